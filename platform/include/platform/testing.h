@@ -1,0 +1,21 @@
+// Support for the tests: each test process runs on a fresh platform root that the test main
+// creates, with the built modules installed into it, and removes at exit.
+#ifndef VELMAR_PLATFORM_TESTING_H
+#define VELMAR_PLATFORM_TESTING_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform::testing {
+
+// Runs `body` in a child process on the same root and returns its exit code, or -1 when the
+// child did not exit normally (a signal, a crash).
+int RunInChildProcess(const std::function<int()>& body);
+
+// The host path of a Windows path on the test's root (empty when it does not map).
+std::string HostPathOf(std::u16string_view windowsPath);
+
+}  // namespace platform::testing
+
+#endif

@@ -1,0 +1,128 @@
+// Base types of the platform: integer widths, characters, strings, handles and the large integers.
+// LONG, ULONG, DWORD, UINT and INT are 32-bit on every build (never `long`), WCHAR is UTF-16.
+#ifndef VELMAR_WINNT_H
+#define VELMAR_WINNT_H
+
+#include <basetsd.h>
+
+#ifndef VOID
+#define VOID void
+#endif
+#define CONST const
+
+// One calling convention: these markers are kept so that code reads as it does on the platform.
+#define WINAPI
+#define WINAPIV
+#define APIENTRY
+#define CALLBACK
+#define STDMETHODCALLTYPE
+#define NTAPI
+#define WINBASEAPI
+#define WINGDIAPI
+#define WINUSERAPI
+#define IN
+#define OUT
+#define OPTIONAL
+#define UNALIGNED
+#define DECLSPEC_IMPORT
+
+typedef char CHAR, *PCHAR, *LPCH, *PCH;
+typedef unsigned char UCHAR, *PUCHAR;
+typedef unsigned char BYTE, *PBYTE, *LPBYTE;
+typedef short SHORT, *PSHORT;
+typedef unsigned short USHORT, *PUSHORT;
+typedef unsigned short WORD, *PWORD, *LPWORD;
+typedef int INT, *PINT, *LPINT;
+typedef unsigned int UINT, *PUINT;
+typedef int32_t LONG, *PLONG, *LPLONG;
+typedef uint32_t ULONG, *PULONG;
+typedef uint32_t DWORD, *PDWORD, *LPDWORD;
+typedef int BOOL, *PBOOL, *LPBOOL;
+typedef unsigned char BOOLEAN, *PBOOLEAN;
+typedef float FLOAT, *PFLOAT;
+typedef int64_t LONGLONG, *PLONGLONG;
+typedef uint64_t ULONGLONG, *PULONGLONG;
+typedef uint64_t DWORDLONG, *PDWORDLONG;
+typedef void *PVOID, *LPVOID;
+typedef const void *LPCVOID, *PCVOID;
+typedef DWORD LCID, *PLCID;
+typedef WORD LANGID;
+typedef LONG HRESULT;
+
+typedef char16_t WCHAR, *PWCHAR, *PWCH, *LPWCH;
+typedef WCHAR *LPWSTR, *PWSTR, *NWPSTR;
+typedef const WCHAR *LPCWSTR, *PCWSTR;
+typedef CHAR *LPSTR, *PSTR, *NPSTR;
+typedef const CHAR *LPCSTR, *PCSTR;
+
+// The set is built for wide characters only.
+typedef WCHAR TCHAR, *PTCHAR;
+typedef LPWSTR LPTSTR;
+typedef LPCWSTR LPCTSTR;
+#define __TEXT(quote) u##quote
+#define TEXT(quote) __TEXT(quote)
+
+typedef void *HANDLE, **PHANDLE, **LPHANDLE;
+#define DECLARE_HANDLE(name) \
+  struct name##__ {          \
+    int unused;              \
+  };                         \
+  typedef struct name##__ *name
+
+#define FALSE 0
+#define TRUE 1
+#ifndef NULL
+#define NULL nullptr
+#endif
+
+#define MAXCHAR 0x7f
+#define MAXSHORT 0x7fff
+#define MAXLONG 0x7fffffff
+#define MAXBYTE 0xff
+#define MAXWORD 0xffff
+#define MAXDWORD 0xffffffffu
+
+typedef union _LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  };
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+} LARGE_INTEGER, *PLARGE_INTEGER;
+
+typedef union _ULARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  };
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  } u;
+  ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+
+#define MAKELANGID(primary, sub) ((WORD)((((WORD)(sub)) << 10) | (WORD)(primary)))
+#define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)
+#define SUBLANGID(lgid) ((WORD)(lgid) >> 10)
+#define MAKELCID(lgid, srtid) ((DWORD)((((DWORD)((WORD)(srtid))) << 16) | ((DWORD)((WORD)(lgid)))))
+#define LANGIDFROMLCID(lcid) ((WORD)(lcid))
+#define LANG_NEUTRAL 0x00
+#define LANG_ENGLISH 0x09
+#define LANG_ITALIAN 0x10
+#define SUBLANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define SUBLANG_SYS_DEFAULT 0x02
+#define SUBLANG_ENGLISH_US 0x01
+#define SUBLANG_ITALIAN 0x01
+#define SORT_DEFAULT 0x0
+#define LANG_SYSTEM_DEFAULT MAKELANGID(LANG_NEUTRAL, SUBLANG_SYS_DEFAULT)
+#define LANG_USER_DEFAULT MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT)
+#define LOCALE_SYSTEM_DEFAULT MAKELCID(LANG_SYSTEM_DEFAULT, SORT_DEFAULT)
+#define LOCALE_USER_DEFAULT MAKELCID(LANG_USER_DEFAULT, SORT_DEFAULT)
+
+#endif
