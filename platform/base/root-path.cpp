@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include <platform/root-settings.h>
 #include <platform/root.h>
 
 #include "base-private.h"
@@ -20,12 +21,14 @@ constexpr size_t kMaxComponentLength = 255;
 // The two printer-driver directories the spooler names are one directory on disk.
 constexpr char16_t kDriverDirectoryAlias[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
 
-// placeholder: the initial current directory becomes a setting of the root with the registry.
-constexpr char16_t kInitialCurrentDirectory[] = u"C:\\Documents and Settings\\User";
-
+// A process starts in the directory that the root's settings name.
 std::mutex currentDirectoryLock;
 std::u16string& CurrentDirectory() {
-  static std::u16string* current = new std::u16string(kInitialCurrentDirectory);
+  static std::u16string* current = [] {
+    std::u16string initial = GetRootSetting("CurrentDirectory");
+    if (initial.size() < 3 || initial[1] != u':') initial = u"C:\\";
+    return new std::u16string(initial);
+  }();
   return *current;
 }
 
