@@ -118,8 +118,17 @@ std::vector<std::u16string> StringList(const std::vector<BYTE>& data) {
   return strings;
 }
 
+// A number of 4 or 8 bytes, in hexadecimal and decimal.
+std::string NumberText(const std::vector<BYTE>& data, bool bigEndian) {
+  unsigned long long value = 0;
+  for (size_t i = 0; i < data.size(); ++i)
+    value |= static_cast<unsigned long long>(data[i]) << 8 * (bigEndian ? data.size() - 1 - i : i);
+  char text[64];
+  snprintf(text, sizeof text, "0x%0*llx (%llu)", static_cast<int>(data.size() * 2), value, value);
+  return text;
+}
+
 std::string DataText(DWORD type, const std::vector<BYTE>& data) {
-  char number[64];
   switch (type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
@@ -134,30 +143,22 @@ std::string DataText(DWORD type, const std::vector<BYTE>& data) {
       return out.empty() ? "(no strings)" : out;
     }
     case REG_DWORD:
+      if (data.size() == 4) return NumberText(data, false);
+      break;
     case REG_DWORD_BIG_ENDIAN:
-      if (data.size() == 4) {
-        DWORD value = type == REG_DWORD
-                          ? data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24
-                          : data[3] | data[2] << 8 | data[1] << 16 | static_cast<DWORD>(data[0]) << 24;
-        snprintf(number, sizeof number, "0x%08x (%u)", value, value);
-        return number;
-      }
+      if (data.size() == 4) return NumberText(data, true);
       break;
     case REG_QWORD:
-      if (data.size() == 8) {
-        unsigned long long value = 0;
-        for (int i = 7; i >= 0; --i) value = value << 8 | data[i];
-        snprintf(number, sizeof number, "0x%016llx (%llu)", value, value);
-        return number;
-      }
+      if (data.size() == 8) return NumberText(data, false);
       break;
   }
   if (data.empty()) return "(no data)";
-  snprintf(number, sizeof number, " (%zu %s)", data.size(), data.size() == 1 ? "byte" : "bytes");
-  return HexBytes(data) + number;
+  char size[32];
+  snprintf(size, sizeof size, " (%zu %s)", data.size(), data.size() == 1 ? "byte" : "bytes");
+  return HexBytes(data) + size;
 }
 
-bool PrintValues(HKEY key) {
+LSTATUS PrintValues(HKEY key) {
   std::vector<WCHAR> name;
   std::vector<BYTE> data;
   for (DWORD index = 0;;) {
@@ -167,18 +168,18 @@ bool PrintValues(HKEY key) {
     LSTATUS result = name.empty() ? ERROR_MORE_DATA
                                   : RegEnumValueW(key, index, name.data(), &nameLength, nullptr,
                                                   &type, data.data(), &size);
-    if (result == ERROR_NO_MORE_ITEMS) return true;
+    if (result == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (result == ERROR_MORE_DATA) {
       // Buffers for the longest name and data, which another process may just have made longer.
       DWORD maxName = 0, maxData = 0;
-      if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           &maxName, &maxData, nullptr, nullptr))
-        return false;
+      result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                &maxName, &maxData, nullptr, nullptr);
+      if (result) return result;
       name.resize(maxName + 1);
       data.resize(maxData);
       continue;
     }
-    if (result) return false;
+    if (result) return result;
     std::u16string valueName(name.data(), nameLength);
     std::vector<BYTE> bytes(data.begin(), data.begin() + size);
     printf("  %s = %s %s\n", valueName.empty() ? "(Default)" : Utf16ToUtf8(valueName).c_str(),
@@ -187,30 +188,38 @@ bool PrintValues(HKEY key) {
   }
 }
 
-// Prints a key, its values and then every key below it.
-bool PrintTree(HKEY key, const std::u16string& path) {
+// Prints a key, its values and then every key below it. A key that another process deletes
+// meanwhile is left out.
+LSTATUS PrintTree(HKEY key, const std::u16string& path) {
   printf("[%s]\n", Utf16ToUtf8(path).c_str());
-  if (!PrintValues(key)) return false;
+  if (LSTATUS result = PrintValues(key)) return result;
   WCHAR name[256];
   for (DWORD index = 0;; ++index) {
     DWORD length = 256;
     LSTATUS result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (result == ERROR_NO_MORE_ITEMS) return true;
-    if (result) return false;
+    if (result == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (result) return result;
     std::u16string subkeyName(name, length);
     HKEY subkey = nullptr;
-    if (RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ, &subkey)) return false;
-    bool printed = PrintTree(subkey, path + u"\\" + subkeyName);
+    result = RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ, &subkey);
+    if (result == ERROR_FILE_NOT_FOUND) continue;
+    if (result == ERROR_SUCCESS) result = PrintTree(subkey, path + u"\\" + subkeyName);
     RegCloseKey(subkey);
-    if (!printed) return false;
+    if (result && result != ERROR_KEY_DELETED) return result;
   }
+}
+
+int Listed(LSTATUS result) {
+  if (result) fprintf(stderr, "velmar: the registry cannot be read (error %d)\n", result);
+  return result ? 1 : 0;
 }
 
 int ListRegistry(const std::string& keyArgument) {
   if (keyArgument.empty()) {
-    for (size_t i = 0; i < kListedHives; ++i)
-      if (!PrintTree(kHives[i].key, kHives[i].name)) return 1;
-    return 0;
+    LSTATUS result = ERROR_SUCCESS;
+    for (size_t i = 0; i < kListedHives && !result; ++i)
+      result = PrintTree(kHives[i].key, kHives[i].name);
+    return Listed(result);
   }
   std::u16string path = platform::Utf8ToUtf16(keyArgument);
   size_t slash = path.find(u'\\');
@@ -227,9 +236,9 @@ int ListRegistry(const std::string& keyArgument) {
       fprintf(stderr, "velmar: no key %s (error %d)\n", keyArgument.c_str(), result);
       return 1;
     }
-    bool printed = PrintTree(key, subkey.empty() ? hive.name : hive.name + (u"\\" + subkey));
+    result = PrintTree(key, subkey.empty() ? hive.name : hive.name + (u"\\" + subkey));
     RegCloseKey(key);
-    return printed ? 0 : 1;
+    return Listed(result);
   }
   fprintf(stderr,
           "velmar: %s is in no hive (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT "

@@ -6,10 +6,11 @@ using namespace platform::registry;
 
 namespace {
 
-// The key that `path` names below `base`, which must still exist.
-LSTATUS FindExistingKey(sqlite3* db, KeyId base, const std::vector<StoredName>& path, KeyId* key) {
-  if (LSTATUS result = CheckKeyExists(db, base)) return result;
-  return FindKey(db, base, path, key);
+// The key that `path` names below `base`.
+LSTATUS FindPath(sqlite3* db, KeyId base, LPCWSTR path, KeyId* key) {
+  std::vector<StoredName> names;
+  LSTATUS result = SplitKeyPath(path, &names);
+  return result ? result : FindKey(db, base, names, key);
 }
 
 }  // namespace
@@ -18,13 +19,11 @@ extern "C" LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOpt
                                         REGSAM samDesired, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
-  OpenKey base;
-  std::vector<StoredName> path;
-  if (LSTATUS result = ResolveKey(hKey, &base)) return result;
-  if (LSTATUS result = SplitKeyPath(lpSubKey, &path)) return result;
+  // Opening a key needs no right on the handle it starts from.
   KeyId key = 0;
-  LSTATUS result =
-      ReadRegistry([&](sqlite3* db) { return FindExistingKey(db, base.id, path, &key); });
+  LSTATUS result = WithOpenKey(hKey, 0, Transaction::Read, [&](sqlite3* db, KeyId base) {
+    return FindPath(db, base, lpSubKey, &key);
+  });
   return result ? result : NewKeyHandle(key, samDesired, phkResult);
 }
 
@@ -47,22 +46,20 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Res
   // Volatile keys are kept like the others: a root is never restarted.
   if (dwOptions & ~(REG_OPTION_VOLATILE | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK))
     return ERROR_INVALID_PARAMETER;
-  OpenKey base;
-  std::vector<StoredName> path;
-  if (LSTATUS result = ResolveKey(hKey, &base)) return result;
-  if (LSTATUS result = SplitKeyPath(lpSubKey, &path)) return result;
   std::string keyClass = lpClass ? platform::Utf16ToUtf8(lpClass) : std::string();
 
   // Creating a key needs no right on the handle it starts from: without security descriptors
   // every caller may create keys. Most calls find the key there already, which needs no write.
+  std::vector<StoredName> path;
   KeyId key = 0;
   bool created = false;
-  LSTATUS result =
-      ReadRegistry([&](sqlite3* db) { return FindExistingKey(db, base.id, path, &key); });
+  LSTATUS result = WithOpenKey(hKey, 0, Transaction::Read, [&](sqlite3* db, KeyId base) {
+    LSTATUS split = SplitKeyPath(lpSubKey, &path);
+    return split ? split : FindKey(db, base, path, &key);
+  });
   if (result == ERROR_FILE_NOT_FOUND) {
-    result = WriteRegistry([&](sqlite3* db) {
-      if (LSTATUS exists = CheckKeyExists(db, base.id)) return exists;
-      return CreateKey(db, base.id, path, keyClass, &key, &created);
+    result = WithOpenKey(hKey, 0, Transaction::Write, [&](sqlite3* db, KeyId base) {
+      return CreateKey(db, base, path, keyClass, &key, &created);
     });
   }
   if (result) return result;
@@ -80,13 +77,9 @@ extern "C" LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkRe
 extern "C" LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
   // The rights of the handle do not matter: deleting is checked against the key itself.
-  OpenKey base;
-  std::vector<StoredName> path;
-  if (LSTATUS result = ResolveKey(hKey, &base)) return result;
-  if (LSTATUS result = SplitKeyPath(lpSubKey, &path)) return result;
-  return WriteRegistry([&](sqlite3* db) {
+  return WithOpenKey(hKey, 0, Transaction::Write, [&](sqlite3* db, KeyId base) {
     KeyId key = 0;
-    LSTATUS result = FindExistingKey(db, base.id, path, &key);
+    LSTATUS result = FindPath(db, base, lpSubKey, &key);
     return result ? result : DeleteKey(db, key);
   });
 }
@@ -96,17 +89,15 @@ extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName,
                                         LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass))
     return ERROR_INVALID_PARAMETER;
-  OpenKey open;
-  if (LSTATUS result = ResolveKey(hKey, &open)) return result;
-  if (LSTATUS result = CheckAccess(open, KEY_ENUMERATE_SUB_KEYS)) return result;
   StoredKey subkey;
-  LSTATUS result = ReadRegistry([&](sqlite3* db) {
-    LSTATUS exists = CheckKeyExists(db, open.id);
-    return exists ? exists : SubkeyAt(db, open.id, dwIndex, &subkey);
-  });
+  LSTATUS result = WithOpenKey(hKey, KEY_ENUMERATE_SUB_KEYS, Transaction::Read,
+                               [&](sqlite3* db, KeyId key) {
+                                 return SubkeyAt(db, key, dwIndex, &subkey);
+                               });
   if (result) return result;
-  if (!FitsBuffer(subkey.name, *lpcchName) || (lpClass && !FitsBuffer(subkey.keyClass, *lpcchClass)))
-    return ERROR_MORE_DATA;
+  bool fits = FitsBuffer(subkey.name, *lpcchName) &&
+              (!lpClass || FitsBuffer(subkey.keyClass, *lpcchClass));
+  if (!fits) return ERROR_MORE_DATA;
   CopyToBuffer(subkey.name, lpName, lpcchName);
   if (lpClass) CopyToBuffer(subkey.keyClass, lpClass, lpcchClass);
   if (lpftLastWriteTime) *lpftLastWriteTime = subkey.writeTime;
@@ -121,13 +112,10 @@ extern "C" LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
                                            LPDWORD lpcbSecurityDescriptor,
                                            PFILETIME lpftLastWriteTime) {
   if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
-  OpenKey open;
-  if (LSTATUS result = ResolveKey(hKey, &open)) return result;
-  if (LSTATUS result = CheckAccess(open, KEY_QUERY_VALUE)) return result;
   KeyInfo info;
-  if (LSTATUS result =
-          ReadRegistry([&](sqlite3* db) { return ReadKeyInfo(db, open.id, &info); }))
-    return result;
+  LSTATUS result = WithOpenKey(hKey, KEY_QUERY_VALUE, Transaction::Read,
+                               [&](sqlite3* db, KeyId key) { return ReadKeyInfo(db, key, &info); });
+  if (result) return result;
   if (lpClass) {
     if (!FitsBuffer(info.keyClass, *lpcchClass)) {
       *lpcchClass = static_cast<DWORD>(info.keyClass.size());
@@ -149,8 +137,7 @@ extern "C" LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
 }
 
 extern "C" LSTATUS WINAPI RegFlushKey(HKEY hKey) {
-  OpenKey open;
-  if (LSTATUS result = ResolveKey(hKey, &open)) return result;
-  LSTATUS result = ReadRegistry([&](sqlite3* db) { return CheckKeyExists(db, open.id); });
+  LSTATUS result = WithOpenKey(hKey, 0, Transaction::Read,
+                               [](sqlite3*, KeyId) { return LSTATUS(ERROR_SUCCESS); });
   return result ? result : FlushRegistry();
 }

@@ -60,20 +60,21 @@ LSTATUS MakeStoredName(std::u16string_view name, size_t maxLength, StoredName* s
 // backslash is ignored.
 LSTATUS SplitKeyPath(LPCWSTR path, std::vector<StoredName>* names);
 
-// Runs `body` in a read or a write transaction of the root's database and gives its result;
-// ERROR_REGISTRY_IO_FAILED when the database cannot be reached or does not commit. A write whose
-// body fails leaves nothing behind.
-LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body);
-LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body);
+// Runs `body` on the key behind `hKey` in a read or a write transaction of the root's database,
+// once the handle is known to hold the rights `needed` (ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED)
+// and its key to exist (ERROR_KEY_DELETED). Gives the body's result, or ERROR_REGISTRY_IO_FAILED
+// when the database cannot be reached or does not commit; a write whose body fails leaves nothing
+// behind.
+enum class Transaction { Read, Write };
+LSTATUS WithOpenKey(HKEY hKey, REGSAM needed, Transaction transaction,
+                    const std::function<LSTATUS(sqlite3*, KeyId)>& body);
 
 // Moves what was committed from the write-ahead log into the database file and syncs it, so that
 // it survives the machine going down, not only a process dying.
 LSTATUS FlushRegistry();
 
-// The operations of the store, run inside ReadRegistry or WriteRegistry.
+// The operations of the store, run inside WithOpenKey.
 
-// ERROR_KEY_DELETED when the key no longer exists.
-LSTATUS CheckKeyExists(sqlite3* db, KeyId key);
 // The key reached from `start` through `names`; ERROR_FILE_NOT_FOUND when one is missing.
 LSTATUS FindKey(sqlite3* db, KeyId start, const std::vector<StoredName>& names, KeyId* found);
 // Finds or creates, from `start`, every key of `names`; `created` tells whether the last was

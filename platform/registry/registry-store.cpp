@@ -42,6 +42,18 @@ DWORD Utf16Length(const std::string& utf8) {
   return static_cast<DWORD>(Utf8ToUtf16(utf8).size());
 }
 
+// Steps a query for one row: ERROR_SUCCESS with the row ready, `missing` when there is none.
+LSTATUS StepOne(Statement& query, LSTATUS missing) {
+  switch (query.Step()) {
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_DONE:
+      return missing;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
 // Marks a key as written now.
 LSTATUS TouchKey(sqlite3* db, KeyId key) {
   Statement update(db, "UPDATE registry_keys SET write_time = ?2 WHERE id = ?1");
@@ -51,16 +63,9 @@ LSTATUS TouchKey(sqlite3* db, KeyId key) {
 
 LSTATUS FindSubkey(sqlite3* db, KeyId parent, const StoredName& name, KeyId* found) {
   Statement select(db, "SELECT id FROM registry_keys WHERE parent = ?1 AND lookup_name = ?2");
-  select.Bind(1, parent).Bind(2, name.lookup);
-  switch (select.Step()) {
-    case SQLITE_ROW:
-      *found = select.Number(0);
-      return ERROR_SUCCESS;
-    case SQLITE_DONE:
-      return ERROR_FILE_NOT_FOUND;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
-  }
+  LSTATUS result = StepOne(select.Bind(1, parent).Bind(2, name.lookup), ERROR_FILE_NOT_FOUND);
+  if (result == ERROR_SUCCESS) *found = select.Number(0);
+  return result;
 }
 
 LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name,
@@ -74,6 +79,34 @@ LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name,
   return TouchKey(db, parent);
 }
 
+// Runs `body` in a read or a write transaction of the root's database and gives its result;
+// ERROR_REGISTRY_IO_FAILED when the database cannot be reached or does not commit. A write whose
+// body fails leaves nothing behind.
+LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
+  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
+  bool done = InRootRead([&](sqlite3* db) {
+    result = body(db);
+    return true;  // a read that failed has nothing to undo
+  });
+  return done ? result : ERROR_REGISTRY_IO_FAILED;
+}
+
+LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
+  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
+  bool committed = InRootTransaction([&](sqlite3* db) {
+    result = body(db);
+    return result == ERROR_SUCCESS;
+  });
+  if (committed) return ERROR_SUCCESS;
+  return result == ERROR_SUCCESS ? ERROR_REGISTRY_IO_FAILED : result;
+}
+
+// ERROR_KEY_DELETED when the key no longer exists.
+LSTATUS CheckKeyExists(sqlite3* db, KeyId key) {
+  Statement select(db, "SELECT 1 FROM registry_keys WHERE id = ?1");
+  return StepOne(select.Bind(1, key), ERROR_KEY_DELETED);
+}
+
 StoredValue ValueFromRow(const Statement& row) {
   StoredValue value;
   value.name = Utf8ToUtf16(row.Text(0));
@@ -84,6 +117,18 @@ StoredValue ValueFromRow(const Statement& row) {
 }
 
 }  // namespace
+
+LSTATUS WithOpenKey(HKEY hKey, REGSAM needed, Transaction transaction,
+                    const std::function<LSTATUS(sqlite3*, KeyId)>& body) {
+  OpenKey open;
+  if (LSTATUS result = ResolveKey(hKey, &open)) return result;
+  if (LSTATUS result = CheckAccess(open, needed)) return result;
+  auto onKey = [&](sqlite3* db) {
+    LSTATUS exists = CheckKeyExists(db, open.id);
+    return exists ? exists : body(db, open.id);
+  };
+  return transaction == Transaction::Write ? WriteRegistry(onKey) : ReadRegistry(onKey);
+}
 
 LSTATUS MakeStoredName(std::u16string_view name, size_t maxLength, StoredName* stored) {
   if (name.size() > maxLength || !IsWellFormed(name)) return ERROR_INVALID_PARAMETER;
@@ -112,25 +157,6 @@ LSTATUS SplitKeyPath(LPCWSTR path, std::vector<StoredName>* names) {
   }
 }
 
-LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
-  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
-  bool done = InRootRead([&](sqlite3* db) {
-    result = body(db);
-    return true;  // a read that failed has nothing to undo
-  });
-  return done ? result : ERROR_REGISTRY_IO_FAILED;
-}
-
-LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
-  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
-  bool committed = InRootTransaction([&](sqlite3* db) {
-    result = body(db);
-    return result == ERROR_SUCCESS;
-  });
-  if (committed) return ERROR_SUCCESS;
-  return result == ERROR_SUCCESS ? ERROR_REGISTRY_IO_FAILED : result;
-}
-
 LSTATUS FlushRegistry() {
   int result = SQLITE_ERROR;
   WithRootDatabase([&](sqlite3* db) {
@@ -143,18 +169,6 @@ LSTATUS FlushRegistry() {
   });
   // Busy: another process is reading or writing; what was committed is safe in the log.
   return result == SQLITE_OK || result == SQLITE_BUSY ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
-}
-
-LSTATUS CheckKeyExists(sqlite3* db, KeyId key) {
-  Statement select(db, "SELECT 1 FROM registry_keys WHERE id = ?1");
-  switch (select.Bind(1, key).Step()) {
-    case SQLITE_ROW:
-      return ERROR_SUCCESS;
-    case SQLITE_DONE:
-      return ERROR_KEY_DELETED;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
-  }
 }
 
 LSTATUS FindKey(sqlite3* db, KeyId start, const std::vector<StoredName>& names, KeyId* found) {
@@ -185,15 +199,14 @@ LSTATUS CreateKey(sqlite3* db, KeyId start, const std::vector<StoredName>& names
 LSTATUS DeleteKey(sqlite3* db, KeyId key) {
   if (key <= kLastPredefinedKey) return ERROR_ACCESS_DENIED;
   Statement parentOf(db, "SELECT parent FROM registry_keys WHERE id = ?1");
-  int step = parentOf.Bind(1, key).Step();
-  if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
-  if (step != SQLITE_ROW) return ERROR_REGISTRY_IO_FAILED;
+  if (LSTATUS result = StepOne(parentOf.Bind(1, key), ERROR_KEY_DELETED)) return result;
   KeyId parent = parentOf.Number(0);
 
+  // The platform refuses a key with subkeys.
   Statement child(db, "SELECT 1 FROM registry_keys WHERE parent = ?1 LIMIT 1");
-  step = child.Bind(1, key).Step();
-  if (step == SQLITE_ROW) return ERROR_ACCESS_DENIED;  // the platform refuses a key with subkeys
-  if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+  LSTATUS found = StepOne(child.Bind(1, key), ERROR_FILE_NOT_FOUND);
+  if (found == ERROR_SUCCESS) return ERROR_ACCESS_DENIED;
+  if (found != ERROR_FILE_NOT_FOUND) return found;
 
   Statement values(db, "DELETE FROM registry_values WHERE key_id = ?1");
   Statement self(db, "DELETE FROM registry_keys WHERE id = ?1");
@@ -205,30 +218,24 @@ LSTATUS SubkeyAt(sqlite3* db, KeyId key, DWORD index, StoredKey* subkey) {
   Statement select(db,
                    "SELECT name, class, write_time FROM registry_keys WHERE parent = ?1 "
                    "ORDER BY lookup_name LIMIT 1 OFFSET ?2");
-  switch (select.Bind(1, key).Bind(2, static_cast<sqlite3_int64>(index)).Step()) {
-    case SQLITE_ROW:
-      subkey->name = Utf8ToUtf16(select.Text(0));
-      subkey->keyClass = Utf8ToUtf16(select.Text(1));
-      subkey->writeTime = ToFileTime(select.Number(2));
-      return ERROR_SUCCESS;
-    case SQLITE_DONE:
-      return ERROR_NO_MORE_ITEMS;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
-  }
+  select.Bind(1, key).Bind(2, static_cast<sqlite3_int64>(index));
+  if (LSTATUS result = StepOne(select, ERROR_NO_MORE_ITEMS)) return result;
+  subkey->name = Utf8ToUtf16(select.Text(0));
+  subkey->keyClass = Utf8ToUtf16(select.Text(1));
+  subkey->writeTime = ToFileTime(select.Number(2));
+  return ERROR_SUCCESS;
 }
 
 LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
   *info = KeyInfo();
   Statement self(db, "SELECT class, write_time FROM registry_keys WHERE id = ?1");
-  int step = self.Bind(1, key).Step();
-  if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
-  if (step != SQLITE_ROW) return ERROR_REGISTRY_IO_FAILED;
+  if (LSTATUS result = StepOne(self.Bind(1, key), ERROR_KEY_DELETED)) return result;
   info->keyClass = Utf8ToUtf16(self.Text(0));
   info->writeTime = ToFileTime(self.Number(1));
 
   Statement subkeys(db, "SELECT name, class FROM registry_keys WHERE parent = ?1");
   subkeys.Bind(1, key);
+  int step;
   while ((step = subkeys.Step()) == SQLITE_ROW) {
     ++info->subkeys;
     info->maxSubkeyNameLength = std::max(info->maxSubkeyNameLength, Utf16Length(subkeys.Text(0)));
@@ -251,30 +258,19 @@ LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* v
   Statement select(db,
                    "SELECT name, type, data FROM registry_values "
                    "WHERE key_id = ?1 AND lookup_name = ?2");
-  switch (select.Bind(1, key).Bind(2, name.lookup).Step()) {
-    case SQLITE_ROW:
-      *value = ValueFromRow(select);
-      return ERROR_SUCCESS;
-    case SQLITE_DONE:
-      return ERROR_FILE_NOT_FOUND;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
-  }
+  LSTATUS result = StepOne(select.Bind(1, key).Bind(2, name.lookup), ERROR_FILE_NOT_FOUND);
+  if (result == ERROR_SUCCESS) *value = ValueFromRow(select);
+  return result;
 }
 
 LSTATUS ValueAt(sqlite3* db, KeyId key, DWORD index, StoredValue* value) {
   Statement select(db,
                    "SELECT name, type, data FROM registry_values WHERE key_id = ?1 "
                    "ORDER BY id LIMIT 1 OFFSET ?2");
-  switch (select.Bind(1, key).Bind(2, static_cast<sqlite3_int64>(index)).Step()) {
-    case SQLITE_ROW:
-      *value = ValueFromRow(select);
-      return ERROR_SUCCESS;
-    case SQLITE_DONE:
-      return ERROR_NO_MORE_ITEMS;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
-  }
+  select.Bind(1, key).Bind(2, static_cast<sqlite3_int64>(index));
+  LSTATUS result = StepOne(select, ERROR_NO_MORE_ITEMS);
+  if (result == ERROR_SUCCESS) *value = ValueFromRow(select);
+  return result;
 }
 
 LSTATUS WriteValue(sqlite3* db, KeyId key, const StoredName& name, DWORD type, const void* data,

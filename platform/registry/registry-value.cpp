@@ -29,29 +29,6 @@ LSTATUS CopyData(const std::string& data, LPBYTE buffer, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
-// Runs a read of the key behind `hKey`, which needs the rights `needed`.
-LSTATUS ReadFromKey(HKEY hKey, REGSAM needed,
-                    const std::function<LSTATUS(sqlite3*, KeyId)>& body) {
-  OpenKey open;
-  if (LSTATUS result = ResolveKey(hKey, &open)) return result;
-  if (LSTATUS result = CheckAccess(open, needed)) return result;
-  return ReadRegistry([&](sqlite3* db) {
-    LSTATUS exists = CheckKeyExists(db, open.id);
-    return exists ? exists : body(db, open.id);
-  });
-}
-
-// Runs a write to the key behind `hKey`, which needs the right to set values.
-LSTATUS WriteToKey(HKEY hKey, const std::function<LSTATUS(sqlite3*, KeyId)>& body) {
-  OpenKey open;
-  if (LSTATUS result = ResolveKey(hKey, &open)) return result;
-  if (LSTATUS result = CheckAccess(open, KEY_SET_VALUE)) return result;
-  return WriteRegistry([&](sqlite3* db) {
-    LSTATUS exists = CheckKeyExists(db, open.id);
-    return exists ? exists : body(db, open.id);
-  });
-}
-
 }  // namespace
 
 extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved,
@@ -59,10 +36,11 @@ extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWO
   if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
   StoredName name;
   StoredValue value;
-  LSTATUS result = ReadFromKey(hKey, KEY_QUERY_VALUE, [&](sqlite3* db, KeyId key) {
-    LSTATUS named = LookupName(lpValueName, &name);
-    return named ? named : ReadValue(db, key, name, &value);
-  });
+  LSTATUS result = WithOpenKey(hKey, KEY_QUERY_VALUE, Transaction::Read,
+                               [&](sqlite3* db, KeyId key) {
+                                 LSTATUS named = LookupName(lpValueName, &name);
+                                 return named ? named : ReadValue(db, key, name, &value);
+                               });
   if (result) return result;
   if (lpType) *lpType = value.type;
   return CopyData(value.data, lpData, lpcbData);
@@ -74,13 +52,13 @@ extern "C" LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD R
   StoredName name;
   if (LSTATUS result = MakeStoredName(lpValueName ? lpValueName : u"", kMaxValueNameLength, &name))
     return result;
-  return WriteToKey(hKey, [&](sqlite3* db, KeyId key) {
+  return WithOpenKey(hKey, KEY_SET_VALUE, Transaction::Write, [&](sqlite3* db, KeyId key) {
     return WriteValue(db, key, name, dwType, lpData, cbData);
   });
 }
 
 extern "C" LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-  return WriteToKey(hKey, [&](sqlite3* db, KeyId key) {
+  return WithOpenKey(hKey, KEY_SET_VALUE, Transaction::Write, [&](sqlite3* db, KeyId key) {
     StoredName name;
     LSTATUS named = LookupName(lpValueName, &name);
     return named ? named : DeleteValue(db, key, name);
@@ -93,9 +71,10 @@ extern "C" LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValue
   if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
     return ERROR_INVALID_PARAMETER;
   StoredValue value;
-  LSTATUS result = ReadFromKey(hKey, KEY_QUERY_VALUE, [&](sqlite3* db, KeyId key) {
-    return ValueAt(db, key, dwIndex, &value);
-  });
+  LSTATUS result = WithOpenKey(hKey, KEY_QUERY_VALUE, Transaction::Read,
+                               [&](sqlite3* db, KeyId key) {
+                                 return ValueAt(db, key, dwIndex, &value);
+                               });
   if (result) return result;
   if (!FitsBuffer(value.name, *lpcchValueName)) return ERROR_MORE_DATA;
   // The name and type come back even when the data does not fit, so that the caller can ask for
