@@ -1,5 +1,5 @@
-// The root's SQLite database: opened once per process (again after a fork), schema created on
-// first open.
+// The root's SQLite database: opened once per process (again after a fork, and again when the
+// process moves to another root), schema created on first open.
 #include "root-database.h"
 
 #include <unistd.h>
@@ -11,9 +11,39 @@
 namespace platform {
 namespace {
 
-// Every table of the root's database. Each component keeps its own tables here.
+// Every table of the root's database. Each component keeps its own tables here. The statements
+// run in one transaction when a process opens the database, so they must be idempotent.
 constexpr const char* kSchema[] = {
+    // The root's settings (platform/include/platform/root-settings.h).
     "CREATE TABLE IF NOT EXISTS root_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+
+    // The registry (platform/registry/). Names are kept as created and matched through their
+    // upper-case form. Key ids are never reused, so a handle to a deleted key stays deleted.
+    // Values are enumerated in the order they were created, which is their id order.
+    "CREATE TABLE IF NOT EXISTS registry_keys ("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  parent INTEGER,"  // null for the root of a hive
+    "  name TEXT NOT NULL,"
+    "  lookup_name TEXT NOT NULL,"
+    "  class TEXT NOT NULL DEFAULT '',"
+    "  write_time INTEGER NOT NULL DEFAULT 0,"  // a FILETIME: 100 ns units since 1601
+    "  UNIQUE (parent, lookup_name))",
+    "CREATE TABLE IF NOT EXISTS registry_values ("
+    "  id INTEGER PRIMARY KEY,"
+    "  key_id INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  lookup_name TEXT NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  UNIQUE (key_id, lookup_name))",
+    // The keys behind the predefined handles, with the ids the registry gives them
+    // (platform/registry/registry-private.h): HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, and
+    // HKEY_LOCAL_MACHINE\SOFTWARE\Classes for HKEY_CLASSES_ROOT.
+    "INSERT OR IGNORE INTO registry_keys (id, parent, name, lookup_name) VALUES"
+    "  (1, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
+    "  (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
+    "  (3, 1, 'SOFTWARE', 'SOFTWARE'),"
+    "  (4, 3, 'Classes', 'CLASSES')",
 };
 
 struct Connection {
@@ -28,26 +58,49 @@ Connection& ProcessConnection() {
   return *connection;
 }
 
+bool Execute(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void Close(Connection& connection) {
+  // A forked child must not use or close its parent's connection; it leaves the inherited one
+  // alone and opens its own.
+  if (connection.db && connection.owner == getpid()) sqlite3_close_v2(connection.db);
+  connection.db = nullptr;
+  connection.path.clear();
+}
+
+bool CreateSchema(sqlite3* db) {
+  if (!Execute(db, "BEGIN IMMEDIATE")) return false;
+  for (const char* statement : kSchema) {
+    if (!Execute(db, statement)) {
+      Execute(db, "ROLLBACK");
+      return false;
+    }
+  }
+  if (Execute(db, "COMMIT")) return true;
+  Execute(db, "ROLLBACK");
+  return false;
+}
+
 bool Open(Connection& connection) {
   std::string root = RootDirectory();
   if (root.empty()) return false;
   std::string path = root + "/" + kRootDatabaseName;
-  // A forked child must not use its parent's connection; it opens its own and leaves the
-  // inherited one alone.
   if (connection.db && connection.owner == getpid() && connection.path == path) return true;
-  connection.db = nullptr;
+  Close(connection);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     sqlite3_close(db);
     return false;
   }
+  // Other processes on the root hold the write lock for one transaction at a time; waiting for
+  // them is better than failing a registry call.
   sqlite3_busy_timeout(db, 30000);
-  bool ready = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-               sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (const char* statement : kSchema)
-    ready = ready && sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (!ready) {
+  // WAL with synchronous=NORMAL: a process that dies loses nothing it committed.
+  if (!Execute(db, "PRAGMA journal_mode=WAL") || !Execute(db, "PRAGMA synchronous=NORMAL") ||
+      !CreateSchema(db)) {
     sqlite3_close(db);
     return false;
   }
@@ -55,6 +108,22 @@ bool Open(Connection& connection) {
   connection.owner = getpid();
   connection.path = path;
   return true;
+}
+
+// Runs `body` between `begin` and `commit`, undoing it with `rollback` when it fails or throws.
+bool Bracketed(sqlite3* db, const char* begin, const char* commit, const char* rollback,
+               const std::function<bool(sqlite3*)>& body) {
+  if (!Execute(db, begin)) return false;
+  bool done;
+  try {
+    done = body(db);
+  } catch (...) {
+    Execute(db, rollback);
+    throw;
+  }
+  if (done && Execute(db, commit)) return true;
+  Execute(db, rollback);
+  return false;
 }
 
 }  // namespace
@@ -68,12 +137,24 @@ bool WithRootDatabase(const std::function<bool(sqlite3*)>& body) {
 
 bool InRootTransaction(const std::function<bool(sqlite3*)>& body) {
   return WithRootDatabase([&](sqlite3* db) {
-    if (sqlite3_get_autocommit(db) == 0) return body(db);  // nested: part of the outer one
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    if (body(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+    if (sqlite3_get_autocommit(db) == 0)
+      return Bracketed(db, "SAVEPOINT nested", "RELEASE nested",
+                       "ROLLBACK TO nested; RELEASE nested", body);
+    return Bracketed(db, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", body);
   });
+}
+
+bool InRootRead(const std::function<bool(sqlite3*)>& body) {
+  return WithRootDatabase([&](sqlite3* db) {
+    if (sqlite3_get_autocommit(db) == 0) return body(db);
+    return Bracketed(db, "BEGIN", "COMMIT", "ROLLBACK", body);
+  });
+}
+
+void CloseRootDatabase() {
+  Connection& connection = ProcessConnection();
+  std::lock_guard<std::recursive_mutex> guard(connection.lock);
+  Close(connection);
 }
 
 Statement::Statement(sqlite3* db, const char* sql) {
@@ -85,27 +166,37 @@ Statement::Statement(sqlite3* db, const char* sql) {
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
+void Statement::Bound(int result) {
+  if (bindResult_ == SQLITE_OK) bindResult_ = result;
+}
+
 Statement& Statement::Bind(int index, const std::string& text) {
   if (statement_)
-    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
+    Bound(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                              SQLITE_UTF8));
   return *this;
 }
 
 Statement& Statement::Bind(int index, const void* data, int size) {
   if (statement_) {
     static const char kEmpty = 0;
-    sqlite3_bind_blob(statement_, index, data ? data : &kEmpty, data ? size : 0, SQLITE_TRANSIENT);
+    Bound(size < 0 ? SQLITE_RANGE
+                   : sqlite3_bind_blob(statement_, index, data ? data : &kEmpty, data ? size : 0,
+                                       SQLITE_TRANSIENT));
   }
   return *this;
 }
 
 Statement& Statement::Bind(int index, sqlite3_int64 number) {
-  if (statement_) sqlite3_bind_int64(statement_, index, number);
+  if (statement_) Bound(sqlite3_bind_int64(statement_, index, number));
   return *this;
 }
 
-int Statement::Step() { return statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE; }
+int Statement::Step() {
+  if (!statement_) return SQLITE_MISUSE;
+  if (bindResult_ != SQLITE_OK) return bindResult_;
+  return sqlite3_step(statement_);
+}
 
 bool Statement::Run() {
   int result;
@@ -113,5 +204,21 @@ bool Statement::Run() {
   }
   return result == SQLITE_DONE;
 }
+
+sqlite3_int64 Statement::Number(int column) const {
+  return sqlite3_column_int64(statement_, column);
+}
+
+std::string Statement::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(statement_, column);
+  int size = sqlite3_column_bytes(statement_, column);
+  return text ? std::string(reinterpret_cast<const char*>(text), size) : std::string();
+}
+
+const void* Statement::BlobData(int column) const {
+  return sqlite3_column_blob(statement_, column);
+}
+
+int Statement::BlobSize(int column) const { return sqlite3_column_bytes(statement_, column); }
 
 }  // namespace platform

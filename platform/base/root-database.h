@@ -20,10 +20,20 @@ inline constexpr char kRootDatabaseName[] = "machine.db";
 bool WithRootDatabase(const std::function<bool(sqlite3*)>& body);
 
 // Runs `body` inside a write transaction (BEGIN IMMEDIATE): committed when it returns true, rolled
-// back when it returns false or a statement fails to commit.
+// back when it returns false or a statement fails to commit. Inside another transaction it runs
+// in a savepoint of it, so that a body that fails undoes its own writes and nothing else.
 bool InRootTransaction(const std::function<bool(sqlite3*)>& body);
 
-// A prepared statement that finalises itself.
+// Runs `body` inside a read transaction, so that the statements it runs see one state of the
+// database however other processes write meanwhile. Inside another transaction it is part of
+// that one. A body that writes belongs in InRootTransaction.
+bool InRootRead(const std::function<bool(sqlite3*)>& body);
+
+// Closes this process's connection; the next use opens it again.
+void CloseRootDatabase();
+
+// A prepared statement that finalises itself. A statement that could not be prepared, or a
+// parameter that could not be bound, makes Step fail without running it.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql);
@@ -31,7 +41,7 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  bool Ok() const { return statement_ != nullptr; }
+  bool Ok() const { return statement_ != nullptr && bindResult_ == SQLITE_OK; }
   sqlite3_stmt* get() const { return statement_; }
   Statement& Bind(int index, const std::string& text);
   Statement& Bind(int index, const void* data, int size);  // a blob; null data binds an empty blob
@@ -41,8 +51,17 @@ class Statement {
   // Runs the statement to its end; true when it finished without an error.
   bool Run();
 
+  // Columns of the current row.
+  sqlite3_int64 Number(int column) const;
+  std::string Text(int column) const;
+  const void* BlobData(int column) const;
+  int BlobSize(int column) const;
+
  private:
+  void Bound(int result);
+
   sqlite3_stmt* statement_ = nullptr;
+  int bindResult_ = SQLITE_OK;
 };
 
 }  // namespace platform

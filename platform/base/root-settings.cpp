@@ -1,48 +1,74 @@
-// The root's settings.
+// The root's settings, kept in the root_settings table of the root's database so that every
+// process on the root sees the same ones.
 #include <platform/root-settings.h>
 
-#include <cstdlib>
-#include <map>
-#include <mutex>
-
 #include "base-private.h"
+#include "root-database.h"
 
 namespace platform {
 namespace {
 
-// placeholder: settings are kept in this process only until the registry database holds them.
-std::mutex settingsLock;
-std::map<std::string, std::u16string, std::less<>>& StoredSettings() {
-  static auto* settings = new std::map<std::string, std::u16string, std::less<>>;
-  return *settings;
+const char16_t* DefaultOf(std::string_view name) {
+  for (const RootSettingDefault& setting : kRootSettingDefaults)
+    if (name == setting.name) return setting.value;
+  return nullptr;
+}
+
+// A decimal number, or a hexadecimal one after 0x, that fits 32 bits.
+bool ParseNumber(std::string_view text, DWORD* value) {
+  unsigned base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return false;
+  uint64_t number = 0;
+  for (char c : text) {
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
+    number = number * base + digit;
+    if (number > 0xffffffffu) return false;
+  }
+  *value = static_cast<DWORD>(number);
+  return true;
 }
 
 }  // namespace
 
 std::u16string GetRootSetting(std::string_view name) {
-  {
-    std::lock_guard<std::mutex> guard(settingsLock);
-    auto& stored = StoredSettings();
-    auto found = stored.find(name);
-    if (found != stored.end()) return found->second;
-  }
-  for (const RootSettingDefault& setting : kRootSettingDefaults)
-    if (name == setting.name) return setting.value;
-  return {};
+  std::u16string value;
+  bool stored = WithRootDatabase([&](sqlite3* db) {
+    Statement select(db, "SELECT value FROM root_settings WHERE name = ?1");
+    select.Bind(1, std::string(name));
+    if (select.Step() != SQLITE_ROW) return false;
+    value = Utf8ToUtf16(select.Text(0));
+    return true;
+  });
+  if (stored) return value;
+  const char16_t* fallback = DefaultOf(name);
+  return fallback ? fallback : u"";
 }
 
 DWORD GetRootSettingNumber(std::string_view name, DWORD fallback) {
-  std::string text = Utf16ToUtf8(GetRootSetting(name));
-  if (text.empty()) return fallback;
-  char* end = nullptr;
-  unsigned long long value = strtoull(text.c_str(), &end, 0);
-  return end && *end == 0 ? static_cast<DWORD>(value) : fallback;
+  DWORD value;
+  return ParseNumber(Utf16ToUtf8(GetRootSetting(name)), &value) ? value : fallback;
 }
 
 bool SetRootSetting(std::string_view name, std::u16string_view value) {
-  std::lock_guard<std::mutex> guard(settingsLock);
-  StoredSettings()[std::string(name)] = std::u16string(value);
-  return true;
+  if (name.empty()) return false;
+  return InRootTransaction([&](sqlite3* db) {
+    Statement upsert(db,
+                     "INSERT INTO root_settings (name, value) VALUES (?1, ?2) "
+                     "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+    return upsert.Bind(1, std::string(name)).Bind(2, Utf16ToUtf8(value)).Run();
+  });
 }
 
 bool SetRootSettingNumber(std::string_view name, DWORD value) {
@@ -50,11 +76,21 @@ bool SetRootSettingNumber(std::string_view name, DWORD value) {
 }
 
 bool ResetRootSetting(std::string_view name) {
-  std::lock_guard<std::mutex> guard(settingsLock);
-  auto& stored = StoredSettings();
-  auto found = stored.find(name);
-  if (found != stored.end()) stored.erase(found);
-  return true;
+  return InRootTransaction([&](sqlite3* db) {
+    Statement remove(db, "DELETE FROM root_settings WHERE name = ?1");
+    return remove.Bind(1, std::string(name)).Run();
+  });
+}
+
+std::vector<StoredRootSetting> StoredRootSettings() {
+  std::vector<StoredRootSetting> settings;
+  WithRootDatabase([&](sqlite3* db) {
+    Statement select(db, "SELECT name, value FROM root_settings ORDER BY name");
+    while (select.Step() == SQLITE_ROW)
+      settings.push_back({select.Text(0), Utf8ToUtf16(select.Text(1))});
+    return true;
+  });
+  return settings;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +44,13 @@ bool SetRootSetting(std::string_view name, std::u16string_view value);
 bool SetRootSettingNumber(std::string_view name, DWORD value);
 // Removes a stored setting, so that its default applies again.
 bool ResetRootSetting(std::string_view name);
+
+// The settings stored on the root (defaults that were never set are not among them), by name.
+struct StoredRootSetting {
+  std::string name;
+  std::u16string value;
+};
+std::vector<StoredRootSetting> StoredRootSettings();
 
 }  // namespace platform
 

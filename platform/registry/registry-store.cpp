@@ -1,0 +1,297 @@
+// The registry's store: keys and values as rows of the root's database, names matched through
+// their upper-case form.
+#include <time.h>
+
+#include <algorithm>
+
+#include "base/base-private.h"
+#include "base/root-database.h"
+#include "registry-private.h"
+
+namespace platform::registry {
+namespace {
+
+// Seconds from 1601-01-01, where FILETIME counts from, to the Unix epoch.
+constexpr sqlite3_int64 kFileTimeEpochOffset = 11644473600LL;
+
+sqlite3_int64 FileTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return (now.tv_sec + kFileTimeEpochOffset) * 10000000LL + now.tv_nsec / 100;
+}
+
+FILETIME ToFileTime(sqlite3_int64 value) {
+  auto bits = static_cast<uint64_t>(value);
+  return FILETIME{static_cast<DWORD>(bits), static_cast<DWORD>(bits >> 32)};
+}
+
+bool IsWellFormed(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00) {
+      if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] >= 0xE000) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c < 0xE000) {
+      return false;
+    }
+  }
+  return true;
+}
+
+DWORD Utf16Length(const std::string& utf8) {
+  return static_cast<DWORD>(Utf8ToUtf16(utf8).size());
+}
+
+// Steps a query for one row: ERROR_SUCCESS with the row ready, `missing` when there is none.
+LSTATUS StepOne(Statement& query, LSTATUS missing) {
+  switch (query.Step()) {
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_DONE:
+      return missing;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+// Marks a key as written now.
+LSTATUS TouchKey(sqlite3* db, KeyId key) {
+  Statement update(db, "UPDATE registry_keys SET write_time = ?2 WHERE id = ?1");
+  return update.Bind(1, key).Bind(2, FileTimeNow()).Run() ? ERROR_SUCCESS
+                                                          : ERROR_REGISTRY_IO_FAILED;
+}
+
+LSTATUS FindSubkey(sqlite3* db, KeyId parent, const StoredName& name, KeyId* found) {
+  Statement select(db, "SELECT id FROM registry_keys WHERE parent = ?1 AND lookup_name = ?2");
+  LSTATUS result = StepOne(select.Bind(1, parent).Bind(2, name.lookup), ERROR_FILE_NOT_FOUND);
+  if (result == ERROR_SUCCESS) *found = select.Number(0);
+  return result;
+}
+
+LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name,
+                     const std::string& keyClass, KeyId* created) {
+  Statement insert(db,
+                   "INSERT INTO registry_keys (parent, name, lookup_name, class, write_time) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)");
+  insert.Bind(1, parent).Bind(2, name.name).Bind(3, name.lookup).Bind(4, keyClass);
+  if (!insert.Bind(5, FileTimeNow()).Run()) return ERROR_REGISTRY_IO_FAILED;
+  *created = sqlite3_last_insert_rowid(db);
+  return TouchKey(db, parent);
+}
+
+// Runs `body` in a read or a write transaction of the root's database and gives its result;
+// ERROR_REGISTRY_IO_FAILED when the database cannot be reached or does not commit. A write whose
+// body fails leaves nothing behind.
+LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
+  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
+  bool done = InRootRead([&](sqlite3* db) {
+    result = body(db);
+    return true;  // a read that failed has nothing to undo
+  });
+  return done ? result : ERROR_REGISTRY_IO_FAILED;
+}
+
+LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
+  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
+  bool committed = InRootTransaction([&](sqlite3* db) {
+    result = body(db);
+    return result == ERROR_SUCCESS;
+  });
+  if (committed) return ERROR_SUCCESS;
+  return result == ERROR_SUCCESS ? ERROR_REGISTRY_IO_FAILED : result;
+}
+
+// ERROR_KEY_DELETED when the key no longer exists.
+LSTATUS CheckKeyExists(sqlite3* db, KeyId key) {
+  Statement select(db, "SELECT 1 FROM registry_keys WHERE id = ?1");
+  return StepOne(select.Bind(1, key), ERROR_KEY_DELETED);
+}
+
+StoredValue ValueFromRow(const Statement& row) {
+  StoredValue value;
+  value.name = Utf8ToUtf16(row.Text(0));
+  value.type = static_cast<DWORD>(row.Number(1));
+  if (const void* data = row.BlobData(2))
+    value.data.assign(static_cast<const char*>(data), row.BlobSize(2));
+  return value;
+}
+
+}  // namespace
+
+LSTATUS WithOpenKey(HKEY hKey, REGSAM needed, Transaction transaction,
+                    const std::function<LSTATUS(sqlite3*, KeyId)>& body) {
+  OpenKey open;
+  if (LSTATUS result = ResolveKey(hKey, &open)) return result;
+  if (LSTATUS result = CheckAccess(open, needed)) return result;
+  auto onKey = [&](sqlite3* db) {
+    LSTATUS exists = CheckKeyExists(db, open.id);
+    return exists ? exists : body(db, open.id);
+  };
+  return transaction == Transaction::Write ? WriteRegistry(onKey) : ReadRegistry(onKey);
+}
+
+LSTATUS MakeStoredName(std::u16string_view name, size_t maxLength, StoredName* stored) {
+  if (name.size() > maxLength || !IsWellFormed(name)) return ERROR_INVALID_PARAMETER;
+  std::u16string upper(name);
+  for (char16_t& c : upper) c = UpcaseChar(c);
+  stored->name = Utf16ToUtf8(name);
+  stored->lookup = Utf16ToUtf8(upper);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS SplitKeyPath(LPCWSTR path, std::vector<StoredName>* names) {
+  names->clear();
+  if (!path || !*path) return ERROR_SUCCESS;
+  std::u16string_view rest(path);
+  if (rest.front() == u'\\') return ERROR_BAD_PATHNAME;
+  if (rest.back() == u'\\') rest.remove_suffix(1);
+  for (;;) {
+    size_t end = rest.find(u'\\');
+    std::u16string_view name = rest.substr(0, end);
+    if (name.empty()) return ERROR_BAD_PATHNAME;
+    StoredName stored;
+    if (LSTATUS result = MakeStoredName(name, kMaxKeyNameLength, &stored)) return result;
+    names->push_back(std::move(stored));
+    if (end == std::u16string_view::npos) return ERROR_SUCCESS;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+LSTATUS FlushRegistry() {
+  int result = SQLITE_ERROR;
+  WithRootDatabase([&](sqlite3* db) {
+    // Inside a caller's transaction there is nothing to flush until it commits.
+    result = sqlite3_get_autocommit(db) == 0
+                 ? SQLITE_OK
+                 : sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr,
+                                             nullptr);
+    return true;
+  });
+  // Busy: another process is reading or writing; what was committed is safe in the log.
+  return result == SQLITE_OK || result == SQLITE_BUSY ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+LSTATUS FindKey(sqlite3* db, KeyId start, const std::vector<StoredName>& names, KeyId* found) {
+  KeyId current = start;
+  for (const StoredName& name : names)
+    if (LSTATUS result = FindSubkey(db, current, name, &current)) return result;
+  *found = current;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS CreateKey(sqlite3* db, KeyId start, const std::vector<StoredName>& names,
+                  const std::string& keyClass, KeyId* key, bool* created) {
+  KeyId current = start;
+  *created = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    LSTATUS result = *created ? ERROR_FILE_NOT_FOUND : FindSubkey(db, current, names[i], &current);
+    if (result == ERROR_FILE_NOT_FOUND) {
+      bool last = i + 1 == names.size();
+      result = InsertSubkey(db, current, names[i], last ? keyClass : std::string(), &current);
+      *created = true;
+    }
+    if (result) return result;
+  }
+  *key = current;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS DeleteKey(sqlite3* db, KeyId key) {
+  if (key <= kLastPredefinedKey) return ERROR_ACCESS_DENIED;
+  Statement parentOf(db, "SELECT parent FROM registry_keys WHERE id = ?1");
+  if (LSTATUS result = StepOne(parentOf.Bind(1, key), ERROR_KEY_DELETED)) return result;
+  KeyId parent = parentOf.Number(0);
+
+  // The platform refuses a key with subkeys.
+  Statement child(db, "SELECT 1 FROM registry_keys WHERE parent = ?1 LIMIT 1");
+  LSTATUS found = StepOne(child.Bind(1, key), ERROR_FILE_NOT_FOUND);
+  if (found == ERROR_SUCCESS) return ERROR_ACCESS_DENIED;
+  if (found != ERROR_FILE_NOT_FOUND) return found;
+
+  Statement values(db, "DELETE FROM registry_values WHERE key_id = ?1");
+  Statement self(db, "DELETE FROM registry_keys WHERE id = ?1");
+  if (!values.Bind(1, key).Run() || !self.Bind(1, key).Run()) return ERROR_REGISTRY_IO_FAILED;
+  return TouchKey(db, parent);
+}
+
+LSTATUS SubkeyAt(sqlite3* db, KeyId key, DWORD index, StoredKey* subkey) {
+  Statement select(db,
+                   "SELECT name, class, write_time FROM registry_keys WHERE parent = ?1 "
+                   "ORDER BY lookup_name LIMIT 1 OFFSET ?2");
+  select.Bind(1, key).Bind(2, static_cast<sqlite3_int64>(index));
+  if (LSTATUS result = StepOne(select, ERROR_NO_MORE_ITEMS)) return result;
+  subkey->name = Utf8ToUtf16(select.Text(0));
+  subkey->keyClass = Utf8ToUtf16(select.Text(1));
+  subkey->writeTime = ToFileTime(select.Number(2));
+  return ERROR_SUCCESS;
+}
+
+LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
+  *info = KeyInfo();
+  Statement self(db, "SELECT class, write_time FROM registry_keys WHERE id = ?1");
+  if (LSTATUS result = StepOne(self.Bind(1, key), ERROR_KEY_DELETED)) return result;
+  info->keyClass = Utf8ToUtf16(self.Text(0));
+  info->writeTime = ToFileTime(self.Number(1));
+
+  Statement subkeys(db, "SELECT name, class FROM registry_keys WHERE parent = ?1");
+  subkeys.Bind(1, key);
+  int step;
+  while ((step = subkeys.Step()) == SQLITE_ROW) {
+    ++info->subkeys;
+    info->maxSubkeyNameLength = std::max(info->maxSubkeyNameLength, Utf16Length(subkeys.Text(0)));
+    info->maxSubkeyClassLength =
+        std::max(info->maxSubkeyClassLength, Utf16Length(subkeys.Text(1)));
+  }
+  if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+
+  Statement values(db, "SELECT name, length(data) FROM registry_values WHERE key_id = ?1");
+  values.Bind(1, key);
+  while ((step = values.Step()) == SQLITE_ROW) {
+    ++info->values;
+    info->maxValueNameLength = std::max(info->maxValueNameLength, Utf16Length(values.Text(0)));
+    info->maxValueSize = std::max(info->maxValueSize, static_cast<DWORD>(values.Number(1)));
+  }
+  return step == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* value) {
+  Statement select(db,
+                   "SELECT name, type, data FROM registry_values "
+                   "WHERE key_id = ?1 AND lookup_name = ?2");
+  LSTATUS result = StepOne(select.Bind(1, key).Bind(2, name.lookup), ERROR_FILE_NOT_FOUND);
+  if (result == ERROR_SUCCESS) *value = ValueFromRow(select);
+  return result;
+}
+
+LSTATUS ValueAt(sqlite3* db, KeyId key, DWORD index, StoredValue* value) {
+  Statement select(db,
+                   "SELECT name, type, data FROM registry_values WHERE key_id = ?1 "
+                   "ORDER BY id LIMIT 1 OFFSET ?2");
+  select.Bind(1, key).Bind(2, static_cast<sqlite3_int64>(index));
+  LSTATUS result = StepOne(select, ERROR_NO_MORE_ITEMS);
+  if (result == ERROR_SUCCESS) *value = ValueFromRow(select);
+  return result;
+}
+
+LSTATUS WriteValue(sqlite3* db, KeyId key, const StoredName& name, DWORD type, const void* data,
+                   DWORD size) {
+  if (size > static_cast<DWORD>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)))
+    return ERROR_NOT_ENOUGH_MEMORY;
+  Statement upsert(db,
+                   "INSERT INTO registry_values (key_id, name, lookup_name, type, data) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (key_id, lookup_name) "
+                   "DO UPDATE SET type = excluded.type, data = excluded.data");
+  upsert.Bind(1, key).Bind(2, name.name).Bind(3, name.lookup);
+  upsert.Bind(4, static_cast<sqlite3_int64>(type)).Bind(5, data, static_cast<int>(size));
+  if (!upsert.Run()) return ERROR_REGISTRY_IO_FAILED;
+  return TouchKey(db, key);
+}
+
+LSTATUS DeleteValue(sqlite3* db, KeyId key, const StoredName& name) {
+  Statement remove(db, "DELETE FROM registry_values WHERE key_id = ?1 AND lookup_name = ?2");
+  if (!remove.Bind(1, key).Bind(2, name.lookup).Run()) return ERROR_REGISTRY_IO_FAILED;
+  if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
+  return TouchKey(db, key);
+}
+
+}  // namespace platform::registry

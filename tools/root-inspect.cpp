@@ -1,0 +1,313 @@
+// Looks at a platform root from the command line: its registry, keys and typed values, and its
+// settings. Reads only.
+//   velmar-inspect registry --root DIR [KEY]   every key and value under KEY (default: all)
+//   velmar-inspect settings --root DIR         the root's settings, stored and default
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <platform/root-settings.h>
+#include <platform/root.h>
+
+#include "base/base-private.h"
+
+namespace {
+
+using platform::Utf16ToUtf8;
+
+constexpr size_t kMaxBytesShown = 64;
+
+struct Hive {
+  const char16_t* name;
+  const char16_t* shortName;
+  HKEY key;
+};
+const Hive kHives[] = {
+    {u"HKEY_LOCAL_MACHINE", u"HKLM", HKEY_LOCAL_MACHINE},
+    {u"HKEY_CURRENT_USER", u"HKCU", HKEY_CURRENT_USER},
+    {u"HKEY_CLASSES_ROOT", u"HKCR", HKEY_CLASSES_ROOT},
+};
+// Listed when no key is named: HKEY_CLASSES_ROOT is part of HKEY_LOCAL_MACHINE.
+constexpr size_t kListedHives = 2;
+
+struct TypeName {
+  DWORD type;
+  const char* name;
+};
+constexpr TypeName kTypeNames[] = {
+    {REG_NONE, "REG_NONE"},
+    {REG_SZ, "REG_SZ"},
+    {REG_EXPAND_SZ, "REG_EXPAND_SZ"},
+    {REG_BINARY, "REG_BINARY"},
+    {REG_DWORD, "REG_DWORD"},
+    {REG_DWORD_BIG_ENDIAN, "REG_DWORD_BIG_ENDIAN"},
+    {REG_LINK, "REG_LINK"},
+    {REG_MULTI_SZ, "REG_MULTI_SZ"},
+    {REG_RESOURCE_LIST, "REG_RESOURCE_LIST"},
+    {REG_FULL_RESOURCE_DESCRIPTOR, "REG_FULL_RESOURCE_DESCRIPTOR"},
+    {REG_RESOURCE_REQUIREMENTS_LIST, "REG_RESOURCE_REQUIREMENTS_LIST"},
+    {REG_QWORD, "REG_QWORD"},
+};
+
+std::string TypeText(DWORD type) {
+  for (const TypeName& name : kTypeNames)
+    if (name.type == type) return name.name;
+  char text[32];
+  snprintf(text, sizeof text, "type 0x%X", type);
+  return text;
+}
+
+// A string shown in quotes, with quotes and control characters escaped.
+std::string Quoted(std::u16string_view text) {
+  std::string out = "\"";
+  for (char c : Utf16ToUtf8(text)) {
+    if (c == '"') {
+      out += "\\\"";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string HexBytes(const std::vector<BYTE>& data) {
+  std::string out;
+  for (size_t i = 0; i < data.size() && i < kMaxBytesShown; ++i) {
+    char byte[4];
+    snprintf(byte, sizeof byte, "%02x", data[i]);
+    if (i) out += ' ';
+    out += byte;
+  }
+  if (data.size() > kMaxBytesShown) out += " ...";
+  return out;
+}
+
+// The UTF-16 text of string data (an odd last byte is no character).
+std::u16string TextOf(const std::vector<BYTE>& data) {
+  std::u16string text(data.size() / 2, u'\0');
+  memcpy(text.data(), data.data(), text.size() * sizeof(char16_t));
+  return text;
+}
+
+// A string up to its terminator, or the end of the data when it has none.
+std::u16string FirstString(const std::vector<BYTE>& data) {
+  std::u16string text = TextOf(data);
+  return text.substr(0, text.find(u'\0'));
+}
+
+// The strings of a list, up to the empty one that ends it.
+std::vector<std::u16string> StringList(const std::vector<BYTE>& data) {
+  std::u16string text = TextOf(data);
+  std::vector<std::u16string> strings;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\0', start);
+    if (end == start) break;
+    if (end == std::u16string::npos) end = text.size();
+    strings.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return strings;
+}
+
+// A number of 4 or 8 bytes, in hexadecimal and decimal.
+std::string NumberText(const std::vector<BYTE>& data, bool bigEndian) {
+  unsigned long long value = 0;
+  for (size_t i = 0; i < data.size(); ++i)
+    value |= static_cast<unsigned long long>(data[i]) << 8 * (bigEndian ? data.size() - 1 - i : i);
+  char text[64];
+  snprintf(text, sizeof text, "0x%0*llx (%llu)", static_cast<int>(data.size() * 2), value, value);
+  return text;
+}
+
+std::string DataText(DWORD type, const std::vector<BYTE>& data) {
+  switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    case REG_LINK:
+      if (data.empty()) break;
+      return Quoted(FirstString(data));
+    case REG_MULTI_SZ: {
+      if (data.empty()) break;
+      std::string out;
+      for (const std::u16string& text : StringList(data))
+        out += (out.empty() ? "" : ", ") + Quoted(text);
+      return out.empty() ? "(no strings)" : out;
+    }
+    case REG_DWORD:
+      if (data.size() == 4) return NumberText(data, false);
+      break;
+    case REG_DWORD_BIG_ENDIAN:
+      if (data.size() == 4) return NumberText(data, true);
+      break;
+    case REG_QWORD:
+      if (data.size() == 8) return NumberText(data, false);
+      break;
+  }
+  if (data.empty()) return "(no data)";
+  char size[32];
+  snprintf(size, sizeof size, " (%zu %s)", data.size(), data.size() == 1 ? "byte" : "bytes");
+  return HexBytes(data) + size;
+}
+
+LSTATUS PrintValues(HKEY key) {
+  std::vector<WCHAR> name;
+  std::vector<BYTE> data;
+  for (DWORD index = 0;;) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD size = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    LSTATUS result = name.empty() ? ERROR_MORE_DATA
+                                  : RegEnumValueW(key, index, name.data(), &nameLength, nullptr,
+                                                  &type, data.data(), &size);
+    if (result == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (result == ERROR_MORE_DATA) {
+      // Buffers for the longest name and data, which another process may just have made longer.
+      DWORD maxName = 0, maxData = 0;
+      result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                &maxName, &maxData, nullptr, nullptr);
+      if (result) return result;
+      name.resize(maxName + 1);
+      data.resize(maxData);
+      continue;
+    }
+    if (result) return result;
+    std::u16string valueName(name.data(), nameLength);
+    std::vector<BYTE> bytes(data.begin(), data.begin() + size);
+    printf("  %s = %s %s\n", valueName.empty() ? "(Default)" : Utf16ToUtf8(valueName).c_str(),
+           TypeText(type).c_str(), DataText(type, bytes).c_str());
+    ++index;
+  }
+}
+
+// Prints a key, its values and then every key below it. A key that another process deletes
+// meanwhile is left out.
+LSTATUS PrintTree(HKEY key, const std::u16string& path) {
+  printf("[%s]\n", Utf16ToUtf8(path).c_str());
+  if (LSTATUS result = PrintValues(key)) return result;
+  WCHAR name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    LSTATUS result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (result) return result;
+    std::u16string subkeyName(name, length);
+    HKEY subkey = nullptr;
+    result = RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ, &subkey);
+    if (result == ERROR_FILE_NOT_FOUND) continue;
+    if (result == ERROR_SUCCESS) result = PrintTree(subkey, path + u"\\" + subkeyName);
+    RegCloseKey(subkey);
+    if (result && result != ERROR_KEY_DELETED) return result;
+  }
+}
+
+int Listed(LSTATUS result) {
+  if (result) fprintf(stderr, "velmar: the registry cannot be read (error %d)\n", result);
+  return result ? 1 : 0;
+}
+
+int ListRegistry(const std::string& keyArgument) {
+  if (keyArgument.empty()) {
+    LSTATUS result = ERROR_SUCCESS;
+    for (size_t i = 0; i < kListedHives && !result; ++i)
+      result = PrintTree(kHives[i].key, kHives[i].name);
+    return Listed(result);
+  }
+  std::u16string path = platform::Utf8ToUtf16(keyArgument);
+  size_t slash = path.find(u'\\');
+  std::u16string hiveName = path.substr(0, slash);
+  std::u16string subkey = slash == std::u16string::npos ? u"" : path.substr(slash + 1);
+  while (!subkey.empty() && subkey.back() == u'\\') subkey.pop_back();
+  for (const Hive& hive : kHives) {
+    if (!platform::EqualNoCase(hiveName, hive.name) &&
+        !platform::EqualNoCase(hiveName, hive.shortName))
+      continue;
+    HKEY key = nullptr;
+    LSTATUS result = RegOpenKeyExW(hive.key, subkey.c_str(), 0, KEY_READ, &key);
+    if (result) {
+      fprintf(stderr, "velmar: no key %s (error %d)\n", keyArgument.c_str(), result);
+      return 1;
+    }
+    result = PrintTree(key, subkey.empty() ? hive.name : hive.name + (u"\\" + subkey));
+    RegCloseKey(key);
+    return Listed(result);
+  }
+  fprintf(stderr,
+          "velmar: %s is in no hive (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT "
+          "or HKLM, HKCU, HKCR)\n",
+          keyArgument.c_str());
+  return 1;
+}
+
+bool HasDefault(const std::string& name) {
+  for (const platform::RootSettingDefault& setting : platform::kRootSettingDefaults)
+    if (name == setting.name) return true;
+  return false;
+}
+
+// The settings the platform reads, stored or default, then the others stored on the root.
+int ListSettings() {
+  std::vector<platform::StoredRootSetting> stored = platform::StoredRootSettings();
+  for (const platform::RootSettingDefault& setting : platform::kRootSettingDefaults) {
+    const platform::StoredRootSetting* set = nullptr;
+    for (const platform::StoredRootSetting& candidate : stored)
+      if (candidate.name == setting.name) set = &candidate;
+    printf("%s = %s%s\n", setting.name, Utf16ToUtf8(set ? set->value : setting.value).c_str(),
+           set ? "" : " (default)");
+  }
+  for (const platform::StoredRootSetting& setting : stored)
+    if (!HasDefault(setting.name))
+      printf("%s = %s\n", setting.name.c_str(), Utf16ToUtf8(setting.value).c_str());
+  return 0;
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: velmar-inspect registry --root DIR [KEY]\n"
+          "       velmar-inspect settings --root DIR\n");
+  return 2;
+}
+
+bool IsRoot(const std::string& directory) {
+  struct stat info;
+  return stat((directory + "/drive_c").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string command = argv[1];
+  std::string root;
+  std::vector<std::string> operands;
+  for (int i = 2; i < argc; ++i) {
+    if (strcmp(argv[i], "--root") == 0 && i + 1 < argc)
+      root = argv[++i];
+    else if (argv[i][0] == '-')
+      return Usage();
+    else
+      operands.push_back(argv[i]);
+  }
+  bool registry = command == "registry" && operands.size() <= 1;
+  bool settings = command == "settings" && operands.empty();
+  if (root.empty() || (!registry && !settings)) return Usage();
+
+  std::string error;
+  if (!IsRoot(root)) {
+    fprintf(stderr, "velmar: %s is no platform root (it has no drive_c)\n", root.c_str());
+    return 1;
+  }
+  if (!platform::OpenRoot(root, &error)) {
+    fprintf(stderr, "velmar: %s\n", error.c_str());
+    return 1;
+  }
+  return registry ? ListRegistry(operands.empty() ? std::string() : operands[0]) : ListSettings();
+}
