@@ -14,6 +14,8 @@ namespace {
 // Every table of the root's database. Each component keeps its own tables here.
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS root_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS file_records (path TEXT PRIMARY KEY, attributes INTEGER NOT NULL, "
+    "creation_time INTEGER, last_access_time INTEGER)",
 };
 
 struct Connection {
