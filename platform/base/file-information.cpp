@@ -4,6 +4,8 @@
 #include <errno.h>
 #include <time.h>
 
+#include <algorithm>
+
 #include "base-private.h"
 #include "file-private.h"
 #include "root-database.h"
@@ -137,7 +139,7 @@ bool MapFilePath(LPCWSTR path, MappedPath* mapped) {
 DWORD CopyPathToBuffer(std::u16string_view path, LPWSTR buffer, DWORD size) {
   DWORD length = static_cast<DWORD>(path.size());
   if (!buffer || size < length + 1) return length + 1;
-  memcpy(buffer, path.data(), length * sizeof(WCHAR));
+  std::copy(path.begin(), path.end(), buffer);
   buffer[length] = 0;
   return length;
 }
