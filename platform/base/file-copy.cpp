@@ -1,5 +1,5 @@
 // CopyFileW: the copy takes the source's contents, attributes and last write time; a copy that
-// fails part way leaves no partial file behind.
+// fails part way leaves no partial file behind. A closed handle leaves the last error as it is.
 #include <vector>
 
 #include "file-private.h"
@@ -12,9 +12,7 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
   FILETIME lastWrite{};
   DWORD attributes = GetFileAttributesW(lpExistingFileName);
   if (!GetFileTime(source, nullptr, nullptr, &lastWrite) || attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
     CloseHandle(source);
-    SetLastError(error);
     return FALSE;
   }
   attributes &= platform::kStoredAttributes;
@@ -22,9 +20,7 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
                               bFailIfExists ? CREATE_NEW : CREATE_ALWAYS,
                               attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (target == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
     CloseHandle(source);
-    SetLastError(error);
     return FALSE;
   }
 
@@ -37,20 +33,19 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
       break;
     }
     if (got == 0) break;
-    if (!WriteFile(target, buffer.data(), got, &put, nullptr) || put != got) {
+    if (!WriteFile(target, buffer.data(), got, &put, nullptr)) {
       copied = false;
       break;
     }
   }
   copied = copied && SetFileTime(target, nullptr, nullptr, &lastWrite);
-  DWORD error = copied ? ERROR_SUCCESS : GetLastError();
   CloseHandle(target);
   CloseHandle(source);
   if (!copied) {
+    DWORD error = GetLastError();
     SetFileAttributesW(lpNewFileName, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(lpNewFileName);
-    SetLastError(error);
-    return FALSE;
+    return platform::FailWithError(error);
   }
   SetLastError(ERROR_SUCCESS);
   return TRUE;

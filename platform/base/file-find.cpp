@@ -207,26 +207,15 @@ extern "C" HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW l
 extern "C" BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
   using namespace platform;
   auto find = LookupHandleAs<FindObject>(hFindFile, HandleKind::FindFile);
-  if (!find) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!lpFindFileData) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!FillNext(*find, lpFindFileData)) {
-    SetLastError(ERROR_NO_MORE_FILES);
-    return FALSE;
-  }
+  if (!find) return FailWithError(ERROR_INVALID_HANDLE);
+  if (!lpFindFileData) return FailWithError(ERROR_INVALID_PARAMETER);
+  if (!FillNext(*find, lpFindFileData)) return FailWithError(ERROR_NO_MORE_FILES);
   return TRUE;
 }
 
 extern "C" BOOL WINAPI FindClose(HANDLE hFindFile) {
   using namespace platform;
-  if (!RemoveHandle(HandleValue(hFindFile), HandleKind::FindFile)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!RemoveHandle(HandleValue(hFindFile), HandleKind::FindFile))
+    return FailWithError(ERROR_INVALID_HANDLE);
   return TRUE;
 }

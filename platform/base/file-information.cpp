@@ -123,6 +123,16 @@ DWORD MissingPathError(const std::string& hostPath) {
   return ERROR_PATH_NOT_FOUND;
 }
 
+DWORD LookupError(const std::string& hostPath, int error) {
+  return error == ENOENT || error == ENOTDIR ? MissingPathError(hostPath) : ErrorFromErrno(error);
+}
+
+bool StatExisting(const std::string& hostPath, struct stat* info) {
+  if (stat(hostPath.c_str(), info) == 0) return true;
+  SetLastError(LookupError(hostPath, errno));
+  return false;
+}
+
 bool MapFilePath(LPCWSTR path, MappedPath* mapped) {
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -234,10 +244,14 @@ FileInformation DescribeFile(const struct stat& info, const std::optional<FileRe
   return result;
 }
 
+bool IsReadOnly(const std::string& hostPath, const struct stat& info) {
+  return (DescribeFile(info, ReadFileRecord(hostPath)).attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool QueryFileInformation(const std::string& hostPath, FileInformation* info, DWORD* error) {
   struct stat status;
   if (stat(hostPath.c_str(), &status) != 0) {
-    *error = errno == ENOENT || errno == ENOTDIR ? MissingPathError(hostPath) : ErrorFromErrno(errno);
+    *error = LookupError(hostPath, errno);
     return false;
   }
   *info = DescribeFile(status, ReadFileRecord(hostPath));
@@ -268,17 +282,11 @@ extern "C" BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttrib
   platform::MappedPath mapped;
   if (!platform::MapFilePath(lpFileName, &mapped)) return FALSE;
   struct stat info;
-  if (stat(mapped.hostPath.c_str(), &info) != 0) {
-    SetLastError(errno == ENOENT || errno == ENOTDIR ? platform::MissingPathError(mapped.hostPath)
-                                                     : platform::ErrorFromErrno(errno));
-    return FALSE;
-  }
+  if (!platform::StatExisting(mapped.hostPath, &info)) return FALSE;
   // Bits that are no settable attribute (the directory bit, FILE_ATTRIBUTE_NORMAL) are ignored.
   DWORD attributes = dwFileAttributes & platform::kStoredAttributes;
   if (!platform::UpdateFileRecord(mapped.hostPath, info,
-                                  [&](platform::FileRecord& record) { record.attributes = attributes; })) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return FALSE;
-  }
+                                  [&](platform::FileRecord& record) { record.attributes = attributes; }))
+    return platform::FailWithError(ERROR_GEN_FAILURE);
   return TRUE;
 }

@@ -1,5 +1,6 @@
-// Services on a file's name: DeleteFileW, MoveFileW and GetShortPathNameW. A delete or a rename
-// is refused while a handle of this process has the file open without sharing delete access.
+// Services on a file's name: deleting a file's or a directory's name, MoveFileW and
+// GetShortPathNameW. A delete or a rename is refused while a handle of this process has the file
+// open without sharing delete access.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -13,17 +14,6 @@
 namespace platform {
 namespace {
 
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
-
-// The status of an existing file or directory; false with the last error set when it is missing.
-bool StatExisting(const std::string& hostPath, struct stat* info) {
-  if (stat(hostPath.c_str(), info) == 0) return true;
-  return Fail(errno == ENOENT || errno == ENOTDIR ? MissingPathError(hostPath) : ErrorFromErrno(errno));
-}
-
 // Renames without replacing: a name that appears meanwhile is never overwritten.
 int RenameWithoutReplacing(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -33,23 +23,28 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
-}  // namespace platform
 
-extern "C" BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
-  using namespace platform;
+BOOL DeleteName(LPCWSTR path, bool directory) {
   MappedPath mapped;
-  if (!MapFilePath(lpFileName, &mapped)) return FALSE;
+  if (!MapFilePath(path, &mapped)) return FALSE;
   auto guard = LockOpenFiles();
   struct stat info;
   if (!StatExisting(mapped.hostPath, &info)) return FALSE;
-  if (S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (DescribeFile(info, ReadFileRecord(mapped.hostPath)).attributes & FILE_ATTRIBUTE_READONLY)
-    return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISDIR(info.st_mode) != directory)
+    return FailWithError(directory ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED);
+  if (IsReadOnly(mapped.hostPath, info)) return FailWithError(ERROR_ACCESS_DENIED);
   DWORD sharing = CheckOpenFilesAllow(info, DELETE);
-  if (sharing != ERROR_SUCCESS) return Fail(sharing);
-  if (unlink(mapped.hostPath.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  if (sharing != ERROR_SUCCESS) return FailWithError(sharing);
+  if ((directory ? rmdir(mapped.hostPath.c_str()) : unlink(mapped.hostPath.c_str())) != 0)
+    return FailWithError(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
   ForgetFileRecords(mapped.hostPath);
   return TRUE;
+}
+
+}  // namespace platform
+
+extern "C" BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
+  return platform::DeleteName(lpFileName, false);
 }
 
 extern "C" BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
@@ -61,7 +56,7 @@ extern "C" BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
   if (!StatExisting(from.hostPath, &info)) return FALSE;
   std::string destination = to.hostPath;
   if (stat(destination.c_str(), &target) == 0) {
-    if (destination != from.hostPath) return Fail(ERROR_ALREADY_EXISTS);
+    if (destination != from.hostPath) return FailWithError(ERROR_ALREADY_EXISTS);
     // The same file under another spelling: a rename that changes only the name's case.
     std::u16string newName = to.windowsPath.substr(to.windowsPath.rfind(u'\\') + 1);
     destination = destination.substr(0, destination.rfind('/') + 1) + Utf16ToUtf8(newName);
@@ -69,14 +64,14 @@ extern "C" BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
   }
   if (S_ISDIR(info.st_mode)) {
     // A directory whose files are open stays where it is.
-    if (AnyFileOpenBelow(from.hostPath)) return Fail(ERROR_ACCESS_DENIED);
+    if (AnyFileOpenBelow(from.hostPath)) return FailWithError(ERROR_ACCESS_DENIED);
   } else {
     DWORD sharing = CheckOpenFilesAllow(info, DELETE);
-    if (sharing != ERROR_SUCCESS) return Fail(sharing);
+    if (sharing != ERROR_SUCCESS) return FailWithError(sharing);
   }
   if (RenameWithoutReplacing(from.hostPath, destination) != 0) {
-    if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
-    return Fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+    if (errno == EEXIST) return FailWithError(ERROR_ALREADY_EXISTS);
+    return FailWithError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
   }
   MoveFileRecords(from.hostPath, destination);
   NoteOpenFileMoved(info, destination);

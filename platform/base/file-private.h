@@ -26,6 +26,18 @@ DWORD ErrorFromErrno(int error);
 // else ERROR_PATH_NOT_FOUND.
 DWORD MissingPathError(const std::string& hostPath);
 
+// The error for a failed look at hostPath (a stat or an open) that set errno to `error`.
+DWORD LookupError(const std::string& hostPath, int error);
+
+// The status of an existing file or directory; false with the last error set when there is none.
+bool StatExisting(const std::string& hostPath, struct stat* info);
+
+// Sets the last error and returns FALSE, as the services answering a BOOL fail.
+inline BOOL FailWithError(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
 // Maps a path handed to a file service. A null path sets ERROR_INVALID_PARAMETER, a path that
 // does not map its error; either way the last error is set and false returned.
 bool MapFilePath(LPCWSTR path, MappedPath* mapped);
@@ -84,6 +96,9 @@ struct FileInformation {
 // Combines the host's status of a file with the platform's record of it.
 FileInformation DescribeFile(const struct stat& info, const std::optional<FileRecord>& record);
 
+// Whether the platform's record of the file marks it read-only.
+bool IsReadOnly(const std::string& hostPath, const struct stat& info);
+
 // The information about the file at hostPath; false with *error when there is none.
 bool QueryFileInformation(const std::string& hostPath, FileInformation* info, DWORD* error);
 
@@ -98,6 +113,10 @@ DWORD CheckOpenFilesAllow(const struct stat& info, DWORD access);
 bool AnyFileOpenBelow(const std::string& hostPath);
 // A file with open handles was renamed: they follow it. Needs the lock.
 void NoteOpenFileMoved(const struct stat& info, const std::string& newHostPath);
+
+// Deletes the name of a file (DeleteFileW) or of an empty directory (RemoveDirectoryW): refused
+// for the other kind, for a read-only one and while an open handle does not share delete access.
+BOOL DeleteName(LPCWSTR path, bool directory);
 
 }  // namespace platform
 

@@ -124,10 +124,20 @@ FileObject::~FileObject() {
   if (!deletePath.empty()) ForgetFileRecords(deletePath);
 }
 
-std::shared_ptr<FileObject> LookupFile(HANDLE handle) {
+// The file behind a handle opened with any of `access`; null with the last error set when the
+// handle is no file, when it lacks the access, or when it is a directory asked for data.
+std::shared_ptr<FileObject> LookupFile(HANDLE handle, DWORD access = 0) {
   auto file = LookupHandleAs<FileObject>(handle, HandleKind::File);
-  if (!file) SetLastError(ERROR_INVALID_HANDLE);
-  return file;
+  DWORD error = ERROR_SUCCESS;
+  if (!file)
+    error = ERROR_INVALID_HANDLE;
+  else if (file->directory && (access & (kReadAccess | kWriteAccess)))
+    error = ERROR_INVALID_FUNCTION;
+  else if (access && !(file->access & access))
+    error = ERROR_ACCESS_DENIED;
+  if (error == ERROR_SUCCESS) return file;
+  SetLastError(error);
+  return nullptr;
 }
 
 std::string CurrentHostPath(const FileObject& file) {
@@ -282,7 +292,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
       if (descriptor < 0 && error != ERROR_FILE_NOT_FOUND) return FailOpen(error);
       continue;
     }
-    if (errno != ENOENT) return FailOpen(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+    if (errno != ENOENT) return FailOpen(LookupError(hostPath, errno));
     if (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING)
       return FailOpen(MissingPathError(hostPath));
     if (request.trailingSeparator) return FailOpen(ERROR_INVALID_NAME);
@@ -345,20 +355,9 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
 extern "C" BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                                 LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-  auto file = LookupFile(hFile);
+  auto file = LookupFile(hFile, FILE_READ_DATA);
   if (!file) return FALSE;
-  if (file->directory) {
-    SetLastError(ERROR_INVALID_FUNCTION);
-    return FALSE;
-  }
-  if (!(file->access & FILE_READ_DATA)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!lpBuffer && nNumberOfBytesToRead) {
-    SetLastError(ERROR_NOACCESS);
-    return FALSE;
-  }
+  if (!lpBuffer && nNumberOfBytesToRead) return platform::FailWithError(ERROR_NOACCESS);
   std::lock_guard<std::mutex> guard(file->lock);
   ULONGLONG offset = lpOverlapped ? (static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) |
                                         lpOverlapped->Offset
@@ -369,10 +368,7 @@ extern "C" BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBy
     ssize_t got = pread(file->descriptor, bytes + done, nNumberOfBytesToRead - done,
                         static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      SetLastError(platform::ErrorFromErrno(errno));
-      return FALSE;
-    }
+    if (got < 0) return platform::FailWithError(platform::ErrorFromErrno(errno));
     if (got == 0) break;  // the end of the file: a short read, which is no error
     done += static_cast<DWORD>(got);
   }
@@ -385,20 +381,9 @@ extern "C" BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBy
 extern "C" BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                  LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-  auto file = LookupFile(hFile);
+  auto file = LookupFile(hFile, FILE_WRITE_DATA | FILE_APPEND_DATA);
   if (!file) return FALSE;
-  if (file->directory) {
-    SetLastError(ERROR_INVALID_FUNCTION);
-    return FALSE;
-  }
-  if (!(file->access & (FILE_WRITE_DATA | FILE_APPEND_DATA))) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!lpBuffer && nNumberOfBytesToWrite) {
-    SetLastError(ERROR_NOACCESS);
-    return FALSE;
-  }
+  if (!lpBuffer && nNumberOfBytesToWrite) return platform::FailWithError(ERROR_NOACCESS);
   std::lock_guard<std::mutex> guard(file->lock);
   ULONGLONG offset = file->position;
   if (lpOverlapped)
@@ -407,10 +392,8 @@ extern "C" BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOf
   bool atEnd = !(file->access & FILE_WRITE_DATA) || offset == ~0ull;
   struct stat info;
   if (atEnd) {
-    if (fstat(file->descriptor, &info) != 0) {
-      SetLastError(platform::ErrorFromErrno(errno));
-      return FALSE;
-    }
+    if (fstat(file->descriptor, &info) != 0)
+      return platform::FailWithError(platform::ErrorFromErrno(errno));
     offset = static_cast<ULONGLONG>(info.st_size);
   }
   DWORD done = 0;
@@ -434,11 +417,7 @@ extern "C" BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOf
   }
   if (lpOverlapped) lpOverlapped->InternalHigh = done;
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return TRUE;
+  return error == ERROR_SUCCESS ? TRUE : platform::FailWithError(error);
 }
 
 extern "C" DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,
@@ -496,17 +475,11 @@ extern "C" DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove,
 }
 
 extern "C" BOOL WINAPI SetEndOfFile(HANDLE hFile) {
-  auto file = LookupFile(hFile);
+  auto file = LookupFile(hFile, FILE_WRITE_DATA);
   if (!file) return FALSE;
-  if (file->directory || !(file->access & FILE_WRITE_DATA)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   std::lock_guard<std::mutex> guard(file->lock);
-  if (ftruncate(file->descriptor, static_cast<off_t>(file->position)) != 0) {
-    SetLastError(platform::ErrorFromErrno(errno));
-    return FALSE;
-  }
+  if (ftruncate(file->descriptor, static_cast<off_t>(file->position)) != 0)
+    return platform::FailWithError(platform::ErrorFromErrno(errno));
   return TRUE;
 }
 
@@ -526,16 +499,9 @@ extern "C" DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 extern "C" BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
-  auto file = LookupFile(hFile);
+  auto file = LookupFile(hFile, FILE_WRITE_DATA | FILE_APPEND_DATA);
   if (!file) return FALSE;
-  if (!(file->access & (FILE_WRITE_DATA | FILE_APPEND_DATA))) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (fsync(file->descriptor) != 0) {
-    SetLastError(platform::ErrorFromErrno(errno));
-    return FALSE;
-  }
+  if (fsync(file->descriptor) != 0) return platform::FailWithError(platform::ErrorFromErrno(errno));
   return TRUE;
 }
 
@@ -545,10 +511,7 @@ extern "C" BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime,
   auto file = LookupFile(hFile);
   if (!file) return FALSE;
   struct stat info;
-  if (fstat(file->descriptor, &info) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return FALSE;
-  }
+  if (fstat(file->descriptor, &info) != 0) return FailWithError(ErrorFromErrno(errno));
   FileInformation described = DescribeFile(info, ReadFileRecord(CurrentHostPath(*file)));
   if (lpCreationTime) *lpCreationTime = MakeFileTime(described.creationTime);
   if (lpLastAccessTime) *lpLastAccessTime = MakeFileTime(described.lastAccessTime);
@@ -560,12 +523,8 @@ extern "C" BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime,
                                    const FILETIME* lpLastAccessTime,
                                    const FILETIME* lpLastWriteTime) {
   using namespace platform;
-  auto file = LookupFile(hFile);
+  auto file = LookupFile(hFile, FILE_WRITE_ATTRIBUTES);
   if (!file) return FALSE;
-  if (!(file->access & FILE_WRITE_ATTRIBUTES)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   // A null time, or the time 0, leaves that time as it is.
   auto given = [](const FILETIME* time) -> std::optional<ULONGLONG> {
     if (!time || FileTimeValue(*time) == 0) return std::nullopt;
@@ -580,26 +539,17 @@ extern "C" BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime,
     timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
     if (lastAccess) times[0] = TimespecFromFileTime(*lastAccess);
     if (lastWrite) times[1] = TimespecFromFileTime(*lastWrite);
-    if (futimens(file->descriptor, times) != 0) {
-      SetLastError(ErrorFromErrno(errno));
-      return FALSE;
-    }
+    if (futimens(file->descriptor, times) != 0) return FailWithError(ErrorFromErrno(errno));
     if (lastWrite) file->lastWriteSet = times[1];
   }
   if (creation || lastAccess) {
     struct stat info;
-    if (fstat(file->descriptor, &info) != 0) {
-      SetLastError(ErrorFromErrno(errno));
-      return FALSE;
-    }
+    if (fstat(file->descriptor, &info) != 0) return FailWithError(ErrorFromErrno(errno));
     bool stored = UpdateFileRecord(CurrentHostPath(*file), info, [&](FileRecord& record) {
       if (creation) record.creationTime = creation;
       if (lastAccess) record.lastAccessTime = lastAccess;
     });
-    if (!stored) {
-      SetLastError(ERROR_GEN_FAILURE);
-      return FALSE;
-    }
+    if (!stored) return FailWithError(ERROR_GEN_FAILURE);
   }
   return TRUE;
 }

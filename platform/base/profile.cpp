@@ -76,7 +76,7 @@ bool ReadProfile(LPCWSTR fileName, ProfileFile* file) {
     return true;
   }
   if (error == ENOENT) return true;
-  SetLastError(error == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error));
+  SetLastError(LookupError(file->hostPath, error));
   return false;
 }
 
@@ -228,11 +228,6 @@ bool IsWritableKey(std::u16string_view key) {
          (key.empty() || (key.front() != u'[' && key.front() != u';'));
 }
 
-BOOL FailParameter() {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return FALSE;
-}
-
 // Parses an integer value: decimal or "0x" hexadecimal digits up to the first other character.
 // A negative value reads as 0.
 UINT ParseProfileInteger(std::u16string_view text) {
@@ -308,13 +303,13 @@ extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpK
   using namespace platform;
   if (!lpAppName) {
     // All null asks to flush a cache of profile files; the platform keeps none.
-    return !lpKeyName && !lpString ? TRUE : FailParameter();
+    return !lpKeyName && !lpString ? TRUE : FailWithError(ERROR_INVALID_PARAMETER);
   }
   std::u16string_view section = TrimProfileText(lpAppName);
   std::u16string_view key = lpKeyName ? TrimProfileText(lpKeyName) : std::u16string_view();
   if (!IsWritableSectionName(section) || (lpKeyName && !IsWritableKey(key)) ||
       (lpString && HasLineBreak(lpString)))
-    return FailParameter();
+    return FailWithError(ERROR_INVALID_PARAMETER);
   return EditProfile(lpFileName, [&](ProfileText& text) {
     if (!lpKeyName) return DeleteProfileSection(text, section);
     if (!lpString) return DeleteProfileKey(text, section, key);
@@ -339,16 +334,16 @@ extern "C" DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpRe
 extern "C" BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString,
                                                    LPCWSTR lpFileName) {
   using namespace platform;
-  if (!lpAppName) return FailParameter();
+  if (!lpAppName) return FailWithError(ERROR_INVALID_PARAMETER);
   std::u16string_view section = TrimProfileText(lpAppName);
-  if (!IsWritableSectionName(section)) return FailParameter();
+  if (!IsWritableSectionName(section)) return FailWithError(ERROR_INVALID_PARAMETER);
   // The lines come as strings each ending in a null, with a second null after the last.
   std::vector<std::u16string> lines;
   for (LPCWSTR line = lpString; line && *line; line += lines.back().size() + 1) {
     lines.emplace_back(line);
     if (HasLineBreak(lines.back()) ||
         ParseProfileLine(lines.back()).kind == ProfileLineKind::Section)
-      return FailParameter();
+      return FailWithError(ERROR_INVALID_PARAMETER);
   }
   return EditProfile(lpFileName, [&](ProfileText& text) {
     if (!lpString) return DeleteProfileSection(text, section);
