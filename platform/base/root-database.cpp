@@ -44,6 +44,10 @@ constexpr const char* kSchema[] = {
     "  (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
     "  (3, 1, 'SOFTWARE', 'SOFTWARE'),"
     "  (4, 3, 'Classes', 'CLASSES')",
+
+    // What the platform keeps about files that the host cannot hold (platform/base/file*.cpp).
+    "CREATE TABLE IF NOT EXISTS file_records (path TEXT PRIMARY KEY, attributes INTEGER NOT NULL, "
+    "creation_time INTEGER, last_access_time INTEGER)",
 };
 
 struct Connection {

@@ -1,9 +1,11 @@
 // Creating and opening a platform root.
 #include <platform/root.h>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +28,70 @@ constexpr const char* kRootDirectories[] = {
     "drive_c/Documents and Settings/User/Application Data",
     "drive_c/Program Files",
 };
+
+// The system profile of a new machine: the "intl" values of the default locale, English (United
+// States), country 1, as the locale's settings give them. Written in the ANSI code page.
+constexpr char kWinIniPath[] = "drive_c/WINDOWS/win.ini";
+constexpr char kDefaultWinIni[] =
+    "; for 16-bit app support\r\n"
+    "[fonts]\r\n"
+    "[extensions]\r\n"
+    "[mci extensions]\r\n"
+    "[files]\r\n"
+    "[intl]\r\n"
+    "iCountry=1\r\n"
+    "iCurrDigits=2\r\n"
+    "iCurrency=0\r\n"
+    "iDate=0\r\n"
+    "iDigits=2\r\n"
+    "iFirstDayOfWeek=6\r\n"
+    "iFirstWeekOfYear=0\r\n"
+    "iLZero=1\r\n"
+    "iMeasure=1\r\n"
+    "iNegCurr=0\r\n"
+    "iNegNumber=1\r\n"
+    "iPaperSize=1\r\n"
+    "iTime=0\r\n"
+    "iTimePrefix=0\r\n"
+    "iTLZero=0\r\n"
+    "Locale=00000409\r\n"
+    "s1159=AM\r\n"
+    "s2359=PM\r\n"
+    "sCountry=United States\r\n"
+    "sCurrency=$\r\n"
+    "sDate=/\r\n"
+    "sDecimal=.\r\n"
+    "sGrouping=3;0\r\n"
+    "sLanguage=ENU\r\n"
+    "sList=,\r\n"
+    "sLongDate=dddd, MMMM dd, yyyy\r\n"
+    "sMonDecimalSep=.\r\n"
+    "sMonGrouping=3;0\r\n"
+    "sMonThousandSep=,\r\n"
+    "sNativeDigits=0123456789\r\n"
+    "sNegativeSign=-\r\n"
+    "sPositiveSign=\r\n"
+    "sShortDate=M/d/yyyy\r\n"
+    "sThousand=,\r\n"
+    "sTime=:\r\n"
+    "sTimeFormat=h:mm:ss tt\r\n";
+
+// Writes the system profile unless the machine has one already.
+bool WriteDefaultWinIni(const std::string& hostDirectory, std::string* error) {
+  std::string path = hostDirectory + "/" + kWinIniPath;
+  int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    if (errno == EEXIST) return true;
+    if (error) *error = "cannot create " + path + ": " + strerror(errno);
+    return false;
+  }
+  size_t length = sizeof kDefaultWinIni - 1;
+  bool written = write(descriptor, kDefaultWinIni, length) == static_cast<ssize_t>(length);
+  if (!written && error) *error = "cannot write " + path + ": " + strerror(errno);
+  close(descriptor);
+  if (!written) unlink(path.c_str());
+  return written;
+}
 
 bool MakeDirectories(const std::string& path, std::string* error) {
   std::string partial;
@@ -53,7 +119,7 @@ bool CreateRoot(const std::string& hostDirectory, std::string* error) {
   }
   for (const char* directory : kRootDirectories)
     if (!MakeDirectories(hostDirectory + "/" + directory, error)) return false;
-  return true;
+  return WriteDefaultWinIni(hostDirectory, error);
 }
 
 bool OpenRoot(const std::string& hostDirectory, std::string* error) {

@@ -1,0 +1,257 @@
+// The text of a profile file: decoding and encoding its bytes, reading its lines, and the edits
+// the profile services make to it.
+#include "profile-private.h"
+
+#include "base-private.h"
+
+namespace platform {
+namespace {
+
+// placeholder: ANSI code page through MultiByteToWideChar
+// Code page 1252 for the bytes 0x80-0x9F; the other bytes are the Unicode characters of the same
+// value. The five bytes 1252 leaves undefined map to the control characters of their value.
+constexpr char16_t kCodePage1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t AnsiToUnicode(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kCodePage1252High[byte - 0x80] : byte;
+}
+
+// The ANSI byte of a character, or -1 when the code page has none.
+int UnicodeToAnsi(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+  for (int i = 0; i < 32; ++i)
+    if (kCodePage1252High[i] == c) return 0x80 + i;
+  return -1;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+void SplitLines(std::u16string_view text, std::vector<std::u16string>& lines) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+      ++end;
+    start = end + 1;
+  }
+}
+
+// The line after which a new entry of the section goes: its last line that is not blank, so
+// that blank lines before the next section stay there.
+size_t LastUsedLine(const ProfileText& text, const ProfileSection& section) {
+  size_t last = section.header;
+  for (size_t i = section.header + 1; i < section.end; ++i)
+    if (ParseProfileLine(text.lines[i]).kind != ProfileLineKind::Blank) last = i;
+  return last;
+}
+
+std::u16string EntryLine(std::u16string_view key, std::u16string_view value) {
+  std::u16string line(key);
+  line += u'=';
+  line += value;
+  return line;
+}
+
+std::u16string HeaderLine(std::u16string_view section) {
+  std::u16string line = u"[";
+  line += section;
+  line += u']';
+  return line;
+}
+
+}  // namespace
+
+ProfileText DecodeProfile(std::string_view bytes) {
+  ProfileText text;
+  std::u16string decoded;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    text.unicode = true;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      decoded += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  } else {
+    decoded.reserve(bytes.size());
+    for (char byte : bytes) decoded += AnsiToUnicode(static_cast<unsigned char>(byte));
+  }
+  SplitLines(decoded, text.lines);
+  return text;
+}
+
+std::string EncodeProfile(ProfileText& text) {
+  if (!text.unicode) {
+    std::string bytes;
+    for (const std::u16string& line : text.lines) {
+      for (char16_t c : line) {
+        int byte = UnicodeToAnsi(c);
+        if (byte < 0) {
+          text.unicode = true;
+          break;
+        }
+        bytes += static_cast<char>(byte);
+      }
+      if (text.unicode) break;
+      bytes += "\r\n";
+    }
+    if (!text.unicode) return bytes;
+  }
+  std::string bytes = "\xFF\xFE";
+  auto put = [&](char16_t c) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  };
+  for (const std::u16string& line : text.lines) {
+    for (char16_t c : line) put(c);
+    put(u'\r');
+    put(u'\n');
+  }
+  return bytes;
+}
+
+std::u16string_view TrimProfileText(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::u16string_view UnquoteProfileValue(std::u16string_view value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+ProfileLine ParseProfileLine(std::u16string_view line) {
+  ProfileLine parsed{ProfileLineKind::Blank, {}, {}, TrimProfileText(line)};
+  std::u16string_view text = parsed.text;
+  if (text.empty()) return parsed;
+  if (text.front() == u';') {
+    parsed.kind = ProfileLineKind::Comment;
+  } else if (text.front() == u'[') {
+    parsed.kind = ProfileLineKind::Section;
+    size_t close = text.find(u']');
+    parsed.name = TrimProfileText(text.substr(1, close == std::u16string_view::npos ? close : close - 1));
+  } else {
+    parsed.kind = ProfileLineKind::Entry;
+    size_t equals = text.find(u'=');
+    parsed.name = TrimProfileText(text.substr(0, equals));
+    if (equals != std::u16string_view::npos) parsed.value = TrimProfileText(text.substr(equals + 1));
+  }
+  return parsed;
+}
+
+std::optional<ProfileSection> FindProfileSection(const ProfileText& text, std::u16string_view name) {
+  for (size_t i = 0; i < text.lines.size(); ++i) {
+    ProfileLine line = ParseProfileLine(text.lines[i]);
+    if (line.kind != ProfileLineKind::Section || !EqualNoCase(line.name, name)) continue;
+    size_t end = i + 1;
+    while (end < text.lines.size() &&
+           ParseProfileLine(text.lines[end]).kind != ProfileLineKind::Section)
+      ++end;
+    return ProfileSection{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FindProfileEntry(const ProfileText& text, const ProfileSection& section,
+                                       std::u16string_view key) {
+  for (size_t i = section.header + 1; i < section.end; ++i) {
+    ProfileLine line = ParseProfileLine(text.lines[i]);
+    if (line.kind == ProfileLineKind::Entry && EqualNoCase(line.name, key)) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::u16string> ProfileSectionNames(const ProfileText& text) {
+  std::vector<std::u16string> names;
+  for (const std::u16string& raw : text.lines) {
+    ProfileLine line = ParseProfileLine(raw);
+    if (line.kind == ProfileLineKind::Section) names.emplace_back(line.name);
+  }
+  return names;
+}
+
+std::vector<std::u16string> ProfileKeyNames(const ProfileText& text, const ProfileSection& section) {
+  std::vector<std::u16string> keys;
+  for (size_t i = section.header + 1; i < section.end; ++i) {
+    ProfileLine line = ParseProfileLine(text.lines[i]);
+    if (line.kind == ProfileLineKind::Entry) keys.emplace_back(line.name);
+  }
+  return keys;
+}
+
+std::vector<std::u16string> ProfileEntryLines(const ProfileText& text,
+                                              const ProfileSection& section) {
+  std::vector<std::u16string> entries;
+  for (size_t i = section.header + 1; i < section.end; ++i) {
+    ProfileLine line = ParseProfileLine(text.lines[i]);
+    if (line.kind == ProfileLineKind::Entry) entries.emplace_back(line.text);
+  }
+  return entries;
+}
+
+bool SetProfileValue(ProfileText& text, std::u16string_view section, std::u16string_view key,
+                     std::u16string_view value) {
+  std::optional<ProfileSection> found = FindProfileSection(text, section);
+  if (!found) {
+    text.lines.push_back(HeaderLine(section));
+    text.lines.push_back(EntryLine(key, value));
+    return true;
+  }
+  std::optional<size_t> entry = FindProfileEntry(text, *found, key);
+  if (!entry) {
+    text.lines.insert(text.lines.begin() + LastUsedLine(text, *found) + 1, EntryLine(key, value));
+    return true;
+  }
+  // The entry keeps its place and the key its spelling in the file.
+  std::u16string line = EntryLine(ParseProfileLine(text.lines[*entry]).name, value);
+  if (line == text.lines[*entry]) return false;
+  text.lines[*entry] = std::move(line);
+  return true;
+}
+
+bool DeleteProfileKey(ProfileText& text, std::u16string_view section, std::u16string_view key) {
+  std::optional<ProfileSection> found = FindProfileSection(text, section);
+  if (!found) return false;
+  bool changed = false;
+  // Every entry of the key goes, so that no second one shows through afterwards.
+  while (std::optional<size_t> entry = FindProfileEntry(text, *found, key)) {
+    text.lines.erase(text.lines.begin() + *entry);
+    --found->end;
+    changed = true;
+  }
+  return changed;
+}
+
+bool DeleteProfileSection(ProfileText& text, std::u16string_view section) {
+  bool changed = false;
+  while (std::optional<ProfileSection> found = FindProfileSection(text, section)) {
+    text.lines.erase(text.lines.begin() + found->header, text.lines.begin() + found->end);
+    changed = true;
+  }
+  return changed;
+}
+
+bool ReplaceProfileSection(ProfileText& text, std::u16string_view section,
+                           const std::vector<std::u16string>& lines) {
+  std::optional<ProfileSection> found = FindProfileSection(text, section);
+  if (!found) {
+    text.lines.push_back(HeaderLine(section));
+    text.lines.insert(text.lines.end(), lines.begin(), lines.end());
+    return true;
+  }
+  auto first = text.lines.begin() + found->header + 1;
+  auto last = text.lines.begin() + LastUsedLine(text, *found) + 1;
+  if (std::vector<std::u16string>(first, last) == lines) return false;
+  first = text.lines.erase(first, last);
+  text.lines.insert(first, lines.begin(), lines.end());
+  return true;
+}
+
+}  // namespace platform
