@@ -203,9 +203,9 @@ DWORD_PTR InsertArgument(const InsertArguments& args, unsigned number) {
 void AppendInsert(std::u16string& out, const InsertArguments& args, unsigned number,
                   const std::u16string& conversion) {
   DWORD_PTR value = InsertArgument(args, number);
-  std::string spec(conversion.begin(), conversion.end());
-  if (spec == "s" || spec == "ls" || spec == "ws" || spec == "S" || spec == "hs") {
-    if (spec == "hs" || spec == "S") {
+  std::string conversionText(conversion.begin(), conversion.end());
+  if (conversionText == "s" || conversionText == "ls" || conversionText == "ws" || conversionText == "S" || conversionText == "hs") {
+    if (conversionText == "hs" || conversionText == "S") {
       const char* text = reinterpret_cast<const char*>(value);
       out += platform::Latin1ToUtf16(text ? text : "(null)");
     } else {
@@ -215,7 +215,7 @@ void AppendInsert(std::u16string& out, const InsertArguments& args, unsigned num
     return;
   }
   char buffer[64];
-  char type = spec.empty() ? 'u' : spec.back();
+  char type = conversionText.empty() ? 'u' : conversionText.back();
   DWORD number32 = static_cast<DWORD>(value);
   switch (type) {
     case 'd':
