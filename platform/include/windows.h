@@ -8,5 +8,7 @@
 #include <winbase.h>
 #include <winreg.h>
 #include <wingdi.h>
+#include <winuser.h>
+#include <winver.h>
 
 #endif
