@@ -6,6 +6,7 @@
 #include <windef.h>
 #include <winerror.h>
 #include <winbase.h>
+#include <winnls.h>
 #include <wingdi.h>
 
 #endif
