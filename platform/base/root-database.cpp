@@ -14,6 +14,8 @@ namespace {
 // Every table of the root's database. Each component keeps its own tables here.
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS root_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sync_object_names "
+    "(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
 };
 
 struct Connection {
