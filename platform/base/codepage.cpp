@@ -31,18 +31,18 @@ struct CodePageName {
 };
 
 constexpr CodePageName kCodePageNames[] = {
-    {37, "CP037"},         {437, "CP437"},       {500, "CP500"},       {737, "CP737"},
-    {775, "CP775"},        {850, "CP850"},       {852, "CP852"},       {855, "CP855"},
-    {857, "CP857"},        {858, "CP858"},       {860, "CP860"},       {861, "CP861"},
-    {862, "CP862"},        {863, "CP863"},       {864, "CP864"},       {865, "CP865"},
-    {866, "CP866"},        {869, "CP869"},       {874, "CP874"},       {875, "CP875"},
-    {932, "CP932"},        {936, "CP936"},       {949, "CP949"},       {950, "CP950"},
-    {1026, "CP1026"},      {1250, "CP1250"},     {1251, "CP1251"},     {1252, "CP1252"},
-    {1253, "CP1253"},      {1254, "CP1254"},     {1255, "CP1255"},     {1256, "CP1256"},
-    {1257, "CP1257"},      {1258, "CP1258"},     {1361, "CP1361"},     {10000, "MACINTOSH"},
-    {10007, "CP10007"},    {20127, "ASCII"},     {20866, "KOI8-R"},    {21866, "KOI8-U"},
-    {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"}, {28594, "ISO-8859-4"},
-    {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"}, {28598, "ISO-8859-8"},
+    {37, "CP037"},         {437, "CP437"},         {500, "CP500"},         {737, "CP737"},
+    {775, "CP775"},        {850, "CP850"},         {852, "CP852"},         {855, "CP855"},
+    {857, "CP857"},        {858, "CP858"},         {860, "CP860"},         {861, "CP861"},
+    {862, "CP862"},        {863, "CP863"},         {864, "CP864"},         {865, "CP865"},
+    {866, "CP866"},        {869, "CP869"},         {874, "CP874"},         {875, "CP875"},
+    {932, "CP932"},        {936, "CP936"},         {949, "CP949"},         {950, "CP950"},
+    {1026, "CP1026"},      {1250, "CP1250"},       {1251, "CP1251"},       {1252, "CP1252"},
+    {1253, "CP1253"},      {1254, "CP1254"},       {1255, "CP1255"},       {1256, "CP1256"},
+    {1257, "CP1257"},      {1258, "CP1258"},       {1361, "CP1361"},       {10000, "MACINTOSH"},
+    {10007, "CP10007"},    {20127, "ASCII"},       {20866, "KOI8-R"},      {21866, "KOI8-U"},
+    {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},
     {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
 };
 
@@ -96,8 +96,8 @@ std::unique_ptr<CodePageTable> BuildTable(const char* iconvName) {
     if (bytes.size() == 1)
       table->encode[c] = static_cast<BYTE>(bytes[0]);
     else if (bytes.size() == 2)
-      table->encode[c] = static_cast<uint16_t>(static_cast<BYTE>(bytes[0]) << 8 |
-                                               static_cast<BYTE>(bytes[1]));
+      table->encode[c] =
+          static_cast<uint16_t>(static_cast<BYTE>(bytes[0]) << 8 | static_cast<BYTE>(bytes[1]));
   };
   for (int b = 0; b < 256; ++b) {
     char byte = static_cast<char>(b);
@@ -408,9 +408,9 @@ extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR l
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  DWORD allowed = converter.table ? (MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS |
-                                     MB_ERR_INVALID_CHARS)
-                                  : MB_ERR_INVALID_CHARS;
+  DWORD allowed = converter.table
+                      ? (MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)
+                      : MB_ERR_INVALID_CHARS;
   if ((dwFlags & ~allowed) || ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE))) {
     SetLastError(ERROR_INVALID_FLAGS);
     return 0;

@@ -32,7 +32,8 @@ constexpr UINT kInvalidHandle = GMEM_INVALID_HANDLE;
 
 std::shared_ptr<MemoryBlock> MemoryBlockStore::Resolve(HANDLE handle) {
   if (DWORD value = HandleValue(handle)) {
-    if (auto object = LookupHandle(value, kind_)) return std::static_pointer_cast<MemoryBlock>(object);
+    if (auto object = LookupHandle(value, kind_))
+      return std::static_pointer_cast<MemoryBlock>(object);
   }
   auto found = byAddress_.find(handle);
   if (found != byAddress_.end() && !found->second->moveable) return found->second;

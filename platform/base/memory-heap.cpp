@@ -32,8 +32,8 @@ struct Heap : platform::HandleObject {
   bool processHeap = false;
 };
 
-constexpr DWORD kCreateOptions = HEAP_NO_SERIALIZE | HEAP_GENERATE_EXCEPTIONS |
-                                 HEAP_CREATE_ENABLE_EXECUTE | HEAP_GROWABLE;
+constexpr DWORD kCreateOptions =
+    HEAP_NO_SERIALIZE | HEAP_GENERATE_EXCEPTIONS | HEAP_CREATE_ENABLE_EXECUTE | HEAP_GROWABLE;
 
 std::shared_ptr<Heap> FindHeap(HANDLE handle) {
   auto heap = platform::LookupHandleAs<Heap>(handle, HandleKind::Heap);

@@ -49,7 +49,8 @@ int HostProtection(DWORD protect) {
 }
 
 // The region that holds [start, end) whole; sizes.end() when there is none. Called with the lock.
-std::map<uintptr_t, uintptr_t>::iterator FindRegion(Regions& regions, uintptr_t start, uintptr_t end) {
+std::map<uintptr_t, uintptr_t>::iterator FindRegion(Regions& regions, uintptr_t start,
+                                                    uintptr_t end) {
   auto found = regions.sizes.upper_bound(start);
   if (found == regions.sizes.begin()) return regions.sizes.end();
   --found;
@@ -61,8 +62,8 @@ std::map<uintptr_t, uintptr_t>::iterator FindRegion(Regions& regions, uintptr_t 
 uintptr_t Reserve(uintptr_t base, uintptr_t size) {
   constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
   if (base) {
-    void* mapped = mmap(reinterpret_cast<void*>(base), size, PROT_NONE, kFlags | MAP_FIXED_NOREPLACE,
-                        -1, 0);
+    void* mapped =
+        mmap(reinterpret_cast<void*>(base), size, PROT_NONE, kFlags | MAP_FIXED_NOREPLACE, -1, 0);
     if (mapped == MAP_FAILED) return 0;
     if (reinterpret_cast<uintptr_t>(mapped) != base) {  // a kernel that took the address as a hint
       munmap(mapped, size);

@@ -22,7 +22,8 @@ struct SortWeight {
 
 // The base letters of U+00C0-U+00FF and U+0100-U+017F; '*' marks a symbol, '#' the thorn, which
 // sorts after z.
-constexpr char kLatin1Letters[] = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY#saaaaaaaceeeeiiiidnooooo*ouuuuy#y";
+constexpr char kLatin1Letters[] =
+    "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY#saaaaaaaceeeeiiiidnooooo*ouuuuy#y";
 constexpr char kLatinExtendedLetters[] =
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRr"
     "SsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
@@ -39,7 +40,8 @@ SortWeight LatinWeight(char base, char16_t accent) {
 
 SortWeight WeightOf(char16_t c) {
   if (c >= u'0' && c <= u'9') return {SortGroup::Digit, c, 0, false};
-  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return LatinWeight(static_cast<char>(c), 0);
+  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+    return LatinWeight(static_cast<char>(c), 0);
   if (c >= 0xC0 && c <= 0xFF) {
     char base = kLatin1Letters[c - 0xC0];
     if (base == '#') return {SortGroup::Latin, u'Z' + 1, 0, c == 0xDE};
@@ -86,9 +88,8 @@ int CompareLevel(const SortKey& a, const SortKey& b, Field field) {
 int CompareWords(LPCWSTR left, LPCWSTR right, bool ignoreCase) {
   SortKey a = KeyOf(left);
   SortKey b = KeyOf(right);
-  int result = CompareLevel(a, b, [](const SortWeight& w) {
-    return (static_cast<uint32_t>(w.group) << 16) | w.primary;
-  });
+  int result = CompareLevel(
+      a, b, [](const SortWeight& w) { return (static_cast<uint32_t>(w.group) << 16) | w.primary; });
   if (result == 0) result = CompareLevel(a, b, [](const SortWeight& w) { return w.accent; });
   if (result == 0 && !ignoreCase)
     result = CompareLevel(a, b, [](const SortWeight& w) { return w.upper; });

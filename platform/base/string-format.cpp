@@ -24,8 +24,8 @@ std::u16string Widen(const char* text, size_t length) {
 
 std::string Narrow(const char16_t* text, size_t length) {
   if (length == 0) return {};
-  int count = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr,
-                                  nullptr);
+  int count =
+      WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<size_t>(count > 0 ? count : 0), '\0');
   if (count > 0)
     WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), narrow.data(), count, nullptr,
@@ -61,7 +61,8 @@ void Pad(std::basic_string<Char>& out, size_t count, Char fill) {
 }
 
 template <class Char>
-void PutPadded(std::basic_string<Char>& out, const std::basic_string<Char>& body, const Spec& spec) {
+void PutPadded(std::basic_string<Char>& out, const std::basic_string<Char>& body,
+               const Spec& spec) {
   size_t padding = spec.width > body.size() ? spec.width - body.size() : 0;
   if (spec.left) {
     out += body;

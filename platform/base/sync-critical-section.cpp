@@ -33,7 +33,9 @@ void FutexWait(LONG* word, LONG expected) {
   syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
 }
 
-void FutexWakeOne(LONG* word) { syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+void FutexWakeOne(LONG* word) {
+  syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 bool TryLockWord(LPCRITICAL_SECTION section) {
   LONG expected = kFree;

@@ -45,8 +45,8 @@ class SharedMutexFile {
   // Opens the file of a name and joins the processes that have the mutex open. With `create`
   // the mutex is made when no process has it; without, that fails with ERROR_FILE_NOT_FOUND.
   // *existed tells whether another process had it. Null with *error set on failure.
-  static std::unique_ptr<SharedMutexFile> Open(std::u16string_view name, bool create,
-                                               bool* existed, DWORD* error);
+  static std::unique_ptr<SharedMutexFile> Open(std::u16string_view name, bool create, bool* existed,
+                                               DWORD* error);
   ~SharedMutexFile();
   SharedMutexFile(const SharedMutexFile&) = delete;
   SharedMutexFile& operator=(const SharedMutexFile&) = delete;

@@ -142,8 +142,8 @@ extern "C" DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds
   return platform::WaitForObjects(1, &hHandle, false, dwMilliseconds);
 }
 
-extern "C" DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles,
-                                               BOOL bWaitAll, DWORD dwMilliseconds) {
+extern "C" DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
+                                               DWORD dwMilliseconds) {
   return platform::WaitForObjects(nCount, lpHandles, bWaitAll != FALSE, dwMilliseconds);
 }
 

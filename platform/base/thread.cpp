@@ -105,7 +105,8 @@ extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, 
                                       LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                                       DWORD dwCreationFlags, LPDWORD lpThreadId) {
   if (!lpStartAddress ||
-      (dwCreationFlags & ~static_cast<DWORD>(CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION))) {
+      (dwCreationFlags &
+       ~static_cast<DWORD>(CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -169,7 +170,9 @@ extern "C" BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
   return TRUE;
 }
 
-extern "C" HANDLE WINAPI GetCurrentThread(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
+extern "C" HANDLE WINAPI GetCurrentThread(void) {
+  return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
+}
 
 namespace {
 
@@ -188,6 +191,8 @@ extern "C" DWORD WINAPI GetCurrentThreadId(void) {
   return cachedThreadId;
 }
 
-extern "C" HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
+extern "C" HANDLE WINAPI GetCurrentProcess(void) {
+  return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+}
 
 extern "C" DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }

@@ -91,7 +91,8 @@ bool ShiftTicks(const FILETIME* in, int64_t bias, FILETIME* out) {
   }
   uint64_t ticks = ToTicks(*in);
   if ((bias < 0 && ticks < static_cast<uint64_t>(-bias)) ||
-      (bias > 0 && ticks + static_cast<uint64_t>(bias) > kLargestFileTime) || ticks > kLargestFileTime) {
+      (bias > 0 && ticks + static_cast<uint64_t>(bias) > kLargestFileTime) ||
+      ticks > kLargestFileTime) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
@@ -122,15 +123,16 @@ extern "C" BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFI
   const SYSTEMTIME& t = *lpSystemTime;
   // wDayOfWeek is ignored, as on the platform.
   if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
-      t.wDay > DaysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 ||
-      t.wSecond > 59 || t.wMilliseconds > 999) {
+      t.wDay > DaysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 ||
+      t.wMilliseconds > 999) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay) + kDaysFrom1601To1970;
-  uint64_t ticks = static_cast<uint64_t>(days) * kTicksPerDay +
-                   (static_cast<uint64_t>(t.wHour) * 3600 + t.wMinute * 60 + t.wSecond) * kTicksPerSecond +
-                   static_cast<uint64_t>(t.wMilliseconds) * kTicksPerMillisecond;
+  uint64_t ticks =
+      static_cast<uint64_t>(days) * kTicksPerDay +
+      (static_cast<uint64_t>(t.wHour) * 3600 + t.wMinute * 60 + t.wSecond) * kTicksPerSecond +
+      static_cast<uint64_t>(t.wMilliseconds) * kTicksPerMillisecond;
   *lpFileTime = FromTicks(ticks);
   return TRUE;
 }

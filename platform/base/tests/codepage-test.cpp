@@ -11,8 +11,8 @@ std::string ToMultiByte(UINT codePage, const std::u16string& text, BOOL* usedDef
   int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr,
                                  0, nullptr, usedDefault);
   std::string out(static_cast<size_t>(size), '\0');
-  EXPECT_EQ(WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                out.data(), size, nullptr, usedDefault),
+  EXPECT_EQ(WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                size, nullptr, usedDefault),
             size);
   return out;
 }
@@ -112,8 +112,8 @@ TEST(CodePages, Utf8IsCheckedStrictly) {
   EXPECT_EQ(ToMultiByte(CP_UTF8, u"\U0001F600"), "\xF0\x9F\x98\x80");
   EXPECT_EQ(ToMultiByte(CP_UTF8, std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
 
-  const std::string invalid[] = {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                 "\x80", "\xE2\x82"};
+  const std::string invalid[] = {"\xC0\xAF",         "\xE0\x80\xAF", "\xED\xA0\x80",
+                                 "\xF4\x90\x80\x80", "\x80",         "\xE2\x82"};
   for (const std::string& bytes : invalid) {
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
@@ -162,9 +162,8 @@ TEST(CodePages, BadRequestsFail) {
   };
   for (const Case& c : cases) {
     SetLastError(0);
-    EXPECT_EQ(MultiByteToWideChar(c.codePage, c.flags, c.source, c.sourceSize, target,
-                                  c.targetSize),
-              0);
+    EXPECT_EQ(
+        MultiByteToWideChar(c.codePage, c.flags, c.source, c.sourceSize, target, c.targetSize), 0);
     EXPECT_EQ(GetLastError(), c.error) << "case " << (&c - cases);
   }
   EXPECT_FALSE(IsValidCodePage(12345));

@@ -47,7 +47,8 @@ TEST(FormatWide, Conversions) {
     WCHAR buffer[1024];
     int length = c.format(buffer);
     EXPECT_EQ(std::u16string(buffer), c.expected) << "case " << (&c - cases);
-    EXPECT_EQ(length, static_cast<int>(std::u16string(c.expected).size())) << "case " << (&c - cases);
+    EXPECT_EQ(length, static_cast<int>(std::u16string(c.expected).size()))
+        << "case " << (&c - cases);
   }
 }
 

@@ -42,23 +42,23 @@ TEST(Strings, CompareSortsWordsAsThePlatform) {
   struct Case {
     const char16_t* left;
     const char16_t* right;
-    int compare;    // lstrcmpW
+    int compare;        // lstrcmpW
     int compareNoCase;  // lstrcmpiW
   };
   const Case cases[] = {
       {u"abc", u"abc", 0, 0},
-      {u"a", u"B", -1, -1},              // letters before case
-      {u"a", u"A", -1, 0},               // lower case first
+      {u"a", u"B", -1, -1},  // letters before case
+      {u"a", u"A", -1, 0},   // lower case first
       {u"Qualit\u00E0", u"qualit\u00E0", 1, 0},
-      {u"e", u"\u00E9", -1, -1},         // the plain letter before the accented one
-      {u"\u00E9", u"f", -1, -1},         // an accent does not move a letter past the next
-      {u"citt\u00E0", u"citta", 1, 1},   // accents count without case too
-      {u"1", u"a", -1, -1},              // digits before letters
-      {u"!", u"1", -1, -1},              // symbols before digits
+      {u"e", u"\u00E9", -1, -1},        // the plain letter before the accented one
+      {u"\u00E9", u"f", -1, -1},        // an accent does not move a letter past the next
+      {u"citt\u00E0", u"citta", 1, 1},  // accents count without case too
+      {u"1", u"a", -1, -1},             // digits before letters
+      {u"!", u"1", -1, -1},             // symbols before digits
       {u"_", u"a", -1, -1},
       {u"", u"a", -1, -1},
       {u"ab", u"abc", -1, -1},
-      {u"coop", u"co-op", -1, -1},       // a hyphen counts only when all else is equal
+      {u"coop", u"co-op", -1, -1},  // a hyphen counts only when all else is equal
       {u"co-op", u"cop", -1, -1},
       {u"\u00C6", u"B", -1, -1},
   };

@@ -127,7 +127,8 @@ TEST(NamedMutexes, AMutexOfOneProcessIsSeenByAnother) {
   HANDLE created = CreateMutexW(nullptr, TRUE, u"Velmar.Spool.Lock");
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_EQ(WaitForSingleObject(opened, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the helper owns it
+  EXPECT_EQ(WaitForSingleObject(opened, 0),
+            static_cast<DWORD>(WAIT_TIMEOUT));  // the helper owns it
 
   EXPECT_EQ(helper.Ask("release"), "1");
   EXPECT_EQ(WaitForSingleObject(opened, 10000), WAIT_OBJECT_0);

@@ -36,8 +36,8 @@ TEST(Version, AnswersFollowTheRootSettings) {
        4, 10, 0x040A07CE, VER_PLATFORM_WIN32_WINDOWS, u" A", 0, 0x87CE0A04},
   };
   for (const VersionCase& c : cases) {
-    for (const char* name : {"OsMajorVersion", "OsMinorVersion", "OsBuildNumber", "OsPlatformId",
-                             "OsServicePack"})
+    for (const char* name :
+         {"OsMajorVersion", "OsMinorVersion", "OsBuildNumber", "OsPlatformId", "OsServicePack"})
       platform::ResetRootSetting(name);
     c.configure();
     OSVERSIONINFOEXW info = {};
@@ -140,8 +140,7 @@ TEST(Locales, UserDefaultAnswersFromTheRootSettings) {
   for (const Case& c : cases) EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, c.type), c.us) << c.type;
   EXPECT_EQ(GetUserDefaultLCID(), 1033u);
   ASSERT_TRUE(platform::SelectUserLocale(MAKELCID(MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN), 0)));
-  for (const Case& c : cases)
-    EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, c.type), c.italy) << c.type;
+  for (const Case& c : cases) EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, c.type), c.italy) << c.type;
   EXPECT_EQ(GetUserDefaultLCID(), 1040u);
   EXPECT_EQ(GetUserDefaultLangID(), 1040u);
   EXPECT_EQ(GetSystemDefaultLCID(), 1040u);
