@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -323,20 +324,20 @@ template <class Unit>
 struct Output {
   Unit* buffer;
   int capacity;
-  int written = 0;
+  size_t written = 0;
   bool overflow = false;
 
   void Put(const Unit* units, size_t count) {
-    if (capacity == 0 || overflow) {
-      if (!overflow) written += static_cast<int>(count);
-      return;
-    }
-    if (written + static_cast<int>(count) > capacity) {
+    if (overflow) return;
+    // A count is an int: a result that would pass INT_MAX fails like a short buffer.
+    if ((capacity != 0 && written + count > static_cast<size_t>(capacity)) ||
+        written + count > static_cast<size_t>(INT_MAX)) {
       overflow = true;
       return;
     }
-    for (size_t i = 0; i < count; ++i) buffer[written + i] = units[i];
-    written += static_cast<int>(count);
+    if (capacity != 0)
+      for (size_t i = 0; i < count; ++i) buffer[written + i] = units[i];
+    written += count;
   }
 
   int Finish() {
@@ -344,7 +345,7 @@ struct Output {
       SetLastError(ERROR_INSUFFICIENT_BUFFER);
       return 0;
     }
-    return written;
+    return static_cast<int>(written);
   }
 };
 

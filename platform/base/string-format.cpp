@@ -165,7 +165,8 @@ int Format(Char* output, const Char* format, va_list args) {
       case 's':
       case 'S': {
         bool wideArg = spec.size == 'l' || (spec.size != 'h' && ((type == 's') == kWide));
-        size_t limit = spec.hasPrecision ? spec.precision : SIZE_MAX;
+        // No more of a string is read than can show: at most two bytes make one character.
+        size_t limit = spec.hasPrecision ? spec.precision : 2 * kOutputLimit;
         std::basic_string<Char> body;
         if (wideArg) {
           const char16_t* text = va_arg(args, const char16_t*);

@@ -41,6 +41,9 @@ TEST(FormatWide, Conversions) {
       {u"[]", [](LPWSTR out) { return wsprintfW(out, u"[%c]", 0); }},
       {u"y", [](LPWSTR out) { return wsprintfW(out, u"%C", 'y'); }},
       {u"100% z", [](LPWSTR out) { return wsprintfW(out, u"100%% %z"); }},
+      {u"0000000000001234",
+       [](LPWSTR out) { return wsprintfW(out, u"%p", reinterpret_cast<void*>(0x1234)); }},
+      {u"123456789", [](LPWSTR out) { return wsprintfW(out, u"%Ix", ULONG_PTR{0x123456789}); }},
       {u"sheet 3 of 10", [](LPWSTR out) { return wsprintfW(out, u"sheet %d of %d", 3, 10); }},
   };
   for (const WideCase& c : cases) {
