@@ -27,7 +27,7 @@ WaitState& State() {
 }
 
 std::shared_ptr<WaitableObject> ResolveWaitable(HANDLE handle) {
-  // placeholder: the current process's pseudo handle waits once process objects exist.
+  // placeholder: the current process's pseudo handle is not waitable until process objects exist.
   if (handle == GetCurrentThread()) return CurrentThreadObject();
   auto object = LookupAnyHandle(HandleValue(handle));
   return std::dynamic_pointer_cast<WaitableObject>(object);
