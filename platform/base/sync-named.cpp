@@ -39,12 +39,24 @@ std::u16string ObjectName(LPCWSTR name) {
   return text;
 }
 
-// The live object of a name, or null. False, with the last error set, when an object of another
-// kind has the name.
-bool FindLive(NamedObjects& names, const std::u16string& name, HandleKind kind,
-              std::shared_ptr<WaitableObject>* live) {
-  live->reset();
-  auto found = names.byName.find(name);
+// A name looked up under the names' lock, which `guard` holds until the caller is done.
+struct Lookup {
+  std::unique_lock<std::mutex> guard;
+  std::u16string key;
+  std::shared_ptr<WaitableObject> object;  // the name's live object, or null
+};
+
+// Checks a name and finds its live object. False, with the last error set, for a name that is
+// too long or that an object of another kind has.
+bool LookUp(LPCWSTR name, HandleKind kind, Lookup* lookup) {
+  if (lstrlenW(name) > MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  NamedObjects& names = Names();
+  lookup->guard = std::unique_lock<std::mutex>(names.lock);
+  lookup->key = ObjectName(name);
+  auto found = names.byName.find(lookup->key);
   if (found == names.byName.end()) return true;
   auto object = found->second.lock();
   if (!object) {
@@ -55,17 +67,11 @@ bool FindLive(NamedObjects& names, const std::u16string& name, HandleKind kind,
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
-  *live = std::move(object);
+  lookup->object = std::move(object);
   return true;
 }
 
-bool ValidName(LPCWSTR name) {
-  if (lstrlenW(name) > MAX_PATH) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
-  return true;
-}
+void Remember(const Lookup& lookup) { Names().byName[lookup.key] = lookup.object; }
 
 }  // namespace
 
@@ -75,20 +81,17 @@ HANDLE CreateSyncObject(LPCWSTR name, HandleKind kind, const CreateNamedObject& 
     auto object = create(u"", &existed);
     return object ? InsertSyncHandle(std::move(object), ERROR_SUCCESS) : nullptr;
   }
-  if (!ValidName(name)) return nullptr;
-  std::u16string key = ObjectName(name);
-  NamedObjects& names = Names();
-  std::lock_guard<std::mutex> guard(names.lock);
-  std::shared_ptr<WaitableObject> object;
-  if (!FindLive(names, key, kind, &object)) return nullptr;
-  if (object) {
+  Lookup lookup;
+  if (!LookUp(name, kind, &lookup)) return nullptr;
+  if (lookup.object) {
     existed = true;
   } else {
-    object = create(key, &existed);
-    if (!object) return nullptr;
-    names.byName[key] = object;
+    lookup.object = create(lookup.key, &existed);
+    if (!lookup.object) return nullptr;
+    Remember(lookup);
   }
-  return InsertSyncHandle(std::move(object), existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return InsertSyncHandle(std::move(lookup.object),
+                          existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
 }
 
 HANDLE OpenSyncObject(LPCWSTR name, HandleKind kind, const OpenNamedObject& open) {
@@ -96,22 +99,18 @@ HANDLE OpenSyncObject(LPCWSTR name, HandleKind kind, const OpenNamedObject& open
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!ValidName(name)) return nullptr;
-  std::u16string key = ObjectName(name);
-  NamedObjects& names = Names();
-  std::lock_guard<std::mutex> guard(names.lock);
-  std::shared_ptr<WaitableObject> object;
-  if (!FindLive(names, key, kind, &object)) return nullptr;
-  if (!object && open) {
-    object = open(key);
-    if (!object) return nullptr;
-    names.byName[key] = object;
+  Lookup lookup;
+  if (!LookUp(name, kind, &lookup)) return nullptr;
+  if (!lookup.object && open) {
+    lookup.object = open(lookup.key);
+    if (!lookup.object) return nullptr;
+    Remember(lookup);
   }
-  if (!object) {
+  if (!lookup.object) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  return InsertSyncHandle(std::move(object), ERROR_SUCCESS);
+  return InsertSyncHandle(std::move(lookup.object), ERROR_SUCCESS);
 }
 
 }  // namespace platform
