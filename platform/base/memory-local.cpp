@@ -1,20 +1,34 @@
 // Local memory blocks.
 #include <windows.h>
 
-#include <cstdlib>
+#include "memory-block.h"
 
-// placeholder: fixed blocks only; moveable blocks come with the memory services.
+namespace {
+
+platform::MemoryBlockStore& LocalBlocks() {
+  static auto* store = new platform::MemoryBlockStore(platform::HandleKind::LocalMemory,
+                                                      LMEM_DISCARDABLE, LMEM_VALID_FLAGS);
+  return *store;
+}
+
+}  // namespace
+
 extern "C" HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) {
-  if (uFlags & LMEM_MOVEABLE) {
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return nullptr;
-  }
-  void* block = (uFlags & LMEM_ZEROINIT) ? calloc(1, uBytes ? uBytes : 1) : malloc(uBytes ? uBytes : 1);
-  if (!block) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return block;
+  return LocalBlocks().Alloc(uFlags, uBytes);
 }
 
-extern "C" HLOCAL WINAPI LocalFree(HLOCAL hMem) {
-  free(hMem);
-  return nullptr;
+extern "C" HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags) {
+  return LocalBlocks().ReAlloc(hMem, uBytes, uFlags);
 }
+
+extern "C" HLOCAL WINAPI LocalFree(HLOCAL hMem) { return LocalBlocks().Free(hMem); }
+
+extern "C" LPVOID WINAPI LocalLock(HLOCAL hMem) { return LocalBlocks().Lock(hMem); }
+
+extern "C" BOOL WINAPI LocalUnlock(HLOCAL hMem) { return LocalBlocks().Unlock(hMem); }
+
+extern "C" SIZE_T WINAPI LocalSize(HLOCAL hMem) { return LocalBlocks().Size(hMem); }
+
+extern "C" UINT WINAPI LocalFlags(HLOCAL hMem) { return LocalBlocks().Flags(hMem); }
+
+extern "C" HLOCAL WINAPI LocalHandle(LPCVOID pMem) { return LocalBlocks().HandleOf(pMem); }

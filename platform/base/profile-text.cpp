@@ -7,25 +7,27 @@
 namespace platform {
 namespace {
 
-// placeholder: ANSI code page through MultiByteToWideChar
-// Code page 1252 for the bytes 0x80-0x9F; the other bytes are the Unicode characters of the same
-// value. The five bytes 1252 leaves undefined map to the control characters of their value.
-constexpr char16_t kCodePage1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t AnsiToUnicode(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kCodePage1252High[byte - 0x80] : byte;
+// Profile files without a byte-order mark are in the ANSI code page.
+std::u16string AnsiToUnicode(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::u16string text(count > 0 ? count : 0, u'\0');
+  if (count > 0)
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), count);
+  return text;
 }
 
-// The ANSI byte of a character, or -1 when the code page has none.
-int UnicodeToAnsi(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
-  for (int i = 0; i < 32; ++i)
-    if (kCodePage1252High[i] == c) return 0x80 + i;
-  return -1;
+// The line in the ANSI code page, or false when the code page cannot hold one of its characters.
+bool UnicodeToAnsi(std::u16string_view line, std::string& bytes) {
+  if (line.empty()) return true;
+  BOOL usedDefault = FALSE;
+  int size = static_cast<int>(line.size());
+  int count = WideCharToMultiByte(CP_ACP, 0, line.data(), size, nullptr, 0, nullptr, &usedDefault);
+  if (count <= 0 || usedDefault) return false;
+  size_t start = bytes.size();
+  bytes.resize(start + count);
+  WideCharToMultiByte(CP_ACP, 0, line.data(), size, bytes.data() + start, count, nullptr, nullptr);
+  return true;
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -77,8 +79,7 @@ ProfileText DecodeProfile(std::string_view bytes) {
       decoded += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                        (static_cast<unsigned char>(bytes[i + 1]) << 8));
   } else {
-    decoded.reserve(bytes.size());
-    for (char byte : bytes) decoded += AnsiToUnicode(static_cast<unsigned char>(byte));
+    decoded = AnsiToUnicode(bytes);
   }
   SplitLines(decoded, text.lines);
   return text;
@@ -88,15 +89,10 @@ std::string EncodeProfile(ProfileText& text) {
   if (!text.unicode) {
     std::string bytes;
     for (const std::u16string& line : text.lines) {
-      for (char16_t c : line) {
-        int byte = UnicodeToAnsi(c);
-        if (byte < 0) {
-          text.unicode = true;
-          break;
-        }
-        bytes += static_cast<char>(byte);
+      if (!UnicodeToAnsi(line, bytes)) {
+        text.unicode = true;
+        break;
       }
-      if (text.unicode) break;
       bytes += "\r\n";
     }
     if (!text.unicode) return bytes;

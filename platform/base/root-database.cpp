@@ -48,6 +48,8 @@ constexpr const char* kSchema[] = {
     // What the platform keeps about files that the host cannot hold (platform/base/file*.cpp).
     "CREATE TABLE IF NOT EXISTS file_records (path TEXT PRIMARY KEY, attributes INTEGER NOT NULL, "
     "creation_time INTEGER, last_access_time INTEGER)",
+    "CREATE TABLE IF NOT EXISTS sync_object_names "
+    "(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
 };
 
 struct Connection {

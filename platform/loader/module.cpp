@@ -405,8 +405,10 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  // placeholder: the name is read as Latin-1 until the ANSI code page conversions are merged
-  std::u16string name = Latin1ToUtf16(lpLibFileName);
+  int length = MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, nullptr, 0);
+  if (length <= 0) return nullptr;
+  std::u16string name(static_cast<size_t>(length), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, name.data(), length);
   return ToHandle(LoadModule(name.c_str(), false, false, __builtin_return_address(0)));
 }
 

@@ -2,6 +2,7 @@
 // id / 16 + 1 holding string id at entry id % 16. An empty entry is a missing string.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "loader/loader-private.h"
 
@@ -63,4 +64,25 @@ extern "C" int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer
   if (copied) memcpy(lpBuffer, text, copied * sizeof(WCHAR));
   lpBuffer[copied] = u'\0';
   return static_cast<int>(copied);
+}
+
+// The string in the ANSI code page, cut to the buffer and always terminated.
+extern "C" int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
+                                  int cchBufferMax) {
+  if (!lpBuffer || cchBufferMax <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const WCHAR* text = nullptr;
+  size_t length = 0;
+  lpBuffer[0] = '\0';
+  if (!FindString(hInstance, uID, &text, &length)) return 0;
+  std::string converted(length * 2 + 1, '\0');
+  int bytes = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), converted.data(),
+                                  static_cast<int>(converted.size()), nullptr, nullptr);
+  if (bytes <= 0) return 0;
+  int copied = std::min(bytes, cchBufferMax - 1);
+  memcpy(lpBuffer, converted.data(), static_cast<size_t>(copied));
+  lpBuffer[copied] = '\0';
+  return copied;
 }

@@ -32,6 +32,7 @@ inline constexpr RootSettingDefault kRootSettingDefaults[] = {
     {"AnsiCodePage", u"1252"},
     {"OemCodePage", u"437"},
     {"UserName", u"User"},
+    {"ComputerName", u"WORKSTATION"},
     {"CurrentDirectory", u"C:\\Documents and Settings\\User"},
     {"TempDirectory", u"C:\\Documents and Settings\\User\\Local Settings\\Temp"},
     {"EngineVersion", u"196864"},  // 0x30100, the XP graphics engine

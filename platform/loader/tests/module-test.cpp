@@ -81,6 +81,9 @@ TEST(ModuleLoad, OneFileByAnyPathIsOneModuleAttachedOnce) {
   EXPECT_EQ(full, bare);
   EXPECT_EQ(data, bare);  // a data-file load of a loaded module shares it
   EXPECT_EQ(FixtureEvents(), (Events{"attach C"}));
+  HMODULE ansi = LoadLibraryA("LOADERC.DLL");
+  EXPECT_EQ(ansi, bare);
+  EXPECT_TRUE(FreeLibrary(ansi));
 
   EXPECT_TRUE(FreeLibrary(bare));
   EXPECT_TRUE(FreeLibrary(full));

@@ -116,6 +116,17 @@ TEST_F(ResourceTest, StringsByBlock) {
   EXPECT_EQ(LoadStringW(module_, 16, nullptr, 8), 0);
 }
 
+TEST_F(ResourceTest, AnsiStringsInTheCodePage) {
+  char buffer[32];
+  EXPECT_EQ(LoadStringA(module_, 100, buffer, 32), 17);
+  EXPECT_EQ(std::string(buffer), "Qualit\xE0\tdi stampa");  // code page 1252
+  EXPECT_EQ(LoadStringA(module_, 100, buffer, 5), 4);
+  EXPECT_EQ(std::string(buffer), "Qual");
+  buffer[0] = 'x';
+  EXPECT_EQ(LoadStringA(module_, 2, buffer, 32), 0);
+  EXPECT_EQ(buffer[0], '\0');
+}
+
 TEST_F(ResourceTest, StringsFollowTheUserLanguage) {
   ASSERT_TRUE(platform::SetRootSettingNumber("LocaleId", 1040));
   WCHAR buffer[8];
