@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <platform/handle-table.h>
@@ -62,6 +63,7 @@ class Module : public HandleObject {
   DWORD handle = 0;
   bool dataFile = false;   // mapped for its resources only
   bool program = false;    // the running program
+  bool onRoot = true;      // its Windows path names its file (a program may run from elsewhere)
   std::string hostPath;
   std::u16string windowsPath;  // the Windows path it was loaded by
   dev_t device = 0;
@@ -92,6 +94,19 @@ bool ReleaseModule(HMODULE handle);
 // An export of a code module by name or by ordinal (a MAKEINTRESOURCE value).
 FARPROC FindExport(HMODULE handle, LPCSTR name);
 
+// Command lines: the arguments of a command line by the platform's rules, and an argument quoted
+// so that those rules give it back.
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
+std::u16string QuoteArgument(std::u16string_view argument);
+
+// The Windows path this process's program was started by, when a parent on the root gave one.
+std::u16string StartedProgramPath();
+// The directory of the running program on the root; empty when it runs from outside the root.
+std::u16string ProgramDirectory();
+
+// Reports a program's exit code to the process that started it (all 32 bits), once.
+void ReportExitCode(DWORD code);
+
 // Module files.
 enum class ElfReadResult { Ok, NotElf, Unreadable };
 
@@ -104,6 +119,9 @@ struct ElfSection {
 };
 ElfReadResult FindElfSection(const std::string& hostPath, const char* name, ElfSection* section,
                              std::vector<BYTE>* contents);
+
+// Whether a file is an ELF program (an executable rather than a shared library).
+bool IsElfProgram(const std::string& hostPath);
 
 // Resource lookups that report through the last error, shared by the kernel32, user32 and engine
 // services.

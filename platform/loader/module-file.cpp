@@ -96,4 +96,20 @@ ElfReadResult FindElfSection(const std::string& hostPath, const char* name, ElfS
   return ElfReadResult::Ok;
 }
 
+bool IsElfProgram(const std::string& hostPath) {
+  FileReader file(hostPath);
+  Elf64_Ehdr header;
+  if (!file.Open() || !file.Read(0, &header, sizeof header) || !IsNativeElf(header) ||
+      header.e_phentsize != sizeof(Elf64_Phdr))
+    return false;
+  if (header.e_type == ET_EXEC) return true;
+  // A position-independent program names its interpreter; a shared library does not.
+  for (uint16_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    if (!file.Read(header.e_phoff + i * sizeof segment, &segment, sizeof segment)) return false;
+    if (segment.p_type == PT_INTERP) return true;
+  }
+  return false;
+}
+
 }  // namespace platform

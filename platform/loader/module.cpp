@@ -114,8 +114,7 @@ std::u16string DirectoryOfCode(const void* address) {
   for (const auto& module : loader.loadOrder)
     if (module->linkMap == map) return DirectoryPart(module->windowsPath);
   auto program = ProgramModule();
-  if (program && program->linkMap == map && !WindowsPathFromHostPath(program->hostPath).empty())
-    return DirectoryPart(program->windowsPath);
+  if (program && program->linkMap == map) return ProgramDirectory();
   return {};
 }
 
@@ -261,9 +260,11 @@ std::shared_ptr<Module> ProgramModule() {
   program->program = true;
   char executable[PATH_MAX];
   if (realpath("/proc/self/exe", executable)) program->hostPath = executable;
-  program->windowsPath = WindowsPathFromHostPath(program->hostPath);
+  program->windowsPath = StartedProgramPath();
+  if (program->windowsPath.empty()) program->windowsPath = WindowsPathFromHostPath(program->hostPath);
+  program->onRoot = !program->windowsPath.empty();
   // A program run from outside the root (a test) is named as if it were in the system directory.
-  if (program->windowsPath.empty()) {
+  if (!program->onRoot) {
     std::string name = program->hostPath.substr(program->hostPath.rfind('/') + 1);
     program->windowsPath = std::u16string(kSystemDirectory) + u"\\" + Utf8ToUtf16(name);
   }
@@ -283,6 +284,11 @@ DWORD Share(const std::shared_ptr<Module>& module) {
 }
 
 }  // namespace
+
+std::u16string ProgramDirectory() {
+  auto program = ProgramModule();
+  return program && program->onRoot ? DirectoryPart(program->windowsPath) : std::u16string();
+}
 
 std::shared_ptr<Module> ModuleFromHandle(HMODULE handle) {
   if (!handle) return ProgramModule();
