@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,23 @@ DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller
 bool ReleaseModule(HMODULE handle);
 // An export of a code module by name or by ordinal (a MAKEINTRESOURCE value).
 FARPROC FindExport(HMODULE handle, LPCSTR name);
+
+// Little-endian fields of resource data, which need not be aligned for the host.
+inline WORD ReadWord(const BYTE* at) {
+  WORD value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+inline DWORD ReadDword(const BYTE* at) {
+  DWORD value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+inline size_t AlignToDword(size_t offset) { return (offset + 3) & ~size_t{3}; }
+
+// A file name with `extension` (".DLL", ".EXE") added when it has none; a trailing dot says that
+// it has none and is dropped.
+std::u16string WithDefaultExtension(std::u16string name, std::u16string_view extension);
 
 // Command lines: the arguments of a command line by the platform's rules, and an argument quoted
 // so that those rules give it back.

@@ -71,17 +71,6 @@ bool IsBareName(std::u16string_view name) {
   return name.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
-// A name without an extension gets ".DLL"; a trailing dot says that it has none.
-std::u16string WithDefaultExtension(std::u16string name) {
-  size_t slash = name.find_last_of(u"\\/");
-  size_t dot = name.find_last_of(u'.');
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-    name += u".DLL";
-  else if (dot + 1 == name.size())
-    name.pop_back();
-  return name;
-}
-
 struct ModuleFile {
   std::string hostPath;
   std::u16string windowsPath;
@@ -285,6 +274,16 @@ DWORD Share(const std::shared_ptr<Module>& module) {
 
 }  // namespace
 
+std::u16string WithDefaultExtension(std::u16string name, std::u16string_view extension) {
+  size_t slash = name.find_last_of(u"\\/");
+  size_t dot = name.find_last_of(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+    name += extension;
+  else if (dot + 1 == name.size())
+    name.pop_back();
+  return name;
+}
+
 std::u16string ProgramDirectory() {
   auto program = ProgramModule();
   return program && program->onRoot ? DirectoryPart(program->windowsPath) : std::u16string();
@@ -302,7 +301,7 @@ DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller
   }
   LoaderState& loader = Loader();
   std::lock_guard<std::recursive_mutex> guard(loader.lock);
-  std::u16string fileName = anyFile ? std::u16string(name) : WithDefaultExtension(name);
+  std::u16string fileName = anyFile ? std::u16string(name) : WithDefaultExtension(name, u".DLL");
   if (IsBareName(fileName))
     if (auto loaded = FindLoadedByBaseName(fileName)) return Share(loaded);
 
@@ -437,7 +436,7 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
   }
   LoaderState& loader = Loader();
   std::lock_guard<std::recursive_mutex> guard(loader.lock);
-  std::u16string name = WithDefaultExtension(lpModuleName);
+  std::u16string name = WithDefaultExtension(lpModuleName, u".DLL");
   if (IsBareName(name)) {
     if (auto loaded = FindLoadedByBaseName(name)) return ToHandle(loaded->handle);
   } else {

@@ -103,24 +103,18 @@ void WatchChild(std::shared_ptr<ProcessObject> process, int exitCodePipe) {
   NotifyWaiters();
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// The program a command line starts: its first argument.
+// The program a command line starts: its first argument, after any leading blanks.
 std::u16string ProgramOfCommandLine(std::u16string_view line) {
-  size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
-  return SplitCommandLine(line.substr(start)).front();
+  size_t start = line.find_first_not_of(u" \t");
+  return SplitCommandLine(line.substr(start == std::u16string_view::npos ? line.size() : start))
+      .front();
 }
 
 // A program: a path as given, a bare name (".EXE" added when it has no extension) in the running
 // program's directory, the system directory and the Windows directory.
 DWORD ResolveProgram(const std::u16string& name, MappedPath* found) {
   if (name.empty()) return ERROR_FILE_NOT_FOUND;
-  std::u16string fileName = name;
-  size_t slash = fileName.find_last_of(u"\\/");
-  size_t dot = fileName.find_last_of(u'.');
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-    fileName += u".EXE";
+  std::u16string fileName = WithDefaultExtension(name, u".EXE");
   auto isFile = [](const MappedPath& mapped) {
     struct stat info;
     return mapped.error == ERROR_SUCCESS && stat(mapped.hostPath.c_str(), &info) == 0 &&

@@ -25,19 +25,13 @@ struct GroupImage {
   WORD id;
 };
 
-WORD WordAt(const BYTE* at) {
-  WORD value;
-  memcpy(&value, at, sizeof value);
-  return value;
-}
-
 GroupImage ReadGroupEntry(const BYTE* entry, bool cursor) {
   if (cursor)
-    return {WordAt(entry), WordAt(entry + 2) / 2, WordAt(entry + 6), WordAt(entry + 12)};
+    return {ReadWord(entry), ReadWord(entry + 2) / 2, ReadWord(entry + 6), ReadWord(entry + 12)};
   // A width or height of 0 stands for 256.
   int width = entry[0] ? entry[0] : 256;
   int height = entry[1] ? entry[1] : 256;
-  return {width, height, WordAt(entry + 6), WordAt(entry + 12)};
+  return {width, height, ReadWord(entry + 6), ReadWord(entry + 12)};
 }
 
 ResourceBytes GroupImageBytes(HMODULE handle, LPCWSTR name, bool cursor, int width, int height) {
@@ -51,7 +45,7 @@ ResourceBytes GroupImageBytes(HMODULE handle, LPCWSTR name, bool cursor, int wid
   if (!group) return {};
   if (width <= 0) width = kSystemIconSize;
   if (height <= 0) height = kSystemIconSize;
-  WORD count = group->size >= kGroupHeaderSize ? WordAt(group->data + 4) : 0;
+  WORD count = group->size >= kGroupHeaderSize ? ReadWord(group->data + 4) : 0;
   if (count == 0 || group->size < kGroupHeaderSize + count * kGroupEntrySize) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return {};

@@ -22,10 +22,9 @@ bool FindString(HINSTANCE instance, UINT id, const WCHAR** text, size_t* length)
   if (!block) return false;
   size_t offset = 0;
   for (UINT entry = 0;; ++entry) {
-    WORD count;
-    if (offset + sizeof count > block->size) return false;
-    memcpy(&count, block->data + offset, sizeof count);
-    offset += sizeof count;
+    if (offset + sizeof(WORD) > block->size) return false;
+    WORD count = ReadWord(block->data + offset);
+    offset += sizeof(WORD);
     if (count > (block->size - offset) / sizeof(WCHAR)) return false;  // a damaged block
     if (entry == (id & 15)) {
       if (count == 0) {

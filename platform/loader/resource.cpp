@@ -19,20 +19,6 @@ namespace {
 
 constexpr size_t kFixedHeaderTail = 16;  // DataVersion .. Characteristics
 
-size_t AlignToDword(size_t offset) { return (offset + 3) & ~size_t{3}; }
-
-WORD ReadWord(const BYTE* at) {
-  WORD value;
-  memcpy(&value, at, sizeof value);
-  return value;
-}
-
-DWORD ReadDword(const BYTE* at) {
-  DWORD value;
-  memcpy(&value, at, sizeof value);
-  return value;
-}
-
 // Reads a type or name at `offset`, not past `end`; advances `offset`.
 bool ReadIdField(const BYTE* image, size_t end, size_t* offset, ResourceId* id) {
   if (*offset + 2 > end) return false;

@@ -27,26 +27,18 @@ struct VersionNode {
   size_t childrenOffset = 0;
 };
 
-size_t AlignToDword(size_t offset) { return (offset + 3) & ~size_t{3}; }
-
-WORD WordAt(const BYTE* block, size_t offset) {
-  WORD value;
-  memcpy(&value, block + offset, sizeof value);
-  return value;
-}
-
 // Reads the node at `start` inside [start, limit); false when it does not fit.
 bool ReadNode(const BYTE* block, size_t start, size_t limit, VersionNode* node) {
   if (start + kNodeHeaderSize > limit) return false;
-  WORD length = WordAt(block, start);
-  WORD valueLength = WordAt(block, start + 2);
-  WORD type = WordAt(block, start + 4);
+  WORD length = ReadWord(block + start);
+  WORD valueLength = ReadWord(block + start + 2);
+  WORD type = ReadWord(block + start + 4);
   if (length < kNodeHeaderSize || length > limit - start) return false;
   node->start = start;
   node->end = start + length;
   size_t keyStart = start + kNodeHeaderSize;
   size_t keyEnd = keyStart;
-  while (keyEnd + 2 <= node->end && WordAt(block, keyEnd) != 0) keyEnd += 2;
+  while (keyEnd + 2 <= node->end && ReadWord(block + keyEnd) != 0) keyEnd += 2;
   if (keyEnd + 2 > node->end) return false;
   node->key = std::u16string_view(reinterpret_cast<const char16_t*>(block + keyStart),
                                   (keyEnd - keyStart) / 2);
@@ -118,7 +110,7 @@ extern "C" BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID
   if (!pBlock || !lpSubBlock || !lplpBuffer) return FALSE;
   const auto* block = static_cast<const BYTE*>(pBlock);
   VersionNode node;
-  if (!ReadNode(block, 0, WordAt(block, 0), &node)) return FALSE;
+  if (!ReadNode(block, 0, ReadWord(block + 0), &node)) return FALSE;
   std::u16string_view path(lpSubBlock);
   size_t position = 0;
   while (position < path.size()) {

@@ -23,12 +23,6 @@ constexpr char16_t kDriverDirectory2[] = u"C:\\WINDOWS\\system32\\spool\\drivers
 constexpr char16_t kDriverDirectory3[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3";
 constexpr char16_t kDocuments[] = u"C:\\Documents and Settings\\User\\My Documents";
 
-std::vector<std::string> FixtureEvents() {
-  std::ifstream file(platform::testing::HostPathOf(kFixtureEventsPath));
-  std::vector<std::string> events;
-  for (std::string line; std::getline(file, line);) events.push_back(line);
-  return events;
-}
 
 std::u16string In(std::u16string_view directory, std::u16string_view name) {
   return std::u16string(directory) + u"\\" + std::u16string(name);

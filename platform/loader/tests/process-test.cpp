@@ -16,12 +16,6 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-Events FixtureEvents() {
-  std::ifstream file(platform::testing::HostPathOf(kFixtureEventsPath));
-  Events events;
-  for (std::string line; std::getline(file, line);) events.push_back(line);
-  return events;
-}
 
 struct Child {
   PROCESS_INFORMATION info{};
