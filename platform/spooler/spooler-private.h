@@ -104,6 +104,35 @@ std::u16string DriverFilePath(std::u16string_view fileName);
 // record whose sizes no DEVMODE has.
 bool DevModeBytes(const DEVMODEW* devMode, std::string* bytes);
 
+// A print job as the root's database keeps it, for every process on the root.
+struct JobRow {
+  DWORD id = 0;
+  std::u16string printer;
+  std::u16string document;
+  std::u16string datatype;
+  std::u16string user;
+  std::u16string machine;
+  DWORD status = 0;  // JOB_STATUS_* bits
+  DWORD pages = 0;
+  DWORD pagesPrinted = 0;
+  ULONGLONG bytesSpooled = 0;
+  ULONGLONG bytesPrinted = 0;
+  ULONGLONG submitted = 0;  // a FILETIME
+};
+
+// Adds a job; its id in row->id. False when the database cannot be written.
+bool InsertJobRow(JobRow* row);
+bool ReadJobRow(DWORD id, JobRow* row);
+// The jobs of a printer, oldest first.
+std::vector<JobRow> PrinterJobRows(std::u16string_view printerName);
+// Adds and removes status bits; false when the job is missing. With `unlessStatus`, a job that
+// has any of those bits keeps its status.
+bool ChangeJobStatus(DWORD id, DWORD add, DWORD remove, DWORD unlessStatus = 0);
+// Ends a job: printed (every page with it), or deleted when it was cancelled or aborted.
+bool FinishJobRow(DWORD id, bool printed);
+bool SetJobCounts(DWORD id, const DWORD* pages, const ULONGLONG* spooled,
+                  const ULONGLONG* printed);
+
 class Job;
 
 // An open printer: the printer's name, the rights the handle holds, the datatype it was opened
