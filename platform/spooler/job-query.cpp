@@ -7,11 +7,6 @@
 namespace platform::spooler {
 namespace {
 
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
-
 void FillJobInfo(InfoPacker& packer, LPBYTE record, const JobRow& row, DWORD position) {
   auto* info = reinterpret_cast<JOB_INFO_1W*>(record);
   info->JobId = row.id;

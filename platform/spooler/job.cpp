@@ -42,11 +42,6 @@ namespace {
 
 constexpr size_t kDrainChunk = 64 * 1024;
 
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
-
 bool IsCancelled(DWORD id) {
   JobRow row;
   return !ReadJobRow(id, &row) || (row.status & JOB_STATUS_DELETED);

@@ -41,11 +41,6 @@ void* InfoPacker::Bytes(const std::string& bytes) {
 
 namespace {
 
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
-
 size_t PrinterInfoSize(DWORD level) {
   switch (level) {
     case 1:

@@ -54,33 +54,61 @@ bool IsDriverFileName(LPCWSTR path) {
           EqualNoCase(directory, u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2"));
 }
 
+// The registry values of a printer's and of a driver's key, field by field.
+template <class Record>
+struct TextField {
+  const char16_t* value;
+  std::u16string Record::*field;
+};
+template <class Record>
+struct NumberField {
+  const char16_t* value;
+  DWORD Record::*field;
+};
+
+constexpr TextField<PrinterRecord> kPrinterTexts[] = {
+    {u"Name", &PrinterRecord::name},
+    {u"Printer Driver", &PrinterRecord::driver},
+    {u"Port", &PrinterRecord::port},
+    {u"Description", &PrinterRecord::comment},
+    {u"Location", &PrinterRecord::location},
+    {u"Print Processor", &PrinterRecord::printProcessor},
+    {u"Datatype", &PrinterRecord::datatype},
+};
+constexpr NumberField<PrinterRecord> kPrinterNumbers[] = {
+    {u"Attributes", &PrinterRecord::attributes},
+    {u"Priority", &PrinterRecord::priority},
+};
+constexpr char16_t kDevModeValue[] = u"Default DevMode";
+
+constexpr TextField<DriverRecord> kDriverTexts[] = {
+    {u"Driver", &DriverRecord::driverFile},
+    {u"Data File", &DriverRecord::dataFile},
+    {u"Configuration File", &DriverRecord::configFile},
+    {u"Help File", &DriverRecord::helpFile},
+    {u"Monitor", &DriverRecord::monitor},
+    {u"Datatype", &DriverRecord::defaultDatatype},
+};
+constexpr char16_t kDependentFilesValue[] = u"Dependent Files";
+
 DWORD StoreDriver(const DriverRecord& driver) {
   RegistryKey key;
   LSTATUS result = key.Create(std::u16string(kDriversKey) + u"\\" + driver.name);
   if (!result) result = key.SetNumber(u"Version", kDriverVersion);
-  if (!result) result = key.SetString(u"Driver", driver.driverFile);
-  if (!result) result = key.SetString(u"Data File", driver.dataFile);
-  if (!result) result = key.SetString(u"Configuration File", driver.configFile);
-  if (!result) result = key.SetString(u"Help File", driver.helpFile);
-  if (!result) result = key.SetStringList(u"Dependent Files", driver.dependentFiles);
-  if (!result) result = key.SetString(u"Monitor", driver.monitor);
-  if (!result) result = key.SetString(u"Datatype", driver.defaultDatatype);
+  for (const auto& text : kDriverTexts)
+    if (!result) result = key.SetString(text.value, driver.*text.field);
+  if (!result) result = key.SetStringList(kDependentFilesValue, driver.dependentFiles);
   return result;
 }
 
 DWORD StorePrinter(const PrinterRecord& printer) {
   RegistryKey key;
   LSTATUS result = key.Create(PrinterKeyPath(printer.name));
-  if (!result) result = key.SetString(u"Name", printer.name);
-  if (!result) result = key.SetString(u"Printer Driver", printer.driver);
-  if (!result) result = key.SetString(u"Port", printer.port);
-  if (!result) result = key.SetString(u"Description", printer.comment);
-  if (!result) result = key.SetString(u"Location", printer.location);
-  if (!result) result = key.SetString(u"Print Processor", printer.printProcessor);
-  if (!result) result = key.SetString(u"Datatype", printer.datatype);
-  if (!result) result = key.SetNumber(u"Attributes", printer.attributes);
-  if (!result) result = key.SetNumber(u"Priority", printer.priority);
-  if (!result && !printer.devMode.empty()) result = key.SetBytes(u"Default DevMode", printer.devMode);
+  for (const auto& text : kPrinterTexts)
+    if (!result) result = key.SetString(text.value, printer.*text.field);
+  for (const auto& number : kPrinterNumbers)
+    if (!result) result = key.SetNumber(number.value, printer.*number.field);
+  if (!result && !printer.devMode.empty()) result = key.SetBytes(kDevModeValue, printer.devMode);
   RegistryKey data;
   if (!result) result = data.Create(PrinterDataKeyPath(printer.name));
   return result;
@@ -97,11 +125,6 @@ DWORD InOneTransaction(Body body) {
   });
   if (error == ERROR_SUCCESS && !committed) error = ERROR_REGISTRY_IO_FAILED;
   return error;
-}
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
 }
 
 }  // namespace
@@ -127,17 +150,10 @@ DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer)
   if (printerName.empty() || printerName.find(u',') != std::u16string_view::npos ||
       key.Open(PrinterKeyPath(printerName)) != ERROR_SUCCESS)
     return ERROR_INVALID_PRINTER_NAME;
-  printer->name = key.String(u"Name");
+  for (const auto& text : kPrinterTexts) printer->*text.field = key.String(text.value);
+  for (const auto& number : kPrinterNumbers) printer->*number.field = key.Number(number.value);
   if (printer->name.empty()) printer->name = printerName;
-  printer->driver = key.String(u"Printer Driver");
-  printer->port = key.String(u"Port");
-  printer->comment = key.String(u"Description");
-  printer->location = key.String(u"Location");
-  printer->printProcessor = key.String(u"Print Processor");
-  printer->datatype = key.String(u"Datatype");
-  printer->attributes = key.Number(u"Attributes");
-  printer->priority = key.Number(u"Priority");
-  if (!key.Bytes(u"Default DevMode", &printer->devMode)) printer->devMode.clear();
+  if (!key.Bytes(kDevModeValue, &printer->devMode)) printer->devMode.clear();
   return ERROR_SUCCESS;
 }
 
@@ -147,13 +163,8 @@ DWORD ReadDriverRecord(std::u16string_view driverName, DriverRecord* driver) {
       key.Open(std::u16string(kDriversKey) + u"\\" + std::u16string(driverName)) != ERROR_SUCCESS)
     return ERROR_UNKNOWN_PRINTER_DRIVER;
   driver->name = driverName;
-  driver->driverFile = key.String(u"Driver");
-  driver->dataFile = key.String(u"Data File");
-  driver->configFile = key.String(u"Configuration File");
-  driver->helpFile = key.String(u"Help File");
-  driver->dependentFiles = key.StringList(u"Dependent Files");
-  driver->monitor = key.String(u"Monitor");
-  driver->defaultDatatype = key.String(u"Datatype");
+  for (const auto& text : kDriverTexts) driver->*text.field = key.String(text.value);
+  driver->dependentFiles = key.StringList(kDependentFilesValue);
   return ERROR_SUCCESS;
 }
 
@@ -161,15 +172,9 @@ std::vector<std::u16string> PrinterNames() {
   std::vector<std::u16string> names;
   RegistryKey key;
   if (key.Open(kPrintersKey, KEY_READ) != ERROR_SUCCESS) return names;
-  WCHAR name[256];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = 256;
-    if (RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS)
-      break;
+  for (const std::u16string& keyName : key.SubkeyNames()) {
     PrinterRecord printer;
-    if (ReadPrinterRecord(std::u16string(name, length), &printer) == ERROR_SUCCESS)
-      names.push_back(printer.name);
+    if (ReadPrinterRecord(keyName, &printer) == ERROR_SUCCESS) names.push_back(printer.name);
   }
   return names;
 }
@@ -329,16 +334,7 @@ extern "C" BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD
   std::vector<std::u16string> ports;
   {
     RegistryKey key;
-    if (key.Open(kPortsKey) == ERROR_SUCCESS) {
-      WCHAR name[256];
-      for (DWORD index = 0;; ++index) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-          break;
-        ports.emplace_back(name, length);
-      }
-    }
+    if (key.Open(kPortsKey) == ERROR_SUCCESS) ports = key.SubkeyNames();
   }
   if (pcReturned) *pcReturned = 0;
   bool packed = PackInfo(pPort, cbBuf, pcbNeeded, sizeof(PORT_INFO_1W), ports.size(),

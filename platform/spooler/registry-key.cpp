@@ -68,6 +68,19 @@ DWORD RegistryKey::Number(const char16_t* name, DWORD fallback) const {
   return value;
 }
 
+std::vector<std::u16string> RegistryKey::SubkeyNames() const {
+  std::vector<std::u16string> names;
+  WCHAR name[256];  // a key name has at most 255 characters
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(key_, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
 LSTATUS RegistryKey::SetString(const char16_t* name, const std::u16string& value) {
   return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
@@ -97,14 +110,7 @@ LSTATUS DeleteKeyTree(std::u16string_view path) {
   {
     RegistryKey key;
     if (LSTATUS result = key.Open(path, KEY_ENUMERATE_SUB_KEYS)) return result;
-    WCHAR name[256];
-    for (DWORD index = 0;; ++index) {
-      DWORD length = 256;
-      if (RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-          ERROR_SUCCESS)
-        break;
-      subkeys.emplace_back(name, length);
-    }
+    subkeys = key.SubkeyNames();
   }
   std::u16string prefix = std::u16string(path) + u"\\";
   for (const std::u16string& subkey : subkeys)

@@ -15,6 +15,12 @@
 
 namespace platform::spooler {
 
+// Sets the last error and gives false, for the calls that report failure that way.
+inline bool Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
 // Registry keys below HKEY_LOCAL_MACHINE.
 inline constexpr char16_t kPrintersKey[] = u"System\\CurrentControlSet\\Control\\Print\\Printers";
 inline constexpr char16_t kDriversKey[] =
@@ -46,6 +52,7 @@ class RegistryKey {
   DWORD Number(const char16_t* name, DWORD fallback = 0) const;
   // A value's bytes; false when it is missing.
   bool Bytes(const char16_t* name, std::string* bytes) const;
+  std::vector<std::u16string> SubkeyNames() const;
 
   LSTATUS SetString(const char16_t* name, const std::u16string& value);
   LSTATUS SetStringList(const char16_t* name, const std::vector<std::u16string>& values);
