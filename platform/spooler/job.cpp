@@ -1,11 +1,14 @@
 // Print jobs: a document started on a printer handle is spooled to a file under the spool
 // directory, and a thread of the job drains that file to the port as it grows, so that printing
 // starts while the document is still being written. A file port's host file is replaced by each
-// new job, as a printer receives one job after another; a document with an output file goes to
+// new job, and jobs on one port print one after another, as a printer receives them; a document with an output file goes to
 // that file instead. A cancel (SetJobW, from any process) or an abort stops the job: it takes no
 // more data and nothing more reaches the port.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <condition_variable>
 #include <cstdio>
@@ -35,6 +38,7 @@ class Job {
   ULONGLONG delivered = 0;  // guarded by lock
   bool ended = false;       // guarded by lock: the document is complete
   bool stopped = false;     // guarded by lock: cancelled or aborted
+  bool failed = false;      // guarded by lock: the port could not take the data
   DWORD pages = 0;
 };
 
@@ -66,9 +70,30 @@ bool SendToPort(Job& job, const BYTE* data, size_t size) {
   return WriteAll(job.outputFile, data, size);
 }
 
+// Waits until the job has its output file to itself, so that jobs on one port, from any process,
+// print one after another; then empties the file for the job. False when the job is stopped
+// meanwhile.
+bool TakeOutput(Job* job) {
+  while (flock(job->outputFile, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    {
+      std::lock_guard<std::mutex> guard(job->lock);
+      if (job->stopped) return false;
+    }
+    usleep(5000);
+  }
+  return ftruncate(job->outputFile, 0) == 0;
+}
+
 // The job's thread: sends what has been spooled to the port until the document is complete or
 // the job is stopped.
 void DrainJob(Job* job) {
+  if (!TakeOutput(job)) {
+    std::lock_guard<std::mutex> guard(job->lock);
+    job->failed = !job->stopped;
+    job->stopped = true;
+    return;
+  }
   int spool = open(job->spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
   std::vector<BYTE> chunk(kDrainChunk);
   bool printing = false;
@@ -89,6 +114,8 @@ void DrainJob(Job* job) {
     bool sent = read > 0 && SendToPort(*job, chunk.data(), static_cast<size_t>(read));
     if (!sent) {
       ChangeJobStatus(job->id, JOB_STATUS_ERROR, 0);
+      std::lock_guard<std::mutex> guard(job->lock);
+      job->failed = true;
       break;
     }
     ULONGLONG delivered;
@@ -103,14 +130,15 @@ void DrainJob(Job* job) {
   job->stopped = job->stopped || job->spooled != job->delivered;
 }
 
-// Stops or completes the handle's job, waits for its thread and ends its row.
-void FinishJob(PrinterHandle& printer, bool abort) {
+// Stops or completes the handle's job, waits for its thread and ends its row. False with
+// ERROR_WRITE_FAULT when the job's data could not all be written to the port.
+bool FinishJob(PrinterHandle& printer, bool abort) {
   std::shared_ptr<Job> job;
   {
     std::lock_guard<std::mutex> guard(printer.jobLock);
     job = std::move(printer.job);
   }
-  if (!job) return;
+  if (!job) return true;
   {
     std::lock_guard<std::mutex> guard(job->lock);
     if (abort) job->stopped = true;
@@ -118,15 +146,17 @@ void FinishJob(PrinterHandle& printer, bool abort) {
   }
   job->changed.notify_all();
   if (job->drain.joinable()) job->drain.join();
-  bool printed;
+  bool printed, failed;
   {
     std::lock_guard<std::mutex> guard(job->lock);
     printed = !job->stopped && !IsCancelled(job->id);
+    failed = job->failed;
   }
   FinishJobRow(job->id, printed);
   close(job->spoolFile);
-  close(job->outputFile);
+  close(job->outputFile);  // gives the port to the next job
   unlink(job->spoolPath.c_str());
+  return !failed || Fail(ERROR_WRITE_FAULT);
 }
 
 // The handle's job, or null with ERROR_SPL_NO_STARTDOC.
@@ -147,8 +177,9 @@ bool IsTakingData(Job& job) {
   return Fail(ERROR_PRINT_CANCELLED);
 }
 
-int CreateHostFile(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// A job's spool file, or its output file, which is emptied once the job has it to itself.
+int CreateHostFile(const std::string& path, bool empty) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (empty ? O_TRUNC : 0), 0666);
 }
 
 FILETIME Now() {
@@ -243,8 +274,8 @@ extern "C" DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
   platform::MappedPath spool = platform::MapWindowsPath(std::u16string(kSpoolDirectory) +
                                                         platform::Latin1ToUtf16(name));
   job->spoolPath = spool.hostPath;
-  if (!spool.error) job->spoolFile = CreateHostFile(job->spoolPath);
-  if (job->spoolFile >= 0) job->outputFile = CreateHostFile(outputPath);
+  if (!spool.error) job->spoolFile = CreateHostFile(job->spoolPath, true);
+  if (job->spoolFile >= 0) job->outputFile = CreateHostFile(outputPath, false);
   if (job->spoolFile < 0 || job->outputFile < 0) {
     DWORD error = job->spoolFile < 0 ? ERROR_NO_SPOOL_SPACE : ERROR_OPEN_FAILED;
     if (job->spoolFile >= 0) {
@@ -284,14 +315,13 @@ extern "C" BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   auto printer = ResolvePrinter(hPrinter);
   if (!printer) return FALSE;
   if (!CurrentJob(*printer)) return FALSE;
-  FinishJob(*printer, false);
-  return TRUE;
+  return FinishJob(*printer, false);
 }
 
 extern "C" BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   auto printer = ResolvePrinter(hPrinter);
   if (!printer) return FALSE;
   if (!CurrentJob(*printer)) return FALSE;
-  FinishJob(*printer, true);
+  FinishJob(*printer, true);  // what the port could not take no longer matters
   return TRUE;
 }

@@ -145,6 +145,30 @@ TEST_F(Jobs, CancelFromAnotherProcessStopsTheJob) {
   EXPECT_EQ(Job(id, &buffer).Status, DWORD(JOB_STATUS_DELETED));
 }
 
+TEST_F(Jobs, JobsOnOnePortPrintOneAfterAnother) {
+  DWORD first = Start();
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(Write("first-"));
+  ASSERT_TRUE(platform::WaitForJobOutput(first, 6, kTimeoutMs));
+
+  HANDLE other = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
+  ASSERT_NE(other, nullptr);
+  DOC_INFO_1W info{const_cast<LPWSTR>(u"Second"), nullptr, nullptr};
+  DWORD second = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(second, 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(other, const_cast<char*>("second"), 6, &written));
+  // The port belongs to the first job until it ends.
+  EXPECT_EQ(ReadHostFile(PortFile()), "first-");
+  ASSERT_TRUE(Write("job"));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  ASSERT_TRUE(EndDocPrinter(other));
+  EXPECT_EQ(ReadHostFile(PortFile()), "second");
+  std::vector<BYTE> buffer;
+  EXPECT_EQ(Job(first, &buffer).Status, DWORD(JOB_STATUS_PRINTED));
+  ClosePrinter(other);
+}
+
 TEST_F(Jobs, OutputFileTakesTheDocumentInsteadOfThePort) {
   ASSERT_NE(Start(u"C:\\Documents and Settings\\User\\My Documents\\out.prn"), 0u);
   ASSERT_TRUE(Write("to the file"));
