@@ -18,15 +18,12 @@ DWORD OpenDataKey(HANDLE hPrinter, LPCWSTR subkey, REGSAM access, bool needsAdmi
   if (!printer) return ERROR_INVALID_HANDLE;
   DWORD error = ERROR_SUCCESS;
   if (needsAdminister && !MayAdminister(*printer, &error)) return error;
+  // A printer deleted since the handle was opened gets no new keys.
+  PrinterRecord record;
+  if (ReadPrinterRecord(printer->name, &record)) return ERROR_INVALID_PRINTER_NAME;
   std::u16string path = PrinterDataKeyPath(printer->name);
   if (subkey && *subkey) path += u"\\" + std::u16string(subkey);
-  LSTATUS result = access & KEY_SET_VALUE ? key->Create(path) : key->Open(path, access);
-  if (result == ERROR_FILE_NOT_FOUND && !(subkey && *subkey)) {
-    PrinterRecord record;
-    return ReadPrinterRecord(printer->name, &record) ? ERROR_INVALID_PRINTER_NAME
-                                                     : ERROR_FILE_NOT_FOUND;
-  }
-  return result;
+  return access & KEY_SET_VALUE ? key->Create(path) : key->Open(path, access);
 }
 
 DWORD GetData(HANDLE hPrinter, LPCWSTR subkey, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,

@@ -175,6 +175,19 @@ TEST_F(PrinterData, EngineCallsReachTheSameStore) {
   EXPECT_GT(size, sizeof(PRINTER_INFO_2W));
 }
 
+TEST_F(PrinterData, DeletedPrinterGetsNoNewData) {
+  HANDLE other = OpenTestPrinter(kPrinter, PRINTER_ALL_ACCESS);
+  ASSERT_TRUE(DeletePrinter(other));
+  ClosePrinter(other);
+  const DWORD number = 1;
+  EXPECT_EQ(Set(u"Late", REG_DWORD, &number, 4), DWORD(ERROR_INVALID_PRINTER_NAME));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                          u"System\\CurrentControlSet\\Control\\Print\\Printers\\Data Printer",
+                          0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(PrinterData, ClosedHandleIsInvalid) {
   HANDLE other = OpenTestPrinter(kPrinter, PRINTER_READ);
   ASSERT_TRUE(ClosePrinter(other));
