@@ -50,6 +50,10 @@ constexpr const char* kSchema[] = {
     "creation_time INTEGER, last_access_time INTEGER)",
     "CREATE TABLE IF NOT EXISTS sync_object_names "
     "(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE)",
+
+    // The spooler's print jobs (platform/spooler/job*.cpp): ids never reused, byte counts of
+    // what was spooled and what reached the port, status as JOB_STATUS_* bits.
+    "CREATE TABLE IF NOT EXISTS spool_jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, lookup_printer TEXT NOT NULL, document TEXT NOT NULL, datatype TEXT NOT NULL, user_name TEXT NOT NULL, machine TEXT NOT NULL, status INTEGER NOT NULL, pages INTEGER NOT NULL DEFAULT 0, pages_printed INTEGER NOT NULL DEFAULT 0, bytes_spooled INTEGER NOT NULL DEFAULT 0, bytes_printed INTEGER NOT NULL DEFAULT 0, submitted INTEGER NOT NULL)",
 };
 
 struct Connection {

@@ -36,6 +36,7 @@ inline constexpr RootSettingDefault kRootSettingDefaults[] = {
     {"CurrentDirectory", u"C:\\Documents and Settings\\User"},
     {"TempDirectory", u"C:\\Documents and Settings\\User\\Local Settings\\Temp"},
     {"EngineVersion", u"196864"},  // 0x30100, the XP graphics engine
+    {"AdministeredPrinters", u"*"},  // printers the user may administer: * or names split by ;
 };
 
 // A setting's value: the one stored on the root, else its default, else empty.

@@ -1,0 +1,34 @@
+// Platform-only services of the spooler: file ports, the engine's way into a job, and a wait for
+// a job's output that tests use instead of sleeping.
+#ifndef VELMAR_PLATFORM_SPOOLER_H
+#define VELMAR_PLATFORM_SPOOLER_H
+
+#include <windows.h>
+
+#ifndef RC_INVOKED
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Adds (or points elsewhere) a file port: jobs printed on it are written to the host file
+// `hostPath`, each job replacing what the file held. ERROR_INVALID_NAME for an empty port name
+// or a host path that is not absolute.
+DWORD AddFilePort(std::u16string_view portName, const std::string& hostPath);
+
+// The host file a port writes; empty when there is no such port.
+std::string FilePortHostPath(std::u16string_view portName);
+
+// Writes job data to the printer handle's current job, as WritePrinter does; the engine's
+// EngWritePrinter comes here.
+BOOL WriteJobData(HANDLE printer, const void* data, DWORD size, DWORD* written);
+
+// Waits until `bytes` bytes of a job have reached its port or output file, or the job has ended
+// without them, or `timeoutMs` passed. Works for jobs of any process on the root. True when the
+// bytes arrived.
+bool WaitForJobOutput(DWORD jobId, ULONGLONG bytes, DWORD timeoutMs);
+
+}  // namespace platform
+#endif  // RC_INVOKED
+
+#endif

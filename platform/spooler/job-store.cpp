@@ -1,0 +1,131 @@
+// Print jobs as rows of the root's database, so that every process on the root lists them with
+// their state and can cancel them.
+#include "base/base-private.h"
+#include "base/root-database.h"
+#include "spooler-private.h"
+
+namespace platform::spooler {
+namespace {
+
+std::string LookupName(std::u16string_view name) {
+  std::u16string upper(name);
+  for (char16_t& c : upper) c = UpcaseChar(c);
+  return Utf16ToUtf8(upper);
+}
+
+constexpr char kJobColumns[] =
+    "SELECT id, printer, document, datatype, user_name, machine, status, pages, pages_printed, "
+    "bytes_spooled, bytes_printed, submitted FROM spool_jobs ";
+
+JobRow RowOf(const Statement& query) {
+  JobRow row;
+  row.id = static_cast<DWORD>(query.Number(0));
+  row.printer = Utf8ToUtf16(query.Text(1));
+  row.document = Utf8ToUtf16(query.Text(2));
+  row.datatype = Utf8ToUtf16(query.Text(3));
+  row.user = Utf8ToUtf16(query.Text(4));
+  row.machine = Utf8ToUtf16(query.Text(5));
+  row.status = static_cast<DWORD>(query.Number(6));
+  row.pages = static_cast<DWORD>(query.Number(7));
+  row.pagesPrinted = static_cast<DWORD>(query.Number(8));
+  row.bytesSpooled = static_cast<ULONGLONG>(query.Number(9));
+  row.bytesPrinted = static_cast<ULONGLONG>(query.Number(10));
+  row.submitted = static_cast<ULONGLONG>(query.Number(11));
+  return row;
+}
+
+}  // namespace
+
+bool InsertJobRow(JobRow* row) {
+  return InRootTransaction([&](sqlite3* db) {
+    Statement insert(db,
+                     "INSERT INTO spool_jobs (printer, lookup_printer, document, datatype, "
+                     "user_name, machine, status, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    insert.Bind(1, Utf16ToUtf8(row->printer)).Bind(2, LookupName(row->printer));
+    insert.Bind(3, Utf16ToUtf8(row->document)).Bind(4, Utf16ToUtf8(row->datatype));
+    insert.Bind(5, Utf16ToUtf8(row->user)).Bind(6, Utf16ToUtf8(row->machine));
+    insert.Bind(7, static_cast<sqlite3_int64>(row->status));
+    insert.Bind(8, static_cast<sqlite3_int64>(row->submitted));
+    if (!insert.Run()) return false;
+    row->id = static_cast<DWORD>(sqlite3_last_insert_rowid(db));
+    return true;
+  });
+}
+
+bool ReadJobRow(DWORD id, JobRow* row) {
+  bool found = false;
+  InRootRead([&](sqlite3* db) {
+    Statement query(db, (std::string(kJobColumns) + "WHERE id = ?1").c_str());
+    query.Bind(1, static_cast<sqlite3_int64>(id));
+    if (query.Step() == SQLITE_ROW) {
+      *row = RowOf(query);
+      found = true;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::vector<JobRow> PrinterJobRows(std::u16string_view printerName) {
+  std::vector<JobRow> rows;
+  InRootRead([&](sqlite3* db) {
+    Statement query(db, (std::string(kJobColumns) + "WHERE lookup_printer = ?1 ORDER BY id").c_str());
+    query.Bind(1, LookupName(printerName));
+    while (query.Step() == SQLITE_ROW) rows.push_back(RowOf(query));
+    return true;
+  });
+  return rows;
+}
+
+DWORD ActiveJobCount(std::u16string_view printerName) {
+  DWORD count = 0;
+  for (const JobRow& row : PrinterJobRows(printerName))
+    if (!(row.status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED))) ++count;
+  return count;
+}
+
+bool ChangeJobStatus(DWORD id, DWORD add, DWORD remove, DWORD unlessStatus) {
+  bool changed = false;
+  InRootTransaction([&](sqlite3* db) {
+    Statement update(db,
+                     "UPDATE spool_jobs SET status = (status | ?2) & ~?3 "
+                     "WHERE id = ?1 AND (status & ?4) = 0");
+    update.Bind(1, static_cast<sqlite3_int64>(id)).Bind(2, static_cast<sqlite3_int64>(add));
+    update.Bind(3, static_cast<sqlite3_int64>(remove));
+    update.Bind(4, static_cast<sqlite3_int64>(unlessStatus));
+    if (!update.Run()) return false;
+    changed = sqlite3_changes(db) > 0;
+    return true;
+  });
+  return changed;
+}
+
+bool FinishJobRow(DWORD id, bool printed) {
+  return InRootTransaction([&](sqlite3* db) {
+    Statement update(db,
+                     "UPDATE spool_jobs SET status = (status & ~?2) | ?3, "
+                     "pages_printed = CASE WHEN ?4 THEN pages ELSE pages_printed END WHERE id = ?1");
+    update.Bind(1, static_cast<sqlite3_int64>(id));
+    update.Bind(2, static_cast<sqlite3_int64>(JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
+    update.Bind(3, static_cast<sqlite3_int64>(printed ? JOB_STATUS_PRINTED : JOB_STATUS_DELETED));
+    update.Bind(4, static_cast<sqlite3_int64>(printed));
+    return update.Run();
+  });
+}
+
+bool SetJobCounts(DWORD id, const DWORD* pages, const ULONGLONG* spooled,
+                  const ULONGLONG* printed) {
+  return InRootTransaction([&](sqlite3* db) {
+    Statement update(db,
+                     "UPDATE spool_jobs SET pages = coalesce(?2, pages), "
+                     "bytes_spooled = coalesce(?3, bytes_spooled), "
+                     "bytes_printed = coalesce(?4, bytes_printed) WHERE id = ?1");
+    update.Bind(1, static_cast<sqlite3_int64>(id));
+    if (pages) update.Bind(2, static_cast<sqlite3_int64>(*pages));
+    if (spooled) update.Bind(3, static_cast<sqlite3_int64>(*spooled));
+    if (printed) update.Bind(4, static_cast<sqlite3_int64>(*printed));
+    return update.Run();
+  });
+}
+
+}  // namespace platform::spooler

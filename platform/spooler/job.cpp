@@ -1,0 +1,327 @@
+// Print jobs: a document started on a printer handle is spooled to a file under the spool
+// directory, and a thread of the job drains that file to the port as it grows, so that printing
+// starts while the document is still being written. A file port's host file is replaced by each
+// new job, and jobs on one port print one after another, as a printer receives them; a document with an output file goes to
+// that file instead. A cancel (SetJobW, from any process) or an abort stops the job: it takes no
+// more data and nothing more reaches the port.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <condition_variable>
+#include <cstdio>
+#include <thread>
+
+#include <platform/root-settings.h>
+#include <platform/root.h>
+#include <platform/spooler.h>
+
+#include "base/base-private.h"
+#include "spooler-private.h"
+
+namespace platform::spooler {
+
+// A job of this process: its spool file, where its data goes, and how far the drain is.
+class Job {
+ public:
+  DWORD id = 0;
+  std::string spoolPath;
+  int spoolFile = -1;   // written by the document calls
+  int outputFile = -1;  // the port's host file or the document's output file
+  std::thread drain;
+
+  std::mutex lock;
+  std::condition_variable changed;
+  ULONGLONG spooled = 0;    // guarded by lock
+  ULONGLONG delivered = 0;  // guarded by lock
+  bool ended = false;       // guarded by lock: the document is complete
+  bool stopped = false;     // guarded by lock: cancelled or aborted
+  bool failed = false;      // guarded by lock: the port could not take the data
+  DWORD pages = 0;
+};
+
+namespace {
+
+constexpr size_t kDrainChunk = 64 * 1024;
+
+bool IsCancelled(DWORD id) {
+  JobRow row;
+  return !ReadJobRow(id, &row) || (row.status & JOB_STATUS_DELETED);
+}
+
+bool WriteAll(int file, const BYTE* data, size_t size) {
+  while (size) {
+    ssize_t written = write(file, data, size);
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Where a job's data passes from the spool file to the port: the one place for the printer's
+// spooler-side module.
+bool SendToPort(Job& job, const BYTE* data, size_t size) {
+  // placeholder: the spooler-side module named by the printer data value
+  // "SPLUserModePrinterDriver" gets the data here, through its DrvSplStartDoc, DrvSplWritePrinter
+  // ... DrvSplClose hooks, run as the job's owner.
+  return WriteAll(job.outputFile, data, size);
+}
+
+// Waits until the job has its output file to itself, so that jobs on one port, from any process,
+// print one after another; then empties the file for the job. False when the job is stopped
+// meanwhile.
+bool TakeOutput(Job* job) {
+  while (flock(job->outputFile, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    {
+      std::lock_guard<std::mutex> guard(job->lock);
+      if (job->stopped) return false;
+    }
+    usleep(5000);
+  }
+  return ftruncate(job->outputFile, 0) == 0;
+}
+
+// The job's thread: sends what has been spooled to the port until the document is complete or
+// the job is stopped.
+void DrainJob(Job* job) {
+  if (!TakeOutput(job)) {
+    std::lock_guard<std::mutex> guard(job->lock);
+    job->failed = !job->stopped;
+    job->stopped = true;
+    return;
+  }
+  int spool = open(job->spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<BYTE> chunk(kDrainChunk);
+  bool printing = false;
+  for (;;) {
+    ULONGLONG offset;
+    size_t size;
+    {
+      std::unique_lock<std::mutex> guard(job->lock);
+      job->changed.wait(guard, [&] { return job->stopped || job->ended || job->spooled > job->delivered; });
+      if (job->stopped || job->spooled == job->delivered) break;
+      offset = job->delivered;
+      size = static_cast<size_t>(std::min<ULONGLONG>(job->spooled - offset, kDrainChunk));
+    }
+    // A cancel from another process shows in the job's row.
+    if (IsCancelled(job->id)) break;
+    if (!printing) printing = ChangeJobStatus(job->id, JOB_STATUS_PRINTING, 0);
+    ssize_t read = spool < 0 ? -1 : pread(spool, chunk.data(), size, static_cast<off_t>(offset));
+    bool sent = read > 0 && SendToPort(*job, chunk.data(), static_cast<size_t>(read));
+    if (!sent) {
+      ChangeJobStatus(job->id, JOB_STATUS_ERROR, 0);
+      std::lock_guard<std::mutex> guard(job->lock);
+      job->failed = true;
+      break;
+    }
+    ULONGLONG delivered;
+    {
+      std::lock_guard<std::mutex> guard(job->lock);
+      delivered = job->delivered += static_cast<ULONGLONG>(read);
+    }
+    SetJobCounts(job->id, nullptr, nullptr, &delivered);
+  }
+  if (spool >= 0) close(spool);
+  std::lock_guard<std::mutex> guard(job->lock);
+  job->stopped = job->stopped || job->spooled != job->delivered;
+}
+
+// Stops or completes the handle's job, waits for its thread and ends its row. False with
+// ERROR_WRITE_FAULT when the job's data could not all be written to the port.
+bool FinishJob(PrinterHandle& printer, bool abort) {
+  std::shared_ptr<Job> job;
+  {
+    std::lock_guard<std::mutex> guard(printer.jobLock);
+    job = std::move(printer.job);
+  }
+  if (!job) return true;
+  {
+    std::lock_guard<std::mutex> guard(job->lock);
+    if (abort) job->stopped = true;
+    job->ended = true;
+  }
+  job->changed.notify_all();
+  if (job->drain.joinable()) job->drain.join();
+  bool printed, failed;
+  {
+    std::lock_guard<std::mutex> guard(job->lock);
+    printed = !job->stopped && !IsCancelled(job->id);
+    failed = job->failed;
+  }
+  FinishJobRow(job->id, printed);
+  close(job->spoolFile);
+  close(job->outputFile);  // gives the port to the next job
+  unlink(job->spoolPath.c_str());
+  return !failed || Fail(ERROR_WRITE_FAULT);
+}
+
+// The handle's job, or null with ERROR_SPL_NO_STARTDOC.
+std::shared_ptr<Job> CurrentJob(PrinterHandle& printer) {
+  std::lock_guard<std::mutex> guard(printer.jobLock);
+  if (!printer.job) SetLastError(ERROR_SPL_NO_STARTDOC);
+  return printer.job;
+}
+
+// False with ERROR_PRINT_CANCELLED once a job has been cancelled or aborted.
+bool IsTakingData(Job& job) {
+  {
+    std::lock_guard<std::mutex> guard(job.lock);
+    if (!job.stopped && !IsCancelled(job.id)) return true;
+    job.stopped = true;
+  }
+  job.changed.notify_all();
+  return Fail(ERROR_PRINT_CANCELLED);
+}
+
+// A job's spool file, or its output file, which is emptied once the job has it to itself.
+int CreateHostFile(const std::string& path, bool empty) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (empty ? O_TRUNC : 0), 0666);
+}
+
+FILETIME Now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return now;
+}
+
+}  // namespace
+
+void EndOpenDocument(PrinterHandle& printer) { FinishJob(printer, false); }
+
+}  // namespace platform::spooler
+
+using namespace platform::spooler;
+
+namespace platform {
+
+BOOL WriteJobData(HANDLE hPrinter, const void* data, DWORD size, DWORD* written) {
+  if (written) *written = 0;
+  auto printer = ResolvePrinter(hPrinter);
+  if (!printer) return FALSE;
+  if (!written || (!data && size)) return Fail(ERROR_INVALID_PARAMETER);
+  auto job = CurrentJob(*printer);
+  if (!job || !IsTakingData(*job)) return FALSE;
+  if (!WriteAll(job->spoolFile, static_cast<const BYTE*>(data), size))
+    return Fail(ERROR_NO_SPOOL_SPACE);
+  ULONGLONG spooled;
+  {
+    std::lock_guard<std::mutex> guard(job->lock);
+    spooled = job->spooled += size;
+  }
+  job->changed.notify_all();
+  SetJobCounts(job->id, nullptr, &spooled, nullptr);
+  *written = size;
+  return TRUE;
+}
+
+bool WaitForJobOutput(DWORD jobId, ULONGLONG bytes, DWORD timeoutMs) {
+  for (DWORD waited = 0;; waited += 2) {
+    JobRow row;
+    if (!ReadJobRow(jobId, &row)) return false;
+    if (row.bytesPrinted >= bytes) return true;
+    if ((row.status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED)) || waited >= timeoutMs)
+      return false;
+    usleep(2000);
+  }
+}
+
+}  // namespace platform
+
+extern "C" DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+  auto printer = ResolvePrinter(hPrinter);
+  if (!printer) return 0;
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL), 0;
+  if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER), 0;
+  auto* info = reinterpret_cast<DOC_INFO_1W*>(pDocInfo);
+  std::u16string datatype = info->pDatatype && *info->pDatatype ? info->pDatatype
+                            : printer->datatype.empty()         ? kRawDatatype
+                                                                : printer->datatype;
+  if (!platform::EqualNoCase(datatype, kRawDatatype)) return Fail(ERROR_INVALID_DATATYPE), 0;
+
+  PrinterRecord record;
+  if (DWORD error = ReadPrinterRecord(printer->name, &record)) return Fail(error), 0;
+  std::string outputPath;
+  if (info->pOutputFile && *info->pOutputFile) {
+    platform::MappedPath mapped = platform::MapWindowsPath(info->pOutputFile);
+    if (mapped.error) return Fail(mapped.error), 0;
+    outputPath = mapped.hostPath;
+  } else {
+    outputPath = platform::FilePortHostPath(record.port);
+    if (outputPath.empty()) return Fail(ERROR_UNKNOWN_PORT), 0;
+  }
+
+  std::lock_guard<std::mutex> guard(printer->jobLock);
+  if (printer->job) return Fail(ERROR_INVALID_PRINTER_STATE), 0;
+  auto job = std::make_shared<Job>();
+  JobRow row;
+  row.printer = record.name;
+  row.document = info->pDocName ? info->pDocName : u"";
+  row.datatype = kRawDatatype;
+  row.user = platform::GetRootSetting("UserName");
+  row.machine = platform::GetRootSetting("ComputerName");
+  row.status = JOB_STATUS_SPOOLING;
+  FILETIME now = Now();
+  row.submitted = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  if (!InsertJobRow(&row)) return Fail(ERROR_NO_SPOOL_SPACE), 0;
+  job->id = row.id;
+
+  char name[32];
+  snprintf(name, sizeof name, "\\%05u.SPL", row.id);
+  platform::MappedPath spool = platform::MapWindowsPath(std::u16string(kSpoolDirectory) +
+                                                        platform::Latin1ToUtf16(name));
+  job->spoolPath = spool.hostPath;
+  if (!spool.error) job->spoolFile = CreateHostFile(job->spoolPath, true);
+  if (job->spoolFile >= 0) job->outputFile = CreateHostFile(outputPath, false);
+  if (job->spoolFile < 0 || job->outputFile < 0) {
+    DWORD error = job->spoolFile < 0 ? ERROR_NO_SPOOL_SPACE : ERROR_OPEN_FAILED;
+    if (job->spoolFile >= 0) {
+      close(job->spoolFile);
+      unlink(job->spoolPath.c_str());
+    }
+    FinishJobRow(job->id, false);
+    return Fail(error), 0;
+  }
+  job->drain = std::thread(DrainJob, job.get());
+  printer->job = job;
+  return job->id;
+}
+
+extern "C" BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
+  auto printer = ResolvePrinter(hPrinter);
+  if (!printer) return FALSE;
+  auto job = CurrentJob(*printer);
+  if (!job || !IsTakingData(*job)) return FALSE;
+  DWORD pages = ++job->pages;
+  SetJobCounts(job->id, &pages, nullptr, nullptr);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
+  auto printer = ResolvePrinter(hPrinter);
+  if (!printer) return FALSE;
+  auto job = CurrentJob(*printer);
+  return job && IsTakingData(*job);
+}
+
+extern "C" BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+  return platform::WriteJobData(hPrinter, pBuf, cbBuf, pcWritten);
+}
+
+extern "C" BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
+  auto printer = ResolvePrinter(hPrinter);
+  if (!printer) return FALSE;
+  if (!CurrentJob(*printer)) return FALSE;
+  return FinishJob(*printer, false);
+}
+
+extern "C" BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
+  auto printer = ResolvePrinter(hPrinter);
+  if (!printer) return FALSE;
+  if (!CurrentJob(*printer)) return FALSE;
+  FinishJob(*printer, true);  // what the port could not take no longer matters
+  return TRUE;
+}

@@ -1,0 +1,217 @@
+// The spooler's own interface between its parts: where printers, drivers and ports live in the
+// registry, the printer handles, the packing of information records, and the jobs.
+#ifndef VELMAR_PLATFORM_SPOOLER_PRIVATE_H
+#define VELMAR_PLATFORM_SPOOLER_PRIVATE_H
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <platform/handle-table.h>
+
+namespace platform::spooler {
+
+// Sets the last error and gives false, for the calls that report failure that way.
+inline bool Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+// Registry keys below HKEY_LOCAL_MACHINE.
+inline constexpr char16_t kPrintersKey[] = u"System\\CurrentControlSet\\Control\\Print\\Printers";
+inline constexpr char16_t kDriversKey[] =
+    u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-3";
+inline constexpr char16_t kPortsKey[] =
+    u"System\\CurrentControlSet\\Control\\Print\\Monitors\\Local Port\\Ports";
+inline constexpr char16_t kPrinterDataKey[] = u"PrinterDriverData";
+inline constexpr char16_t kEnvironment[] = u"Windows NT x86";
+inline constexpr char16_t kSpoolDirectory[] = u"C:\\WINDOWS\\system32\\spool\\PRINTERS";
+inline constexpr DWORD kDriverVersion = 3;
+inline constexpr char16_t kRawDatatype[] = u"RAW";
+
+// An open registry key below HKEY_LOCAL_MACHINE, closed with the object.
+class RegistryKey {
+ public:
+  RegistryKey() = default;
+  ~RegistryKey();
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  LSTATUS Open(std::u16string_view path, REGSAM access = KEY_READ);
+  LSTATUS Create(std::u16string_view path);
+  HKEY get() const { return key_; }
+
+  // A REG_SZ value without its terminator; empty when it is missing.
+  std::u16string String(const char16_t* name) const;
+  // A REG_MULTI_SZ value's strings.
+  std::vector<std::u16string> StringList(const char16_t* name) const;
+  DWORD Number(const char16_t* name, DWORD fallback = 0) const;
+  // A value's bytes; false when it is missing.
+  bool Bytes(const char16_t* name, std::string* bytes) const;
+  std::vector<std::u16string> SubkeyNames() const;
+
+  LSTATUS SetString(const char16_t* name, const std::u16string& value);
+  LSTATUS SetStringList(const char16_t* name, const std::vector<std::u16string>& values);
+  LSTATUS SetNumber(const char16_t* name, DWORD value);
+  LSTATUS SetBytes(const char16_t* name, const std::string& bytes);
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// Deletes a key below HKEY_LOCAL_MACHINE with every key below it.
+LSTATUS DeleteKeyTree(std::u16string_view path);
+
+// A printer as the store keeps it.
+struct PrinterRecord {
+  std::u16string name;
+  std::u16string driver;
+  std::u16string port;
+  std::u16string comment;
+  std::u16string location;
+  std::u16string printProcessor;
+  std::u16string datatype;
+  std::string devMode;  // the stored DEVMODE, public and private part; empty when none
+  DWORD attributes = 0;
+  DWORD priority = 0;
+};
+
+// A printer driver as the store keeps it; file names without their directory.
+struct DriverRecord {
+  std::u16string name;
+  std::u16string driverFile;
+  std::u16string dataFile;
+  std::u16string configFile;
+  std::u16string helpFile;
+  std::vector<std::u16string> dependentFiles;
+  std::u16string monitor;
+  std::u16string defaultDatatype;
+};
+
+// The printer's key below HKEY_LOCAL_MACHINE: its name with '\' replaced by ','.
+std::u16string PrinterKeyPath(std::u16string_view printerName);
+std::u16string PrinterDataKeyPath(std::u16string_view printerName);
+
+// ERROR_INVALID_PRINTER_NAME when there is no such printer.
+DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer);
+// ERROR_UNKNOWN_PRINTER_DRIVER when there is no such driver.
+DWORD ReadDriverRecord(std::u16string_view driverName, DriverRecord* driver);
+// The names of every printer, in the registry's order.
+std::vector<std::u16string> PrinterNames();
+// Stores the DEVMODE, the port and the driver of a printer (empty ones are left as they are).
+DWORD UpdatePrinterRecord(const PrinterRecord& printer);
+// The Windows path of a file in the driver directory.
+std::u16string DriverFilePath(std::u16string_view fileName);
+
+// A DEVMODE given by a caller, as bytes to store: its dmSize + dmDriverExtra bytes. False for a
+// record whose sizes no DEVMODE has.
+bool DevModeBytes(const DEVMODEW* devMode, std::string* bytes);
+
+// A print job as the root's database keeps it, for every process on the root.
+struct JobRow {
+  DWORD id = 0;
+  std::u16string printer;
+  std::u16string document;
+  std::u16string datatype;
+  std::u16string user;
+  std::u16string machine;
+  DWORD status = 0;  // JOB_STATUS_* bits
+  DWORD pages = 0;
+  DWORD pagesPrinted = 0;
+  ULONGLONG bytesSpooled = 0;
+  ULONGLONG bytesPrinted = 0;
+  ULONGLONG submitted = 0;  // a FILETIME
+};
+
+// Adds a job; its id in row->id. False when the database cannot be written.
+bool InsertJobRow(JobRow* row);
+bool ReadJobRow(DWORD id, JobRow* row);
+// The jobs of a printer, oldest first.
+std::vector<JobRow> PrinterJobRows(std::u16string_view printerName);
+// Adds and removes status bits; false when the job is missing. With `unlessStatus`, a job that
+// has any of those bits keeps its status.
+bool ChangeJobStatus(DWORD id, DWORD add, DWORD remove, DWORD unlessStatus = 0);
+// Ends a job: printed (every page with it), or deleted when it was cancelled or aborted.
+bool FinishJobRow(DWORD id, bool printed);
+bool SetJobCounts(DWORD id, const DWORD* pages, const ULONGLONG* spooled,
+                  const ULONGLONG* printed);
+
+class Job;
+
+// An open printer: the printer's name, the rights the handle holds, the datatype it was opened
+// with, and its current job.
+class PrinterHandle final : public HandleObject {
+ public:
+  PrinterHandle(std::u16string name, ACCESS_MASK access, std::u16string datatype)
+      : HandleObject(HandleKind::Printer),
+        name(std::move(name)),
+        access(access),
+        datatype(std::move(datatype)) {}
+
+  const std::u16string name;
+  const ACCESS_MASK access;
+  const std::u16string datatype;
+  std::mutex jobLock;
+  std::shared_ptr<Job> job;  // the document started on this handle, guarded by jobLock
+};
+
+// Ends the document open on a handle, if any, as EndDocPrinter does.
+void EndOpenDocument(PrinterHandle& printer);
+// The jobs of a printer that are spooling or printing, in every process on the root.
+DWORD ActiveJobCount(std::u16string_view printerName);
+
+// The printer behind a handle; null with the last error ERROR_INVALID_HANDLE when it is none.
+std::shared_ptr<PrinterHandle> ResolvePrinter(HANDLE handle);
+// Whether a handle may administer its printer; false with ERROR_ACCESS_DENIED when not. For the
+// printer-data calls that return their error, `error` gets it instead of the last error.
+bool MayAdminister(const PrinterHandle& printer, DWORD* error = nullptr);
+
+// Packs records and what they point to into a caller's buffer: the records first, then the
+// DEVMODEs and strings, each aligned for its type. A first pass without a buffer measures.
+class InfoPacker {
+ public:
+  // `buffer` null measures only.
+  InfoPacker(LPBYTE buffer, size_t recordsSize) : buffer_(buffer), used_(recordsSize) {}
+  // A copy of the string in the buffer; null for a null string.
+  LPWSTR String(const std::u16string* text);
+  LPWSTR String(const std::u16string& text) { return String(&text); }
+  // A copy of a list of strings, each ended by a zero and the list by a second zero.
+  LPWSTR StringList(const std::vector<std::u16string>& texts);
+  // A copy of bytes aligned for any record; null for no bytes.
+  void* Bytes(const std::string& bytes);
+  size_t Size() const { return used_; }
+
+ private:
+  void* Place(const void* data, size_t size, size_t alignment);
+
+  LPBYTE buffer_;
+  size_t used_;
+};
+
+// Fills a caller's buffer in the two-call pattern: `fill(packer, records)` writes `count` records
+// of `recordSize` bytes into `records` (scratch records when measuring). Sets *pcbNeeded; false
+// with ERROR_INSUFFICIENT_BUFFER when the buffer is too small.
+template <class Fill>
+bool PackInfo(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, size_t recordSize, size_t count,
+              Fill fill) {
+  std::vector<BYTE> scratch(recordSize * count + 1);
+  InfoPacker measure(nullptr, recordSize * count);
+  fill(measure, scratch.data());
+  size_t needed = measure.Size();
+  if (pcbNeeded) *pcbNeeded = static_cast<DWORD>(needed);
+  if (!buffer || needed > cbBuf) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
+  InfoPacker packer(buffer, recordSize * count);
+  fill(packer, buffer);
+  return true;
+}
+
+}  // namespace platform::spooler
+
+#endif

@@ -1,0 +1,198 @@
+#include <platform/testing.h>
+
+#include <vector>
+
+#include "spooler-fixture.h"
+
+using namespace spooler_tests;
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"Job Printer";
+constexpr DWORD kTimeoutMs = 60000;
+
+class Jobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddTestPrinter(kPrinter);
+    printer_ = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override { ClosePrinter(printer_); }
+
+  DWORD Start(const char16_t* outputFile = nullptr, const char16_t* datatype = u"RAW") {
+    DOC_INFO_1W info{const_cast<LPWSTR>(u"Test document"), const_cast<LPWSTR>(outputFile),
+                     const_cast<LPWSTR>(datatype)};
+    return StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  }
+  bool Write(const std::string& data) {
+    DWORD written = 0;
+    bool ok = WritePrinter(printer_, const_cast<char*>(data.data()),
+                           static_cast<DWORD>(data.size()), &written);
+    return ok && written == data.size();
+  }
+  JOB_INFO_1W Job(DWORD id, std::vector<BYTE>* buffer) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer_, id, 1, nullptr, 0, &needed));
+    buffer->resize(needed);
+    EXPECT_TRUE(GetJobW(printer_, id, 1, buffer->data(), needed, &needed));
+    return *reinterpret_cast<JOB_INFO_1W*>(buffer->data());
+  }
+
+  HANDLE printer_ = nullptr;
+};
+
+// Bytes of every value, and more than the job's thread sends at once.
+std::string TestBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 256);
+  return bytes;
+}
+
+TEST_F(Jobs, BytesReachThePortFileByteForByte) {
+  DWORD id = Start();
+  ASSERT_NE(id, 0u) << GetLastError();
+  std::string first = TestBytes(100000, 1), second = TestBytes(70000, 2);
+  ASSERT_TRUE(StartPagePrinter(printer_));
+  ASSERT_TRUE(Write(first));
+  ASSERT_TRUE(EndPagePrinter(printer_));
+  ASSERT_TRUE(StartPagePrinter(printer_));
+  ASSERT_TRUE(Write(second));
+  ASSERT_TRUE(EndPagePrinter(printer_));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(ReadHostFile(PortFile()), first + second);
+
+  std::vector<BYTE> buffer;
+  JOB_INFO_1W info = Job(id, &buffer);
+  EXPECT_EQ(info.Status, DWORD(JOB_STATUS_PRINTED));
+  EXPECT_EQ(info.TotalPages, 2u);
+  EXPECT_EQ(info.PagesPrinted, 2u);
+  EXPECT_EQ(std::u16string(info.pDocument), u"Test document");
+  EXPECT_EQ(std::u16string(info.pPrinterName), kPrinter);
+  EXPECT_EQ(std::u16string(info.pDatatype), u"RAW");
+
+  // The next job replaces what the port file held.
+  ASSERT_NE(Start(), 0u);
+  ASSERT_TRUE(Write("second job"));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(ReadHostFile(PortFile()), "second job");
+}
+
+TEST_F(Jobs, DataWrittenMidJobReachesThePortBeforeTheJobEnds) {
+  DWORD id = Start();
+  ASSERT_NE(id, 0u);
+  std::string early = TestBytes(5000, 3);
+  ASSERT_TRUE(Write(early));
+  ASSERT_TRUE(platform::WaitForJobOutput(id, early.size(), kTimeoutMs));
+  EXPECT_EQ(ReadHostFile(PortFile()), early);
+
+  std::vector<BYTE> buffer;
+  JOB_INFO_1W info = Job(id, &buffer);
+  EXPECT_TRUE(info.Status & JOB_STATUS_SPOOLING);
+  EXPECT_TRUE(info.Status & JOB_STATUS_PRINTING);
+  DWORD needed = 0, returned = 0;
+  EXPECT_FALSE(EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &needed, &returned));
+  std::vector<BYTE> jobs(needed);
+  ASSERT_TRUE(EnumJobsW(printer_, 0, 10, 1, jobs.data(), needed, &needed, &returned));
+  ASSERT_EQ(returned, 1u);
+  EXPECT_EQ(reinterpret_cast<JOB_INFO_1W*>(jobs.data())->JobId, id);
+
+  ASSERT_TRUE(Write("late"));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(ReadHostFile(PortFile()), early + "late");
+}
+
+TEST_F(Jobs, AbortStopsTheJobWithNothingAfterIt) {
+  DWORD id = Start();
+  ASSERT_NE(id, 0u);
+  std::string before = TestBytes(3000, 4);
+  ASSERT_TRUE(Write(before));
+  ASSERT_TRUE(platform::WaitForJobOutput(id, before.size(), kTimeoutMs));
+  ASSERT_TRUE(AbortPrinter(printer_));
+  DWORD written = 99;
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("after"), 5, &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SPL_NO_STARTDOC));
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(ReadHostFile(PortFile()), before);
+  std::vector<BYTE> buffer;
+  EXPECT_EQ(Job(id, &buffer).Status, DWORD(JOB_STATUS_DELETED));
+  EXPECT_FALSE(EndDocPrinter(printer_));
+}
+
+TEST_F(Jobs, CancelFromAnotherProcessStopsTheJob) {
+  DWORD id = Start();
+  ASSERT_NE(id, 0u);
+  std::string before = TestBytes(2000, 5);
+  ASSERT_TRUE(Write(before));
+  ASSERT_TRUE(platform::WaitForJobOutput(id, before.size(), kTimeoutMs));
+  int code = platform::testing::RunInChildProcess([id] {
+    HANDLE other = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
+    if (!other) return 1;
+    bool cancelled = SetJobW(other, id, 0, nullptr, JOB_CONTROL_CANCEL);
+    ClosePrinter(other);
+    return cancelled ? 0 : 2;
+  });
+  ASSERT_EQ(code, 0);
+  DWORD written = 99;
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("after"), 5, &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(StartPagePrinter(printer_));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(ReadHostFile(PortFile()), before);
+  std::vector<BYTE> buffer;
+  EXPECT_EQ(Job(id, &buffer).Status, DWORD(JOB_STATUS_DELETED));
+}
+
+TEST_F(Jobs, JobsOnOnePortPrintOneAfterAnother) {
+  DWORD first = Start();
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(Write("first-"));
+  ASSERT_TRUE(platform::WaitForJobOutput(first, 6, kTimeoutMs));
+
+  HANDLE other = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
+  ASSERT_NE(other, nullptr);
+  DOC_INFO_1W info{const_cast<LPWSTR>(u"Second"), nullptr, nullptr};
+  DWORD second = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(second, 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(other, const_cast<char*>("second"), 6, &written));
+  // The port belongs to the first job until it ends.
+  EXPECT_EQ(ReadHostFile(PortFile()), "first-");
+  ASSERT_TRUE(Write("job"));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  ASSERT_TRUE(EndDocPrinter(other));
+  EXPECT_EQ(ReadHostFile(PortFile()), "second");
+  std::vector<BYTE> buffer;
+  EXPECT_EQ(Job(first, &buffer).Status, DWORD(JOB_STATUS_PRINTED));
+  ClosePrinter(other);
+}
+
+TEST_F(Jobs, OutputFileTakesTheDocumentInsteadOfThePort) {
+  ASSERT_NE(Start(u"C:\\Documents and Settings\\User\\My Documents\\out.prn"), 0u);
+  ASSERT_TRUE(Write("to the file"));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(ReadHostFile(platform::testing::HostPathOf(
+                u"C:\\Documents and Settings\\User\\My Documents\\out.prn")),
+            "to the file");
+  EXPECT_EQ(ReadHostFile(PortFile()), "");
+}
+
+TEST_F(Jobs, DocumentCallsCheckTheirState) {
+  EXPECT_EQ(Start(nullptr, u"EMF"), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATATYPE));
+  DWORD written = 0;
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SPL_NO_STARTDOC));
+  ASSERT_NE(Start(nullptr, u"raw"), 0u);
+  EXPECT_EQ(Start(), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_STATE));
+  // Closing the handle ends the document.
+  ASSERT_TRUE(Write("closed"));
+  ASSERT_TRUE(ClosePrinter(printer_));
+  EXPECT_EQ(ReadHostFile(PortFile()), "closed");
+  printer_ = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// What the spooler's tests share: a driver, a file port and a printer on the test's root.
+#ifndef VELMAR_SPOOLER_TESTS_FIXTURE_H
+#define VELMAR_SPOOLER_TESTS_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <platform/root.h>
+#include <platform/spooler.h>
+
+namespace spooler_tests {
+
+inline constexpr char16_t kDriverName[] = u"Test Model PCL";
+inline constexpr char16_t kPortName[] = u"TESTFILE:";
+
+// The host file the test port writes.
+inline std::string PortFile() { return platform::RootDirectory() + "/port-output.prn"; }
+
+inline std::string ReadHostFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline void AddTestDriver(const char16_t* name = kDriverName) {
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = const_cast<LPWSTR>(name);
+  info.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
+  info.pDriverPath = const_cast<LPWSTR>(u"TESTKX.DLL");
+  info.pDataFile = const_cast<LPWSTR>(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\TEST.QCF");
+  info.pConfigFile = const_cast<LPWSTR>(u"TESTU.DLL");
+  info.pHelpFile = const_cast<LPWSTR>(u"TEST.HLP");
+  info.pDependentFiles = const_cast<LPWSTR>(u"TESTL.DLL\0TESTC.DLL\0");
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+}
+
+// Adds the driver, the port and a printer; the handle the add gives is closed.
+inline void AddTestPrinter(const char16_t* printerName) {
+  AddTestDriver();
+  ASSERT_EQ(platform::AddFilePort(kPortName, PortFile()), DWORD(ERROR_SUCCESS));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = const_cast<LPWSTR>(printerName);
+  info.pDriverName = const_cast<LPWSTR>(kDriverName);
+  info.pPortName = const_cast<LPWSTR>(kPortName);
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(printer, nullptr) << GetLastError();
+  ASSERT_TRUE(ClosePrinter(printer));
+}
+
+inline HANDLE OpenTestPrinter(const char16_t* printerName, ACCESS_MASK access) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+  HANDLE printer = nullptr;
+  return OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults) ? printer : nullptr;
+}
+
+}  // namespace spooler_tests
+
+#endif

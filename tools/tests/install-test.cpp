@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <platform/root.h>
+#include <platform/testing.h>
+
+namespace {
+
+int RunInstall(const std::string& arguments, std::string* output) {
+  std::string command = std::string(VELMAR_INSTALL) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  size_t read;
+  while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, read);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
+  std::string root = platform::RootDirectory();
+  std::string fixtures = root + "/fixtures";
+  ASSERT_EQ(mkdir(fixtures.c_str(), 0777), 0);
+  WriteFile(fixtures + "/VelmarKX.DLL", "graphics");
+  WriteFile(fixtures + "/VelmarU.DLL", "interface");
+  WriteFile(fixtures + "/VelmarS.DLL", "spooler side");
+  std::string portFile = root + "/desk.prn";
+  std::string arguments = "--root '" + root + "' --from '" + fixtures +
+                          "' --printer 'Front Desk' --model 'Tavelle 55 PCL 5e' --port-file '" +
+                          portFile + "'";
+  std::string output;
+  ASSERT_EQ(RunInstall(arguments, &output), 0) << output;
+  EXPECT_NE(output.find("not built yet:"), std::string::npos) << output;
+  EXPECT_NE(output.find("VelmarNT.QCF"), std::string::npos) << output;
+
+  // The files, seen through both names of the driver directory.
+  EXPECT_EQ(ReadFile(platform::testing::HostPathOf(
+                u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarKX.DLL")),
+            "graphics");
+  EXPECT_EQ(ReadFile(platform::testing::HostPathOf(
+                u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\velmars.dll")),
+            "spooler side");
+
+  // Every model has the driver; the printer has the model it was given.
+  for (const char16_t* model : {u"Tavelle 40 PCL 5e", u"Tavelle 45 PCL 5e", u"Tavelle 55 PCL 5e"}) {
+    HKEY key = nullptr;
+    std::u16string path =
+        u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\"
+        u"Version-3\\" + std::u16string(model);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Front Desk"), &printer, nullptr));
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed));
+  auto* driver = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
+  EXPECT_EQ(std::u16string(driver->pName), u"Tavelle 55 PCL 5e");
+  EXPECT_EQ(std::u16string(driver->pConfigFile),
+            u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarU.DLL");
+
+  // A job on the new printer reaches the port file.
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"Installed"), nullptr, const_cast<LPWSTR>(u"RAW")};
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer, const_cast<char*>("\x1b" "E"), 2, &written));
+  ASSERT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
+  EXPECT_EQ(ReadFile(portFile), "\x1b" "E");
+
+  // Installing again keeps the printer and succeeds.
+  output.clear();
+  EXPECT_EQ(RunInstall(arguments, &output), 0) << output;
+}
+
+TEST(Install, RefusesAnUnknownModel) {
+  std::string output;
+  EXPECT_EQ(RunInstall("--root '" + platform::RootDirectory() + "' --model 'Tavelle 99'", &output),
+            2);
+  EXPECT_NE(output.find("unknown model"), std::string::npos);
+  EXPECT_EQ(RunInstall("--printer x", &output), 2);  // no root
+}
+
+}  // namespace
