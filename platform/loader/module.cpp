@@ -148,12 +148,9 @@ bool IsInObject(const void* address, struct link_map* map) {
          found == map;
 }
 
-void IndexMappedResources(Module& module) {
-  ElfSection section;
-  if (FindElfSection(module.hostPath, kResourceSectionName, &section, nullptr) !=
-          ElfReadResult::Ok ||
-      !section.found || !module.linkMap)
-    return;
+// Indexes the resources of a module mapped with its code: its resource section in memory.
+void IndexMappedResources(Module& module, const ElfSection& section) {
+  if (!section.found || !module.linkMap) return;
   const auto* image = reinterpret_cast<const BYTE*>(module.linkMap->l_addr + section.address);
   module.resources.Build(image, section.size);
 }
@@ -183,7 +180,7 @@ std::shared_ptr<Module> MapCodeModule(const ModuleFile& file) {
   if (IsInObject(description, module->linkMap))
     module->description = static_cast<const ModuleDescription*>(description);
   module->hostPath = file.hostPath;
-  IndexMappedResources(*module);
+  IndexMappedResources(*module, section);
   return module;
 }
 
@@ -259,7 +256,10 @@ std::shared_ptr<Module> ProgramModule() {
   }
   program->library = dlopen(nullptr, RTLD_NOW);
   if (program->library) dlinfo(program->library, RTLD_DI_LINKMAP, &program->linkMap);
-  IndexMappedResources(*program);
+  ElfSection section;
+  if (FindElfSection(program->hostPath, kResourceSectionName, &section, nullptr) ==
+      ElfReadResult::Ok)
+    IndexMappedResources(*program, section);
   program->references = 1;
   program->handle = InsertHandle(program);
   if (!program->handle) return nullptr;
