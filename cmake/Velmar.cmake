@@ -25,3 +25,60 @@ function(velmar_add_test name)
                         ${ARG_LIBRARIES})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
+
+# A module of the set: an ELF shared object named as its Windows file (NAME.DLL) that exports
+# only what its description names.
+#   velmar_add_module(NAME SOURCES...)
+function(velmar_add_module name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".DLL" CXX_VISIBILITY_PRESET hidden
+                                           C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE velmar-platform)
+endfunction()
+
+# A program of the set (NAME.EXE), started through CreateProcessW: the platform's program main
+# parses its command line and calls its wmain or wWinMain.
+#   velmar_add_program(NAME SOURCES...)
+function(velmar_add_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES SUFFIX ".EXE")
+  target_link_libraries(${name} PRIVATE velmar-program velmar-platform)
+endfunction()
+
+# Compiles a resource script with windres into the standard 32-bit .res format and embeds it in
+# the target's ".rsrc" section, where the loader finds it. The script sees the platform headers,
+# its own directory and the INCLUDE directories (generated images, for instance); DEPENDS names
+# generated files it uses.
+#   velmar_add_resources(TARGET FILE.rc [INCLUDE dirs...] [DEPENDS files...])
+find_program(VELMAR_WINDRES x86_64-w64-mingw32-windres REQUIRED)
+function(velmar_add_resources target rc_file)
+  cmake_parse_arguments(ARG "" "" "INCLUDE;DEPENDS" ${ARGN})
+  get_filename_component(rc_path ${rc_file} ABSOLUTE)
+  get_filename_component(rc_dir ${rc_path} DIRECTORY)
+  get_filename_component(rc_name ${rc_file} NAME_WE)
+  set(res ${CMAKE_CURRENT_BINARY_DIR}/${target}-${rc_name}.res)
+  set(embed ${CMAKE_CURRENT_BINARY_DIR}/${target}-${rc_name}-resources.cpp)
+  set(includes -I${PROJECT_SOURCE_DIR}/platform/include -I${rc_dir})
+  foreach(directory ${ARG_INCLUDE})
+    list(APPEND includes -I${directory})
+  endforeach()
+  # Scripts are UTF-8; cpp writes the headers the script includes into a depfile.
+  add_custom_command(
+    OUTPUT ${res}
+    COMMAND ${VELMAR_WINDRES} --preprocessor=cpp -DRC_INVOKED ${includes} -c 65001
+            --preprocessor-arg=-MD --preprocessor-arg=-MF${res}.d
+            --preprocessor-arg=-MT${res} -O res -i ${rc_path} -o ${res}
+    DEPENDS ${rc_path} ${ARG_DEPENDS}
+    DEPFILE ${res}.d
+    COMMENT "Compiling resources ${rc_file}"
+    VERBATIM)
+  string(CONCAT content
+         "// Generated: the resources of ${target}, in the section the loader reads.\n"
+         "__asm__(\".pushsection .rsrc,\\\"a\\\"\\n\"\n"
+         "        \".balign 4\\n\"\n"
+         "        \".incbin \\\"${res}\\\"\\n\"\n"
+         "        \".popsection\\n\");\n")
+  file(GENERATE OUTPUT ${embed} CONTENT "${content}")
+  set_source_files_properties(${embed} PROPERTIES OBJECT_DEPENDS ${res})
+  target_sources(${target} PRIVATE ${embed})
+endfunction()

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -25,7 +26,11 @@ constexpr char16_t kDriverDirectoryAlias[] = u"C:\\WINDOWS\\system32\\spool\\dri
 std::mutex currentDirectoryLock;
 std::u16string& CurrentDirectory() {
   static std::u16string* current = [] {
-    std::u16string initial = GetRootSetting("CurrentDirectory");
+    // A process started by CreateProcessW gets its parent's choice; others the root's setting.
+    const char* inherited = getenv("VELMAR_CURRENT_DIRECTORY");
+    std::u16string initial = inherited && *inherited ? Utf8ToUtf16(inherited)
+                                                     : GetRootSetting("CurrentDirectory");
+    unsetenv("VELMAR_CURRENT_DIRECTORY");
     if (initial.size() < 3 || initial[1] != u':') initial = u"C:\\";
     return new std::u16string(initial);
   }();

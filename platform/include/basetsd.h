@@ -3,6 +3,7 @@
 #ifndef VELMAR_BASETSD_H
 #define VELMAR_BASETSD_H
 
+#ifndef RC_INVOKED
 #include <stddef.h>
 #include <stdint.h>
 
@@ -28,5 +29,6 @@ typedef uintptr_t ULONG_PTR, *PULONG_PTR;
 typedef uintptr_t DWORD_PTR, *PDWORD_PTR;
 typedef ULONG_PTR SIZE_T, *PSIZE_T;
 typedef LONG_PTR SSIZE_T, *PSSIZE_T;
+#endif  // RC_INVOKED
 
 #endif

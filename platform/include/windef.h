@@ -6,6 +6,7 @@
 
 #define MAX_PATH 260
 
+#ifndef RC_INVOKED
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
@@ -13,8 +14,10 @@ typedef WORD ATOM;
 typedef DWORD COLORREF, *LPCOLORREF;
 typedef HANDLE HGLOBAL, HLOCAL;
 typedef int HFILE;
+#endif  // RC_INVOKED
 #define HFILE_ERROR ((HFILE)-1)
 
+#ifndef RC_INVOKED
 DECLARE_HANDLE(HINSTANCE);
 typedef HINSTANCE HMODULE;
 DECLARE_HANDLE(HKEY);
@@ -78,6 +81,7 @@ typedef struct tagSIZE {
   LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
 typedef SIZE SIZEL, *PSIZEL, *LPSIZEL;
+#endif  // RC_INVOKED
 
 #define MAKEWORD(a, b) ((WORD)(((BYTE)((DWORD_PTR)(a) & 0xff)) | ((WORD)((BYTE)((DWORD_PTR)(b) & 0xff))) << 8))
 #define MAKELONG(a, b) ((LONG)(((WORD)((DWORD_PTR)(a) & 0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b) & 0xffff))) << 16))

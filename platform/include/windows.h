@@ -9,5 +9,7 @@
 #include <winreg.h>
 #include <winnls.h>
 #include <wingdi.h>
+#include <winuser.h>
+#include <winver.h>
 
 #endif

@@ -189,6 +189,7 @@
 
 // The device-mode record: 220 bytes, every field at its platform offset. The private part of a
 // driver follows it, dmDriverExtra bytes long.
+#ifndef RC_INVOKED
 typedef struct _devicemodeW {
   WCHAR dmDeviceName[CCHDEVICENAME];
   WORD dmSpecVersion;
@@ -242,5 +243,6 @@ typedef DEVMODEW DEVMODE, *PDEVMODE, *LPDEVMODE;
 #ifdef __cplusplus
 static_assert(sizeof(DEVMODEW) == 220, "DEVMODEW is 220 bytes");
 #endif
+#endif  // RC_INVOKED
 
 #endif

@@ -27,6 +27,7 @@
 #define MAX_LEADBYTES 12
 #define MAX_DEFAULTCHAR 2
 
+#ifndef RC_INVOKED
 typedef struct _cpinfo {
   UINT MaxCharSize;
   BYTE DefaultChar[MAX_DEFAULTCHAR];
@@ -35,6 +36,7 @@ typedef struct _cpinfo {
 
 // Locale information.
 typedef DWORD LCTYPE;
+#endif  // RC_INVOKED
 
 #define LOCALE_NOUSEROVERRIDE 0x80000000
 #define LOCALE_USE_CP_ACP 0x40000000
@@ -76,6 +78,7 @@ typedef DWORD LCTYPE;
 #define LCID_INSTALLED 0x00000001
 #define LCID_SUPPORTED 0x00000002
 
+#ifndef RC_INVOKED
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -104,5 +107,6 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
 #ifdef __cplusplus
 }
 #endif
+#endif  // RC_INVOKED
 
 #endif

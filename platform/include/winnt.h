@@ -26,6 +26,7 @@
 #define UNALIGNED
 #define DECLSPEC_IMPORT
 
+#ifndef RC_INVOKED
 typedef char CHAR, *PCHAR, *LPCH, *PCH;
 typedef unsigned char UCHAR, *PUCHAR;
 typedef unsigned char BYTE, *PBYTE, *LPBYTE;
@@ -59,10 +60,13 @@ typedef const CHAR *LPCSTR, *PCSTR;
 typedef WCHAR TCHAR, *PTCHAR;
 typedef LPWSTR LPTSTR;
 typedef LPCWSTR LPCTSTR;
+#endif  // RC_INVOKED
 #define __TEXT(quote) u##quote
 #define TEXT(quote) __TEXT(quote)
 
+#ifndef RC_INVOKED
 typedef void *HANDLE, **PHANDLE, **LPHANDLE;
+#endif  // RC_INVOKED
 #define DECLARE_HANDLE(name) \
   struct name##__ {          \
     int unused;              \
@@ -82,6 +86,7 @@ typedef void *HANDLE, **PHANDLE, **LPHANDLE;
 #define MAXWORD 0xffff
 #define MAXDWORD 0xffffffffu
 
+#ifndef RC_INVOKED
 typedef union _LARGE_INTEGER {
   struct {
     DWORD LowPart;
@@ -105,6 +110,7 @@ typedef union _ULARGE_INTEGER {
   } u;
   ULONGLONG QuadPart;
 } ULARGE_INTEGER, *PULARGE_INTEGER;
+#endif  // RC_INVOKED
 
 #define MAKELANGID(primary, sub) ((WORD)((((WORD)(sub)) << 10) | (WORD)(primary)))
 #define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)

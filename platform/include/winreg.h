@@ -9,9 +9,11 @@
 #define WINADVAPI
 #endif
 
+#ifndef RC_INVOKED
 typedef LONG LSTATUS;
 typedef DWORD ACCESS_MASK;
 typedef ACCESS_MASK REGSAM;
+#endif  // RC_INVOKED
 
 // Predefined keys: sign-extended 32-bit values that are never handle-table values.
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)((LONG)0x80000000))
@@ -66,6 +68,7 @@ typedef ACCESS_MASK REGSAM;
 #define REG_QWORD 11
 #define REG_QWORD_LITTLE_ENDIAN 11
 
+#ifndef RC_INVOKED
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -103,5 +106,6 @@ WINADVAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Re
 #ifdef __cplusplus
 }
 #endif
+#endif  // RC_INVOKED
 
 #endif

@@ -10,7 +10,9 @@
 #define WINSPOOLAPI
 #endif
 
+#ifndef RC_INVOKED
 typedef PVOID PSECURITY_DESCRIPTOR;
+#endif  // RC_INVOKED
 
 // Access rights of printers, print servers and jobs.
 #define SERVER_ACCESS_ADMINISTER 0x00000001
@@ -108,6 +110,7 @@ typedef PVOID PSECURITY_DESCRIPTOR;
 #define PRINTER_CHANGE_JOB 0x0000FF00
 #define PRINTER_CHANGE_ALL 0x7777FFFF
 
+#ifndef RC_INVOKED
 typedef struct _PRINTER_INFO_1W {
   DWORD Flags;
   LPWSTR pDescription;
@@ -307,6 +310,7 @@ WINSPOOLAPI BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, D
 #ifdef __cplusplus
 }
 #endif
+#endif  // RC_INVOKED
 
 #define OpenPrinter OpenPrinterW
 #define ResetPrinter ResetPrinterW

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#ifndef RC_INVOKED
 #include <memory>
 
 namespace platform {
@@ -78,5 +79,6 @@ std::shared_ptr<T> LookupHandleAs(const void* handle, HandleKind kind) {
 }
 
 }  // namespace platform
+#endif  // RC_INVOKED
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#ifndef RC_INVOKED
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,6 @@ struct StoredRootSetting {
 std::vector<StoredRootSetting> StoredRootSettings();
 
 }  // namespace platform
+#endif  // RC_INVOKED
 
 #endif

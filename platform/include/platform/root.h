@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#ifndef RC_INVOKED
 #include <string>
 #include <string_view>
 
@@ -53,5 +54,6 @@ MappedPath MapWindowsPath(std::u16string_view path);
 std::u16string WindowsPathFromHostPath(const std::string& hostPath);
 
 }  // namespace platform
+#endif  // RC_INVOKED
 
 #endif

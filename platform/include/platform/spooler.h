@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#ifndef RC_INVOKED
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,6 @@ BOOL WriteJobData(HANDLE printer, const void* data, DWORD size, DWORD* written);
 bool WaitForJobOutput(DWORD jobId, ULONGLONG bytes, DWORD timeoutMs);
 
 }  // namespace platform
+#endif  // RC_INVOKED
 
 #endif

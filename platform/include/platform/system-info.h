@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#ifndef RC_INVOKED
 namespace platform {
 
 // Makes the root answer as NT 4.0, 2000 (5.0) or XP (5.1), with that version's build number and
@@ -16,5 +17,6 @@ bool SelectWindowsVersion(DWORD major, DWORD minor);
 bool SelectUserLocale(LCID locale);
 
 }  // namespace platform
+#endif  // RC_INVOKED
 
 #endif

@@ -3,6 +3,7 @@
 #ifndef VELMAR_PLATFORM_TESTING_H
 #define VELMAR_PLATFORM_TESTING_H
 
+#ifndef RC_INVOKED
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,6 @@ int RunInChildProcess(const std::function<int()>& body);
 std::string HostPathOf(std::u16string_view windowsPath);
 
 }  // namespace platform::testing
+#endif  // RC_INVOKED
 
 #endif

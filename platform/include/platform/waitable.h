@@ -11,6 +11,7 @@
 
 #include <platform/handle-table.h>
 
+#ifndef RC_INVOKED
 #include <mutex>
 #include <vector>
 
@@ -63,5 +64,6 @@ void NotifyWaiters();
 void WaitForNotify(std::unique_lock<std::mutex>& lock);
 
 }  // namespace platform
+#endif  // RC_INVOKED
 
 #endif

@@ -1,0 +1,151 @@
+// What the loader's parts share: the record of a loaded module, the index of its resources, and
+// the reading of module files.
+#ifndef VELMAR_PLATFORM_LOADER_PRIVATE_H
+#define VELMAR_PLATFORM_LOADER_PRIVATE_H
+
+#include <sys/types.h>
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <platform/handle-table.h>
+#include <platform/module.h>
+
+struct link_map;
+
+namespace platform {
+
+// A resource type or name: a number, or a string compared without regard to case.
+struct ResourceId {
+  WORD number = 0;  // used when `text` is empty
+  std::u16string text;
+
+  // A MAKEINTRESOURCEW value, a "#123" string or a name; false for a null or empty one.
+  static bool FromPointer(LPCWSTR value, ResourceId* id);
+  bool Matches(const ResourceId& other) const;
+};
+
+struct ResourceEntry {
+  ResourceId type;
+  ResourceId name;
+  WORD language = 0;
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+};
+
+// The resources of one module: the entries of a standard 32-bit .res image, which stays owned by
+// the module (mapped with its code, or read from its file).
+class ResourceIndex {
+ public:
+  // Indexes a .res image; a malformed image indexes nothing and gives false.
+  bool Build(const BYTE* image, size_t size);
+  bool Empty() const { return entries_.empty(); }
+
+  // The entry of a type and name in `language`, with the platform's fallback when `language` is
+  // LANG_NEUTRAL (neutral, the user's language, English, then any); null with the last error set.
+  const ResourceEntry* Find(const ResourceId& type, const ResourceId& name, WORD language) const;
+  // Whether `entry` is one of this index's entries (as an HRSRC handed back by a caller).
+  bool Holds(const ResourceEntry* entry) const;
+
+ private:
+  std::vector<ResourceEntry> entries_;
+};
+
+// A module loaded as code or mapped as a data file. The loader identifies a module by its file
+// (device and inode), so that every path that leads to one file finds one module.
+class Module : public HandleObject {
+ public:
+  Module() : HandleObject(HandleKind::Module) {}
+
+  DWORD handle = 0;
+  bool dataFile = false;   // mapped for its resources only
+  bool program = false;    // the running program
+  bool onRoot = true;      // its Windows path names its file (a program may run from elsewhere)
+  std::string hostPath;
+  std::u16string windowsPath;  // the Windows path it was loaded by
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  void* library = nullptr;          // dlopen handle of a code module
+  struct link_map* linkMap = nullptr;
+  const ModuleDescription* description = nullptr;
+
+  std::vector<BYTE> fileResources;  // a data file's resource section, read from the file
+  ResourceIndex resources;
+
+  int references = 0;
+  bool attached = false;  // its entry returned TRUE for process attach
+  bool detached = false;  // its entry has had process detach
+};
+
+// The module behind an HMODULE (null: the running program); null when the handle is not open.
+std::shared_ptr<Module> ModuleFromHandle(HMODULE handle);
+
+// Loads a module by name or path for code or as a data file, resolving a bare name in the
+// directory of the module that `caller` lies in, the system directory and the Windows directory.
+// Any readable file serves as a data file when `anyFile` is set. Returns 0 with the last error
+// set on failure.
+DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller);
+// Drops one reference of a module; the last one detaches and unloads it.
+bool ReleaseModule(HMODULE handle);
+// An export of a code module by name or by ordinal (a MAKEINTRESOURCE value).
+FARPROC FindExport(HMODULE handle, LPCSTR name);
+
+// Little-endian fields of resource data, which need not be aligned for the host.
+inline WORD ReadWord(const BYTE* at) {
+  WORD value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+inline DWORD ReadDword(const BYTE* at) {
+  DWORD value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+inline size_t AlignToDword(size_t offset) { return (offset + 3) & ~size_t{3}; }
+
+// A file name with `extension` (".DLL", ".EXE") added when it has none; a trailing dot says that
+// it has none and is dropped.
+std::u16string WithDefaultExtension(std::u16string name, std::u16string_view extension);
+
+// Command lines: the arguments of a command line by the platform's rules, and an argument quoted
+// so that those rules give it back.
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
+std::u16string QuoteArgument(std::u16string_view argument);
+
+// The Windows path this process's program was started by, when a parent on the root gave one.
+std::u16string StartedProgramPath();
+// The directory of the running program on the root; empty when it runs from outside the root.
+std::u16string ProgramDirectory();
+
+// Reports a program's exit code to the process that started it (all 32 bits), once.
+void ReportExitCode(DWORD code);
+
+// Module files.
+enum class ElfReadResult { Ok, NotElf, Unreadable };
+
+// The ELF section `name` of a file: its address in the loaded image and its size; `found` false
+// when the file has no such section.
+struct ElfSection {
+  bool found = false;
+  uint64_t address = 0;
+  uint64_t size = 0;
+};
+ElfReadResult FindElfSection(const std::string& hostPath, const char* name, ElfSection* section,
+                             std::vector<BYTE>* contents);
+
+// Whether a file is an ELF program (an executable rather than a shared library).
+bool IsElfProgram(const std::string& hostPath);
+
+// Resource lookups that report through the last error, shared by the kernel32, user32 and engine
+// services.
+const ResourceEntry* FindModuleResource(const Module& module, LPCWSTR type, LPCWSTR name,
+                                        WORD language);
+
+}  // namespace platform
+
+#endif

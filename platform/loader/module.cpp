@@ -1,0 +1,474 @@
+// The module loader: LoadLibrary, FreeLibrary, GetProcAddress and the module queries, over dlopen
+// for code and over the module file for data-file loads.
+//
+// Every module is identified by its file, so all paths to one file (the \2\ and \3\ driver
+// directories among them) lead to one module, attached once. The loader's lock is held while a
+// module is loaded, attached, detached or unloaded, and an entry point may load and free modules
+// itself, as on the platform. At process exit every module still attached gets its detach, the
+// most recently loaded first; modules are then left mapped.
+#include <dlfcn.h>
+#include <link.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include <platform/root.h>
+
+#include "base/base-private.h"
+#include "loader/loader-private.h"
+
+namespace platform {
+namespace {
+
+struct LoaderState {
+  std::recursive_mutex lock;
+  std::vector<std::shared_ptr<Module>> loadOrder;  // modules loaded as code or data, oldest first
+  std::shared_ptr<Module> program;
+  bool exiting = false;
+  bool exitHandlerRegistered = false;
+};
+
+LoaderState& Loader() {
+  // Never destroyed: modules are detached at exit, after static objects may have gone.
+  static LoaderState* state = new LoaderState;
+  return *state;
+}
+
+std::atomic<UINT> errorMode{0};
+
+HMODULE ToHandle(DWORD value) { return HandleFromValue<HMODULE>(value); }
+
+bool HasEntry(const Module& module) {
+  const ModuleDescription* description = module.description;
+  return description && description->entry &&
+         (description->entryKind == ModuleEntryKind::DllMain ||
+          description->entryKind == ModuleEntryKind::DllInitialize);
+}
+
+BOOL CallEntry(const Module& module, DWORD reason, LPVOID reserved) {
+  auto entry = reinterpret_cast<ModuleEntryFunction>(
+      reinterpret_cast<void (*)()>(module.description->entry));
+  return entry(ToHandle(module.handle), reason, reserved);
+}
+
+std::u16string FileNamePart(std::u16string_view path) {
+  size_t slash = path.find_last_of(u"\\/");
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::u16string DirectoryPart(std::u16string_view path) {
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash));
+}
+
+// A bare name has no directory and no drive.
+bool IsBareName(std::u16string_view name) {
+  return name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
+struct ModuleFile {
+  std::string hostPath;
+  std::u16string windowsPath;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+bool StatModuleFile(const MappedPath& mapped, ModuleFile* file) {
+  struct stat info;
+  if (mapped.error != ERROR_SUCCESS || stat(mapped.hostPath.c_str(), &info) != 0 ||
+      !S_ISREG(info.st_mode))
+    return false;
+  file->hostPath = mapped.hostPath;
+  file->windowsPath = mapped.windowsPath;
+  file->device = info.st_dev;
+  file->inode = info.st_ino;
+  return true;
+}
+
+std::shared_ptr<Module> ProgramModule();
+
+// The Windows directory of the module (or program) whose code holds `address`; empty when it is
+// not one of the modules on the root.
+std::u16string DirectoryOfCode(const void* address) {
+  Dl_info info;
+  struct link_map* map = nullptr;
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map)
+    return {};
+  LoaderState& loader = Loader();
+  for (const auto& module : loader.loadOrder)
+    if (module->linkMap == map) return DirectoryPart(module->windowsPath);
+  auto program = ProgramModule();
+  if (program && program->linkMap == map) return ProgramDirectory();
+  return {};
+}
+
+// Finds the file a name stands for: a path as given, a bare name in the caller's directory, the
+// system directory and the Windows directory (never the current directory).
+DWORD ResolveModuleFile(const std::u16string& name, const void* caller, ModuleFile* file) {
+  if (!IsBareName(name)) {
+    MappedPath mapped = MapWindowsPath(name);
+    if (StatModuleFile(mapped, file)) return ERROR_SUCCESS;
+    bool missing = mapped.error == ERROR_SUCCESS || mapped.error == ERROR_FILE_NOT_FOUND ||
+                   mapped.error == ERROR_PATH_NOT_FOUND;
+    return missing ? ERROR_MOD_NOT_FOUND : mapped.error;
+  }
+  const std::u16string directories[] = {DirectoryOfCode(caller), kSystemDirectory,
+                                        kWindowsDirectory};
+  for (const std::u16string& directory : directories) {
+    if (directory.empty()) continue;
+    if (StatModuleFile(MapWindowsPath(directory + u"\\" + name), file)) return ERROR_SUCCESS;
+  }
+  return ERROR_MOD_NOT_FOUND;
+}
+
+std::shared_ptr<Module> FindLoaded(bool dataFile, const ModuleFile& file) {
+  for (const auto& module : Loader().loadOrder)
+    if (module->dataFile == dataFile && module->device == file.device &&
+        module->inode == file.inode)
+      return module;
+  return nullptr;
+}
+
+std::shared_ptr<Module> FindLoadedByBaseName(std::u16string_view name) {
+  for (const auto& module : Loader().loadOrder)
+    if (!module->dataFile && EqualNoCase(FileNamePart(module->windowsPath), name)) return module;
+  return nullptr;
+}
+
+// Whether `address` lies in the object of `map` (dlsym also searches an object's dependencies).
+bool IsInObject(const void* address, struct link_map* map) {
+  Dl_info info;
+  struct link_map* found = nullptr;
+  return address && dladdr1(address, &info, reinterpret_cast<void**>(&found), RTLD_DL_LINKMAP) &&
+         found == map;
+}
+
+// Indexes the resources of a module mapped with its code: its resource section in memory.
+void IndexMappedResources(Module& module, const ElfSection& section) {
+  if (!section.found || !module.linkMap) return;
+  const auto* image = reinterpret_cast<const BYTE*>(module.linkMap->l_addr + section.address);
+  module.resources.Build(image, section.size);
+}
+
+// Maps a code module and reads its description and resources; null with the last error set.
+std::shared_ptr<Module> MapCodeModule(const ModuleFile& file) {
+  ElfSection section;
+  switch (FindElfSection(file.hostPath, kResourceSectionName, &section, nullptr)) {
+    case ElfReadResult::Unreadable:
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    case ElfReadResult::NotElf:
+      SetLastError(ERROR_BAD_EXE_FORMAT);
+      return nullptr;
+    case ElfReadResult::Ok:
+      break;
+  }
+  void* library = dlopen(file.hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {  // a module it needs is missing, or it is not for this machine
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  auto module = std::make_shared<Module>();
+  module->library = library;
+  dlinfo(library, RTLD_DI_LINKMAP, &module->linkMap);
+  void* description = dlsym(library, kModuleDescriptionSymbol);
+  if (IsInObject(description, module->linkMap))
+    module->description = static_cast<const ModuleDescription*>(description);
+  module->hostPath = file.hostPath;
+  IndexMappedResources(*module, section);
+  return module;
+}
+
+// Reads the resources of a file mapped as data; null with the last error set.
+std::shared_ptr<Module> MapDataModule(const ModuleFile& file, bool anyFile) {
+  auto module = std::make_shared<Module>();
+  module->dataFile = true;
+  ElfSection section;
+  switch (FindElfSection(file.hostPath, kResourceSectionName, &section, &module->fileResources)) {
+    case ElfReadResult::Unreadable:
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    case ElfReadResult::NotElf:
+      if (!anyFile) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+      }
+      break;
+    case ElfReadResult::Ok:
+      module->resources.Build(module->fileResources.data(), module->fileResources.size());
+      break;
+  }
+  module->hostPath = file.hostPath;
+  return module;
+}
+
+// Takes a module out of the loader once its last reference is gone.
+void Unload(const std::shared_ptr<Module>& module) {
+  LoaderState& loader = Loader();
+  if (module->attached && !module->detached) {
+    module->detached = true;
+    CallEntry(*module, DLL_PROCESS_DETACH, nullptr);
+  }
+  auto& order = loader.loadOrder;
+  order.erase(std::remove(order.begin(), order.end(), module), order.end());
+  RemoveHandle(module->handle, HandleKind::Module);
+  // At exit modules stay mapped: code of theirs may still run in later exit handlers.
+  if (module->library && !loader.exiting) dlclose(module->library);
+  module->library = nullptr;
+}
+
+void DetachModulesAtExit() {
+  LoaderState& loader = Loader();
+  std::lock_guard<std::recursive_mutex> guard(loader.lock);
+  loader.exiting = true;
+  // A detach may free other modules, so the list is looked at afresh after each one.
+  for (;;) {
+    auto pending = std::find_if(loader.loadOrder.rbegin(), loader.loadOrder.rend(),
+                                [](const auto& module) { return module->attached && !module->detached; });
+    if (pending == loader.loadOrder.rend()) break;
+    std::shared_ptr<Module> module = *pending;
+    module->detached = true;
+    // A non-null reserved argument tells the entry that the process is ending.
+    CallEntry(*module, DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1));
+  }
+}
+
+std::shared_ptr<Module> ProgramModule() {
+  LoaderState& loader = Loader();
+  std::lock_guard<std::recursive_mutex> guard(loader.lock);
+  if (loader.program) return loader.program;
+  auto program = std::make_shared<Module>();
+  program->program = true;
+  char executable[PATH_MAX];
+  if (realpath("/proc/self/exe", executable)) program->hostPath = executable;
+  program->windowsPath = StartedProgramPath();
+  if (program->windowsPath.empty()) program->windowsPath = WindowsPathFromHostPath(program->hostPath);
+  program->onRoot = !program->windowsPath.empty();
+  // A program run from outside the root (a test) is named as if it were in the system directory.
+  if (!program->onRoot) {
+    std::string name = program->hostPath.substr(program->hostPath.rfind('/') + 1);
+    program->windowsPath = std::u16string(kSystemDirectory) + u"\\" + Utf8ToUtf16(name);
+  }
+  program->library = dlopen(nullptr, RTLD_NOW);
+  if (program->library) dlinfo(program->library, RTLD_DI_LINKMAP, &program->linkMap);
+  ElfSection section;
+  if (FindElfSection(program->hostPath, kResourceSectionName, &section, nullptr) ==
+      ElfReadResult::Ok)
+    IndexMappedResources(*program, section);
+  program->references = 1;
+  program->handle = InsertHandle(program);
+  if (!program->handle) return nullptr;
+  loader.program = program;
+  return program;
+}
+
+DWORD Share(const std::shared_ptr<Module>& module) {
+  ++module->references;
+  return module->handle;
+}
+
+}  // namespace
+
+std::u16string WithDefaultExtension(std::u16string name, std::u16string_view extension) {
+  size_t slash = name.find_last_of(u"\\/");
+  size_t dot = name.find_last_of(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+    name += extension;
+  else if (dot + 1 == name.size())
+    name.pop_back();
+  return name;
+}
+
+std::u16string ProgramDirectory() {
+  auto program = ProgramModule();
+  return program && program->onRoot ? DirectoryPart(program->windowsPath) : std::u16string();
+}
+
+std::shared_ptr<Module> ModuleFromHandle(HMODULE handle) {
+  if (!handle) return ProgramModule();
+  return LookupHandleAs<Module>(handle, HandleKind::Module);
+}
+
+DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  LoaderState& loader = Loader();
+  std::lock_guard<std::recursive_mutex> guard(loader.lock);
+  std::u16string fileName = anyFile ? std::u16string(name) : WithDefaultExtension(name, u".DLL");
+  if (IsBareName(fileName))
+    if (auto loaded = FindLoadedByBaseName(fileName)) return Share(loaded);
+
+  ModuleFile file;
+  DWORD error = ResolveModuleFile(fileName, caller, &file);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return 0;
+  }
+  // A data-file load of a module loaded as code shares it, resources read from memory.
+  if (auto loaded = FindLoaded(false, file)) return Share(loaded);
+  if (asDataFile)
+    if (auto loaded = FindLoaded(true, file)) return Share(loaded);
+
+  std::shared_ptr<Module> module = asDataFile ? MapDataModule(file, anyFile) : MapCodeModule(file);
+  if (!module) return 0;
+  module->windowsPath = file.windowsPath;
+  module->device = file.device;
+  module->inode = file.inode;
+  module->handle = InsertHandle(module);
+  if (!module->handle) {
+    if (module->library) dlclose(module->library);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  module->references = 1;
+  loader.loadOrder.push_back(module);
+  if (asDataFile || !HasEntry(*module)) return module->handle;
+
+  if (!loader.exitHandlerRegistered) loader.exitHandlerRegistered = atexit(DetachModulesAtExit) == 0;
+  if (!CallEntry(*module, DLL_PROCESS_ATTACH, nullptr)) {
+    // A failed attach is followed by a detach, and the load fails.
+    module->attached = true;
+    Unload(module);
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return 0;
+  }
+  module->attached = true;
+  return module->handle;
+}
+
+bool ReleaseModule(HMODULE handle) {
+  LoaderState& loader = Loader();
+  std::lock_guard<std::recursive_mutex> guard(loader.lock);
+  auto module = LookupHandleAs<Module>(handle, HandleKind::Module);
+  if (!module || module->references <= 0) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return false;
+  }
+  if (module->program) return true;
+  if (--module->references == 0) Unload(module);
+  return true;
+}
+
+FARPROC FindExport(HMODULE handle, LPCSTR name) {
+  auto module = ModuleFromHandle(handle);
+  if (!module || module->dataFile || !module->library) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  const ModuleDescription* description = module->description;
+  bool byOrdinal = IS_INTRESOURCE(name);
+  WORD ordinal = byOrdinal ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) : 0;
+  if (byOrdinal && ordinal == 0) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  if (description) {
+    for (size_t i = 0; i < description->exportCount; ++i) {
+      const ModuleExport& entry = description->exports[i];
+      if (byOrdinal ? entry.ordinal == ordinal : entry.name && strcmp(entry.name, name) == 0)
+        return entry.address;
+    }
+  }
+  if (!byOrdinal) {
+    void* symbol = dlsym(module->library, name);
+    if (IsInObject(symbol, module->linkMap)) return reinterpret_cast<FARPROC>(symbol);
+  }
+  SetLastError(ERROR_PROC_NOT_FOUND);
+  return nullptr;
+}
+
+FARPROC ModuleDriverEntry(HMODULE handle) {
+  auto module = LookupHandleAs<Module>(handle, HandleKind::Module);
+  if (!module || module->dataFile || !module->description ||
+      module->description->entryKind != ModuleEntryKind::DriverEntry)
+    return nullptr;
+  return module->description->entry;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  bool asDataFile = (dwFlags & LOAD_LIBRARY_AS_DATAFILE) != 0;
+  return ToHandle(LoadModule(lpLibFileName, asDataFile, false, __builtin_return_address(0)));
+}
+
+extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+  return ToHandle(LoadModule(lpLibFileName, false, false, __builtin_return_address(0)));
+}
+
+extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
+  if (!lpLibFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  int length = MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, nullptr, 0);
+  if (length <= 0) return nullptr;
+  std::u16string name(static_cast<size_t>(length), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, name.data(), length);
+  return ToHandle(LoadModule(name.c_str(), false, false, __builtin_return_address(0)));
+}
+
+extern "C" BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
+  return ReleaseModule(hLibModule) ? TRUE : FALSE;
+}
+
+extern "C" FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+  if (!lpProcName) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return FindExport(hModule, lpProcName);
+}
+
+extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
+  if (!lpModuleName) {
+    auto program = ProgramModule();
+    return program ? ToHandle(program->handle) : nullptr;
+  }
+  LoaderState& loader = Loader();
+  std::lock_guard<std::recursive_mutex> guard(loader.lock);
+  std::u16string name = WithDefaultExtension(lpModuleName, u".DLL");
+  if (IsBareName(name)) {
+    if (auto loaded = FindLoadedByBaseName(name)) return ToHandle(loaded->handle);
+  } else {
+    ModuleFile file;
+    if (StatModuleFile(MapWindowsPath(name), &file))
+      if (auto loaded = FindLoaded(false, file)) return ToHandle(loaded->handle);
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+extern "C" DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+  auto module = ModuleFromHandle(hModule);
+  if (!module) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  if (!lpFilename || nSize == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  const std::u16string& path = module->windowsPath;
+  if (path.size() < nSize) {
+    std::copy(path.begin(), path.end(), lpFilename);
+    lpFilename[path.size()] = u'\0';
+    return static_cast<DWORD>(path.size());
+  }
+  // Too small: truncated, but always terminated, and reported.
+  std::copy(path.begin(), path.begin() + (nSize - 1), lpFilename);
+  lpFilename[nSize - 1] = u'\0';
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return nSize;
+}
+
+extern "C" UINT WINAPI SetErrorMode(UINT uMode) { return errorMode.exchange(uMode); }
