@@ -45,7 +45,7 @@ size_t BoundedLength(const Char* text, size_t limit) {
   return length;
 }
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool alternate = false;
   bool zero = false;
@@ -62,20 +62,20 @@ void Pad(std::basic_string<Char>& out, size_t count, Char fill) {
 
 template <class Char>
 void PutPadded(std::basic_string<Char>& out, const std::basic_string<Char>& body,
-               const Spec& spec) {
-  size_t padding = spec.width > body.size() ? spec.width - body.size() : 0;
-  if (spec.left) {
+               const Conversion& conversion) {
+  size_t padding = conversion.width > body.size() ? conversion.width - body.size() : 0;
+  if (conversion.left) {
     out += body;
     Pad(out, padding, Char(' '));
   } else {
-    Pad(out, padding, Char(spec.zero ? '0' : ' '));
+    Pad(out, padding, Char(conversion.zero ? '0' : ' '));
     out += body;
   }
 }
 
 template <class Char>
 void PutNumber(std::basic_string<Char>& out, uint64_t magnitude, bool negative, unsigned base,
-               bool upper, const Spec& spec, size_t minimumDigits) {
+               bool upper, const Conversion& conversion, size_t minimumDigits) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char reversed[24];
   size_t count = 0;
@@ -85,7 +85,7 @@ void PutNumber(std::basic_string<Char>& out, uint64_t magnitude, bool negative, 
   } while (magnitude);
   std::basic_string<Char> prefix;
   if (negative) prefix += Char('-');
-  if (base == 16 && spec.alternate && !(count == 1 && reversed[0] == '0')) {
+  if (base == 16 && conversion.alternate && !(count == 1 && reversed[0] == '0')) {
     prefix += Char('0');
     prefix += Char(upper ? 'X' : 'x');
   }
@@ -95,9 +95,9 @@ void PutNumber(std::basic_string<Char>& out, uint64_t magnitude, bool negative, 
   size_t length = prefix.size() + number.size();
   // Zero padding goes between the sign or prefix and the digits; an explicit precision turns it
   // off, as does left justification.
-  if (!spec.left && spec.zero && !spec.hasPrecision && spec.width > length)
-    number.insert(0, spec.width - length, Char('0'));
-  Spec plain = spec;
+  if (!conversion.left && conversion.zero && !conversion.hasPrecision && conversion.width > length)
+    number.insert(0, conversion.width - length, Char('0'));
+  Conversion plain = conversion;
   plain.zero = false;
   PutPadded(out, prefix + number, plain);
 }
@@ -113,42 +113,42 @@ int Format(Char* output, const Char* format, va_list args) {
       continue;
     }
     ++f;
-    Spec spec;
+    Conversion conversion;
     for (;; ++f) {
       if (*f == Char('-'))
-        spec.left = true;
+        conversion.left = true;
       else if (*f == Char('#'))
-        spec.alternate = true;
+        conversion.alternate = true;
       else if (*f == Char('0'))
-        spec.zero = true;
+        conversion.zero = true;
       else
         break;
     }
     // Widths and precisions past the output limit cannot show; they are capped there.
     for (; *f >= Char('0') && *f <= Char('9'); ++f)
-      spec.width = std::min(spec.width * 10 + (*f - Char('0')), kOutputLimit);
+      conversion.width = std::min(conversion.width * 10 + (*f - Char('0')), kOutputLimit);
     if (*f == Char('.')) {
-      spec.hasPrecision = true;
+      conversion.hasPrecision = true;
       for (++f; *f >= Char('0') && *f <= Char('9'); ++f)
-        spec.precision = std::min(spec.precision * 10 + (*f - Char('0')), kOutputLimit);
+        conversion.precision = std::min(conversion.precision * 10 + (*f - Char('0')), kOutputLimit);
     }
     if (*f == Char('h') || *f == Char('H'))
-      spec.size = 'h';
+      conversion.size = 'h';
     else if (*f == Char('l') || *f == Char('L') || *f == Char('w'))
-      spec.size = 'l';
+      conversion.size = 'l';
     else if (*f == Char('I'))
-      spec.size = 'I';
-    if (spec.size) ++f;
+      conversion.size = 'I';
+    if (conversion.size) ++f;
     Char type = *f;
     if (!type) break;
     ++f;
-    size_t minimumDigits = spec.hasPrecision && spec.precision > 0 ? spec.precision : 1;
+    size_t minimumDigits = conversion.hasPrecision && conversion.precision > 0 ? conversion.precision : 1;
     switch (type) {
       case 'c':
       case 'C': {
         // A size says which width the character has; without one, c is the output's width and
         // C the other one. A character of value 0 writes nothing.
-        bool wideArg = spec.size == 'l' || (spec.size != 'h' && ((type == 'c') == kWide));
+        bool wideArg = conversion.size == 'l' || (conversion.size != 'h' && ((type == 'c') == kWide));
         int value = va_arg(args, int);
         if ((wideArg ? static_cast<char16_t>(value) : static_cast<char>(value)) == 0) break;
         std::basic_string<Char> body;
@@ -159,14 +159,14 @@ int Format(Char* output, const Char* format, va_list args) {
           char c = static_cast<char>(value);
           Convert(&c, 1, body);
         }
-        PutPadded(out, body, spec);
+        PutPadded(out, body, conversion);
         break;
       }
       case 's':
       case 'S': {
-        bool wideArg = spec.size == 'l' || (spec.size != 'h' && ((type == 's') == kWide));
+        bool wideArg = conversion.size == 'l' || (conversion.size != 'h' && ((type == 's') == kWide));
         // No more of a string is read than can show: at most two bytes make one character.
-        size_t limit = spec.hasPrecision ? spec.precision : 2 * kOutputLimit;
+        size_t limit = conversion.hasPrecision ? conversion.precision : 2 * kOutputLimit;
         std::basic_string<Char> body;
         if (wideArg) {
           const char16_t* text = va_arg(args, const char16_t*);
@@ -178,34 +178,34 @@ int Format(Char* output, const Char* format, va_list args) {
           Convert(text, BoundedLength(text, limit), body);
         }
         if (body.size() > limit) body.resize(limit);
-        PutPadded(out, body, spec);
+        PutPadded(out, body, conversion);
         break;
       }
       case 'd':
       case 'i': {
         int32_t value = va_arg(args, int32_t);
-        if (spec.size == 'h') value = static_cast<int16_t>(value);
+        if (conversion.size == 'h') value = static_cast<int16_t>(value);
         uint64_t magnitude = value < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(value))
                                        : static_cast<uint64_t>(value);
-        PutNumber(out, magnitude, value < 0, 10, false, spec, minimumDigits);
+        PutNumber(out, magnitude, value < 0, 10, false, conversion, minimumDigits);
         break;
       }
       case 'u':
       case 'x':
       case 'X': {
         uint64_t value;
-        if (spec.size == 'I' && type != 'u') {
+        if (conversion.size == 'I' && type != 'u') {
           value = va_arg(args, uintptr_t);
         } else {
           value = va_arg(args, uint32_t);
-          if (spec.size == 'h') value = static_cast<uint16_t>(value);
+          if (conversion.size == 'h') value = static_cast<uint16_t>(value);
         }
-        PutNumber(out, value, false, type == 'u' ? 10 : 16, type == 'X', spec, minimumDigits);
+        PutNumber(out, value, false, type == 'u' ? 10 : 16, type == 'X', conversion, minimumDigits);
         break;
       }
       case 'p': {
         auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-        PutNumber(out, value, false, 16, true, spec, std::max(minimumDigits, 2 * sizeof(void*)));
+        PutNumber(out, value, false, 16, true, conversion, std::max(minimumDigits, 2 * sizeof(void*)));
         break;
       }
       default:  // %% and any character without meaning as a type stand for themselves
