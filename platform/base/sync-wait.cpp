@@ -26,9 +26,20 @@ WaitState& State() {
   return *state;
 }
 
+// The running process as its own pseudo handle shows it: it cannot end while one of its threads
+// waits on it, so the wait is satisfied only by its timeout.
+class RunningProcessObject : public WaitableObject {
+ public:
+  RunningProcessObject() : WaitableObject(HandleKind::Process) {}
+  bool IsReady(const Waiter&) override { return false; }
+};
+
 std::shared_ptr<WaitableObject> ResolveWaitable(HANDLE handle) {
-  // placeholder: the current process's pseudo handle is not waitable until process objects exist.
   if (handle == GetCurrentThread()) return CurrentThreadObject();
+  if (handle == GetCurrentProcess()) {
+    static auto* running = new std::shared_ptr<WaitableObject>(new RunningProcessObject);
+    return *running;
+  }
   auto object = LookupAnyHandle(HandleValue(handle));
   return std::dynamic_pointer_cast<WaitableObject>(object);
 }

@@ -148,6 +148,14 @@ TEST(Waits, BadListsFail) {
   CloseHandle(event);
 }
 
+TEST(Waits, TheRunningProcessNeverEndsAWait) {
+  EXPECT_EQ(WaitForSingleObject(GetCurrentProcess(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  HANDLE either[] = {GetCurrentProcess(), event};
+  EXPECT_EQ(WaitForMultipleObjects(2, either, FALSE, 0), WAIT_OBJECT_0 + 1);
+  CloseHandle(event);
+}
+
 TEST(NamedObjects, OneNameIsOneObjectOfOneKind) {
   SetLastError(ERROR_INVALID_DATA);
   HANDLE first = CreateEventW(nullptr, TRUE, FALSE, u"Velmar.Ready");
