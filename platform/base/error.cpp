@@ -210,7 +210,14 @@ void AppendInsert(std::u16string& out, const InsertArguments& args, unsigned num
   if (conversionText == "s" || conversionText == "ls" || conversionText == "ws" || conversionText == "S" || conversionText == "hs") {
     if (conversionText == "hs" || conversionText == "S") {
       const char* text = reinterpret_cast<const char*>(value);
-      out += platform::Latin1ToUtf16(text ? text : "(null)");
+      if (!text) text = "(null)";
+      // ANSI inserts are in the ANSI code page, as every narrow string of the platform.
+      int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+      if (length > 1) {
+        std::u16string wide(length, u'\0');
+        MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+        out.append(wide.data(), length - 1);
+      }
     } else {
       const char16_t* text = reinterpret_cast<const char16_t*>(value);
       out += text ? text : u"(null)";
