@@ -1,0 +1,53 @@
+// The add-on record: what an add-on module's GetFuncTable returns. It tells the driver instance
+// how many bytes the add-on appends to each region of the settings record and their default
+// content, and gives the host the add-on's hooks and its service table. An in-memory record: one
+// pointer-sized slot per field, in this order; the size word is its size in this build.
+#ifndef VELMAR_SHARED_ADD_ON_H
+#define VELMAR_SHARED_ADD_ON_H
+
+#include <windows.h>
+
+#include <cstddef>
+
+constexpr ULONG_PTR kAddOnFuncTableKind = 1235;
+
+// The head of an add-on's service table: the number of services and the table's size; each
+// add-on's own record continues with its `count` service pointers.
+struct AddOnServiceTable {
+  ULONG_PTR count;
+  ULONG_PTR size;
+};
+
+struct AddOnFuncTable {
+  ULONG_PTR kind;                       // 0: kAddOnFuncTableKind
+  ULONG_PTR size;                       // 1: sizeof(AddOnFuncTable)
+  ULONG_PTR reserved2;                  // 2
+  ULONG_PTR idAddOn;                    // 3: the add-on's module id
+  ULONG_PTR cbDevmodePart;              // 4: bytes appended to the document part
+  ULONG_PTR cbPrinterPart;              // 5: bytes appended to the printer part
+  ULONG_PTR cbRuntimePart;              // 6: bytes appended to the runtime part
+  const void* pDefaultDevmodePart;      // 7
+  const void* pDefaultPrinterPart;      // 8
+  const void* pDefaultRuntimePart;      // 9
+  ULONG_PTR reserved10;                 // 10
+  ULONG_PTR reserved11;                 // 11
+  void* pfnNotify;                      // 12
+  ULONG_PTR reserved13;                 // 13
+  void* pfnSheetHook;                   // 14
+  void* pfnSheetEnd;                    // 15
+  ULONG_PTR reserved16;                 // 16
+  ULONG_PTR reserved17;                 // 17
+  ULONG_PTR reserved18;                 // 18
+  void* pfnDocumentEvent;               // 19
+  void* pfnUICommand;                   // 20
+  const AddOnServiceTable* pServices;   // 21
+};
+
+static_assert(sizeof(AddOnFuncTable) == 22 * sizeof(void*));
+static_assert(offsetof(AddOnFuncTable, idAddOn) == 3 * sizeof(void*));
+static_assert(offsetof(AddOnFuncTable, pServices) == 21 * sizeof(void*));
+
+// An add-on module's export.
+using GetFuncTableEntry = const AddOnFuncTable* (*)();
+
+#endif
