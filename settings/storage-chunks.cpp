@@ -5,9 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "settings/storage.h"
+#include "shared/driver-instance.h"
+
+// The writer and the reader are the driver instance's slots 54 and 55.
+static_assert(std::is_same_v<decltype(&WriteChunkedPrinterData), WriteChunkedPrinterDataService>);
+static_assert(std::is_same_v<decltype(&ReadChunkedPrinterData), ReadChunkedPrinterDataService>);
 
 namespace {
 
