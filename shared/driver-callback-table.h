@@ -39,6 +39,22 @@ using SetOrientationService = LONG_PTR (*)(DriverInstance* instance, CompleteDev
                                            const LONG* orientation);
 using CommitSettingsService = LONG_PTR (*)(SheetSession* session);
 
+// Slots 0-8 of both tables; the host copies its own into the UI table as a whole.
+struct HostServices {
+  LoadPrinterSettingsService loadPrinterSettings;  // 0
+  RuleEvaluatorService evaluateSettingExpression;  // 1
+  GetDriverInfoService getDriverInfo;              // 2
+  SetDuplexModeService setDuplexMode;              // 3
+  SetCopyCountService setCopyCount;                // 4
+  GetPaperSourceListService getPaperSourceList;    // 5
+  SetPaperSourceService setPaperSource;            // 6
+  SetOrientationService setOrientation;            // 7
+  CommitSettingsService commitSettings;            // 8
+};
+
+constexpr size_t kHostServiceCount = 9;
+static_assert(sizeof(HostServices) == kHostServiceCount * sizeof(void*));
+
 // Shapes that many slots share.
 using InstanceQuery = LONG (*)(DriverInstance* instance);
 using InstanceNumberQuery = LONG (*)(DriverInstance* instance, LONG number);
@@ -63,16 +79,7 @@ using HostControlTypeService = LONG_PTR (*)(DriverInstance* instance,
                                             LPCWSTR classPrefix);
 
 struct DriverCallbackTable {
-  // Services shared with the UI table.
-  LoadPrinterSettingsService loadPrinterSettings;         // 0
-  RuleEvaluatorService evaluateSettingExpression;         // 1
-  GetDriverInfoService getDriverInfo;                     // 2
-  SetDuplexModeService setDuplexMode;                     // 3
-  SetCopyCountService setCopyCount;                       // 4
-  GetPaperSourceListService getPaperSourceList;           // 5
-  SetPaperSourceService setPaperSource;                   // 6
-  SetOrientationService setOrientation;                   // 7
-  CommitSettingsService commitSettings;                   // 8
+  HostServices hostServices;  // 0-8: shared with the UI table
   // Settings provider, extension and reload.
   LONG (*queryProviderSetting)(DriverInstance* instance, CompleteDevmode* settings, LONG code,
                                LONG* answer);                               // 9
@@ -217,7 +224,7 @@ struct DriverCallbackTable {
 
 constexpr size_t kDriverCallbackSlotCount = 119;
 static_assert(sizeof(DriverCallbackTable) == (kDriverCallbackSlotCount + 1) * sizeof(void*));
-static_assert(offsetof(DriverCallbackTable, commitSettings) == 8 * sizeof(void*));
+static_assert(offsetof(DriverCallbackTable, queryProviderSetting) == 9 * sizeof(void*));
 static_assert(offsetof(DriverCallbackTable, readPrinterDriverDataInt) == 48 * sizeof(void*));
 static_assert(offsetof(DriverCallbackTable, callSessionCallback) == 56 * sizeof(void*));
 static_assert(offsetof(DriverCallbackTable, getSheetInstance) == 65 * sizeof(void*));

@@ -33,16 +33,7 @@ using UIControlTypeService = LONG_PTR (*)(const UIControlType* controlType, HMOD
                                           LPCWSTR classPrefix);
 
 struct UIFuncTable {
-  // The host's services.
-  LoadPrinterSettingsService loadPrinterSettings;    // 0
-  RuleEvaluatorService evaluateSettingExpression;    // 1
-  GetDriverInfoService getDriverInfo;                // 2
-  SetDuplexModeService setDuplexMode;                // 3
-  SetCopyCountService setCopyCount;                  // 4
-  GetPaperSourceListService getPaperSourceList;      // 5
-  SetPaperSourceService setPaperSource;              // 6
-  SetOrientationService setOrientation;              // 7
-  CommitSettingsService commitSettings;              // 8
+  HostServices hostServices;  // 0-8: the host's services
   // Sheets and pages.
   LONG_PTR (*addPageDescriptors)(const DriverCallbackTable* hostTable, SheetSession* session,
                                  const void* pageList, LONG_PTR a, LONG_PTR b, LONG_PTR c,
@@ -108,7 +99,7 @@ struct UIFuncTable {
 
 constexpr size_t kUIFuncTableSlotCount = 56;
 static_assert(sizeof(UIFuncTable) == kUIFuncTableSlotCount * sizeof(void*));
-static_assert(offsetof(UIFuncTable, commitSettings) == 8 * sizeof(void*));
+static_assert(offsetof(UIFuncTable, addPageDescriptors) == 9 * sizeof(void*));
 static_assert(offsetof(UIFuncTable, defaultControlEvent) == 13 * sizeof(void*));
 static_assert(offsetof(UIFuncTable, createAddOnPageState) == 31 * sizeof(void*));
 static_assert(offsetof(UIFuncTable, registerControlType) == 41 * sizeof(void*));

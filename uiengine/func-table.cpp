@@ -36,15 +36,18 @@ template <class Slot>
 constexpr Slot kUnbuilt = &Unbuilt<Slot>::Answer;
 
 UIFuncTable uiFuncTable = {
-    .loadPrinterSettings = &HostStandIn<LoadPrinterSettingsService, 0>::Answer,
-    .evaluateSettingExpression = &HostStandIn<RuleEvaluatorService, 0>::Answer,
-    .getDriverInfo = &HostStandIn<GetDriverInfoService, 0>::Answer,
-    .setDuplexMode = &HostStandIn<SetDuplexModeService, 0>::Answer,
-    .setCopyCount = &HostStandIn<SetCopyCountService, 1>::Answer,
-    .getPaperSourceList = &HostStandIn<GetPaperSourceListService, 0>::Answer,
-    .setPaperSource = &HostStandIn<SetPaperSourceService, 0>::Answer,
-    .setOrientation = &HostStandIn<SetOrientationService, 0>::Answer,
-    .commitSettings = &HostStandIn<CommitSettingsService, 0>::Answer,
+    .hostServices =
+        {
+            .loadPrinterSettings = &HostStandIn<LoadPrinterSettingsService, 0>::Answer,
+            .evaluateSettingExpression = &HostStandIn<RuleEvaluatorService, 0>::Answer,
+            .getDriverInfo = &HostStandIn<GetDriverInfoService, 0>::Answer,
+            .setDuplexMode = &HostStandIn<SetDuplexModeService, 0>::Answer,
+            .setCopyCount = &HostStandIn<SetCopyCountService, 1>::Answer,
+            .getPaperSourceList = &HostStandIn<GetPaperSourceListService, 0>::Answer,
+            .setPaperSource = &HostStandIn<SetPaperSourceService, 0>::Answer,
+            .setOrientation = &HostStandIn<SetOrientationService, 0>::Answer,
+            .commitSettings = &HostStandIn<CommitSettingsService, 0>::Answer,
+        },
     // placeholder: the sheet and page engine
     .addPageDescriptors = kUnbuilt<decltype(UIFuncTable::addPageDescriptors)>,
     // placeholder: the sheet and page engine (needs the window system)

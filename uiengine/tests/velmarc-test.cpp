@@ -39,27 +39,30 @@ TEST_F(VelmarC, ItsTableHas56FilledSlotsAndTheHostServicesStandIns) {
   for (int slot = 0; slot < 56; ++slot) EXPECT_NE(slots[slot], nullptr) << slot;
 
   // Until the host writes its services, slot 4 answers 1 and the other eight 0.
+  const HostServices& host = table_->hostServices;
   LONG value = 5, out = 0;
   const LONG_PTR answers[] = {
-      table_->loadPrinterSettings(nullptr, nullptr, nullptr, u"P", nullptr),
-      table_->evaluateSettingExpression(nullptr, nullptr, nullptr, nullptr, 0),
-      reinterpret_cast<LONG_PTR>(table_->getDriverInfo(nullptr, 0)),
-      table_->setDuplexMode(nullptr, nullptr, &value),
-      table_->setCopyCount(nullptr, nullptr, &value, &out),
-      table_->getPaperSourceList(nullptr, nullptr, &value, nullptr),
-      table_->setPaperSource(nullptr, nullptr, &value, &out),
-      table_->setOrientation(nullptr, nullptr, &value),
-      table_->commitSettings(nullptr),
+      host.loadPrinterSettings(nullptr, nullptr, nullptr, u"P", nullptr),
+      host.evaluateSettingExpression(nullptr, nullptr, nullptr, nullptr, 0),
+      reinterpret_cast<LONG_PTR>(host.getDriverInfo(nullptr, 0)),
+      host.setDuplexMode(nullptr, nullptr, &value),
+      host.setCopyCount(nullptr, nullptr, &value, &out),
+      host.getPaperSourceList(nullptr, nullptr, &value, nullptr),
+      host.setPaperSource(nullptr, nullptr, &value, &out),
+      host.setOrientation(nullptr, nullptr, &value),
+      host.commitSettings(nullptr),
   };
   for (int slot = 0; slot < 9; ++slot) EXPECT_EQ(answers[slot], slot == 4 ? 1 : 0) << slot;
   EXPECT_EQ(out, 0);  // the stand-ins touch nothing
 }
 
 TEST_F(VelmarC, TheHostWritesItsServicesIntoTheTable) {
-  auto commit = [](SheetSession*) -> LONG_PTR { return 42; };
-  table_->commitSettings = commit;
+  HostServices services = table_->hostServices;
+  services.commitSettings = [](SheetSession*) -> LONG_PTR { return 42; };
+  table_->hostServices = services;
   auto getTable = Export<GetUIFuncTableEntry>(module_, "GetUIFuncTable");
-  EXPECT_EQ(getTable()->commitSettings(nullptr), 42);
+  EXPECT_EQ(getTable()->hostServices.commitSettings(nullptr), 42);
+  EXPECT_EQ(getTable()->hostServices.setCopyCount(nullptr, nullptr, nullptr, nullptr), 1);
 }
 
 TEST_F(VelmarC, ServicesNotYetBuiltAnswerAsFailures) {
