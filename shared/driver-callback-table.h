@@ -90,10 +90,10 @@ struct DriverCallbackTable {
   InstanceQuery canReloadPrinterSettings;                                   // 12
   // The About box's module list.
   InstanceQuery getModuleListCount;                                         // 13
-  InstanceNumberQuery getModuleListRow;                                        // 14
-  InstanceNumberQuery getModuleStringId;                                       // 15
+  InstanceNumberQuery getModuleListRow;                                     // 14
+  InstanceNumberQuery getModuleStringId;                                    // 15
   LPCWSTR (*getModuleFileName)(DriverInstance* instance, LONG row);         // 16
-  InstanceNumberQuery isKernelModeModule;                                      // 17
+  InstanceNumberQuery isKernelModeModule;                                   // 17
   // Paper, orientation and picture settings.
   SettingsQuery isPortrait;                   // 18
   SettingsQuery getMirror;                    // 19
@@ -112,8 +112,8 @@ struct DriverCallbackTable {
   SettingsQuery getRotation;                  // 32
   SettingsQuery getPaperDimensionUnit;        // 33
   SettingsQuery getMultiImage;                // 34
-  InstanceNumberQuery queryProviderListA;        // 35
-  InstanceNumberQuery queryProviderListB;        // 36
+  InstanceNumberQuery queryProviderListA;     // 35
+  InstanceNumberQuery queryProviderListB;     // 36
   SettingsQuery getTopMargin;                 // 37
   SettingsQuery getLeftMargin;                // 38
   SettingsQuery getBottomMargin;              // 39
