@@ -9,7 +9,28 @@
 
 #include <cstddef>
 
+struct CompleteDevmode;
+struct DriverInstance;
+struct SheetSession;
+
 constexpr ULONG_PTR kAddOnFuncTableKind = 1235;
+
+// The hooks of an add-on.
+using AddOnNotifyHook = void (*)(ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR,
+                                 ULONG_PTR, ULONG_PTR);
+// Called for every sheet session before its pages are created.
+using AddOnSheetHook = LONG_PTR (*)(DriverInstance* instance, SheetSession* session,
+                                    CompleteDevmode* workingSettings);
+using AddOnSheetEndHook = void (*)(DriverInstance* instance, SheetSession* session,
+                                   CompleteDevmode* currentSettings, BOOL final);
+// Every document event of the printer interface; the result as DrvDocumentEvent's.
+using AddOnDocumentEventHook = int (*)(DriverInstance* instance, HANDLE printer, HDC dc,
+                                       ULONG eventCode, ULONG inputSize, void* input,
+                                       ULONG outputSize, void* output);
+// A command of the host's own user interface for the add-on.
+using AddOnUICommandHook = LONG_PTR (*)(HWND owner, DriverInstance* instance,
+                                        CompleteDevmode* settings, ULONG_PTR addOnId,
+                                        ULONG_PTR command);
 
 // The head of an add-on's service table: the number of services and the table's size; each
 // add-on's own record continues with its `count` service pointers.
@@ -31,15 +52,15 @@ struct AddOnFuncTable {
   const void* pDefaultRuntimePart;      // 9
   ULONG_PTR reserved10;                 // 10
   ULONG_PTR reserved11;                 // 11
-  void* pfnNotify;                      // 12
+  AddOnNotifyHook pfnNotify;            // 12
   ULONG_PTR reserved13;                 // 13
-  void* pfnSheetHook;                   // 14
-  void* pfnSheetEnd;                    // 15
+  AddOnSheetHook pfnSheetHook;          // 14
+  AddOnSheetEndHook pfnSheetEnd;        // 15
   ULONG_PTR reserved16;                 // 16
   ULONG_PTR reserved17;                 // 17
   ULONG_PTR reserved18;                 // 18
-  void* pfnDocumentEvent;               // 19
-  void* pfnUICommand;                   // 20
+  AddOnDocumentEventHook pfnDocumentEvent;  // 19
+  AddOnUICommandHook pfnUICommand;      // 20
   const AddOnServiceTable* pServices;   // 21
 };
 

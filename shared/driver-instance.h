@@ -22,7 +22,7 @@ struct DriverInstance;
 struct DriverCallbackTable;
 struct UIFuncTable;
 struct CoreFunctionTable;
-struct ItemEvent;
+struct UIHostEvent;
 struct SheetSession;
 struct ExtendedJobRecord;
 
@@ -48,7 +48,7 @@ using MergeDevmodeService = void (*)(DriverInstance* instance, CompleteDevmode* 
                                      const DEVMODEW* incoming);
 using ModelSettingsService = LONG (*)(DriverInstance* instance, CompleteDevmode* settings);
 using ItemIdToSettingOffsetService = SettingOffset (*)(int itemId);
-using DispatchItemEventService = LONG_PTR (*)(int eventId, ItemEvent* event,
+using DispatchItemEventService = LONG_PTR (*)(int eventId, UIHostEvent* event,
                                               DriverInstance* instance, CompleteDevmode* settings);
 using SheetSessionStartService = LONG_PTR (*)(DriverInstance* instance, DriverInstance* owner,
                                               SheetSession* session);

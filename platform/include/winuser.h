@@ -37,6 +37,9 @@
 
 #ifndef RC_INVOKED
 
+// A dialog procedure.
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
 #ifdef __cplusplus
 extern "C" {
 #endif

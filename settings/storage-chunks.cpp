@@ -1,0 +1,131 @@
+// The chunked blobs of printer data: "PrinterData" (written and read) and the two default blobs
+// that outside tools leave (only read).
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "settings/storage.h"
+#include "shared/driver-instance.h"
+
+// The writer and the reader are the driver instance's slots 54 and 55.
+static_assert(std::is_same_v<decltype(&WriteChunkedPrinterData), WriteChunkedPrinterDataService>);
+static_assert(std::is_same_v<decltype(&ReadChunkedPrinterData), ReadChunkedPrinterDataService>);
+
+namespace {
+
+// A blob's base name and the name of its size value.
+struct ChunkedBlobNames {
+  const WCHAR* base;
+  const WCHAR* size;
+};
+
+constexpr ChunkedBlobNames kPrinterDataNames = {u"PrinterData", u"PrinterDataSize"};
+// By kind: kDefaultPrinterSettings, kDefaultDocumentSettings.
+constexpr ChunkedBlobNames kDefaultSettingsNames[] = {
+    {u"DefaultPSData", u"DefaultPSDataSize"},
+    {u"DefaultDSData", u"DefaultDSDataSize"},
+};
+
+// Chunk 0 carries the base name, chunk k the base name, an underscore and k.
+struct ChunkName {
+  WCHAR text[32];
+  ChunkName(const WCHAR* base, DWORD index) {
+    if (index == 0)
+      wsprintfW(text, u"%s", base);
+    else
+      wsprintfW(text, u"%s_%d", base, static_cast<int>(index));
+  }
+};
+
+bool SetValue(HANDLE printer, const WCHAR* name, DWORD type, const void* data, DWORD size) {
+  DWORD error = SetPrinterDataW(printer, const_cast<LPWSTR>(name), type,
+                                static_cast<LPBYTE>(const_cast<void*>(data)), size);
+  if (error != ERROR_SUCCESS) SetLastError(error);
+  return error == ERROR_SUCCESS;
+}
+
+// The stored size value: 0 when it is missing or not a 4-byte value.
+DWORD ReadBlobSize(HANDLE printer, const WCHAR* name) {
+  DWORD value = 0, needed = 0;
+  DWORD error = GetPrinterDataW(printer, const_cast<LPWSTR>(name), nullptr,
+                                reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
+  return error == ERROR_SUCCESS && needed == sizeof value ? value : 0;
+}
+
+BOOL WriteChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, const void* data,
+                      DWORD size) {
+  if ((!data && size) || size > kPrinterDataMaxBlobSize) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Until the last step the size value says "no blob", so a rewrite that fails half-way leaves
+  // nothing that reads back as settings.
+  const DWORD none = 0;
+  if (!SetValue(printer, names.size, REG_DWORD, &none, sizeof none)) return FALSE;
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  for (DWORD index = 0, offset = 0; offset < size; ++index) {
+    DWORD count = std::min(size - offset, kPrinterDataChunkSize);
+    if (!SetValue(printer, ChunkName(names.base, index).text, REG_BINARY, bytes + offset, count))
+      return FALSE;
+    offset += count;
+  }
+  return SetValue(printer, names.size, REG_DWORD, &size, sizeof size);
+}
+
+BOOL ReadChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, DWORD* size, void* buffer,
+                     DWORD capacity) {
+  DWORD stored = ReadBlobSize(printer, names.size);
+  if (size) *size = stored;
+  if (stored == 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (!buffer) return TRUE;
+  if (stored > capacity) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  if (stored > kPrinterDataMaxBlobSize) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  // Read into a copy first: the caller's buffer changes only when every chunk is whole.
+  std::vector<BYTE> blob(stored);
+  for (DWORD index = 0, offset = 0; offset < stored; ++index) {
+    DWORD count = std::min(stored - offset, kPrinterDataChunkSize);
+    DWORD needed = 0;
+    DWORD error = GetPrinterDataW(printer, ChunkName(names.base, index).text, nullptr,
+                                  blob.data() + offset, count, &needed);
+    if (error != ERROR_SUCCESS || needed != count) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+    offset += count;
+  }
+  memcpy(buffer, blob.data(), stored);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL WriteChunkedPrinterData(HANDLE printer, const void* data, DWORD size) {
+  return WriteChunkedBlob(printer, kPrinterDataNames, data, size);
+}
+
+BOOL ReadChunkedPrinterData(HANDLE printer, DWORD* size, void* buffer, DWORD capacity) {
+  return ReadChunkedBlob(printer, kPrinterDataNames, size, buffer, capacity);
+}
+
+BOOL ReadDefaultSettingsChunks(HANDLE printer, DWORD* size, void* buffer, DWORD capacity,
+                               int kind) {
+  if (kind != kDefaultPrinterSettings && kind != kDefaultDocumentSettings) {
+    if (size) *size = 0;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return ReadChunkedBlob(printer, kDefaultSettingsNames[kind], size, buffer, capacity);
+}

@@ -1,0 +1,149 @@
+// The UI core's function table. Slots 0-8 hold stand-ins that the host replaces with its own
+// services while it builds its driver instance; the other slots are the UI core's services.
+#include <windows.h>
+
+#include <type_traits>
+
+#include "shared/ui-func-table.h"
+#include "uiengine/func-table.h"
+
+namespace {
+
+// A host service's stand-in: ignores its arguments and gives a constant (null for a pointer).
+template <class Slot, LONG_PTR kAnswer>
+struct HostStandIn;
+template <class Result, class... Arguments, LONG_PTR kAnswer>
+struct HostStandIn<Result (*)(Arguments...), kAnswer> {
+  static Result Answer(Arguments...) {
+    if constexpr (std::is_pointer_v<Result>) {
+      static_assert(kAnswer == 0);
+      return nullptr;
+    } else {
+      return static_cast<Result>(kAnswer);
+    }
+  }
+};
+
+// A service of the UI core that is not built yet: it answers as a failure (0, null or nothing).
+template <class Slot>
+struct Unbuilt;
+template <class Result, class... Arguments>
+struct Unbuilt<Result (*)(Arguments...)> {
+  static Result Answer(Arguments...) { return Result(); }
+};
+
+template <class Slot>
+constexpr Slot kUnbuilt = &Unbuilt<Slot>::Answer;
+
+UIFuncTable uiFuncTable = {
+    .hostServices =
+        {
+            .loadPrinterSettings = &HostStandIn<LoadPrinterSettingsService, 0>::Answer,
+            .evaluateSettingExpression = &HostStandIn<RuleEvaluatorService, 0>::Answer,
+            .getDriverInfo = &HostStandIn<GetDriverInfoService, 0>::Answer,
+            .setDuplexMode = &HostStandIn<SetDuplexModeService, 0>::Answer,
+            .setCopyCount = &HostStandIn<SetCopyCountService, 1>::Answer,
+            .getPaperSourceList = &HostStandIn<GetPaperSourceListService, 0>::Answer,
+            .setPaperSource = &HostStandIn<SetPaperSourceService, 0>::Answer,
+            .setOrientation = &HostStandIn<SetOrientationService, 0>::Answer,
+            .commitSettings = &HostStandIn<CommitSettingsService, 0>::Answer,
+        },
+    // placeholder: the sheet and page engine
+    .addPageDescriptors = kUnbuilt<decltype(UIFuncTable::addPageDescriptors)>,
+    // placeholder: the sheet and page engine (needs the window system)
+    .createPropertyPages = kUnbuilt<decltype(UIFuncTable::createPropertyPages)>,
+    // placeholder: the sheet and page engine (needs the window system)
+    .getPageControls = kUnbuilt<decltype(UIFuncTable::getPageControls)>,
+    // placeholder: the sheet and page engine (needs the window system)
+    .dialogNotify = kUnbuilt<decltype(UIFuncTable::dialogNotify)>,
+    // placeholder: the control-type dispatch
+    .defaultControlEvent = kUnbuilt<decltype(UIFuncTable::defaultControlEvent)>,
+    // placeholder: the file-name control type (needs the common dialogs)
+    .fileDialogHookProc = kUnbuilt<decltype(UIFuncTable::fileDialogHookProc)>,
+    // placeholder: the value store (needs the window system)
+    .getControlValue = kUnbuilt<decltype(UIFuncTable::getControlValue)>,
+    // placeholder: the value store (needs the window system)
+    .setControlValue = kUnbuilt<decltype(UIFuncTable::setControlValue)>,
+    // placeholder: the value store (needs the window system)
+    .getControlString = kUnbuilt<decltype(UIFuncTable::getControlString)>,
+    // placeholder: the value store (needs the window system)
+    .setControlData = kUnbuilt<decltype(UIFuncTable::setControlData)>,
+    // placeholder: the value store (needs the window system)
+    .getHostContext = kUnbuilt<decltype(UIFuncTable::getHostContext)>,
+    // placeholder: the sheet and page engine's dependent dialogs (needs the window system)
+    .runDependentDialog = kUnbuilt<decltype(UIFuncTable::runDependentDialog)>,
+    // placeholder: the sheet and page engine's pop-up flags
+    .isPopupSheet = kUnbuilt<decltype(UIFuncTable::isPopupSheet)>,
+    // placeholder: run-time string overrides (needs the window system)
+    .addStringOverride = kUnbuilt<decltype(UIFuncTable::addStringOverride)>,
+    // placeholder: run-time string overrides (needs the window system)
+    .setStringOverride = kUnbuilt<decltype(UIFuncTable::setStringOverride)>,
+    // placeholder: run-time string overrides (needs the window system)
+    .removeStringOverride = kUnbuilt<decltype(UIFuncTable::removeStringOverride)>,
+    // placeholder: run-time list edits (needs the window system)
+    .insertControlListEntry = kUnbuilt<decltype(UIFuncTable::insertControlListEntry)>,
+    // placeholder: run-time list edits (needs the window system)
+    .replaceControlListEntry = kUnbuilt<decltype(UIFuncTable::replaceControlListEntry)>,
+    // placeholder: run-time list edits (needs the window system)
+    .deleteControlListEntry = kUnbuilt<decltype(UIFuncTable::deleteControlListEntry)>,
+    // placeholder: run-time list edits (needs the window system)
+    .setControlHideCondition = kUnbuilt<decltype(UIFuncTable::setControlHideCondition)>,
+    // placeholder: run-time list edits (needs the window system)
+    .setControlDisableCondition = kUnbuilt<decltype(UIFuncTable::setControlDisableCondition)>,
+    // placeholder: run-time list edits (needs the window system)
+    .hideAndDisableControl = kUnbuilt<decltype(UIFuncTable::hideAndDisableControl)>,
+    // placeholder: add-on pages and dialogs (needs the window system)
+    .createAddOnPageState = kUnbuilt<decltype(UIFuncTable::createAddOnPageState)>,
+    // placeholder: add-on pages and dialogs (needs the window system)
+    .createAddOnDialogState = kUnbuilt<decltype(UIFuncTable::createAddOnDialogState)>,
+    // placeholder: add-on pages and dialogs
+    .destroyAddOnState = kUnbuilt<decltype(UIFuncTable::destroyAddOnState)>,
+    // placeholder: add-on pages and dialogs
+    .getAddOnHostContext = kUnbuilt<decltype(UIFuncTable::getAddOnHostContext)>,
+    // placeholder: add-on pages and dialogs
+    .isAddOnAttached = kUnbuilt<decltype(UIFuncTable::isAddOnAttached)>,
+    // placeholder: add-on pages and dialogs
+    .getAddOnSettings = kUnbuilt<decltype(UIFuncTable::getAddOnSettings)>,
+    // placeholder: add-on pages and dialogs (needs the window system)
+    .hideAddOnWindow = kUnbuilt<decltype(UIFuncTable::hideAddOnWindow)>,
+    // placeholder: add-on pages and dialogs (needs the window system)
+    .enableAddOnWindow = kUnbuilt<decltype(UIFuncTable::enableAddOnWindow)>,
+    // placeholder: add-on pages and dialogs (needs the window system)
+    .runAddOnDialog = kUnbuilt<decltype(UIFuncTable::runAddOnDialog)>,
+    // placeholder: add-on pages and dialogs
+    .getAddOnTemplate = kUnbuilt<decltype(UIFuncTable::getAddOnTemplate)>,
+    // placeholder: the control-type dispatch's run-time registrations (needs the window system)
+    .registerControlType = kUnbuilt<decltype(UIFuncTable::registerControlType)>,
+    // placeholder: the control-type dispatch's run-time registrations (needs the window system)
+    .unregisterControlType = kUnbuilt<decltype(UIFuncTable::unregisterControlType)>,
+    // placeholder: add-on pages and dialogs
+    .getSavedValues = kUnbuilt<decltype(UIFuncTable::getSavedValues)>,
+    // placeholder: add-on pages and dialogs
+    .getWorkingValues = kUnbuilt<decltype(UIFuncTable::getWorkingValues)>,
+    // placeholder: the multi-select list type (needs the window system)
+    .allocMultiSelectBuffer = kUnbuilt<decltype(UIFuncTable::allocMultiSelectBuffer)>,
+    // placeholder: the multi-select list type (needs the window system)
+    .freeMultiSelectBuffer = kUnbuilt<decltype(UIFuncTable::freeMultiSelectBuffer)>,
+    // placeholder: the visual-style wrapper (needs the window system)
+    .isPageThemed = kUnbuilt<decltype(UIFuncTable::isPageThemed)>,
+    // placeholder: the visual-style wrapper (needs the window system)
+    .drawPageThemeBackground = kUnbuilt<decltype(UIFuncTable::drawPageThemeBackground)>,
+    // placeholder: the sheet's message boxes (needs the window system)
+    .sheetMessageBox = kUnbuilt<decltype(UIFuncTable::sheetMessageBox)>,
+    // placeholder: right-to-left mirroring (needs the window system)
+    .isRightToLeft = kUnbuilt<decltype(UIFuncTable::isRightToLeft)>,
+    // placeholder: right-to-left mirroring (needs the window system)
+    .hasNativeMirroring = kUnbuilt<decltype(UIFuncTable::hasNativeMirroring)>,
+    // placeholder: the visual-style wrapper for add-on windows (needs the window system)
+    .isAddOnThemed = kUnbuilt<decltype(UIFuncTable::isAddOnThemed)>,
+    // placeholder: the visual-style wrapper for add-on windows (needs the window system)
+    .drawAddOnThemeBackground = kUnbuilt<decltype(UIFuncTable::drawAddOnThemeBackground)>,
+    // placeholder: add-on pages' right-to-left mirroring (needs the window system)
+    .isAddOnRightToLeft = kUnbuilt<decltype(UIFuncTable::isAddOnRightToLeft)>,
+    // placeholder: add-on pages' right-to-left mirroring (needs the window system)
+    .addOnHasNativeMirroring = kUnbuilt<decltype(UIFuncTable::addOnHasNativeMirroring)>,
+};
+
+}  // namespace
+
+UIFuncTable* WINAPI GetUIFuncTable() { return &uiFuncTable; }

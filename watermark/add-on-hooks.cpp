@@ -1,0 +1,58 @@
+// VelmarWU's hooks: the sheet hook that adds the watermark page, the command hook of the host's
+// own interface, the document-event hook, and the module's resource strings.
+#include <windows.h>
+
+#include "watermark/add-on-record.h"
+
+WatermarkModule watermarkModule;
+
+namespace {
+
+// VelmarL strings the hooks read as numbers.
+constexpr UINT kDialogModeStringId = 19058;  // not 0: the module runs its dialogs, adds no page
+
+bool InDialogMode() { return ReadWatermarkStringNumber(kDialogModeStringId) != 0; }
+
+}  // namespace
+
+const WCHAR* LoadWatermarkString(int index, UINT id) {
+  WCHAR* buffer = watermarkModule.strings[index < 0 ? 0 : index > 2 ? 2 : index];
+  constexpr int kCapacity = sizeof watermarkModule.strings[0] / sizeof(WCHAR);
+  if (LoadStringW(watermarkModule.languageModule, id, buffer, kCapacity) <= 0) buffer[0] = 0;
+  return buffer;
+}
+
+ULONG ReadWatermarkStringNumber(UINT id) {
+  ULONG number = 0;
+  for (const WCHAR* digit = LoadWatermarkString(2, id); *digit >= u'0' && *digit <= u'9'; ++digit)
+    number = number * 10 + (*digit - u'0');
+  return number;
+}
+
+void WatermarkNullHook(ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR,
+                       ULONG_PTR) {}
+
+LONG_PTR WatermarkSheetHook(DriverInstance* instance, SheetSession* session,
+                            CompleteDevmode* workingSettings) {
+  watermarkModule.languageModule = instance ? instance->languageModule : nullptr;
+  // placeholder: the watermark page's number from string 19052 and the seeding of the default
+  // watermark list
+  if (InDialogMode()) return 0;
+  // placeholder: handing the watermark page to the host (callback slot 50), then answering 1
+  return 0;
+}
+
+LONG_PTR WatermarkCommandHook(HWND owner, DriverInstance* instance, CompleteDevmode* settings,
+                              ULONG_PTR addOnId, ULONG_PTR command) {
+  if (!InDialogMode() || addOnId != kWatermarkAddOnId) return 0;
+  // placeholder: the edit dialog (low word 0 with an item), the add dialog (1) and the delete
+  // question (2 with an item)
+  return 0;
+}
+
+// placeholder: printing the selected watermark at the end of every page; until then no event is
+// taken
+int WatermarkDocumentEventHook(DriverInstance* instance, HANDLE printer, HDC dc, ULONG eventCode,
+                               ULONG inputSize, void* input, ULONG outputSize, void* output) {
+  return 0;
+}
