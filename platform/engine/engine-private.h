@@ -35,6 +35,16 @@ std::shared_ptr<T> LookupEngineObject(const void* handle) {
   return std::static_pointer_cast<T>(object);
 }
 
+// Removes the handle of an engine object of T's type; false with ERROR_INVALID_HANDLE when the
+// handle is none. The object lives on while a call still holds it.
+template <class T>
+bool RemoveEngineObject(const void* handle) {
+  if (LookupEngineObject<T>(handle) && RemoveHandle(HandleValue(handle), HandleKind::Engine))
+    return true;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return false;
+}
+
 // Adds an engine object to the handle table; null when the table is full.
 template <class H, class T>
 H InsertEngineObject(std::shared_ptr<T> object) {

@@ -76,8 +76,7 @@ extern "C" VOID APIENTRY EngReleaseSemaphore(HSEMAPHORE hsem) {
 }
 
 extern "C" VOID APIENTRY EngDeleteSemaphore(HSEMAPHORE hsem) {
-  if (LookupEngineObject<SemaphoreRecord>(hsem))
-    platform::RemoveHandle(platform::HandleValue(hsem), platform::HandleKind::Engine);
+  RemoveEngineObject<SemaphoreRecord>(hsem);
 }
 
 extern "C" BOOL APIENTRY EngIsSemaphoreOwned(HSEMAPHORE hsem) {

@@ -68,10 +68,5 @@ extern "C" HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG*
 }
 
 extern "C" BOOL APIENTRY EngDeletePalette(HPALETTE hpal) {
-  if (!LookupEngineObject<PaletteRecord>(hpal) ||
-      !platform::RemoveHandle(platform::HandleValue(hpal), platform::HandleKind::Engine)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
+  return RemoveEngineObject<PaletteRecord>(hpal);
 }

@@ -207,12 +207,7 @@ extern "C" VOID APIENTRY EngUnlockSurface(SURFOBJ* pso) {
 }
 
 extern "C" BOOL APIENTRY EngDeleteSurface(HSURF hsurf) {
-  if (!LookupEngineObject<SurfaceRecord>(hsurf) ||
-      !platform::RemoveHandle(platform::HandleValue(hsurf), platform::HandleKind::Engine)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
+  return RemoveEngineObject<SurfaceRecord>(hsurf);
 }
 
 extern "C" BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {

@@ -282,6 +282,12 @@ typedef struct _GDIINFO {
   ULONG ulPhysicalPixelGamma;
 } GDIINFO, *PGDIINFO;
 
+#ifdef __cplusplus
+// The fields before the pointers sit where the 32-bit layout has them.
+static_assert(offsetof(GDIINFO, ciDevice) == 108, "GDIINFO layout");
+static_assert(offsetof(GDIINFO, xPanningAlignment) == 264, "GDIINFO layout");
+#endif
+
 // What the driver tells the engine about its device, filled by DrvEnablePDEV.
 typedef struct tagDEVINFO {
   FLONG flGraphicsCaps;
@@ -295,6 +301,11 @@ typedef struct tagDEVINFO {
   HPALETTE hpalDefault;
   FLONG flGraphicsCaps2;
 } DEVINFO, *PDEVINFO;
+
+#ifdef __cplusplus
+static_assert(offsetof(DEVINFO, cFonts) == 280 && offsetof(DEVINFO, cyDither) == 290,
+              "DEVINFO layout");
+#endif
 
 // A surface as the engine lends it to the driver (EngLockSurface, and every call on a surface).
 typedef struct _SURFOBJ {

@@ -143,6 +143,28 @@ TEST_F(Printing, TwoPagesWithAResetBetweenReachTheDriverInOrder) {
   EXPECT_EQ(platform::engine::LivePoolBlocks(platform::engine::PoolTag("Efix")), 0u);
 }
 
+TEST_F(Printing, ResetsAreRefusedInsideAPageAndNeedNoResetFunction) {
+  HDC dc = CreateDCW(u"winspool", kMinimalPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW document = Document(u"Plain");
+  ASSERT_GT(StartDocW(dc, &document), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  TestDevMode finer(600);
+  EXPECT_EQ(ResetDCW(dc, finer.get()), nullptr);  // the open page stays on its device
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(ResetDCW(dc, nullptr), nullptr);
+  // A driver without DrvResetPDEV still gets its new device; its state starts afresh.
+  EXPECT_EQ(ResetDCW(dc, finer.get()), dc);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);  // the open page is sent first
+  EXPECT_EQ(ReadHostFile(PortFile()), "<doc Plain><page 1></page><page 1></page></doc>");
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(DeleteDC(dc));
+}
+
 TEST_F(Printing, TheDriverGetsACopyOfTheApplicationsDevmode) {
   TestDevMode devMode;
   HDC dc = CreateDCW(nullptr, kPrinter, nullptr, devMode.get());
