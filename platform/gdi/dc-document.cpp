@@ -111,6 +111,8 @@ extern "C" int WINAPI EndPage(HDC hdc) {
     dc.DocumentEvent(hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr);
     dc.pageOpen = false;
     SetLastError(ERROR_SUCCESS);
+    // placeholder: on a banding surface the engine replays the page's drawing band by band
+    // between DrvStartBanding and DrvNextBand before DrvSendPage (the engine's banding replay).
     if (!dc.device->SendPage()) return Failure(GetLastError() ? 0 : ERROR_BAD_DRIVER);
     if (!EndPagePrinter(dc.printer)) return SP_ERROR;
     // The application's abort procedure may stop the job after each page.

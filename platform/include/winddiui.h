@@ -38,7 +38,7 @@ typedef struct _DOCEVENT_CREATEDCPRE {
   PWSTR pszDevice;
   PDEVMODEW pdm;
   BOOL bIC;
-} DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;
+} DOCEVENT_CREATEDCPRE, *PDOCEVENT_CREATEDCPRE;
 
 // The input of DOCUMENTEVENT_ESCAPE: the application's ExtEscape arguments.
 typedef struct _DOCEVENT_ESCAPE {

@@ -288,7 +288,7 @@ TEST_F(Printing, EscapesReachTheDriverAndAnUnansweredOneGivesZero) {
   ASSERT_GT(StartDocW(dc, &document), 0);
   char raw[] = "\x05\x00" "\x1b" "E@@@";
   EXPECT_EQ(Escape(dc, PASSTHROUGH, 7, raw, nullptr), 5);
-  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);  // the old form of EndDoc
   EXPECT_EQ(ReadHostFile(PortFile()), "<doc Raw>\x1b" "E@@@</doc>");
   DeleteDC(dc);
 
