@@ -1,7 +1,8 @@
-// The graphics engine's interface to drivers. This part declares the engine's printer services,
-// which reach the spooler's printer store and the printer's current job, and the image and module
-// loading that the graphics DLL and its cores use; the engine's other services and objects are
-// declared with the graphics engine.
+// The graphics engine's interface to drivers: the records a graphics DLL and the engine exchange
+// (the function list of the driver entry, GDIINFO, DEVINFO, SURFOBJ), the driver functions' index
+// values and signatures, and the engine's services (memory, semaphores, errors, images and
+// modules, printers, surfaces and palettes, code pages, time). In-memory records keep the
+// platform's field order with pointer-sized pointers and handles; the layout is the XP-era one.
 #ifndef VELMAR_WINDDI_H
 #define VELMAR_WINDDI_H
 
@@ -11,20 +12,383 @@
 #define ENGAPI
 #endif
 
+// Engine versions passed to a driver's entry.
+#define DDI_DRIVER_VERSION_NT4 0x00020000
+#define DDI_DRIVER_VERSION_SP3 0x00020003
+#define DDI_DRIVER_VERSION_NT5 0x00030000
+#define DDI_DRIVER_VERSION_NT5_01 0x00030100
+#define DDI_DRIVER_VERSION_NT5_01_SP1 0x00030101
+
+// The index of each driver function in the function list.
+#define INDEX_DrvEnablePDEV 0L
+#define INDEX_DrvCompletePDEV 1L
+#define INDEX_DrvDisablePDEV 2L
+#define INDEX_DrvEnableSurface 3L
+#define INDEX_DrvDisableSurface 4L
+#define INDEX_DrvAssertMode 5L
+#define INDEX_DrvOffset 6L
+#define INDEX_DrvResetPDEV 7L
+#define INDEX_DrvDisableDriver 8L
+#define INDEX_DrvCreateDeviceBitmap 10L
+#define INDEX_DrvDeleteDeviceBitmap 11L
+#define INDEX_DrvRealizeBrush 12L
+#define INDEX_DrvDitherColor 13L
+#define INDEX_DrvStrokePath 14L
+#define INDEX_DrvFillPath 15L
+#define INDEX_DrvStrokeAndFillPath 16L
+#define INDEX_DrvPaint 17L
+#define INDEX_DrvBitBlt 18L
+#define INDEX_DrvCopyBits 19L
+#define INDEX_DrvStretchBlt 20L
+#define INDEX_DrvSetPalette 22L
+#define INDEX_DrvTextOut 23L
+#define INDEX_DrvEscape 24L
+#define INDEX_DrvDrawEscape 25L
+#define INDEX_DrvQueryFont 26L
+#define INDEX_DrvQueryFontTree 27L
+#define INDEX_DrvQueryFontData 28L
+#define INDEX_DrvSetPointerShape 29L
+#define INDEX_DrvMovePointer 30L
+#define INDEX_DrvLineTo 31L
+#define INDEX_DrvSendPage 32L
+#define INDEX_DrvStartPage 33L
+#define INDEX_DrvEndDoc 34L
+#define INDEX_DrvStartDoc 35L
+#define INDEX_DrvGetGlyphMode 37L
+#define INDEX_DrvSynchronize 38L
+#define INDEX_DrvSaveScreenBits 40L
+#define INDEX_DrvGetModes 41L
+#define INDEX_DrvFree 42L
+#define INDEX_DrvDestroyFont 43L
+#define INDEX_DrvQueryFontCaps 44L
+#define INDEX_DrvLoadFontFile 45L
+#define INDEX_DrvUnloadFontFile 46L
+#define INDEX_DrvFontManagement 47L
+#define INDEX_DrvQueryTrueTypeTable 48L
+#define INDEX_DrvQueryTrueTypeOutline 49L
+#define INDEX_DrvGetTrueTypeFile 50L
+#define INDEX_DrvQueryFontFile 51L
+#define INDEX_DrvMovePanning 52L
+#define INDEX_DrvQueryAdvanceWidths 53L
+#define INDEX_DrvSetPixelFormat 54L
+#define INDEX_DrvDescribePixelFormat 55L
+#define INDEX_DrvSwapBuffers 56L
+#define INDEX_DrvStartBanding 57L
+#define INDEX_DrvNextBand 58L
+#define INDEX_DrvGetDirectDrawInfo 59L
+#define INDEX_DrvEnableDirectDraw 60L
+#define INDEX_DrvDisableDirectDraw 61L
+#define INDEX_DrvQuerySpoolType 62L
+#define INDEX_DrvGradientFill 68L
+#define INDEX_DrvStretchBltROP 69L
+#define INDEX_DrvPlgBlt 70L
+#define INDEX_DrvAlphaBlend 71L
+#define INDEX_DrvTransparentBlt 74L
+#define INDEX_DrvQueryPerBandInfo 75L
+
+// Hook flags of a surface: the drawing operations the driver handles itself on it.
+#define HOOK_BITBLT 0x00000001
+#define HOOK_STRETCHBLT 0x00000002
+#define HOOK_PLGBLT 0x00000004
+#define HOOK_TEXTOUT 0x00000008
+#define HOOK_PAINT 0x00000010
+#define HOOK_STROKEPATH 0x00000020
+#define HOOK_FILLPATH 0x00000040
+#define HOOK_STROKEANDFILLPATH 0x00000080
+#define HOOK_LINETO 0x00000100
+#define HOOK_COPYBITS 0x00000400
+#define HOOK_MOVEPANNING 0x00000800
+#define HOOK_SYNCHRONIZE 0x00001000
+#define HOOK_STRETCHBLTROP 0x00002000
+#define HOOK_SYNCHRONIZEACCESS 0x00004000
+#define HOOK_TRANSPARENTBLT 0x00008000
+#define HOOK_ALPHABLEND 0x00010000
+#define HOOK_GRADIENTFILL 0x00020000
+#define HOOK_FLAGS 0x0003B5FF
+
+// Bitmap formats.
+#define BMF_1BPP 1L
+#define BMF_4BPP 2L
+#define BMF_8BPP 3L
+#define BMF_16BPP 4L
+#define BMF_24BPP 5L
+#define BMF_32BPP 6L
+#define BMF_4RLE 7L
+#define BMF_8RLE 8L
+#define BMF_JPEG 9L
+#define BMF_PNG 10L
+
+// Bitmap flags (EngCreateBitmap's fl, SURFOBJ's fjBitmap).
+#define BMF_TOPDOWN 0x0001
+#define BMF_NOZEROINIT 0x0002
+#define BMF_DONTCACHE 0x0004
+#define BMF_USERMEM 0x0008
+#define BMF_KMSECTION 0x0010
+#define BMF_NOTSYSMEM 0x0020
+#define BMF_WINDOW_BLT 0x0040
+
+// Surface types.
+#define STYPE_BITMAP 0L
+#define STYPE_DEVICE 1L
+#define STYPE_DEVBITMAP 3L
+
+// Palette modes.
+#define PAL_INDEXED 0x00000001
+#define PAL_BITFIELDS 0x00000002
+#define PAL_RGB 0x00000004
+#define PAL_BGR 0x00000008
+#define PAL_CMYK 0x00000010
+
+// EngAllocMem flags.
+#define FL_ZERO_MEMORY 0x00000001
+#define FL_NONPAGED_MEMORY 0x00000002
+
+// The number of standard hatch patterns a driver may realise in DrvEnablePDEV.
+#define HS_DDI_MAX 6
+
+// DrvEndDoc flags.
+#define ED_ABORTDOC 0x00000001
+
+// Graphics capabilities of DEVINFO.
+#define GCAPS_BEZIERS 0x00000001
+#define GCAPS_GEOMETRICWIDE 0x00000002
+#define GCAPS_ALTERNATEFILL 0x00000004
+#define GCAPS_WINDINGFILL 0x00000008
+#define GCAPS_HALFTONE 0x00000010
+#define GCAPS_COLOR_DITHER 0x00000020
+#define GCAPS_HORIZSTRIKE 0x00000040
+#define GCAPS_VERTSTRIKE 0x00000080
+#define GCAPS_OPAQUERECT 0x00000100
+#define GCAPS_VECTORFONT 0x00000200
+#define GCAPS_MONO_DITHER 0x00000400
+#define GCAPS_ASYNCCHANGE 0x00000800
+#define GCAPS_ASYNCMOVE 0x00001000
+#define GCAPS_DONTJOURNAL 0x00002000
+#define GCAPS_DIRECTDRAW 0x00004000
+#define GCAPS_ARBRUSHOPAQUE 0x00008000
+#define GCAPS_PANNING 0x00010000
+#define GCAPS_HIGHRESTEXT 0x00040000
+#define GCAPS_PALMANAGED 0x00080000
+#define GCAPS_DITHERONREALIZE 0x00200000
+#define GCAPS_NO64BITMEMACCESS 0x00400000
+#define GCAPS_FORCEDITHER 0x00800000
+#define GCAPS_GRAY16 0x01000000
+#define GCAPS_ICM 0x02000000
+#define GCAPS_CMYKCOLOR 0x04000000
+#define GCAPS_LAYERED 0x08000000
+#define GCAPS_ARBRUSHTEXT 0x10000000
+#define GCAPS_SCREENPRECISION 0x20000000
+#define GCAPS_FONT_RASTERIZER 0x40000000
+#define GCAPS_NUP 0x80000000
+
 #ifndef RC_INVOKED
+
+typedef ULONG FLONG;
+typedef LONG FIX;
+typedef LONG LDECI4;
+typedef LONG_PTR(APIENTRY *PFN)();
+
+DECLARE_HANDLE(HDEV);
+DECLARE_HANDLE(DHPDEV);
+DECLARE_HANDLE(HSURF);
+DECLARE_HANDLE(DHSURF);
+DECLARE_HANDLE(HSEMAPHORE);
+DECLARE_HANDLE(HDRVOBJ);
+
+// One entry of the function list: a driver function's index and its address.
+typedef struct _DRVFN {
+  ULONG iFunc;
+  PFN pfn;
+} DRVFN, *PDRVFN;
+
+// What a driver entry may fill instead of writing the list itself: its version and its list.
+typedef struct tagDRVENABLEDATA {
+  ULONG iDriverVersion;
+  ULONG c;
+  DRVFN *pdrvfn;
+} DRVENABLEDATA, *PDRVENABLEDATA;
+
+typedef struct _CIECHROMA {
+  LDECI4 x;
+  LDECI4 y;
+  LDECI4 Y;
+} CIECHROMA;
+
+typedef struct _COLORINFO {
+  CIECHROMA Red;
+  CIECHROMA Green;
+  CIECHROMA Blue;
+  CIECHROMA Cyan;
+  CIECHROMA Magenta;
+  CIECHROMA Yellow;
+  CIECHROMA AlignmentWhite;
+  LDECI4 RedGamma;
+  LDECI4 GreenGamma;
+  LDECI4 BlueGamma;
+  LDECI4 MagentaInCyanDye;
+  LDECI4 YellowInCyanDye;
+  LDECI4 CyanInMagentaDye;
+  LDECI4 YellowInMagentaDye;
+  LDECI4 CyanInYellowDye;
+  LDECI4 MagentaInYellowDye;
+} COLORINFO, *PCOLORINFO;
+
+// The device's capabilities, filled by DrvEnablePDEV.
+typedef struct _GDIINFO {
+  ULONG ulVersion;
+  ULONG ulTechnology;
+  ULONG ulHorzSize;  // millimetres, or micrometres when negative
+  ULONG ulVertSize;
+  ULONG ulHorzRes;
+  ULONG ulVertRes;
+  ULONG cBitsPixel;
+  ULONG cPlanes;
+  ULONG ulNumColors;
+  ULONG flRaster;
+  ULONG ulLogPixelsX;
+  ULONG ulLogPixelsY;
+  ULONG flTextCaps;
+  ULONG ulDACRed;
+  ULONG ulDACGreen;
+  ULONG ulDACBlue;
+  ULONG ulAspectX;
+  ULONG ulAspectY;
+  ULONG ulAspectXY;
+  LONG xStyleStep;
+  LONG yStyleStep;
+  LONG denStyleStep;
+  POINTL ptlPhysOffset;
+  SIZEL szlPhysSize;
+  ULONG ulNumPalReg;
+  COLORINFO ciDevice;
+  ULONG ulDevicePelsDPI;
+  ULONG ulPrimaryOrder;
+  ULONG ulHTPatternSize;
+  ULONG ulHTOutputFormat;
+  ULONG flHTFlags;
+  ULONG ulVRefresh;
+  ULONG ulBltAlignment;
+  ULONG ulPanningHorzRes;
+  ULONG ulPanningVertRes;
+  ULONG xPanningAlignment;
+  ULONG yPanningAlignment;
+  ULONG cxHTPat;
+  ULONG cyHTPat;
+  LPBYTE pHTPatA;
+  LPBYTE pHTPatB;
+  LPBYTE pHTPatC;
+  ULONG flShadeBlend;
+  ULONG ulPhysicalPixelCharacteristics;
+  ULONG ulPhysicalPixelGamma;
+} GDIINFO, *PGDIINFO;
+
+#ifdef __cplusplus
+// The fields before the pointers sit where the 32-bit layout has them.
+static_assert(offsetof(GDIINFO, ciDevice) == 108, "GDIINFO layout");
+static_assert(offsetof(GDIINFO, xPanningAlignment) == 264, "GDIINFO layout");
+#endif
+
+// What the driver tells the engine about its device, filled by DrvEnablePDEV.
+typedef struct tagDEVINFO {
+  FLONG flGraphicsCaps;
+  LOGFONTW lfDefaultFont;
+  LOGFONTW lfAnsiVarFont;
+  LOGFONTW lfAnsiFixFont;
+  ULONG cFonts;
+  ULONG iDitherFormat;
+  USHORT cxDither;
+  USHORT cyDither;
+  HPALETTE hpalDefault;
+  FLONG flGraphicsCaps2;
+} DEVINFO, *PDEVINFO;
+
+#ifdef __cplusplus
+static_assert(offsetof(DEVINFO, cFonts) == 280 && offsetof(DEVINFO, cyDither) == 290,
+              "DEVINFO layout");
+#endif
+
+// A surface as the engine lends it to the driver (EngLockSurface, and every call on a surface).
+typedef struct _SURFOBJ {
+  DHSURF dhsurf;
+  HSURF hsurf;
+  DHPDEV dhpdev;
+  HDEV hdev;
+  SIZEL sizlBitmap;
+  ULONG cjBits;
+  PVOID pvBits;
+  PVOID pvScan0;
+  LONG lDelta;
+  ULONG iUniq;
+  ULONG iBitmapFormat;
+  USHORT iType;
+  USHORT fjBitmap;
+} SURFOBJ;
+
+// EngQueryLocalTime's record.
+typedef struct _ENG_TIME_FIELDS {
+  USHORT usYear;
+  USHORT usMonth;
+  USHORT usDay;
+  USHORT usHour;
+  USHORT usMinute;
+  USHORT usSecond;
+  USHORT usMilliseconds;
+  USHORT usWeekday;  // 0 for Sunday
+} ENG_TIME_FIELDS, *PENG_TIME_FIELDS;
+
+// The signatures of the driver functions that the engine's host calls.
+typedef BOOL(APIENTRY *PFN_DrvEnableDriver)(ULONG iEngineVersion, ULONG cj,
+                                            DRVENABLEDATA *pded);
+typedef DHPDEV(APIENTRY *PFN_DrvEnablePDEV)(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat,
+                                            HSURF *phsurfPatterns, ULONG cjCaps, ULONG *pdevcaps,
+                                            ULONG cjDevInfo, DEVINFO *pdi, HDEV hdev,
+                                            LPWSTR pwszDeviceName, HANDLE hDriver);
+typedef VOID(APIENTRY *PFN_DrvCompletePDEV)(DHPDEV dhpdev, HDEV hdev);
+typedef VOID(APIENTRY *PFN_DrvDisablePDEV)(DHPDEV dhpdev);
+typedef BOOL(APIENTRY *PFN_DrvResetPDEV)(DHPDEV dhpdevOld, DHPDEV dhpdevNew);
+typedef HSURF(APIENTRY *PFN_DrvEnableSurface)(DHPDEV dhpdev);
+typedef VOID(APIENTRY *PFN_DrvDisableSurface)(DHPDEV dhpdev);
+typedef VOID(APIENTRY *PFN_DrvDisableDriver)(VOID);
+typedef BOOL(APIENTRY *PFN_DrvStartDoc)(SURFOBJ *pso, LPWSTR pwszDocName, DWORD dwJobId);
+typedef BOOL(APIENTRY *PFN_DrvEndDoc)(SURFOBJ *pso, FLONG fl);
+typedef BOOL(APIENTRY *PFN_DrvStartPage)(SURFOBJ *pso);
+typedef BOOL(APIENTRY *PFN_DrvSendPage)(SURFOBJ *pso);
+typedef ULONG(APIENTRY *PFN_DrvEscape)(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID pvIn,
+                                       ULONG cjOut, PVOID pvOut);
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// A printer's information record of the level asked for, as GetPrinterW gives it.
-ENGAPI BOOL APIENTRY EngGetPrinter(HANDLE hPrinter, DWORD dwLevel, LPBYTE pPrinter, DWORD cbBuf,
-                                   LPDWORD pcbNeeded);
-// Printer data, as GetPrinterDataW and SetPrinterDataW: the error is the result.
-ENGAPI DWORD APIENTRY EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType,
-                                        LPBYTE pData, DWORD cbBuf, LPDWORD pcbNeeded);
-ENGAPI DWORD APIENTRY EngSetPrinterData(HANDLE hPrinter, LPWSTR pValueName, DWORD dwType,
-                                        LPBYTE lpbPrinterData, DWORD cbPrinterData);
+// Memory: blocks carry the caller's pool tag; FL_ZERO_MEMORY clears them.
+ENGAPI PVOID APIENTRY EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag);
+ENGAPI VOID APIENTRY EngFreeMem(PVOID Mem);
+
+// Semaphores: the owning thread may acquire one again; each acquire needs its release.
+ENGAPI HSEMAPHORE APIENTRY EngCreateSemaphore(VOID);
+ENGAPI VOID APIENTRY EngAcquireSemaphore(HSEMAPHORE hsem);
+ENGAPI VOID APIENTRY EngReleaseSemaphore(HSEMAPHORE hsem);
+ENGAPI VOID APIENTRY EngDeleteSemaphore(HSEMAPHORE hsem);
+ENGAPI BOOL APIENTRY EngIsSemaphoreOwned(HSEMAPHORE hsem);
+ENGAPI BOOL APIENTRY EngIsSemaphoreOwnedByCurrentThread(HSEMAPHORE hsem);
+
+// The calling thread's last error.
+ENGAPI VOID APIENTRY EngSetLastError(ULONG iError);
+ENGAPI ULONG APIENTRY EngGetLastError(VOID);
+
+// a * b / c with a 64-bit product, rounded to the nearest integer; -1 when c is 0 or the result
+// does not fit 32 bits.
+ENGAPI INT APIENTRY EngMulDiv(INT a, INT b, INT c);
+ENGAPI VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf);
+
+// Code pages: conversions through the ANSI code page; sizes are in bytes.
+ENGAPI VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage);
+ENGAPI VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
+                                           PULONG BytesInMultiByteString, PWSTR UnicodeString,
+                                           ULONG BytesInUnicodeString);
+ENGAPI VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
+                                           PULONG BytesInUnicodeString, PCHAR MultiByteString,
+                                           ULONG BytesInMultiByteString);
 
 // Images (code): loaded and attached like a DLL, looked up by export name.
 ENGAPI HANDLE APIENTRY EngLoadImage(LPWSTR pwszDriver);
@@ -35,6 +399,38 @@ ENGAPI VOID APIENTRY EngUnloadImage(HANDLE hModule);
 ENGAPI HANDLE APIENTRY EngLoadModule(LPWSTR pwsz);
 ENGAPI VOID APIENTRY EngFreeModule(HANDLE h);
 ENGAPI PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize);
+
+// The Windows path of the graphics DLL of a device; it lives as long as the device.
+ENGAPI LPWSTR APIENTRY EngGetDriverName(HDEV hdev);
+
+// A printer's information record of the level asked for, as GetPrinterW gives it.
+ENGAPI BOOL APIENTRY EngGetPrinter(HANDLE hPrinter, DWORD dwLevel, LPBYTE pPrinter, DWORD cbBuf,
+                                   LPDWORD pcbNeeded);
+// Printer data, as GetPrinterDataW and SetPrinterDataW: the error is the result.
+ENGAPI DWORD APIENTRY EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType,
+                                        LPBYTE pData, DWORD cbBuf, LPDWORD pcbNeeded);
+ENGAPI DWORD APIENTRY EngSetPrinterData(HANDLE hPrinter, LPWSTR pValueName, DWORD dwType,
+                                        LPBYTE lpbPrinterData, DWORD cbPrinterData);
+// Job data to the printer handle's current job, as WritePrinter; a failure always leaves a
+// non-zero last error.
+ENGAPI BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf,
+                                     LPDWORD pcWritten);
+
+// Surfaces: engine bitmaps and device-managed surfaces.
+ENGAPI HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl,
+                                        PVOID pvBits);
+ENGAPI HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
+ENGAPI BOOL APIENTRY EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
+ENGAPI BOOL APIENTRY EngMarkBandingSurface(HSURF hsurf);
+ENGAPI SURFOBJ *APIENTRY EngLockSurface(HSURF hsurf);
+ENGAPI VOID APIENTRY EngUnlockSurface(SURFOBJ *pso);
+ENGAPI BOOL APIENTRY EngDeleteSurface(HSURF hsurf);
+ENGAPI BOOL APIENTRY EngEraseSurface(SURFOBJ *pso, RECTL *prcl, ULONG iColor);
+
+// Palettes.
+ENGAPI HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG *pulColors,
+                                          FLONG flRed, FLONG flGreen, FLONG flBlue);
+ENGAPI BOOL APIENTRY EngDeletePalette(HPALETTE hpal);
 
 #ifdef __cplusplus
 }

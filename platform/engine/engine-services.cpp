@@ -1,0 +1,86 @@
+// The engine's small services: the last error, arithmetic, local time and the code-page
+// conversions, all on the platform's kernel32 services.
+#include <winddi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+extern "C" VOID APIENTRY EngSetLastError(ULONG iError) { SetLastError(iError); }
+
+extern "C" ULONG APIENTRY EngGetLastError(VOID) { return GetLastError(); }
+
+extern "C" INT APIENTRY EngMulDiv(INT a, INT b, INT c) {
+  if (c == 0) return -1;
+  int64_t product = int64_t{a} * b;
+  bool negative = (product < 0) != (c < 0);
+  uint64_t magnitude = product < 0 ? uint64_t(-product) : uint64_t(product);
+  uint64_t divisor = c < 0 ? uint64_t(-int64_t{c}) : uint64_t(c);
+  uint64_t rounded = (magnitude + divisor / 2) / divisor;  // half away from zero
+  if (rounded > (negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX})) return -1;
+  int64_t quotient = negative ? -int64_t(rounded) : int64_t(rounded);
+  return static_cast<INT>(quotient);
+}
+
+extern "C" VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf) {
+  if (!ptf) return;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  ptf->usYear = now.wYear;
+  ptf->usMonth = now.wMonth;
+  ptf->usDay = now.wDay;
+  ptf->usHour = now.wHour;
+  ptf->usMinute = now.wMinute;
+  ptf->usSecond = now.wSecond;
+  ptf->usMilliseconds = now.wMilliseconds;
+  ptf->usWeekday = now.wDayOfWeek;
+}
+
+extern "C" VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage) {
+  if (OemCodePage) *OemCodePage = static_cast<USHORT>(GetOEMCP());
+  if (AnsiCodePage) *AnsiCodePage = static_cast<USHORT>(GetACP());
+}
+
+// Both conversions fill what fits of the output and never split a character; no terminator is
+// added beyond what the input holds.
+extern "C" VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
+                                               PULONG BytesInMultiByteString, PWSTR UnicodeString,
+                                               ULONG BytesInUnicodeString) {
+  ULONG written = 0;
+  size_t units = UnicodeString ? BytesInUnicodeString / sizeof(WCHAR) : 0;
+  if (!MultiByteString) units = 0;
+  for (size_t at = 0; at < units;) {
+    // A surrogate pair is one character.
+    int length = (UnicodeString[at] >= 0xD800 && UnicodeString[at] <= 0xDBFF && at + 1 < units) ? 2 : 1;
+    char bytes[8];
+    int size = WideCharToMultiByte(CP_ACP, 0, UnicodeString + at, length, bytes, sizeof bytes,
+                                   nullptr, nullptr);
+    if (size <= 0 || written + static_cast<ULONG>(size) > MaxBytesInMultiByteString) break;
+    memcpy(MultiByteString + written, bytes, static_cast<size_t>(size));
+    written += static_cast<ULONG>(size);
+    at += static_cast<size_t>(length);
+  }
+  if (BytesInMultiByteString) *BytesInMultiByteString = written;
+}
+
+extern "C" VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
+                                               PULONG BytesInUnicodeString, PCHAR MultiByteString,
+                                               ULONG BytesInMultiByteString) {
+  ULONG written = 0;
+  int count = MultiByteString && UnicodeString && BytesInMultiByteString <= INT32_MAX
+                  ? MultiByteToWideChar(CP_ACP, 0, MultiByteString,
+                                        static_cast<int>(BytesInMultiByteString), nullptr, 0)
+                  : 0;
+  if (count > 0) {
+    std::u16string converted(static_cast<size_t>(count), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, MultiByteString, static_cast<int>(BytesInMultiByteString),
+                        converted.data(), count);
+    size_t units = std::min<size_t>(converted.size(), MaxBytesInUnicodeString / sizeof(WCHAR));
+    if (units && units < converted.size() && converted[units - 1] >= 0xD800 &&
+        converted[units - 1] <= 0xDBFF)
+      --units;  // keep a surrogate pair whole
+    memcpy(UnicodeString, converted.data(), units * sizeof(WCHAR));
+    written = static_cast<ULONG>(units * sizeof(WCHAR));
+  }
+  if (BytesInUnicodeString) *BytesInUnicodeString = written;
+}

@@ -1,0 +1,70 @@
+// Escapes on a printer DC: GDI answers the document escapes itself, every other escape (the
+// pass-through of raw printer data and the driver's private escapes) goes to the driver's
+// DrvEscape after the printer interface DLL heard of it. A driver without DrvEscape answers 0.
+#include <windows.h>
+#include <winddiui.h>
+
+#include "gdi/gdi-private.h"
+
+namespace platform::gdi {
+namespace {
+
+// The escapes GDI carries out itself through Escape.
+bool IsGdiEscape(int escape) {
+  switch (escape) {
+    case QUERYESCSUPPORT:
+    case SETABORTPROC:
+    case ENDDOC:
+    case ABORTDOC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int DriverEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out) {
+  auto dc = ResolveDC(hdc);
+  if (!dc) return SP_ERROR;
+  if (inSize < 0 || outSize < 0 || (inSize && !in)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  std::lock_guard<std::recursive_mutex> guard(dc->lock);
+  if (escape == QUERYESCSUPPORT && inSize >= static_cast<int>(sizeof(DWORD))) {
+    DWORD asked;
+    memcpy(&asked, in, sizeof asked);
+    if (IsGdiEscape(static_cast<int>(asked))) return TRUE;
+  }
+  DOCEVENT_ESCAPE event{escape, inSize, const_cast<LPSTR>(in)};
+  dc->DocumentEvent(hdc, DOCUMENTEVENT_ESCAPE, sizeof event, &event, static_cast<ULONG>(outSize),
+                    out);
+  bool answered = false;
+  ULONG result = dc->device->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(inSize),
+                                    const_cast<LPSTR>(in), static_cast<ULONG>(outSize), out,
+                                    &answered);
+  return answered ? static_cast<int>(result) : 0;
+}
+
+}  // namespace
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+extern "C" int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
+                                LPSTR lpOutData) {
+  return DriverEscape(hdc, iEscape, cjInput, lpInData, cjOutput, lpOutData);
+}
+
+extern "C" int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
+  switch (iEscape) {
+    case ABORTDOC:
+      return AbortDoc(hdc);
+    case ENDDOC:
+      return EndDoc(hdc);
+    case SETABORTPROC:
+      return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<LPSTR>(pvIn)));
+    default:
+      // Escape gives no output size: the driver learns only the buffer.
+      return DriverEscape(hdc, iEscape, cjIn, pvIn, 0, static_cast<LPSTR>(pvOut));
+  }
+}
