@@ -13,6 +13,48 @@
 
 #ifndef RC_INVOKED
 
+// A fixed-point value with four decimal places (10000 is 1.0).
+typedef LONG LDECI4;
+
+// A colour's chromaticity and luminance.
+typedef struct _CIECHROMA {
+  LDECI4 x;
+  LDECI4 y;
+  LDECI4 Y;
+} CIECHROMA;
+
+// A device's colours and dyes, as the halftoning of the engine reads them.
+typedef struct _COLORINFO {
+  CIECHROMA Red;
+  CIECHROMA Green;
+  CIECHROMA Blue;
+  CIECHROMA Cyan;
+  CIECHROMA Magenta;
+  CIECHROMA Yellow;
+  CIECHROMA AlignmentWhite;
+  LDECI4 RedGamma;
+  LDECI4 GreenGamma;
+  LDECI4 BlueGamma;
+  LDECI4 MagentaInCyanDye;
+  LDECI4 YellowInCyanDye;
+  LDECI4 CyanInMagentaDye;
+  LDECI4 YellowInMagentaDye;
+  LDECI4 CyanInYellowDye;
+  LDECI4 MagentaInYellowDye;
+} COLORINFO, *PCOLORINFO;
+
+// A device's halftoning description: 132 bytes.
+typedef struct _DEVHTINFO {
+  DWORD HTFlags;
+  DWORD HTPatternSize;
+  DWORD DevPelsDPI;
+  COLORINFO ColorInfo;
+} DEVHTINFO, *PDEVHTINFO;
+
+#ifdef __cplusplus
+static_assert(sizeof(DEVHTINFO) == 132, "DEVHTINFO is 132 bytes");
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
