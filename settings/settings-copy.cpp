@@ -5,20 +5,24 @@
 
 namespace {
 
-// The private part reaches past szDeviceName.
-constexpr size_t kDeviceNameEnd = offsetof(CompleteDevmode, szDeviceName) + sizeof(WCHAR) * 32;
+// Device names, public and private, are 32 characters; a full field has no terminator.
+constexpr size_t kNameChars = CCHDEVICENAME;
+static_assert(sizeof(CompleteDevmode::szDeviceName) == kNameChars * sizeof(WCHAR));
+// A record whose sizes reach this far has a private model name.
+constexpr size_t kDeviceNameEnd =
+    offsetof(CompleteDevmode, szDeviceName) + kNameChars * sizeof(WCHAR);
 
-size_t BoundedLength(const WCHAR* text, size_t capacity) {
+size_t NameLength(const WCHAR* name) {
   size_t length = 0;
-  while (length < capacity && text[length]) ++length;
+  while (length < kNameChars && name[length]) ++length;
   return length;
 }
 
-bool SameNameIgnoringCase(const WCHAR* a, const WCHAR* b, size_t capacity) {
-  WCHAR first[33] = {};
-  WCHAR second[33] = {};
-  memcpy(first, a, BoundedLength(a, capacity) * sizeof(WCHAR));
-  memcpy(second, b, BoundedLength(b, capacity) * sizeof(WCHAR));
+bool SameNameIgnoringCase(const WCHAR* a, const WCHAR* b) {
+  WCHAR first[kNameChars + 1] = {};
+  WCHAR second[kNameChars + 1] = {};
+  memcpy(first, a, NameLength(a) * sizeof(WCHAR));
+  memcpy(second, b, NameLength(b) * sizeof(WCHAR));
   return lstrcmpiW(first, second) == 0;
 }
 
@@ -29,14 +33,14 @@ BOOL IsSameDriverDevmode(const DEVMODEW* a, const DEVMODEW* b) {
   if (a->dmSpecVersion != b->dmSpecVersion || a->dmDriverVersion != b->dmDriverVersion ||
       a->dmSize != b->dmSize || a->dmDriverExtra != b->dmDriverExtra)
     return FALSE;
-  if (SameNameIgnoringCase(a->dmDeviceName, b->dmDeviceName, CCHDEVICENAME)) return TRUE;
+  if (SameNameIgnoringCase(a->dmDeviceName, b->dmDeviceName)) return TRUE;
   // The model names of the private parts, when both records have them: b's name with its
   // terminator (the whole field when it has none) equals a's.
   if (size_t{b->dmSize} + b->dmDriverExtra < kDeviceNameEnd) return FALSE;
   auto nameA = reinterpret_cast<const CompleteDevmode*>(a)->szDeviceName;
   auto nameB = reinterpret_cast<const CompleteDevmode*>(b)->szDeviceName;
-  size_t units = BoundedLength(nameB, 32);
-  if (units < 32) ++units;
+  size_t units = NameLength(nameB);
+  if (units < kNameChars) ++units;
   return memcmp(nameA, nameB, units * sizeof(WCHAR)) == 0;
 }
 

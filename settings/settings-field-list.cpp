@@ -36,7 +36,8 @@ constexpr LONG kHalftoneInfoDefault[] = {
 }  // namespace
 
 constexpr SettingsFieldDefinition kSettingsFieldList[kSettingsFieldCount] = {
-    // The DEVMODE region: the public DEVMODEW, then the private part (offsets from the record start).
+    // The DEVMODE region: the public DEVMODEW, then the private part (offsets from the record
+    // start).
     {kInDevmodeRegion, 0, 19, 64, "dmDeviceName", Text(u"Tavelle 40 PCL 5e")},
     {kInDevmodeRegion, 64, 6, 2, "dmSpecVersion", Number(1025)},
     {kInDevmodeRegion, 66, 6, 2, "dmDriverVersion", Number(1)},
@@ -1339,11 +1340,13 @@ constexpr SettingsItemNameTable BuildItemNameTable() {
   size_t row = 0;
   for (const SettingsFieldDefinition& field : kSettingsFieldList) {
     if (field.region != kInPrinterPart) continue;
-    table.rows[row] = {field.name, 0x8000 | ItemNameCode(row), RoundUpTo4(field.offset + field.size)};
+    table.rows[row] = {field.name, 0x8000 | ItemNameCode(row),
+                       RoundUpTo4(field.offset + field.size)};
     ++row;
   }
   for (size_t index = FieldIndex("iOrientation");
-       index < kSettingsFieldCount && kSettingsFieldList[index].region == kInDevmodeRegion; ++index) {
+       index < kSettingsFieldCount && kSettingsFieldList[index].region == kInDevmodeRegion;
+       ++index) {
     const SettingsFieldDefinition& field = kSettingsFieldList[index];
     table.rows[row] = {field.name, ItemNameCode(row), RoundUpTo4(field.offset + field.size)};
     ++row;

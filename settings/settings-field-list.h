@@ -14,8 +14,8 @@
 
 enum SettingsFieldRegion : BYTE {
   kInDevmodeRegion,  // offsets from the record's start
-  kInPrinterPart,   // offsets from the printer part's start
-  kInRuntimePart,   // offsets from the runtime part's start
+  kInPrinterPart,    // offsets from the printer part's start
+  kInRuntimePart,    // offsets from the runtime part's start
 };
 
 // A field's default. A number is written at the field's width; a text as UTF-16 code units; a

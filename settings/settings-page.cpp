@@ -32,8 +32,7 @@ void RestoreControls(const DriverInstance* instance, const UIPageDefinition& pag
       continue;
     ULONG_PTR bytes = static_cast<ULONG_PTR>(control.iLength) * sizeof(LONG);
     if (offset > instance->completeSize || bytes > instance->completeSize - offset) continue;
-    const BYTE* source =
-        isStored && stored ? reinterpret_cast<const BYTE*>(stored) : defaults;
+    const BYTE* source = isStored && stored ? reinterpret_cast<const BYTE*>(stored) : defaults;
     memcpy(reinterpret_cast<BYTE*>(settings) + offset, source + offset, bytes);
   }
 }

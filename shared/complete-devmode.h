@@ -21,7 +21,7 @@
 
 // The model's own sizes, without add-on parts.
 constexpr ULONG kPublicDevmodeSize = 220;
-constexpr ULONG kModelDevmodeSize = 2380;       // public and private part: the printer part's offset
+constexpr ULONG kModelDevmodeSize = 2380;  // public and private part; the printer part's offset
 constexpr ULONG kModelPrinterPartSize = 1604;
 constexpr ULONG kModelRuntimeOffset = 3984;
 constexpr ULONG kModelRuntimePartSize = 3032;

@@ -35,8 +35,8 @@ struct PaperRecord {
 };
 
 struct PaperSourceRecord {
-  LONG code;    // dmDefaultSource
-  LONG nameId;  // display name in the language resources
+  LONG code;                    // dmDefaultSource
+  LONG nameId;                  // display name in the language resources
   const ModelRuleStream* rule;  // null: always offered
 };
 

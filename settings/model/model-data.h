@@ -30,8 +30,8 @@ enum class ModuleMode { User, Kernel };
 // record's file (the extra core of row 7 when it names a file, then the user-mode or kernel-mode
 // file of each add-on pair) into `fileRows`, at most `capacity`, and returns the number of
 // records. A record whose row lies outside the table gets -1.
-int ListCoreModuleRows(const ModuleFileEntry* table, int rowCount, ModuleMode mode,
-                       int* fileRows, int capacity);
+int ListCoreModuleRows(const ModuleFileEntry* table, int rowCount, ModuleMode mode, int* fileRows,
+                       int capacity);
 
 // Whether the About box lists a plain (non-add-on) row: one of the first 30 rows with a file
 // name and a description, except the printer interface DLL's own row 4.

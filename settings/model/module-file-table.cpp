@@ -56,8 +56,8 @@ constinit const ModuleFileEntry kModuleFileTable[kModuleFileRowCount] = {
     {u"VelmarWU.DLL", nullptr, 6969, 10100, kWatermarkRule},
 };
 
-int ListCoreModuleRows(const ModuleFileEntry* table, int rowCount, ModuleMode mode,
-                       int* fileRows, int capacity) {
+int ListCoreModuleRows(const ModuleFileEntry* table, int rowCount, ModuleMode mode, int* fileRows,
+                       int capacity) {
   if (!table || rowCount <= 0) return 0;
   int first = table[0].index;
   if (first < 0 || first > rowCount) return 0;

@@ -135,7 +135,8 @@ constinit const ValueMapEntry kSourceCopyLimits[] = {
 // dmPrintQuality: 300 and 600 dpi, then high, medium, low and draft.
 constinit const ValueMapEntry kPrintQualityMap[] = {
     {300, 0}, {600, 1}, {-4, 1}, {-3, 1}, {-2, 0}, {-1, 0}, {kValueMapEnd, kValueMapEnd}};
-constinit const ValueMapEntry kTTOptionMap[] = {{4, 0}, {2, 1}, {1, 2}, {kValueMapEnd, kValueMapEnd}};
+constinit const ValueMapEntry kTTOptionMap[] = {
+    {4, 0}, {2, 1}, {1, 2}, {kValueMapEnd, kValueMapEnd}};
 constinit const ValueMapEntry kOrientationMap[] = {{1, 0}, {2, 1}, {kValueMapEnd, kValueMapEnd}};
 constinit const ValueMapEntry kDuplexMap[] = {{1, 0}, {2, 1}, {3, 2}, {kValueMapEnd, kValueMapEnd}};
 constinit const ValueMapEntry kCollateMap[] = {{0, 0}, {1, 1}, {kValueMapEnd, kValueMapEnd}};

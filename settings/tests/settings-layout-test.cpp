@@ -61,9 +61,9 @@ TEST(SettingsLayout, FieldTableLaysOutTheRegionsAndFields) {
       {"iOrientation", kInDevmodeRegion, 556},   {"wRotation", kInDevmodeRegion, 636},
       {"iPaperDest", kInDevmodeRegion, 640},     {"JobType", kInDevmodeRegion, 2016},
       {"DummyGBCPunch", kInDevmodeRegion, 2376}, {"iDuplexUnit", kInPrinterPart, 0},
-      {"szDefaultDir", kInPrinterPart, 12},     {"DevHTInfo", kInPrinterPart, 532},
-      {"LockType25", kInPrinterPart, 1404},     {"iPrinterClass", kInRuntimePart, 0},
-      {"iWinVersion", kInRuntimePart, 4},       {"szAppName", kInRuntimePart, 36},
+      {"szDefaultDir", kInPrinterPart, 12},      {"DevHTInfo", kInPrinterPart, 532},
+      {"LockType25", kInPrinterPart, 1404},      {"iPrinterClass", kInRuntimePart, 0},
+      {"iWinVersion", kInRuntimePart, 4},        {"szAppName", kInRuntimePart, 36},
       {"hPrinter", kInRuntimePart, 348},
   };
   for (const Expected& field : expected) {
@@ -100,10 +100,10 @@ TEST(SettingsLayout, DecodingFollowsTheInstancesLayout) {
     int result;
   };
   const Case cases[] = {
-      {0x822C, 556, 556, TRUE, 1},   // iOrientation
-      {0x4000, 2380, 2408, TRUE, 1},  // iDuplexUnit
-      {0xC000, 3984, 4012, FALSE, 1},  // iPrinterClass
-      {0xC15C, 4332, 4360, FALSE, 1},  // hPrinter
+      {0x822C, 556, 556, TRUE, 1},       // iOrientation
+      {0x4000, 2380, 2408, TRUE, 1},     // iDuplexUnit
+      {0xC000, 3984, 4012, FALSE, 1},    // iPrinterClass
+      {0xC15C, 4332, 4360, FALSE, 1},    // hPrinter
       {0x0123, 0x123, 0x123, FALSE, 0},  // a plain value
   };
   for (const Case& c : cases) {

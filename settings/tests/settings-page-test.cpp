@@ -21,9 +21,9 @@ const UIControlRecord kPage1000[] = {
     Control(1, 1, DEVMODE_SETTING(iCopies)),
     Control(1, 1, RUNTIME_SETTING(iPrinterClass)),
     Control(1, 2, PRINTER_SETTING(szDefaultDir)),  // two words: four characters
-    Control(0, 1, DEVMODE_SETTING(iScale)),      // not the control's own value
-    Control(1, 1, -1),                           // no value
-    Control(1, 1, 0x0123),                       // a plain value
+    Control(0, 1, DEVMODE_SETTING(iScale)),        // not the control's own value
+    Control(1, 1, -1),                             // no value
+    Control(1, 1, 0x0123),                         // a plain value
     Control(1, 100000, DEVMODE_SETTING(iDuplex)),  // longer than the record
 };
 const UIControlRecord kPage3000[] = {Control(1, 1, DEVMODE_SETTING(iResolution))};
