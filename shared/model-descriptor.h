@@ -34,6 +34,9 @@ struct ModelTableRow {
   const ModelDescriptor* descriptor;
 };
 
+// One row per model, indexed by the model index (iPrinterIndex).
+using ModelTable = ModelTableRow[kModelCount];
+
 // A capability word that is either a small constant (0, 1 or 2; each reader gives them their
 // meaning) or the address of a rule stream evaluated over the settings asked about.
 union ValueOrRule {
@@ -224,5 +227,6 @@ struct ModuleFileEntry {
 };
 
 constexpr int kModuleFileRowCount = 34;
+using ModuleFileTable = ModuleFileEntry[kModuleFileRowCount];
 
 #endif

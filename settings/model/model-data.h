@@ -7,20 +7,22 @@
 
 #include <windows.h>
 
+#include <type_traits>
+
 #include "shared/complete-devmode.h"
 #include "shared/driver-instance.h"
 #include "shared/model-descriptor.h"
 #include "shared/model-tables.h"
 
 // Model table and descriptors.
-extern const ModelTableRow kModelTable[kModelCount];
+extern const ModelTable kModelTable;
 
 // The address of the descriptor word that `fieldId` names (for id 49 the 16-bit half at byte 2
 // of word 48), or null for an id that names no word or a null descriptor.
 const void* GetModelField(const ModelDescriptor* descriptor, int fieldId);
 
 // Module file table.
-extern const ModuleFileEntry kModuleFileTable[kModuleFileRowCount];
+extern const ModuleFileTable kModuleFileTable;
 
 constexpr int kExtraCoreModuleRow = 7;
 
@@ -81,5 +83,10 @@ LONG HighestCopyCount(DriverInstance* instance, const CopiesRuleEntry* list,
 
 // Item ids to settings.
 SettingOffset ItemIdToSettingOffset(int itemId);
+
+// The services the driver instance offers in its slots.
+static_assert(std::is_same_v<decltype(&GetModelField), GetModelFieldService>);
+static_assert(std::is_same_v<decltype(&EvaluateSettingExpression), RuleEvaluatorService>);
+static_assert(std::is_same_v<decltype(&ItemIdToSettingOffset), ItemIdToSettingOffsetService>);
 
 #endif

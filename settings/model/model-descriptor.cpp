@@ -132,7 +132,7 @@ static_assert(WordOfField(8) == 6 && WordOfField(41) == 39 && WordOfField(50) ==
 
 }  // namespace
 
-constinit const ModelTableRow kModelTable[kModelCount] = {
+constinit const ModelTable kModelTable = {
     {u"Tavelle 40 PCL 5e", &kDescriptors[0]},
     {u"Tavelle 45 PCL 5e", &kDescriptors[1]},
     {u"Tavelle 55 PCL 5e", &kDescriptors[2]},

@@ -16,7 +16,7 @@ constexpr int kOwnRow = 4;
 
 }  // namespace
 
-constinit const ModuleFileEntry kModuleFileTable[kModuleFileRowCount] = {
+constinit const ModuleFileTable kModuleFileTable = {
     {u"", nullptr, kFirstAddOnRow, 760, nullptr},  // the driver as a whole
     {u"VelmarL.DLL", nullptr, 1, 764, nullptr},
     {u"VelmarX.DLL", nullptr, 2, 765, nullptr},
