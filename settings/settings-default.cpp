@@ -50,7 +50,7 @@ void FillDefaultPaper(DriverInstance* instance) {
   const ModelDescriptor* descriptor = instance->descriptor;
   const PaperRecord* paper = FindPaperByCode(descriptor, dm.dmPaperSize, nullptr);
   if (!paper) return;
-  if (dm.dmFields & kPaperDimensionFields) {
+  if ((dm.dmFields & kPaperDimensionFields) && descriptor->paperUnits) {
     dm.dmPaperWidth = TenthsOfMillimetre(paper->portrait->width, descriptor->paperUnits);
     dm.dmPaperLength = TenthsOfMillimetre(paper->portrait->height, descriptor->paperUnits);
     dm.dmFields |= kPaperDimensionFields;
@@ -67,8 +67,9 @@ void InitDefaultSettings(DriverInstance* instance, int modelIndex) {
   const ModelDescriptor* descriptor = instance->descriptor;
   CompleteDevmode* record = instance->defaultSettings;
   ULONG_PTR modelPrinterPartSize = descriptor->runtimeOffset - descriptor->devmodeSize;
+  // The instance's layout holds the model's parts (add-on parts only add to them).
   if (instance->devmodeSize < descriptor->devmodeSize ||
-      instance->runtimeOffset - instance->devmodeSize < modelPrinterPartSize ||
+      instance->runtimeOffset < instance->devmodeSize + modelPrinterPartSize ||
       instance->completeSize < instance->runtimeOffset + sizeof(RuntimeSettings))
     return;
 
