@@ -2408,19 +2408,17 @@ inline PrinterSettings* PrinterPartOf(const DriverInstance* instance, CompleteDe
   return reinterpret_cast<PrinterSettings*>(reinterpret_cast<BYTE*>(record) +
                                             instance->devmodeSize);
 }
-inline const PrinterSettings* PrinterPartOf(const DriverInstance* instance,
-                                            const CompleteDevmode* record) {
-  return reinterpret_cast<const PrinterSettings*>(reinterpret_cast<const BYTE*>(record) +
-                                                  instance->devmodeSize);
-}
 inline RuntimeSettings* RuntimePartOf(const DriverInstance* instance, CompleteDevmode* record) {
   return reinterpret_cast<RuntimeSettings*>(reinterpret_cast<BYTE*>(record) +
                                             instance->runtimeOffset);
 }
+inline const PrinterSettings* PrinterPartOf(const DriverInstance* instance,
+                                            const CompleteDevmode* record) {
+  return PrinterPartOf(instance, const_cast<CompleteDevmode*>(record));
+}
 inline const RuntimeSettings* RuntimePartOf(const DriverInstance* instance,
                                             const CompleteDevmode* record) {
-  return reinterpret_cast<const RuntimeSettings*>(reinterpret_cast<const BYTE*>(record) +
-                                                  instance->runtimeOffset);
+  return RuntimePartOf(instance, const_cast<CompleteDevmode*>(record));
 }
 
 // The byte offset in a record laid out by `instance` that `offset` addresses, and whether that
