@@ -208,12 +208,14 @@ typedef struct tagDRVENABLEDATA {
   DRVFN *pdrvfn;
 } DRVENABLEDATA, *PDRVENABLEDATA;
 
+// A colour's chromaticity and luminance.
 typedef struct _CIECHROMA {
   LDECI4 x;
   LDECI4 y;
   LDECI4 Y;
 } CIECHROMA;
 
+// A device's colours and dyes, as the halftoning of the engine reads them.
 typedef struct _COLORINFO {
   CIECHROMA Red;
   CIECHROMA Green;
@@ -355,6 +357,18 @@ typedef BOOL(APIENTRY *PFN_DrvStartPage)(SURFOBJ *pso);
 typedef BOOL(APIENTRY *PFN_DrvSendPage)(SURFOBJ *pso);
 typedef ULONG(APIENTRY *PFN_DrvEscape)(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID pvIn,
                                        ULONG cjOut, PVOID pvOut);
+
+// A device's halftoning description: 132 bytes.
+typedef struct _DEVHTINFO {
+  DWORD HTFlags;
+  DWORD HTPatternSize;
+  DWORD DevPelsDPI;
+  COLORINFO ColorInfo;
+} DEVHTINFO, *PDEVHTINFO;
+
+#ifdef __cplusplus
+static_assert(sizeof(DEVHTINFO) == 132, "DEVHTINFO is 132 bytes");
+#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -245,6 +245,26 @@ typedef DEVMODEW DEVMODE, *PDEVMODE, *LPDEVMODE;
 #ifdef __cplusplus
 static_assert(sizeof(DEVMODEW) == 220, "DEVMODEW is 220 bytes");
 #endif
+
+// Colour adjustment of halftoned stretching: 24 bytes.
+typedef struct tagCOLORADJUSTMENT {
+  WORD caSize;
+  WORD caFlags;
+  WORD caIlluminantIndex;
+  WORD caRedGamma;
+  WORD caGreenGamma;
+  WORD caBlueGamma;
+  WORD caReferenceBlack;
+  WORD caReferenceWhite;
+  SHORT caContrast;
+  SHORT caBrightness;
+  SHORT caColorfulness;
+  SHORT caRedGreenTint;
+} COLORADJUSTMENT, *PCOLORADJUSTMENT, *LPCOLORADJUSTMENT;
+
+#ifdef __cplusplus
+static_assert(sizeof(COLORADJUSTMENT) == 24, "COLORADJUSTMENT is 24 bytes");
+#endif
 #endif  // RC_INVOKED
 
 // Logical fonts.

@@ -1,0 +1,148 @@
+// The model table and the three model descriptors. The descriptors are the same but for the
+// print-rate record (word 75); every table they point to is shared.
+#include "settings/model/model-data.h"
+#include "settings/model/model-tables-private.h"
+#include "settings/settings-field-list.h"
+
+namespace {
+
+// The staple capability: 1 when a booklet finisher, the finisher or the booklet processor is
+// installed, else 2.
+constexpr ModelRuleStream kStapleRule[] = {
+    PRINTER_SETTING(OptBookletFinisher), 1, kRuleEqual,
+    PRINTER_SETTING(OptFinisherAFE), 1, kRuleEqual,
+    PRINTER_SETTING(OptBookletProcessor), 1, kRuleEqual,
+    kRuleOr, kRuleOr, 1, kRuleNotEqual, 1, kRuleAdd, kRuleEnd};
+
+constexpr ValueMapEntry kUnusedMap[] = {{1, 0}, {0x08000000, 0}};
+
+constexpr TaggingRecord kTagging = {kAlwaysHolds, {0, 1, 0, 1}};
+
+constexpr BYTE kZeroArea[32] = {};
+
+constexpr LPCWSTR kPersonalities[] = {u"PCL 5e"};
+
+constexpr PrintRateRecord kPrintRates[kModelCount] = {
+    {{.value = 1}, 90, 90, 1},
+    {{.value = 1}, 110, 110, 1},
+    {{.value = 1}, 135, 135, 1},
+};
+
+constexpr ULONG_PTR kTrueTypeCaps = 11;         // bitmap, download, download as outline
+constexpr ULONG_PTR kLandscapeRotation = 90;
+
+constexpr ModelDescriptor Descriptor(int model) {
+  return {
+      1,                                      // format
+      0x11E,                                  // driver version
+      kModelDevmodeSize,
+      kModelRuntimeOffset,
+      kModelCompleteSize,
+      kDefaultDevmodeRegion.data(),
+      kDefaultPrinterPart.data(),
+      kModuleFileRowCount,
+      kModuleFileTable,
+      nullptr,  // placeholder: job-start command sequences of the printer-command scripts
+      nullptr,  // placeholder: job-end command sequences
+      nullptr,  // placeholder: command-sequence set 4
+      nullptr,  // placeholder: page-start command sequences
+      nullptr,  // placeholder: page-end command sequences
+      &kSettingsItemNameTable,
+      nullptr,  // placeholder: the property sheets' page list
+      nullptr,  // placeholder: the job dialogs' first check list
+      nullptr,  // placeholder: the job dialogs' second check list
+      nullptr,  // placeholder: the job dialogs' empty check list
+      nullptr,  // no final consistency rule
+      nullptr,  // placeholder: the property sheets' second page list
+      kSourceTriples,
+      kSourceCopyLimits,
+      kPrintQualityMap,
+      kTTOptionMap,
+      kOrientationMap,
+      kDuplexMap,
+      kCollateMap,
+      kColorMap,
+      {kUnusedMap, kUnusedMap, kUnusedMap, kUnusedMap},
+      kCopiesRules,
+      kSettingsFieldTable.data(),
+      0x4240,  // the PCL core's device feature flags
+      300,     // paper units per inch
+      kPaperCount,
+      kPaperRecords,
+      {3900, 5409},  // largest paper
+      {1182, 1650},  // smallest paper
+      kPaperSourceCount,
+      kPaperSources,
+      kResolutionCount,
+      kResolutions,
+      nullptr,  // placeholder: the PCL core's per-resolution rendering records
+      kTrueTypeCaps | kLandscapeRotation << 16,
+      &kDuplexSwitch,
+      &kCollateSwitch,
+      0x103,
+      1,  // EMF compliant
+      2,
+      kDataTypes,
+      nullptr,  // placeholder: the font download model record
+      -1,
+      -1,
+      nullptr,  // placeholder: the PCL model record
+      1,        // printer class
+      1,
+      kZeroArea,
+      1,
+      sizeof(PaperRecord),
+      75,
+      &kTagging,
+      nullptr,  // placeholder: the macro manager page's list of numbers
+      33,
+      {.value = 1},  // colour capability: monochrome
+      {.value = 1},  // media-ready list answered
+      kNupChoiceCount,
+      kNupChoices,
+      1,
+      kPersonalities,
+      {.value = 0},  // memory capability: computed from the printer memory setting
+      &kPrintRates[model],
+      {.rule = kStapleRule},
+      0,
+      0,
+      nullptr,  // no path-filling record
+      0,
+      0,
+  };
+}
+
+constinit const ModelDescriptor kDescriptors[kModelCount] = {Descriptor(0), Descriptor(1),
+                                                             Descriptor(2)};
+
+// The descriptor word of each model field id, or -1; id 49 is the upper half of word 48.
+constexpr int kNoWord = -1;
+constexpr int WordOfField(int id) {
+  if (id < 0 || id > kModelFieldLastId || id == 6 || id == 7 || id == 69) return kNoWord;
+  if (id <= 5) return id;
+  if (id <= 41) return id - 2;
+  if (id == 42) return 41;
+  if (id <= 48) return id;
+  if (id <= 68) return id - 1;
+  return id - 2;
+}
+static_assert(WordOfField(8) == 6 && WordOfField(41) == 39 && WordOfField(50) == 49 &&
+              WordOfField(68) == 67 && WordOfField(70) == 68 && WordOfField(81) == 79);
+
+}  // namespace
+
+constinit const ModelTable kModelTable = {
+    {u"Tavelle 40 PCL 5e", &kDescriptors[0]},
+    {u"Tavelle 45 PCL 5e", &kDescriptors[1]},
+    {u"Tavelle 55 PCL 5e", &kDescriptors[2]},
+};
+
+const void* GetModelField(const ModelDescriptor* descriptor, int fieldId) {
+  if (!descriptor) return nullptr;
+  auto words = reinterpret_cast<const BYTE*>(descriptor);
+  if (fieldId == kModelFieldLandscapeRotation)
+    return words + offsetof(ModelDescriptor, trueTypeCapsAndRotation) + sizeof(WORD);
+  int word = WordOfField(fieldId);
+  return word == kNoWord ? nullptr : words + word * sizeof(void*);
+}

@@ -1,0 +1,45 @@
+// A hand-built driver instance for tests: the header, one core-module record per given add-on
+// and a zero-filled default record, laid out as instance creation lays them out (each add-on's
+// document part appended to the DEVMODE region, its printer part to the printer part, its
+// runtime part to the runtime part).
+#ifndef VELMAR_SETTINGS_TESTS_INSTANCE_FIXTURE_H
+#define VELMAR_SETTINGS_TESTS_INSTANCE_FIXTURE_H
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "shared/add-on.h"
+#include "shared/complete-devmode.h"
+#include "shared/driver-instance.h"
+#include "shared/model-descriptor.h"
+
+struct InstanceOptions {
+  int modelIndex = 0;
+  const ModelDescriptor* descriptor = nullptr;  // null: the model's own
+  std::vector<const AddOnFuncTable*> addOns;
+  HMODULE languageModule = nullptr;
+  ULONG_PTR osLevel = kOsLevelWindowsXp;
+};
+
+class InstanceFixture {
+ public:
+  explicit InstanceFixture(const InstanceOptions& options = {});
+  DriverInstance* instance() { return instance_; }
+  CompleteDevmode* defaults() { return instance_->defaultSettings; }
+  // A zero-filled record of the instance's complete size, owned by the fixture.
+  CompleteDevmode* NewRecord();
+  // A copy of the default record, owned by the fixture.
+  CompleteDevmode* CopyOfDefaults();
+
+ private:
+  std::unique_ptr<ULONG_PTR[]> block_;
+  std::vector<std::unique_ptr<ULONG_PTR[]>> records_;
+  DriverInstance* instance_ = nullptr;
+};
+
+// A watermark-like add-on record: 28 document bytes with a default part, nothing else.
+const AddOnFuncTable* WatermarkLikeAddOn();
+
+#endif
