@@ -20,7 +20,7 @@ BYTE ModeSlotBit(int mode) {
 
 bool UsesSlot(int mode) { return ModeSlotBit(mode) != 0; }
 
-bool IsChapterTray(int tray) { return tray >= 0 && tray < kChapterTrayCount; }
+bool IsChapterTray(int tray) { return FindChapterTrayRow(tray) != nullptr; }
 
 BYTE ModeSlotByte(int mode, int slot) { return static_cast<BYTE>((mode << 4) | (slot & 0x0F)); }
 
@@ -62,7 +62,10 @@ int CountChapterEntries(const ChapterPageList* list) {
 
 int ChapterEntryMode(const ChapterEntry& entry) { return entry.modeSlot >> 4; }
 
-int ChapterEntrySlot(const ChapterEntry& entry) { return entry.modeSlot & 0x0F; }
+int ChapterEntrySlot(const ChapterEntry& entry) {
+  int slot = entry.modeSlot & 0x0F;
+  return slot < kChapterSlotCount ? slot : kNoChapterSlot;
+}
 
 WORD FindChapterPage(const ChapterPageList* list, int page) {
   int count = CountChapterEntries(list);

@@ -52,6 +52,14 @@ const ChapterTrayRow ChapterTrayTable[kChapterTrayCount] = {
 #undef UDP_TRAY
 #undef CHAPTER_TRAY
 
+const UdpMediaRow* FindUdpMediaRow(int medium) {
+  return medium >= 0 && medium < kUdpMediaCount ? &UdpMediaTable[medium] : nullptr;
+}
+
+const ChapterTrayRow* FindChapterTrayRow(int tray) {
+  return tray >= 0 && tray < kChapterTrayCount ? &ChapterTrayTable[tray] : nullptr;
+}
+
 namespace {
 
 void WriteInUseField(CompleteDevmode* settings, DWORD offset, LONG value) {
@@ -134,7 +142,8 @@ int IsChapterTrayUsed(const DriverInstance* instance, CompleteDevmode* settings,
 }
 
 int RemoveChapterTrayEntries(const DriverInstance* instance, CompleteDevmode* settings, int tray) {
-  if (!settings || tray < 0 || tray >= kChapterTrayCount) return 0;
+  const ChapterTrayRow* row = FindChapterTrayRow(tray);
+  if (!settings || !row) return 0;
   int removed = 0;
   if (PageListPart* part = FindPageListPart(instance, settings)) {
     for (int i = CountChapterEntries(&part->chapters) - 1; i >= 0; --i) {
@@ -143,7 +152,8 @@ int RemoveChapterTrayEntries(const DriverInstance* instance, CompleteDevmode* se
       removed = 1;
     }
   }
-  DWORD offset = ChapterTrayTable[tray].inUseOffset;
-  if (offset != kNoSettingField) WriteInUseField(settings, offset, kTrayNotInUse);
+  if (row->inUseOffset != kNoSettingField) {
+    WriteInUseField(settings, row->inUseOffset, kTrayNotInUse);
+  }
   return removed;
 }

@@ -161,6 +161,10 @@ extern const UdpTrayRow UdpTrayTable[kUdpTrayCount];
 extern const UdpMediaRow UdpMediaTable[kUdpMediaCount];
 extern const ChapterTrayRow ChapterTrayTable[kChapterTrayCount];
 
+// The row of a medium or chapter tray byte, or null for a byte past the table's end.
+const UdpMediaRow* FindUdpMediaRow(int medium);
+const ChapterTrayRow* FindChapterTrayRow(int tray);
+
 // A tray as the printer reports it (64 bytes); only the medium is read here.
 struct PrinterTrayRecord {
   BYTE reserved0[40];
@@ -213,6 +217,7 @@ BYTE FindChapterSlot(const ChapterPageList* list, int mode, int tray);
 void RebuildChapterSlots(ChapterPageList* list);
 int CountChapterEntries(const ChapterPageList* list);
 int ChapterEntryMode(const ChapterEntry& entry);
+// The slot an entry uses; a nibble past the slots reads as kNoChapterSlot.
 int ChapterEntrySlot(const ChapterEntry& entry);
 
 // The chapter list by ChapterTrayTable row.

@@ -123,6 +123,8 @@ TEST(ChapterSlots, RebuildRepairsWhatAnApplicationWrote) {
   EXPECT_EQ(list.slotCount, 1u);
   const int slots[] = {0, kNoChapterSlot, kNoChapterSlot, 0};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ChapterEntrySlot(list.entries[i]), slots[i]) << i;
+  EXPECT_EQ(ChapterEntrySlot(ChapterEntry{1, 0x0C, 0}), kNoChapterSlot)
+      << "a slot nibble past the slots reads as none";
 
   // An entry count past 100 is read as 100 and a delete writes back a count that fits.
   ChapterPageList over = {};

@@ -21,6 +21,12 @@ TEST(PageListTables, NameTheTraysInUseFields) {
   EXPECT_EQ(ChapterTrayTable[8].inUseOffset, kNoSettingField);
   EXPECT_EQ(UdpMediaTable[20].shortNameId, 7357u);
   EXPECT_EQ(UdpMediaTable[23].mediaCode, 0x80000Au);
+
+  EXPECT_EQ(FindUdpMediaRow(23), &UdpMediaTable[23]);
+  EXPECT_EQ(FindUdpMediaRow(24), nullptr);
+  EXPECT_EQ(FindUdpMediaRow(-1), nullptr);
+  EXPECT_EQ(FindChapterTrayRow(8), &ChapterTrayTable[8]);
+  EXPECT_EQ(FindChapterTrayRow(9), nullptr);
 }
 
 TEST(UserDefTrays, ClearingATrayEmptiesItsListAndMarksItUnused) {
