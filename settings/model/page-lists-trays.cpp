@@ -120,7 +120,10 @@ int UpdateUserDefMediaFromPrinter(const DriverInstance* instance, CompleteDevmod
   for (int index = 0; index < lists; ++index) {
     const UdpTrayRow* owner = nullptr;
     for (const UdpTrayRow& row : UdpTrayTable) {
-      if (row.listIndex == static_cast<DWORD>(index)) owner = &row;
+      if (row.listIndex == static_cast<DWORD>(index)) {
+        owner = &row;
+        break;
+      }
     }
     if (!owner || owner->printerTrayIndex < 0 || owner->printerTrayIndex >= trayCount) continue;
     LONG mediaCode = trays[owner->printerTrayIndex].mediaCode;

@@ -11,6 +11,7 @@ namespace {
 struct PageRange {
   int first;
   int last;
+  bool isRange;  // written "first-last", even when both are the same page
 };
 
 // The first code points of the runs of ten decimal digits that the platform classifies as digits
@@ -44,10 +45,8 @@ RangeRead ReadPageRange(const UdpList* list, int count, int* position, PageRange
   if (first & kUdpRangeEnd) return RangeRead::Malformed;
   ++*position;
   range->first = range->last = first;
-  if (*position < count && (list->entries[*position] & kUdpRangeEnd)) {
-    range->last = list->entries[*position] & kUdpPageMask;
-    ++*position;
-  }
+  range->isRange = *position < count && (list->entries[*position] & kUdpRangeEnd);
+  if (range->isRange) range->last = list->entries[(*position)++] & kUdpPageMask;
   return RangeRead::Item;
 }
 
@@ -88,28 +87,15 @@ bool RangesOverlapThemselves(const PageRange* ranges, int count) {
   return false;
 }
 
-// The decimal text of `value` into `text` (at least 6 characters); the result is its length.
+// The decimal text of a 16-bit `value` into `text` (at most 5 characters); its length.
 int FormatNumber(unsigned value, WCHAR* text) {
-  WCHAR reversed[6];
+  WCHAR reversed[5];
   int length = 0;
   do {
     reversed[length++] = static_cast<WCHAR>(u'0' + value % 10);
     value /= 10;
-  } while (value && length < 6);
+  } while (value && length < 5);
   for (int i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
-  return length;
-}
-
-// The text of one item ("5" or "3-5") into `text` (at least 13 characters); its length.
-int FormatItem(const UdpList* list, int position, int* next, WCHAR* text) {
-  WORD first = list->entries[position];
-  int length = FormatNumber(first, text);
-  *next = position + 1;
-  if (*next < list->count && (list->entries[*next] & kUdpRangeEnd)) {
-    text[length++] = u'-';
-    length += FormatNumber(list->entries[*next] & kUdpPageMask, text + length);
-    ++*next;
-  }
   return length;
 }
 
@@ -216,10 +202,9 @@ int ParsePageList(UdpList* target, LPCWSTR text) {
   parsed.count = static_cast<WORD>(count);
   parsed.medium = target->medium;
   memcpy(parsed.entries, entries, sizeof(entries));
-  for (int i = 1; i < count; ++i) {
-    if ((entries[i] & kUdpRangeEnd) && entries[i - 1] > (entries[i] & kUdpPageMask)) {
-      return kUdpInvalidFormat;
-    }
+  PageRange range;
+  for (int position = 0; ReadPageRange(&parsed, count, &position, &range) == RangeRead::Item;) {
+    if (range.first > range.last) return kUdpInvalidFormat;
   }
   if (PageListHasOverlap(&parsed)) return kUdpOverlap;
   *target = parsed;
@@ -228,22 +213,26 @@ int ParsePageList(UdpList* target, LPCWSTR text) {
 
 int FormatPageList(const UdpList* list, LPWSTR output, int capacity) {
   if (!list || list->count > kUdpListEntryCount) return kUdpInvalidList;
-  // Measure first, so that a text that does not fit leaves the output untouched.
-  WCHAR item[16];
+  // Every entry takes at most five digits and one separator.
+  WCHAR text[kUdpListEntryCount * 6];
   int length = 0;
-  for (int position = 0; position < list->count;) {
-    if (list->entries[position] & kUdpRangeEnd) return kUdpInvalidList;
-    length += (position ? 1 : 0) + FormatItem(list, position, &position, item);
+  int position = 0;
+  PageRange range;
+  for (;;) {
+    RangeRead read = ReadPageRange(list, list->count, &position, &range);
+    if (read == RangeRead::Malformed) return kUdpInvalidList;
+    if (read == RangeRead::End) break;
+    if (length) text[length++] = u',';
+    length += FormatNumber(range.first, text + length);
+    if (range.isRange) {
+      text[length++] = u'-';
+      length += FormatNumber(range.last, text + length);
+    }
   }
+  // A text that does not fit leaves the output untouched.
   if (!output || length + 1 > capacity) return kUdpOutputTooSmall;
-  int written = 0;
-  for (int position = 0; position < list->count;) {
-    if (position) output[written++] = u',';
-    int itemLength = FormatItem(list, position, &position, item);
-    memcpy(output + written, item, itemLength * sizeof(WCHAR));
-    written += itemLength;
-  }
-  output[written] = 0;
+  memcpy(output, text, length * sizeof(WCHAR));
+  output[length] = 0;
   return kUdpSuccess;
 }
 
