@@ -46,7 +46,7 @@ constexpr BYTE kChapterSlotSingleSided = 0x20;  // used by single-sided slip she
 constexpr LONG kTrayNotInUse = 999;
 
 // The print modes of a chapter entry.
-enum ChapterPrintMode : BYTE {
+enum ChapterMode : BYTE {
   kChapterBlankSlipSheet = 0,
   kChapterSingleSidedSlipSheet = 1,
   kChapterBothSidedSlipSheet = 2,
