@@ -21,11 +21,11 @@ class CallbackTable : public driver_tests::DriverInstances {
   }
   void TearDown() override {
     FreeDriverInstance(instance_);
+    instance_ = nullptr;
     DriverInstances::TearDown();
   }
   CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
 
-  DriverInstance* instance_ = nullptr;
   std::vector<BYTE> record_;
 };
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-using driver_tests::AddModelPrinter;
 using driver_tests::OpenModelPrinter;
 
 constexpr char16_t kPrinter[] = u"Workgroup";
@@ -27,15 +26,7 @@ class PrinterSettings : public driver_tests::DriverInstances {
  public:
   void SetUp() override {
     DriverInstances::SetUp();
-    AddModelPrinter(kPrinter, u"Tavelle 40 PCL 5e");
-    printer_ = OpenModelPrinter(kPrinter, PRINTER_ALL_ACCESS);
-    ASSERT_NE(printer_, nullptr);
-    instance_ = GetDriverInstance(nullptr, nullptr, printer_);
-    ASSERT_NE(instance_, nullptr);
-  }
-  void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
-    DriverInstances::TearDown();
+    UseModelPrinter(kPrinter, u"Tavelle 40 PCL 5e");
   }
 
   DWORD PartSize() const {
@@ -61,8 +52,6 @@ class PrinterSettings : public driver_tests::DriverInstances {
     return needed;
   }
 
-  HANDLE printer_ = nullptr;
-  DriverInstance* instance_ = nullptr;
 };
 
 TEST_F(PrinterSettings, AStoredPrinterPartIsReadBackByteForByteInAnotherProcess) {

@@ -63,12 +63,24 @@ class DriverInstances : public ::testing::Test {
     AttachDriverInstanceCache(module_);
   }
   void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
     DetachDriverInstanceCache();
     if (module_) FreeLibrary(module_);
   }
 
  protected:
+  // Adds a printer of a model, opens it with administer access and resolves its instance.
+  void UseModelPrinter(const char16_t* printerName, const char16_t* driverName) {
+    AddModelPrinter(printerName, driverName);
+    printer_ = OpenModelPrinter(printerName, PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer_, nullptr);
+    instance_ = GetDriverInstance(nullptr, nullptr, printer_);
+    ASSERT_NE(instance_, nullptr);
+  }
+
   HMODULE module_ = nullptr;
+  HANDLE printer_ = nullptr;
+  DriverInstance* instance_ = nullptr;
 };
 
 }  // namespace driver_tests

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <platform/root-settings.h>
 #include <platform/system-info.h>
@@ -278,6 +280,39 @@ TEST(DriverDirectory, EndsInTheVersionsSubdirectory) {
     ASSERT_TRUE(GetDriverDirectory(directory));
     EXPECT_EQ(lstrcmpiW(directory, c.directory), 0) << c.major;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverInstances, ThreadsAskingAtOnceShareOneInstance) {
+  AddModelPrinter(u"Shared", u"Tavelle 55 PCL 5e");
+  DriverInstance* found[4] = {};
+  std::vector<std::thread> threads;
+  for (DriverInstance*& slot : found)
+    threads.emplace_back([&slot] { slot = GetDriverInstance(u"Shared", nullptr, nullptr); });
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_NE(found[0], nullptr);
+  for (DriverInstance* instance : found) EXPECT_EQ(instance, found[0]);
+}
+
+TEST(VelmarU, ItsModuleRecordByNameAndItsEntryAttachAndDetach) {
+  HMODULE module = LoadLibraryW(driver_tests::kVelmarU);
+  ASSERT_NE(module, nullptr) << GetLastError();
+  using ModuleInfoEntry = const char* const* (*)();
+  auto moduleInfo = reinterpret_cast<ModuleInfoEntry>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "ModuleInfo")));
+  ASSERT_NE(moduleInfo, nullptr);
+  const char* const* record = moduleInfo();
+  EXPECT_STREQ(record[0], "Module: Printer interface DLL static library");
+  EXPECT_STREQ(record[1],
+               "Version: Ostrin PCL5 DDK: ER 3.7.3.48  Mini Driver Libraries: ER 3.0.0.16 Time "
+               "Stamp: 15:23:33 May 18 2005");
+  EXPECT_EQ(record[2], nullptr);
+  // Only the named entry points are exported.
+  EXPECT_EQ(GetProcAddress(module, "GetDriverInstance"), nullptr);
+  EXPECT_TRUE(FreeLibrary(module));
 }
 
 }  // namespace

@@ -14,24 +14,13 @@
 
 namespace {
 
-using driver_tests::AddModelPrinter;
-using driver_tests::OpenModelPrinter;
-
 constexpr char16_t kPrinter[] = u"Stored";
 
 class StoredDefaults : public driver_tests::DriverInstances {
  public:
   void SetUp() override {
     DriverInstances::SetUp();
-    AddModelPrinter(kPrinter, u"Tavelle 45 PCL 5e");
-    printer_ = OpenModelPrinter(kPrinter, PRINTER_ALL_ACCESS);
-    ASSERT_NE(printer_, nullptr);
-    instance_ = GetDriverInstance(kPrinter, nullptr, nullptr);
-    ASSERT_NE(instance_, nullptr);
-  }
-  void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
-    DriverInstances::TearDown();
+    UseModelPrinter(kPrinter, u"Tavelle 45 PCL 5e");
   }
 
   // Stores a default blob ("DefaultDSData" or "DefaultPSData") in chunks, as outside tools do.
@@ -69,8 +58,6 @@ class StoredDefaults : public driver_tests::DriverInstances {
     return reinterpret_cast<CompleteDevmode*>(bytes.data());
   }
 
-  HANDLE printer_ = nullptr;
-  DriverInstance* instance_ = nullptr;
 };
 
 TEST_F(StoredDefaults, BothStoredPartsAreTakenOverTheDefaults) {
