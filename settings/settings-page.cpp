@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "settings/settings.h"
+#include "settings/storage.h"
 #include "shared/model-descriptor.h"
 
 namespace {
@@ -11,13 +12,6 @@ const PageList* ModelPageList(const DriverInstance* instance) {
   if (!instance || !instance->descriptor) return nullptr;
   return static_cast<const PageList*>(instance->descriptor->pageList);
 }
-
-// placeholder: the printer's stored defaults (LoadStoredSettingsCopy) come with the settings
-// storage in printer data; until then every restore takes the instance's default record.
-CompleteDevmode* LoadStoredDefaults(DriverInstance* instance, CompleteDevmode* settings) {
-  return nullptr;
-}
-void FreeStoredDefaults(CompleteDevmode* stored) {}
 
 void RestoreControls(const DriverInstance* instance, const UIPageDefinition& page,
                      const CompleteDevmode* stored, CompleteDevmode* settings) {
@@ -54,14 +48,14 @@ BOOL RestorePageDefaults(UIHostEvent* event, DriverInstance* instance, CompleteD
     only = FindPageDescriptor(instance, pageId);
     if (!only) return 0;
   }
-  CompleteDevmode* stored = useStored ? LoadStoredDefaults(instance, settings) : nullptr;
+  CompleteDevmode* stored = useStored ? LoadStoredSettingsCopy(instance, settings) : nullptr;
   if (only) {
     RestoreControls(instance, only->page, stored, settings);
   } else if (const PageList* list = ModelPageList(instance)) {
     for (ULONG_PTR i = 0; list->pages && i < list->count; ++i)
       RestoreControls(instance, list->pages[i].page, stored, settings);
   }
-  FreeStoredDefaults(stored);
+  FreeGlobalBuffer(stored);
   event->result = kItemResultRefresh;
   return 1;
 }

@@ -43,4 +43,32 @@ const PageDescriptor* FindPageDescriptor(const DriverInstance* instance, LONG_PT
 BOOL RestorePageDefaults(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings,
                          LONG_PTR pageId, BOOL useStored);
 
+// The printer's stored defaults over `target`: the DEVMODE region from "DefaultDSData" when it is
+// this driver's region of the instance's size, then, only then, the printer part from
+// "DefaultPSData" when it has the instance's printer-part size, each over the instance's
+// defaults. TRUE only when the printer opened and both were taken; the runtime part is not
+// touched.
+BOOL LoadPrinterDefaultSettings(DriverInstance* instance, LPCWSTR printerName,
+                                CompleteDevmode* target);
+// Fills a whole record: the DEVMODE region and printer part from the printer's stored defaults
+// when `tryStored` is set and they load, else from the instance's defaults; the runtime part
+// always from the instance's defaults. FALSE (nothing written) when `targetSize` is below the
+// instance's complete size.
+BOOL GetPrinterSettingsOrDefaults(DriverInstance* instance, LPCWSTR printerName,
+                                  CompleteDevmode* target, ULONG_PTR targetSize, BOOL tryStored);
+// The stored defaults of the printer that the record's `hPrinter` names, in a new global block
+// of the complete size (freed with FreeGlobalBuffer); null when the printer cannot be read or
+// its stored defaults do not load.
+CompleteDevmode* LoadStoredSettingsCopy(DriverInstance* instance, const CompleteDevmode* settings);
+// Whether those stored defaults load.
+BOOL CheckStoredSettings(DriverInstance* instance, const CompleteDevmode* settings);
+
+// The macro manager's fields of a record (all in the DEVMODE region): `szMacro`, `iMacroID`,
+// `iMacroMode`, `fMacroQuery` and `iMacroDest`; null when the instance cannot map the item.
+LPWSTR GetMacroNamePtr(DriverInstance* instance, CompleteDevmode* settings);
+LONG* GetMacroIdPtr(DriverInstance* instance, CompleteDevmode* settings);
+LONG* GetMacroModePtr(DriverInstance* instance, CompleteDevmode* settings);
+BOOL* GetMacroQueryPtr(DriverInstance* instance, CompleteDevmode* settings);
+LONG* GetMacroDestPtr(DriverInstance* instance, CompleteDevmode* settings);
+
 #endif

@@ -47,7 +47,11 @@ void* ReadPrinterDataAlloc(HANDLE printer, LPCWSTR valueName, DWORD* size);
 // "MacroCreateName" read as ReadPrinterDataAlloc reads it.
 void* ReadMacroCreateName(HANDLE printer, DWORD* size);
 
-// Frees a block of ReadPrinterDataAlloc; null is allowed.
+// A printer's PRINTER_INFO record of `level` in a new zero-filled global block, freed with
+// FreeGlobalBuffer; null when the printer cannot be read.
+void* GetPrinterInfo(HANDLE printer, DWORD level);
+
+// Frees a block of ReadPrinterDataAlloc or GetPrinterInfo; null is allowed.
 void FreeGlobalBuffer(void* buffer);
 
 #endif

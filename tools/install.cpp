@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,6 +49,9 @@ std::string BaseName(const std::string& path) { return path.substr(path.rfind('/
 bool CopyHostFile(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return false;
+  // The file is replaced, never written through: a link in its place (as test roots have) must
+  // not carry the copy to the file it points at.
+  if (unlink(to.c_str()) != 0 && errno != ENOENT) return false;
   std::ofstream out(to, std::ios::binary | std::ios::trunc);
   out << in.rdbuf();
   return static_cast<bool>(out);

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "shared/ui-func-table.h"
+#include "shared/unbuilt-service.h"
 #include "uiengine/func-table.h"
 
 namespace {
@@ -23,17 +24,6 @@ struct HostStandIn<Result (*)(Arguments...), kAnswer> {
     }
   }
 };
-
-// A service of the UI core that is not built yet: it answers as a failure (0, null or nothing).
-template <class Slot>
-struct Unbuilt;
-template <class Result, class... Arguments>
-struct Unbuilt<Result (*)(Arguments...)> {
-  static Result Answer(Arguments...) { return Result(); }
-};
-
-template <class Slot>
-constexpr Slot kUnbuilt = &Unbuilt<Slot>::Answer;
 
 UIFuncTable uiFuncTable = {
     .hostServices =

@@ -207,8 +207,10 @@ extern "C" BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironm
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
   if (pEnvironment && *pEnvironment && !platform::EqualNoCase(pEnvironment, kEnvironment))
     return Fail(ERROR_INVALID_ENVIRONMENT);
-  // The directory as a string, with its terminator, in the buffer.
+  // The environment's driver directory, as a string with its terminator, in the buffer; the
+  // drivers themselves live in its version subdirectory ("\3", which "\2" aliases).
   std::u16string directory = platform::kPrinterDriverDirectory;
+  directory.resize(directory.rfind(u'\\'));
   DWORD needed = static_cast<DWORD>((directory.size() + 1) * sizeof(char16_t));
   *pcbNeeded = needed;
   if (!pDriverDirectory || cbBuf < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);

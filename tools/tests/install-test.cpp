@@ -58,6 +58,13 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
   EXPECT_EQ(ReadFile(platform::testing::HostPathOf(
                 u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\velmars.dll")),
             "spooler side");
+  // A built module linked into the root is replaced by the copy, not written through.
+  std::string interfacePath = platform::testing::HostPathOf(
+      u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarU.DLL");
+  struct stat link = {};
+  ASSERT_EQ(lstat(interfacePath.c_str(), &link), 0);
+  EXPECT_FALSE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(ReadFile(interfacePath), "interface");
 
   // Every model has the driver; the printer has the model it was given.
   for (const char16_t* model : {u"Tavelle 40 PCL 5e", u"Tavelle 45 PCL 5e", u"Tavelle 55 PCL 5e"}) {

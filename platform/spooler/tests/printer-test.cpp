@@ -275,7 +275,7 @@ TEST(Printer, DriverInformationNamesFilesInTheDriverDirectory) {
   std::u16string path(needed / 2, u'\0');
   ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(path.data()),
                                          needed, &needed));
-  EXPECT_EQ(path, u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3" + std::u16string(1, u'\0'));
+  EXPECT_EQ(path, u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86" + std::u16string(1, u'\0'));
   ClosePrinter(printer);
 }
 

@@ -1,0 +1,433 @@
+// The driver callback table: VelmarU's services for the UI core and its add-on support.
+#include <windows.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "printerui/printerui.h"
+#include "settings/model/model-data.h"
+#include "shared/model-tables.h"
+#include "shared/ui-func-table.h"
+#include "shared/unbuilt-service.h"
+
+namespace {
+
+// The file-table rows that the About box lists before the add-ons, and where the add-on rows
+// begin (each add-on's user-mode file is the second row of its pair).
+constexpr LONG kAboutBoxPlainRows = 30;
+constexpr LONG kFirstAddOnFileRow = 31;
+
+// Settings that the paper, orientation and picture slots read.
+constexpr int kItemOrientation = 1001;
+constexpr int kItemPaperSize = 1002;
+constexpr int kItemEdgeToEdge = 1016;
+constexpr int kItemScale = 1017;
+constexpr int kItemMirror = 1019;
+constexpr int kItemNegative = 1020;
+constexpr int kItemRotation = 1021;
+constexpr int kItemMultiImage = 1023;
+constexpr int kItemMultiSeparatorLines = 1027;
+constexpr int kItemPaperUnits = 3010;
+
+// The kind of extension query that asks for an option, and its record.
+constexpr int kOptionQuery = 40;
+struct OptionQueryRecord {
+  LONG code;
+  LONG result;
+};
+
+UIFuncTable* UI(DriverInstance* instance) { return instance->uiFuncTable; }
+
+template <class Value>
+const Value* ModelField(DriverInstance* instance, int fieldId) {
+  return static_cast<const Value*>(instance->getModelField(instance->descriptor, fieldId));
+}
+
+// A setting's address in a record, by item id; null for an unknown item.
+BYTE* SettingAddress(DriverInstance* instance, CompleteDevmode* settings, int itemId) {
+  SettingOffset offset = instance->itemIdToSettingOffset(itemId);
+  ULONG byteOffset;
+  BOOL stored;
+  if (!offset || !DecodeSettingOffset(instance, offset, &byteOffset, &stored) ||
+      byteOffset + sizeof(LONG) > instance->completeSize)
+    return nullptr;
+  return reinterpret_cast<BYTE*>(settings) + byteOffset;
+}
+
+template <int kItemId, class Field = LONG>
+LONG SettingValue(DriverInstance* instance, CompleteDevmode* settings) {
+  const BYTE* address = SettingAddress(instance, settings, kItemId);
+  if (!address) return 0;
+  Field value;
+  memcpy(&value, address, sizeof value);
+  return static_cast<LONG>(value);
+}
+
+template <int kItemId>
+LONG ItemOffset(DriverInstance* instance) {
+  return instance->itemIdToSettingOffset(kItemId);
+}
+
+// Host services (slots 0-8).
+const void* GetDriverInfo(DriverInstance* instance, LONG kind) {
+  constexpr int kFieldOfKind[] = {kModelFieldJobStartCommands, kModelFieldJobEndCommands,
+                                  kModelFieldPageStartCommands, kModelFieldPageEndCommands,
+                                  kModelFieldCommandSet4};
+  if (kind < 0 || kind >= static_cast<LONG>(std::size(kFieldOfKind))) return nullptr;
+  const void* const* field = ModelField<const void*>(instance, kFieldOfKind[kind]);
+  return field ? *field : nullptr;
+}
+
+// The settings provider, extensions and reload (slots 9-12). No settings provider is ever
+// installed, so the provider's questions go unanswered.
+LONG QueryProviderSetting(DriverInstance* instance, CompleteDevmode* settings, LONG code,
+                          LONG* answer) {
+  return 0;
+}
+
+LONG QueryProviderOption(DriverInstance* instance, CompleteDevmode* settings, LONG code,
+                         LONG fallback) {
+  OptionQueryRecord record = {code, fallback};
+  if (instance->callModelHook &&
+      instance->callModelHook(instance, instance, settings, kOptionQuery, &record, 0) == 1)
+    return record.result;
+  return fallback;
+}
+
+LONG QueryProviderList(DriverInstance* instance, LONG index) { return -1; }
+
+void HostReloadPrinterSettings(DriverInstance* instance, CompleteDevmode* settings,
+                               const LONG* valueOffsets) {
+  if (instance->reloadSettingsFromPrinter) instance->reloadSettingsFromPrinter(instance, settings);
+}
+
+LONG CanReloadPrinterSettings(DriverInstance* instance) {
+  return instance->reloadSettingsFromPrinter != nullptr;
+}
+
+// The About box's module list (slots 13-17).
+struct ModuleFiles {
+  const ModuleFileEntry* rows = nullptr;
+  LONG rowCount = 0;
+};
+
+ModuleFiles ModuleFilesOf(DriverInstance* instance) {
+  const ModuleFileEntry* const* rows = ModelField<const ModuleFileEntry*>(instance,
+                                                                          kModelFieldModuleFiles);
+  const ULONG_PTR* count = ModelField<ULONG_PTR>(instance, kModelFieldModuleFileCount);
+  if (!rows || !*rows || !count) return {};
+  return {*rows, static_cast<LONG>(*count)};
+}
+
+LONG AddOnModuleCount(DriverInstance* instance) {
+  ModuleFiles files = ModuleFilesOf(instance);
+  LONG count = static_cast<LONG>(instance->coreModuleCount);
+  if (files.rowCount > kExtraCoreModuleRow && files.rows[kExtraCoreModuleRow].name) --count;
+  return count;
+}
+
+LONG ListedRowCount(const ModuleFiles& files) {
+  LONG listed = 0;
+  for (LONG row = 0; row < kAboutBoxPlainRows && row < files.rowCount; ++row)
+    if (IsAboutBoxModuleRow(files.rows, files.rowCount, row)) ++listed;
+  return listed;
+}
+
+LONG GetModuleListCount(DriverInstance* instance) {
+  return ListedRowCount(ModuleFilesOf(instance)) + AddOnModuleCount(instance);
+}
+
+LONG GetModuleListRow(DriverInstance* instance, LONG index) {
+  ModuleFiles files = ModuleFilesOf(instance);
+  if (!files.rows || index < 0) return -1;
+  for (LONG row = 0; row < kAboutBoxPlainRows && row < files.rowCount; ++row)
+    if (IsAboutBoxModuleRow(files.rows, files.rowCount, row) && index-- == 0) return row;
+  return index < AddOnModuleCount(instance) ? kFirstAddOnFileRow + 2 * index : -1;
+}
+
+// A row the About box may name: a listed row, or an add-on row with a file and a description.
+const ModuleFileEntry* NamedModuleRow(DriverInstance* instance, LONG row) {
+  ModuleFiles files = ModuleFilesOf(instance);
+  if (!files.rows || row < 0 || row >= files.rowCount) return nullptr;
+  const ModuleFileEntry& entry = files.rows[row];
+  if (IsAboutBoxModuleRow(files.rows, files.rowCount, row)) return &entry;
+  if (row <= kAboutBoxPlainRows - 1 + 2 * AddOnModuleCount(instance) && entry.name &&
+      entry.descriptionId != -1)
+    return &entry;
+  return nullptr;
+}
+
+LONG GetModuleStringId(DriverInstance* instance, LONG row) {
+  const ModuleFileEntry* entry = NamedModuleRow(instance, row);
+  return entry ? entry->descriptionId : 0;
+}
+
+LPCWSTR GetModuleFileName(DriverInstance* instance, LONG row) {
+  const ModuleFileEntry* entry = NamedModuleRow(instance, row);
+  return entry ? entry->name : nullptr;
+}
+
+LONG IsKernelModeModule(DriverInstance* instance, LONG row) { return IsKernelModeModuleRow(row); }
+
+// Paper, orientation and picture settings (slots 18-47).
+LONG CustomPaperExtent(DriverInstance* instance, int fieldId, bool height) {
+  const PaperExtent* extent = ModelField<PaperExtent>(instance, fieldId);
+  if (!extent) return 0;
+  return static_cast<LONG>(height ? extent->height : extent->width);
+}
+
+LONG GetMinCustomPaperWidth(DriverInstance* instance, CompleteDevmode*) {
+  return CustomPaperExtent(instance, kModelFieldSmallestPaper, false);
+}
+LONG GetMinCustomPaperHeight(DriverInstance* instance, CompleteDevmode*) {
+  return CustomPaperExtent(instance, kModelFieldSmallestPaper, true);
+}
+LONG GetMaxCustomPaperWidth(DriverInstance* instance, CompleteDevmode*) {
+  return CustomPaperExtent(instance, kModelFieldLargestPaper, false);
+}
+LONG GetMaxCustomPaperHeight(DriverInstance* instance, CompleteDevmode*) {
+  return CustomPaperExtent(instance, kModelFieldLargestPaper, true);
+}
+
+template <int kFieldId>
+LONG ModelNumber(DriverInstance* instance, CompleteDevmode*) {
+  const ULONG_PTR* value = ModelField<ULONG_PTR>(instance, kFieldId);
+  return value ? static_cast<LONG>(*value) : 0;
+}
+
+// Forwarders to the UI table (slots 50-55, 97-110, 115-118).
+LONG_PTR HostAddPageDescriptors(DriverInstance* instance, LONG_PTR a, LONG_PTR b, LONG_PTR c,
+                                LONG_PTR d, LONG_PTR e, LONG_PTR f) {
+  return UI(instance)->addPageDescriptors(instance->callbackTable,
+                                          reinterpret_cast<SheetSession*>(a),
+                                          reinterpret_cast<const void*>(b), c, d, e, f, 0, 0, 0);
+}
+LONG_PTR HostDialogNotify(DriverInstance* instance, HWND window, UINT code, LONG_PTR ignored) {
+  return UI(instance)->dialogNotify(window, code, ignored);
+}
+LONG HostGetControlValue(HWND window, DriverInstance* instance, LONG offset, LONG which) {
+  return UI(instance)->getControlValue(window, offset, which);
+}
+LONG HostSetControlValue(HWND window, DriverInstance* instance, LONG offset, LONG value,
+                         LONG which) {
+  return UI(instance)->setControlValue(window, offset, value, which);
+}
+void* HostGetControlString(HWND window, DriverInstance* instance, LONG offset, LONG which) {
+  return UI(instance)->getControlString(window, offset, which);
+}
+void* HostSetControlData(HWND window, DriverInstance* instance, LONG offset, const void* source,
+                         LONG byteCount, LONG which) {
+  return UI(instance)->setControlData(window, offset, source, byteCount, which);
+}
+void* HostCreateAddOnPageState(DriverInstance* instance, HWND window, LONG_PTR privateSize,
+                               HMODULE addOnModule, HMODULE languageModule) {
+  return UI(instance)->createAddOnPageState(instance->callbackTable, window, privateSize,
+                                            addOnModule, languageModule);
+}
+void* HostCreateAddOnDialogState(DriverInstance* instance, HWND window, LONG_PTR privateSize,
+                                 HMODULE addOnModule, HMODULE languageModule) {
+  return UI(instance)->createAddOnDialogState(instance->callbackTable, window, privateSize,
+                                              addOnModule, languageModule);
+}
+void HostDestroyAddOnState(DriverInstance* instance, void* state) {
+  UI(instance)->destroyAddOnState(state);
+}
+SheetSession* HostGetAddOnHostContext(DriverInstance* instance, void* state) {
+  return UI(instance)->getAddOnHostContext(state);
+}
+LONG_PTR HostIsAddOnAttached(DriverInstance* instance, void* state) {
+  return UI(instance)->isAddOnAttached(state);
+}
+CompleteDevmode* HostGetAddOnSettings(DriverInstance* instance, void* state) {
+  return UI(instance)->getAddOnSettings(state);
+}
+void HostHideAddOnWindow(DriverInstance* instance, void* state) {
+  UI(instance)->hideAddOnWindow(state);
+}
+LONG_PTR HostEnableAddOnWindow(DriverInstance* instance, void* state, HWND window, BOOL enable) {
+  return UI(instance)->enableAddOnWindow(state, window, enable);
+}
+INT_PTR HostRunAddOnDialog(DriverInstance* instance, HMODULE module, LONG_PTR templateId,
+                           HWND owner, DLGPROC dialogProc, const void* definition) {
+  return UI(instance)->runAddOnDialog(instance->callbackTable, module, templateId, owner,
+                                      dialogProc, definition);
+}
+const UIPageDefinition* HostGetAddOnTemplate(DriverInstance* instance, void* state) {
+  return UI(instance)->getAddOnTemplate(state);
+}
+LONG_PTR HostRegisterControlType(DriverInstance* instance, const UIControlType* controlType,
+                                 HMODULE module, LPCWSTR classPrefix) {
+  return UI(instance)->registerControlType(controlType, module, classPrefix);
+}
+LONG_PTR HostUnregisterControlType(DriverInstance* instance, const UIControlType* controlType,
+                                   HMODULE module, LPCWSTR classPrefix) {
+  return UI(instance)->unregisterControlType(controlType, module, classPrefix);
+}
+CompleteDevmode* HostGetSavedValues(DriverInstance* instance, void* state) {
+  return UI(instance)->getSavedValues(state);
+}
+CompleteDevmode* HostGetWorkingValues(DriverInstance* instance, void* state) {
+  return UI(instance)->getWorkingValues(state);
+}
+LONG_PTR HostIsAddOnThemed(HWND window, DriverInstance* instance) {
+  return UI(instance)->isAddOnThemed(window);
+}
+LONG_PTR HostDrawAddOnThemeBackground(HWND window, DriverInstance* instance, HDC dc,
+                                      const RECT* rect) {
+  return UI(instance)->drawAddOnThemeBackground(window, dc, rect);
+}
+LONG_PTR HostIsAddOnRightToLeft(HWND window, DriverInstance* instance) {
+  return UI(instance)->isAddOnRightToLeft(window);
+}
+LONG_PTR HostAddOnHasNativeMirroring(HWND window, DriverInstance* instance) {
+  return UI(instance)->addOnHasNativeMirroring(window);
+}
+
+#define UNBUILT(table, slot) .slot = kUnbuilt<decltype(table::slot)>
+
+const DriverCallbackTable kDriverCallbackTable = {
+    .hostServices =
+        {
+            .loadPrinterSettings = LoadPrinterSettings,
+            .evaluateSettingExpression = EvaluateSettingExpression,
+            .getDriverInfo = GetDriverInfo,
+            // placeholder: duplex, copies, paper sources and orientation through the model's
+            // DEVMODE field conversion and capability queries
+            UNBUILT(HostServices, setDuplexMode),
+            UNBUILT(HostServices, setCopyCount),
+            UNBUILT(HostServices, getPaperSourceList),
+            UNBUILT(HostServices, setPaperSource),
+            UNBUILT(HostServices, setOrientation),
+            // placeholder: committing a property-sheet session's settings
+            UNBUILT(HostServices, commitSettings),
+        },
+    .queryProviderSetting = QueryProviderSetting,
+    .queryProviderOption = QueryProviderOption,
+    .hostReloadPrinterSettings = HostReloadPrinterSettings,
+    .canReloadPrinterSettings = CanReloadPrinterSettings,
+    .getModuleListCount = GetModuleListCount,
+    .getModuleListRow = GetModuleListRow,
+    .getModuleStringId = GetModuleStringId,
+    .getModuleFileName = GetModuleFileName,
+    .isKernelModeModule = IsKernelModeModule,
+    // placeholder: the orientation key and the current paper record of the model queries
+    UNBUILT(DriverCallbackTable, isPortrait),
+    .getMirror = SettingValue<kItemMirror>,
+    .getNegative = SettingValue<kItemNegative>,
+    .getEdgeToEdge = SettingValue<kItemEdgeToEdge>,
+    // placeholder: the current paper record of the model queries
+    UNBUILT(DriverCallbackTable, getPaperKind),
+    .getPaperUnits = SettingValue<kItemPaperUnits>,
+    // placeholder: paper and orientation availability of the model queries
+    UNBUILT(DriverCallbackTable, isPaperSizeAvailable),
+    UNBUILT(DriverCallbackTable, isOrientationAvailable),
+    .getMultiSeparatorLines = SettingValue<kItemMultiSeparatorLines>,
+    .getMinCustomPaperWidth = GetMinCustomPaperWidth,
+    .getMinCustomPaperHeight = GetMinCustomPaperHeight,
+    .getMaxCustomPaperWidth = GetMaxCustomPaperWidth,
+    .getMaxCustomPaperHeight = GetMaxCustomPaperHeight,
+    .getScale = SettingValue<kItemScale>,
+    .getRotation = SettingValue<kItemRotation, WORD>,
+    .getPaperDimensionUnit = ModelNumber<kModelFieldPaperUnits>,
+    .getMultiImage = SettingValue<kItemMultiImage>,
+    .queryProviderListA = QueryProviderList,
+    .queryProviderListB = QueryProviderList,
+    // placeholder: margins, dimensions and measure system of the current paper record and the
+    // orientation count of the model queries
+    UNBUILT(DriverCallbackTable, getTopMargin),
+    UNBUILT(DriverCallbackTable, getLeftMargin),
+    UNBUILT(DriverCallbackTable, getBottomMargin),
+    UNBUILT(DriverCallbackTable, getRightMargin),
+    UNBUILT(DriverCallbackTable, getPaperWidth),
+    UNBUILT(DriverCallbackTable, getPaperHeight),
+    UNBUILT(DriverCallbackTable, getPaperMeasureSystem),
+    .getPaperSizeCount = ModelNumber<kModelFieldPaperCount>,
+    UNBUILT(DriverCallbackTable, hostGetOrientationCount),
+    .getPaperSizeItemOffset = ItemOffset<kItemPaperSize>,
+    .getOrientationItemOffset = ItemOffset<kItemOrientation>,
+    // placeholder: single printer-driver values as decimal text in the printer's registry key
+    UNBUILT(DriverCallbackTable, readPrinterDriverDataInt),
+    UNBUILT(DriverCallbackTable, writePrinterDriverDataInt),
+    .hostAddPageDescriptors = HostAddPageDescriptors,
+    .hostDialogNotify = HostDialogNotify,
+    .hostGetControlValue = HostGetControlValue,
+    .hostSetControlValue = HostSetControlValue,
+    .hostGetControlString = HostGetControlString,
+    .hostSetControlData = HostSetControlData,
+    // placeholder: the property-sheet session's calls and fields
+    UNBUILT(DriverCallbackTable, callSessionCallback),
+    UNBUILT(DriverCallbackTable, callComPropSheet),
+    UNBUILT(DriverCallbackTable, endSheetSessionCall),
+    UNBUILT(DriverCallbackTable, getSheetModelTable17),
+    UNBUILT(DriverCallbackTable, getSheetModelTable22),
+    UNBUILT(DriverCallbackTable, getSheetModelTable18),
+    UNBUILT(DriverCallbackTable, getSheetModelTable19),
+    UNBUILT(DriverCallbackTable, getSheetModelTable20),
+    UNBUILT(DriverCallbackTable, getSheetModelValue79),
+    UNBUILT(DriverCallbackTable, getSheetInstance),
+    UNBUILT(DriverCallbackTable, getSheetResourceModule),
+    UNBUILT(DriverCallbackTable, getSheetDriverModule),
+    UNBUILT(DriverCallbackTable, getSheetDeviceName),
+    UNBUILT(DriverCallbackTable, getSheetTitle),
+    UNBUILT(DriverCallbackTable, getSheetAboutTitle),
+    UNBUILT(DriverCallbackTable, getSheetContextValue),
+    UNBUILT(DriverCallbackTable, getSheetUserValue),
+    UNBUILT(DriverCallbackTable, getSheetComPropHandle),
+    UNBUILT(DriverCallbackTable, getSheetPageEntries),
+    UNBUILT(DriverCallbackTable, getSheetPageEntryCount),
+    UNBUILT(DriverCallbackTable, getSheetDevmodeSize),
+    UNBUILT(DriverCallbackTable, getSheetRuntimeOffset),
+    UNBUILT(DriverCallbackTable, getSheetSettingsSize),
+    UNBUILT(DriverCallbackTable, getSheetDevmodeSizeAtStart),
+    UNBUILT(DriverCallbackTable, getSheetRuntimeOffsetAtStart),
+    UNBUILT(DriverCallbackTable, getSheetSettings),
+    UNBUILT(DriverCallbackTable, getSheetDefaultSettings),
+    UNBUILT(DriverCallbackTable, setSheetResult),
+    UNBUILT(DriverCallbackTable, setSheetUserValue),
+    UNBUILT(DriverCallbackTable, adjustSheetBusyCount),
+    UNBUILT(DriverCallbackTable, setSheetPageEntries),
+    UNBUILT(DriverCallbackTable, setSheetPageEntryCount),
+    UNBUILT(DriverCallbackTable, hasComPropSheet),
+    UNBUILT(DriverCallbackTable, hasSheetEndFunction),
+    UNBUILT(DriverCallbackTable, getSheetResult),
+    UNBUILT(DriverCallbackTable, isDocumentSheet),
+    UNBUILT(DriverCallbackTable, isDeviceSheet),
+    UNBUILT(DriverCallbackTable, isSheetBusy),
+    UNBUILT(DriverCallbackTable, isSheetNoPermission),
+    UNBUILT(DriverCallbackTable, isSheetAlternatePageSet),
+    UNBUILT(DriverCallbackTable, isNotDeviceSheet),
+    .hostCreateAddOnPageState = HostCreateAddOnPageState,
+    .hostCreateAddOnDialogState = HostCreateAddOnDialogState,
+    .hostDestroyAddOnState = HostDestroyAddOnState,
+    .hostGetAddOnHostContext = HostGetAddOnHostContext,
+    .hostIsAddOnAttached = HostIsAddOnAttached,
+    .hostGetAddOnSettings = HostGetAddOnSettings,
+    .hostHideAddOnWindow = HostHideAddOnWindow,
+    .hostEnableAddOnWindow = HostEnableAddOnWindow,
+    .hostRunAddOnDialog = HostRunAddOnDialog,
+    .hostGetAddOnTemplate = HostGetAddOnTemplate,
+    .hostRegisterControlType = HostRegisterControlType,
+    .hostUnregisterControlType = HostUnregisterControlType,
+    .hostGetSavedValues = HostGetSavedValues,
+    .hostGetWorkingValues = HostGetWorkingValues,
+    // placeholder: the property-sheet session's fields
+    UNBUILT(DriverCallbackTable, getSheetOptionFlag),
+    UNBUILT(DriverCallbackTable, isSheetRightToLeft),
+    UNBUILT(DriverCallbackTable, getSheetCreatedPageCount),
+    UNBUILT(DriverCallbackTable, setSheetCreatedPageCount),
+    .hostIsAddOnThemed = HostIsAddOnThemed,
+    .hostDrawAddOnThemeBackground = HostDrawAddOnThemeBackground,
+    .hostIsAddOnRightToLeft = HostIsAddOnRightToLeft,
+    .hostAddOnHasNativeMirroring = HostAddOnHasNativeMirroring,
+    .end = 0,
+};
+#undef UNBUILT
+
+}  // namespace
+
+const DriverCallbackTable* GetDriverCallbackTable() { return &kDriverCallbackTable; }
+
+LONG_PTR FillVelmarCCallbacks(DriverInstance* instance) {
+  instance->uiFuncTable->hostServices = kDriverCallbackTable.hostServices;
+  return 1;
+}

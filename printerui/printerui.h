@@ -1,0 +1,48 @@
+// The property-sheet half of VelmarU as the driver instance and the settings services reach it:
+// the driver callback table and its services shared with the UI core's table, the loading of a
+// printer's settings, and the entries of the item events, host events and window classes.
+#ifndef VELMAR_PRINTERUI_PRINTERUI_H
+#define VELMAR_PRINTERUI_PRINTERUI_H
+
+#include <windows.h>
+
+#include "shared/complete-devmode.h"
+#include "shared/driver-callback-table.h"
+#include "shared/driver-instance.h"
+#include "shared/ui-page.h"
+
+// The static 119-slot table shared by every instance and session.
+const DriverCallbackTable* GetDriverCallbackTable();
+// Writes the table's nine host services into slots 0-8 of the instance's UI table; 1.
+LONG_PTR FillVelmarCCallbacks(DriverInstance* instance);
+
+// Callback slot 0: fills `settings` with the printer's settings (ReadPrinterSettings), opening
+// the printer by name for the call when no handle is given; merges a given DEVMODE (instance
+// slot 31) and derives the private fields (slot 32). 1.
+LONG_PTR LoadPrinterSettings(DriverInstance* instance, HANDLE printer, CompleteDevmode* settings,
+                             LPCWSTR printerName, const DEVMODEW* devmode);
+// The instance's defaults, the printer's stored printer part when it has the instance's size,
+// and the printer's own DEVMODE when it is this driver's; the handle goes into `hPrinter`. 1.
+BOOL ReadPrinterSettings(DriverInstance* instance, HANDLE printer, CompleteDevmode* settings);
+// GetPrinterSettingsOrDefaults with the printer's stored defaults allowed.
+BOOL LoadPrinterSettingsByName(DriverInstance* instance, LPCWSTR printerName,
+                               CompleteDevmode* settings, ULONG_PTR size, LONG_PTR ignored);
+// Copies the instance's default record into `buffer`; its size.
+ULONG_PTR CopyDefaultSettings(DriverInstance* instance, CompleteDevmode* buffer);
+
+// The macro (overlay) page's share of the item events: `handled` tells whether the event was
+// the page's.
+LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* instance,
+                           CompleteDevmode* settings, BOOL* handled);
+// The model's item handlers: the result of the handler that took the event, else 0.
+LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
+                          CompleteDevmode* settings);
+// Instance slot 52: 1 for host event code 21 (an extended job record), else 0.
+LONG_PTR HandleModelHostEvent(DriverInstance* instance, void* device, LONG_PTR value, void* data,
+                              int code, const ExtendedJobRecord* record);
+
+// The driver's own window classes, registered at process attach and removed at detach.
+BOOL RegisterDriverWindowClasses(HINSTANCE module);
+void UnregisterDriverWindowClasses(HINSTANCE module);
+
+#endif

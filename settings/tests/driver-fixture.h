@@ -1,0 +1,88 @@
+// What the driver-instance tests share: the printer interface DLL's process state attached to the
+// installed VelmarU (whose directory the instance loads its modules from), and printers of the
+// three models on file ports of the test's root.
+#ifndef VELMAR_SETTINGS_TESTS_DRIVER_FIXTURE_H
+#define VELMAR_SETTINGS_TESTS_DRIVER_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <string>
+
+#include <platform/root.h>
+#include <platform/spooler.h>
+
+#include "settings/instance.h"
+#include "settings/model/model-data.h"
+
+namespace driver_tests {
+
+inline constexpr char16_t kVelmarU[] =
+    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarU.DLL";
+
+// A model's driver under its model name, and a printer named `printerName` that uses it.
+inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverName) {
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = const_cast<LPWSTR>(driverName);
+  driver.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
+  driver.pDriverPath = const_cast<LPWSTR>(u"VelmarKX.DLL");
+  driver.pConfigFile = const_cast<LPWSTR>(u"VelmarU.DLL");
+  driver.pDataFile = const_cast<LPWSTR>(u"VelmarNT.QCF");
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+  std::u16string port = std::u16string(printerName) + u":";
+  ASSERT_EQ(platform::AddFilePort(port, platform::RootDirectory() + "/port.prn"),
+            DWORD(ERROR_SUCCESS));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = const_cast<LPWSTR>(printerName);
+  info.pDriverName = driver.pName;
+  info.pPortName = const_cast<LPWSTR>(port.c_str());
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  ASSERT_TRUE(ClosePrinter(added));
+}
+
+inline HANDLE OpenModelPrinter(const char16_t* printerName, ACCESS_MASK access) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+  HANDLE printer = nullptr;
+  return OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults) ? printer : nullptr;
+}
+
+// Removes an installed file of the driver directory, as a root without it would be.
+inline void RemoveDriverFile(const char16_t* fileName) {
+  std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + fileName;
+  ASSERT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
+}
+
+class DriverInstances : public ::testing::Test {
+ public:
+  void SetUp() override {
+    module_ = LoadLibraryW(kVelmarU);
+    ASSERT_NE(module_, nullptr) << GetLastError();
+    AttachDriverInstanceCache(module_);
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+    DetachDriverInstanceCache();
+    if (module_) FreeLibrary(module_);
+  }
+
+ protected:
+  // Adds a printer of a model, opens it with administer access and resolves its instance.
+  void UseModelPrinter(const char16_t* printerName, const char16_t* driverName) {
+    AddModelPrinter(printerName, driverName);
+    printer_ = OpenModelPrinter(printerName, PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer_, nullptr);
+    instance_ = GetDriverInstance(nullptr, nullptr, printer_);
+    ASSERT_NE(instance_, nullptr);
+  }
+
+  HMODULE module_ = nullptr;
+  HANDLE printer_ = nullptr;
+  DriverInstance* instance_ = nullptr;
+};
+
+}  // namespace driver_tests
+
+#endif
