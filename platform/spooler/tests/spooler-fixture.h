@@ -26,14 +26,15 @@ inline std::string ReadHostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline void AddTestDriver(const char16_t* name = kDriverName) {
+inline void AddTestDriver(const char16_t* name = kDriverName,
+                          const char16_t* configFile = u"TESTU.DLL") {
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
   info.pName = const_cast<LPWSTR>(name);
   info.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
   info.pDriverPath = const_cast<LPWSTR>(u"TESTKX.DLL");
   info.pDataFile = const_cast<LPWSTR>(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\TEST.QCF");
-  info.pConfigFile = const_cast<LPWSTR>(u"TESTU.DLL");
+  info.pConfigFile = const_cast<LPWSTR>(configFile);
   info.pHelpFile = const_cast<LPWSTR>(u"TEST.HLP");
   info.pDependentFiles = const_cast<LPWSTR>(u"TESTL.DLL\0TESTC.DLL\0");
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
