@@ -4,7 +4,7 @@
 // record lacks it (DC_DUPLEX answers 0).
 #include <cstring>
 
-#include "settings/model/capabilities.h"
+#include "settings/model/capabilities-private.h"
 
 namespace {
 
@@ -54,22 +54,10 @@ LONG ExtentTenths(LONG units, LONG unitsPerInch) {
   return static_cast<LONG>((ULONG(units) * 25400u / ULONG(unitsPerInch) + 50u) / 100u);
 }
 
-// A paper-unit dimension in tenths of a millimetre, for the paper sizes.
-LONG SizeTenths(LONG units, LONG unitsPerInch) {
-  if (units <= 0 || unitsPerInch <= 0) return 0;
-  return static_cast<LONG>((ULONG(units) * 254u + ULONG(unitsPerInch) / 2u) / ULONG(unitsPerInch));
-}
-
 LONG PackExtent(const LONG extent[2], LONG unitsPerInch) {
   ULONG width = static_cast<ULONG>(ExtentTenths(extent[0], unitsPerInch)) & 0xFFFF;
   ULONG height = static_cast<ULONG>(ExtentTenths(extent[1], unitsPerInch)) & 0xFFFF;
   return static_cast<LONG>(height << 16 | width);
-}
-
-// Copies text into one slot of `chars` characters, zero-filled and always terminated.
-void PutText(WCHAR* slot, int chars, const WCHAR* text) {
-  memset(slot, 0, static_cast<size_t>(chars) * sizeof(WCHAR));
-  for (int i = 0; text && i + 1 < chars && text[i]; ++i) slot[i] = text[i];
 }
 
 void PutAnsiText(WCHAR* slot, int chars, const char* text) {
@@ -114,7 +102,6 @@ class Answering {
   LONG Answer(WORD capability);
 
  private:
-  bool Has(DWORD field) const { return (settings_->dm.dmFields & field) != 0; }
   template <class T>
   T* Slots() const {
     return static_cast<T*>(output_);
@@ -365,42 +352,40 @@ LONG Answering::Nup() {
 LONG Answering::Answer(WORD capability) {
   const DEVMODEW& dm = settings_->dm;
   LONG extent[2];
+  LONG answer;
+  if (LacksNeededField(settings_, capability, &answer)) return answer;
+  if (AnswerFromProvider(instance_, settings_, capability, output_, &answer)) return answer;
   switch (capability) {
     case kFields: return static_cast<LONG>(dm.dmFields);
-    case kPapers: return Has(DM_PAPERSIZE) ? Papers() : kCapabilityNotSupported;
-    case kPaperSize: return Has(DM_PAPERSIZE) ? PaperSizes() : kCapabilityNotSupported;
+    case kPapers: return Papers();
+    case kPaperSize: return PaperSizes();
     case kMinExtent:
       QueryMinExtent(instance_, settings_, extent);
       return PackExtent(extent, unitsPerInch_);
     case kMaxExtent:
       QueryMaxExtent(instance_, settings_, extent);
       return PackExtent(extent, unitsPerInch_);
-    case kBins: return Has(DM_DEFAULTSOURCE) ? Bins() : kCapabilityNotSupported;
-    case kDuplex:
-      return Has(DM_DUPLEX) ? FeatureAnswer(instance_, descriptor_->duplexSwitch, settings_) : 0;
+    case kBins: return Bins();
+    case kDuplex: return FeatureAnswer(instance_, descriptor_->duplexSwitch, settings_);
     case kSize: return dm.dmSize;
     case kExtra: return dm.dmDriverExtra;
     case kVersion: return dm.dmSpecVersion;
     case kDriver: return dm.dmDriverVersion;
-    case kBinNames:
-      return Has(DM_DEFAULTSOURCE) ? QueryBinNames(instance_, Slots<WCHAR>(), settings_)
-                                   : kCapabilityNotSupported;
-    case kEnumResolutions:
-      return Has(DM_PRINTQUALITY | DM_YRESOLUTION) ? Resolutions() : kCapabilityNotSupported;
+    case kBinNames: return QueryBinNames(instance_, Slots<WCHAR>(), settings_);
+    case kEnumResolutions: return Resolutions();
     case kFileDependencies: return FileDependencies();
     case kTrueType: {
       LONG bits = static_cast<LONG>(descriptor_->trueTypeCapsAndRotation & 0xFFFF);
-      return Has(DM_TTOPTION) && bits ? bits : kCapabilityNotSupported;
+      return bits ? bits : kCapabilityNotSupported;
     }
-    case kPaperNames: return Has(DM_PAPERSIZE) ? PaperNames() : kCapabilityNotSupported;
-    case kOrientation: return static_cast<LONG>(descriptor_->trueTypeCapsAndRotation >> 16 & 0xFFFF);
-    case kCopies: return Has(DM_COPIES) ? Copies() : kCapabilityNotSupported;
+    case kPaperNames: return PaperNames();
+    case kOrientation:
+      return static_cast<LONG>(descriptor_->trueTypeCapsAndRotation >> 16 & 0xFFFF);
+    case kCopies: return Copies();
     case kBinAdjust: return static_cast<LONG>(descriptor_->capabilityNumber & 0xFFFF);
     case kEmfCompliant: return static_cast<LONG>(descriptor_->emfCompliant);
     case kDatatypeProduced: return DatatypesProduced();
-    case kCollate:
-      return Has(DM_COLLATE) ? FeatureAnswer(instance_, descriptor_->collateSwitch, settings_)
-                             : kCapabilityNotSupported;
+    case kCollate: return FeatureAnswer(instance_, descriptor_->collateSwitch, settings_);
     case kManufacturer:
     case kModel: return kCapabilityNotSupported;
     case kPersonality: return Personalities();
@@ -413,9 +398,8 @@ LONG Answering::Answer(WORD capability) {
                           kCapabilityNotSupported, 1, 0);
     case kPrintRatePpm: return PrintRate(&PrintRateRecord::ratePerMinute);
     case kColorDevice:
-      return Has(DM_COLOR) ? ThreeWayGate(instance_, descriptor_->colorCapability, settings_,
-                                          kCapabilityNotSupported, 0, 1)
-                           : kCapabilityNotSupported;
+      return ThreeWayGate(instance_, descriptor_->colorCapability, settings_,
+                          kCapabilityNotSupported, 0, 1);
     case kNup: return Nup();
     default: return kCapabilityNotSupported;
   }
@@ -439,7 +423,8 @@ void LimitCustomPaperSize(DriverInstance* instance, CompleteDevmode* settings,
     LONG value = asked < low ? low : asked > high ? high : asked;
     return static_cast<short>(value);
   };
-  if (devmode->dmFields & DM_PAPERWIDTH) settings->dm.dmPaperWidth = limit(devmode->dmPaperWidth, 0);
+  if (devmode->dmFields & DM_PAPERWIDTH)
+    settings->dm.dmPaperWidth = limit(devmode->dmPaperWidth, 0);
   if (devmode->dmFields & DM_PAPERLENGTH)
     settings->dm.dmPaperLength = limit(devmode->dmPaperLength, 1);
 }

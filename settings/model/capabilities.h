@@ -33,6 +33,10 @@ constexpr int kModelHookPaperCount = 40;
 
 // The settings provider's queries (DriverInstance slot 48; nothing in this system installs one).
 constexpr LONG kProviderUnitsPerInch = 0;
+constexpr LONG kProviderSmallestWidth = 7;
+constexpr LONG kProviderLargestWidth = 8;
+constexpr LONG kProviderSmallestHeight = 9;
+constexpr LONG kProviderLargestHeight = 10;
 constexpr LONG kProviderOptionCount = 0x50000;  // + SettingOffset: the item's number of options
 constexpr LONG kProviderOptionRule = 0x70000;   // + SettingOffset: the option's rule, or 0
 constexpr LONG kProviderMaxCopies = 0xA0000;    // + SettingOffset: the highest copy count

@@ -23,6 +23,20 @@ LONG ProviderOptionCount(DriverInstance* instance, CompleteDevmode* settings, in
   return options.optionCount;
 }
 
+// A paper extent, from the provider when there is one, else from the model.
+void QueryExtent(DriverInstance* instance, CompleteDevmode* settings, const PaperExtent* model,
+                 LONG widthQuery, LONG heightQuery, LONG extent[2]) {
+  if (instance && instance->settingsProvider) {
+    extent[0] = static_cast<LONG>(instance->settingsProvider(instance, settings, widthQuery,
+                                                             nullptr));
+    extent[1] = static_cast<LONG>(instance->settingsProvider(instance, settings, heightQuery,
+                                                             nullptr));
+    return;
+  }
+  extent[0] = model ? static_cast<LONG>(model->width) : 0;
+  extent[1] = model ? static_cast<LONG>(model->height) : 0;
+}
+
 }  // namespace
 
 int LoadModelString(const DriverInstance* instance, LONG id, WCHAR* buffer, int chars) {
@@ -99,14 +113,14 @@ const PaperRecord* GetCurrentPaperRecord(DriverInstance* instance, CompleteDevmo
 
 void QueryMinExtent(DriverInstance* instance, CompleteDevmode* settings, LONG extent[2]) {
   const ModelDescriptor* descriptor = DescriptorOf(instance);
-  extent[0] = descriptor ? static_cast<LONG>(descriptor->smallestPaper.width) : 0;
-  extent[1] = descriptor ? static_cast<LONG>(descriptor->smallestPaper.height) : 0;
+  QueryExtent(instance, settings, descriptor ? &descriptor->smallestPaper : nullptr,
+              kProviderSmallestWidth, kProviderSmallestHeight, extent);
 }
 
 void QueryMaxExtent(DriverInstance* instance, CompleteDevmode* settings, LONG extent[2]) {
   const ModelDescriptor* descriptor = DescriptorOf(instance);
-  extent[0] = descriptor ? static_cast<LONG>(descriptor->largestPaper.width) : 0;
-  extent[1] = descriptor ? static_cast<LONG>(descriptor->largestPaper.height) : 0;
+  QueryExtent(instance, settings, descriptor ? &descriptor->largestPaper : nullptr,
+              kProviderLargestWidth, kProviderLargestHeight, extent);
 }
 
 LONG GetMaxCopies(DriverInstance* instance, CompleteDevmode* settings) {

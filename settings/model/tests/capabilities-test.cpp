@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "settings/tests/instance-fixture.h"
 #include "shared/driver-callback-table.h"
+#include "shared/rule-stream.h"
 
 namespace {
 
@@ -343,6 +344,82 @@ TEST_F(Capabilities, TheModelHookMayAddPapers) {
   EXPECT_EQ(sizes[19].y, 762);
   EXPECT_EQ(Names(DC_PAPERNAMES, kCapabilityNameChars).back(), u"Hook paper");
   EXPECT_EQ(settings_->iPaperSize, 3);  // the record's own paper is kept
+}
+
+}  // namespace
+
+namespace {
+
+// A settings provider with three papers (the second never allowed), two sources, one
+// resolution, two TrueType options, two duplex options, one colour and one collate option.
+constexpr ModelRuleStream kNeverAllowed[] = {0, kRuleEnd};
+LONG_PTR ProviderForTest(DriverInstance* instance, CompleteDevmode* settings, LONG query,
+                         void* output) {
+  auto setting = [](int item) { return ItemIdToSettingOffset(item); };
+  auto text = [&](const char16_t* name, size_t bytes) {
+    if (output) memcpy(output, name, bytes);
+    return 1;
+  };
+  struct Count {
+    int item;
+    LONG options;
+  };
+  for (Count c : {Count{1002, 3}, Count{1006, 2}, Count{1015, 1}, Count{1009, 2}, Count{1008, 2},
+                  Count{1007, 1}, Count{1010, 1}})
+    if (query == (kProviderOptionCount | setting(c.item))) return c.options;
+  if (query == (kProviderOptionRule | setting(1002)))
+    return settings->iPaperSize == 1 ? reinterpret_cast<LONG_PTR>(kNeverAllowed) : 0;
+  if ((query & 0xFFFF0000) == kProviderOptionRule) return 0;
+  LONG paper = settings->iPaperSize;
+  switch (query) {
+    case kProviderUnitsPerInch: return 300;
+    case 1: return 100 + paper;
+    case 2:
+      return paper == 0 ? text(u"Paper 0", sizeof u"Paper 0") : text(u"Paper 2", sizeof u"Paper 2");
+    case 3: return 300 * (paper + 1);
+    case 4: return 600;
+    case 15: return 270;
+    case 16: return 10 + settings->iPaperSource;
+    case 17: return text(u"Bin", sizeof u"Bin");
+    case 19:
+    case 20: return 1200;
+    case 24: return settings->iTTOption == 0 ? 1 : 8;
+    case 46: return settings->iDuplex + 1;
+    case 47: return 1;
+    case 48: return 1;
+    case 63: return 1;
+    case 64: return paper == 2;
+    default: return 0;
+  }
+}
+
+TEST_F(Capabilities, AProviderAnswersTheListsFromItsOptions) {
+  fixture_.instance()->settingsProvider = ProviderForTest;
+  settings_->iPaperSize = 7;
+  EXPECT_EQ(List<WORD>(DC_PAPERS), (std::vector<WORD>{100, 102}));
+  std::vector<POINT> sizes = List<POINT>(DC_PAPERSIZE);
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0].x, 254);
+  EXPECT_EQ(sizes[1].x, 762);
+  EXPECT_EQ(sizes[1].y, 508);
+  EXPECT_EQ(Names(DC_PAPERNAMES, kCapabilityNameChars),
+            (std::vector<std::u16string>{u"Paper 0", u"Paper 2"}));
+  EXPECT_EQ(Names(DC_MEDIAREADY, kCapabilityNameChars), (std::vector<std::u16string>{u"Paper 2"}));
+  EXPECT_EQ(List<WORD>(DC_BINS), (std::vector<WORD>{10, 11}));
+  EXPECT_EQ(Names(DC_BINNAMES, kCapabilityBinNameChars),
+            (std::vector<std::u16string>{u"Bin", u"Bin"}));
+  EXPECT_EQ(List<LONG>(DC_ENUMRESOLUTIONS, 2), (std::vector<LONG>{1200, 1200}));
+  struct Case {
+    WORD capability;
+    LONG expected;
+  };
+  const Case cases[] = {{DC_TRUETYPE, 9}, {DC_DUPLEX, 1},     {DC_COLORDEVICE, 0},
+                        {DC_COLLATE, 1},  {DC_ORIENTATION, 270}, {DC_SIZE, 220},
+                        {DC_MINEXTENT, 0}, {DC_COPIES, 1}};
+  for (const Case& c : cases) EXPECT_EQ(Ask(c.capability), c.expected) << c.capability;
+  settings_->dm.dmFields &= ~DWORD{DM_PAPERSIZE};
+  EXPECT_EQ(Ask(DC_PAPERS), -1);  // the record still needs the field
+  EXPECT_EQ(settings_->iPaperSize, 7);  // every walk puts the item's value back
 }
 
 }  // namespace

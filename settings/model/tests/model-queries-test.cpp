@@ -159,6 +159,7 @@ LONG_PTR TestProvider(DriverInstance* instance, CompleteDevmode* settings, LONG 
   ++gProviderQueries;
   SettingOffset source = ItemIdToSettingOffset(1006);
   if (query == kProviderUnitsPerInch) return 600;
+  if (query >= kProviderSmallestWidth && query <= kProviderLargestHeight) return 10 * query;
   if (query == (kProviderOptionCount | ItemIdToSettingOffset(1002))) return 5;
   if (query == (kProviderOptionCount | ItemIdToSettingOffset(1001))) return 0;
   if (query == (kProviderOptionCount | source)) return 3;
@@ -175,6 +176,13 @@ TEST_F(ModelQueries, AProviderAnswersInsteadOfTheModel) {
   EXPECT_EQ(CountPaperSizes(instance_, settings_), 5);
   EXPECT_EQ(CountOrientations(instance_, settings_), 0);
   EXPECT_EQ(GetPaperUnitsPerInch(instance_, settings_), 600);
+  LONG smallest[2], largest[2];
+  QueryMinExtent(instance_, settings_, smallest);
+  QueryMaxExtent(instance_, settings_, largest);
+  EXPECT_EQ(smallest[0], 70);
+  EXPECT_EQ(smallest[1], 90);
+  EXPECT_EQ(largest[0], 80);
+  EXPECT_EQ(largest[1], 100);
   EXPECT_EQ(GetMaxCopies(instance_, settings_), 300);  // sources 1 and 3; 2 is not allowed
   EXPECT_EQ(settings_->iPaperSource, 42);             // the item's value is put back
 }
