@@ -150,9 +150,7 @@ LONG Answering::HookPaperCount() {
 template <class Each>
 LONG Answering::ForEachListedPaper(Each each) {
   int offered[kCapabilityListCapacity];
-  int count = ListOfferedEntries(instance_, settings_, OfferedList::Papers, offered,
-                                 kCapabilityListCapacity);
-  if (count > kCapabilityListCapacity) count = kCapabilityListCapacity;
+  int count = ListOfferedForAnswer(instance_, settings_, OfferedList::Papers, offered);
   for (int i = 0; i < count; ++i) each(i, descriptor_->papers[offered[i]], offered[i]);
   LONG extra = HookPaperCount();
   if (!extra) return count;
@@ -218,9 +216,7 @@ LONG Answering::PaperNames() {
 
 LONG Answering::Bins() {
   int offered[kCapabilityListCapacity];
-  int count = ListOfferedEntries(instance_, settings_, OfferedList::PaperSources, offered,
-                                 kCapabilityListCapacity);
-  if (count > kCapabilityListCapacity) count = kCapabilityListCapacity;
+  int count = ListOfferedForAnswer(instance_, settings_, OfferedList::PaperSources, offered);
   for (int i = 0; output_ && i < count; ++i)
     Slots<WORD>()[i] = static_cast<WORD>(descriptor_->paperSources[offered[i]].code);
   return count;
@@ -228,9 +224,7 @@ LONG Answering::Bins() {
 
 LONG Answering::Resolutions() {
   int offered[kCapabilityListCapacity];
-  int count = ListOfferedEntries(instance_, settings_, OfferedList::Resolutions, offered,
-                                 kCapabilityListCapacity);
-  if (count > kCapabilityListCapacity) count = kCapabilityListCapacity;
+  int count = ListOfferedForAnswer(instance_, settings_, OfferedList::Resolutions, offered);
   for (int i = 0; output_ && i < count; ++i) {
     const ResolutionEntry& resolution = descriptor_->resolutions[offered[i]];
     Slots<LONG>()[2 * i] = resolution.xDpi;
@@ -341,9 +335,7 @@ LONG Answering::MediaReady() {
 
 LONG Answering::Nup() {
   int offered[kCapabilityListCapacity];
-  int count = ListOfferedEntries(instance_, settings_, OfferedList::NupChoices, offered,
-                                 kCapabilityListCapacity);
-  if (count > kCapabilityListCapacity) count = kCapabilityListCapacity;
+  int count = ListOfferedForAnswer(instance_, settings_, OfferedList::NupChoices, offered);
   for (int i = 0; output_ && i < count; ++i)
     Slots<DWORD>()[i] = static_cast<DWORD>(descriptor_->nupChoices[offered[i]].pagesPerSheet);
   return count ? count : kCapabilityNotSupported;

@@ -20,6 +20,11 @@ constexpr int kCapabilityPersonalityChars = 32;  // personalities
 // The most entries a list answer holds (the model's lists have at most 19).
 constexpr int kCapabilityListCapacity = 64;
 
+// The indexes of a list's entries offered for `settings`, at most kCapabilityListCapacity;
+// the result is their number.
+int ListOfferedForAnswer(DriverInstance* instance, CompleteDevmode* settings, OfferedList list,
+                         int (&offered)[kCapabilityListCapacity]);
+
 // The answer of an unsupported capability, or of one that cannot be answered.
 constexpr LONG kCapabilityNotSupported = -1;
 

@@ -149,12 +149,16 @@ BOOL QueryDuplexCapability(DriverInstance* instance, CompleteDevmode* settings) 
          IsFeatureAvailable(instance, descriptor->duplexSwitch, settings);
 }
 
+int ListOfferedForAnswer(DriverInstance* instance, CompleteDevmode* settings, OfferedList list,
+                         int (&offered)[kCapabilityListCapacity]) {
+  int count = ListOfferedEntries(instance, settings, list, offered, kCapabilityListCapacity);
+  return count > kCapabilityListCapacity ? kCapabilityListCapacity : count;
+}
+
 LONG QueryBinNames(DriverInstance* instance, WCHAR* names, CompleteDevmode* settings) {
   const ModelDescriptor* descriptor = DescriptorOf(instance);
   int offered[kCapabilityListCapacity];
-  int count = ListOfferedEntries(instance, settings, OfferedList::PaperSources, offered,
-                                 kCapabilityListCapacity);
-  if (count > kCapabilityListCapacity) count = kCapabilityListCapacity;
+  int count = ListOfferedForAnswer(instance, settings, OfferedList::PaperSources, offered);
   for (int i = 0; names && i < count; ++i)
     LoadModelString(instance, descriptor->paperSources[offered[i]].nameId,
                     names + i * kCapabilityBinNameChars, kCapabilityBinNameChars);

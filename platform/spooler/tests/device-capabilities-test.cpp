@@ -21,13 +21,7 @@ constexpr char16_t kCapableDriver[] = u"Capable Driver";
 void AddPrinterWithDriver(const char16_t* printerName, const char16_t* driverName,
                           const char16_t* interfaceDll) {
   AddTestDriver(driverName, interfaceDll);
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = const_cast<LPWSTR>(printerName);
-  info.pDriverName = const_cast<LPWSTR>(driverName);
-  info.pPortName = const_cast<LPWSTR>(kPortName);
-  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  ASSERT_NE(printer, nullptr) << GetLastError();
-  ASSERT_TRUE(ClosePrinter(printer));
+  AddPrinterOnDriver(printerName, driverName);
 }
 
 class DeviceCapabilitiesCall : public ::testing::Test {

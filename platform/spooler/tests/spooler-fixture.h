@@ -40,17 +40,22 @@ inline void AddTestDriver(const char16_t* name = kDriverName,
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
 }
 
-// Adds the driver, the port and a printer; the handle the add gives is closed.
-inline void AddTestPrinter(const char16_t* printerName) {
-  AddTestDriver();
-  ASSERT_EQ(platform::AddFilePort(kPortName, PortFile()), DWORD(ERROR_SUCCESS));
+// Adds a printer on an installed driver and the test port; the handle the add gives is closed.
+inline void AddPrinterOnDriver(const char16_t* printerName, const char16_t* driverName) {
   PRINTER_INFO_2W info{};
   info.pPrinterName = const_cast<LPWSTR>(printerName);
-  info.pDriverName = const_cast<LPWSTR>(kDriverName);
+  info.pDriverName = const_cast<LPWSTR>(driverName);
   info.pPortName = const_cast<LPWSTR>(kPortName);
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   ASSERT_NE(printer, nullptr) << GetLastError();
   ASSERT_TRUE(ClosePrinter(printer));
+}
+
+// Adds the driver, the port and a printer.
+inline void AddTestPrinter(const char16_t* printerName) {
+  AddTestDriver();
+  ASSERT_EQ(platform::AddFilePort(kPortName, PortFile()), DWORD(ERROR_SUCCESS));
+  AddPrinterOnDriver(printerName, kDriverName);
 }
 
 inline HANDLE OpenTestPrinter(const char16_t* printerName, ACCESS_MASK access) {
