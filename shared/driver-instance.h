@@ -63,6 +63,10 @@ using ModelHostEventService = LONG_PTR (*)(DriverInstance* instance, void* devic
 using CallModelHookService = LONG_PTR (*)(DriverInstance* instance, void* deviceOrInstance,
                                           CompleteDevmode* settings, int queryOrHook, void* record,
                                           LONG_PTR reserved);
+// A settings provider: answers a query about `settings`, a capability query (a small code) or a
+// per-option query (a query kind plus the SettingOffset of the item); text answers go to `output`.
+using SettingsProviderCallback = LONG_PTR (*)(DriverInstance* instance, CompleteDevmode* settings,
+                                              LONG query, void* output);
 using WriteChunkedPrinterDataService = BOOL (*)(HANDLE printer, const void* data, DWORD size);
 // The capacity is the buffer's size in bytes; a stored size above it is refused.
 using ReadChunkedPrinterDataService = BOOL (*)(HANDLE printer, DWORD* size, void* buffer,
@@ -124,7 +128,7 @@ struct DriverInstance {
   FieldFromDevmodeService duplexFromDevmode;            // 45
   SendCancelJobMarkerService sendCancelJobMarker;       // 46: kernel
   BandHookService bandHook;                             // 47: kernel
-  void* settingsProvider;                               // 48: never set
+  SettingsProviderCallback settingsProvider;            // 48: never set
   RuleEvaluatorService ruleEvaluatorOverride;           // 49: never set
   ULONG_PTR descriptorField63;                          // 50: user mode: model field 63
   const void* jobFinishingModelRecord;                  // 51: kernel: row 8's record of the model

@@ -24,6 +24,7 @@ struct FeatureSwitch;
 struct DataTypeEntry;
 struct TaggingRecord;
 struct NupChoice;
+struct PersonalityEntry;
 struct PrintRateRecord;
 
 constexpr int kModelCount = 3;
@@ -122,7 +123,7 @@ struct ModelDescriptor {
   ULONG_PTR nupCount;                           // 70 (id 72)
   const NupChoice* nupChoices;                  // 71 (id 73)
   ULONG_PTR personalityCount;                   // 72 (id 74)
-  const LPCWSTR* personalities;                 // 73 (id 75)
+  const PersonalityEntry* personalities;        // 73 (id 75)
   ValueOrRule memoryCapability;                 // 74 (id 76): 0 computed, 1 no answer
   const PrintRateRecord* printRate;             // 75 (id 77): the one per-model word
   ValueOrRule stapleCapability;                 // 76 (id 78)

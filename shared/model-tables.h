@@ -88,6 +88,12 @@ struct TaggingRecord {
   ULONG_PTR words[4];
 };
 
+// A printer personality: its name and whether it is offered (0 or 1, or a rule that holds).
+struct PersonalityEntry {
+  WCHAR name[32];
+  ValueOrRule gate;
+};
+
 struct PrintRateRecord {
   ValueOrRule gate;
   ULONG_PTR rate;

@@ -1,5 +1,6 @@
 // The printer interface DLL's functions that GDI and the spooler call: the document events of a
-// printer DC. The property-sheet and capability functions are declared with the user interface.
+// printer DC and the device capabilities. The property-sheet functions are declared with the user
+// interface.
 #ifndef VELMAR_WINDDIUI_H
 #define VELMAR_WINDDIUI_H
 
@@ -57,6 +58,13 @@ typedef struct _DOCEVENT_ESCAPE {
 //   the others      no input, no output
 typedef int(WINAPI *PFN_DrvDocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn,
                                           PVOID pvIn, ULONG cbOut, PVOID pvOut);
+
+// DeviceCapabilitiesW's question as the printer interface DLL answers it: the capability
+// (DC_*) of the printer, with the settings of pDevMode when one is given; -1 (as a DWORD) when
+// the capability is not supported or cannot be answered. A null pvOutput asks for the count of
+// a list only.
+typedef DWORD(WINAPI *PFN_DrvDeviceCapabilities)(HANDLE hPrinter, PWSTR pDeviceName, WORD iDevCap,
+                                                 VOID *pvOutput, DEVMODEW *pDevMode);
 #endif  // RC_INVOKED
 
 #endif

@@ -518,6 +518,65 @@ static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW is 92 bytes");
 #define DI_APPBANDING 0x00000001
 #define DI_ROPS_READ_DESTINATION 0x00000002
 
+// DeviceCapabilitiesW's fwCapability.
+#define DC_FIELDS 1
+#define DC_PAPERS 2
+#define DC_PAPERSIZE 3
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
+#define DC_BINS 6
+#define DC_DUPLEX 7
+#define DC_SIZE 8
+#define DC_EXTRA 9
+#define DC_VERSION 10
+#define DC_DRIVER 11
+#define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
+#define DC_TRUETYPE 15
+#define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
+#define DC_COPIES 18
+#define DC_BINADJUST 19
+#define DC_EMF_COMPLIANT 20
+#define DC_DATATYPE_PRODUCED 21
+#define DC_COLLATE 22
+#define DC_MANUFACTURER 23
+#define DC_MODEL 24
+#define DC_PERSONALITY 25
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_PRINTERMEM 28
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
+#define DC_COLORDEVICE 32
+#define DC_NUP 33
+#define DC_MEDIATYPENAMES 34
+#define DC_MEDIATYPES 35
+
+// DC_TRUETYPE's bits.
+#define DCTT_BITMAP 0x00000001
+#define DCTT_DOWNLOAD 0x00000002
+#define DCTT_SUBDEV 0x00000004
+#define DCTT_DOWNLOAD_OUTLINE 0x00000008
+
+// DC_BINADJUST's answers.
+#define DCBA_FACEUPNONE 0x0000
+#define DCBA_FACEUPCENTER 0x0001
+#define DCBA_FACEUPLEFT 0x0002
+#define DCBA_FACEUPRIGHT 0x0003
+#define DCBA_FACEDOWNNONE 0x0100
+#define DCBA_FACEDOWNCENTER 0x0101
+#define DCBA_FACEDOWNLEFT 0x0102
+#define DCBA_FACEDOWNRIGHT 0x0103
+
+// DC_PRINTRATEUNIT's answers.
+#define PRINTRATEUNIT_PPM 1
+#define PRINTRATEUNIT_CPS 2
+#define PRINTRATEUNIT_LPM 3
+#define PRINTRATEUNIT_IPM 4
+
 #ifndef RC_INVOKED
 typedef struct _DOCINFOW {
   int cbSize;
@@ -530,6 +589,10 @@ typedef DOCINFOW DOCINFO, *LPDOCINFO;
 
 // Called by GDI while a document prints: FALSE stops the job.
 typedef BOOL(CALLBACK *ABORTPROC)(HDC hdc, int iError);
+
+#ifndef WINSPOOLAPI
+#define WINSPOOLAPI
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -558,6 +621,10 @@ WINGDIAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID 
 WINGDIAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
                                LPSTR lpOutData);
 WINGDIAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
+// What a printer's driver can do, asked of its printer interface DLL: the printer by name (the
+// port is not used); -1 on failure.
+WINSPOOLAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability,
+                                           LPWSTR pOutput, const DEVMODEW *pDevMode);
 
 #ifdef __cplusplus
 }
@@ -568,5 +635,6 @@ WINGDIAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
 #define CreateIC CreateICW
 #define ResetDC ResetDCW
 #define StartDoc StartDocW
+#define DeviceCapabilities DeviceCapabilitiesW
 
 #endif

@@ -20,7 +20,7 @@ constexpr TaggingRecord kTagging = {kAlwaysHolds, {0, 1, 0, 1}};
 
 constexpr BYTE kZeroArea[32] = {};
 
-constexpr LPCWSTR kPersonalities[] = {u"PCL 5e"};
+constexpr PersonalityEntry kPersonalities[] = {{u"PCL 5e", {.value = 1}}};
 
 constexpr PrintRateRecord kPrintRates[kModelCount] = {
     {{.value = 1}, 90, 90, 1},

@@ -26,30 +26,36 @@ inline std::string ReadHostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline void AddTestDriver(const char16_t* name = kDriverName) {
+inline void AddTestDriver(const char16_t* name = kDriverName,
+                          const char16_t* configFile = u"TESTU.DLL") {
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
   info.pName = const_cast<LPWSTR>(name);
   info.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
   info.pDriverPath = const_cast<LPWSTR>(u"TESTKX.DLL");
   info.pDataFile = const_cast<LPWSTR>(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\TEST.QCF");
-  info.pConfigFile = const_cast<LPWSTR>(u"TESTU.DLL");
+  info.pConfigFile = const_cast<LPWSTR>(configFile);
   info.pHelpFile = const_cast<LPWSTR>(u"TEST.HLP");
   info.pDependentFiles = const_cast<LPWSTR>(u"TESTL.DLL\0TESTC.DLL\0");
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
 }
 
-// Adds the driver, the port and a printer; the handle the add gives is closed.
-inline void AddTestPrinter(const char16_t* printerName) {
-  AddTestDriver();
-  ASSERT_EQ(platform::AddFilePort(kPortName, PortFile()), DWORD(ERROR_SUCCESS));
+// Adds a printer on an installed driver and the test port; the handle the add gives is closed.
+inline void AddPrinterOnDriver(const char16_t* printerName, const char16_t* driverName) {
   PRINTER_INFO_2W info{};
   info.pPrinterName = const_cast<LPWSTR>(printerName);
-  info.pDriverName = const_cast<LPWSTR>(kDriverName);
+  info.pDriverName = const_cast<LPWSTR>(driverName);
   info.pPortName = const_cast<LPWSTR>(kPortName);
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   ASSERT_NE(printer, nullptr) << GetLastError();
   ASSERT_TRUE(ClosePrinter(printer));
+}
+
+// Adds the driver, the port and a printer.
+inline void AddTestPrinter(const char16_t* printerName) {
+  AddTestDriver();
+  ASSERT_EQ(platform::AddFilePort(kPortName, PortFile()), DWORD(ERROR_SUCCESS));
+  AddPrinterOnDriver(printerName, kDriverName);
 }
 
 inline HANDLE OpenTestPrinter(const char16_t* printerName, ACCESS_MASK access) {

@@ -84,7 +84,9 @@ TEST(ModelDescriptor, FieldIdsAddressTheirWords) {
   const auto* types = WordAt<const DataTypeEntry*>(GetModelField(descriptor, 55));
   EXPECT_STREQ(types[0].name, "RAW");
   EXPECT_STREQ(types[1].name, "EMF");
-  EXPECT_EQ(std::u16string(WordAt<const LPCWSTR*>(GetModelField(descriptor, 75))[0]), u"PCL 5e");
+  const auto* personalities = WordAt<const PersonalityEntry*>(GetModelField(descriptor, 75));
+  EXPECT_EQ(std::u16string(personalities[0].name), u"PCL 5e");
+  EXPECT_EQ(personalities[0].gate.value, 1u);
   const auto* nup = WordAt<const NupChoice*>(GetModelField(descriptor, 73));
   const LONG pages[] = {1, 2, 4, 6, 9, 16};
   for (int i = 0; i < kNupChoiceCount; ++i) EXPECT_EQ(nup[i].pagesPerSheet, pages[i]);
