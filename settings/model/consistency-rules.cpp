@@ -14,7 +14,6 @@ using DocumentField = LONG CompleteDevmode::*;
 using PrinterField = LONG PrinterSettings::*;
 
 constexpr LONG kTrayNotInUse = 999;
-constexpr LONG kBypassSource = 9;
 
 // Paper modes.
 constexpr LONG kModeSamePaper = 0;

@@ -42,6 +42,7 @@ constexpr PublicField kPublicFields[] = {
     {DM_FORMNAME, VELMAR_FIELD_END(dmFormName)},
 };
 constexpr size_t kCollateEnd = VELMAR_FIELD_END(dmCollate);
+constexpr size_t kHeaderEnd = VELMAR_FIELD_END(dmDriverExtra);
 constexpr size_t kFieldsEnd = VELMAR_FIELD_END(dmFields);
 #undef VELMAR_FIELD_END
 
@@ -109,7 +110,9 @@ void SetFlag(DWORD* fields, DWORD flag, bool set) {
 }  // namespace
 
 void MergeDevmode(DriverInstance* instance, CompleteDevmode* settings, const DEVMODEW* incoming) {
-  if (!instance || !instance->descriptor || !instance->defaultSettings || !settings || !incoming)
+  // A DEVMODE too short for its own header gives nothing.
+  if (!instance || !instance->descriptor || !instance->defaultSettings || !settings || !incoming ||
+      incoming->dmSize < kHeaderEnd)
     return;
   const ModelDescriptor* descriptor = instance->descriptor;
   const CompleteDevmode* defaults = instance->defaultSettings;
