@@ -139,6 +139,28 @@ bool ChoiceHolds(EntryAt entryAt, LONG count, LONG candidate, int direction,
   return false;
 }
 
+// Walks the papers of fixed size, giving `visit` each one's index and its distances from the
+// requested width and length (tenths of a millimetre) until it returns false; returns the index
+// of the first custom entry met, or -1.
+template <class Visit>
+LONG SearchPaperSizes(DriverInstance* instance, CompleteDevmode* settings, LONG count,
+                      const PaperRequest& source, Visit visit) {
+  LONG customIndex = -1;
+  PaperRecord scratch;
+  for (LONG i = 0; i < count; ++i) {
+    const PaperRecord* paper = GetPaperEntry(instance, i, settings, &scratch);
+    if (!paper) continue;
+    if (IsCustom(paper)) {
+      if (customIndex < 0) customIndex = i;
+      continue;
+    }
+    LONG width, height;
+    if (!PortraitTenthsMm(DescriptorOf(instance), paper, &width, &height)) continue;
+    if (!visit(i, Distance(source.paperWidth, width), Distance(source.paperLength, height))) break;
+  }
+  return customIndex;
+}
+
 // The compatibility of a source with a paper (model field 23): one group per source, {source
 // code, paper code (any paper for 0xFFFF), group end}, the list ended by 0x8000 where a group
 // would begin. The current source is kept when its group lists the paper; else it takes the
@@ -200,24 +222,15 @@ void MatchRequestedPaper(DriverInstance* instance, CompleteDevmode* target,
   }
   if (sizeSearch) {
     // Later papers that are no worse in both dimensions win.
-    LONG bestWidth = INT_MAX, bestLength = INT_MAX, customIndex = -1;
-    PaperRecord scratch;
-    for (LONG i = 0; i < count; ++i) {
-      const PaperRecord* paper = GetPaperEntry(instance, i, target, &scratch);
-      if (!paper) continue;
-      if (IsCustom(paper)) {
-        if (customIndex < 0) customIndex = i;
-        continue;
-      }
-      LONG width, height;
-      if (!PortraitTenthsMm(descriptor, paper, &width, &height)) continue;
-      LONG dw = Distance(source.paperWidth, width), dl = Distance(source.paperLength, height);
-      if (dw > bestWidth || dl > bestLength) continue;
+    LONG bestWidth = INT_MAX, bestLength = INT_MAX;
+    LONG customIndex = SearchPaperSizes(instance, target, count, source, [&](LONG i, LONG dw,
+                                                                            LONG dl) {
+      if (dw > bestWidth || dl > bestLength) return true;
       index = i;
       bestWidth = dw;
       bestLength = dl;
-      if (dw == 0 && dl == 0) break;
-    }
+      return dw != 0 || dl != 0;
+    });
     LONG worst = bestWidth > bestLength ? bestWidth : bestLength;
     if (customIndex >= 0 && worst > kPaperMatchTolerance) index = customIndex;
   }
@@ -290,22 +303,16 @@ int RequestToPrivatePaper(DriverInstance* instance, const PaperRequest& source,
   if (sizeSearch) {
     // The nearest paper by the larger of the two distances; the earlier one on ties.
     LONG best = INT_MAX, nearest = -1;
-    for (LONG i = 0; i < count; ++i) {
-      const PaperRecord* paper = GetPaperEntry(instance, i, target, &scratch);
-      if (!paper) continue;
-      if (IsCustom(paper)) {
-        if (customIndex < 0) customIndex = i;
-        continue;
-      }
-      LONG width, height;
-      if (!PortraitTenthsMm(descriptor, paper, &width, &height)) continue;
-      LONG dw = Distance(source.paperWidth, width), dl = Distance(source.paperLength, height);
+    LONG searchedCustom = SearchPaperSizes(instance, target, count, source, [&](LONG i, LONG dw,
+                                                                               LONG dl) {
       LONG distance = dw > dl ? dw : dl;
       if (distance < best) {
         best = distance;
         nearest = i;
       }
-    }
+      return true;
+    });
+    if (customIndex < 0) customIndex = searchedCustom;
     if (customIndex >= 0 && best > kPaperMatchTolerance) {
       chosen = customIndex;
       custom = true;
