@@ -52,8 +52,9 @@ constexpr int kPaperNameCapacity = CCHFORMNAME;
 // module; a kernel build links its own loader in place of this one.
 int LoadModelString(const DriverInstance* instance, LONG stringId, WCHAR* buffer, int capacity);
 
-// Paper units (model units per inch `unitsPerInch`) and tenths of a millimetre. Both compute
-// in 64 bits and stay within the 16-bit range of the public fields.
+// Paper units (model units per inch `unitsPerInch`) and tenths of a millimetre, computed in 64
+// bits: tenths of a millimetre stay within the 16-bit range of the public fields, paper units
+// within the 32-bit range of the private ones.
 LONG PaperUnitsToTenthsMm(LONG paperUnits, ULONG_PTR unitsPerInch);
 LONG TenthsMmToPaperUnits(LONG tenthsMm, ULONG_PTR unitsPerInch);
 
