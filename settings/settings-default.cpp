@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "settings/model/model-data.h"
+#include "settings/model/model-settings.h"
 #include "settings/settings.h"
 #include "shared/add-on.h"
 
@@ -20,11 +21,6 @@ void CopyAddOnPart(CompleteDevmode* record, ULONG_PTR completeSize, ULONG_PTR of
                    ULONG_PTR size, const void* part) {
   if (!size || !part || offset > completeSize || size > completeSize - offset) return;
   memcpy(reinterpret_cast<BYTE*>(record) + offset, part, size);
-}
-
-short TenthsOfMillimetre(LONG modelUnits, ULONG_PTR unitsPerInch) {
-  return static_cast<short>((modelUnits * 254 + static_cast<LONG>(unitsPerInch) / 2) /
-                            static_cast<LONG>(unitsPerInch));
 }
 
 }  // namespace
@@ -51,14 +47,15 @@ void FillDefaultPaper(DriverInstance* instance) {
   const PaperRecord* paper = FindPaperByCode(descriptor, dm.dmPaperSize, nullptr);
   if (!paper) return;
   if ((dm.dmFields & kPaperDimensionFields) && descriptor->paperUnits) {
-    dm.dmPaperWidth = TenthsOfMillimetre(paper->portrait->width, descriptor->paperUnits);
-    dm.dmPaperLength = TenthsOfMillimetre(paper->portrait->height, descriptor->paperUnits);
+    dm.dmPaperWidth =
+        AsPublicValue(PaperUnitsToTenthsMm(paper->portrait->width, descriptor->paperUnits));
+    dm.dmPaperLength =
+        AsPublicValue(PaperUnitsToTenthsMm(paper->portrait->height, descriptor->paperUnits));
     dm.dmFields |= kPaperDimensionFields;
   }
   if (dm.dmFields & DM_FORMNAME) {
     memset(dm.dmFormName, 0, sizeof dm.dmFormName);
-    if (LoadStringW(instance->languageModule, static_cast<UINT>(paper->nameId), dm.dmFormName,
-                    CCHFORMNAME) <= 0)
+    if (!LoadModelString(instance, paper->nameId, dm.dmFormName, kPaperNameCapacity))
       dm.dmFields &= ~static_cast<DWORD>(DM_FORMNAME);
   }
 }

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "settings/model/model-data.h"
+#include "settings/model/model-settings.h"
 
 // Sizes of the caller's output elements, in characters.
 constexpr int kCapabilityNameChars = 64;         // paper names, media-ready names, data types,
@@ -45,11 +46,6 @@ constexpr LONG kProviderLargestHeight = 10;
 constexpr LONG kProviderOptionCount = 0x50000;  // + SettingOffset: the item's number of options
 constexpr LONG kProviderOptionRule = 0x70000;   // + SettingOffset: the option's rule, or 0
 constexpr LONG kProviderMaxCopies = 0xA0000;    // + SettingOffset: the highest copy count
-
-// The string seam of the model layer: the text `id` of the instance's language module into
-// `buffer` of `chars` characters, always terminated (empty when it cannot be loaded). The result
-// is the number of characters loaded.
-int LoadModelString(const DriverInstance* instance, LONG id, WCHAR* buffer, int chars);
 
 // The address of the field that `setting` addresses inside `settings` (laid out by `instance`):
 // the low 14 bits are a byte offset; the printer-part region adds the devmode size, the runtime

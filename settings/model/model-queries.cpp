@@ -39,14 +39,6 @@ void QueryExtent(DriverInstance* instance, CompleteDevmode* settings, const Pape
 
 }  // namespace
 
-int LoadModelString(const DriverInstance* instance, LONG id, WCHAR* buffer, int chars) {
-  if (!buffer || chars <= 0) return 0;
-  memset(buffer, 0, static_cast<size_t>(chars) * sizeof(WCHAR));
-  if (!instance || !instance->languageModule) return 0;
-  int loaded = LoadStringW(instance->languageModule, static_cast<UINT>(id), buffer, chars);
-  return loaded > 0 ? loaded : 0;
-}
-
 BYTE* GetSettingPtr(const DriverInstance* instance, CompleteDevmode* settings,
                     SettingOffset setting) {
   if (!instance || !settings) return nullptr;

@@ -102,18 +102,7 @@ int FormatNumber(unsigned value, WCHAR* text) {
 }  // namespace
 
 PageListPart* FindPageListPart(const DriverInstance* instance, CompleteDevmode* settings) {
-  if (!instance || !settings) return nullptr;
-  // placeholder: GetModelDocPart, built alongside, gives the part's address once merged; its
-  // size still comes from the add-on record.
-  const CoreModuleRecord* records = CoreModuleRecords(instance);
-  for (ULONG_PTR i = 0; i < instance->coreModuleCount; ++i) {
-    const AddOnFuncTable* addOn = records[i].addOn;
-    if (!addOn || addOn->idAddOn != kPageListAddOnId) continue;
-    if (addOn->cbDevmodePart < kPageListPartSize) return nullptr;
-    return reinterpret_cast<PageListPart*>(reinterpret_cast<BYTE*>(settings) +
-                                           records[i].documentPartOffset);
-  }
-  return nullptr;
+  return reinterpret_cast<PageListPart*>(GetModelDocPart(instance, settings));
 }
 
 int ParsePageNumber(WORD* target, LPCWSTR digits) {

@@ -18,12 +18,9 @@
 
 #include <cstddef>
 
+#include "settings/model/model-settings.h"
 #include "shared/complete-devmode.h"
 #include "shared/driver-instance.h"
-
-// The add-on module whose document part holds the lists, and how many bytes of it they need.
-constexpr ULONG_PTR kPageListAddOnId = 5151;
-constexpr ULONG kPageListPartSize = 1124;
 
 constexpr int kUdpListCount = 7;           // one page list per tray 1-7
 constexpr int kUdpListEntryCount = 46;     // a range takes two entries

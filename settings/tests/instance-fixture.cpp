@@ -20,9 +20,16 @@ const AddOnFuncTable kWatermarkLikeAddOn = {
     kAddOnFuncTableKind, sizeof(AddOnFuncTable), 0, 6969, 28, 0, 0, kWatermarkDefaultPart,
     nullptr,            nullptr};
 
+const AddOnFuncTable kPageListLikeAddOn = {
+    kAddOnFuncTableKind, sizeof(AddOnFuncTable), 0, 5151, 1124, 16, 0, nullptr, nullptr, nullptr};
+const AddOnFuncTable kShortPageListLikeAddOn = {
+    kAddOnFuncTableKind, sizeof(AddOnFuncTable), 0, 5151, 1120, 16, 0, nullptr, nullptr, nullptr};
+
 }  // namespace
 
 const AddOnFuncTable* WatermarkLikeAddOn() { return &kWatermarkLikeAddOn; }
+const AddOnFuncTable* PageListLikeAddOn() { return &kPageListLikeAddOn; }
+const AddOnFuncTable* ShortPageListLikeAddOn() { return &kShortPageListLikeAddOn; }
 
 InstanceFixture::InstanceFixture(const InstanceOptions& options) {
   const ModelDescriptor* descriptor =

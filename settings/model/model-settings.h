@@ -1,0 +1,192 @@
+// The model layer that keeps a settings record whole: the translation between the public DEVMODE
+// fields and the private fields through the model's tables, the paper machinery, the merge of an
+// incoming DEVMODE, the derivation and validation of the private fields, the consistency rules
+// between settings and the lookups of the page-list add-on's parts. Functions that neither
+// allocate nor throw, so that the kernel-mode driver carries the same layer.
+#ifndef VELMAR_SETTINGS_MODEL_MODEL_SETTINGS_H
+#define VELMAR_SETTINGS_MODEL_MODEL_SETTINGS_H
+
+#include <windows.h>
+
+#include <type_traits>
+
+#include "shared/complete-devmode.h"
+#include "shared/driver-instance.h"
+#include "shared/model-tables.h"
+
+// The caller value every option rule of a conversion receives, so that a rule can tell the
+// direction of the conversion it takes part in.
+enum ConversionDirection : int {
+  kPrivateToPublic = 0,
+  kPublicToPrivate = 1,
+  kMergingPublic = 2,
+  kCheckingPrivate = 3,
+};
+
+// The model hook ids the paper operations ask before they read the paper table.
+constexpr int kHookPaperOptionCount = 40;  // block: PaperOptionCountQuery
+constexpr int kHookPaperEntry = 6;         // block: PaperEntryQuery
+
+struct PaperOptionCountQuery {
+  SettingOffset setting;  // the setting whose options are counted (iPaperSize)
+  LONG count;             // the answer
+};
+
+struct PaperEntryQuery {
+  CompleteDevmode* settings;
+  LONG index;
+  PaperRecord* entry;  // filled by the hook
+};
+
+// The add-on whose document part holds the user-defined page lists and chapter pages, and the
+// size that part needs; a shorter part counts as none.
+constexpr ULONG_PTR kPageListAddOnId = 5151;
+constexpr ULONG_PTR kPageListPartSize = 1124;
+
+// The longest paper display name, terminator included.
+constexpr int kPaperNameCapacity = CCHFORMNAME;
+
+// The one string seam of the model layer: loads a paper's or source's display name into
+// `buffer` (at most `capacity` characters with the terminator) and returns its length; an
+// unloadable name gives the empty text and 0; the whole buffer is cleared first. The user-mode
+// build reads the instance's language module; a kernel build links its own loader in place of
+// this one.
+int LoadModelString(const DriverInstance* instance, LONG stringId, WCHAR* buffer, int capacity);
+
+// Paper units (model units per inch `unitsPerInch`) and tenths of a millimetre, computed in 64
+// bits: tenths of a millimetre stay within the 16-bit range of the public fields, paper units
+// within the 32-bit range of the private ones.
+LONG PaperUnitsToTenthsMm(LONG paperUnits, ULONG_PTR unitsPerInch);
+LONG TenthsMmToPaperUnits(LONG tenthsMm, ULONG_PTR unitsPerInch);
+
+// The paper record at `index`: the model's for indexes below its paper count, the model hook's
+// answer in `scratch` for higher ones, none for a negative index or an unanswered one.
+const PaperRecord* GetPaperEntry(DriverInstance* instance, LONG index, CompleteDevmode* settings,
+                                 PaperRecord* scratch);
+
+// The rule-checked choice of a paper or a source: the value when its entry's rule holds, else
+// the fallback when its entry's does, else 0. Codes and indexes by direction: 0 takes indexes
+// and gives codes, 1 takes codes and gives indexes, 3 takes and gives indexes, others take and
+// give codes. `invalid` is set when the value itself was not taken.
+LONG ValidatePaperChoice(DriverInstance* instance, CompleteDevmode* settings, LONG value,
+                         int direction, LONG fallback, BOOL* invalid);
+LONG ValidateSourceChoice(DriverInstance* instance, CompleteDevmode* settings, LONG value,
+                          int direction, LONG fallback, BOOL* invalid);
+
+// Translates a value through a ValueMap: direction 0 from a private value to its public key,
+// 1 from a public key to its private value, 3 checks a private value, others check a public
+// key. When the value is not found `invalid` is set and the fallback is returned (for
+// directions 1 and 3 translated, when it is a key).
+LONG TranslateValueMap(const ValueMapEntry* map, LONG value, int direction, LONG fallback,
+                       BOOL* invalid);
+
+// A value for a 16-bit public field, clamped to its range.
+inline short AsPublicValue(LONG value) {
+  return static_cast<short>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
+}
+
+// A public value that is a key of `map` stays; any other is replaced.
+LONG KeepIfKey(const ValueMapEntry* map, LONG value, LONG replacement);
+
+// The TrueType option a DEVMODE takes when its own is no key of the model's map: the default
+// record's when that is a key, else the model's default (model field 48).
+LONG DefaultTrueTypeOption(DriverInstance* instance);
+
+// The model's final consistency rule (model field 21), when it has one, over `settings` with
+// the direction as caller value.
+void RunFinalConsistencyRule(DriverInstance* instance, CompleteDevmode* settings, int direction);
+
+// The paper fields of one conversion's source: the public paper fields and the private ones.
+// A merge builds it from an incoming DEVMODE whose own size it has checked.
+struct PaperRequest {
+  DWORD fields;  // dmFields
+  LONG paperSize;
+  LONG paperWidth;   // tenths of a millimetre
+  LONG paperLength;  // tenths of a millimetre
+  WCHAR formName[CCHFORMNAME];
+  LONG paperIndex;  // iPaperSize
+  LONG privateWidth;   // iPaperWidth, paper units
+  LONG privateHeight;  // iPaperHeight, paper units
+};
+// The public fields from `publicPart`, the private ones from `privatePart`.
+PaperRequest PaperRequestOf(const DEVMODEW& publicPart, const CompleteDevmode* privatePart);
+
+// Fills the target's public paper fields from the source's paper code, form name or size,
+// with the custom size as the last resort.
+void MatchPaperSize(DriverInstance* instance, CompleteDevmode* target,
+                    const CompleteDevmode* source);
+// The source's private paper to the target's public fields; 1 when the custom width had to be
+// clamped to the model's paper range.
+int PrivatePaperToPublic(DriverInstance* instance, CompleteDevmode* target,
+                         const CompleteDevmode* source);
+// The source's public paper to the target's private fields; 1 when the custom width had to be
+// clamped to the model's paper range.
+int PublicPaperToPrivate(DriverInstance* instance, const CompleteDevmode* source,
+                         CompleteDevmode* target);
+// The public or private paper fields of the model's paper with `code`; no such paper, no
+// change.
+void SetPublicPaperByCode(DriverInstance* instance, CompleteDevmode* record, LONG code);
+void SetPrivatePaperByCode(DriverInstance* instance, CompleteDevmode* record, LONG code);
+
+// Converts the paper in `direction` (skipping the conversion itself for directions 0 and 1
+// while `flag` is set), checks the resulting paper against its rule and makes the source at
+// `sourceField` one that holds the paper. `flag` comes back set when the paper failed its rule
+// and the source was not kept. Returns the target's iPaperSize for directions 1 and 3, its
+// dmPaperSize otherwise.
+LONG ConvertPaperSettings(DriverInstance* instance, CompleteDevmode* target,
+                          const CompleteDevmode* source, int direction, short* sourceField,
+                          LONG previousCode, BOOL* flag);
+LONG ConvertPaperRequest(DriverInstance* instance, CompleteDevmode* target,
+                         const PaperRequest& source, int direction, short* sourceField,
+                         LONG previousCode, BOOL* flag);
+
+// The code of the paper at iPaperSize; the custom code when iPaperSize is outside the model's
+// table.
+LONG GetPaperCode(DriverInstance* instance, const CompleteDevmode* settings);
+// The highest copy count allowed with the record's source; at least 1.
+LONG GetCopyLimit(DriverInstance* instance, CompleteDevmode* settings);
+// A copy count within [1, limit].
+LONG LimitCopies(LONG copies, LONG limit);
+
+// Makes the public fields acceptable to the model; returns the new iJFOption.
+LONG NormalizePublicFields(DriverInstance* instance, CompleteDevmode* settings);
+
+// Instance slots 41-45: one private field from its public field; the value stored.
+LONG OrientationFromDevmode(DriverInstance* instance, CompleteDevmode* settings);
+LONG PaperSizeFromDevmode(DriverInstance* instance, CompleteDevmode* settings);
+LONG PaperSourceFromDevmode(DriverInstance* instance, CompleteDevmode* settings);
+LONG CopiesFromDevmode(DriverInstance* instance, CompleteDevmode* settings);
+LONG DuplexFromDevmode(DriverInstance* instance, CompleteDevmode* settings);
+
+// Instance slot 31: takes an incoming DEVMODE (of any size; only read) into a settings record.
+void MergeDevmode(DriverInstance* instance, CompleteDevmode* settings, const DEVMODEW* incoming);
+// Instance slot 32: derives the private fields from the public ones and runs the initial
+// consistency rules; returns the new iJFOption.
+LONG InitModelSettings(DriverInstance* instance, CompleteDevmode* settings);
+// Instance slot 33: runs the finishing consistency rules, then writes the public fields back
+// from the private ones; returns the new iJFOption.
+LONG ValidateModelSettings(DriverInstance* instance, CompleteDevmode* settings);
+
+// The consistency rules between settings.
+void ApplyInitConsistencyRules(DriverInstance* instance, CompleteDevmode* settings);
+void ApplyFinishingConsistencyRules(DriverInstance* instance, CompleteDevmode* settings);
+void UpdateJobOffset(DriverInstance* instance, CompleteDevmode* settings);
+// Sets iJFOption, the job-finishing option the recorder reads, and returns it.
+LONG ComputeJobFinishingOption(DriverInstance* instance, CompleteDevmode* settings);
+
+// The printer part and the document part that the page-list add-on owns inside `settings`, or
+// null when no such add-on is loaded (or its document part is too short for the page lists).
+BYTE* GetModelPrinterPart(const DriverInstance* instance, CompleteDevmode* settings);
+BYTE* GetModelDocPart(const DriverInstance* instance, CompleteDevmode* settings);
+
+// The services the driver instance offers in its slots.
+static_assert(std::is_same_v<decltype(&MergeDevmode), MergeDevmodeService>);
+static_assert(std::is_same_v<decltype(&InitModelSettings), ModelSettingsService>);
+static_assert(std::is_same_v<decltype(&ValidateModelSettings), ModelSettingsService>);
+static_assert(std::is_same_v<decltype(&OrientationFromDevmode), FieldFromDevmodeService>);
+static_assert(std::is_same_v<decltype(&PaperSizeFromDevmode), FieldFromDevmodeService>);
+static_assert(std::is_same_v<decltype(&PaperSourceFromDevmode), FieldFromDevmodeService>);
+static_assert(std::is_same_v<decltype(&CopiesFromDevmode), FieldFromDevmodeService>);
+static_assert(std::is_same_v<decltype(&DuplexFromDevmode), FieldFromDevmodeService>);
+
+#endif
