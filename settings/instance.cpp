@@ -7,6 +7,7 @@
 #include "printerui/printerui.h"
 #include "settings/instance.h"
 #include "settings/model/model-data.h"
+#include "settings/model/model-settings.h"
 #include "settings/settings.h"
 #include "settings/storage.h"
 #include "shared/add-on.h"
@@ -103,10 +104,18 @@ void LoadCoreModules(InstanceDraft& draft) {
 void FillServiceSlots(DriverInstance* instance) {
   instance->getModelField = GetModelField;
   instance->reloadSettingsFromPrinter = ReloadSettingsFromPrinter;
+  instance->mergeDevmode = MergeDevmode;
+  instance->initModelSettings = InitModelSettings;
+  instance->validateModelSettings = ValidateModelSettings;
   instance->itemIdToSettingOffset = ItemIdToSettingOffset;
   instance->dispatchItemEvent = DispatchItemEvent;
   instance->onSheetSessionStart = OnSheetSessionStart;
   instance->onSheetSessionEnd = OnSheetSessionEnd;
+  instance->orientationFromDevmode = OrientationFromDevmode;
+  instance->paperSizeFromDevmode = PaperSizeFromDevmode;
+  instance->paperSourceFromDevmode = PaperSourceFromDevmode;
+  instance->copiesFromDevmode = CopiesFromDevmode;
+  instance->duplexFromDevmode = DuplexFromDevmode;
   instance->handleModelHostEvent = HandleModelHostEvent;
   instance->callModelHook = CallModelHook;
 }

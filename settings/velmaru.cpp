@@ -1,10 +1,14 @@
 // VelmarU, the printer interface DLL: its exports, its module record and its DLL entry.
 #include <windows.h>
+#include <winddiui.h>
 
 #include <platform/module.h>
 
+#include <type_traits>
+
 #include "printerui/printerui.h"
 #include "settings/instance.h"
+#include "settings/model/capabilities.h"
 
 namespace {
 
@@ -17,6 +21,19 @@ const char* const kModuleRecord[] = {
 };
 
 const char* const* WINAPI ModuleInfo() { return kModuleRecord; }
+
+// What the printer can do: -1 without a device name, for a device of no model of the family, and
+// for a capability the model does not answer.
+DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, WORD capability, VOID* output,
+                                   DEVMODEW* devmode) {
+  constexpr DWORD kFailed = static_cast<DWORD>(-1);
+  if (!deviceName) return kFailed;
+  DriverInstance* instance = GetDriverInstance(deviceName, devmode, nullptr);
+  if (!instance) return kFailed;
+  return static_cast<DWORD>(
+      QueryDeviceCapability(instance, printer, capability, deviceName, output, devmode));
+}
+static_assert(std::is_same_v<decltype(&DrvDeviceCapabilities), PFN_DrvDeviceCapabilities>);
 
 // Process attach keeps the module and creates the instance cache; process detach frees every
 // instance with its modules. Thread notifications change nothing.
@@ -39,6 +56,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
 
 const platform::ModuleExport kExports[] = {
     {"ModuleInfo", 0, platform::ExportAddress(&ModuleInfo)},
+    {"DrvDeviceCapabilities", 0, platform::ExportAddress(&DrvDeviceCapabilities)},
 };
 VELMAR_DESCRIBE_MODULE(platform::ModuleEntryKind::DllMain, platform::ExportAddress(&DllMain),
                        kExports);
