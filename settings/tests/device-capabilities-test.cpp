@@ -16,7 +16,7 @@ struct ModelCase {
   LONG pagesPerMinute;
 };
 
-TEST(DeviceCapabilities, AnApplicationsCallReachesTheModelsAnswers) {
+TEST(CapabilityQueries, AnApplicationsCallReachesTheModelsAnswers) {
   const ModelCase cases[] = {
       {u"Forty", u"Tavelle 40 PCL 5e", 90},
       {u"FortyFive", u"Tavelle 45 PCL 5e", 110},
@@ -38,7 +38,7 @@ TEST(DeviceCapabilities, AnApplicationsCallReachesTheModelsAnswers) {
   }
 }
 
-TEST(DeviceCapabilities, APrinterOfAnotherDriverGetsNoAnswer) {
+TEST(CapabilityQueries, APrinterOfAnotherDriverGetsNoAnswer) {
   AddModelPrinter(u"Stranger", u"Tavelle 99 PCL 5e");
   EXPECT_EQ(DeviceCapabilitiesW(u"Stranger", nullptr, DC_PAPERS, nullptr, nullptr), -1);
 }
