@@ -357,21 +357,16 @@ LONG GetRightMargin(DriverInstance* instance, CompleteDevmode* settings) {
   return paper.custom ? block.leftMargin : block.width - block.printableWidth - block.leftMargin;
 }
 
-// The custom paper's size is the settings' own, iPaperWidth across a portrait page.
-LONG GetPaperWidth(DriverInstance* instance, CompleteDevmode* settings) {
+// The width of the current paper (its height with kHeight); the custom paper's size is
+// the settings' own, iPaperWidth across a portrait page.
+template <bool kHeight>
+LONG PaperDimension(DriverInstance* instance, CompleteDevmode* settings) {
   CurrentPaper paper = CurrentPaperOf(instance, settings);
   if (paper.custom)
-    return paper.portrait ? SettingValue<kItemPaperWidth>(instance, settings)
-                          : SettingValue<kItemPaperHeight>(instance, settings);
-  return paper.block ? paper.block->width : 0;
-}
-
-LONG GetPaperHeight(DriverInstance* instance, CompleteDevmode* settings) {
-  CurrentPaper paper = CurrentPaperOf(instance, settings);
-  if (paper.custom)
-    return paper.portrait ? SettingValue<kItemPaperHeight>(instance, settings)
-                          : SettingValue<kItemPaperWidth>(instance, settings);
-  return paper.block ? paper.block->height : 0;
+    return paper.portrait != kHeight ? SettingValue<kItemPaperWidth>(instance, settings)
+                                     : SettingValue<kItemPaperHeight>(instance, settings);
+  if (!paper.block) return 0;
+  return kHeight ? paper.block->height : paper.block->width;
 }
 
 LONG GetPaperMeasureSystem(DriverInstance* instance, CompleteDevmode* settings) {
@@ -382,25 +377,12 @@ LONG GetPaperMeasureSystem(DriverInstance* instance, CompleteDevmode* settings) 
   return paper.record->measure;
 }
 
-LONG GetMinCustomPaperWidth(DriverInstance* instance, CompleteDevmode* settings) {
+// The smallest or largest custom paper's width (axis 0) or height (axis 1).
+template <void (*kQueryExtent)(DriverInstance*, CompleteDevmode*, LONG[2]), int kAxis>
+LONG CustomPaperExtent(DriverInstance* instance, CompleteDevmode* settings) {
   LONG extent[2];
-  QueryMinExtent(instance, settings, extent);
-  return extent[0];
-}
-LONG GetMinCustomPaperHeight(DriverInstance* instance, CompleteDevmode* settings) {
-  LONG extent[2];
-  QueryMinExtent(instance, settings, extent);
-  return extent[1];
-}
-LONG GetMaxCustomPaperWidth(DriverInstance* instance, CompleteDevmode* settings) {
-  LONG extent[2];
-  QueryMaxExtent(instance, settings, extent);
-  return extent[0];
-}
-LONG GetMaxCustomPaperHeight(DriverInstance* instance, CompleteDevmode* settings) {
-  LONG extent[2];
-  QueryMaxExtent(instance, settings, extent);
-  return extent[1];
+  kQueryExtent(instance, settings, extent);
+  return extent[kAxis];
 }
 
 // Forwarders to the UI table (slots 50-55, 97-110, 115-118).
@@ -525,10 +507,10 @@ const DriverCallbackTable kDriverCallbackTable = {
     .isPaperSizeAvailable = IsPaperSizeAvailable,
     .isOrientationAvailable = IsOrientationAvailable,
     .getMultiSeparatorLines = SettingValue<kItemMultiSeparatorLines>,
-    .getMinCustomPaperWidth = GetMinCustomPaperWidth,
-    .getMinCustomPaperHeight = GetMinCustomPaperHeight,
-    .getMaxCustomPaperWidth = GetMaxCustomPaperWidth,
-    .getMaxCustomPaperHeight = GetMaxCustomPaperHeight,
+    .getMinCustomPaperWidth = CustomPaperExtent<QueryMinExtent, 0>,
+    .getMinCustomPaperHeight = CustomPaperExtent<QueryMinExtent, 1>,
+    .getMaxCustomPaperWidth = CustomPaperExtent<QueryMaxExtent, 0>,
+    .getMaxCustomPaperHeight = CustomPaperExtent<QueryMaxExtent, 1>,
     .getScale = SettingValue<kItemScale>,
     .getRotation = SettingValue<kItemRotation, WORD>,
     .getPaperDimensionUnit = GetPaperUnitsPerInch,
@@ -539,8 +521,8 @@ const DriverCallbackTable kDriverCallbackTable = {
     .getLeftMargin = GetLeftMargin,
     .getBottomMargin = GetBottomMargin,
     .getRightMargin = GetRightMargin,
-    .getPaperWidth = GetPaperWidth,
-    .getPaperHeight = GetPaperHeight,
+    .getPaperWidth = PaperDimension<false>,
+    .getPaperHeight = PaperDimension<true>,
     .getPaperMeasureSystem = GetPaperMeasureSystem,
     .getPaperSizeCount = CountPaperSizes,
     .hostGetOrientationCount = CountOrientations,
