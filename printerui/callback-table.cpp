@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "printerui/printerui.h"
+#include "settings/model/capabilities.h"
 #include "settings/model/model-data.h"
 #include "shared/model-tables.h"
 #include "shared/ui-func-table.h"
@@ -20,6 +21,8 @@ constexpr LONG kFirstAddOnFileRow = 31;
 // Settings that the paper, orientation and picture slots read.
 constexpr int kItemOrientation = 1001;
 constexpr int kItemPaperSize = 1002;
+constexpr int kItemPaperWidth = 1003;
+constexpr int kItemPaperHeight = 1004;
 constexpr int kItemEdgeToEdge = 1016;
 constexpr int kItemScale = 1017;
 constexpr int kItemMirror = 1019;
@@ -28,6 +31,12 @@ constexpr int kItemRotation = 1021;
 constexpr int kItemMultiImage = 1023;
 constexpr int kItemMultiSeparatorLines = 1027;
 constexpr int kItemPaperUnits = 3010;
+
+// The orientation keys of the model's orientation map.
+constexpr LONG kPortraitKey = 1;
+
+// Bit 15 of a paper-source code asks for the change without telling the top-level windows.
+constexpr LONG kQuietSourceChange = 0x8000;
 
 // The kind of extension query that asks for an option, and its record.
 constexpr int kOptionQuery = 40;
@@ -68,6 +77,19 @@ LONG ItemOffset(DriverInstance* instance) {
   return instance->itemIdToSettingOffset(kItemId);
 }
 
+// Runs one of the instance's field derivations (instance slots 41-45) when it is set.
+void DeriveField(FieldFromDevmodeService derive, DriverInstance* instance,
+                 CompleteDevmode* settings) {
+  if (derive) derive(instance, settings);
+}
+
+// Tells every top-level window that the settings of the device named first in `settings`
+// changed.
+void BroadcastDevmodeChange(CompleteDevmode* settings) {
+  // placeholder: WM_DEVMODECHANGE to all top-level windows (broadcast handle, wParam 0, lParam
+  // the settings) once the platform has its window system
+}
+
 // Host services (slots 0-8).
 const void* GetDriverInfo(DriverInstance* instance, LONG kind) {
   constexpr int kFieldOfKind[] = {kModelFieldJobStartCommands, kModelFieldJobEndCommands,
@@ -76,6 +98,96 @@ const void* GetDriverInfo(DriverInstance* instance, LONG kind) {
   if (kind < 0 || kind >= static_cast<LONG>(std::size(kFieldOfKind))) return nullptr;
   const void* const* field = ModelField<const void*>(instance, kFieldOfKind[kind]);
   return field ? *field : nullptr;
+}
+
+// Mode 0, 1 or 2 (anything else counts as 0) is stored as dmDuplex 1, 2 or 3.
+LONG_PTR SetDuplexMode(DriverInstance* instance, CompleteDevmode* settings, const LONG* mode) {
+  if (!mode || !QueryDuplexCapability(instance, settings)) return 0;
+  LONG value = *mode < 0 || *mode > 2 ? 0 : *mode;
+  settings->dm.dmDuplex = static_cast<short>(value + 1);
+  DeriveField(instance->duplexFromDevmode, instance, settings);
+  return 1;
+}
+
+// The count is kept within [1, the model's maximum]: a record never asks for no copies.
+LONG_PTR SetCopyCount(DriverInstance* instance, CompleteDevmode* settings, const LONG* copies,
+                      LONG* copiesSet) {
+  LONG value = LimitCopies(copies ? *copies : settings->dm.dmCopies,
+                           GetMaxCopies(instance, settings));
+  settings->dm.dmCopies = static_cast<short>(value);
+  DeriveField(instance->copiesFromDevmode, instance, settings);
+  if (copiesSet) *copiesSet = value;
+  return 1;
+}
+
+// The model's paper sources whose rules hold for `settings`: the table and, in `offered`, the
+// indexes of the sources offered; the result is their number.
+int OfferedSources(DriverInstance* instance, CompleteDevmode* settings,
+                   const PaperSourceRecord** table, int (&offered)[kCapabilityListCapacity]) {
+  const PaperSourceRecord* const* sources =
+      ModelField<const PaperSourceRecord*>(instance, kModelFieldPaperSources);
+  *table = sources ? *sources : nullptr;
+  if (!*table) return 0;
+  return ListOfferedForAnswer(instance, settings, OfferedList::PaperSources, offered);
+}
+
+LONG_PTR GetPaperSourceList(DriverInstance* instance, CompleteDevmode* settings,
+                            const LONG* maxCount, void* entries) {
+  if (!maxCount || !entries || *maxCount <= 0) return 0;
+  const PaperSourceRecord* sources;
+  int offered[kCapabilityListCapacity];
+  int count = OfferedSources(instance, settings, &sources, offered);
+  LONG* codes = static_cast<LONG*>(entries);
+  WCHAR* names = reinterpret_cast<WCHAR*>(codes + *maxCount);
+  for (int i = 0; i < count && i < *maxCount; ++i) {
+    const PaperSourceRecord& source = sources[offered[i]];
+    codes[i] = source.code;
+    LoadModelString(instance, source.nameId, names + i * kCapabilityBinNameChars,
+                    kCapabilityBinNameChars);
+  }
+  return 1;
+}
+
+// The position of the source with `code` among the offered sources; -1 when it is not offered.
+LONG FindPaperSourceIndex(DriverInstance* instance, CompleteDevmode* settings, LONG code) {
+  const PaperSourceRecord* sources;
+  int offered[kCapabilityListCapacity];
+  int count = OfferedSources(instance, settings, &sources, offered);
+  for (int i = 0; i < count; ++i)
+    if (sources[offered[i]].code == code) return i;
+  return -1;
+}
+
+LONG_PTR SetPaperSource(DriverInstance* instance, CompleteDevmode* settings,
+                        const LONG* sourceCode, LONG* position) {
+  LONG_PTR unchanged = 1;
+  if (sourceCode) {
+    LONG code = *sourceCode & ~kQuietSourceChange;
+    if (code != settings->dm.dmDefaultSource) {
+      settings->dm.dmDefaultSource = static_cast<short>(code);
+      DeriveField(instance->paperSourceFromDevmode, instance, settings);
+      if (!(*sourceCode & kQuietSourceChange)) BroadcastDevmodeChange(settings);
+      unchanged = 0;
+    }
+  }
+  if (position) {
+    position[0] = FindPaperSourceIndex(instance, settings, settings->dm.dmDefaultSource);
+    position[1] = QueryBinNames(instance, nullptr, settings);
+  }
+  return unchanged;
+}
+
+LONG_PTR SetOrientation(DriverInstance* instance, CompleteDevmode* settings,
+                        const LONG* orientation) {
+  LONG before = settings->dm.dmOrientation;
+  if (before != DMORIENT_PORTRAIT && before != DMORIENT_LANDSCAPE) return -1;
+  if (orientation && *orientation != before &&
+      (*orientation == DMORIENT_PORTRAIT || *orientation == DMORIENT_LANDSCAPE)) {
+    settings->dm.dmOrientation = static_cast<short>(*orientation);
+    BroadcastDevmodeChange(settings);
+    DeriveField(instance->orientationFromDevmode, instance, settings);
+  }
+  return before;
 }
 
 // The settings provider, extensions and reload (slots 9-12). No settings provider is ever
@@ -170,29 +282,107 @@ LPCWSTR GetModuleFileName(DriverInstance* instance, LONG row) {
 LONG IsKernelModeModule(DriverInstance* instance, LONG row) { return IsKernelModeModuleRow(row); }
 
 // Paper, orientation and picture settings (slots 18-47).
-LONG CustomPaperExtent(DriverInstance* instance, int fieldId, bool height) {
-  const PaperExtent* extent = ModelField<PaperExtent>(instance, fieldId);
-  if (!extent) return 0;
-  return static_cast<LONG>(height ? extent->height : extent->width);
+// iOrientation's key in the model's orientation map: 1 portrait, 2 landscape, 0 not found.
+LONG OrientationKey(DriverInstance* instance, CompleteDevmode* settings) {
+  const ValueMapEntry* const* map =
+      ModelField<const ValueMapEntry*>(instance, kModelFieldOrientationMap);
+  if (!map || !*map) return 0;
+  BOOL invalid = FALSE;
+  return TranslateValueMap(*map, settings->iOrientation, kPrivateToPublic, 0, &invalid);
 }
 
-LONG GetMinCustomPaperWidth(DriverInstance* instance, CompleteDevmode*) {
-  return CustomPaperExtent(instance, kModelFieldSmallestPaper, false);
-}
-LONG GetMinCustomPaperHeight(DriverInstance* instance, CompleteDevmode*) {
-  return CustomPaperExtent(instance, kModelFieldSmallestPaper, true);
-}
-LONG GetMaxCustomPaperWidth(DriverInstance* instance, CompleteDevmode*) {
-  return CustomPaperExtent(instance, kModelFieldLargestPaper, false);
-}
-LONG GetMaxCustomPaperHeight(DriverInstance* instance, CompleteDevmode*) {
-  return CustomPaperExtent(instance, kModelFieldLargestPaper, true);
+LONG IsPortrait(DriverInstance* instance, CompleteDevmode* settings) {
+  return OrientationKey(instance, settings) == kPortraitKey;
 }
 
-template <int kFieldId>
-LONG ModelNumber(DriverInstance* instance, CompleteDevmode*) {
-  const ULONG_PTR* value = ModelField<ULONG_PTR>(instance, kFieldId);
-  return value ? static_cast<LONG>(*value) : 0;
+// The current paper and the dimension block of the settings' orientation.
+struct CurrentPaper {
+  PaperRecord scratch;
+  const PaperRecord* record;
+  const PaperGeometry* block;
+  bool portrait;
+  bool custom;
+};
+
+CurrentPaper CurrentPaperOf(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = {};
+  paper.record = GetCurrentPaperRecord(instance, settings, &paper.scratch);
+  paper.portrait = OrientationKey(instance, settings) == kPortraitKey;
+  if (paper.record) {
+    paper.block = paper.portrait ? paper.record->portrait : paper.record->landscape;
+    paper.custom = paper.record->code == kUserDefinedPaperCode;
+  }
+  return paper;
+}
+
+LONG GetPaperKind(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = CurrentPaperOf(instance, settings);
+  return paper.record ? paper.record->kind : 0;
+}
+
+LONG IsPaperSizeAvailable(DriverInstance* instance, CompleteDevmode* settings, LONG index) {
+  LONG count;
+  const PaperRecord* papers = GetPaperTable(instance, &count);
+  return papers && index >= 0 && index < count &&
+         RuleHolds(instance, papers[index].availability, settings);
+}
+
+LONG IsOrientationAvailable(DriverInstance* instance, CompleteDevmode* settings, LONG index) {
+  return index >= 0 && index < CountOrientations(instance, settings);
+}
+
+LONG GetTopMargin(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = CurrentPaperOf(instance, settings);
+  return paper.block ? paper.block->topMargin : 0;
+}
+
+LONG GetLeftMargin(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = CurrentPaperOf(instance, settings);
+  return paper.block ? paper.block->leftMargin : 0;
+}
+
+// The custom paper's record has no printable area: its bottom and right margins repeat its top
+// and left ones.
+LONG GetBottomMargin(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = CurrentPaperOf(instance, settings);
+  if (!paper.block) return 0;
+  const PaperGeometry& block = *paper.block;
+  return paper.custom ? block.topMargin : block.height - block.printableHeight - block.topMargin;
+}
+
+LONG GetRightMargin(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = CurrentPaperOf(instance, settings);
+  if (!paper.block) return 0;
+  const PaperGeometry& block = *paper.block;
+  return paper.custom ? block.leftMargin : block.width - block.printableWidth - block.leftMargin;
+}
+
+// The width of the current paper (its height with kHeight); the custom paper's size is
+// the settings' own, iPaperWidth across a portrait page.
+template <bool kHeight>
+LONG PaperDimension(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = CurrentPaperOf(instance, settings);
+  if (paper.custom)
+    return paper.portrait != kHeight ? SettingValue<kItemPaperWidth>(instance, settings)
+                                     : SettingValue<kItemPaperHeight>(instance, settings);
+  if (!paper.block) return 0;
+  return kHeight ? paper.block->height : paper.block->width;
+}
+
+LONG GetPaperMeasureSystem(DriverInstance* instance, CompleteDevmode* settings) {
+  CurrentPaper paper = CurrentPaperOf(instance, settings);
+  if (!paper.record) return kPaperMetric;
+  if (paper.custom)
+    return SettingValue<kItemPaperUnits>(instance, settings) ? kPaperInch : kPaperMetric;
+  return paper.record->measure;
+}
+
+// The smallest or largest custom paper's width (axis 0) or height (axis 1).
+template <void (*kQueryExtent)(DriverInstance*, CompleteDevmode*, LONG[2]), int kAxis>
+LONG CustomPaperExtent(DriverInstance* instance, CompleteDevmode* settings) {
+  LONG extent[2];
+  kQueryExtent(instance, settings, extent);
+  return extent[kAxis];
 }
 
 // Forwarders to the UI table (slots 50-55, 97-110, 115-118).
@@ -291,13 +481,11 @@ const DriverCallbackTable kDriverCallbackTable = {
             .loadPrinterSettings = LoadPrinterSettings,
             .evaluateSettingExpression = EvaluateSettingExpression,
             .getDriverInfo = GetDriverInfo,
-            // placeholder: duplex, copies, paper sources and orientation through the model's
-            // DEVMODE field conversion and capability queries
-            UNBUILT(HostServices, setDuplexMode),
-            UNBUILT(HostServices, setCopyCount),
-            UNBUILT(HostServices, getPaperSourceList),
-            UNBUILT(HostServices, setPaperSource),
-            UNBUILT(HostServices, setOrientation),
+            .setDuplexMode = SetDuplexMode,
+            .setCopyCount = SetCopyCount,
+            .getPaperSourceList = GetPaperSourceList,
+            .setPaperSource = SetPaperSource,
+            .setOrientation = SetOrientation,
             // placeholder: committing a property-sheet session's settings
             UNBUILT(HostServices, commitSettings),
         },
@@ -310,39 +498,34 @@ const DriverCallbackTable kDriverCallbackTable = {
     .getModuleStringId = GetModuleStringId,
     .getModuleFileName = GetModuleFileName,
     .isKernelModeModule = IsKernelModeModule,
-    // placeholder: the orientation key and the current paper record of the model queries
-    UNBUILT(DriverCallbackTable, isPortrait),
+    .isPortrait = IsPortrait,
     .getMirror = SettingValue<kItemMirror>,
     .getNegative = SettingValue<kItemNegative>,
     .getEdgeToEdge = SettingValue<kItemEdgeToEdge>,
-    // placeholder: the current paper record of the model queries
-    UNBUILT(DriverCallbackTable, getPaperKind),
+    .getPaperKind = GetPaperKind,
     .getPaperUnits = SettingValue<kItemPaperUnits>,
-    // placeholder: paper and orientation availability of the model queries
-    UNBUILT(DriverCallbackTable, isPaperSizeAvailable),
-    UNBUILT(DriverCallbackTable, isOrientationAvailable),
+    .isPaperSizeAvailable = IsPaperSizeAvailable,
+    .isOrientationAvailable = IsOrientationAvailable,
     .getMultiSeparatorLines = SettingValue<kItemMultiSeparatorLines>,
-    .getMinCustomPaperWidth = GetMinCustomPaperWidth,
-    .getMinCustomPaperHeight = GetMinCustomPaperHeight,
-    .getMaxCustomPaperWidth = GetMaxCustomPaperWidth,
-    .getMaxCustomPaperHeight = GetMaxCustomPaperHeight,
+    .getMinCustomPaperWidth = CustomPaperExtent<QueryMinExtent, 0>,
+    .getMinCustomPaperHeight = CustomPaperExtent<QueryMinExtent, 1>,
+    .getMaxCustomPaperWidth = CustomPaperExtent<QueryMaxExtent, 0>,
+    .getMaxCustomPaperHeight = CustomPaperExtent<QueryMaxExtent, 1>,
     .getScale = SettingValue<kItemScale>,
     .getRotation = SettingValue<kItemRotation, WORD>,
-    .getPaperDimensionUnit = ModelNumber<kModelFieldPaperUnits>,
+    .getPaperDimensionUnit = GetPaperUnitsPerInch,
     .getMultiImage = SettingValue<kItemMultiImage>,
     .queryProviderListA = QueryProviderList,
     .queryProviderListB = QueryProviderList,
-    // placeholder: margins, dimensions and measure system of the current paper record and the
-    // orientation count of the model queries
-    UNBUILT(DriverCallbackTable, getTopMargin),
-    UNBUILT(DriverCallbackTable, getLeftMargin),
-    UNBUILT(DriverCallbackTable, getBottomMargin),
-    UNBUILT(DriverCallbackTable, getRightMargin),
-    UNBUILT(DriverCallbackTable, getPaperWidth),
-    UNBUILT(DriverCallbackTable, getPaperHeight),
-    UNBUILT(DriverCallbackTable, getPaperMeasureSystem),
-    .getPaperSizeCount = ModelNumber<kModelFieldPaperCount>,
-    UNBUILT(DriverCallbackTable, hostGetOrientationCount),
+    .getTopMargin = GetTopMargin,
+    .getLeftMargin = GetLeftMargin,
+    .getBottomMargin = GetBottomMargin,
+    .getRightMargin = GetRightMargin,
+    .getPaperWidth = PaperDimension<false>,
+    .getPaperHeight = PaperDimension<true>,
+    .getPaperMeasureSystem = GetPaperMeasureSystem,
+    .getPaperSizeCount = CountPaperSizes,
+    .hostGetOrientationCount = CountOrientations,
     .getPaperSizeItemOffset = ItemOffset<kItemPaperSize>,
     .getOrientationItemOffset = ItemOffset<kItemOrientation>,
     // placeholder: single printer-driver values as decimal text in the printer's registry key
