@@ -20,12 +20,6 @@ class CallbackTable : public driver_tests::DriverInstances {
     ASSERT_NE(instance_, nullptr);
     record_.resize(instance_->completeSize);
     memcpy(record_.data(), instance_->defaultSettings, record_.size());
-    // The instance's field derivations, where the instance does not set them itself.
-    DriverInstance& slots = *instance_;
-    if (!slots.orientationFromDevmode) slots.orientationFromDevmode = OrientationFromDevmode;
-    if (!slots.paperSourceFromDevmode) slots.paperSourceFromDevmode = PaperSourceFromDevmode;
-    if (!slots.copiesFromDevmode) slots.copiesFromDevmode = CopiesFromDevmode;
-    if (!slots.duplexFromDevmode) slots.duplexFromDevmode = DuplexFromDevmode;
   }
   void TearDown() override {
     FreeDriverInstance(instance_);
