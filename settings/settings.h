@@ -22,7 +22,7 @@ void FillDefaultPaper(DriverInstance* instance);
 // (1, 2, 50-59, 500-599); a country that cannot be read counts as a Letter country.
 BOOL IsA4Locale();
 
-// Whether two DEVMODEs are the same driver's: equal spec version, driver version, size and
+// Whether two DEVMODEs are the same driver's: equal dmSpecVersion, driver version, size and
 // private size, and the same device name ignoring case or, failing that, the same model name in
 // the private part.
 BOOL IsSameDriverDevmode(const DEVMODEW* a, const DEVMODEW* b);
