@@ -15,7 +15,6 @@ namespace {
 
 // The file-table rows that the About box lists before the add-ons, and where the add-on rows
 // begin (each add-on's user-mode file is the second row of its pair).
-constexpr LONG kAboutBoxPlainRows = 30;
 constexpr LONG kFirstAddOnFileRow = 31;
 
 // Settings that the paper, orientation and picture slots read.
@@ -224,18 +223,9 @@ struct ModuleFiles {
 };
 
 ModuleFiles ModuleFilesOf(DriverInstance* instance) {
-  const ModuleFileEntry* const* rows = ModelField<const ModuleFileEntry*>(instance,
-                                                                          kModelFieldModuleFiles);
-  const ULONG_PTR* count = ModelField<ULONG_PTR>(instance, kModelFieldModuleFileCount);
-  if (!rows || !*rows || !count) return {};
-  return {*rows, static_cast<LONG>(*count)};
-}
-
-LONG AddOnModuleCount(DriverInstance* instance) {
-  ModuleFiles files = ModuleFilesOf(instance);
-  LONG count = static_cast<LONG>(instance->coreModuleCount);
-  if (files.rowCount > kExtraCoreModuleRow && files.rows[kExtraCoreModuleRow].name) --count;
-  return count;
+  const ModuleFileEntry* rows = GetModuleFileTable(instance);
+  if (!rows) return {};
+  return {rows, GetModuleFileCount(instance)};
 }
 
 LONG ListedRowCount(const ModuleFiles& files) {
@@ -246,7 +236,7 @@ LONG ListedRowCount(const ModuleFiles& files) {
 }
 
 LONG GetModuleListCount(DriverInstance* instance) {
-  return ListedRowCount(ModuleFilesOf(instance)) + AddOnModuleCount(instance);
+  return ListedRowCount(ModuleFilesOf(instance)) + GetAddOnModuleCount(instance);
 }
 
 LONG GetModuleListRow(DriverInstance* instance, LONG index) {
@@ -254,7 +244,7 @@ LONG GetModuleListRow(DriverInstance* instance, LONG index) {
   if (!files.rows || index < 0) return -1;
   for (LONG row = 0; row < kAboutBoxPlainRows && row < files.rowCount; ++row)
     if (IsAboutBoxModuleRow(files.rows, files.rowCount, row) && index-- == 0) return row;
-  return index < AddOnModuleCount(instance) ? kFirstAddOnFileRow + 2 * index : -1;
+  return index < GetAddOnModuleCount(instance) ? kFirstAddOnFileRow + 2 * index : -1;
 }
 
 // A row the About box may name: a listed row, or an add-on row with a file and a description.
@@ -263,7 +253,7 @@ const ModuleFileEntry* NamedModuleRow(DriverInstance* instance, LONG row) {
   if (!files.rows || row < 0 || row >= files.rowCount) return nullptr;
   const ModuleFileEntry& entry = files.rows[row];
   if (IsAboutBoxModuleRow(files.rows, files.rowCount, row)) return &entry;
-  if (row <= kAboutBoxPlainRows - 1 + 2 * AddOnModuleCount(instance) && entry.name &&
+  if (row <= kAboutBoxPlainRows - 1 + 2 * GetAddOnModuleCount(instance) && entry.name &&
       entry.descriptionId != -1)
     return &entry;
   return nullptr;

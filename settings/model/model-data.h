@@ -25,6 +25,8 @@ const void* GetModelField(const ModelDescriptor* descriptor, int fieldId);
 extern const ModuleFileTable kModuleFileTable;
 
 constexpr int kExtraCoreModuleRow = 7;
+// The About box lists plain rows only among the first rows of the table.
+constexpr int kAboutBoxPlainRows = 30;
 
 enum class ModuleMode { User, Kernel };
 

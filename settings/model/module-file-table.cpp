@@ -11,7 +11,6 @@ constexpr ModelRuleStream kWatermarkRule[] = {RUNTIME_SETTING(iJobFinishType), 0
                                               kRuleEnd};
 
 constexpr int kFirstAddOnRow = 30;
-constexpr int kAboutBoxPlainRows = 30;
 constexpr int kOwnRow = 4;
 
 }  // namespace
