@@ -44,7 +44,7 @@ const AddOnFuncTable* WatermarkLikeAddOn();
 
 // Add-on records with the page-list add-on's id: one whose document part holds the page lists
 // (1,124 bytes) and which has a 16-byte printer part, and one whose document part is too short
-// for them (1,120 bytes). Neither has default parts.
+// for them (1,120 bytes, so the parts after it stay 4-byte aligned). Neither has default parts.
 const AddOnFuncTable* PageListLikeAddOn();
 const AddOnFuncTable* ShortPageListLikeAddOn();
 

@@ -2,21 +2,13 @@
 
 namespace {
 
-const AddOnFuncTable kPageListAddOn = {
-    kAddOnFuncTableKind, sizeof(AddOnFuncTable), 0, kPageListAddOnId, kPageListPartSize, 0, 0};
-const AddOnFuncTable kShortPageListAddOn = {
-    kAddOnFuncTableKind, sizeof(AddOnFuncTable), 0, kPageListAddOnId, kPageListPartSize - 1, 0, 0};
-
 InstanceOptions PageListOptions() {
   InstanceOptions options;
-  options.addOns = {PageListAddOn()};
+  options.addOns = {PageListLikeAddOn()};
   return options;
 }
 
 }  // namespace
-
-const AddOnFuncTable* PageListAddOn() { return &kPageListAddOn; }
-const AddOnFuncTable* ShortPageListAddOn() { return &kShortPageListAddOn; }
 
 PageListFixture::PageListFixture()
     : instances_(PageListOptions()),

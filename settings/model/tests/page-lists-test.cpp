@@ -279,12 +279,12 @@ TEST(PageListPart, IsTheDocumentPartOfAddOn5151) {
   EXPECT_EQ(FindPageListPart(watermark.instance(), watermark.NewRecord()), nullptr);
 
   InstanceOptions shortPart;
-  shortPart.addOns = {ShortPageListAddOn()};
+  shortPart.addOns = {ShortPageListLikeAddOn()};
   InstanceFixture tooSmall(shortPart);
   EXPECT_EQ(FindPageListPart(tooSmall.instance(), tooSmall.NewRecord()), nullptr);
 
   InstanceOptions both;
-  both.addOns = {nullptr, WatermarkLikeAddOn(), PageListAddOn()};
+  both.addOns = {nullptr, WatermarkLikeAddOn(), PageListLikeAddOn()};
   InstanceFixture after(both);
   CompleteDevmode* settings = after.NewRecord();
   EXPECT_EQ(reinterpret_cast<BYTE*>(FindPageListPart(after.instance(), settings)),

@@ -51,18 +51,19 @@ TEST(UserDefTrays, ClearingATrayEmptiesItsListAndMarksItUnused) {
 
 TEST(UserDefTrays, WithoutTheAddOnNothingIsReadOrWrittenInTheModulePart) {
   InstanceOptions shortPart;
-  shortPart.addOns = {ShortPageListAddOn()};
+  shortPart.addOns = {ShortPageListLikeAddOn()};
   InstanceFixture fixture(shortPart);
   CompleteDevmode* settings = fixture.NewRecord();
   BYTE* part = reinterpret_cast<BYTE*>(settings) + kModelDevmodeSize;
-  memset(part, 0x11, kPageListPartSize - 1);
+  const ULONG partSize = static_cast<ULONG>(ShortPageListLikeAddOn()->cbDevmodePart);
+  memset(part, 0x11, partSize);
   EXPECT_EQ(HasUserDefPages(fixture.instance(), settings, 1), 0);
   EXPECT_EQ(ClearUserDefTrayList(fixture.instance(), settings, 1), 0);
   EXPECT_EQ(IsChapterTrayUsed(fixture.instance(), settings, 1), 0);
   EXPECT_EQ(RemoveChapterTrayEntries(fixture.instance(), settings, 1), 0);
   PrinterTrayRecord trays[7] = {};
   EXPECT_EQ(UpdateUserDefMediaFromPrinter(fixture.instance(), settings, trays, 7), 0);
-  for (ULONG i = 0; i < kPageListPartSize - 1; ++i) ASSERT_EQ(part[i], 0x11) << i;
+  for (ULONG i = 0; i < partSize; ++i) ASSERT_EQ(part[i], 0x11) << i;
   // The model's own in-use fields still say that the trays carry no pages.
   EXPECT_EQ(settings->UDefTray1InUse, kTrayNotInUse);
   EXPECT_EQ(settings->ChapterTray2InUse, kTrayNotInUse);
