@@ -30,6 +30,13 @@ BOOL LoadPrinterSettingsByName(DriverInstance* instance, LPCWSTR printerName,
 // Copies the instance's default record into `buffer`; its size.
 ULONG_PTR CopyDefaultSettings(DriverInstance* instance, CompleteDevmode* buffer);
 
+// The printer-initialisation step's import: with `filePresent`, the settings file is applied as
+// the printer's stored defaults (its result is the result) and `ShipRight` of the instance's
+// default record becomes 1, else 0 (result 0); then the printer's section of the hand-off file
+// is read into the instance's default record and emptied.
+LONG ImportHandOffSettings(DriverInstance* instance, LPCWSTR settingsFilePath, BOOL filePresent,
+                           LPCWSTR printerName);
+
 // The macro (overlay) page's share of the item events: `handled` tells whether the event was
 // the page's.
 LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* instance,
