@@ -1,0 +1,309 @@
+// VelmarP's own declarations: the core's device record behind the shared front, the module and its
+// heap, the formatter, the output stream and the settings and model accessors. Every record of the
+// core comes from the core heap.
+#ifndef VELMAR_PCL_PCL_PRIVATE_H
+#define VELMAR_PCL_PCL_PRIVATE_H
+
+#include <windows.h>
+#include <winddi.h>
+
+#include <cstdarg>
+#include <cstddef>
+
+#include "shared/complete-devmode.h"
+#include "shared/core-function-table.h"
+#include "shared/core-pdev.h"
+#include "shared/driver-instance.h"
+
+// ---------------------------------------------------------------------------------------------
+// The device record (core-device*.cpp)
+
+// Bits of the document flags word.
+constexpr DWORD kDocumentStarted = 0x1;
+constexpr DWORD kOutputFailed = 0x2;            // every later write fails at once
+constexpr DWORD kDocumentCarriedOver = 0x100;   // the device continues a reset device's document
+constexpr DWORD kCaptureFromRaster = 0x200;     // capture begun by a raster page's first output
+constexpr DWORD kPageStateBegun = 0x4000;
+constexpr DWORD kPageHasOutput = 0x8000;
+constexpr DWORD kCaptureOn = 0x200000;          // job data goes to the capture buffer
+constexpr DWORD kOutputSuppressed = 0x10000000;  // writes succeed without output
+// The document flags a reset device takes over from its predecessor.
+constexpr DWORD kDocumentFlagsCarriedAtReset = 0x100B7603;
+
+// The printer-state values cleared to "unknown" so that the next command is sent again.
+constexpr ULONG kUnknownForeground = 0xF0000000;
+constexpr ULONG kFlushedForeground = 0x0F000000;
+constexpr BYTE kUnknownMergeControl = 0xFC;
+
+// The stream's data ops and the record marker.
+enum StreamOp : ULONG {
+  STREAM_OP_SET_FILE_NAME = 0,
+  STREAM_OP_OPEN_FILE = 1,
+  STREAM_OP_CLOSE_FILE = 2,
+  STREAM_OP_DROP_KEPT_FILE = 3,
+  STREAM_OP_SEND_KEPT_FILE = 4,
+  STREAM_OP_SEND_NAMED_FILE = 5,
+  STREAM_OP_WRITE_FILE_SIZE = 6,
+  STREAM_OP_WRITE_FILE_SIZE_PLUS = 7,
+  STREAM_OP_WRITE_FILE_SIZE_BINARY = 8,
+  STREAM_OP_WRITE_KEPT_FILE_SIZE = 9,
+  STREAM_OP_JOB_DATA = 15,
+  STREAM_OP_PRINTER_DATA = 16,
+  STREAM_OP_SET_PRINTER_DATA = 17,
+  STREAM_OP_COPY_NAMED_FILE = 18,
+};
+constexpr ULONG kStreamRecordMarker = 0xADD1;
+
+// A stream record's header on the wire (little-endian, 12 bytes).
+struct StreamRecordHeader {
+  ULONG op;
+  ULONG lengthOrParameter;
+  ULONG marker;
+};
+static_assert(sizeof(StreamRecordHeader) == 12);
+
+constexpr ULONG kOutputBufferSize = 4096;
+
+// The language of the output (the low byte of the mode word is compared).
+enum LanguageMode : LONG {
+  LANG_RAW = 0,
+  LANG_PJL = 1,
+  LANG_PCL = 2,
+  LANG_HPGL2 = 3,
+  LANG_HPGL2_LABEL = 4,
+  LANG_PCL_FROM_PEN = 10,
+};
+// The writer's mode that flushes instead of writing.
+constexpr ULONG kWriteDevFlush = 7;
+
+// The output buffer and its stream state.
+struct PclOutputState {
+  LONG streamOptions[3];      // types 11, 12 and 13: reset kinds of three script operations
+  BOOL copyAfterSend;
+  LONG streamLevel;           // 3 unless a script sets it
+  ULONG bufferSize;           // kOutputBufferSize while the buffer exists
+  BYTE* buffer;
+  StreamRecordHeader* currentRecord;  // header of the record being filled
+  BYTE* writePosition;
+  ULONG currentDataOp;        // STREAM_OP_JOB_DATA or STREAM_OP_PRINTER_DATA
+  BOOL tagged;                // the buffer holds tagged records for the spooler-side module
+  BOOL textState;             // set and cleared by script resets, read by text output
+};
+
+// The capture buffer of banded pages and the printer-state copies that capture exchanges.
+struct PclCaptureState {
+  BYTE* buffer;
+  ULONG capacity;
+  ULONG used;
+  LONG startMode;             // the language mode the captured bytes are written in
+  LONG savedLanguageMode;     // the device's mode word while capturing
+  BYTE mergeControl;          // merge-control copy
+  ULONG foreground[2];        // foreground-colour copies
+  USHORT stateWord;           // the 16-bit state copy beside them
+};
+
+// The printer-state caches of the drawing Parts that the output path resets.
+struct PclPrinterState {
+  ULONG rgbForeground;        // the colour last sent; kUnknownForeground when unknown
+};
+
+// The job's page and band counters.
+struct PclPageCounters {
+  LONG physicalPageNumber;
+  LONG jobPageNumber;
+  LONG savedJobPageNumber;
+  LONG totalPhysicalPages;
+  LONG totalJobPages;
+  LONG copyNumber;
+  LONG insertedBlankPage;
+  LONG instructionPageNumber;
+  LONG followingCounters[2];  // cleared at enable with the page counters
+  LONG bandCount;
+  BOOL banding;
+};
+
+// The halftone record of a class-1 printer (allocated separately).
+struct PclHalftoneRecord {
+  BYTE header[12];
+  BYTE patternState;          // 255 when no pattern is chosen
+  void* patternBuffer;
+  ULONG patternWords[6];
+};
+
+// Bytes of drawing state zeroed at enable; each drawing Part owns its group.
+constexpr size_t kDrawingStateBytes = 1156;
+
+struct PclPdev {
+  CorePdev pdev;                  // the shared front
+  LONG resolutionX;
+  LONG resolutionY;
+  LONG logicalPixelsX;
+  LONG logicalPixelsY;
+  LONG copyCount;
+  const void* ditherRecord;       // halftone record of the job's resolution and dither type
+  HDEV hdev;                      // the engine's device (DrvCompletePDEV)
+  HSURF surface;
+  HPALETTE palette;
+  PclCaptureState capture;
+  PclPrinterState printerState;
+  BOOL rasterMode;                // pages rendered into banding bitmaps and sent as raster
+  BYTE drawingState[kDrawingStateBytes];  // placeholder: the drawing Parts' own state groups
+  PclOutputState output;
+  DWORD documentFlags;
+  ULONG_PTR featureFlags;         // the model's device feature flags
+  BOOL copyAtPageStart;
+  BOOL copyAtJobEnd;
+  void* deviceFonts;              // 24-byte entries
+  ULONG deviceFontCount;
+  LONG printerMemory;             // the printer-memory budget in bytes
+  PclHalftoneRecord* halftone;    // class-1 printers only
+  ULONG halftonePatternSize;
+  PclPageCounters counters;
+  DWORD endGuard;                 // kCorePdevSignature again
+};
+
+// The device record's header size: the offset of the job's settings copy.
+constexpr DWORD kPclPdevHeaderSize = static_cast<DWORD>(sizeof(PclPdev));
+
+inline PclPdev* AsPclPdev(CorePdev* device) { return reinterpret_cast<PclPdev*>(device); }
+
+// Whether `device` is a live record of this core: non-null, signature and end guard both hold.
+BOOL pdlIsValidPdev(const CorePdev* device);
+// Frees the halftone record and the record.
+void pdlFreePdev(PclPdev* device);
+// The number of device records in existence.
+LONG pdlDeviceCount();
+
+CorePdev* pdlEnablePDEV(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logAddress,
+                        ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo,
+                        ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
+                        HANDLE printer);
+BOOL pdlResetPDEV(CorePdev* oldDevice, CorePdev* newDevice);
+VOID pdlCompletePDEV(CorePdev* device, HDEV hdev);
+VOID pdlDisablePDEV(CorePdev* device);
+HSURF pdlEnableSurface(CorePdev* device);
+VOID pdlDisableSurface(CorePdev* device);
+
+// ---------------------------------------------------------------------------------------------
+// The module, its table and its heap (core-module.cpp, core-heap.cpp)
+
+// The table the export hands out.
+CoreFunctionTable* pdlGetFuncTable(HANDLE module);
+LONG pdlIsPlainPrintJob(DriverInstance* instance, CompleteDevmode* settings, void* unused,
+                        int* plain);
+VOID pdlDisableDriver();
+
+// The core heap: every record of the core. pdlAlloc gives null for 0, an overflow or a heap that
+// cannot grow; pdlFree ignores null and blocks not allocated.
+void pdlInitHeap();
+void pdlDestroyHeap();
+void* pdlAlloc(ULONG size);
+void pdlFree(void* block);
+LONG pdlAddHeapBlock(ULONG size, void* memory, BOOL counted);
+LONG pdlGrowHeap(ULONG size);
+LONG pdlHeapStub();
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers (core-format.cpp)
+
+// The core's printer-command formatter; the count excludes the terminator.
+int pdlFormat(char* out, const char* format, va_list arguments);
+int pdlPrintf(char* out, const char* format, ...);
+// Wide to ANSI with the engine's code page; a size below 1 means the whole string.
+char* pdlWideToAnsi(char* out, LPCWSTR wide, int size);
+
+// ---------------------------------------------------------------------------------------------
+// The printer-memory budget (core-printer-memory.cpp)
+
+void pdlInitPrinterMemory(PclPdev* device);
+BOOL pdlHasPrinterMemory(PclPdev* device);
+BOOL pdlTakePrinterMemory(PclPdev* device, LONG bytes);
+BOOL pdlGivePrinterMemory(PclPdev* device, LONG bytes);
+
+// ---------------------------------------------------------------------------------------------
+// The output stream (output-stream.cpp, output-language.cpp)
+
+ULONG APIENTRY pdlWriteDev(CorePdev* device, ULONG mode, const void* data, ULONG length);
+void pdlSetLanguage(PclPdev* device, LONG mode);
+ULONG pdlWriteBytes(PclPdev* device, LONG mode, const void* data, ULONG length);
+ULONG pdlWriteString(PclPdev* device, LONG mode, const char* text);
+ULONG pdlWriteFormat(PclPdev* device, LONG mode, const char* format, ...);
+ULONG pdlWriteEscape(PclPdev* device, const char characters[3], LONG value);
+ULONG pdlPutBytes(PclPdev* device, ULONG length, const void* data);
+ULONG pdlAppendOutput(PclPdev* device, ULONG length, const void* data);
+BOOL pdlFlushOutput(PclPdev* device);
+void pdlOpenStreamRecord(PclPdev* device);
+void pdlSelectDataOp(PclPdev* device, BOOL forPrinter);
+ULONG pdlWriteStreamRecord(PclPdev* device, ULONG op, LONG value, const void* data);
+ULONG pdlInitOutputBuffer(PclPdev* device);
+void pdlFreeOutputBuffer(PclPdev* device);
+void pdlCopyOutputState(PclPdev* newDevice, PclPdev* oldDevice);
+LONG pdlSetStreamOption(PclPdev* device, LONG type, LONG value);
+LONG pdlSetStreamLevel(PclPdev* device, LONG level);
+LONG pdlDropSoftFontsAndReset(PclPdev* device, LONG kind);
+BOOL pdlFlushCapture(PclPdev* device);
+
+// ---------------------------------------------------------------------------------------------
+// Settings and model access (settings-access.cpp)
+
+// A setting's address from its item id, record-relative or part-relative.
+void* pdlSettingAddress(DriverInstance* instance, CompleteDevmode* settings, int itemId);
+void* pdlPartSettingAddress(DriverInstance* instance, CompleteDevmode* settings, int itemId);
+
+ULONG_PTR pdlGetDeviceFeatureFlags(DriverInstance* instance);
+LONG pdlGetResolutionX(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlGetResolutionY(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlGetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlIsDownloadingFont(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlIsEmfEnabled(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlUseHpglText(DriverInstance* instance, CompleteDevmode* settings);
+const void* pdlGetHalftoneRecord(PclPdev* device, CompleteDevmode* settings);
+LONGLONG pdlGetAvailableMemory(DriverInstance* instance, CompleteDevmode* settings);
+void pdlGetPageGeometry(DriverInstance* instance, CompleteDevmode* settings, PageGeometry* out);
+LONG pdlGetBandMemoryMegabytes(DriverInstance* instance);
+void* pdlGetDevHTInfo(DriverInstance* instance, CompleteDevmode* settings);
+LONG* pdlGetMacroMode(DriverInstance* instance, CompleteDevmode* settings);
+LONG* pdlGetJobFinishType(DriverInstance* instance, CompleteDevmode* settings);
+
+void pdlSetInstructionPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+void pdlSetRepeatNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+void pdlSetPhysicalPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+void pdlSetTotalPhysicalPages(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+void pdlSetJobPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+void pdlSetTotalJobPages(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+void pdlSetPrinterHandle(DriverInstance* instance, CompleteDevmode* settings, HANDLE value);
+void pdlSetCopyNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+void pdlSetInsertedBlankPage(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+
+// The capture buffer of banded pages.
+BOOL pdlAppendCapture(PclPdev* device, const void* data, ULONG length);
+
+// ---------------------------------------------------------------------------------------------
+// Services of later parts of the core that the device and the output path call.
+
+// Printer-state caches (printer-state.cpp): every cache back to unknown.
+void pdlResetPrinterState(PclPdev* device);
+// Job and page control (job-control.cpp).
+void pdlResetPageCounters(PclPdev* device);
+void pdlResetCursorState(PclPdev* device);
+void pdlBeginPageState(PclPdev* device);
+void pdlBeginJobState(PclPdev* device);
+// The command-script interpreter (script.cpp): slot 29 and the settings-snapshot stack.
+LONG pdlEvaluateExpression(DriverInstance* instance, const ModelRuleStream* stream,
+                           CompleteDevmode* recordA, CompleteDevmode* recordB, LONG value);
+void pdlCopySnapshots(PclPdev* newDevice, PclPdev* oldDevice);
+// Soft fonts (soft-font.cpp): kinds 1 and 2 delete the job's temporary fonts, 3 and 4 all.
+void pdlCarrySoftFonts(PclPdev* newDevice, PclPdev* oldDevice);
+void pdlDropSoftFonts(PclPdev* device);
+void pdlDeleteSoftFonts(PclPdev* device, LONG kind);
+void pdlCarryLoadedFonts(PclPdev* newDevice, PclPdev* oldDevice);
+void pdlPrepareFontDownloadJob(PclPdev* device);
+// Device fonts (font-device.cpp).
+BOOL pdlLoadGlyphSets(PclPdev* device);
+BOOL pdlLoadDeviceFonts(PclPdev* device);
+void pdlFreeDeviceFonts(PclPdev* device);
+void pdlFreeSharedGlyphSets();
+BYTE pdlCodePageToCharset(USHORT codePage);
+
+#endif
