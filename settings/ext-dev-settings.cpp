@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "settings/instance.h"
 #include "settings/model/model-data.h"
@@ -72,20 +71,6 @@ void WriteDialogs(DescriptionWriter& writer, const PageList* dialogs) {
   }
 }
 
-std::vector<BYTE> DescriptionBytes(LPCWSTR sourceText, LPCWSTR modelText) {
-  const ModelDescriptor* model = kModelTable[0].descriptor;
-  DescriptionWriter writer;
-  writer.Word(static_cast<WORD>(
-      *static_cast<const ULONG_PTR*>(GetModelField(model, kDriverVersionField))));
-  writer.Text(sourceText);
-  writer.Text(modelText);
-  writer.Word(static_cast<WORD>(kModelCount));
-  for (const ModelTableRow& row : kModelTable) writer.Text(row.name);
-  writer.Text(model->moduleFiles[kLanguageModuleRow].name);
-  WriteDialogs(writer, ModelDialogList(model));
-  return writer.bytes();
-}
-
 // Deletes the temporary description file whatever step the application ends at.
 struct TemporaryFile {
   WCHAR path[MAX_PATH] = {};
@@ -106,9 +91,23 @@ LONG CallExtDevSettingsModule(LPCWSTR modulePath, LPCWSTR descriptionPath, LPCWS
 
 }  // namespace
 
+std::vector<BYTE> DescribeDriver(const ModelDescriptor* model, LPCWSTR sourceText,
+                                 LPCWSTR modelText) {
+  DescriptionWriter writer;
+  writer.Word(static_cast<WORD>(
+      *static_cast<const ULONG_PTR*>(GetModelField(model, kDriverVersionField))));
+  writer.Text(sourceText);
+  writer.Text(modelText);
+  writer.Word(static_cast<WORD>(kModelCount));
+  for (const ModelTableRow& row : kModelTable) writer.Text(row.name);
+  writer.Text(model->moduleFiles[kLanguageModuleRow].name);
+  WriteDialogs(writer, ModelDialogList(model));
+  return writer.bytes();
+}
+
 int WriteExtDevSettingsFile(LPCWSTR path, LPCWSTR sourceText, LPCWSTR modelText) {
   if (!path) return 0;
-  std::vector<BYTE> bytes = DescriptionBytes(sourceText, modelText);
+  std::vector<BYTE> bytes = DescribeDriver(kModelTable[0].descriptor, sourceText, modelText);
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_TEMPORARY, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;

@@ -14,7 +14,10 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "shared/driver-instance.h"
+#include "shared/model-descriptor.h"
 
 // The module's entry point "KrelSetExDevSettings32": applies the settings file that the
 // description file names to the printer's stored defaults; 0 on success.
@@ -36,9 +39,13 @@ enum ExtDevSettingsResult : LONG {
   kExtDevNoMemory = -14,
 };
 
-// Creates the description file at `path` (always new, write access, no sharing, temporary
-// attribute); a null source or model text is written as absent. 1, or 0 when the file cannot be
-// created or written whole (a half-written file is deleted).
+// The description file's bytes with the model data of `model` (the model table's names always).
+std::vector<BYTE> DescribeDriver(const ModelDescriptor* model, LPCWSTR sourceText,
+                                 LPCWSTR modelText);
+
+// Creates the description file of the first model at `path` (always new, write access, no
+// sharing, temporary attribute); a null source or model text is written as absent. 1, or 0 when
+// the file cannot be created or written whole (a half-written file is deleted).
 int WriteExtDevSettingsFile(LPCWSTR path, LPCWSTR sourceText, LPCWSTR modelText);
 
 // VelmarU's export: the description file at an ANSI `path`, without source or model text. 1, or

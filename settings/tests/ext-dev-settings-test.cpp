@@ -14,9 +14,11 @@
 #include <platform/testing.h>
 
 #include "settings/ext-dev-settings.h"
+#include "settings/model/model-data.h"
 #include "settings/settings.h"
 #include "settings/tests/driver-fixture.h"
 #include "shared/model-descriptor.h"
+#include "shared/ui-page.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ std::vector<BYTE> ReadFileBytes(const std::u16string& windowsPath) {
 
 void WriteFileBytes(const std::u16string& windowsPath, const std::vector<BYTE>& bytes) {
   std::ofstream file(HostPathOf(windowsPath), std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void Append(std::vector<BYTE>* bytes, const void* data, size_t size) {
@@ -74,8 +77,8 @@ std::vector<BYTE> StandInSettingsFile(const void* devmodeRegion, DWORD devmodeSi
 }
 
 void InstallStandInModule() {
-  std::string target = HostPathOf(std::u16string(platform::kPrinterDriverDirectory) +
-                                  u"\\VelmarCF.DLL");
+  std::string target =
+      HostPathOf(std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarCF.DLL");
   ASSERT_EQ(symlink(VELMAR_CF_FIXTURE, target.c_str()), 0);
 }
 
@@ -116,6 +119,31 @@ TEST(ExtDevSettingsFile, SourceAndModelTextsAreCountedAnsiTexts) {
   std::vector<BYTE> bytes = ReadFileBytes(u"C:\\Description.bin");
   ASSERT_GE(bytes.size(), expected.size());
   EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + expected.size()), expected);
+}
+
+TEST(ExtDevSettingsFile, DialogsListTheirFlagsIdsAndControls) {
+  const UIControlRecord controls[2] = {{.iType = 4, .iCtrlId = 1501},
+                                       {.iType = 9, .iCtrlId = 1502}};
+  PageDescriptor dialogs[2] = {};
+  dialogs[0].page.templateId = 1500;
+  dialogs[0].page.flags = 0x21;
+  dialogs[0].page.controlCount = 2;
+  dialogs[0].page.controls = controls;
+  dialogs[1].page.templateId = 2500;
+  dialogs[1].page.controlCount = 3;  // without records: no controls
+  const PageList list{2, dialogs};
+  ModelDescriptor model = *kModelTable[0].descriptor;
+  model.secondPageList = &list;
+
+  std::vector<BYTE> plain = DescribeDriver(kModelTable[0].descriptor, nullptr, nullptr);
+  std::vector<BYTE> bytes = DescribeDriver(&model, nullptr, nullptr);
+  ASSERT_EQ(bytes.size(), plain.size() + 7 * 2 + 3 * 2);  // 3 + 2 * 2 words, then 3 words
+  std::vector<BYTE> expected(plain.begin(), plain.end() - 2);
+  expected.insert(expected.end(), {0x02, 0x00,                                      // dialogs
+                                   0x21, 0x00, 0xDC, 0x05, 0x02, 0x00,              // 1500
+                                   0x04, 0x00, 0xDD, 0x05, 0x09, 0x00, 0xDE, 0x05,  // controls
+                                   0x00, 0x00, 0xC4, 0x09, 0x00, 0x00});            // 2500
+  EXPECT_EQ(bytes, expected);
 }
 
 class ApplyExtDevSettings : public DriverInstances {
@@ -174,9 +202,9 @@ TEST_F(ApplyExtDevSettings, AMissingModuleIsMinusElevenAndLeavesNoDescriptionFil
 TEST_F(ApplyExtDevSettings, ModuleRowsThatNameNoFileOrTooLongAPath) {
   WriteFileBytes(kSettingsFile, {'Q', 'C', 'F', 'T'});
   InstallStandInModule();
-  std::vector<ModuleFileEntry> files(instance_->descriptor->moduleFiles,
-                                     instance_->descriptor->moduleFiles +
-                                         instance_->descriptor->moduleFileCount);
+  std::vector<ModuleFileEntry> files(
+      instance_->descriptor->moduleFiles,
+      instance_->descriptor->moduleFiles + instance_->descriptor->moduleFileCount);
   ModelDescriptor descriptor = *instance_->descriptor;
   descriptor.moduleFiles = files.data();
   DriverInstance copy = *instance_;
@@ -228,8 +256,7 @@ TEST_F(ApplyExtDevSettings, ModuleFailuresAndDefaultsThatDoNotLoad) {
   WriteFileBytes(kSettingsFile,
                  StandInSettingsFile(shortDevmode.data(), static_cast<DWORD>(shortDevmode.size()),
                                      DefaultPrinterPart(), PrinterPartSize()));
-  EXPECT_EQ(ApplyExtDevSettingsFile(instance_, kSettingsFile, kPrinter),
-            kExtDevDefaultsDoNotLoad);
+  EXPECT_EQ(ApplyExtDevSettingsFile(instance_, kSettingsFile, kPrinter), kExtDevDefaultsDoNotLoad);
   // A printer that does not exist.
   std::vector<BYTE> devmode(DevmodeSize());
   memcpy(devmode.data(), instance_->defaultSettings, devmode.size());
