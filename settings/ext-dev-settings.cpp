@@ -155,7 +155,8 @@ LONG ApplyExtDevSettingsFile(DriverInstance* instance, LPCWSTR settingsFilePath,
     description.path[0] = 0;
     return kExtDevNoTempFileName;
   }
-  if (!WriteExtDevSettingsFile(description.path, settingsFilePath, instance->modelRow->name))
+  LPCWSTR modelName = instance->modelRow ? instance->modelRow->name : nullptr;
+  if (!WriteExtDevSettingsFile(description.path, settingsFilePath, modelName))
     return kExtDevCannotWriteDescription;
 
   // The module path must fit whole; a truncated path could name another file.
