@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "printerui/printerui.h"
+#include "settings/data-files.h"
 #include "settings/instance.h"
+#include "settings/job-ticket.h"
 #include "settings/model/model-data.h"
 #include "settings/model/model-settings.h"
 #include "settings/settings.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr int kLanguageModuleRow = 1;
 constexpr int kResourceModuleRow = 2;
 constexpr int kUICoreRow = 3;
+constexpr int kJobTicketRow = 26;
 
 // The most core-module records a module file table can give (one per pair of rows, and the
 // extra core).
@@ -124,8 +127,8 @@ void FillServiceSlots(DriverInstance* instance) {
 void FillStorageSlots(DriverInstance* instance) {
   instance->writeChunkedPrinterData = WriteChunkedPrinterData;
   instance->readChunkedPrinterData = ReadChunkedPrinterData;
-  // placeholder: slots 56 and 57 (AddDataFileEntry, RegisterDataFile) come with the registered
-  // data files; until then they stay empty.
+  instance->addDataFileEntry = AddDataFileEntry;
+  instance->registerDataFile = RegisterDataFile;
 }
 
 }  // namespace
@@ -226,7 +229,7 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   if (instance->initModelSettings) instance->initModelSettings(instance, instance->defaultSettings);
   FillStorageSlots(instance);
   if (cacheIt) StoreCachedInstance(instance);
-  // placeholder: binding the job-ticket module of file-table row 26 (none in this build).
+  BindJobTicketModule(RowFileName(descriptor, kJobTicketRow));
   return instance;
 }
 
