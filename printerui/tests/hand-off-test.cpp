@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/root-settings.h>
 #include <platform/root.h>
 
 #include "printerui/printerui.h"
@@ -253,6 +254,15 @@ TEST_F(HandOff, APrinterThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(ReadHandOffFile(instance_, u"Nowhere", Settings(), FALSE), 0);
   EXPECT_TRUE(record_ == before);
   EXPECT_EQ(SectionLines(u"Nowhere"), std::u16string(u"SetUserCode=1234") + u'\0');
+}
+
+TEST_F(HandOff, AUserWhoMayNotAdministerThePrinterLeavesTheSectionForAnAdministrator) {
+  WriteKey(kPrinter, u"SetUserCode", u"1234");
+  ASSERT_TRUE(platform::SetRootSetting("AdministeredPrinters", kOtherPrinter));
+  std::vector<BYTE> before = record_;
+  EXPECT_EQ(Read(FALSE), 0);
+  EXPECT_TRUE(record_ == before);
+  EXPECT_EQ(SectionLines(kPrinter), std::u16string(u"SetUserCode=1234") + u'\0');
 }
 
 TEST_F(HandOff, ImportSetsShipRightAndGivesTheSettingsFileResult) {
