@@ -36,6 +36,21 @@ ULONG_PTR CopyDefaultSettings(DriverInstance* instance, CompleteDevmode* buffer)
 // is read into the instance's default record and emptied.
 LONG ImportHandOffSettings(DriverInstance* instance, LPCWSTR settingsFilePath, BOOL filePresent,
                            LPCWSTR printerName);
+// Reads the printer's section of the hand-off file "QPCL.ini" in the system directory into
+// `settings` (laid out by `instance`) and the job-control values, then empties the section so
+// that each value is taken once. With `keepMissing`, a missing or invalid value leaves its target
+// as it is; without it, the target is cleared. 1 when the section was read and emptied.
+LONG ReadHandOffFile(DriverInstance* instance, LPCWSTR printerName, CompleteDevmode* settings,
+                     BOOL keepMissing);
+
+// The job-control module's values of a printer.
+constexpr DWORD kJobControlUserName = 9;
+constexpr DWORD kJobControlNetworkKey = 11;
+// Stores `text` as the printer's job-control value `valueId`.
+void SetJobControlValue(LPCWSTR text, DWORD valueId, LPCWSTR printerName);
+
+// Job-dialog entry check: a network key has at most 32 characters, each from 32 to 126.
+BOOL IsValidNetworkKey(LPCWSTR text);
 
 // The macro (overlay) page's share of the item events: `handled` tells whether the event was
 // the page's.
