@@ -144,8 +144,8 @@ std::string CurrentDriverDevMode(std::u16string_view printerName, std::string de
 }
 
 std::string StoreDriverDevMode(std::u16string_view printerName, const std::string& devMode) {
-  std::string current =
-      devMode.empty() ? DriverDefaultDevMode(printerName) : CurrentDriverDevMode(printerName, devMode);
+  std::string current = devMode.empty() ? DriverDefaultDevMode(printerName)
+                                         : CurrentDriverDevMode(printerName, devMode);
   if (current.empty() || current == devMode) return devMode;
   PrinterRecord update;
   update.name = printerName;
