@@ -23,10 +23,6 @@ constexpr int kResourceModuleRow = 2;
 constexpr int kUICoreRow = 3;
 constexpr int kJobTicketRow = 26;
 
-// The most core-module records a module file table can give (one per pair of rows, and the
-// extra core).
-constexpr int kMaxCoreModuleRecords = kModuleFileRowCount / 2 + 1;
-
 const WCHAR kKernelDriverFileName[] = u"VelmarK.DLL";
 
 LPCWSTR RowFileName(const ModelDescriptor* descriptor, int row) {

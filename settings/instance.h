@@ -8,6 +8,7 @@
 
 #include "shared/complete-devmode.h"
 #include "shared/driver-instance.h"
+#include "shared/model-descriptor.h"
 #include "shared/ui-page.h"
 
 // The printer interface DLL's process state: its own module handle and the cache lock. Process
@@ -17,6 +18,10 @@ void AttachDriverInstanceCache(HMODULE ownModule);
 void DetachDriverInstanceCache();
 // The module handle kept at attach (null before).
 HMODULE DriverModuleHandle();
+
+// The most core-module records a module file table can give (one per pair of rows, and the
+// extra core).
+constexpr int kMaxCoreModuleRecords = kModuleFileRowCount / 2 + 1;
 
 // The instance of the printer's model, built at the first request and cached for the process.
 // Exactly one source decides, in this order: a printer handle, a printer name, a DEVMODE. Null

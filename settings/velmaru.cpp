@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "printerui/printerui.h"
+#include "settings/convert-devmode.h"
 #include "settings/ext-dev-settings.h"
 #include "settings/instance.h"
 #include "settings/model/capabilities.h"
@@ -58,6 +59,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
 const platform::ModuleExport kExports[] = {
     {"ModuleInfo", 0, platform::ExportAddress(&ModuleInfo)},
     {"DrvDeviceCapabilities", 0, platform::ExportAddress(&DrvDeviceCapabilities)},
+    {"DrvConvertDevMode", 0, platform::ExportAddress(&DrvConvertDevMode)},
+    {"DevQueryPrintEx", 0, platform::ExportAddress(&DevQueryPrintEx)},
     {"KrelCreateExDevSettings", 0, platform::ExportAddress(&KrelCreateExDevSettings)},
 };
 VELMAR_DESCRIBE_MODULE(platform::ModuleEntryKind::DllMain, platform::ExportAddress(&DllMain),

@@ -1,5 +1,5 @@
 // The printer interface DLL's functions that GDI and the spooler call: the document events of a
-// printer DC and the device capabilities. The property-sheet functions are declared with the user
+// printer DC, the device capabilities, the conversion of DEVMODEs and the acceptance of jobs. The property-sheet functions are declared with the user
 // interface.
 #ifndef VELMAR_WINDDIUI_H
 #define VELMAR_WINDDIUI_H
@@ -65,6 +65,32 @@ typedef int(WINAPI *PFN_DrvDocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, UL
 // a list only.
 typedef DWORD(WINAPI *PFN_DrvDeviceCapabilities)(HANDLE hPrinter, PWSTR pDeviceName, WORD iDevCap,
                                                  VOID *pvOutput, DEVMODEW *pDevMode);
+
+// DrvConvertDevMode's fMode: convert pdmIn into the current-version DEVMODE in pdmOut (from a
+// caller of the current or of the 3.51 generation), or produce the driver's default DEVMODE.
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+
+// The spooler's conversion of DEVMODEs: *pcbNeeded holds the size of pdmOut on entry; a buffer
+// that is too small gives FALSE with ERROR_INSUFFICIENT_BUFFER and the size needed in *pcbNeeded.
+typedef BOOL(WINAPI *PFN_DrvConvertDevMode)(LPWSTR pPrinterName, PDEVMODEW pdmIn,
+                                            PDEVMODEW pdmOut, PLONG pcbNeeded, DWORD fMode);
+
+// DevQueryPrintEx's question: may the job described by pDevMode print on hPrinter now? The driver
+// may explain a refusal in pszErrorStr (cchErrorStr bytes) and gives the text's full length in
+// cchNeeded.
+typedef struct _DEVQUERYPRINT_INFO {
+  WORD cbSize;
+  WORD Level;
+  HANDLE hPrinter;
+  DEVMODEW *pDevMode;
+  LPWSTR pszErrorStr;
+  DWORD cchErrorStr;
+  DWORD cchNeeded;
+} DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
+
+typedef BOOL(WINAPI *PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO pDQPInfo);
 #endif  // RC_INVOKED
 
 #endif

@@ -28,21 +28,6 @@ struct CapabilityCall {
   }
 };
 
-// The Windows path of the printer's interface DLL; empty with the last error set when the
-// printer's driver names none.
-std::u16string InterfaceDllPath(const PrinterHandle& printer) {
-  PrinterRecord record;
-  DWORD error = ReadPrinterRecord(printer.name, &record);
-  DriverRecord driver;
-  if (!error) error = ReadDriverRecord(record.driver, &driver);
-  if (!error && driver.configFile.empty()) error = ERROR_UNKNOWN_PRINTER_DRIVER;
-  if (error) {
-    SetLastError(error);
-    return {};
-  }
-  return DriverFilePath(driver.configFile);
-}
-
 }  // namespace
 
 extern "C" int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability,
@@ -66,9 +51,7 @@ extern "C" int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD f
   }
   std::shared_ptr<PrinterHandle> printer = ResolvePrinter(call.printer);
   if (!printer) return kCapabilityFailure;
-  std::u16string path = InterfaceDllPath(*printer);
-  if (path.empty()) return kCapabilityFailure;
-  call.interfaceModule = LoadLibraryW(path.c_str());
+  call.interfaceModule = LoadInterfaceDll(printer->name);
   if (!call.interfaceModule) return kCapabilityFailure;
   auto answer = reinterpret_cast<PFN_DrvDeviceCapabilities>(reinterpret_cast<void (*)()>(
       GetProcAddress(call.interfaceModule, "DrvDeviceCapabilities")));

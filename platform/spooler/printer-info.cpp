@@ -106,6 +106,9 @@ extern "C" BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
   PrinterRecord printer;
   if (DWORD error = ReadPrinterRecord(handle->name, &printer)) return Fail(error);
+  // A printer without a DEVMODE gets its driver's default, and keeps it.
+  if (Level == 2 && printer.devMode.empty())
+    printer.devMode = StoreDriverDevMode(printer.name, printer.devMode);
   DWORD jobs = Level == 2 ? ActiveJobCount(printer.name) : 0;
   return PackInfo(pPrinter, cbBuf, pcbNeeded, recordSize, 1,
                   [&](InfoPacker& packer, LPBYTE record) {
@@ -127,7 +130,10 @@ extern "C" BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
   if (info->pDevMode && !DevModeBytes(info->pDevMode, &update.devMode))
     return Fail(ERROR_INVALID_PARAMETER);
   DWORD error = UpdatePrinterRecord(update);
-  return error ? Fail(error) : TRUE;
+  if (error) return Fail(error);
+  // The new DEVMODE is stored as given, then in the form of the printer's (possibly new) driver.
+  if (!update.devMode.empty()) StoreDriverDevMode(handle->name, update.devMode);
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum,

@@ -302,6 +302,8 @@ extern "C" HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     return StorePrinter(printer);
   });
   if (error) return Fail(error), nullptr;
+  // A new printer gets its driver's default DEVMODE, or the caller's in the driver's form.
+  StoreDriverDevMode(printer.name, printer.devMode);
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
   if (!OpenPrinterW(info->pPrinterName, &handle, &defaults)) {

@@ -107,6 +107,25 @@ DWORD UpdatePrinterRecord(const PrinterRecord& printer);
 // The Windows path of a file in the driver directory.
 std::u16string DriverFilePath(std::u16string_view fileName);
 
+// The printer interface DLL of a printer's driver (the driver record's configuration file in the
+// driver directory), loaded; null with the last error when the printer or its driver is unknown,
+// the driver names no such file or it does not load.
+HMODULE LoadInterfaceDll(std::u16string_view printerName);
+// The driver's default DEVMODE for a printer, from its interface DLL's DrvConvertDevMode
+// (CDM_DRIVER_DEFAULT, after the size query); empty when the DLL has no such export, the call
+// fails, or this thread is already asking the driver about the printer.
+std::string DriverDefaultDevMode(std::u16string_view printerName);
+// A caller's DEVMODE (as DevModeBytes gives it) in the driver's current form: one whose dmSize,
+// dmDriverExtra or dmDriverVersion differ from the driver's default is converted (CDM_CONVERT
+// into the default); it is kept as given when they match or the driver cannot convert it.
+std::string CurrentDriverDevMode(std::u16string_view printerName, std::string devMode);
+
+// Gives a printer the driver's form of a DEVMODE: its driver's default for none, else
+// `devMode` as CurrentDriverDevMode leaves it; stored when that differs from `devMode`. The
+// DEVMODE the printer has afterwards (`devMode` when the driver gives nothing or the store
+// refuses).
+std::string StoreDriverDevMode(std::u16string_view printerName, const std::string& devMode);
+
 // A DEVMODE given by a caller, as bytes to store: its dmSize + dmDriverExtra bytes. False for a
 // record whose sizes no DEVMODE has.
 bool DevModeBytes(const DEVMODEW* devMode, std::string* bytes);

@@ -8,7 +8,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <platform/root.h>
 #include <platform/spooler.h>
@@ -53,6 +55,23 @@ inline HANDLE OpenModelPrinter(const char16_t* printerName, ACCESS_MASK access) 
 inline void RemoveDriverFile(const char16_t* fileName) {
   std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + fileName;
   ASSERT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
+}
+
+// Stores a default blob ("DefaultDSData" or "DefaultPSData") in chunks, as outside tools do.
+inline void StoreDefaultBlob(HANDLE printer, const char16_t* base, const std::vector<BYTE>& blob) {
+  for (size_t offset = 0, index = 0; offset < blob.size(); offset += 1024, ++index) {
+    std::u16string name = base;
+    if (index) name += u"_" + std::u16string(1, static_cast<char16_t>(u'0' + index));
+    DWORD count = static_cast<DWORD>(std::min<size_t>(1024, blob.size() - offset));
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
+                              const_cast<BYTE*>(blob.data() + offset), count),
+              DWORD(ERROR_SUCCESS));
+  }
+  DWORD size = static_cast<DWORD>(blob.size());
+  std::u16string sizeName = std::u16string(base) + u"Size";
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(sizeName.c_str()), REG_DWORD,
+                            reinterpret_cast<BYTE*>(&size), sizeof size),
+            DWORD(ERROR_SUCCESS));
 }
 
 class DriverInstances : public ::testing::Test {

@@ -23,21 +23,8 @@ class StoredDefaults : public driver_tests::DriverInstances {
     UseModelPrinter(kPrinter, u"Tavelle 45 PCL 5e");
   }
 
-  // Stores a default blob ("DefaultDSData" or "DefaultPSData") in chunks, as outside tools do.
   void StoreDefaultBlob(const char16_t* base, const std::vector<BYTE>& blob) {
-    for (size_t offset = 0, index = 0; offset < blob.size(); offset += 1024, ++index) {
-      std::u16string name = base;
-      if (index) name += u"_" + std::u16string(1, static_cast<char16_t>(u'0' + index));
-      DWORD count = static_cast<DWORD>(std::min<size_t>(1024, blob.size() - offset));
-      ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
-                                const_cast<BYTE*>(blob.data() + offset), count),
-                DWORD(ERROR_SUCCESS));
-    }
-    DWORD size = static_cast<DWORD>(blob.size());
-    std::u16string sizeName = std::u16string(base) + u"Size";
-    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(sizeName.c_str()), REG_DWORD,
-                              reinterpret_cast<BYTE*>(&size), sizeof size),
-              DWORD(ERROR_SUCCESS));
+    driver_tests::StoreDefaultBlob(printer_, base, blob);
   }
 
   std::vector<BYTE> Defaults() const {
