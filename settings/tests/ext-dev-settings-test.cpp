@@ -13,6 +13,7 @@
 #include <platform/root.h>
 #include <platform/testing.h>
 
+#include "settings/convert-devmode.h"
 #include "settings/ext-dev-settings.h"
 #include "settings/model/model-data.h"
 #include "settings/settings.h"
@@ -242,6 +243,37 @@ TEST_F(ApplyExtDevSettings, TheModulesSettingsBecomeThePrintersStoredDefaults) {
   ASSERT_TRUE(LoadPrinterDefaultSettings(instance_, kPrinter, record));
   EXPECT_EQ(record->dm.dmCopies, 7);
   EXPECT_EQ(memcmp(PrinterPartOf(instance_, record), printerPart.data(), printerPart.size()), 0);
+}
+
+// The printer-initialisation step of a default request finds the settings file in the driver
+// directory and applies it through the module: the printer's stored defaults are the file's, and
+// the model's defaults say that they were shipped so.
+TEST_F(ApplyExtDevSettings, ADefaultRequestAppliesTheDriverDirectorysSettingsFile) {
+  InstallStandInModule();
+  std::vector<BYTE> devmode(DevmodeSize());
+  memcpy(devmode.data(), instance_->defaultSettings, devmode.size());
+  reinterpret_cast<DEVMODEW*>(devmode.data())->dmCopies = 4;
+  std::vector<BYTE> printerPart(PrinterPartSize());
+  memcpy(printerPart.data(), DefaultPrinterPart(), printerPart.size());
+  WriteFileBytes(std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarNT.QCF",
+                 StandInSettingsFile(devmode.data(), DevmodeSize(), printerPart.data(),
+                                     PrinterPartSize()));
+  // Adding the printer ran its first default request before the file was there.
+  ASSERT_EQ(instance_->defaultSettings->ShipRight, 0);
+  ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(kPrinterInitValue)),
+            DWORD(ERROR_SUCCESS));
+
+  std::vector<BYTE> output(DevmodeSize());
+  LONG count = static_cast<LONG>(output.size());
+  ASSERT_TRUE(DrvConvertDevMode(const_cast<LPWSTR>(kPrinter), nullptr,
+                                reinterpret_cast<DEVMODEW*>(output.data()), &count,
+                                CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(instance_->defaultSettings->ShipRight, 1);
+  EXPECT_TRUE(DescriptionFilesLeft().empty());
+  std::vector<BYTE> loaded(instance_->completeSize);
+  auto* record = reinterpret_cast<CompleteDevmode*>(loaded.data());
+  ASSERT_TRUE(LoadPrinterDefaultSettings(instance_, kPrinter, record));
+  EXPECT_EQ(record->dm.dmCopies, 4);
 }
 
 TEST_F(ApplyExtDevSettings, ModuleFailuresAndDefaultsThatDoNotLoad) {
