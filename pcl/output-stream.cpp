@@ -146,7 +146,8 @@ ULONG pdlAppendOutput(PclPdev* device, ULONG length, const void* data) {
   if (ULONGLONG(UsedBytes(output)) + length + kHeaderSize >= kOutputBufferSize) {
     if (!pdlFlushOutput(device)) return 0;
   } else if (ReadHeader(output.currentRecord).op != output.currentDataOp) {
-    pdlOpenStreamRecord(device);
+    pdlOpenStreamRecord(device);  // untagged, this flushes
+    if (device->documentFlags & kOutputFailed) return 0;
   }
   if (length > kLargestRecordData) {
     // Larger than the buffer: the header is a write of its own, the data the next one.
@@ -176,11 +177,11 @@ ULONG pdlWriteStreamRecord(PclPdev* device, ULONG op, LONG value, const void* da
   // A data-carrying header announces exactly the data behind it; job and printer data records
   // start empty, so the next bytes of the same op extend them correctly.
   ULONG secondWord = CarriesData(op) || jobOrPrinterData ? dataBytes : ULONG(value);
-  if (UsedBytes(output) + kHeaderSize + dataBytes <= kOutputBufferSize) {
+  if (UsedBytes(output) + kHeaderSize + dataBytes <= kOutputBufferSize)
     pdlOpenStreamRecord(device);
-  } else if (!pdlFlushOutput(device)) {
-    return 0;
-  }
+  else
+    pdlFlushOutput(device);
+  if (device->documentFlags & kOutputFailed) return 0;
   WriteHeader(output.currentRecord, op, secondWord);
   if (dataBytes) memcpy(output.writePosition, data, dataBytes);
   output.writePosition += dataBytes;
