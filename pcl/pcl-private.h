@@ -83,7 +83,7 @@ struct PclOutputState {
   LONG streamLevel;           // 3 unless a script sets it
   ULONG bufferSize;           // kOutputBufferSize while the buffer exists
   BYTE* buffer;
-  StreamRecordHeader* currentRecord;  // header of the record being filled
+  BYTE* currentRecord;        // header of the record being filled (not aligned)
   BYTE* writePosition;
   ULONG currentDataOp;        // STREAM_OP_JOB_DATA or STREAM_OP_PRINTER_DATA
   BOOL tagged;                // the buffer holds tagged records for the spooler-side module
@@ -206,8 +206,11 @@ LONG pdlHeapStub();
 // ---------------------------------------------------------------------------------------------
 // Text helpers (core-format.cpp)
 
-// The core's printer-command formatter; the count excludes the terminator.
+// The core's printer-command formatter; the count excludes the terminator. pdlFormat trusts the
+// buffer to be large enough; pdlFormatBounded writes at most `capacity` bytes, the terminator
+// included, and drops what does not fit.
 int pdlFormat(char* out, const char* format, va_list arguments);
+int pdlFormatBounded(char* out, size_t capacity, const char* format, va_list arguments);
 int pdlPrintf(char* out, const char* format, ...);
 // Wide to ANSI with the engine's code page; a size below 1 means the whole string.
 char* pdlWideToAnsi(char* out, LPCWSTR wide, int size);

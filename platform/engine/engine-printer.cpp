@@ -1,12 +1,44 @@
 // The engine's way into a printer's job: EngWritePrinter writes through the printer handle's
-// current job exactly as WritePrinter does.
+// current job exactly as WritePrinter does, or to the test hook while one is set.
 #include <winddi.h>
 
+#include <mutex>
+
+#include <platform/engine.h>
 #include <platform/spooler.h>
+
+namespace {
+
+std::mutex hookLock;
+platform::engine::PrinterWriteHook& Hook() {
+  static platform::engine::PrinterWriteHook hook;
+  return hook;
+}
+
+}  // namespace
+
+namespace platform::engine {
+
+void SetPrinterWriteHook(PrinterWriteHook hook) {
+  std::lock_guard<std::mutex> guard(hookLock);
+  Hook() = std::move(hook);
+}
+
+}  // namespace platform::engine
 
 extern "C" BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf,
                                          LPDWORD pcWritten) {
   DWORD written = 0;
+  platform::engine::PrinterWriteHook hook;
+  {
+    std::lock_guard<std::mutex> guard(hookLock);
+    hook = Hook();
+  }
+  if (hook) {
+    BOOL ok = hook(hPrinter, pBuf, cbBuf, &written);
+    if (pcWritten) *pcWritten = written;
+    return ok;
+  }
   SetLastError(ERROR_SUCCESS);
   BOOL ok = platform::WriteJobData(hPrinter, pBuf, cbBuf, &written);
   if (pcWritten) *pcWritten = written;

@@ -1,6 +1,7 @@
 // Platform-only interface of the graphics engine: the driver host through which GDI drives a
 // printer's graphics DLL, the state of engine surfaces and palettes that the engine's own parts
-// read, and the pool-tag accounting of EngAllocMem that tests use to find leaks.
+// read, the pool-tag accounting of EngAllocMem that tests use to find leaks, and a hook that
+// lets tests see and fail each EngWritePrinter call.
 #ifndef VELMAR_PLATFORM_ENGINE_H
 #define VELMAR_PLATFORM_ENGINE_H
 
@@ -8,6 +9,7 @@
 #include <winddi.h>
 
 #ifndef RC_INVOKED
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +103,13 @@ struct PaletteDescription {
 };
 // False when the handle is no palette.
 bool DescribePalette(HPALETTE palette, PaletteDescription* description);
+
+// Test hook: while set, every EngWritePrinter call goes to `hook` instead of the printer's job,
+// one call each, and gives the hook's result with the last error the hook leaves. An empty hook
+// sends the writes to the job again.
+using PrinterWriteHook =
+    std::function<BOOL(HANDLE printer, const void* data, DWORD size, DWORD* written)>;
+void SetPrinterWriteHook(PrinterWriteHook hook);
 
 // The EngAllocMem blocks not yet freed, per pool tag.
 struct PoolTagUsage {

@@ -1,0 +1,46 @@
+// The capture buffer of banded pages: job data collected while a page is captured, written to
+// the output when the capture is flushed.
+#include <cstring>
+
+#include "pcl/pcl-private.h"
+
+namespace {
+
+constexpr ULONG kCaptureGrowth = 1024;
+
+}  // namespace
+
+BOOL pdlAppendCapture(PclPdev* device, const void* data, ULONG length) {
+  PclCaptureState& capture = device->capture;
+  if (!length) return TRUE;
+  if (!data) return FALSE;
+  if (ULONGLONG(capture.used) + length > capture.capacity) {
+    ULONGLONG needed = ULONGLONG(capture.used) + length;
+    ULONGLONG capacity = (needed + kCaptureGrowth - 1) / kCaptureGrowth * kCaptureGrowth;
+    if (capacity > 0xFFFFFFFFull) return FALSE;
+    auto* larger = static_cast<BYTE*>(pdlAlloc(static_cast<ULONG>(capacity)));
+    if (!larger) return FALSE;
+    if (capture.used) memcpy(larger, capture.buffer, capture.used);
+    pdlFree(capture.buffer);
+    capture.buffer = larger;
+    capture.capacity = static_cast<ULONG>(capacity);
+  }
+  memcpy(capture.buffer + capture.used, data, length);
+  capture.used += length;
+  return TRUE;
+}
+
+BOOL pdlFlushCapture(PclPdev* device) {
+  PclCaptureState& capture = device->capture;
+  device->documentFlags &= ~kCaptureOn;
+  if (!capture.used) return TRUE;
+  BOOL ok = pdlWriteBytes(device, capture.startMode, capture.buffer, capture.used) != 0;
+  capture.used = 0;
+  device->pdev.languageMode = capture.savedLanguageMode;
+  // The captured commands changed what the printer holds: colours and patterns go again.
+  device->printerState.rgbForeground = kFlushedForeground;
+  capture.foreground[0] = kFlushedForeground;
+  capture.foreground[1] = kFlushedForeground;
+  capture.stateWord = 0xFFFF;
+  return ok;
+}
