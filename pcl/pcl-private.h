@@ -162,6 +162,21 @@ struct PclPdev {
   DWORD endGuard;                 // kCorePdevSignature again
 };
 
+// The layout of a banded page: how many bands, how tall each is.
+struct PclBandPlan {
+  LONG bandCount;
+  LONG bandHeight;
+};
+
+// The bands of a page of `height` lines of `scanLineBytes` each within `budgetBytes`: one band
+// when the page fits, else the page split evenly with each band's height rounded down to the
+// halftone step of `halftonePatternSize`.
+PclBandPlan pdlPlanBands(LONG height, ULONG scanLineBytes, ULONGLONG budgetBytes,
+                         ULONG halftonePatternSize);
+// The next smaller plan after a band bitmap of the plan's height could not be created: half the
+// height, rounded down to the halftone step; a band count of 0 when no smaller height is left.
+PclBandPlan pdlHalveBands(PclBandPlan plan, LONG height, ULONG halftonePatternSize);
+
 // The device record's header size: the offset of the job's settings copy.
 constexpr DWORD kPclPdevHeaderSize = static_cast<DWORD>(sizeof(PclPdev));
 
@@ -171,6 +186,14 @@ inline PclPdev* AsPclPdev(CorePdev* device) { return reinterpret_cast<PclPdev*>(
 BOOL pdlIsValidPdev(const CorePdev* device);
 // Frees the halftone record and the record.
 void pdlFreePdev(PclPdev* device);
+// Fills the GDIINFO (at most its first 264 bytes, `size` bytes when fewer) and the DEVINFO (in
+// the caller's size) of an enabled device; the DEVINFO's palette is created here, replacing one
+// an earlier call left. FALSE when the palette cannot be created.
+void pdlFillGdiInfo(PclPdev* device, ULONG size, ULONG* gdiInfo);
+BOOL pdlFillDevInfo(PclPdev* device, ULONG size, DEVINFO* devInfo);
+// The device's surface state: the capture buffer, the surface and the class-1 halftone
+// record's pattern buffer, freed and cleared.
+void pdlReleaseSurface(PclPdev* device);
 // The number of device records in existence.
 LONG pdlDeviceCount();
 
@@ -279,8 +302,49 @@ void pdlSetPrinterHandle(DriverInstance* instance, CompleteDevmode* settings, HA
 void pdlSetCopyNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
 void pdlSetInsertedBlankPage(DriverInstance* instance, CompleteDevmode* settings, LONG value);
 
-// The capture buffer of banded pages.
+// The capture buffer of banded pages: grows in steps of 1,024 bytes; FALSE when it cannot.
 BOOL pdlAppendCapture(PclPdev* device, const void* data, ULONG length);
+
+// The PCL model record (model field 59): 19 words; a map is an array indexed by a setting's
+// value, a value-or-setting word a literal when bits 14 and 15 are clear, else a SettingOffset.
+struct PclModelRecord {
+  ULONG_PTR kind;
+  ULONG_PTR size;
+  const LONG* memoryListClass6;       // {count, values in KB}
+  const LONG* memoryList;             // printer classes 1-4: {count, values in KB}
+  const LONG* graphicsModeMap;        // by iGraphicsMode; 1 marks raster graphics
+  ULONG_PTR rasterCompression;
+  const LONG* fontAliasPrefix;
+  ULONG_PTR textToBlackLimit;
+  const LONG* textToBlackMap;         // by fAllTextToBlack
+  const LONG* deviceFontRecord;       // {kind 1, size, two SettingOffsets, then the two maps}
+  ULONG_PTR halftoneKind;
+  const LONG* halftoneKindMap;
+  ULONG_PTR greyWeights;
+  const LONG* greyWeightMap;
+  ULONG_PTR value14;
+  const void* record15;
+  const void* bitmapFontCompression;
+  ULONG_PTR flag17;
+  ULONG_PTR flag18;
+};
+
+// The device-font record of the PCL model record, as its words are laid out.
+struct PclDeviceFontRecord {
+  ULONG_PTR kind;                     // 1 when its maps apply
+  ULONG_PTR size;
+  ULONG_PTR deviceFontSetting;        // SettingOffset of fUseDeviceFonts
+  ULONG_PTR hpglTextSetting;          // SettingOffset of fUseHPGLText
+  const LONG* deviceFontMap;          // by fUseDeviceFonts
+  const LONG* hpglTextMap;            // by fUseHPGLText
+};
+
+// One resolution's rendering records (model field 47 points to one per resolution).
+struct PclResolutionRecords {
+  const LONG* pageProtectionKb;       // by iPageProtection (0-3)
+  const BYTE* const* halftones;       // by iDitherType: 20-byte halftone entries
+  const LONG* rasterScale;            // {x dpi, y dpi, x scale, y scale}, or null
+};
 
 // ---------------------------------------------------------------------------------------------
 // Services of later parts of the core that the device and the output path call.

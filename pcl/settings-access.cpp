@@ -1,6 +1,129 @@
 // The core's access to settings and model data: every setting by its item id through the
-// instance's item-id service, every model table through its model-field service.
+// instance's item-id service, every model table through its model-field service. The accessors
+// keep no state; each result is recomputed from the settings record passed in.
+#include <cstring>
+
 #include "pcl/pcl-private.h"
+#include "shared/model-descriptor.h"
+#include "shared/model-tables.h"
+
+namespace {
+
+// Item ids of the settings the core reads and writes.
+enum CoreItemId : int {
+  kItemPaperWidth = 1003,
+  kItemPaperHeight = 1004,
+  kItemDitherType = 1014,
+  kItemResolution = 1015,
+  kItemEdgeToEdge = 1016,
+  kItemMacroMode = 1029,
+  kItemEmfEnabled = 1032,
+  kItemDownloadingFont = 1033,
+  kItemGraphicsMode = 1100,
+  kItemPageProtection = 1104,
+  kItemUseDeviceFonts = 1108,
+  kItemUseHpglText = 1109,
+  kItemPrinterMemory = 2003,
+  kItemDevHTInfo = 2006,
+  kItemJobFinishType = 3106,
+  kItemInstructionPageNumber = 3107,
+  kItemRepeatNumber = 3108,
+  kItemPhysicalPageNumber = 3109,
+  kItemTotalPhysicalPages = 3110,
+  kItemJobPageNumber = 3111,
+  kItemTotalJobPages = 3112,
+  kItemPrinterHandle = 3113,
+  kItemCopyNumber = 3114,
+  kItemInsertedBlankPage = 3115,
+};
+
+// Model units per inch of every paper dimension.
+constexpr LONGLONG kModelUnitsPerInch = 300;
+constexpr LONG kDefaultDpi = 300;
+constexpr LONG kDefaultBandMemoryMegabytes = 6;
+constexpr LONG kPageProtectionLevels = 4;
+
+// The model word that `fieldId` names, or null for a missing field or descriptor.
+const void* ModelWord(DriverInstance* instance, int fieldId) {
+  if (!instance->getModelField) return nullptr;
+  return instance->getModelField(instance->descriptor, fieldId);
+}
+
+ULONG_PTR ModelValue(DriverInstance* instance, int fieldId) {
+  const void* word = ModelWord(instance, fieldId);
+  return word ? *static_cast<const ULONG_PTR*>(word) : 0;
+}
+
+template <class Record>
+const Record* ModelPointer(DriverInstance* instance, int fieldId) {
+  const void* word = ModelWord(instance, fieldId);
+  return word ? *static_cast<const Record* const*>(word) : nullptr;
+}
+
+LONG ReadSetting(DriverInstance* instance, CompleteDevmode* settings, int itemId) {
+  LONG value = 0;
+  memcpy(&value, pdlSettingAddress(instance, settings, itemId), sizeof value);
+  return value;
+}
+
+void WriteRuntimeSetting(DriverInstance* instance, CompleteDevmode* settings, int itemId,
+                         LONG value) {
+  memcpy(pdlPartSettingAddress(instance, settings, itemId), &value, sizeof value);
+}
+
+// The entry of a resolution list for `settings`: the first one for an index outside the list.
+const ResolutionEntry* ResolutionOf(DriverInstance* instance, CompleteDevmode* settings,
+                                    LONG* index) {
+  const ResolutionEntry* resolutions = ModelPointer<ResolutionEntry>(instance, kModelFieldResolutions);
+  ULONG_PTR count = ModelValue(instance, kModelFieldResolutionCount);
+  if (!resolutions || count == 0) return nullptr;
+  LONG chosen = ReadSetting(instance, settings, kItemResolution);
+  if (chosen < 0 || static_cast<ULONG_PTR>(chosen) >= count) chosen = 0;
+  if (index) *index = chosen;
+  return &resolutions[chosen];
+}
+
+// The rendering records of the job's resolution, or null without them.
+const PclResolutionRecords* RenderingRecordsOf(DriverInstance* instance,
+                                               CompleteDevmode* settings) {
+  const auto* records =
+      ModelPointer<PclResolutionRecords>(instance, kModelFieldRenderingRecords);
+  if (!records) return nullptr;
+  LONG index = 0;
+  if (!ResolutionOf(instance, settings, &index)) return nullptr;
+  return &records[index];
+}
+
+// A map's value at a setting's value; false for a missing map or a negative index.
+bool MapValue(const LONG* map, LONG index, LONG* value) {
+  if (!map || index < 0) return false;
+  *value = map[index];
+  return true;
+}
+
+const PclDeviceFontRecord* DeviceFontRecordOf(DriverInstance* instance) {
+  const auto* pcl = ModelPointer<PclModelRecord>(instance, kModelFieldPclModelRecord);
+  if (!pcl || !pcl->deviceFontRecord) return nullptr;
+  const auto* record = reinterpret_cast<const PclDeviceFontRecord*>(pcl->deviceFontRecord);
+  return record->kind == 1 ? record : nullptr;
+}
+
+// The paper record of a paper code, searched in table order. A code the model does not know
+// (validation never leaves one) is printed on the model's first paper.
+const PaperRecord* PaperOf(DriverInstance* instance, LONG code) {
+  const PaperRecord* papers = ModelPointer<PaperRecord>(instance, kModelFieldPapers);
+  ULONG_PTR count = ModelValue(instance, kModelFieldPaperCount);
+  if (!papers || count == 0) return nullptr;
+  for (ULONG_PTR i = 0; i < count; ++i)
+    if (papers[i].code == code) return &papers[i];
+  return &papers[0];
+}
+
+LONGLONG ToDots(LONG modelUnits, LONG dpi) {
+  return static_cast<LONGLONG>(modelUnits) * dpi / kModelUnitsPerInch;
+}
+
+}  // namespace
 
 void* pdlSettingAddress(DriverInstance* instance, CompleteDevmode* settings, int itemId) {
   ULONG byteOffset = 0;
@@ -9,5 +132,185 @@ void* pdlSettingAddress(DriverInstance* instance, CompleteDevmode* settings, int
   return reinterpret_cast<BYTE*>(settings) + byteOffset;
 }
 
-// placeholder: the part-relative address and the value accessors of the model's tables.
-LONGLONG pdlGetAvailableMemory(DriverInstance* instance, CompleteDevmode* settings) { return 0; }
+void* pdlPartSettingAddress(DriverInstance* instance, CompleteDevmode* settings, int itemId) {
+  SettingOffset offset = instance->itemIdToSettingOffset(itemId);
+  ULONG low = offset & kSettingOffsetMask;
+  LONG recordOffset = 0;
+  ULONG_PTR instanceOffset = 0;
+  switch (offset & kSettingRegionMask) {
+    case kSettingPrinterPart:
+      recordOffset = settings->iOffsetPS;
+      instanceOffset = instance->devmodeSize;
+      break;
+    case kSettingRuntimePart:
+      recordOffset = settings->iOffsetSS;
+      instanceOffset = instance->runtimeOffset;
+      break;
+    default:
+      return reinterpret_cast<BYTE*>(settings) + low;
+  }
+  // The record's own part offset is used only when the field lies inside the record; a record
+  // with a damaged header is addressed through the instance's layout instead.
+  ULONGLONG end = static_cast<ULONGLONG>(recordOffset) + low + sizeof(LONG);
+  ULONG_PTR partOffset = recordOffset >= 0 && end <= instance->completeSize
+                             ? static_cast<ULONG_PTR>(recordOffset)
+                             : instanceOffset;
+  return reinterpret_cast<BYTE*>(settings) + partOffset + low;
+}
+
+ULONG_PTR pdlGetDeviceFeatureFlags(DriverInstance* instance) {
+  return ModelValue(instance, kModelFieldDeviceFeatureFlags);
+}
+
+LONG pdlGetResolutionX(DriverInstance* instance, CompleteDevmode* settings) {
+  const ResolutionEntry* resolution = ResolutionOf(instance, settings, nullptr);
+  return resolution ? resolution->xDpi : kDefaultDpi;
+}
+
+LONG pdlGetResolutionY(DriverInstance* instance, CompleteDevmode* settings) {
+  const ResolutionEntry* resolution = ResolutionOf(instance, settings, nullptr);
+  return resolution ? resolution->yDpi : kDefaultDpi;
+}
+
+LONG pdlGetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings) {
+  const auto* pcl = ModelPointer<PclModelRecord>(instance, kModelFieldPclModelRecord);
+  LONG value = 0;
+  if (!pcl ||
+      !MapValue(pcl->graphicsModeMap, ReadSetting(instance, settings, kItemGraphicsMode), &value))
+    return 0;  // without the map every job prints in vector mode
+  return value;
+}
+
+LONG pdlIsDownloadingFont(DriverInstance* instance, CompleteDevmode* settings) {
+  return ReadSetting(instance, settings, kItemDownloadingFont);
+}
+
+LONG pdlIsEmfEnabled(DriverInstance* instance, CompleteDevmode* settings) {
+  return ReadSetting(instance, settings, kItemEmfEnabled);
+}
+
+LONG pdlUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclDeviceFontRecord* record = DeviceFontRecordOf(instance);
+  if (!record) return 1;
+  LONG value = 0;
+  return MapValue(record->deviceFontMap, ReadSetting(instance, settings, kItemUseDeviceFonts),
+                  &value) &&
+         value == 1;
+}
+
+LONG pdlUseHpglText(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclDeviceFontRecord* record = DeviceFontRecordOf(instance);
+  if (!record) return 1;
+  LONG value = 0;
+  return MapValue(record->hpglTextMap, ReadSetting(instance, settings, kItemUseHpglText), &value) &&
+         value == 1;
+}
+
+const void* pdlGetHalftoneRecord(PclPdev* device, CompleteDevmode* settings) {
+  DriverInstance* instance = device->pdev.pInstance;
+  const PclResolutionRecords* records = RenderingRecordsOf(instance, settings);
+  LONG ditherType = ReadSetting(instance, settings, kItemDitherType);
+  if (!records || !records->halftones || ditherType < 0) return nullptr;
+  return records->halftones[ditherType];
+}
+
+LONGLONG pdlGetAvailableMemory(DriverInstance* instance, CompleteDevmode* settings) {
+  const auto* pcl = ModelPointer<PclModelRecord>(instance, kModelFieldPclModelRecord);
+  const PclResolutionRecords* records = RenderingRecordsOf(instance, settings);
+  // Without the model's memory tables nothing is known to be usable.
+  if (!pcl || !records || !records->pageProtectionKb) return 0;
+  LONGLONG kilobytes = ReadSetting(instance, settings, kItemPrinterMemory);
+  if (const LONG* list = pcl->memoryList) {
+    LONG count = list[0];
+    LONGLONG index = kilobytes >= 0 && kilobytes <= count ? kilobytes : 0;
+    kilobytes = list[1 + index];
+  }
+  LONG protection = ReadSetting(instance, settings, kItemPageProtection);
+  if (protection < 0 || protection >= kPageProtectionLevels) protection = 0;
+  return (kilobytes * 1024 - records->pageProtectionKb[protection]) * 1024;
+}
+
+void pdlGetPageGeometry(DriverInstance* instance, CompleteDevmode* settings, PageGeometry* out) {
+  LONG xDpi = pdlGetResolutionX(instance, settings);
+  LONG yDpi = pdlGetResolutionY(instance, settings);
+  BOOL edgeToEdge = ReadSetting(instance, settings, kItemEdgeToEdge);
+  bool landscape = settings->dm.dmOrientation == DMORIENT_LANDSCAPE;
+
+  const PaperRecord* paper = PaperOf(instance, settings->dm.dmPaperSize);
+  PaperGeometry page{};
+  if (paper) page = landscape ? *paper->landscape : *paper->portrait;
+
+  if (paper && paper->code == kUserDefinedPaperCode) {
+    LONG right = page.leftMargin;
+    LONG bottom = page.topMargin;
+    if (page.width != -1) {
+      right = page.width - page.leftMargin - page.printableWidth;
+      bottom = page.height - page.topMargin - page.printableHeight;
+    }
+    LONG width = ReadSetting(instance, settings, kItemPaperWidth);
+    LONG height = ReadSetting(instance, settings, kItemPaperHeight);
+    page.width = landscape ? height : width;
+    page.height = landscape ? width : height;
+    page.printableWidth = page.width - page.leftMargin - right;
+    page.printableHeight = page.height - page.topMargin - bottom;
+  }
+  if (edgeToEdge) {
+    page.leftMargin = 0;
+    page.topMargin = 0;
+    page.printableWidth = page.width;
+    page.printableHeight = page.height;
+  }
+  out->physicalWidth = static_cast<LONG>(ToDots(page.width, xDpi));
+  out->physicalHeight = static_cast<LONG>(ToDots(page.height, yDpi));
+  out->printableWidth = static_cast<LONG>(ToDots(page.printableWidth, xDpi));
+  out->printableHeight = static_cast<LONG>(ToDots(page.printableHeight, yDpi));
+  out->leftMargin = static_cast<LONG>(ToDots(page.leftMargin, xDpi));
+  out->topMargin = static_cast<LONG>(ToDots(page.topMargin, yDpi));
+}
+
+LONG pdlGetBandMemoryMegabytes(DriverInstance* instance) {
+  // The model data carries no band-memory word; every model bands within the same budget.
+  return kDefaultBandMemoryMegabytes;
+}
+
+void* pdlGetDevHTInfo(DriverInstance* instance, CompleteDevmode* settings) {
+  return pdlPartSettingAddress(instance, settings, kItemDevHTInfo);
+}
+
+LONG* pdlGetMacroMode(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<LONG*>(pdlSettingAddress(instance, settings, kItemMacroMode));
+}
+
+LONG* pdlGetJobFinishType(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<LONG*>(pdlPartSettingAddress(instance, settings, kItemJobFinishType));
+}
+
+void pdlSetInstructionPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemInstructionPageNumber, value);
+}
+void pdlSetRepeatNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemRepeatNumber, value);
+}
+void pdlSetPhysicalPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemPhysicalPageNumber, value);
+}
+void pdlSetTotalPhysicalPages(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemTotalPhysicalPages, value);
+}
+void pdlSetJobPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemJobPageNumber, value);
+}
+void pdlSetTotalJobPages(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemTotalJobPages, value);
+}
+void pdlSetPrinterHandle(DriverInstance* instance, CompleteDevmode* settings, HANDLE value) {
+  // The runtime field holds the handle's 32-bit value.
+  WriteRuntimeSetting(instance, settings, kItemPrinterHandle,
+                      static_cast<LONG>(reinterpret_cast<ULONG_PTR>(value)));
+}
+void pdlSetCopyNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemCopyNumber, value);
+}
+void pdlSetInsertedBlankPage(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  WriteRuntimeSetting(instance, settings, kItemInsertedBlankPage, value);
+}

@@ -1,0 +1,114 @@
+#include "pcl/tests/kernel-instance-fixture.h"
+
+#include <winddi.h>
+
+#include <cstring>
+
+#include "settings/model/model-data.h"
+#include "settings/model/model-settings.h"
+
+namespace {
+
+constexpr char16_t kVelmarL[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL";
+
+std::vector<BYTE> storedPart;
+bool partStored = false;
+
+// Slot 55: the stored printer part; a null buffer asks for its size only.
+BOOL ReadStoredPrinterPart(HANDLE printer, DWORD* size, void* buffer, DWORD capacity) {
+  if (!partStored) {
+    if (size) *size = 0;
+    EngSetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (size) *size = static_cast<DWORD>(storedPart.size());
+  if (!buffer) return TRUE;
+  if (storedPart.size() > capacity) return FALSE;
+  memcpy(buffer, storedPart.data(), storedPart.size());
+  return TRUE;
+}
+
+std::vector<ULONG_PTR> ZeroedWords(size_t bytes) {
+  return std::vector<ULONG_PTR>((bytes + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR), 0);
+}
+
+// The default record as the kernel-mode driver builds it: the model's default DEVMODE region
+// and printer part, the private header, then the model's derived fields.
+void BuildDefaults(DriverInstance* instance) {
+  const ModelDescriptor* descriptor = instance->descriptor;
+  CompleteDevmode* record = instance->defaultSettings;
+  memcpy(record, descriptor->defaultDevmode, descriptor->devmodeSize);
+  if (record->dm.dmPaperSize == 0) record->dm.dmPaperSize = DMPAPER_LETTER;
+  memcpy(record->dm.dmDeviceName, instance->modelRow->name, sizeof record->dm.dmDeviceName);
+  memcpy(record->szDeviceName, instance->modelRow->name, sizeof record->szDeviceName);
+  record->iPrinterIndex = static_cast<LONG>(instance->modelIndex);
+  record->iPublicDevmodeSize = static_cast<LONG>(instance->devmodeSize);
+  record->iPrivateDevmodeSize = static_cast<LONG>(instance->completeSize);
+  record->iOffsetPS = static_cast<LONG>(instance->devmodeSize);
+  record->iOffsetSS = static_cast<LONG>(instance->runtimeOffset);
+  record->dm.dmDriverVersion = static_cast<WORD>(descriptor->driverVersion);
+  record->dm.dmDriverExtra = static_cast<WORD>(instance->devmodeSize - kPublicDevmodeSize);
+  memcpy(PrinterPartOf(instance, record), descriptor->defaultPrinterPart,
+         descriptor->runtimeOffset - descriptor->devmodeSize);
+  RuntimeSettings* runtime = RuntimePartOf(instance, record);
+  runtime->iPrinterClass = static_cast<LONG>(descriptor->printerClass);
+  runtime->iWinVersion = static_cast<LONG>(instance->osLevel);
+  InitModelSettings(instance, record);
+}
+
+}  // namespace
+
+KernelInstance::KernelInstance(int modelIndex, const ModelDescriptor* descriptor)
+    : language_(EngLoadModule(const_cast<LPWSTR>(kVelmarL))) {
+  if (!descriptor) descriptor = kModelTable[modelIndex].descriptor;
+  size_t headerBytes = sizeof(DriverInstance);
+  block_ = ZeroedWords(headerBytes + descriptor->completeSize);
+  instance_ = reinterpret_cast<DriverInstance*>(block_.data());
+  instance_->kind = kDriverInstanceKind;
+  instance_->headerSize = sizeof(DriverInstance);
+  instance_->osLevel = kOsLevelWindowsXp;
+  instance_->languageModule = reinterpret_cast<HMODULE>(language_);
+  instance_->modelIndex = modelIndex;
+  instance_->printerClass = descriptor->printerClass;
+  instance_->runtimeOffset = descriptor->runtimeOffset;
+  instance_->completeSize = descriptor->completeSize;
+  instance_->devmodeSize = descriptor->devmodeSize;
+  instance_->descriptor = descriptor;
+  instance_->modelRow = &kModelTable[modelIndex];
+  instance_->defaultSettings =
+      reinterpret_cast<CompleteDevmode*>(reinterpret_cast<BYTE*>(block_.data()) + headerBytes);
+  instance_->getModelField = GetModelField;
+  instance_->mergeDevmode = MergeDevmode;
+  instance_->initModelSettings = InitModelSettings;
+  instance_->validateModelSettings = ValidateModelSettings;
+  instance_->itemIdToSettingOffset = ItemIdToSettingOffset;
+  instance_->readChunkedPrinterData = ReadStoredPrinterPart;
+  BuildDefaults(instance_);
+  StoreNoPrinterPart();
+}
+
+KernelInstance::~KernelInstance() {
+  if (language_) EngFreeModule(language_);
+}
+
+CompleteDevmode* KernelInstance::CopyOfDefaults() {
+  records_.push_back(ZeroedWords(instance_->completeSize));
+  auto* record = reinterpret_cast<CompleteDevmode*>(records_.back().data());
+  memcpy(record, instance_->defaultSettings, instance_->completeSize);
+  return record;
+}
+
+void KernelInstance::StorePrinterPart(const void* data, size_t size) {
+  const auto* bytes = static_cast<const BYTE*>(data);
+  storedPart.assign(bytes, bytes + size);
+  partStored = true;
+}
+
+void KernelInstance::StoreNoPrinterPart() {
+  storedPart.clear();
+  partStored = false;
+}
+
+std::unique_ptr<ModelDescriptor> CopyOfDescriptor(int modelIndex) {
+  return std::make_unique<ModelDescriptor>(*kModelTable[modelIndex].descriptor);
+}
