@@ -210,11 +210,18 @@ VOID pdlDisableSurface(CorePdev* device);
 // ---------------------------------------------------------------------------------------------
 // The module, its table and its heap (core-module.cpp, core-heap.cpp)
 
-// The table the export hands out.
+// The table the export hands out; the module's first call initialises the heap and the glyph-set
+// list semaphore.
 CoreFunctionTable* pdlGetFuncTable(HANDLE module);
+// Slot 49: 1 for a plain print job; *plain is set for a font-download or macro job.
 LONG pdlIsPlainPrintJob(DriverInstance* instance, CompleteDevmode* settings, void* unused,
                         int* plain);
+// Slot 50: the heap and the semaphore go; the next pdlGetFuncTable initialises the module again.
 VOID pdlDisableDriver();
+// The semaphore guarding the module-wide glyph-set list (null while the module is uninitialised).
+HSEMAPHORE pdlGlyphSetListSemaphore();
+// The module handle the host passed to the last pdlGetFuncTable.
+HANDLE pdlModuleHandle();
 
 // The core heap: every record of the core. pdlAlloc gives null for 0, an overflow or a heap that
 // cannot grow; pdlFree ignores null and blocks not allocated.
@@ -225,6 +232,51 @@ void pdlFree(void* block);
 LONG pdlAddHeapBlock(ULONG size, void* memory, BOOL counted);
 LONG pdlGrowHeap(ULONG size);
 LONG pdlHeapStub();
+// The number of blocks allocated and not yet freed (what a leak check compares).
+LONG pdlHeapBlocksInUse();
+
+// The graphics calls whose Parts come later (text-output.cpp, font-query.cpp, job-control.cpp,
+// escape.cpp, brush.cpp, blit.cpp, path.cpp, font-management.cpp): the graphics functions'
+// arguments, with the device record where the engine passes the device handle.
+BOOL pdlTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
+                RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
+                MIX mix);
+PIFIMETRICS pdlQueryFont(CorePdev* device, ULONG_PTR file, ULONG face, ULONG_PTR* id);
+PVOID pdlQueryFontTree(CorePdev* device, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
+LONG pdlQueryFontData(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH glyph,
+                      GLYPHDATA* glyphData, PVOID data, ULONG size);
+ULONG pdlGetGlyphMode(CorePdev* device, FONTOBJ* font);
+BOOL pdlQueryAdvanceWidths(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH* glyphs,
+                           PVOID widths, ULONG glyphCount);
+BOOL pdlStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
+BOOL pdlStartPage(SURFOBJ* surface);
+BOOL pdlSendPage(SURFOBJ* surface);
+BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags);
+BOOL pdlStartBanding(SURFOBJ* surface, POINTL* origin);
+BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin);
+ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+BOOL pdlRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
+                     XLATEOBJ* translation, ULONG hatch);
+ULONG pdlDitherColor(CorePdev* device, ULONG mode, ULONG rgb, ULONG* dither);
+BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+               XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint,
+               BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                   XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
+                   POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint,
+                   ULONG mode);
+BOOL pdlCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
+                 RECTL* targetRect, POINTL* sourcePoint);
+BOOL pdlPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+BOOL pdlStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                   BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
+BOOL pdlFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
+                 POINTL* brushOrigin, MIX mix, FLONG options);
+BOOL pdlStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                          BRUSHOBJ* stroke, LINEATTRS* lineAttributes, BRUSHOBJ* fill,
+                          POINTL* brushOrigin, MIX fillMix, FLONG options);
+ULONG pdlFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in,
+                        ULONG outSize, PVOID out);
 
 // ---------------------------------------------------------------------------------------------
 // Text helpers (core-format.cpp)

@@ -22,7 +22,6 @@ using platform::engine::PaletteDescription;
 using platform::engine::QuerySurfaceState;
 using platform::engine::SurfaceState;
 
-constexpr ULONG kCoreHeapTag = platform::engine::PoolTag("Dqvh");
 constexpr char16_t kEngineDriver[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\EngineFixtureKX.DLL";
 HANDLE const kPrinter = reinterpret_cast<HANDLE>(0x1234);
@@ -133,7 +132,7 @@ TEST(CoreDevice, EachModelEnablesCompletesAndDisablesWithoutLeaks) {
     pdlDisablePDEV(enabled.core);
     EXPECT_EQ(pdlDeviceCount(), 0);
     EXPECT_FALSE(DescribePalette(info.hpalDefault, &palette));
-    EXPECT_EQ(platform::engine::LivePoolBlocks(kCoreHeapTag), 0u);
+    EXPECT_EQ(pdlHeapBlocksInUse(), 0);
   }
 }
 
@@ -331,6 +330,12 @@ TEST(CoreDevice, ResetInTheDocumentCarriesTheJobState) {
   BYTE* oldSecond = reinterpret_cast<BYTE*>(old.device()) + old.core->cbSecondCopyOffset;
   oldSecond[10] = 0x42;
 
+  // The reset flushes the old device's output; the spooler takes it.
+  platform::engine::SetPrinterWriteHook([](HANDLE, const void*, DWORD size, DWORD* written) {
+    *written = size;
+    return TRUE;
+  });
+
   // Devices of different modes cannot share a document.
   fresh.core->iPdevMode = kCorePdevReplay;
   EngSetLastError(0);
@@ -350,6 +355,7 @@ TEST(CoreDevice, ResetInTheDocumentCarriesTheJobState) {
 
   pdlDisablePDEV(old.core);
   pdlDisablePDEV(fresh.core);
+  platform::engine::SetPrinterWriteHook({});
 }
 
 TEST(CoreDevice, RasterModeBandsIntoAnIndexedBitmap) {
@@ -388,7 +394,7 @@ TEST(CoreDevice, RasterModeBandsIntoAnIndexedBitmap) {
   EngUnlockSurface(so);
   pdlDisablePDEV(enabled.core);  // the surface goes with the device
   EXPECT_FALSE(QuerySurfaceState(surface, &state));
-  EXPECT_EQ(platform::engine::LivePoolBlocks(kCoreHeapTag), 0u);
+  EXPECT_EQ(pdlHeapBlocksInUse(), 0);
 }
 
 TEST(CoreDevice, BandsSplitThePageWithinTheBudget) {

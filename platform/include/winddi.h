@@ -149,6 +149,11 @@
 // DrvEndDoc flags.
 #define ED_ABORTDOC 0x00000001
 
+// DrvDitherColor results.
+#define DCR_SOLID 0
+#define DCR_DRIVER 1
+#define DCR_HALFTONE 2
+
 // Graphics capabilities of DEVINFO.
 #define GCAPS_BEZIERS 0x00000001
 #define GCAPS_GEOMETRICWIDE 0x00000002
@@ -194,6 +199,23 @@ DECLARE_HANDLE(HSURF);
 DECLARE_HANDLE(DHSURF);
 DECLARE_HANDLE(HSEMAPHORE);
 DECLARE_HANDLE(HDRVOBJ);
+
+typedef ULONG MIX;     // foreground mix in the low byte, background mix in the next
+typedef ULONG ROP4;    // foreground ROP3 in the low byte, background ROP3 in the next
+typedef ULONG HGLYPH;  // a glyph of a font
+
+// The engine's objects handed to the drawing and font functions. Each is declared here as far as
+// a driver reads it; those whose fields nothing reads yet stay opaque.
+typedef struct _STROBJ STROBJ;            // the glyphs of a text output call
+typedef struct _FONTOBJ FONTOBJ;          // a realised font
+typedef struct _CLIPOBJ CLIPOBJ;          // the clip region of a drawing call
+typedef struct _BRUSHOBJ BRUSHOBJ;        // a brush, solid or realised by the driver
+typedef struct _XFORMOBJ XFORMOBJ;        // a world-to-device transform
+typedef struct _PATHOBJ PATHOBJ;          // a path of lines and Bezier curves
+typedef struct _XLATEOBJ XLATEOBJ;        // a colour translation between surfaces
+typedef struct _LINEATTRS LINEATTRS;      // the width, style, joins and caps of a line
+typedef struct _IFIMETRICS IFIMETRICS, *PIFIMETRICS;  // a font's face metrics
+typedef struct _GLYPHDATA GLYPHDATA;      // one glyph's metrics and bitmap or outline
 
 // One entry of the function list: a driver function's index and its address.
 typedef struct _DRVFN {

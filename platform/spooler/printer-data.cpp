@@ -22,7 +22,7 @@ DWORD OpenDataKey(HANDLE hPrinter, LPCWSTR subkey, REGSAM access, bool needsAdmi
   PrinterRecord record;
   if (ReadPrinterRecord(printer->name, &record)) return ERROR_INVALID_PRINTER_NAME;
   std::u16string path = PrinterDataKeyPath(printer->name);
-  if (subkey && *subkey) path += u"\\" + std::u16string(subkey);
+  if (subkey && *subkey) path.append(u"\\").append(subkey);
   return access & KEY_SET_VALUE ? key->Create(path) : key->Open(path, access);
 }
 

@@ -61,7 +61,7 @@ inline void RemoveDriverFile(const char16_t* fileName) {
 inline void StoreDefaultBlob(HANDLE printer, const char16_t* base, const std::vector<BYTE>& blob) {
   for (size_t offset = 0, index = 0; offset < blob.size(); offset += 1024, ++index) {
     std::u16string name = base;
-    if (index) name += u"_" + std::u16string(1, static_cast<char16_t>(u'0' + index));
+    if (index) name.append(u"_").push_back(static_cast<char16_t>(u'0' + index));
     DWORD count = static_cast<DWORD>(std::min<size_t>(1024, blob.size() - offset));
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
                               const_cast<BYTE*>(blob.data() + offset), count),
