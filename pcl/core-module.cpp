@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int kItemMacroMode = 1029;        // iMacroMode
-constexpr int kItemDownloadingFont = 1033;  // fDownloadingFont
-
 template <class Function>
 PFN Slot(Function* function) {
   return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
@@ -88,9 +85,8 @@ HANDLE pdlModuleHandle() { return moduleHandle; }
 LONG pdlIsPlainPrintJob(DriverInstance* instance, CompleteDevmode* settings, void* unused,
                         int* plain) {
   *plain = 0;
-  if (*static_cast<const BOOL*>(pdlSettingAddress(instance, settings, kItemDownloadingFont)))
-    *plain = 1;
-  LONG macroMode = *static_cast<const LONG*>(pdlSettingAddress(instance, settings, kItemMacroMode));
+  if (pdlIsDownloadingFont(instance, settings)) *plain = 1;
+  LONG macroMode = *pdlGetMacroMode(instance, settings);
   if (macroMode >= 2 && macroMode <= 4) {
     *plain = 1;
     return 0;

@@ -33,12 +33,6 @@ PclPdev* DeviceOfSurface(SURFOBJ* surface) {
   return AsPclPdev(device);
 }
 
-// placeholder: the output stream's flush (pdlFlushOutput) is reached through the device writer's
-// flush mode until the stream is built.
-BOOL FlushDeviceOutput(PclPdev* device) {
-  return pdlWriteDev(&device->pdev, kWriteDevFlush, nullptr, 0) != 0;
-}
-
 }  // namespace
 
 BOOL pdlStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) {
@@ -65,7 +59,7 @@ BOOL pdlSendPage(SURFOBJ* surface) {
   PclPdev* device = DeviceOfSurface(surface);
   if (!device) return FALSE;
   // placeholder: the page's closing sequence and counters; until then the page's output is sent.
-  return FlushDeviceOutput(device);
+  return pdlFlushOutput(device);
 }
 
 BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
@@ -73,7 +67,7 @@ BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
   if (!device) return FALSE;
   // placeholder: the job's closing sequence and the document's reset; until then the output is
   // sent and the document ends.
-  BOOL sent = FlushDeviceOutput(device);
+  BOOL sent = pdlFlushOutput(device);
   device->documentFlags &= ~kDocumentStarted;
   return sent;
 }
