@@ -10,12 +10,6 @@ namespace {
 
 constexpr DWORD kPaperDimensionFields = DM_PAPERLENGTH | DM_PAPERWIDTH;
 
-// The Letter countries: the United States, Canada, Latin America (50-59, 500-599).
-bool IsLetterCountry(DWORD country) {
-  return country == 1 || country == 2 || (country >= 50 && country <= 59) ||
-         (country >= 500 && country <= 599);
-}
-
 // Copies an add-on's default part when it has one.
 void CopyAddOnPart(CompleteDevmode* record, ULONG_PTR completeSize, ULONG_PTR offset,
                    ULONG_PTR size, const void* part) {
@@ -24,19 +18,6 @@ void CopyAddOnPart(CompleteDevmode* record, ULONG_PTR completeSize, ULONG_PTR of
 }
 
 }  // namespace
-
-BOOL IsA4Locale() {
-  WCHAR text[16];
-  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16) <= 0) return FALSE;
-  char ansi[16];
-  if (WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr) <= 0)
-    return FALSE;
-  if (ansi[0] < '0' || ansi[0] > '9') return FALSE;
-  DWORD country = 0;
-  for (const char* digit = ansi; *digit >= '0' && *digit <= '9' && country < 100000; ++digit)
-    country = country * 10 + static_cast<DWORD>(*digit - '0');
-  return !IsLetterCountry(country);
-}
 
 void FillDefaultPaper(DriverInstance* instance) {
   DEVMODEW& dm = instance->defaultSettings->dm;

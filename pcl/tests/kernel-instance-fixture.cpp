@@ -6,6 +6,7 @@
 
 #include "settings/model/model-data.h"
 #include "settings/model/model-settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -32,29 +33,6 @@ std::vector<ULONG_PTR> ZeroedWords(size_t bytes) {
   return std::vector<ULONG_PTR>((bytes + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR), 0);
 }
 
-// The default record as the kernel-mode driver builds it: the model's default DEVMODE region
-// and printer part, the private header, then the model's derived fields.
-void BuildDefaults(DriverInstance* instance) {
-  const ModelDescriptor* descriptor = instance->descriptor;
-  CompleteDevmode* record = instance->defaultSettings;
-  memcpy(record, descriptor->defaultDevmode, descriptor->devmodeSize);
-  if (record->dm.dmPaperSize == 0) record->dm.dmPaperSize = DMPAPER_LETTER;
-  memcpy(record->dm.dmDeviceName, instance->modelRow->name, sizeof record->dm.dmDeviceName);
-  memcpy(record->szDeviceName, instance->modelRow->name, sizeof record->szDeviceName);
-  record->iPrinterIndex = static_cast<LONG>(instance->modelIndex);
-  record->iPublicDevmodeSize = static_cast<LONG>(instance->devmodeSize);
-  record->iPrivateDevmodeSize = static_cast<LONG>(instance->completeSize);
-  record->iOffsetPS = static_cast<LONG>(instance->devmodeSize);
-  record->iOffsetSS = static_cast<LONG>(instance->runtimeOffset);
-  record->dm.dmDriverVersion = static_cast<WORD>(descriptor->driverVersion);
-  record->dm.dmDriverExtra = static_cast<WORD>(instance->devmodeSize - kPublicDevmodeSize);
-  memcpy(PrinterPartOf(instance, record), descriptor->defaultPrinterPart,
-         descriptor->runtimeOffset - descriptor->devmodeSize);
-  RuntimeSettings* runtime = RuntimePartOf(instance, record);
-  runtime->iPrinterClass = static_cast<LONG>(descriptor->printerClass);
-  runtime->iWinVersion = static_cast<LONG>(instance->osLevel);
-  InitModelSettings(instance, record);
-}
 
 }  // namespace
 
@@ -83,7 +61,9 @@ KernelInstance::KernelInstance(int modelIndex, const ModelDescriptor* descriptor
   instance_->validateModelSettings = ValidateModelSettings;
   instance_->itemIdToSettingOffset = ItemIdToSettingOffset;
   instance_->readChunkedPrinterData = ReadStoredPrinterPart;
-  BuildDefaults(instance_);
+  // The default record as the kernel-mode driver builds it, with the model's derived fields.
+  InitDefaultSettings(instance_, modelIndex);
+  InitModelSettings(instance_, instance_->defaultSettings);
   StoreNoPrinterPart();
 }
 
