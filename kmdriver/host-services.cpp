@@ -149,6 +149,15 @@ BOOL ForwardDeviceQueryEscape(DriverInstance* instance, ULONG escape, ULONG inSi
          1;
 }
 
+LONG EvaluateModelRule(DriverInstance* instance, const ModelRuleStream* stream,
+                       CompleteDevmode* recordA, CompleteDevmode* recordB, LONG value) {
+  if (!instance || !instance->pclCoreTable ||
+      !instance->pclCoreTable->slots[kCoreEvaluateExpression])
+    return 0;
+  return CoreSlotFunction<RuleEvaluatorService>(instance->pclCoreTable, kCoreEvaluateExpression)(
+      instance, stream, recordA, recordB, value);
+}
+
 BOOL* EmfEnabledSetting(DriverInstance* instance, CompleteDevmode* settings) {
   if (!instance || !settings || !instance->itemIdToSettingOffset) return nullptr;
   return static_cast<BOOL*>(pdlSettingAddress(instance, settings, kItemEmfEnabled));

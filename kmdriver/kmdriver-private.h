@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "shared/complete-devmode.h"
+#include "shared/core-function-table.h"
 #include "shared/core-pdev.h"
 #include "shared/driver-instance.h"
 
@@ -77,6 +78,10 @@ ULONG IsFontEscapeSupported(ULONG escapeWord);
 // Escapes 15206 and 15212: the query the input names, answered by slot 52 of `instance`.
 BOOL ForwardDeviceQueryEscape(DriverInstance* instance, ULONG escape, ULONG inSize,
                               const void* input, ULONG outSize, void* output, CorePdev* device);
+// The model layer's rule evaluation in kernel mode: the arguments unchanged to the PCL core's
+// expression slot (29) of the instance; 0 when the instance has no core or the core no such slot.
+LONG EvaluateModelRule(DriverInstance* instance, const ModelRuleStream* stream,
+                       CompleteDevmode* recordA, CompleteDevmode* recordB, LONG value);
 // The address of fEMFEnabled in `settings`, as the instance lays it out.
 BOOL* EmfEnabledSetting(DriverInstance* instance, CompleteDevmode* settings);
 

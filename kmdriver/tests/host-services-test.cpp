@@ -286,6 +286,27 @@ TEST(HostServices, KernelHostQueryAnswersNeitherEscapeKind) {
   }
 }
 
+// Slot 29 stand-in that reports what it was given.
+const ModelRuleStream* lastRuleStream = nullptr;
+LONG RecordingEvaluator(DriverInstance*, const ModelRuleStream* stream, CompleteDevmode*,
+                        CompleteDevmode*, LONG value) {
+  lastRuleStream = stream;
+  return value + 1;
+}
+
+TEST(HostServices, ModelRulesGoToTheCoreExpressionSlot) {
+  DriverInstance instance{};
+  EXPECT_EQ(EvaluateModelRule(&instance, nullptr, nullptr, nullptr, 5), 0);
+  CoreFunctionTable table{};
+  instance.pclCoreTable = &table;
+  EXPECT_EQ(EvaluateModelRule(&instance, nullptr, nullptr, nullptr, 5), 0);
+  table.slots[kCoreEvaluateExpression] =
+      reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&RecordingEvaluator));
+  const ModelRuleStream stream[] = {1, 2};
+  EXPECT_EQ(EvaluateModelRule(&instance, stream, nullptr, nullptr, 5), 6);
+  EXPECT_EQ(lastRuleStream, stream);
+}
+
 TEST(HostServices, EmfEnabledSettingIsTheFieldOfTheRecord) {
   KernelInstance kernel(0);
   CompleteDevmode* settings = kernel.CopyOfDefaults();
