@@ -2,9 +2,16 @@
 // slots give the PCL core and the model layer in place of the user-mode host.
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 #include "kmdriver/kmdriver-private.h"
 #include "pcl/pcl-private.h"
+
+// Each service fits the instance slot it fills (46, 47, 52) or calls through (29).
+static_assert(std::is_same_v<decltype(&SendCancelJobMarker), SendCancelJobMarkerService>);
+static_assert(std::is_same_v<decltype(&BandHookStub), BandHookService>);
+static_assert(std::is_same_v<decltype(&AnswerHostQuery), ModelHostEventService>);
+static_assert(std::is_same_v<decltype(&EvaluateModelRule), RuleEvaluatorService>);
 
 namespace {
 
