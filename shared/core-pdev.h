@@ -13,6 +13,7 @@
 
 struct CompleteDevmode;
 struct CoreFunctionTable;
+struct CorePdev;
 struct DriverInstance;
 
 // "XVQ" followed by NUL, in memory order.

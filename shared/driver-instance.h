@@ -74,8 +74,17 @@ using ReadChunkedPrinterDataService = BOOL (*)(HANDLE printer, DWORD* size, void
 using AddDataFileEntryService = BOOL (*)(HANDLE printer, LPCWSTR fullPath);
 using RegisterDataFileService = BOOL (*)(CompleteDevmode* settings, LPCWSTR fileName);
 // Kernel-mode services.
-using SendCancelJobMarkerService = LONG_PTR (*)(void* device);
-using BandHookService = LONG_PTR (*)(void* device);
+// A command-script event of the PCL core on `device` (a CorePdev) with the job's settings copy.
+using SendCancelJobMarkerService = void (*)(DriverInstance* instance, void* device,
+                                            CompleteDevmode* settings, int eventId, void* data,
+                                            LONG_PTR value);
+// A band or blit offered to the host before the core sends it itself: (device, target, source,
+// mask, clip, translation, colour adjustment, halftone origin, target rectangle, 0, source
+// rectangle, mask point); non-zero when the host took it.
+using BandHookService = LONG_PTR (*)(void* device, void* target, void* source, void* mask,
+                                     void* clip, void* translation, void* colorAdjustment,
+                                     void* halftoneOrigin, void* targetRect, LONG_PTR reserved,
+                                     void* sourceRect, void* maskPoint);
 
 // The header: 58 slots. Slots marked "kernel" are filled by VelmarKX only; in user mode they stay
 // zero, as do the slots marked empty.

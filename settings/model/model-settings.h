@@ -53,6 +53,13 @@ constexpr int kPaperNameCapacity = CCHFORMNAME;
 // this one.
 int LoadModelString(const DriverInstance* instance, LONG stringId, WCHAR* buffer, int capacity);
 
+// The kernel-mode string loader (kernel builds only): string `stringId` of the string table of
+// `module`, an engine module (EngLoadModule), read through EngFindResource. Copies at most
+// `maxChars` - 1 characters, ends them with NUL and returns the count; a missing or malformed
+// block or string gives the empty text and 0. Nothing is written when `buffer` is null or
+// `maxChars` is below 1.
+int LoadResourceString(HANDLE module, LONG stringId, WCHAR* buffer, int maxChars);
+
 // Paper units (model units per inch `unitsPerInch`) and tenths of a millimetre, computed in 64
 // bits: tenths of a millimetre stay within the 16-bit range of the public fields, paper units
 // within the 32-bit range of the private ones.
