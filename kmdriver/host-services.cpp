@@ -15,8 +15,6 @@ static_assert(std::is_same_v<decltype(&EvaluateModelRule), RuleEvaluatorService>
 
 namespace {
 
-constexpr int kItemEmfEnabled = 1032;
-
 // The record kinds each host-value code requires.
 constexpr ULONG kHostValueKind32 = 22;
 constexpr ULONG kHostValueKind16 = 23;
@@ -167,7 +165,7 @@ LONG EvaluateModelRule(DriverInstance* instance, const ModelRuleStream* stream,
 
 BOOL* EmfEnabledSetting(DriverInstance* instance, CompleteDevmode* settings) {
   if (!instance || !settings || !instance->itemIdToSettingOffset) return nullptr;
-  return static_cast<BOOL*>(pdlSettingAddress(instance, settings, kItemEmfEnabled));
+  return pdlGetEmfEnabled(instance, settings);
 }
 
 CorePdev* CurrentDevice() { return currentDevice.load(); }

@@ -334,6 +334,8 @@ LONG pdlGetResolutionY(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlGetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlIsDownloadingFont(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlIsEmfEnabled(DriverInstance* instance, CompleteDevmode* settings);
+// The address of fEMFEnabled, which the kernel driver clears when a job's macro file is missing.
+BOOL* pdlGetEmfEnabled(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlUseHpglText(DriverInstance* instance, CompleteDevmode* settings);
 const void* pdlGetHalftoneRecord(PclPdev* device, CompleteDevmode* settings);

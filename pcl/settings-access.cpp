@@ -189,6 +189,10 @@ LONG pdlIsEmfEnabled(DriverInstance* instance, CompleteDevmode* settings) {
   return ReadSetting(instance, settings, kItemEmfEnabled);
 }
 
+BOOL* pdlGetEmfEnabled(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<BOOL*>(pdlSettingAddress(instance, settings, kItemEmfEnabled));
+}
+
 LONG pdlUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings) {
   const PclDeviceFontRecord* record = DeviceFontRecordOf(instance);
   if (!record) return 1;
