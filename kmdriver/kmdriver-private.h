@@ -1,5 +1,6 @@
 // The kernel-mode graphics DLL's own code: what VelmarKX does besides the model layer and the
-// PCL core it hosts.
+// PCL core it hosts. VelmarKX exports nothing: the engine reaches it through its driver entry and
+// the function list the entry writes.
 #ifndef VELMAR_KMDRIVER_KMDRIVER_PRIVATE_H
 #define VELMAR_KMDRIVER_KMDRIVER_PRIVATE_H
 
@@ -12,6 +13,87 @@
 #include "shared/core-function-table.h"
 #include "shared/core-pdev.h"
 #include "shared/driver-instance.h"
+
+// ---- The driver entry ----
+// The entry checks the engine version, publishes the graphics functions whose core slot VelmarP
+// fills and starts the driver-wide state; DrvDisableDriver runs the teardown.
+
+// One row of the map from the PCL core's slots to the published graphics functions.
+struct CoreDdiMapEntry {
+  ULONG coreSlot;       // the CoreFunctionTable slot that must be filled
+  ULONG functionIndex;  // the graphics function's INDEX_Drv* value
+  PFN handler;          // the dispatcher published for it
+};
+constexpr size_t kCoreDdiMapSize = 32;
+extern const CoreDdiMapEntry kCoreDdiMap[kCoreDdiMapSize];
+
+// The smallest engine version the entry accepts.
+constexpr ULONG kLowestEngineVersion = 0x20000;
+
+BOOL APIENTRY DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* functions);
+VOID APIENTRY DrvDisableDriver();
+// Writes {function index, handler} for each map row whose core slot VelmarP fills, packed from
+// `functions`; the number written (0 when VelmarP or its GetFuncTable cannot be found).
+ULONG BuildDrvFnList(DRVFN* functions);
+
+// ---- Kernel driver instances, their cache and the driver-wide state ----
+// One instance per model, built at the first device of the model and cached until the teardown.
+// The use counts and the teardown decision are kept under the instance-cache semaphore.
+
+// The pool tag of every allocation of the graphics DLL.
+constexpr ULONG kKernelPoolTag = 0x6E696D44;  // "Dmin" in memory order
+
+// Starts the driver-wide state for the entry: keeps the engine version, creates the
+// instance-cache semaphore and sets the enabled flag. FALSE when the semaphore cannot be made.
+BOOL StartKernelDriver(ULONG engineVersion);
+// The teardown: the cores' global cleanups through the first cached instance, every instance
+// freed with its modules, the driver-file module freed, the semaphore deleted, the enabled flag
+// cleared. Does nothing while the flag is clear.
+void RunDriverTeardown();
+// The OS level of the kept engine version (kOsLevel*).
+ULONG_PTR KernelOsLevel();
+
+// The instance of the model that a device of `deviceName`, `devmode` and `printer` belongs to,
+// built and cached at its first use, with one more device counted on it; null when no model
+// matches or the instance cannot be built.
+DriverInstance* AcquireKernelDriverInstance(LPCWSTR deviceName, const DEVMODEW* devmode,
+                                            HANDLE printer);
+// One device fewer on `instance`; after the last device of every instance the teardown runs.
+void ReleaseKernelDriverInstance(DriverInstance* instance);
+
+DriverInstance* GetKernelDriverInstance(LPCWSTR deviceName, const DEVMODEW* devmode,
+                                        HANDLE printer);
+DriverInstance* CreateKernelDriverInstance(int modelIndex, LPCWSTR deviceName, BOOL store,
+                                           HANDLE printer);
+void FreeKernelDriverInstance(DriverInstance* instance);
+void FreeAllKernelDriverInstances();
+DriverInstance* FirstKernelDriverInstance();
+BOOL NoDeviceEnabled();
+
+// Loads the graphics DLL's own file once and takes its directory as the sibling files' directory.
+BOOL RememberDriverDirectory(HDEV hdev);
+// A sibling file of the driver directory as an image (cores, add-ons) or a module (resources,
+// the PCL core's module handle); null for a null or empty name or a path over 260 characters.
+HANDLE LoadSiblingImage(LPCWSTR fileName);
+HANDLE LoadKernelSiblingModule(LPCWSTR fileName);
+
+// Clears fEMFEnabled in `devmode` (the engine's copy) when the macro file the printer names cannot
+// be loaded, or when none is named but the settings ask for a macro.
+void CheckMacroFile(DriverInstance* instance, DEVMODEW* devmode, HANDLE printer);
+// Carries the page-started flag and, on a started page, the macro settings to the new device.
+BOOL CopyResetValues(CorePdev* oldDevice, CorePdev* newDevice);
+
+// ---- The dispatchers ----
+// Every published graphics function finds its device, checks the signature and the cancel flag,
+// makes the device current and calls the slot of the device's table.
+
+// The escape that marks the page as started, answered by the graphics DLL itself.
+constexpr ULONG kEscapeMarkPageStarted = 15030;  // ESC_MARK_PAGE_STARTED
+
+ULONG DispatchEscape(CorePdev* device, SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input,
+                     ULONG outSize, PVOID output);
+// Records which of the drawing hooks 7 to 22 the model supplies.
+void QueryDrawingHooks(CorePdev* device);
 
 // ---- Kernel host services ----
 // The services of the kernel instance's slots that exist only on the kernel side. The kernel

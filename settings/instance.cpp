@@ -23,8 +23,6 @@ constexpr int kResourceModuleRow = 2;
 constexpr int kUICoreRow = 3;
 constexpr int kJobTicketRow = 26;
 
-const WCHAR kKernelDriverFileName[] = u"VelmarK.DLL";
-
 LPCWSTR RowFileName(const ModelDescriptor* descriptor, int row) {
   if (row < 0 || static_cast<ULONG_PTR>(row) >= descriptor->moduleFileCount) return nullptr;
   return descriptor->moduleFiles[row].name;

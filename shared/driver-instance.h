@@ -36,6 +36,9 @@ using ModelRuleStream = LONG;
 constexpr ULONG_PTR kDriverInstanceKind = 105;
 constexpr ULONG_PTR kCoreModuleRecordKind = 104;
 
+// The kernel driver's file name that every instance keeps in `kernelDriverFileName`.
+constexpr WCHAR kKernelDriverFileName[] = u"VelmarK.DLL";
+
 // The operating-system levels kept in `osLevel`.
 constexpr ULONG_PTR kOsLevelNt4 = 0x400;
 constexpr ULONG_PTR kOsLevelWindows2000 = 0x500;
