@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <platform/gdi.h>
+
 #include "gdi/gdi-private.h"
 #include "spooler/spooler-private.h"
 
@@ -126,6 +128,13 @@ std::shared_ptr<DeviceContext> ResolveDC(HDC handle) {
   auto dc = LookupGdiObject<DeviceContext>(handle);
   if (!dc) SetLastError(ERROR_INVALID_HANDLE);
   return dc;
+}
+
+DHPDEV DriverDeviceOf(HDC handle) {
+  std::shared_ptr<DeviceContext> dc = ResolveDC(handle);
+  if (!dc) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(dc->lock);
+  return dc->device ? dc->device->DriverDevice() : nullptr;
 }
 
 }  // namespace platform::gdi

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <platform/engine.h>
+#include <platform/gdi.h>
 #include <platform/root-settings.h>
 #include <platform/root.h>
 #include <platform/spooler.h>
@@ -156,13 +157,19 @@ TEST_F(Printing, ResetsAreRefusedInsideAPageAndNeedNoResetFunction) {
   EXPECT_GT(EndPage(dc), 0);
   EXPECT_EQ(ResetDCW(dc, nullptr), nullptr);
   // A driver without DrvResetPDEV still gets its new device; its state starts afresh.
+  DHPDEV before = platform::gdi::DriverDeviceOf(dc);
+  EXPECT_NE(before, nullptr);
   EXPECT_EQ(ResetDCW(dc, finer.get()), dc);
+  EXPECT_NE(platform::gdi::DriverDeviceOf(dc), nullptr);
+  EXPECT_NE(platform::gdi::DriverDeviceOf(dc), before);
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
   ASSERT_GT(StartPage(dc), 0);
   EXPECT_GT(EndDoc(dc), 0);  // the open page is sent first
   EXPECT_EQ(ReadHostFile(PortFile()), "<doc Plain><page 1></page><page 1></page></doc>");
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_FALSE(DeleteDC(dc));
+  EXPECT_EQ(platform::gdi::DriverDeviceOf(dc), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(Printing, TheDriverGetsACopyOfTheApplicationsDevmode) {

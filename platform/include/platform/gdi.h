@@ -1,0 +1,17 @@
+// Platform-only interface of GDI: what tools and tests may ask of a device context beyond the
+// platform's own functions.
+#ifndef VELMAR_PLATFORM_GDI_H
+#define VELMAR_PLATFORM_GDI_H
+
+#include <windows.h>
+#include <winddi.h>
+
+namespace platform::gdi {
+
+// The driver's device behind a printer DC or IC, as the graphics DLL returned it from
+// DrvEnablePDEV; null with ERROR_INVALID_HANDLE for a handle that is not a DC.
+DHPDEV DriverDeviceOf(HDC dc);
+
+}  // namespace platform::gdi
+
+#endif
