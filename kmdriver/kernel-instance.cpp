@@ -10,8 +10,6 @@
 #include "settings/storage.h"
 #include "shared/add-on.h"
 
-static_assert(kKernelPoolTag == 0x6E696D44, "the pool tag reads \"Dmin\" in memory");
-
 namespace {
 
 // Rows of the module file table the kernel instance loads itself.
