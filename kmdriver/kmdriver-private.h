@@ -69,6 +69,13 @@ void FreeKernelDriverInstance(DriverInstance* instance);
 void FreeAllKernelDriverInstances();
 DriverInstance* FirstKernelDriverInstance();
 BOOL NoDeviceEnabled();
+// Puts a new instance into the cache entry of its model; the caller holds the semaphore.
+void StoreKernelDriverInstance(DriverInstance* instance);
+
+// The sibling files' directory until the first device names the graphics DLL's own file.
+constexpr WCHAR kInitialDriverDirectory[] = u"\\SystemRoot\\system32\\spool\\drivers\\w32x86\\2\\";
+// Every path of the graphics DLL fits this many characters with its terminator.
+constexpr size_t kKernelPathChars = MAX_PATH;
 
 // Loads the graphics DLL's own file once and takes its directory as the sibling files' directory.
 BOOL RememberDriverDirectory(HDEV hdev);
@@ -76,6 +83,12 @@ BOOL RememberDriverDirectory(HDEV hdev);
 // the PCL core's module handle); null for a null or empty name or a path over 260 characters.
 HANDLE LoadSiblingImage(LPCWSTR fileName);
 HANDLE LoadKernelSiblingModule(LPCWSTR fileName);
+// The graphics DLL's own file as RememberDriverDirectory loaded it, or null.
+HANDLE KernelDriverFileModule();
+// Frees the graphics DLL's own file and forgets it (the directory stays as it was remembered).
+void FreeKernelDriverFileModule();
+// Copies the driver directory into `directory` of kKernelPathChars characters.
+void CopyKernelDriverDirectory(LPWSTR directory);
 
 // Clears fEMFEnabled in `devmode` (the engine's copy) when the macro file the printer names cannot
 // be loaded, or when none is named but the settings ask for a macro.

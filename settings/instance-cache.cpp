@@ -5,6 +5,7 @@
 
 #include "settings/instance.h"
 #include "settings/model/model-data.h"
+#include "settings/model/model-settings.h"
 #include "settings/storage.h"
 
 namespace {
@@ -17,27 +18,6 @@ struct DriverProcess {
 };
 
 DriverProcess driverProcess;
-
-// A DEVMODE names a model only when its private part reaches past the record's header.
-constexpr size_t kDevmodeHeaderEnd = offsetof(CompleteDevmode, iOffsetSS) + sizeof(LONG);
-
-// Whether `name` (up to its terminator or 32 characters) is the model's name.
-bool IsModelName(LPCWSTR name, int modelIndex) {
-  const WCHAR* model = kModelTable[modelIndex].name;
-  for (size_t i = 0; i < kModelNameLength; ++i) {
-    if (name[i] != model[i]) return false;
-    if (!name[i]) return true;
-  }
-  return true;
-}
-
-int ModelIndexOfDevmode(const DEVMODEW* devmode) {
-  if (size_t{devmode->dmSize} + devmode->dmDriverExtra < kDevmodeHeaderEnd) return -1;
-  auto record = reinterpret_cast<const CompleteDevmode*>(devmode);
-  LONG index = record->iPrinterIndex;
-  if (index < 0 || index >= kModelCount) return -1;
-  return IsModelName(record->szDeviceName, index) ? index : -1;
-}
 
 int ModelIndexOfPrinter(HANDLE printer) {
   auto info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(printer, 2));
@@ -64,13 +44,6 @@ void DetachDriverInstanceCache() {
 }
 
 HMODULE DriverModuleHandle() { return driverProcess.module; }
-
-int FindModelIndex(LPCWSTR name) {
-  if (!name) return -1;
-  for (int index = 0; index < kModelCount; ++index)
-    if (IsModelName(name, index)) return index;
-  return -1;
-}
 
 BOOL IsSupportedModel(LPCWSTR name) {
   HMODULE language = LoadSiblingModule(kModuleFileTable[1].name);

@@ -1,5 +1,5 @@
 // The instance's thin services: the item-event chain, the calls into the UI core's table and the
-// driver callback table, the session hooks, the reload of a record, and the text helpers.
+// driver callback table, the reload of a record, and the text helpers.
 #include <windows.h>
 #include <winspool.h>
 
@@ -13,9 +13,6 @@
 
 static_assert(std::is_same_v<decltype(&ReloadSettingsFromPrinter), ReloadSettingsService>);
 static_assert(std::is_same_v<decltype(&DispatchItemEvent), DispatchItemEventService>);
-static_assert(std::is_same_v<decltype(&OnSheetSessionStart), SheetSessionStartService>);
-static_assert(std::is_same_v<decltype(&OnSheetSessionEnd), SheetSessionEndService>);
-static_assert(std::is_same_v<decltype(&CallModelHook), CallModelHookService>);
 static_assert(std::is_same_v<decltype(&HandleModelHostEvent), ModelHostEventService>);
 
 LONG_PTR DispatchItemEvent(int eventId, UIHostEvent* event, DriverInstance* instance,
@@ -38,19 +35,6 @@ LONG_PTR GetSheetPageControls(DriverInstance* instance, HWND page, void* control
 
 LONG_PTR ForwardItemEvent(UIHostEvent* event, DriverInstance* instance) {
   return instance->uiFuncTable->defaultControlEvent(event);
-}
-
-LONG_PTR OnSheetSessionStart(DriverInstance* instance, DriverInstance* owner,
-                             SheetSession* session) {
-  return 1;
-}
-
-void OnSheetSessionEnd(DriverInstance* instance, DriverInstance* owner, SheetSession* session,
-                       CompleteDevmode* settings) {}
-
-LONG_PTR CallModelHook(DriverInstance* instance, void* deviceOrInstance, CompleteDevmode* settings,
-                       int queryOrHook, void* record, LONG_PTR reserved) {
-  return 0;
 }
 
 void ReloadSettingsFromPrinter(DriverInstance* instance, CompleteDevmode* settings) {

@@ -74,47 +74,17 @@ void LoadCoreModules(InstanceDraft& draft) {
     record.module = LoadSiblingModule(row.name);
     auto getFuncTable = ModuleExport<GetFuncTableEntry>(record.module, "GetFuncTable");
     const AddOnFuncTable* addOn = getFuncTable ? getFuncTable() : nullptr;
-    if (!addOn || addOn->kind != kAddOnFuncTableKind) continue;
-    record.addOn = addOn;
-    record.documentPartOffset = header.devmodeSize;
-    header.devmodeSize += addOn->cbDevmodePart;
-    header.runtimeOffset += addOn->cbDevmodePart;
-    header.completeSize += addOn->cbDevmodePart;
+    if (addOn && addOn->kind == kAddOnFuncTableKind) record.addOn = addOn;
   }
-  for (int i = 0; i < count; ++i) {
-    CoreModuleRecord& record = draft.records[i];
-    if (!record.addOn) continue;
-    record.printerPartOffset = header.runtimeOffset;
-    header.runtimeOffset += record.addOn->cbPrinterPart;
-    header.completeSize += record.addOn->cbPrinterPart;
-  }
-  for (int i = 0; i < count; ++i) {
-    CoreModuleRecord& record = draft.records[i];
-    if (!record.addOn) continue;
-    record.runtimePartOffset = header.completeSize;
-    header.completeSize += record.addOn->cbRuntimePart;
-  }
+  LayOutAddOnParts(&header, draft.records, header.coreModuleCount);
 }
 
-// The model services of the instance's slots. Slots 31-33 and 41-45 are the model layer's
-// settings conversion and rules; each is filled here when it exists.
+// The model services of the instance's slots, with the user-mode host's own.
 void FillServiceSlots(DriverInstance* instance) {
-  instance->getModelField = GetModelField;
+  FillModelServiceSlots(instance);
   instance->reloadSettingsFromPrinter = ReloadSettingsFromPrinter;
-  instance->mergeDevmode = MergeDevmode;
-  instance->initModelSettings = InitModelSettings;
-  instance->validateModelSettings = ValidateModelSettings;
-  instance->itemIdToSettingOffset = ItemIdToSettingOffset;
   instance->dispatchItemEvent = DispatchItemEvent;
-  instance->onSheetSessionStart = OnSheetSessionStart;
-  instance->onSheetSessionEnd = OnSheetSessionEnd;
-  instance->orientationFromDevmode = OrientationFromDevmode;
-  instance->paperSizeFromDevmode = PaperSizeFromDevmode;
-  instance->paperSourceFromDevmode = PaperSourceFromDevmode;
-  instance->copiesFromDevmode = CopiesFromDevmode;
-  instance->duplexFromDevmode = DuplexFromDevmode;
   instance->handleModelHostEvent = HandleModelHostEvent;
-  instance->callModelHook = CallModelHook;
 }
 
 // The printer-data services, filled after the model has derived the default record.

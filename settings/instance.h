@@ -42,8 +42,6 @@ void FreeDriverInstance(DriverInstance* instance);
 // Frees every cached instance under the cache lock and empties the cache.
 void FreeAllDriverInstances();
 
-// The model index (0..2) of a model name (exact, case-sensitive), or -1.
-int FindModelIndex(LPCWSTR name);
 // Whether a driver name is one of the three models; holds the language module loaded meanwhile.
 BOOL IsSupportedModel(LPCWSTR name);
 
@@ -77,15 +75,6 @@ LONG_PTR ForwardItemEvent(UIHostEvent* event, DriverInstance* instance);
 // `hPrinter` names (else the instance's defaults) and the default runtime part, keeping the
 // record's `hPrinter`. Nothing happens without a record or when the printer cannot be read.
 void ReloadSettingsFromPrinter(DriverInstance* instance, CompleteDevmode* settings);
-
-// Instance slots 39, 40 and 53.
-LONG_PTR OnSheetSessionStart(DriverInstance* instance, DriverInstance* owner,
-                             SheetSession* session);
-void OnSheetSessionEnd(DriverInstance* instance, DriverInstance* owner, SheetSession* session,
-                       CompleteDevmode* settings);
-// The model's extension query and hook call: no model answers a query or supplies a hook.
-LONG_PTR CallModelHook(DriverInstance* instance, void* deviceOrInstance, CompleteDevmode* settings,
-                       int queryOrHook, void* record, LONG_PTR reserved);
 
 // Text conversions with the system's ANSI code page. A length of 0 or less means the source's
 // length with its terminator; the result always ends in a terminator within the length. The

@@ -1,13 +1,12 @@
 // The chunked blobs of printer data: "PrinterData" (written and read) and the two default blobs
 // that outside tools leave (only read).
 #include <windows.h>
-#include <winspool.h>
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
-#include <vector>
 
+#include "settings/storage-seam.h"
 #include "settings/storage.h"
 #include "shared/driver-instance.h"
 
@@ -30,36 +29,45 @@ constexpr ChunkedBlobNames kDefaultSettingsNames[] = {
     {u"DefaultDSData", u"DefaultDSDataSize"},
 };
 
-// Chunk 0 carries the base name, chunk k the base name, an underscore and k.
+// Chunk 0 carries the base name, chunk k the base name, an underscore and k (in decimal).
 struct ChunkName {
-  WCHAR text[32];
+  WCHAR text[32] = {};
   ChunkName(const WCHAR* base, DWORD index) {
-    if (index == 0)
-      wsprintfW(text, u"%s", base);
-    else
-      wsprintfW(text, u"%s_%d", base, static_cast<int>(index));
+    size_t length = 0;
+    while (base[length] && length < 20) {
+      text[length] = base[length];
+      ++length;
+    }
+    if (index == 0) return;
+    text[length++] = u'_';
+    WCHAR digits[10];
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<WCHAR>(u'0' + index % 10);
+      index /= 10;
+    } while (index);
+    while (count) text[length++] = digits[--count];
   }
 };
 
 bool SetValue(HANDLE printer, const WCHAR* name, DWORD type, const void* data, DWORD size) {
-  DWORD error = SetPrinterDataW(printer, const_cast<LPWSTR>(name), type,
-                                static_cast<LPBYTE>(const_cast<void*>(data)), size);
-  if (error != ERROR_SUCCESS) SetLastError(error);
+  DWORD error = StoreSetPrinterData(printer, name, type, data, size);
+  if (error != ERROR_SUCCESS) StoreSetLastError(error);
   return error == ERROR_SUCCESS;
 }
 
 // The stored size value: 0 when it is missing or not a 4-byte value.
 DWORD ReadBlobSize(HANDLE printer, const WCHAR* name) {
   DWORD value = 0, needed = 0;
-  DWORD error = GetPrinterDataW(printer, const_cast<LPWSTR>(name), nullptr,
-                                reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
+  DWORD error = StoreGetPrinterData(printer, name, nullptr, reinterpret_cast<LPBYTE>(&value),
+                                    sizeof value, &needed);
   return error == ERROR_SUCCESS && needed == sizeof value ? value : 0;
 }
 
 BOOL WriteChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, const void* data,
                       DWORD size) {
   if ((!data && size) || size > kPrinterDataMaxBlobSize) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    StoreSetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   // Until the last step the size value says "no blob", so a rewrite that fails half-way leaves
@@ -81,32 +89,38 @@ BOOL ReadChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, DWORD* size,
   DWORD stored = ReadBlobSize(printer, names.size);
   if (size) *size = stored;
   if (stored == 0) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    StoreSetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   if (!buffer) return TRUE;
   if (stored > capacity) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    StoreSetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   if (stored > kPrinterDataMaxBlobSize) {
-    SetLastError(ERROR_INVALID_DATA);
+    StoreSetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
   // Read into a copy first: the caller's buffer changes only when every chunk is whole.
-  std::vector<BYTE> blob(stored);
+  auto* blob = static_cast<BYTE*>(StoreAllocZeroed(stored));
+  if (!blob) {
+    StoreSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   for (DWORD index = 0, offset = 0; offset < stored; ++index) {
     DWORD count = std::min(stored - offset, kPrinterDataChunkSize);
     DWORD needed = 0;
-    DWORD error = GetPrinterDataW(printer, ChunkName(names.base, index).text, nullptr,
-                                  blob.data() + offset, count, &needed);
+    DWORD error = StoreGetPrinterData(printer, ChunkName(names.base, index).text, nullptr,
+                                      blob + offset, count, &needed);
     if (error != ERROR_SUCCESS || needed != count) {
-      SetLastError(ERROR_INVALID_DATA);
+      StoreFree(blob);
+      StoreSetLastError(ERROR_INVALID_DATA);
       return FALSE;
     }
     offset += count;
   }
-  memcpy(buffer, blob.data(), stored);
+  memcpy(buffer, blob, stored);
+  StoreFree(blob);
   return TRUE;
 }
 
@@ -124,7 +138,7 @@ BOOL ReadDefaultSettingsChunks(HANDLE printer, DWORD* size, void* buffer, DWORD 
                                int kind) {
   if (kind != kDefaultPrinterSettings && kind != kDefaultDocumentSettings) {
     if (size) *size = 0;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    StoreSetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return ReadChunkedBlob(printer, kDefaultSettingsNames[kind], size, buffer, capacity);

@@ -38,7 +38,10 @@ BOOL ReadChunkedPrinterData(HANDLE printer, DWORD* size, void* buffer, DWORD cap
 BOOL ReadDefaultSettingsChunks(HANDLE printer, DWORD* size, void* buffer, DWORD capacity,
                                int kind);
 
-// A printer-data value in a new zero-filled global block (GPTR), freed with FreeGlobalBuffer. The
+// The routines run in both modes: user mode reaches printer data through the spooler and keeps
+// its blocks in global memory (GPTR), kernel mode through the graphics engine in pool memory.
+
+// A printer-data value in a new zero-filled block, freed with FreeGlobalBuffer. The
 // block holds two zero bytes more than the value, so a text value always ends in a terminator.
 // `size` (may be null) receives the value's size. Null with size 0 when the value is empty,
 // missing or unreadable, or the handle is null.
@@ -47,7 +50,7 @@ void* ReadPrinterDataAlloc(HANDLE printer, LPCWSTR valueName, DWORD* size);
 // "MacroCreateName" read as ReadPrinterDataAlloc reads it.
 void* ReadMacroCreateName(HANDLE printer, DWORD* size);
 
-// A printer's PRINTER_INFO record of `level` in a new zero-filled global block, freed with
+// A printer's PRINTER_INFO record of `level` in a new zero-filled block, freed with
 // FreeGlobalBuffer; null when the printer cannot be read.
 void* GetPrinterInfo(HANDLE printer, DWORD level);
 

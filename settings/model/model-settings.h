@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <type_traits>
 
 #include "shared/complete-devmode.h"
@@ -186,7 +187,39 @@ LONG ComputeJobFinishingOption(DriverInstance* instance, CompleteDevmode* settin
 BYTE* GetModelPrinterPart(const DriverInstance* instance, CompleteDevmode* settings);
 BYTE* GetModelDocPart(const DriverInstance* instance, CompleteDevmode* settings);
 
+// The model index (0..2) that a driver name names (exact, case-sensitive comparison of at most
+// 32 characters with the model names in table order), or -1.
+int FindModelIndex(LPCWSTR name);
+// A DEVMODE names a model only when its private part reaches past the record's header.
+constexpr size_t kModelDevmodeMinimumSize = offsetof(CompleteDevmode, iOffsetSS) + sizeof(LONG);
+static_assert(kModelDevmodeMinimumSize == 556);
+// The model of a DEVMODE: iPrinterIndex when dmSize + dmDriverExtra is at least
+// kModelDevmodeMinimumSize, the index is 0..2 and szDeviceName is that model's name; else -1
+// (also for a null DEVMODE).
+int ModelIndexOfDevmode(const DEVMODEW* devmode);
+
+// The instance's layout with its add-ons: appends each add-on's document, printer and runtime
+// parts to their regions, in record order, setting each record's part offsets and growing the
+// header's devmode size, runtime offset and complete size. Records without an add-on table get
+// no parts.
+void LayOutAddOnParts(DriverInstance* header, CoreModuleRecord* records, ULONG_PTR count);
+
+// Fills the slots the model layer serves in both modes: 27, 31-34, 39-45 and 53.
+void FillModelServiceSlots(DriverInstance* instance);
+
+// Instance slots 39, 40 and 53, the same in both modes.
+LONG_PTR OnSheetSessionStart(DriverInstance* instance, DriverInstance* owner,
+                             SheetSession* session);
+void OnSheetSessionEnd(DriverInstance* instance, DriverInstance* owner, SheetSession* session,
+                       CompleteDevmode* settings);
+// The model's extension query and hook call: no model answers a query or supplies a hook.
+LONG_PTR CallModelHook(DriverInstance* instance, void* deviceOrInstance, CompleteDevmode* settings,
+                       int queryOrHook, void* record, LONG_PTR reserved);
+
 // The services the driver instance offers in its slots.
+static_assert(std::is_same_v<decltype(&OnSheetSessionStart), SheetSessionStartService>);
+static_assert(std::is_same_v<decltype(&OnSheetSessionEnd), SheetSessionEndService>);
+static_assert(std::is_same_v<decltype(&CallModelHook), CallModelHookService>);
 static_assert(std::is_same_v<decltype(&MergeDevmode), MergeDevmodeService>);
 static_assert(std::is_same_v<decltype(&InitModelSettings), ModelSettingsService>);
 static_assert(std::is_same_v<decltype(&ValidateModelSettings), ModelSettingsService>);

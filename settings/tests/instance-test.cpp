@@ -12,6 +12,7 @@
 #include <platform/system-info.h>
 
 #include "printerui/printerui.h"
+#include "settings/model/model-settings.h"
 #include "settings/tests/driver-fixture.h"
 #include "shared/add-on.h"
 #include "shared/ui-func-table.h"
