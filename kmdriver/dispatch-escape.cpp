@@ -28,8 +28,11 @@ ULONG DispatchEscape(CorePdev* device, SURFOBJ* surface, ULONG escape, ULONG inS
     device->fPageStarted = TRUE;
     return 1;
   }
-  if (escape == kEscapeDeviceQuery || escape == kEscapePageMark)
-    return ForwardDeviceQueryEscape(instance, escape, inSize, input, outSize, output, device);
+  if (escape == kEscapeDeviceQuery || escape == kEscapePageMark) {
+    // The query reads the settings of the device whose instance answers it.
+    CorePdev* queried = valid ? device : CurrentDevice();
+    return ForwardDeviceQueryEscape(instance, escape, inSize, input, outSize, output, queried);
+  }
   CorePdev* surfaceDevice = DeviceOfSurface(surface);
   if (!surfaceDevice || surfaceDevice->dwSignature != kCorePdevSignature) {
     EngSetLastError(ERROR_INVALID_PARAMETER);

@@ -276,6 +276,14 @@ TEST_F(Dispatch, DeviceQueryEscapesGoToTheHostQueryNotTheCore) {
     EXPECT_EQ(DrvEscape(&test.surface, escape, sizeof input, input, sizeof output, output), 0u);
   }
   EXPECT_TRUE(SlotCalls().empty());
+  // A record that is no device is never read: without a current device there is no instance.
+  TestDevice invalid;
+  invalid.device.dwSignature = 0;
+  invalid.device.pSettings = reinterpret_cast<CompleteDevmode*>(ULONG_PTR(0xDEAD0));
+  SetCurrentDevice(nullptr);
+  EXPECT_EQ(DispatchEscape(&invalid.device, nullptr, kEscapeDeviceQuery, sizeof input, input,
+                           sizeof output, output),
+            0u);
 }
 
 TEST_F(Dispatch, AnEscapeWithoutASurfaceGoesThroughOneNamingTheDevice) {
