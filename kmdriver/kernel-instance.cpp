@@ -15,7 +15,6 @@ namespace {
 // Rows of the module file table the kernel instance loads itself.
 constexpr int kLanguageModuleRow = 1;
 constexpr int kResourceModuleRow = 2;
-constexpr int kPclCoreRow = 5;
 constexpr int kJobFinishingRow = 8;
 
 // The most core-module records a module file table can give (one per pair of rows, and the
@@ -63,7 +62,7 @@ void* AllocZeroed(size_t size) {
 // VelmarP as an image and as a module, and its table; false (with what was loaded kept in the
 // header for the caller to release) when the file or its GetFuncTable is missing.
 bool LoadPclCore(DriverInstance* header) {
-  LPCWSTR name = RowFileName(header->descriptor, kPclCoreRow);
+  LPCWSTR name = RowFileName(header->descriptor, kPclCoreFileRow);
   header->pclCoreImage = LoadSiblingImage(name);
   header->pclCoreModule = LoadKernelSiblingModule(name);
   auto getFuncTable = ImageExport<CoreGetFuncTableFunction>(header->pclCoreImage, "GetFuncTable");

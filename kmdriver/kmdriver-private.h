@@ -8,6 +8,8 @@
 #include <winddi.h>
 
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 
 #include "shared/complete-devmode.h"
 #include "shared/core-function-table.h"
@@ -35,6 +37,9 @@ VOID APIENTRY DrvDisableDriver();
 // Writes {function index, handler} for each map row whose core slot VelmarP fills, packed from
 // `functions`; the number written (0 when VelmarP or its GetFuncTable cannot be found).
 ULONG BuildDrvFnList(DRVFN* functions);
+
+// The module file table row that names the PCL core (VelmarP).
+constexpr int kPclCoreFileRow = 5;
 
 // ---- Kernel driver instances, their cache and the driver-wide state ----
 // One instance per model, built at the first device of the model and cached until the teardown.
@@ -103,8 +108,168 @@ BOOL CopyResetValues(CorePdev* oldDevice, CorePdev* newDevice);
 // The escape that marks the page as started, answered by the graphics DLL itself.
 constexpr ULONG kEscapeMarkPageStarted = 15030;  // ESC_MARK_PAGE_STARTED
 
+// The published graphics functions: the engine's arguments, the device handle being the CorePdev.
+DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount,
+                              HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo,
+                              ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
+                              HANDLE printer);
+VOID APIENTRY DrvCompletePDEV(DHPDEV device, HDEV hdev);
+VOID APIENTRY DrvDisablePDEV(DHPDEV device);
+HSURF APIENTRY DrvEnableSurface(DHPDEV device);
+VOID APIENTRY DrvDisableSurface(DHPDEV device);
+BOOL APIENTRY DrvResetPDEV(DHPDEV oldDevice, DHPDEV newDevice);
+BOOL APIENTRY DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip,
+                         RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground,
+                         BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix);
+PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV device, ULONG_PTR file, ULONG face, ULONG_PTR* id);
+PVOID APIENTRY DrvQueryFontTree(DHPDEV device, ULONG_PTR file, ULONG face, ULONG mode,
+                                ULONG_PTR* id);
+LONG APIENTRY DrvQueryFontData(DHPDEV device, FONTOBJ* font, ULONG mode, HGLYPH glyph,
+                               GLYPHDATA* glyphData, PVOID data, ULONG size);
+ULONG APIENTRY DrvGetGlyphMode(DHPDEV device, FONTOBJ* font);
+BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV device, FONTOBJ* font, ULONG mode, HGLYPH* glyphs,
+                                    PVOID widths, ULONG glyphCount);
+BOOL APIENTRY DrvStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
+BOOL APIENTRY DrvStartPage(SURFOBJ* surface);
+BOOL APIENTRY DrvSendPage(SURFOBJ* surface);
+BOOL APIENTRY DrvEndDoc(SURFOBJ* surface, FLONG flags);
+BOOL APIENTRY DrvStartBanding(SURFOBJ* surface, POINTL* origin);
+BOOL APIENTRY DrvNextBand(SURFOBJ* surface, POINTL* origin);
+ULONG APIENTRY DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input,
+                         ULONG outSize, PVOID output);
+ULONG APIENTRY DrvDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* bounds,
+                             ULONG inSize, PVOID input);
+BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
+                              XLATEOBJ* translation, ULONG hatch);
+ULONG APIENTRY DrvDitherColor(DHPDEV device, ULONG mode, ULONG rgb, ULONG* dither);
+BOOL APIENTRY DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                        XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint,
+                        POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL APIENTRY DrvStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                            XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
+                            POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                            POINTL* maskPoint, ULONG mode);
+BOOL APIENTRY DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
+                          XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint);
+BOOL APIENTRY DrvPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
+                       MIX mix);
+BOOL APIENTRY DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                            BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* lineAttributes,
+                            MIX mix);
+BOOL APIENTRY DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
+                          POINTL* brushOrigin, MIX mix, FLONG options);
+BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
+                                   XFORMOBJ* transform, BRUSHOBJ* stroke,
+                                   LINEATTRS* lineAttributes, BRUSHOBJ* fill,
+                                   POINTL* brushOrigin, MIX fillMix, FLONG options);
+ULONG APIENTRY DrvFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSize,
+                                 PVOID input, ULONG outSize, PVOID output);
+BOOL APIENTRY DrvQuerySpoolType(DHPDEV device, LPWSTR dataType);
+
+// Whether the dispatcher checks the job's cancel flag before the core gets the call.
+enum class CancelCheck : bool { Exempt, Applies };
+
+// The device of a call, checked: null or without the signature gives last error 87, a cancelled
+// job (when the check applies) 1223; a device that passes becomes the current device.
+CorePdev* AdmitDevice(CorePdev* device, CancelCheck check);
+// The device of a surface (its device handle), or null.
+inline CorePdev* DeviceOfSurface(const SURFOBJ* surface) {
+  return surface ? reinterpret_cast<CorePdev*>(surface->dhpdev) : nullptr;
+}
+// A slot of `table` as its function type; null, with last error 50, when the table or the slot
+// is missing, so that no null slot is ever called.
+PFN TableSlot(const CoreFunctionTable* table, CoreSlot slot);
+template <class Function>
+Function SlotOf(const CoreFunctionTable* table, CoreSlot slot) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(TableSlot(table, slot)));
+}
+
+// The common steps: the device admitted, then the slot of its table with the arguments; the
+// result type's zero when the device is refused or the slot is missing.
+template <class Function, class... Arguments>
+auto CallDeviceSlot(CorePdev* device, CancelCheck check, CoreSlot slot, Arguments... arguments) {
+  using Result = decltype(std::declval<Function>()(arguments...));
+  if (!AdmitDevice(device, check)) return Result();
+  auto function = SlotOf<Function>(device->pFuncTable, slot);
+  if (!function) return Result();
+  return function(arguments...);
+}
+
+// The device the DEVMODE is enabled for is a replay of a journal: the marker "QVX " in
+// dmDisplayFlags and "DSPL" in dmDisplayFrequency, with one of those fields named in dmFields.
+BOOL CarriesReplayMarker(const DEVMODEW* devmode);
+constexpr DWORD kReplayMarkerFlags = 0x20585651;      // "QVX " in memory order
+constexpr DWORD kReplayMarkerFrequency = 0x4C505344;  // "DSPL" in memory order
+constexpr DWORD kReplayMarkerSize = 220;              // dmSize + dmDriverExtra at least
+
+// DrvEnablePDEV once the device's instance is found (and counts the device): the macro check,
+// the device created by the job-finishing core or the PCL core, its mode and hooks. Null when
+// the core refuses the device; the caller then gives the instance's count back.
+CorePdev* EnablePdevOnInstance(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logAddress,
+                               ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
+                               ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev,
+                               LPWSTR deviceName, HANDLE printer);
+
 ULONG DispatchEscape(CorePdev* device, SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input,
                      ULONG outSize, PVOID output);
+
+// The pre and post hooks around the eight drawing operations. Each operation has two ids: the
+// first for a device that records a journal (iPdevMode 1), the second for every other device.
+enum DrawingHookId : int {
+  kDrawingHookFirst = 7,
+  kHookBitBltJournal = 7,
+  kHookBitBlt = 8,
+  kHookCopyBitsJournal = 9,
+  kHookCopyBits = 10,
+  kHookFillPathJournal = 11,
+  kHookFillPath = 12,
+  kHookPaintJournal = 13,
+  kHookPaint = 14,
+  kHookStretchBltJournal = 15,
+  kHookStretchBlt = 16,
+  kHookStrokePathJournal = 17,
+  kHookStrokePath = 18,
+  kHookStrokeAndFillPathJournal = 19,
+  kHookStrokeAndFillPath = 20,
+  kHookTextOutJournal = 21,
+  kHookTextOut = 22,
+};
+static_assert(kHookTextOut - kDrawingHookFirst + 1 == kDrawingHookCount);
+
+// The block a hook reads and writes: flags, result, then the operation's arguments in order.
+constexpr size_t kDrawingHookArgumentCount = 11;
+struct DrawingHookBlock {
+  ULONG flags;
+  ULONG result;
+  ULONG_PTR arguments[kDrawingHookArgumentCount];
+};
+enum DrawingHookFlag : ULONG {
+  kHookPreCall = 0x01,           // set for the call before the core's, clear for the one after
+  kHookGivesResult = 0x02,       // the hook decides the operation's result...
+  kHookResultTrue = 0x04,        // ...which is this bit
+  kHookSkipsCore = 0x08,         // the core is not called
+  kHookReplacesArguments = 0x10, // the core gets the arguments of the block
+};
+constexpr ULONG kHookBlockInitialFlags = kHookPreCall | kHookResultTrue;
+
+// An argument as the word the block holds, and back.
+template <class T>
+ULONG_PTR HookArgumentWord(T value) {
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<ULONG_PTR>(value);
+  else
+    return static_cast<ULONG_PTR>(value);
+}
+template <class T>
+T HookArgumentFromWord(ULONG_PTR word) {
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<T>(word);
+  else
+    return static_cast<T>(word);
+}
+
+// Calls the hook through instance slot 53; TRUE when it answers 1 (handled).
+BOOL CallDrawingHook(CorePdev* device, int hookId, DrawingHookBlock* block);
 // Records which of the drawing hooks 7 to 22 the model supplies.
 void QueryDrawingHooks(CorePdev* device);
 

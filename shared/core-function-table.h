@@ -78,6 +78,57 @@ using CoreCompletePdevFunction = VOID (*)(CorePdev* device, HDEV hdev);
 using CoreDisablePdevFunction = VOID (*)(CorePdev* device);
 using CoreEnableSurfaceFunction = HSURF (*)(CorePdev* device);
 using CoreDisableSurfaceFunction = VOID (*)(CorePdev* device);
+using CoreTextOutFunction = BOOL (*)(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip,
+                                     RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground,
+                                     BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix);
+using CoreQueryFontFunction = PIFIMETRICS (*)(CorePdev* device, ULONG_PTR file, ULONG face,
+                                              ULONG_PTR* id);
+using CoreQueryFontTreeFunction = PVOID (*)(CorePdev* device, ULONG_PTR file, ULONG face,
+                                            ULONG mode, ULONG_PTR* id);
+using CoreQueryFontDataFunction = LONG (*)(CorePdev* device, FONTOBJ* font, ULONG mode,
+                                           HGLYPH glyph, GLYPHDATA* glyphData, PVOID data,
+                                           ULONG size);
+using CoreGetGlyphModeFunction = ULONG (*)(CorePdev* device, FONTOBJ* font);
+using CoreQueryAdvanceWidthsFunction = BOOL (*)(CorePdev* device, FONTOBJ* font, ULONG mode,
+                                                HGLYPH* glyphs, PVOID widths, ULONG glyphCount);
+using CoreStartDocFunction = BOOL (*)(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
+using CorePageFunction = BOOL (*)(SURFOBJ* surface);  // DrvStartPage, DrvSendPage
+using CoreEndDocFunction = BOOL (*)(SURFOBJ* surface, FLONG flags);
+using CoreBandFunction = BOOL (*)(SURFOBJ* surface, POINTL* origin);  // DrvStartBanding, DrvNextBand
+using CoreEscapeFunction = ULONG (*)(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in,
+                                     ULONG outSize, PVOID out);
+using CoreDrawEscapeFunction = ULONG (*)(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip,
+                                         RECTL* bounds, ULONG inSize, PVOID in);
+using CoreRealizeBrushFunction = BOOL (*)(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern,
+                                          SURFOBJ* mask, XLATEOBJ* translation, ULONG hatch);
+using CoreDitherColorFunction = ULONG (*)(CorePdev* device, ULONG mode, ULONG rgb, ULONG* dither);
+using CoreBitBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
+                                    CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
+                                    POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
+                                    POINTL* brushOrigin, ROP4 rop4);
+using CoreStretchBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
+                                        CLIPOBJ* clip, XLATEOBJ* translation,
+                                        COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
+                                        RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint,
+                                        ULONG mode);
+using CoreCopyBitsFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
+                                      XLATEOBJ* translation, RECTL* targetRect,
+                                      POINTL* sourcePoint);
+using CorePaintFunction = BOOL (*)(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush,
+                                   POINTL* brushOrigin, MIX mix);
+using CoreStrokePathFunction = BOOL (*)(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
+                                        XFORMOBJ* transform, BRUSHOBJ* brush,
+                                        POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
+using CoreFillPathFunction = BOOL (*)(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
+                                      BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                                      FLONG options);
+using CoreStrokeAndFillPathFunction = BOOL (*)(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
+                                               XFORMOBJ* transform, BRUSHOBJ* stroke,
+                                               LINEATTRS* lineAttributes, BRUSHOBJ* fill,
+                                               POINTL* brushOrigin, MIX fillMix, FLONG options);
+using CoreFontManagementFunction = ULONG (*)(SURFOBJ* surface, FONTOBJ* font, ULONG mode,
+                                             ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+using CoreQuerySpoolTypeFunction = BOOL (*)(CorePdev* device, LPWSTR dataType);
 using CoreIsPlainPrintJobFunction = LONG (*)(DriverInstance* instance, CompleteDevmode* settings,
                                              void* unused, int* plain);
 using CoreDisableDriverFunction = VOID (*)();

@@ -86,10 +86,17 @@ ResourceBytes CursorImageBytes(HMODULE module, LPCWSTR name, int width, int heig
 //   const platform::ModuleExport kExports[] = {{"ModuleInfo", 2000, ...}, ...};
 //   VELMAR_DESCRIBE_MODULE(platform::ModuleEntryKind::DllInitialize,
 //                          platform::ExportAddress(&DllInitialize), kExports);
-#define VELMAR_DESCRIBE_MODULE(entryKind, entry, exports)                                 \
+#define VELMAR_DESCRIBE_MODULE(entryKind, entry, exports) \
+  VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, (exports), sizeof(exports) / sizeof((exports)[0]))
+// A module that exports nothing (a graphics DLL reached only through its driver entry):
+//   VELMAR_DESCRIBE_MODULE_WITHOUT_EXPORTS(platform::ModuleEntryKind::DriverEntry,
+//                                          platform::ExportAddress(&DrvEnableDriver));
+#define VELMAR_DESCRIBE_MODULE_WITHOUT_EXPORTS(entryKind, entry) \
+  VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, nullptr, 0)
+#define VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, exports, count)                 \
   extern "C" __attribute__((visibility("default")))                                       \
-  const ::platform::ModuleDescription VelmarModuleDescription = {                        \
-      (entryKind), (entry), (exports), sizeof(exports) / sizeof((exports)[0])}
+  const ::platform::ModuleDescription VelmarModuleDescription = {(entryKind), (entry),    \
+                                                                 (exports), (count)}
 
 #endif  // RC_INVOKED
 
