@@ -1,0 +1,116 @@
+// A job from an application to the port on a printer of each model: GDI loads VelmarKX through
+// the engine's driver host, the kernel instance of the model is built, the PCL core prints the
+// document, and the bytes the core's device writer is given reach the port file framed as the
+// core's stream records.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winddi.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <platform/engine.h>
+#include <platform/gdi.h>
+#include <platform/root.h>
+#include <platform/spooler.h>
+
+#include "settings/model/model-data.h"
+#include "settings/tests/driver-fixture.h"
+#include "shared/core-pdev.h"
+
+namespace {
+
+constexpr char16_t kVelmarP[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarP.DLL";
+constexpr ULONG kStreamMagic = 0xADD1;
+constexpr ULONG kJobDataOp = 15;
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The PCL core's device writer, from the module the graphics DLL loaded.
+class CoreWriter {
+ public:
+  CoreWriter() : image_(EngLoadImage(const_cast<LPWSTR>(kVelmarP))) {
+    if (image_)
+      write_ = reinterpret_cast<CoreDeviceWriter>(
+          EngFindImageProcAddress(image_, const_cast<LPSTR>("_pdlWriteDev@16")));
+  }
+  ~CoreWriter() {
+    if (image_) EngUnloadImage(image_);
+  }
+  CoreDeviceWriter get() const { return write_; }
+
+ private:
+  HANDLE image_ = nullptr;
+  CoreDeviceWriter write_ = nullptr;
+};
+
+// The 12-byte record header the core writes in front of job data.
+std::string JobDataHeader(ULONG length) {
+  ULONG words[3] = {kJobDataOp, length, kStreamMagic};
+  return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+// Whether `stream` is a whole sequence of records, each a header with the magic and its data.
+bool IsRecordStream(const std::string& stream) {
+  size_t at = 0;
+  while (at + 12 <= stream.size()) {
+    ULONG words[3];
+    memcpy(words, stream.data() + at, sizeof words);
+    if (words[2] != kStreamMagic) return false;
+    at += 12;
+    // Records that carry data: job data, printer data and the file-name records.
+    bool carriesData = words[0] == 0 || (words[0] >= 5 && words[0] <= 8) || words[0] == 15 ||
+                       words[0] == 16 || words[0] == 17 || words[0] == 18;
+    if (carriesData && static_cast<LONG>(words[1]) > 0) at += words[1];
+  }
+  return at == stream.size();
+}
+
+TEST(PrintJob, AJobOnEachModelReachesThePortThroughTheCore) {
+  for (int model = 0; model < kModelCount; ++model) {
+    SCOPED_TRACE(model);
+    std::u16string printer = u"Desk " + std::u16string(1, u'1' + model);
+    driver_tests::AddModelPrinter(printer.c_str(), kModelTable[model].name);
+    if (HasFatalFailure()) return;
+    std::string port = platform::RootDirectory() + "/port.prn";
+
+    HDC dc = CreateDCW(u"winspool", printer.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW document{sizeof(DOCINFOW), u"Known bytes", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &document), 0) << GetLastError();
+    ASSERT_GT(StartPage(dc), 0) << GetLastError();
+
+    auto* device = reinterpret_cast<CorePdev*>(platform::gdi::DriverDeviceOf(dc));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->dwSignature, kCorePdevSignature);
+    EXPECT_EQ(device->iPdevMode, ULONG(kCorePdevDirect));
+    CoreWriter writer;
+    ASSERT_NE(writer.get(), nullptr);
+    const char known[] = "\x1b%-12345X@PJL COMMENT known bytes\r\n";
+    ULONG knownSize = sizeof known - 1;
+    // Flushed before and after, the known bytes are one job-data record of their own.
+    constexpr ULONG kFlush = 7;
+    writer.get()(device, kFlush, nullptr, 0);
+    EXPECT_EQ(writer.get()(device, 0, known, knownSize), knownSize);
+    writer.get()(device, kFlush, nullptr, 0);
+
+    ASSERT_GT(EndPage(dc), 0) << GetLastError();
+    ASSERT_GT(EndDoc(dc), 0) << GetLastError();
+    EXPECT_TRUE(DeleteDC(dc));
+
+    std::string output = ReadHostFile(port);
+    EXPECT_NE(output.find(JobDataHeader(knownSize) + std::string(known, knownSize)),
+              std::string::npos);
+    EXPECT_TRUE(IsRecordStream(output));
+    // The last device is gone: the graphics DLL tore down its instances.
+    EXPECT_EQ(platform::engine::LivePoolBlocks(platform::engine::PoolTag("Dmin")), 0u);
+  }
+}
+
+}  // namespace
