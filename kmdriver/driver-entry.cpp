@@ -23,8 +23,7 @@ struct LoadedPclCore {
   CoreFunctionTable* table = nullptr;
 
   LoadedPclCore() {
-    const ModuleFileEntry* files = kModelTable[0].descriptor->moduleFiles;
-    LPCWSTR name = files ? files[kPclCoreFileRow].name : nullptr;
+    LPCWSTR name = ModuleFileName(kModelTable[0].descriptor, kPclCoreRow);
     image = LoadSiblingImage(name);
     if (!image) {
       EngSetLastError(ERROR_MOD_NOT_FOUND);

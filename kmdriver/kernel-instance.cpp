@@ -12,22 +12,12 @@
 
 namespace {
 
-// Rows of the module file table the kernel instance loads itself.
-constexpr int kLanguageModuleRow = 1;
-constexpr int kResourceModuleRow = 2;
-constexpr int kJobFinishingRow = 8;
-
 // The most core-module records a module file table can give (one per pair of rows, and the
 // extra core).
 constexpr int kMaxKernelModuleRecords = kModuleFileRowCount / 2 + 1;
 
 // The job-finishing core's export: its table, with no argument.
 using JobFinishingGetFuncTable = CoreFunctionTable* (*)();
-
-LPCWSTR RowFileName(const ModelDescriptor* descriptor, int row) {
-  if (row < 0 || static_cast<ULONG_PTR>(row) >= descriptor->moduleFileCount) return nullptr;
-  return descriptor->moduleFiles[row].name;
-}
 
 template <class Entry>
 Entry ImageExport(HANDLE image, const char* name) {
@@ -62,7 +52,7 @@ void* AllocZeroed(size_t size) {
 // VelmarP as an image and as a module, and its table; false (with what was loaded kept in the
 // header for the caller to release) when the file or its GetFuncTable is missing.
 bool LoadPclCore(DriverInstance* header) {
-  LPCWSTR name = RowFileName(header->descriptor, kPclCoreFileRow);
+  LPCWSTR name = ModuleFileName(header->descriptor, kPclCoreRow);
   header->pclCoreImage = LoadSiblingImage(name);
   header->pclCoreModule = LoadKernelSiblingModule(name);
   auto getFuncTable = ImageExport<CoreGetFuncTableFunction>(header->pclCoreImage, "GetFuncTable");
@@ -159,9 +149,9 @@ DriverInstance* CreateKernelDriverInstance(int modelIndex, LPCWSTR, BOOL store, 
   }
   LoadJobFinishingCore(header);
   header->languageModule =
-      static_cast<HMODULE>(LoadKernelSiblingModule(RowFileName(descriptor, kLanguageModuleRow)));
+      static_cast<HMODULE>(LoadKernelSiblingModule(ModuleFileName(descriptor, kLanguageModuleRow)));
   header->resourceModule =
-      static_cast<HMODULE>(LoadKernelSiblingModule(RowFileName(descriptor, kResourceModuleRow)));
+      static_cast<HMODULE>(LoadKernelSiblingModule(ModuleFileName(descriptor, kResourceModuleRow)));
   header->ownModule = static_cast<HMODULE>(KernelDriverFileModule());
   LoadAddOns(header, rows);
 

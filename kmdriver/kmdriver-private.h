@@ -38,9 +38,6 @@ VOID APIENTRY DrvDisableDriver();
 // `functions`; the number written (0 when VelmarP or its GetFuncTable cannot be found).
 ULONG BuildDrvFnList(DRVFN* functions);
 
-// The module file table row that names the PCL core (VelmarP).
-constexpr int kPclCoreFileRow = 5;
-
 // ---- Kernel driver instances, their cache and the driver-wide state ----
 // One instance per model, built at the first device of the model and cached until the teardown.
 // The use counts and the teardown decision are kept under the instance-cache semaphore.

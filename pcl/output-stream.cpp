@@ -11,8 +11,6 @@ namespace {
 constexpr ULONG kHeaderSize = sizeof(StreamRecordHeader);
 // The largest data a record carries within one buffer.
 constexpr ULONG kLargestRecordData = kOutputBufferSize - kHeaderSize;
-// The module file table's row of the spooler-side module that reads tagged streams.
-constexpr int kSpoolerModuleRow = 14;
 
 // Headers lie at any byte of the buffer, so they are copied, never addressed in place.
 StreamRecordHeader ReadHeader(const BYTE* at) {

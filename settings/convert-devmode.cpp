@@ -19,9 +19,6 @@ static_assert(std::is_same_v<decltype(&DevQueryPrintEx), PFN_DevQueryPrintEx>);
 
 namespace {
 
-// The module file table's row of the printer-initialisation settings file.
-constexpr ULONG_PTR kPrinterInitFileRow = 25;
-
 bool IsKnownMode(DWORD mode) {
   return mode == CDM_CONVERT || mode == CDM_CONVERT351 || mode == CDM_DRIVER_DEFAULT;
 }
@@ -137,9 +134,7 @@ void StampProcessedFile(LPCWSTR path) {
 }
 
 LPCWSTR PrinterInitFileName(const DriverInstance* instance) {
-  const ModelDescriptor* descriptor = instance->descriptor;
-  if (!descriptor || descriptor->moduleFileCount <= kPrinterInitFileRow) return nullptr;
-  return descriptor->moduleFiles[kPrinterInitFileRow].name;
+  return ModuleFileName(instance->descriptor, kPrinterInitFileRow);
 }
 
 }  // namespace

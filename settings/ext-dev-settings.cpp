@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kLanguageModuleRow = 1;
-constexpr int kExtDevSettingsModuleRow = 28;
 // Model fields of the description file.
 constexpr int kDriverVersionField = 1;
 constexpr int kDialogListField = 22;
@@ -100,7 +98,7 @@ std::vector<BYTE> DescribeDriver(const ModelDescriptor* model, LPCWSTR sourceTex
   writer.Text(modelText);
   writer.Word(static_cast<WORD>(kModelCount));
   for (const ModelTableRow& row : kModelTable) writer.Text(row.name);
-  writer.Text(model->moduleFiles[kLanguageModuleRow].name);
+  writer.Text(ModuleFileName(model, kLanguageModuleRow));
   WriteDialogs(writer, ModelDialogList(model));
   return writer.bytes();
 }
@@ -132,9 +130,7 @@ LONG ApplyExtDevSettingsFile(DriverInstance* instance, LPCWSTR settingsFilePath,
   if (!instance || !instance->descriptor || !instance->descriptor->moduleFiles)
     return kExtDevNoInstance;
   const ModelDescriptor* descriptor = instance->descriptor;
-  LPCWSTR moduleName = descriptor->moduleFileCount > kExtDevSettingsModuleRow
-                           ? descriptor->moduleFiles[kExtDevSettingsModuleRow].name
-                           : nullptr;
+  LPCWSTR moduleName = ModuleFileName(descriptor, kExtDevSettingsRow);
   if (!settingsFilePath || !settingsFilePath[0] || !printerName || !printerName[0] ||
       !moduleName || !moduleName[0])
     return kExtDevMissingArgument;

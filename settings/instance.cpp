@@ -17,17 +17,6 @@
 
 namespace {
 
-// Rows of the module file table the instance loads itself.
-constexpr int kLanguageModuleRow = 1;
-constexpr int kResourceModuleRow = 2;
-constexpr int kUICoreRow = 3;
-constexpr int kJobTicketRow = 26;
-
-LPCWSTR RowFileName(const ModelDescriptor* descriptor, int row) {
-  if (row < 0 || static_cast<ULONG_PTR>(row) >= descriptor->moduleFileCount) return nullptr;
-  return descriptor->moduleFiles[row].name;
-}
-
 template <class Entry>
 Entry ModuleExport(HMODULE module, LPCSTR name) {
   if (!module) return nullptr;
@@ -158,7 +147,7 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   header.completeSize = descriptor->completeSize;
 
   // The UI core is required: the instance's UI table is its table.
-  header.uiCoreModule = LoadSiblingModule(RowFileName(descriptor, kUICoreRow));
+  header.uiCoreModule = LoadSiblingModule(ModuleFileName(descriptor, kUICoreRow));
   auto getUIFuncTable = ModuleExport<GetUIFuncTableEntry>(header.uiCoreModule, "GetUIFuncTable");
   header.uiFuncTable = getUIFuncTable ? getUIFuncTable() : nullptr;
   if (!header.uiFuncTable) {
@@ -167,8 +156,8 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
     return nullptr;
   }
   header.osLevel = QueryOsLevel();
-  header.languageModule = LoadSiblingModule(RowFileName(descriptor, kLanguageModuleRow));
-  header.resourceModule = LoadSiblingModule(RowFileName(descriptor, kResourceModuleRow));
+  header.languageModule = LoadSiblingModule(ModuleFileName(descriptor, kLanguageModuleRow));
+  header.resourceModule = LoadSiblingModule(ModuleFileName(descriptor, kResourceModuleRow));
   header.ownModule = DriverModuleHandle();
   header.callbackTable = const_cast<DriverCallbackTable*>(GetDriverCallbackTable());
   LoadCoreModules(draft);
@@ -193,7 +182,7 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   if (instance->initModelSettings) instance->initModelSettings(instance, instance->defaultSettings);
   FillStorageSlots(instance);
   if (cacheIt) StoreCachedInstance(instance);
-  BindJobTicketModule(RowFileName(descriptor, kJobTicketRow));
+  BindJobTicketModule(ModuleFileName(descriptor, kJobTicketRow));
   return instance;
 }
 

@@ -230,4 +230,27 @@ struct ModuleFileEntry {
 constexpr int kModuleFileRowCount = 34;
 using ModuleFileTable = ModuleFileEntry[kModuleFileRowCount];
 
+// The rows of the module file table that the modules of the set load or read by number.
+enum ModuleFileRow : int {
+  kLanguageModuleRow = 1,      // VelmarL
+  kResourceModuleRow = 2,      // VelmarX
+  kUICoreRow = 3,              // VelmarC
+  kInterfaceDllRow = 4,        // VelmarU itself
+  kPclCoreRow = 5,             // VelmarP
+  kExtraCoreModuleRow = 7,     // an extra core, when the row names a file
+  kJobFinishingRow = 8,        // VelmarJ
+  kSpoolerModuleRow = 14,      // VelmarS
+  kPrinterInitFileRow = 25,    // the printer's initial settings file
+  kJobTicketRow = 26,
+  kExtDevSettingsRow = 28,
+  kFirstAddOnRow = 30,         // add-on pairs from here on
+};
+
+// The file name of a row of a model's module file table; null for a row outside the table.
+inline LPCWSTR ModuleFileName(const ModelDescriptor* descriptor, int row) {
+  if (!descriptor || row < 0 || static_cast<ULONG_PTR>(row) >= descriptor->moduleFileCount)
+    return nullptr;
+  return descriptor->moduleFiles[row].name;
+}
+
 #endif

@@ -24,7 +24,6 @@ const void* GetModelField(const ModelDescriptor* descriptor, int fieldId);
 // Module file table.
 extern const ModuleFileTable kModuleFileTable;
 
-constexpr int kExtraCoreModuleRow = 7;
 // The About box lists plain rows only among the first rows of the table.
 constexpr int kAboutBoxPlainRows = 30;
 

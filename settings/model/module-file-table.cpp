@@ -10,8 +10,6 @@ namespace {
 constexpr ModelRuleStream kWatermarkRule[] = {RUNTIME_SETTING(iJobFinishType), 0, kRuleEqual,
                                               kRuleEnd};
 
-constexpr int kFirstAddOnRow = 30;
-constexpr int kOwnRow = 4;
 
 }  // namespace
 
@@ -72,7 +70,7 @@ int ListCoreModuleRows(const ModuleFileEntry* table, int rowCount, ModuleMode mo
 }
 
 bool IsAboutBoxModuleRow(const ModuleFileEntry* table, int rowCount, int row) {
-  if (!table || row < 0 || row >= rowCount || row >= kAboutBoxPlainRows || row == kOwnRow)
+  if (!table || row < 0 || row >= rowCount || row >= kAboutBoxPlainRows || row == kInterfaceDllRow)
     return false;
   const ModuleFileEntry& entry = table[row];
   return entry.name && entry.name[0] && entry.descriptionId != -1;
