@@ -45,7 +45,8 @@ TEST(CheckMacroFile, ClearsEmfOnlyWhenTheMacroCannotBeHad) {
   int printerNumber = 0;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    std::u16string printerName = u"Macro " + std::u16string(1, char16_t(u'A' + printerNumber++));
+    std::u16string printerName = u"Macro ";
+    printerName.push_back(char16_t(u'A' + printerNumber++));
     driver_tests::AddModelPrinter(printerName.c_str(), kModelTable[0].name);
     HANDLE printer = driver_tests::OpenModelPrinter(printerName.c_str(), PRINTER_ALL_ACCESS);
     ASSERT_NE(printer, nullptr);

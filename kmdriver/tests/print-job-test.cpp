@@ -75,7 +75,8 @@ bool IsRecordStream(const std::string& stream) {
 TEST(PrintJob, AJobOnEachModelReachesThePortThroughTheCore) {
   for (int model = 0; model < kModelCount; ++model) {
     SCOPED_TRACE(model);
-    std::u16string printer = u"Desk " + std::u16string(1, u'1' + model);
+    std::u16string printer = u"Desk ";
+    printer.push_back(char16_t(u'1' + model));
     driver_tests::AddModelPrinter(printer.c_str(), kModelTable[model].name);
     if (HasFatalFailure()) return;
     std::string port = platform::RootDirectory() + "/port.prn";
