@@ -36,10 +36,12 @@ constexpr char16_t kGraphicsDll[] = u"VelmarKX.DLL";
 constexpr char16_t kInterfaceDll[] = u"VelmarU.DLL";
 constexpr char16_t kDataFile[] = u"VelmarNT.QCF";
 constexpr char16_t kHelpFile[] = u"Velmar.HLP";
+// The spooler-side module, which the printer names in its printer data.
+constexpr char16_t kSpoolerSideModule[] = u"VelmarS.DLL";
 // The other files of the module file table.
 constexpr const char16_t* kDependentFiles[] = {
     u"VelmarL.DLL",  u"VelmarX.DLL",  u"VelmarC.DLL",  u"VelmarP.DLL",  u"VelmarJ.DLL",
-    u"VelmarQ.EXE",  u"VelmarS.DLL",  u"VelmarCF.DLL", u"VelmarZK.DLL", u"VelmarZU.DLL",
+    u"VelmarQ.EXE",  kSpoolerSideModule, u"VelmarCF.DLL", u"VelmarZK.DLL", u"VelmarZU.DLL",
     u"VelmarWK.DLL", u"VelmarWU.DLL",
 };
 constexpr char16_t kPortName[] = u"PRNFILE:";
@@ -71,6 +73,18 @@ std::string SourceOf(const std::u16string& fileName, const std::string& from) {
     if (platform::EqualNoCase(Utf8ToUtf16(BaseName(built)), fileName)) return built;
   }
   return {};
+}
+
+// Names the spooler-side module in the printer's data value "SPLUserModePrinterDriver".
+DWORD NameSpoolerSideModule(std::u16string printer) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(printer.data(), &handle, &defaults)) return GetLastError();
+  DWORD error = SetPrinterDataW(handle, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kSpoolerSideModule)),
+                                sizeof kSpoolerSideModule);
+  ClosePrinter(handle);
+  return error;
 }
 
 int Usage() {
@@ -178,6 +192,9 @@ int main(int argc, char** argv) {
   if (!added && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
     return Fail("cannot add the printer", GetLastError());
   if (added) ClosePrinter(added);
+  // placeholder: the printer events set this value
+  if (DWORD error = NameSpoolerSideModule(printer))
+    return Fail("cannot name the spooler-side module", error);
   printf("printer \"%s\" (%s) on %s, writing %s\n", Utf16ToUtf8(printer).c_str(),
          Utf16ToUtf8(model).c_str(), Utf16ToUtf8(kPortName).c_str(), portFile.c_str());
   return 0;

@@ -1,6 +1,7 @@
 // The printer interface DLL's functions that GDI and the spooler call: the document events of a
-// printer DC, the device capabilities, the conversion of DEVMODEs and the acceptance of jobs. The property-sheet functions are declared with the user
-// interface.
+// printer DC, the device capabilities, the conversion of DEVMODEs and the acceptance of jobs; and
+// the stream hooks of the printer's spooler-side module. The property-sheet functions are
+// declared with the user interface.
 #ifndef VELMAR_WINDDIUI_H
 #define VELMAR_WINDDIUI_H
 
@@ -91,6 +92,42 @@ typedef struct _DEVQUERYPRINT_INFO {
 } DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
 
 typedef BOOL(WINAPI *PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO pDQPInfo);
+
+// The hooks of a printer's spooler-side module (the module the printer-data value
+// "SPLUserModePrinterDriver" names), which the spooler's print processor calls for every job of
+// the printer instead of writing the job's data to the port itself:
+//   DrvSplStartDoc      at the start of the job, with a printer handle for the job and its id;
+//                       gives the module's handle of the job (hDriver), null when it takes none
+//   DrvSplStartPage     before each page's data
+//   DrvSplEndPage       after each page's data
+//   DrvSplWritePrinter  for each piece of the job's data, as the driver spooled it; the module
+//                       writes what it makes of it with WritePrinter on the job's printer handle,
+//                       which goes straight to the port. FALSE stops the job.
+//   DrvSplEndDoc        at the end of a complete job
+//   DrvSplAbort         instead of DrvSplEndDoc when the job is cancelled or aborted
+//   DrvSplClose         last: the module releases its handle of the job
+#ifdef __cplusplus
+extern "C" {
+#endif
+HANDLE WINAPI DrvSplStartDoc(HANDLE hPrinter, DWORD JobId);
+BOOL WINAPI DrvSplWritePrinter(HANDLE hDriver, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+BOOL WINAPI DrvSplStartPage(HANDLE hDriver);
+BOOL WINAPI DrvSplEndPage(HANDLE hDriver);
+void WINAPI DrvSplEndDoc(HANDLE hDriver);
+void WINAPI DrvSplAbort(HANDLE hDriver);
+void WINAPI DrvSplClose(HANDLE hDriver);
+#ifdef __cplusplus
+}
+#endif
+
+typedef HANDLE(WINAPI *PFN_DrvSplStartDoc)(HANDLE hPrinter, DWORD JobId);
+typedef BOOL(WINAPI *PFN_DrvSplWritePrinter)(HANDLE hDriver, LPVOID pBuf, DWORD cbBuf,
+                                             LPDWORD pcWritten);
+typedef BOOL(WINAPI *PFN_DrvSplStartPage)(HANDLE hDriver);
+typedef BOOL(WINAPI *PFN_DrvSplEndPage)(HANDLE hDriver);
+typedef void(WINAPI *PFN_DrvSplEndDoc)(HANDLE hDriver);
+typedef void(WINAPI *PFN_DrvSplAbort)(HANDLE hDriver);
+typedef void(WINAPI *PFN_DrvSplClose)(HANDLE hDriver);
 #endif  // RC_INVOKED
 
 #endif

@@ -77,6 +77,11 @@ std::vector<JobRow> PrinterJobRows(std::u16string_view printerName) {
   return rows;
 }
 
+bool IsJobCancelled(DWORD id) {
+  JobRow row;
+  return !ReadJobRow(id, &row) || (row.status & JOB_STATUS_DELETED);
+}
+
 DWORD ActiveJobCount(std::u16string_view printerName) {
   DWORD count = 0;
   for (const JobRow& row : PrinterJobRows(printerName))

@@ -1,18 +1,14 @@
 // Print jobs: a document started on a printer handle is spooled to a file under the spool
-// directory, and a thread of the job drains that file to the port as it grows, so that printing
-// starts while the document is still being written. A file port's host file is replaced by each
-// new job, and jobs on one port print one after another, as a printer receives them; a document with an output file goes to
-// that file instead. A cancel (SetJobW, from any process) or an abort stops the job: it takes no
-// more data and nothing more reaches the port.
+// directory, and the job's print processor (a thread of the job) sends that file to the port as
+// it grows, so that printing starts while the document is still being written. A file port's
+// host file is replaced by each new job, and jobs on one port print one after another, as a
+// printer receives them; a document with an output file goes to that file instead. A cancel
+// (SetJobW, from any process) or an abort stops the job: it takes no more data and nothing more
+// reaches the port.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include <condition_variable>
 #include <cstdio>
-#include <thread>
 
 #include <platform/root-settings.h>
 #include <platform/root.h>
@@ -23,111 +19,18 @@
 
 namespace platform::spooler {
 
-// A job of this process: its spool file, where its data goes, and how far the drain is.
-class Job {
- public:
-  DWORD id = 0;
-  std::string spoolPath;
-  int spoolFile = -1;   // written by the document calls
-  int outputFile = -1;  // the port's host file or the document's output file
-  std::thread drain;
-
-  std::mutex lock;
-  std::condition_variable changed;
-  ULONGLONG spooled = 0;    // guarded by lock
-  ULONGLONG delivered = 0;  // guarded by lock
-  bool ended = false;       // guarded by lock: the document is complete
-  bool stopped = false;     // guarded by lock: cancelled or aborted
-  bool failed = false;      // guarded by lock: the port could not take the data
-  DWORD pages = 0;
-};
-
 namespace {
 
-constexpr size_t kDrainChunk = 64 * 1024;
-
-bool IsCancelled(DWORD id) {
-  JobRow row;
-  return !ReadJobRow(id, &row) || (row.status & JOB_STATUS_DELETED);
-}
-
-bool WriteAll(int file, const BYTE* data, size_t size) {
-  while (size) {
-    ssize_t written = write(file, data, size);
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
+// Marks where a page begins or ends in the spooled data. A page still open ends where the next
+// begins, and an end without a page marks nothing, so the print processor sees whole pages.
+void MarkPage(Job& job, bool start) {
+  {
+    std::lock_guard<std::mutex> guard(job.lock);
+    if (job.pageOpen) job.pageMarks.push_back({job.spooled, false});
+    if (start) job.pageMarks.push_back({job.spooled, true});
+    job.pageOpen = start;
   }
-  return true;
-}
-
-// Where a job's data passes from the spool file to the port: the one place for the printer's
-// spooler-side module.
-bool SendToPort(Job& job, const BYTE* data, size_t size) {
-  // placeholder: the spooler-side module named by the printer data value
-  // "SPLUserModePrinterDriver" gets the data here, through its DrvSplStartDoc, DrvSplWritePrinter
-  // ... DrvSplClose hooks, run as the job's owner.
-  return WriteAll(job.outputFile, data, size);
-}
-
-// Waits until the job has its output file to itself, so that jobs on one port, from any process,
-// print one after another; then empties the file for the job. False when the job is stopped
-// meanwhile.
-bool TakeOutput(Job* job) {
-  while (flock(job->outputFile, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    {
-      std::lock_guard<std::mutex> guard(job->lock);
-      if (job->stopped) return false;
-    }
-    usleep(5000);
-  }
-  return ftruncate(job->outputFile, 0) == 0;
-}
-
-// The job's thread: sends what has been spooled to the port until the document is complete or
-// the job is stopped.
-void DrainJob(Job* job) {
-  if (!TakeOutput(job)) {
-    std::lock_guard<std::mutex> guard(job->lock);
-    job->failed = !job->stopped;
-    job->stopped = true;
-    return;
-  }
-  int spool = open(job->spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
-  std::vector<BYTE> chunk(kDrainChunk);
-  bool printing = false;
-  for (;;) {
-    ULONGLONG offset;
-    size_t size;
-    {
-      std::unique_lock<std::mutex> guard(job->lock);
-      job->changed.wait(guard, [&] { return job->stopped || job->ended || job->spooled > job->delivered; });
-      if (job->stopped || job->spooled == job->delivered) break;
-      offset = job->delivered;
-      size = static_cast<size_t>(std::min<ULONGLONG>(job->spooled - offset, kDrainChunk));
-    }
-    // A cancel from another process shows in the job's row.
-    if (IsCancelled(job->id)) break;
-    if (!printing) printing = ChangeJobStatus(job->id, JOB_STATUS_PRINTING, 0);
-    ssize_t read = spool < 0 ? -1 : pread(spool, chunk.data(), size, static_cast<off_t>(offset));
-    bool sent = read > 0 && SendToPort(*job, chunk.data(), static_cast<size_t>(read));
-    if (!sent) {
-      ChangeJobStatus(job->id, JOB_STATUS_ERROR, 0);
-      std::lock_guard<std::mutex> guard(job->lock);
-      job->failed = true;
-      break;
-    }
-    ULONGLONG delivered;
-    {
-      std::lock_guard<std::mutex> guard(job->lock);
-      delivered = job->delivered += static_cast<ULONGLONG>(read);
-    }
-    SetJobCounts(job->id, nullptr, nullptr, &delivered);
-  }
-  if (spool >= 0) close(spool);
-  std::lock_guard<std::mutex> guard(job->lock);
-  job->stopped = job->stopped || job->spooled != job->delivered;
+  job.changed.notify_all();
 }
 
 // Stops or completes the handle's job, waits for its thread and ends its row. False with
@@ -139,17 +42,18 @@ bool FinishJob(PrinterHandle& printer, bool abort) {
     job = std::move(printer.job);
   }
   if (!job) return true;
+  if (!abort) MarkPage(*job, false);  // a page the writer left open ends with the document
   {
     std::lock_guard<std::mutex> guard(job->lock);
     if (abort) job->stopped = true;
     job->ended = true;
   }
   job->changed.notify_all();
-  if (job->drain.joinable()) job->drain.join();
+  if (job->processor.joinable()) job->processor.join();
   bool printed, failed;
   {
     std::lock_guard<std::mutex> guard(job->lock);
-    printed = !job->stopped && !IsCancelled(job->id);
+    printed = !job->stopped && !IsJobCancelled(job->id);
     failed = job->failed;
   }
   FinishJobRow(job->id, printed);
@@ -170,7 +74,7 @@ std::shared_ptr<Job> CurrentJob(PrinterHandle& printer) {
 bool IsTakingData(Job& job) {
   {
     std::lock_guard<std::mutex> guard(job.lock);
-    if (!job.stopped && !IsCancelled(job.id)) return true;
+    if (!job.stopped && !IsJobCancelled(job.id)) return true;
     job.stopped = true;
   }
   job.changed.notify_all();
@@ -203,9 +107,14 @@ BOOL WriteJobData(HANDLE hPrinter, const void* data, DWORD size, DWORD* written)
   auto printer = ResolvePrinter(hPrinter);
   if (!printer) return FALSE;
   if (!written || (!data && size)) return Fail(ERROR_INVALID_PARAMETER);
+  if (printer->portOf) {
+    if (!WriteToPort(*printer->portOf, static_cast<const BYTE*>(data), size)) return FALSE;
+    *written = size;
+    return TRUE;
+  }
   auto job = CurrentJob(*printer);
   if (!job || !IsTakingData(*job)) return FALSE;
-  if (!WriteAll(job->spoolFile, static_cast<const BYTE*>(data), size))
+  if (!WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
     return Fail(ERROR_NO_SPOOL_SPACE);
   ULONGLONG spooled;
   {
@@ -255,8 +164,11 @@ extern "C" DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
   }
 
   std::lock_guard<std::mutex> guard(printer->jobLock);
-  if (printer->job) return Fail(ERROR_INVALID_PRINTER_STATE), 0;
+  // The handle a spooler-side module writes its job's port with starts no job of its own.
+  if (printer->job || printer->portOf) return Fail(ERROR_INVALID_PRINTER_STATE), 0;
   auto job = std::make_shared<Job>();
+  job->printer = record.name;
+  job->access = printer->access;
   JobRow row;
   row.printer = record.name;
   row.document = info->pDocName ? info->pDocName : u"";
@@ -285,7 +197,7 @@ extern "C" DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
     FinishJobRow(job->id, false);
     return Fail(error), 0;
   }
-  job->drain = std::thread(DrainJob, job.get());
+  job->processor = std::thread(ProcessJob, job.get());
   printer->job = job;
   return job->id;
 }
@@ -297,6 +209,7 @@ extern "C" BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
   if (!job || !IsTakingData(*job)) return FALSE;
   DWORD pages = ++job->pages;
   SetJobCounts(job->id, &pages, nullptr, nullptr);
+  MarkPage(*job, true);
   return TRUE;
 }
 
@@ -304,7 +217,9 @@ extern "C" BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   auto printer = ResolvePrinter(hPrinter);
   if (!printer) return FALSE;
   auto job = CurrentJob(*printer);
-  return job && IsTakingData(*job);
+  if (!job || !IsTakingData(*job)) return FALSE;
+  MarkPage(*job, false);
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {

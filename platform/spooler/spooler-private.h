@@ -6,9 +6,12 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <platform/handle-table.h>
@@ -159,21 +162,71 @@ bool FinishJobRow(DWORD id, bool printed);
 bool SetJobCounts(DWORD id, const DWORD* pages, const ULONGLONG* spooled,
                   const ULONGLONG* printed);
 
-class Job;
+// Whether a job has been cancelled (from any process) or is gone.
+bool IsJobCancelled(DWORD id);
+
+// Where a page begins or ends in a job's spooled data, so that the print processor tells the
+// printer's spooler-side module of the page when the page's data reaches it.
+struct PageMark {
+  ULONGLONG offset;  // the bytes spooled before the mark
+  bool start;        // StartPagePrinter, else EndPagePrinter
+};
+
+// A job of this process: its spool file, where its data goes, and how far the print processor,
+// a thread of the job, has sent it.
+class Job : public std::enable_shared_from_this<Job> {
+ public:
+  DWORD id = 0;
+  std::u16string printer;
+  ACCESS_MASK access = 0;  // the rights of the handle the document was started on
+  std::string spoolPath;
+  int spoolFile = -1;   // written by the document calls
+  int outputFile = -1;  // the port's host file or the document's output file
+  std::thread processor;
+
+  std::mutex lock;
+  std::condition_variable changed;
+  ULONGLONG spooled = 0;           // guarded by lock
+  ULONGLONG delivered = 0;         // guarded by lock
+  std::deque<PageMark> pageMarks;  // guarded by lock: the marks the print processor has not reached
+  bool ended = false;              // guarded by lock: the document is complete
+  bool stopped = false;            // guarded by lock: cancelled or aborted
+  bool failed = false;             // guarded by lock: the port or the module refused the data
+  bool pageOpen = false;           // guarded by lock: the writer has a page open
+  DWORD pages = 0;
+};
+
+// The print processor, a job's thread: takes the port, then sends what has been spooled through
+// the printer's spooler-side module (or unchanged without one) until the document is complete or
+// the job is stopped.
+void ProcessJob(Job* job);
+
+// Writes straight to a job's port, as WritePrinter does on the handle the spooler-side module
+// gets. False with ERROR_PRINT_CANCELLED once the job is stopped, ERROR_WRITE_FAULT when the port
+// does not take the data.
+bool WriteToPort(Job& job, const BYTE* data, size_t size);
+
+// Writes all the bytes to a host file; false when it takes fewer.
+bool WriteHostFile(int file, const BYTE* data, size_t size);
 
 // An open printer: the printer's name, the rights the handle holds, the datatype it was opened
-// with, and its current job.
+// with, and its current job. The handle the print processor gives a spooler-side module writes
+// to its job's port instead (`portOf`): WritePrinter goes straight to the port and the printer's
+// information and data calls serve as on any handle, but no document is started on it.
 class PrinterHandle final : public HandleObject {
  public:
-  PrinterHandle(std::u16string name, ACCESS_MASK access, std::u16string datatype)
+  PrinterHandle(std::u16string name, ACCESS_MASK access, std::u16string datatype,
+                std::shared_ptr<Job> portOf = nullptr)
       : HandleObject(HandleKind::Printer),
         name(std::move(name)),
         access(access),
-        datatype(std::move(datatype)) {}
+        datatype(std::move(datatype)),
+        portOf(std::move(portOf)) {}
 
   const std::u16string name;
   const ACCESS_MASK access;
   const std::u16string datatype;
+  const std::shared_ptr<Job> portOf;  // the job whose port the handle writes; null for others
   std::mutex jobLock;
   std::shared_ptr<Job> job;  // the document started on this handle, guarded by jobLock
 };

@@ -11,25 +11,12 @@ namespace {
 constexpr char16_t kPrinter[] = u"Job Printer";
 constexpr DWORD kTimeoutMs = 60000;
 
-class Jobs : public ::testing::Test {
+class Jobs : public OnTestPrinter {
  protected:
-  void SetUp() override {
-    AddTestPrinter(kPrinter);
-    printer_ = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override { ClosePrinter(printer_); }
+  Jobs() : OnTestPrinter(kPrinter, PRINTER_ACCESS_USE) {}
 
   DWORD Start(const char16_t* outputFile = nullptr, const char16_t* datatype = u"RAW") {
-    DOC_INFO_1W info{const_cast<LPWSTR>(u"Test document"), const_cast<LPWSTR>(outputFile),
-                     const_cast<LPWSTR>(datatype)};
-    return StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
-  }
-  bool Write(const std::string& data) {
-    DWORD written = 0;
-    bool ok = WritePrinter(printer_, const_cast<char*>(data.data()),
-                           static_cast<DWORD>(data.size()), &written);
-    return ok && written == data.size();
+    return StartDocument(u"Test document", outputFile, datatype);
   }
   JOB_INFO_1W Job(DWORD id, std::vector<BYTE>* buffer) {
     DWORD needed = 0;
@@ -38,8 +25,6 @@ class Jobs : public ::testing::Test {
     EXPECT_TRUE(GetJobW(printer_, id, 1, buffer->data(), needed, &needed));
     return *reinterpret_cast<JOB_INFO_1W*>(buffer->data());
   }
-
-  HANDLE printer_ = nullptr;
 };
 
 // Bytes of every value, and more than the job's thread sends at once.
@@ -125,14 +110,7 @@ TEST_F(Jobs, CancelFromAnotherProcessStopsTheJob) {
   std::string before = TestBytes(2000, 5);
   ASSERT_TRUE(Write(before));
   ASSERT_TRUE(platform::WaitForJobOutput(id, before.size(), kTimeoutMs));
-  int code = platform::testing::RunInChildProcess([id] {
-    HANDLE other = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
-    if (!other) return 1;
-    bool cancelled = SetJobW(other, id, 0, nullptr, JOB_CONTROL_CANCEL);
-    ClosePrinter(other);
-    return cancelled ? 0 : 2;
-  });
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(CancelInChildProcess(kPrinter, id), 0);
   DWORD written = 99;
   EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("after"), 5, &written));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));

@@ -11,21 +11,14 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"Data Printer";
 
-class PrinterData : public ::testing::Test {
+class PrinterData : public OnTestPrinter {
  protected:
-  void SetUp() override {
-    AddTestPrinter(kPrinter);
-    printer_ = OpenTestPrinter(kPrinter, PRINTER_ALL_ACCESS);
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override { ClosePrinter(printer_); }
+  PrinterData() : OnTestPrinter(kPrinter, PRINTER_ALL_ACCESS) {}
 
   DWORD Set(const char16_t* name, DWORD type, const void* data, DWORD size) {
     return SetPrinterDataW(printer_, const_cast<LPWSTR>(name), type,
                            static_cast<LPBYTE>(const_cast<void*>(data)), size);
   }
-
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(PrinterData, KeepsEachTypeAndSizeAsStored) {

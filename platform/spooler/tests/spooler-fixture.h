@@ -12,6 +12,7 @@
 
 #include <platform/root.h>
 #include <platform/spooler.h>
+#include <platform/testing.h>
 
 namespace spooler_tests {
 
@@ -63,6 +64,51 @@ inline HANDLE OpenTestPrinter(const char16_t* printerName, ACCESS_MASK access) {
   HANDLE printer = nullptr;
   return OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults) ? printer : nullptr;
 }
+
+// Cancels a job from a child process, as another program would; 0 when the cancel succeeded.
+inline int CancelInChildProcess(const char16_t* printerName, DWORD jobId) {
+  return platform::testing::RunInChildProcess([printerName, jobId] {
+    HANDLE other = OpenTestPrinter(printerName, PRINTER_ACCESS_USE);
+    if (!other) return 1;
+    bool cancelled = SetJobW(other, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+    ClosePrinter(other);
+    return cancelled ? 0 : 2;
+  });
+}
+
+// A test on a printer of the test driver, open for the whole test with the rights given.
+class OnTestPrinter : public ::testing::Test {
+ protected:
+  OnTestPrinter(const char16_t* printerName, ACCESS_MASK access)
+      : printerName_(printerName), access_(access) {}
+  void SetUp() override {
+    AddTestPrinter(printerName_);
+    printer_ = OpenTestPrinter(printerName_, access_);
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+  }
+
+  // StartDocPrinterW with a DOC_INFO_1W of these fields; the job id, or 0.
+  DWORD StartDocument(const char16_t* document, const char16_t* outputFile = nullptr,
+                      const char16_t* datatype = nullptr) {
+    DOC_INFO_1W info{const_cast<LPWSTR>(document), const_cast<LPWSTR>(outputFile),
+                     const_cast<LPWSTR>(datatype)};
+    return StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  }
+  // WritePrinter of all the bytes; false when it fails or takes fewer.
+  bool Write(const std::string& data) {
+    DWORD written = 0;
+    bool ok = WritePrinter(printer_, const_cast<char*>(data.data()),
+                           static_cast<DWORD>(data.size()), &written);
+    return ok && written == data.size();
+  }
+
+  const char16_t* const printerName_;
+  const ACCESS_MASK access_;
+  HANDLE printer_ = nullptr;
+};
 
 }  // namespace spooler_tests
 
