@@ -288,6 +288,11 @@ bool RunLoop(RunState& state, const LoopOperation& loop, const Frame& frame) {
   if (loop.step == 0 && inRange(from)) return false;
   bool ok = true;
   for (LONGLONG value = from; ok && inRange(value); value += loop.step) {
+    // Every pass counts against the run's budget, so an empty body cannot spin for long either.
+    if (state.instructionsLeft-- == 0) {
+      ok = false;
+      break;
+    }
     LONG current = static_cast<LONG>(value);
     memcpy(variable, &current, sizeof current);
     ok = RunBody(state, loop.body, frame);
