@@ -218,37 +218,32 @@ constexpr ULONG kFontDownloadRecordSize = 40;
 // SettingOffset addresses.
 using ValueOrSetting = ULONG_PTR;
 
-// {count, values in KB}.
-struct MemoryList {
-  ULONG count;
-  const ULONG* kilobytes;
-};
-
-// PCL model record word 9: the maps of fUseDeviceFonts and fUseHPGLText.
+// PCL model record word 9: the maps of fUseDeviceFonts and fUseHPGLText. Like the PCL model
+// record itself, its sub-records are made of pointer-sized words.
 struct DeviceFontRecord {
-  ULONG kind;  // 1
-  ULONG size;  // 24
-  SettingOffset useDeviceFonts;
-  SettingOffset useHpglText;
+  ULONG_PTR kind;            // 1
+  ULONG_PTR size;            // 24
+  ULONG_PTR useDeviceFonts;  // SettingOffset of fUseDeviceFonts
+  ULONG_PTR useHpglText;     // SettingOffset of fUseHPGLText
   const LONG* useDeviceFontsMap;  // {0, 1}
   const LONG* useHpglTextMap;     // {0, 1}
 };
 
 // PCL model record words 15 and 16: a value-or-setting mapped through its map.
 struct MappedValueRecord {
-  ULONG kind;  // 1
-  ULONG size;  // 20
+  ULONG_PTR kind;  // 1
+  ULONG_PTR size;  // 20
   ValueOrSetting value;
-  ULONG valueCount;  // entries of the map
-  const LONG* map;   // may be null
+  ULONG_PTR valueCount;  // entries of the map
+  const LONG* map;       // may be null
 };
 
 // Model field 59: 19 words.
 struct PclModelRecord {
   ULONG_PTR kind;  // 5
   ULONG_PTR size;  // 76
-  const MemoryList* class6Memory;        // 2: printer class 6
-  const MemoryList* classMemory;         // 3: printer classes 1-4
+  const LONG* class6Memory;              // 2: printer class 6: {count, values in KB}
+  const LONG* classMemory;               // 3: printer classes 1-4: {count, values in KB}
   const LONG* graphicsModeMap;           // 4: by iGraphicsMode; 1 marks raster graphics
   ULONG_PTR rasterCompression;           // 5: 0, 3 or 5
   const ULONG_PTR* fontAliasPrefix;      // 6: the two words {1, 2} before the alias name list
