@@ -68,11 +68,16 @@ TEST(SettingsAccess, ValuesFromTheModelAndTheSettings) {
   EXPECT_EQ(pdlGetDeviceFeatureFlags(instance), 0x4240u);
   EXPECT_EQ(pdlIsEmfEnabled(instance, settings), TRUE);
   EXPECT_EQ(pdlIsDownloadingFont(instance, settings), FALSE);
-  // Without the model's PCL record and rendering records: vector mode, HP-GL/2 text, no dither
-  // record and no usable memory.
-  EXPECT_EQ(pdlGetGraphicsModeValue(instance, settings), 0);
+  // The model's PCL record maps iGraphicsMode 0 to raster graphics (1) and 1 to HP-GL/2 (2);
+  // without page protection the whole installed memory is usable.
+  settings->iGraphicsMode = 0;
+  EXPECT_EQ(pdlGetGraphicsModeValue(instance, settings), 1);
+  settings->iGraphicsMode = 1;
+  EXPECT_EQ(pdlGetGraphicsModeValue(instance, settings), 2);
   EXPECT_EQ(pdlUseHpglText(instance, settings), 1);
-  EXPECT_EQ(pdlGetAvailableMemory(instance, settings), 0);
+  settings->iPageProtection = 0;
+  EXPECT_EQ(pdlGetAvailableMemory(instance, settings),
+            LONGLONG(PrinterPartOf(instance, settings)->iPrinterMemory) * 1024 * 1024);
   EXPECT_EQ(pdlGetBandMemoryMegabytes(instance), 6);
   EXPECT_EQ(pdlGetDevHTInfo(instance, settings),
             static_cast<void*>(&PrinterPartOf(instance, settings)->DevHTInfo));

@@ -1,5 +1,6 @@
 // The model table and the three model descriptors. The descriptors are the same but for the
 // print-rate record (word 75); every table they point to is shared.
+#include "settings/model/command-scripts-private.h"
 #include "settings/model/model-data.h"
 #include "settings/model/model-tables-private.h"
 #include "settings/settings-field-list.h"
@@ -42,11 +43,11 @@ constexpr ModelDescriptor Descriptor(int model) {
       kDefaultPrinterPart.data(),
       kModuleFileRowCount,
       kModuleFileTable,
-      nullptr,  // placeholder: job-start command sequences of the printer-command scripts
-      nullptr,  // placeholder: job-end command sequences
-      nullptr,  // placeholder: command-sequence set 4
-      nullptr,  // placeholder: page-start command sequences
-      nullptr,  // placeholder: page-end command sequences
+      kJobStartCommands,
+      kJobEndCommands,
+      kCommandSet4,
+      kPageStartCommands,
+      kPageEndCommands,
       &kSettingsItemNameTable,
       nullptr,  // placeholder: the property sheets' page list
       nullptr,  // placeholder: the job dialogs' first check list
@@ -75,7 +76,7 @@ constexpr ModelDescriptor Descriptor(int model) {
       kPaperSources,
       kResolutionCount,
       kResolutions,
-      nullptr,  // placeholder: the PCL core's per-resolution rendering records
+      kRenderingRecords,
       kTrueTypeCaps | kLandscapeRotation << 16,
       &kDuplexSwitch,
       &kCollateSwitch,
@@ -83,10 +84,10 @@ constexpr ModelDescriptor Descriptor(int model) {
       1,  // EMF compliant
       2,
       kDataTypes,
-      nullptr,  // placeholder: the font download model record
+      &kFontDownloadRecord,
       -1,
       -1,
-      nullptr,  // placeholder: the PCL model record
+      &kPclModelRecord,
       1,        // printer class
       1,
       kZeroArea,

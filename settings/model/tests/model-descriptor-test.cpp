@@ -91,7 +91,7 @@ TEST(ModelDescriptor, FieldIdsAddressTheirWords) {
   const LONG pages[] = {1, 2, 4, 6, 9, 16};
   for (int i = 0; i < kNupChoiceCount; ++i) EXPECT_EQ(nup[i].pagesPerSheet, pages[i]);
   // Words of tables that other parts of the driver set supply stay empty until then.
-  for (int id : {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 47, 56, 59, 67})
+  for (int id : {17, 18, 19, 20, 21, 22, 67})
     EXPECT_EQ(WordAt<const void*>(GetModelField(descriptor, id)), nullptr) << id;
 }
 
