@@ -39,6 +39,7 @@ void ReleaseDeviceResources(PclPdev* device) {
   pdlFreeDeviceFonts(device);
   pdlFreeOutputBuffer(device);
   pdlDropSoftFonts(device);
+  pdlFreeSnapshots(device);
   pdlReleaseSurface(device);
   if (device->palette) {
     EngDeletePalette(device->palette);

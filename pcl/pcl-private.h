@@ -90,6 +90,21 @@ struct PclOutputState {
   BOOL textState;             // set and cleared by script resets, read by text output
 };
 
+// The settings copies that the scripts' job operations push, send and drop: one node per
+// distinct copy, in a doubly linked list per device, each standing on the stack as often as it
+// was pushed; the device's settings copy (its settings size) follows the node's header.
+struct SettingsSnapshot {
+  LONG referenceCount;
+  SettingsSnapshot* next;
+  SettingsSnapshot* previous;
+};
+struct SettingsSnapshotStack {
+  ULONG capacity;                 // grows by 25 entries at a time
+  ULONG count;
+  SettingsSnapshot** entries;     // bottom first
+  SettingsSnapshot* head;         // the node list
+};
+
 // The capture buffer of banded pages and the printer-state copies that capture exchanges.
 struct PclCaptureState {
   BYTE* buffer;
@@ -153,6 +168,8 @@ struct PclPdev {
   ULONG_PTR featureFlags;         // the model's device feature flags
   BOOL copyAtPageStart;
   BOOL copyAtJobEnd;
+  BOOL fileOpen;                  // a script opened a file (job operation 1) not closed since
+  SettingsSnapshotStack snapshots;
   void* deviceFonts;              // 24-byte entries
   ULONG deviceFontCount;
   LONG printerMemory;             // the printer-memory budget in bytes
@@ -410,9 +427,32 @@ void pdlResetPageCounters(PclPdev* device);
 void pdlResetCursorState(PclPdev* device);
 void pdlBeginPageState(PclPdev* device);
 void pdlBeginJobState(PclPdev* device);
-// The command-script interpreter (script.cpp): slot 29 and the settings-snapshot stack.
+// The command-script interpreter (script*.cpp): the model's printer-command scripts, slot 29 and
+// the settings-snapshot stack.
+struct ScriptInstruction;
+using CommandSequence = ScriptInstruction;  // shared/command-script.h
+// Runs `sequence` with the device's job settings copy and page geometry. FALSE when the script
+// was cut short as malformed (nesting too deep, a loop without end, a missing sequence).
+BOOL RunCommandSequence(PclPdev* device, const CommandSequence* sequence);
+// The same with the settings and page geometry given.
+BOOL CommandInterpreter(PclPdev* device, const CommandSequence* sequence,
+                        CompleteDevmode* settings, const PageGeometry* geometry);
+// Kinds 0-4: the model's sequence sets (job start, job end, page start, page end, set 4); kinds
+// 0-6 of the font download record's sequences; null for any other kind.
+const CommandSequence* GetCommandSequence(DriverInstance* instance, LONG kind);
+const CommandSequence* GetFontCommandSequence(DriverInstance* instance, LONG kind);
+// A rule over `settings` (record A) and the previous settings copy (record B), with the page
+// counter as the caller's value.
+LONG EvaluateDeviceRule(PclPdev* device, const ModelRuleStream* rule, CompleteDevmode* settings);
 LONG pdlEvaluateExpression(DriverInstance* instance, const ModelRuleStream* stream,
                            CompleteDevmode* recordA, CompleteDevmode* recordB, LONG value);
+// The snapshot stack. Entry n counts from the bottom starting at 1; n <= 0 is the top. A push of
+// a copy equal to one on the list shares its node; FALSE when memory is short (stack unchanged).
+BOOL pdlPushSnapshot(PclPdev* device, const CompleteDevmode* settings);
+CompleteDevmode* pdlGetSnapshot(PclPdev* device, LONG n);
+void pdlDropSnapshot(PclPdev* device, LONG n);
+void pdlFreeSnapshots(PclPdev* device);
+// At a device reset: the new device's stack becomes a copy of the old one's, bottom first.
 void pdlCopySnapshots(PclPdev* newDevice, PclPdev* oldDevice);
 // Soft fonts (soft-font.cpp): kinds 1 and 2 delete the job's temporary fonts, 3 and 4 all.
 void pdlCarrySoftFonts(PclPdev* newDevice, PclPdev* oldDevice);

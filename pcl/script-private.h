@@ -1,0 +1,34 @@
+// The command-script interpreter's declarations beside the core's own: the shared script records
+// and the picture frame the page set-up sends.
+#ifndef VELMAR_PCL_SCRIPT_PRIVATE_H
+#define VELMAR_PCL_SCRIPT_PRIVATE_H
+
+// placeholder: the core's header still declares its own reading of the PCL model record; the
+// shared record is renamed here until the settings accessors read the shared one.
+#define PclModelRecord SharedPclModelRecord
+#include "shared/command-script.h"
+#undef PclModelRecord
+
+#include "pcl/pcl-private.h"
+#include "shared/add-on.h"
+#include "shared/model-descriptor.h"
+
+// An add-on's script-event hook (slot 16 of its table): (instance, device, settings, word,
+// module id, event, page counter, the module's part in the settings' DEVMODE region, its part in
+// the printer region).
+using AddOnScriptEventHook = void (*)(DriverInstance* instance, void* device,
+                                      CompleteDevmode* settings, ULONG_PTR word,
+                                      ULONG_PTR moduleId, ULONG_PTR event, LONG pageCounter,
+                                      void* devmodePart, void* printerPart);
+
+// The picture frame in tenths of a decipoint: (printable dots + 1) x (36000 / dpi) / 5 on each
+// axis, truncated.
+struct PictureFrame {
+  LONG widthTenths;
+  LONG heightTenths;
+};
+PictureFrame pdlPictureFrameOf(LONG resolutionX, LONG resolutionY, const PageGeometry& geometry);
+// "\e*pxY", then the frame as "\e*c<w>.<w>x<h>.<h>yT" in decipoints, in PCL.
+void pdlWritePictureFrame(PclPdev* device, CompleteDevmode* settings, const PageGeometry* geometry);
+
+#endif
