@@ -52,19 +52,6 @@ void FailEnable(PclPdev* device) {
   pdlFreePdev(device);
 }
 
-// The runtime page counters of a device's job copy, from its counters.
-void WritePageCounters(PclPdev* device) {
-  DriverInstance* instance = device->pdev.pInstance;
-  CompleteDevmode* settings = device->pdev.pSettings;
-  const PclPageCounters& counters = device->counters;
-  pdlSetPhysicalPageNumber(instance, settings, counters.physicalPageNumber);
-  pdlSetJobPageNumber(instance, settings, counters.jobPageNumber);
-  pdlSetTotalPhysicalPages(instance, settings, counters.totalPhysicalPages);
-  pdlSetTotalJobPages(instance, settings, counters.totalJobPages);
-  pdlSetCopyNumber(instance, settings, counters.copyNumber);
-  pdlSetInsertedBlankPage(instance, settings, counters.insertedBlankPage);
-  pdlSetInstructionPageNumber(instance, settings, counters.instructionPageNumber);
-}
 
 }  // namespace
 
@@ -200,7 +187,7 @@ BOOL pdlResetPDEV(CorePdev* oldCore, CorePdev* newCore) {
     // The document goes on in the new device: its counters, the previous page's settings, the
     // output state and the job state of the later parts move over.
     newDevice->counters = oldDevice->counters;
-    WritePageCounters(newDevice);
+    pdlWritePageCounters(newDevice);
     DWORD copyBytes = oldCore->cbSettings < newCore->cbSettings ? oldCore->cbSettings
                                                                 : newCore->cbSettings;
     memcpy(RecordBytes(newDevice) + newCore->cbSecondCopyOffset,

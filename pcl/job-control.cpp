@@ -1,30 +1,76 @@
-// Job, page and band control.
+// Job, page and band control: when the model's job and page command sequences run, the page
+// counters the scripts and the job-finishing core read, the document name, and the bands of a
+// raster page offered to the host before they go out as PCL raster.
+#include <cstring>
+
 #include "pcl/pcl-private.h"
-
-void pdlResetPageCounters(PclPdev* device) {
-  // placeholder: the page counters' resets of job and page control.
-}
-
-void pdlResetCursorState(PclPdev* device) {
-  // placeholder: the cursor state of a new page; until then only the page-has-output bit.
-  device->documentFlags |= kPageHasOutput;
-}
-
-void pdlBeginPageState(PclPdev* device) {
-  // placeholder: the page's start sequence and, on the first page, the job's; until then only the
-  // page-state bit.
-  device->documentFlags |= kPageStateBegun;
-}
-
-void pdlBeginJobState(PclPdev* device) {
-  // placeholder: the job's start sequence; until then only the page-state bit.
-  device->documentFlags |= kPageStateBegun;
-}
 
 namespace {
 
-// The device of a document call's surface; null with last error 87 when it is none of this core.
-PclPdev* DeviceOfSurface(SURFOBJ* surface) {
+// The model's command-sequence sets and the font download record's sets that job control runs.
+enum SequenceKind : LONG {
+  SEQUENCE_JOB_START = 0,
+  SEQUENCE_JOB_END = 1,
+  SEQUENCE_PAGE_START = 2,
+  SEQUENCE_PAGE_END = 3,
+  FONT_SEQUENCE_JOB_START = 0,
+  FONT_SEQUENCE_PAGE_END = 5,
+};
+
+// Bit 2 of the model's feature flags: the job opens at DrvStartDoc, before any page.
+constexpr ULONG_PTR kFeatureOpenJobAtStartDoc = 0x4;
+
+// The document flags a new document clears (unless it continues a reset device's document).
+constexpr DWORD kClearedAtRasterStart = 0x100A9400;
+constexpr DWORD kClearedAtVectorStart = kPageHasOutput | kJobOpened;
+// The document flags the end of the document clears.
+constexpr DWORD kClearedAtEnd = 0x100A1501;
+
+// The white of a band bitmap.
+constexpr BYTE kWhite = 0xFF;
+
+bool IsFontDownloadJob(PclPdev* device) {
+  return pdlIsDownloadingFont(device->pdev.pInstance, device->pdev.pSettings) != 0;
+}
+
+LONG MacroMode(PclPdev* device) {
+  return *pdlGetMacroMode(device->pdev.pInstance, device->pdev.pSettings);
+}
+
+void RunSequence(PclPdev* device, const CommandSequence* sequence) {
+  if (sequence) RunCommandSequence(device, sequence);
+}
+
+void RunModelSequence(PclPdev* device, LONG kind) {
+  RunSequence(device, GetCommandSequence(device->pdev.pInstance, kind));
+}
+
+void RunFontSequence(PclPdev* device, LONG kind) {
+  RunSequence(device, GetFontCommandSequence(device->pdev.pInstance, kind));
+}
+
+void CopyJobSettingsToPrevious(PclPdev* device) {
+  memcpy(pdlPreviousSettingsCopy(device), device->pdev.pSettings, device->pdev.cbSettings);
+}
+
+// Fills the band bitmap with white.
+void ClearBand(SURFOBJ* surface) {
+  if (surface->pvBits && surface->cjBits) memset(surface->pvBits, kWhite, surface->cjBits);
+}
+
+}  // namespace
+
+void pdlOpenPageOutput(PclPdev* device) {
+  device->documentFlags |= kPageHasOutput;
+  pdlResetCursorState(device);
+  pdlBeginPageState(device);
+  if (device->rasterMode) {
+    device->documentFlags |= kCaptureOn | kCaptureFromRaster;
+    device->capture.startMode = device->pdev.languageMode;
+  }
+}
+
+PclPdev* pdlDeviceOfSurface(SURFOBJ* surface) {
   CorePdev* device = surface ? reinterpret_cast<CorePdev*>(surface->dhpdev) : nullptr;
   if (!pdlIsValidPdev(device)) {
     EngSetLastError(ERROR_INVALID_PARAMETER);
@@ -33,53 +79,255 @@ PclPdev* DeviceOfSurface(SURFOBJ* surface) {
   return AsPclPdev(device);
 }
 
-}  // namespace
+CompleteDevmode* pdlPreviousSettingsCopy(PclPdev* device) {
+  return reinterpret_cast<CompleteDevmode*>(reinterpret_cast<BYTE*>(device) +
+                                            device->pdev.cbSecondCopyOffset);
+}
+
+void pdlWritePageCounters(PclPdev* device) {
+  DriverInstance* instance = device->pdev.pInstance;
+  CompleteDevmode* settings = device->pdev.pSettings;
+  const PclPageCounters& counters = device->counters;
+  pdlSetPhysicalPageNumber(instance, settings, counters.physicalPageNumber);
+  pdlSetJobPageNumber(instance, settings, counters.jobPageNumber);
+  pdlSetTotalPhysicalPages(instance, settings, counters.totalPhysicalPages);
+  pdlSetTotalJobPages(instance, settings, counters.totalJobPages);
+  pdlSetCopyNumber(instance, settings, counters.copyNumber);
+  pdlSetInsertedBlankPage(instance, settings, counters.insertedBlankPage);
+  pdlSetInstructionPageNumber(instance, settings, counters.instructionPageNumber);
+}
+
+void pdlAdvancePageCounters(PclPdev* device, LONG pages, BOOL reset) {
+  PclPageCounters& counters = device->counters;
+  if (pages) {
+    counters.physicalPageNumber += pages;
+    counters.jobPageNumber += pages;
+  } else if (reset) {
+    counters.instructionPageNumber = 0;
+    counters.savedJobPageNumber = -1;
+    counters.physicalPageNumber = 1;
+    counters.jobPageNumber = 1;
+    counters.totalJobPages = 0;
+    counters.totalPhysicalPages = 0;
+    counters.copyNumber = 1;
+    counters.insertedBlankPage = 0;
+    counters.banding = FALSE;
+    counters.bandCount = 0;
+    pdlWritePageCounters(device);
+    return;
+  }
+  pdlSetPhysicalPageNumber(device->pdev.pInstance, device->pdev.pSettings,
+                           counters.physicalPageNumber);
+  pdlSetJobPageNumber(device->pdev.pInstance, device->pdev.pSettings, counters.jobPageNumber);
+}
+
+void pdlResetPageCounters(PclPdev* device) { pdlAdvancePageCounters(device, 0, TRUE); }
+
+void pdlResetCursorState(PclPdev* device) {
+  // placeholder: the PCL cursor, the HP-GL/2 pen position and the HP-GL/2 line, window,
+  // merge-control, pen-width and fill-type caches go back to unknown with the drawing code that
+  // keeps them.
+  device->printerState.rgbForeground = kFlushedForeground;
+}
+
+void pdlBeginJobState(PclPdev* device) {
+  if (IsFontDownloadJob(device))
+    RunFontSequence(device, FONT_SEQUENCE_JOB_START);
+  else
+    RunModelSequence(device, SEQUENCE_JOB_START);
+  // Raster graphics follow the logical page's orientation.
+  if (MacroMode(device) == 0) pdlWriteString(device, LANG_PCL, "\x1b*r0F");
+  device->documentFlags |= kJobOpened;
+}
+
+void pdlBeginPageState(PclPdev* device) {
+  DWORD& flags = device->documentFlags;
+  if (flags & (kPageStateBegun | kPageOpen)) return;
+  if (IsFontDownloadJob(device)) {
+    // A font-download job has pages without page commands.
+    ++device->pdev.pageCounter;
+    flags |= kPageOpen;
+    return;
+  }
+  flags |= kPageStateBegun;
+  if (!(flags & kJobOpened)) pdlBeginJobState(device);
+  RunModelSequence(device, SEQUENCE_PAGE_START);
+  ++device->pdev.pageCounter;
+  // Source transparent, pattern opaque.
+  if (MacroMode(device) == 0) pdlWriteString(device, LANG_PCL, "\x1b*v0n1O");
+  device->printerState.sourceTransparency = 0;
+  flags &= ~(kPageStateBegun | kDocumentCarriedOver);
+  flags |= kPageOpen;
+  if (device->copyAtPageStart) CopyJobSettingsToPrevious(device);
+}
+
+void pdlEndPageState(PclPdev* device) {
+  if (!(device->documentFlags & kJobOpened)) return;
+  // placeholder: the raster position is reset with the raster transfer's state.
+  if (IsFontDownloadJob(device))
+    RunFontSequence(device, FONT_SEQUENCE_PAGE_END);
+  else
+    RunModelSequence(device, SEQUENCE_PAGE_END);
+  device->documentFlags &= ~kPageOpen;
+  pdlAdvancePageCounters(device, 1, FALSE);
+}
+
+void pdlEndJobState(PclPdev* device) {
+  if (!(device->documentFlags & kJobOpened)) return;
+  // The closing output opens no page.
+  device->documentFlags |= kPageOpen | kPageHasOutput;
+  // placeholder: the job's soft fonts are deleted from the printer with the soft-font list.
+  RunModelSequence(device, SEQUENCE_JOB_END);
+  if (device->copyAtJobEnd) CopyJobSettingsToPrevious(device);
+  device->documentFlags &= ~kPageOpen;
+}
+
+void pdlMarkDocumentStarted(SURFOBJ* surface) {
+  PclPdev* device = pdlDeviceOfSurface(surface);
+  if (!device) return;
+  device->documentFlags |= kDocumentStarted;
+  if (device->documentFlags & kDocumentCarriedOver) return;
+  device->pdev.pageCounter = 0;
+  device->documentFlags &= ~kClearedAtVectorStart;
+}
+
+BOOL pdlBeginPageOutput(SURFOBJ* surface) {
+  PclPdev* device = pdlDeviceOfSurface(surface);
+  if (!device) return FALSE;
+  if (device->documentFlags & kOutputFailed) return FALSE;
+  if (!(device->documentFlags & kPageHasOutput)) pdlOpenPageOutput(device);
+  return TRUE;
+}
+
+BOOL pdlFinishPage(SURFOBJ* surface) {
+  PclPdev* device = pdlDeviceOfSurface(surface);
+  if (!device) return FALSE;
+  if (!(device->documentFlags & kPageHasOutput)) {
+    ++device->pdev.pageCounter;
+    device->documentFlags |= kPageHasOutput;
+  }
+  pdlEndPageState(device);
+  device->documentFlags &= ~kPageHasOutput;
+  return !(device->documentFlags & kOutputFailed);
+}
 
 BOOL pdlStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) {
-  PclPdev* device = DeviceOfSurface(surface);
+  PclPdev* device = pdlDeviceOfSurface(surface);
   if (!device) return FALSE;
   if (documentName) {
     char* name = device->pdev.documentName;
     pdlWideToAnsi(name, documentName, static_cast<int>(kDocumentNameBytes));
+    // A control character or a quote would end the name's field in the commands that carry it.
     for (char* at = name; *at; ++at)
-      if (static_cast<unsigned char>(*at) < 0x20 && *at != '\t') *at = '*';
+      if ((static_cast<unsigned char>(*at) < 0x20 && *at != '\t') || *at == '"') *at = '*';
   }
-  // placeholder: the page counters, the document's flags and the job opening of job control;
-  // until then only the document-started bit.
-  device->documentFlags |= kDocumentStarted;
+  DWORD& flags = device->documentFlags;
+  if (device->rasterMode) {
+    flags |= kDocumentStarted;
+    if (!(flags & kDocumentCarriedOver)) {
+      device->pdev.pageCounter = 0;
+      flags &= ~kClearedAtRasterStart;
+      flags |= kDocumentStarted;
+    }
+  } else {
+    pdlMarkDocumentStarted(surface);
+  }
+  if (((device->featureFlags & kFeatureOpenJobAtStartDoc) || IsFontDownloadJob(device)) &&
+      !(flags & kJobOpened)) {
+    // No page opening may be triggered by the job opening's output.
+    DWORD held = flags & (kPageHasOutput | kPageStateBegun);
+    flags |= kPageHasOutput | kPageStateBegun;
+    pdlBeginJobState(device);
+    flags = (flags & ~(kPageHasOutput | kPageStateBegun)) | held;
+  }
   return TRUE;
 }
 
 BOOL pdlStartPage(SURFOBJ* surface) {
-  // placeholder: the page's start; until then every page starts.
-  return DeviceOfSurface(surface) != nullptr;
-}
-
-BOOL pdlSendPage(SURFOBJ* surface) {
-  PclPdev* device = DeviceOfSurface(surface);
+  PclPdev* device = pdlDeviceOfSurface(surface);
   if (!device) return FALSE;
-  // placeholder: the page's closing sequence and counters; until then the page's output is sent.
-  return pdlFlushOutput(device);
-}
-
-BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
-  PclPdev* device = DeviceOfSurface(surface);
-  if (!device) return FALSE;
-  // placeholder: the job's closing sequence and the document's reset; until then the output is
-  // sent and the document ends.
-  BOOL sent = pdlFlushOutput(device);
-  device->documentFlags &= ~kDocumentStarted;
-  return sent;
+  if (device->rasterMode) {
+    ClearBand(surface);
+    device->bandTop = 0;
+    device->capture.mergeControl = 0;
+    device->capture.stateWord = 0xFFFF;
+  }
+  if (!(device->documentFlags & kPageHasOutput)) pdlBeginPageOutput(surface);
+  return !(device->documentFlags & kOutputFailed);
 }
 
 BOOL pdlStartBanding(SURFOBJ* surface, POINTL* origin) {
-  // placeholder: the page's first band; until then the one band starts at the page's top.
   *origin = {0, 0};
+  pdlBeginPageOutput(surface);
   return TRUE;
 }
 
 BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
-  // placeholder: the band's raster output; until then there is no further band.
-  *origin = {-1, -1};
+  if (!surface) return FALSE;
+  PclPdev* device = pdlDeviceOfSurface(surface);
+  if (!device) return FALSE;
+  pdlEndCapture(device);
+  if (device->bandTop == 0) {
+    // placeholder: merge control 252 at the first band of a page, with the merge-control cache.
+  }
+  LONG pageHeight = device->pdev.pageGeometry.printableHeight;
+  LONG bandHeight = surface->sizlBitmap.cy;
+  LONG lines = pageHeight - device->bandTop < bandHeight ? pageHeight - device->bandTop
+                                                        : bandHeight;
+  if (lines < 0) lines = 0;
+  RECTL band = {0, device->bandTop, surface->sizlBitmap.cx, device->bandTop + bandHeight};
+  DriverInstance* instance = device->pdev.pInstance;
+  LONG_PTR taken = instance->bandHook
+                       ? instance->bandHook(device, surface, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, &band, 0, nullptr, nullptr)
+                       : 0;
+  if (!taken) {
+    // placeholder: the band's lines go out as PCL raster with the raster transfer.
+  }
+  if (device->documentFlags & kOutputFailed) return FALSE;
+  device->bandTop += lines;
+  BOOL ok = TRUE;
+  if (device->bandTop < pageHeight && lines > 0) {
+    ClearBand(surface);
+    pdlBeginCapture(device);
+    *origin = {0, device->bandTop};
+  } else {
+    ok = pdlFlushCapture(device);
+    pdlEndPageState(device);
+    device->documentFlags &= ~kPageHasOutput;
+    *origin = {-1, -1};
+  }
+  device->documentFlags &= ~kBandState;
+  return ok;
+}
+
+BOOL pdlSendPage(SURFOBJ* surface) {
+  PclPdev* device = pdlDeviceOfSurface(surface);
+  if (!device) return FALSE;
+  BOOL sent;
+  if (device->rasterMode) {
+    POINTL origin;
+    sent = pdlNextBand(surface, &origin);
+  } else {
+    sent = pdlFinishPage(surface);
+  }
+  pdlFlushCapture(device);
+  pdlFlushOutput(device);
+  // In macro mode only the first page reaches the spooler.
+  if (MacroMode(device) == 1) device->documentFlags |= kOutputSuppressed;
+  return sent;
+}
+
+BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
+  PclPdev* device = pdlDeviceOfSurface(surface);
+  if (!device) return FALSE;
+  pdlEndJobState(device);
+  pdlFlushOutput(device);
+  device->documentFlags &= ~kClearedAtEnd;
+  pdlResetPrinterState(device);
+  memset(pdlPreviousSettingsCopy(device), 0xFF, device->pdev.cbSettings);
+  // placeholder: the job's downloaded-shade flags and its map of downloaded Unicode symbol sets
+  // are zeroed with the code that keeps them.
+  pdlResetPageCounters(device);
   return TRUE;
 }

@@ -44,3 +44,34 @@ BOOL pdlFlushCapture(PclPdev* device) {
   capture.stateWord = 0xFFFF;
   return ok;
 }
+
+namespace {
+
+// The device's language mode and printer-state caches change places with the capture's.
+void ExchangeCaptureState(PclPdev* device) {
+  PclCaptureState& capture = device->capture;
+  LONG mode = device->pdev.languageMode;
+  device->pdev.languageMode = capture.savedLanguageMode;
+  capture.savedLanguageMode = mode;
+  ULONG foreground = device->printerState.rgbForeground;
+  device->printerState.rgbForeground = capture.foreground[0];
+  capture.foreground[0] = foreground;
+  // placeholder: the merge-control cache, the second foreground cache and the 16-bit state change
+  // places with their copies once the drawing code keeps them.
+}
+
+}  // namespace
+
+BOOL pdlBeginCapture(PclPdev* device) {
+  if (device->documentFlags & kCaptureOn) return FALSE;
+  device->documentFlags |= kCaptureOn;
+  ExchangeCaptureState(device);
+  return TRUE;
+}
+
+BOOL pdlEndCapture(PclPdev* device) {
+  if (!(device->documentFlags & kCaptureOn)) return FALSE;
+  device->documentFlags &= ~kCaptureOn;
+  ExchangeCaptureState(device);
+  return TRUE;
+}

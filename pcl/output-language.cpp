@@ -48,15 +48,7 @@ bool IsHpgl2(LONG mode) { return (mode & 0xFF) == LANG_HPGL2 || (mode & 0xFF) ==
 }  // namespace
 
 void pdlSetLanguage(PclPdev* device, LONG mode) {
-  if (!(device->documentFlags & kPageHasOutput)) {
-    device->documentFlags |= kPageHasOutput;
-    pdlResetCursorState(device);
-    pdlBeginPageState(device);
-    if (device->rasterMode) {
-      device->documentFlags |= kCaptureOn | kCaptureFromRaster;
-      device->capture.startMode = device->pdev.languageMode;
-    }
-  }
+  if (!(device->documentFlags & kPageHasOutput)) pdlOpenPageOutput(device);
   if ((device->documentFlags & kCaptureOn) && device->capture.used == 0)
     device->capture.startMode = device->pdev.languageMode;
   LONG current = device->pdev.languageMode;

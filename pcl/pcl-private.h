@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "shared/command-script.h"
 #include "shared/complete-devmode.h"
 #include "shared/core-function-table.h"
 #include "shared/core-pdev.h"
@@ -23,8 +24,11 @@ constexpr DWORD kDocumentStarted = 0x1;
 constexpr DWORD kOutputFailed = 0x2;            // every later write fails at once
 constexpr DWORD kDocumentCarriedOver = 0x100;   // the device continues a reset device's document
 constexpr DWORD kCaptureFromRaster = 0x200;     // capture begun by a raster page's first output
-constexpr DWORD kPageStateBegun = 0x4000;
+constexpr DWORD kJobOpened = 0x1000;            // the job's opening sequence was sent
+constexpr DWORD kPageOpen = 0x2000;             // page opening sent, closing not yet
+constexpr DWORD kPageStateBegun = 0x4000;       // guards the page opening against re-entry
 constexpr DWORD kPageHasOutput = 0x8000;
+constexpr DWORD kBandState = 0x20000 | 0x80000;  // cleared after every band
 constexpr DWORD kCaptureOn = 0x200000;          // job data goes to the capture buffer
 constexpr DWORD kOutputSuppressed = 0x10000000;  // writes succeed without output
 // The document flags a reset device takes over from its predecessor.
@@ -120,6 +124,7 @@ struct PclCaptureState {
 // The printer-state caches of the drawing Parts that the output path resets.
 struct PclPrinterState {
   ULONG rgbForeground;        // the colour last sent; kUnknownForeground when unknown
+  LONG sourceTransparency;    // the mode last sent with "\e*v#N"
 };
 
 // The job's page and band counters.
@@ -143,6 +148,20 @@ struct PclHalftoneRecord {
   BYTE patternState;          // 255 when no pattern is chosen
   void* patternBuffer;
   ULONG patternWords[6];
+};
+
+// The drawing override of the watermark module: mode, outline width and the mix in both bytes.
+struct PclDrawOverride {
+  ULONG mode;
+  ULONG outlineWidth;
+  ULONG mixWord;
+};
+
+// The offset the text code adds to every position it sends while it is active.
+struct PclPageOffset {
+  LONG x;
+  LONG y;
+  BOOL active;
 };
 
 // Bytes of drawing state zeroed at enable; each drawing Part owns its group.
@@ -176,6 +195,9 @@ struct PclPdev {
   PclHalftoneRecord* halftone;    // class-1 printers only
   ULONG halftonePatternSize;
   PclPageCounters counters;
+  LONG bandTop;                   // the first line of the next band
+  PclDrawOverride drawOverride;
+  PclPageOffset pageOffset;
   DWORD endGuard;                 // kCorePdevSignature again
 };
 
@@ -339,6 +361,40 @@ LONG pdlDropSoftFontsAndReset(PclPdev* device, LONG kind);
 BOOL pdlFlushCapture(PclPdev* device);
 
 // ---------------------------------------------------------------------------------------------
+// Job, page and band control (job-control.cpp) and the escapes (escape.cpp)
+
+// The device of a document call's surface; null with last error 87 when it is none of this core.
+PclPdev* pdlDeviceOfSurface(SURFOBJ* surface);
+// `pages` non-zero: adds them to the physical and job page numbers; 0 with `reset`: every counter
+// back to its start. The mirrored runtime settings are written in both cases.
+void pdlAdvancePageCounters(PclPdev* device, LONG pages, BOOL reset);
+// The seven counters the settings mirror, written into the job's runtime settings.
+void pdlWritePageCounters(PclPdev* device);
+// The first output of a page: its cursor state and page state, and in raster mode the capture of
+// its job data. pdlBeginPageOutput does it for a document call, once per page.
+void pdlOpenPageOutput(PclPdev* device);
+BOOL pdlBeginPageOutput(SURFOBJ* surface);
+void pdlEndPageState(PclPdev* device);
+void pdlEndJobState(PclPdev* device);
+void pdlMarkDocumentStarted(SURFOBJ* surface);
+BOOL pdlFinishPage(SURFOBJ* surface);
+// The second settings copy: the settings of the page before, record B of every rule.
+CompleteDevmode* pdlPreviousSettingsCopy(PclPdev* device);
+
+LONG pdlIsEscapeSupported(PclPdev* device, ULONG escape);
+LONG pdlSetSideFlag(const void* in, PclPdev* device);
+LONG pdlSetSheetInfo(const void* in, PclPdev* device);
+LONG pdlSetCopyState(PclPdev* device, const void* in);
+LONG pdlSetPageOffset(PclPdev* device, LONG x, LONG y);
+LONG pdlPageOffsetHookA(PclPdev* device);
+LONG pdlPageOffsetHookB(PclPdev* device, LONG dx, LONG dy);
+
+// The capture of a banded page (output-capture.cpp): begin fails while capturing, end while not;
+// each exchanges the device's language mode and printer-state caches with the capture's.
+BOOL pdlBeginCapture(PclPdev* device);
+BOOL pdlEndCapture(PclPdev* device);
+
+// ---------------------------------------------------------------------------------------------
 // Settings and model access (settings-access.cpp)
 
 // A setting's address from its item id, record-relative or part-relative.
@@ -355,6 +411,27 @@ LONG pdlIsEmfEnabled(DriverInstance* instance, CompleteDevmode* settings);
 BOOL* pdlGetEmfEnabled(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlUseHpglText(DriverInstance* instance, CompleteDevmode* settings);
+// Toggles iGraphicsMode between 0 and 1 when its map value is not `wanted`.
+void pdlSetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings, LONG wanted);
+void pdlSetUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings, BOOL flag);
+// Whether text of `value` prints black: the text-to-black table's entry and its limit.
+LONG pdlTextToBlack(DriverInstance* instance, CompleteDevmode* settings, LONG value);
+LONG pdlGetRasterCompression(DriverInstance* instance);
+LONG pdlCompressBitmapFonts(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlGetHalftoneKind(DriverInstance* instance, CompleteDevmode* settings);
+// Red, green and blue weights in the low three bytes, adding up to 256.
+ULONG pdlGetGreyWeights(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlGetModelValue14(DriverInstance* instance);
+LONG pdlIsModelFlag17Clear(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlIsModelFlag18Set(DriverInstance* instance, CompleteDevmode* settings);
+LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings);
+// The two 16-bit values of the font download record.
+LONG pdlGetFontValue8(DriverInstance* instance);
+LONG pdlGetFontValue10(DriverInstance* instance);
+// How the job passes escape data through: 0 written, 2 not offered.
+LONG pdlGetPassThroughMode(DriverInstance* instance, CompleteDevmode* settings);
+// {x dpi, y dpi, x scale, y scale} of raster pages.
+void pdlGetRasterScale(DriverInstance* instance, CompleteDevmode* settings, LONG out[4]);
 const void* pdlGetHalftoneRecord(PclPdev* device, CompleteDevmode* settings);
 LONGLONG pdlGetAvailableMemory(DriverInstance* instance, CompleteDevmode* settings);
 void pdlGetPageGeometry(DriverInstance* instance, CompleteDevmode* settings, PageGeometry* out);
@@ -362,6 +439,13 @@ LONG pdlGetBandMemoryMegabytes(DriverInstance* instance);
 void* pdlGetDevHTInfo(DriverInstance* instance, CompleteDevmode* settings);
 LONG* pdlGetMacroMode(DriverInstance* instance, CompleteDevmode* settings);
 LONG* pdlGetJobFinishType(DriverInstance* instance, CompleteDevmode* settings);
+COLORADJUSTMENT* pdlGetColorAdjustment(DriverInstance* instance, CompleteDevmode* settings);
+LONG* pdlGetSoftFontId(DriverInstance* instance, CompleteDevmode* settings);
+LONG* pdlGetSoftFontDest(DriverInstance* instance, CompleteDevmode* settings);
+LONG* pdlGetSoftFontSize(DriverInstance* instance, CompleteDevmode* settings);
+LONG* pdlGetSoftFontChar(DriverInstance* instance, CompleteDevmode* settings);
+WCHAR* pdlGetSoftFontName(DriverInstance* instance, CompleteDevmode* settings);
+LONG* pdlGetCartridge1(DriverInstance* instance, CompleteDevmode* settings);
 
 void pdlSetInstructionPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
 void pdlSetRepeatNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
@@ -375,47 +459,6 @@ void pdlSetInsertedBlankPage(DriverInstance* instance, CompleteDevmode* settings
 
 // The capture buffer of banded pages: grows in steps of 1,024 bytes; FALSE when it cannot.
 BOOL pdlAppendCapture(PclPdev* device, const void* data, ULONG length);
-
-// The PCL model record (model field 59): 19 words; a map is an array indexed by a setting's
-// value, a value-or-setting word a literal when bits 14 and 15 are clear, else a SettingOffset.
-struct PclModelRecord {
-  ULONG_PTR kind;
-  ULONG_PTR size;
-  const LONG* memoryListClass6;       // {count, values in KB}
-  const LONG* memoryList;             // printer classes 1-4: {count, values in KB}
-  const LONG* graphicsModeMap;        // by iGraphicsMode; 1 marks raster graphics
-  ULONG_PTR rasterCompression;
-  const LONG* fontAliasPrefix;
-  ULONG_PTR textToBlackLimit;
-  const LONG* textToBlackMap;         // by fAllTextToBlack
-  const LONG* deviceFontRecord;       // {kind 1, size, two SettingOffsets, then the two maps}
-  ULONG_PTR halftoneKind;
-  const LONG* halftoneKindMap;
-  ULONG_PTR greyWeights;
-  const LONG* greyWeightMap;
-  ULONG_PTR value14;
-  const void* record15;
-  const void* bitmapFontCompression;
-  ULONG_PTR flag17;
-  ULONG_PTR flag18;
-};
-
-// The device-font record of the PCL model record, as its words are laid out.
-struct PclDeviceFontRecord {
-  ULONG_PTR kind;                     // 1 when its maps apply
-  ULONG_PTR size;
-  ULONG_PTR deviceFontSetting;        // SettingOffset of fUseDeviceFonts
-  ULONG_PTR hpglTextSetting;          // SettingOffset of fUseHPGLText
-  const LONG* deviceFontMap;          // by fUseDeviceFonts
-  const LONG* hpglTextMap;            // by fUseHPGLText
-};
-
-// One resolution's rendering records (model field 47 points to one per resolution).
-struct PclResolutionRecords {
-  const LONG* pageProtectionKb;       // by iPageProtection (0-3)
-  const BYTE* const* halftones;       // by iDitherType: 20-byte halftone entries
-  const LONG* rasterScale;            // {x dpi, y dpi, x scale, y scale}, or null
-};
 
 // ---------------------------------------------------------------------------------------------
 // Services of later parts of the core that the device and the output path call.

@@ -3,13 +3,8 @@
 #ifndef VELMAR_PCL_SCRIPT_PRIVATE_H
 #define VELMAR_PCL_SCRIPT_PRIVATE_H
 
-// placeholder: the core's header still declares its own reading of the PCL model record; the
-// shared record is renamed here until the settings accessors read the shared one.
-#define PclModelRecord SharedPclModelRecord
-#include "shared/command-script.h"
-#undef PclModelRecord
-
 #include "pcl/pcl-private.h"
+#include "shared/command-script.h"
 #include "shared/add-on.h"
 #include "shared/model-descriptor.h"
 

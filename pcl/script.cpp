@@ -77,13 +77,8 @@ LONG VariableValue(PclPdev* device, const Frame& frame, LONG region, LONG offset
   return value;
 }
 
-// The second settings copy of the device: the previous page's settings, record B of every rule.
-CompleteDevmode* PreviousSettings(PclPdev* device) {
-  return reinterpret_cast<CompleteDevmode*>(DeviceBytes(device) + device->pdev.cbSecondCopyOffset);
-}
-
 void CopyToPreviousSettings(PclPdev* device, const CompleteDevmode* settings) {
-  CompleteDevmode* previous = PreviousSettings(device);
+  CompleteDevmode* previous = pdlPreviousSettingsCopy(device);
   if (settings && settings != previous) memcpy(previous, settings, device->pdev.cbSettings);
 }
 
@@ -439,6 +434,6 @@ const CommandSequence* GetFontCommandSequence(DriverInstance* instance, LONG kin
 }
 
 LONG EvaluateDeviceRule(PclPdev* device, const ModelRuleStream* rule, CompleteDevmode* settings) {
-  return pdlEvaluateExpression(device->pdev.pInstance, rule, settings, PreviousSettings(device),
+  return pdlEvaluateExpression(device->pdev.pInstance, rule, settings, pdlPreviousSettingsCopy(device),
                                device->pdev.pageCounter);
 }

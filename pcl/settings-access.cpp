@@ -17,14 +17,21 @@ enum CoreItemId : int {
   kItemResolution = 1015,
   kItemEdgeToEdge = 1016,
   kItemMacroMode = 1029,
+  kItemColorAdjustment = 1031,
   kItemEmfEnabled = 1032,
   kItemDownloadingFont = 1033,
   kItemGraphicsMode = 1100,
   kItemPageProtection = 1104,
+  kItemAllTextToBlack = 1107,
   kItemUseDeviceFonts = 1108,
   kItemUseHpglText = 1109,
   kItemPrinterMemory = 2003,
   kItemDevHTInfo = 2006,
+  kItemSoftFontId = 3101,
+  kItemSoftFontDest = 3102,
+  kItemSoftFontSize = 3103,
+  kItemSoftFontChar = 3104,
+  kItemSoftFontName = 3105,
   kItemJobFinishType = 3106,
   kItemInstructionPageNumber = 3107,
   kItemRepeatNumber = 3108,
@@ -41,7 +48,15 @@ enum CoreItemId : int {
 constexpr LONGLONG kModelUnitsPerInch = 300;
 constexpr LONG kDefaultDpi = 300;
 constexpr LONG kDefaultBandMemoryMegabytes = 6;
-constexpr LONG kPageProtectionLevels = 4;
+// The raster compression methods the core can send (none, delta row, adaptive).
+constexpr ULONG_PTR kRasterCompressions[] = {0, 3, 5};
+constexpr LONG kDefaultHalftoneKind = 6;
+constexpr ULONG kDefaultGreyWeights = 0x001C974D;  // red 77, green 151, blue 28
+constexpr ULONG kGreyWeightTotal = 256;
+// Raster pages at a resolution without a raster-scale record are scaled from 150 dpi.
+constexpr LONG kRasterScaleBaseDpi = 150;
+// Models carry no pass-through word: every job passes escape data through.
+constexpr LONG kModelPassThroughMode = 0;
 
 // The model word that `fieldId` names, or null for a missing field or descriptor.
 const void* ModelWord(DriverInstance* instance, int fieldId) {
@@ -84,10 +99,8 @@ const ResolutionEntry* ResolutionOf(DriverInstance* instance, CompleteDevmode* s
 }
 
 // The rendering records of the job's resolution, or null without them.
-const PclResolutionRecords* RenderingRecordsOf(DriverInstance* instance,
-                                               CompleteDevmode* settings) {
-  const auto* records =
-      ModelPointer<PclResolutionRecords>(instance, kModelFieldRenderingRecords);
+const RenderingRecord* RenderingRecordsOf(DriverInstance* instance, CompleteDevmode* settings) {
+  const auto* records = ModelPointer<RenderingRecord>(instance, kModelFieldRenderingRecords);
   if (!records) return nullptr;
   LONG index = 0;
   if (!ResolutionOf(instance, settings, &index)) return nullptr;
@@ -101,11 +114,10 @@ bool MapValue(const LONG* map, LONG index, LONG* value) {
   return true;
 }
 
-const PclDeviceFontRecord* DeviceFontRecordOf(DriverInstance* instance) {
+const DeviceFontRecord* DeviceFontRecordOf(DriverInstance* instance) {
   const auto* pcl = ModelPointer<PclModelRecord>(instance, kModelFieldPclModelRecord);
-  if (!pcl || !pcl->deviceFontRecord) return nullptr;
-  const auto* record = reinterpret_cast<const PclDeviceFontRecord*>(pcl->deviceFontRecord);
-  return record->kind == 1 ? record : nullptr;
+  if (!pcl || !pcl->deviceFonts) return nullptr;
+  return pcl->deviceFonts->kind == 1 ? pcl->deviceFonts : nullptr;
 }
 
 // The paper record of a paper code, searched in table order. A code the model does not know
@@ -117,6 +129,44 @@ const PaperRecord* PaperOf(DriverInstance* instance, LONG code) {
   for (ULONG_PTR i = 0; i < count; ++i)
     if (papers[i].code == code) return &papers[i];
   return &papers[0];
+}
+
+const PclModelRecord* PclRecordOf(DriverInstance* instance) {
+  return ModelPointer<PclModelRecord>(instance, kModelFieldPclModelRecord);
+}
+
+// A value-or-setting word: a literal when its region bits are clear, else the 32-bit setting its
+// SettingOffset addresses (record-relative).
+LONG ValueOf(DriverInstance* instance, CompleteDevmode* settings, ValueOrSetting word) {
+  if (!(word & kSettingRegionMask)) return static_cast<LONG>(word);
+  ULONG byteOffset = 0;
+  BOOL stored = FALSE;
+  DecodeSettingOffset(instance, static_cast<SettingOffset>(word), &byteOffset, &stored);
+  if (ULONGLONG(byteOffset) + sizeof(LONG) > instance->completeSize) return 0;
+  LONG value = 0;
+  memcpy(&value, reinterpret_cast<BYTE*>(settings) + byteOffset, sizeof value);
+  return value;
+}
+
+// A value mapped through `map` when there is one; a value outside a map of `count` entries
+// stays as it is.
+LONG Mapped(const LONG* map, ULONG_PTR count, LONG value) {
+  if (!map || value < 0 || (count && ULONG_PTR(value) >= count)) return value;
+  return map[value];
+}
+
+LONG MappedRecordValue(DriverInstance* instance, CompleteDevmode* settings,
+                       const MappedValueRecord* record) {
+  return Mapped(record->map, record->valueCount, ValueOf(instance, settings, record->value));
+}
+
+// The font download record's bytes when the value readers may use it.
+const FontDownloadRecord* FontDownloadRecordOf(DriverInstance* instance) {
+  const auto* record = ModelPointer<FontDownloadRecord>(instance, kModelFieldFontDownloadRecord);
+  if (!record) return nullptr;
+  return record->kind == kFontDownloadRecordKind && record->size == kFontDownloadRecordSize
+             ? record
+             : nullptr;
 }
 
 LONGLONG ToDots(LONG modelUnits, LONG dpi) {
@@ -181,6 +231,12 @@ LONG pdlGetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings
   return value;
 }
 
+void pdlSetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings, LONG wanted) {
+  if (pdlGetGraphicsModeValue(instance, settings) == wanted) return;
+  auto* mode = static_cast<LONG*>(pdlSettingAddress(instance, settings, kItemGraphicsMode));
+  *mode = *mode == 0 ? 1 : 0;
+}
+
 LONG pdlIsDownloadingFont(DriverInstance* instance, CompleteDevmode* settings) {
   return ReadSetting(instance, settings, kItemDownloadingFont);
 }
@@ -194,44 +250,145 @@ BOOL* pdlGetEmfEnabled(DriverInstance* instance, CompleteDevmode* settings) {
 }
 
 LONG pdlUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings) {
-  const PclDeviceFontRecord* record = DeviceFontRecordOf(instance);
+  const DeviceFontRecord* record = DeviceFontRecordOf(instance);
   if (!record) return 1;
   LONG value = 0;
-  return MapValue(record->deviceFontMap, ReadSetting(instance, settings, kItemUseDeviceFonts),
+  return MapValue(record->useDeviceFontsMap, ReadSetting(instance, settings, kItemUseDeviceFonts),
                   &value) &&
          value == 1;
 }
 
+void pdlSetUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings, BOOL flag) {
+  const DeviceFontRecord* record = DeviceFontRecordOf(instance);
+  if (!record || !record->useDeviceFontsMap) return;
+  // A map that reads 0 as "on" stores the flag inverted.
+  LONG value = record->useDeviceFontsMap[0] == 1 ? !flag : flag != 0;
+  memcpy(pdlSettingAddress(instance, settings, kItemUseDeviceFonts), &value, sizeof value);
+}
+
 LONG pdlUseHpglText(DriverInstance* instance, CompleteDevmode* settings) {
-  const PclDeviceFontRecord* record = DeviceFontRecordOf(instance);
+  const DeviceFontRecord* record = DeviceFontRecordOf(instance);
   if (!record) return 1;
   LONG value = 0;
-  return MapValue(record->hpglTextMap, ReadSetting(instance, settings, kItemUseHpglText), &value) &&
+  return MapValue(record->useHpglTextMap, ReadSetting(instance, settings, kItemUseHpglText), &value) &&
          value == 1;
+}
+
+LONG pdlTextToBlack(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  LONG setting = ReadSetting(instance, settings, kItemAllTextToBlack);
+  if (!pcl || !pcl->textToBlackMap) return setting;
+  LONG entry = 0;
+  if (!MapValue(pcl->textToBlackMap, setting, &entry)) return 0;
+  return entry != 0 && ULONG_PTR(value) <= pcl->textToBlackLimit && value >= 0;
+}
+
+LONG pdlGetRasterCompression(DriverInstance* instance) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  if (!pcl) return 0;
+  for (ULONG_PTR accepted : kRasterCompressions)
+    if (pcl->rasterCompression == accepted) return static_cast<LONG>(accepted);
+  return 0;
+}
+
+LONG pdlCompressBitmapFonts(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  if (!pcl || !pcl->bitmapFontCompression) return 0;
+  return MappedRecordValue(instance, settings, pcl->bitmapFontCompression) == 1;
+}
+
+LONG pdlGetHalftoneKind(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  if (!pcl) return kDefaultHalftoneKind;
+  LONG kind = Mapped(pcl->halftoneKindMap, 0, ValueOf(instance, settings, pcl->halftoneKind));
+  return kind ? kind : kDefaultHalftoneKind;
+}
+
+ULONG pdlGetGreyWeights(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  if (!pcl) return kDefaultGreyWeights;
+  auto weights = static_cast<ULONG>(
+      Mapped(pcl->greyWeightsMap, 0, ValueOf(instance, settings, pcl->greyWeights)));
+  ULONG total = (weights & 0xFF) + ((weights >> 8) & 0xFF) + ((weights >> 16) & 0xFF);
+  return weights && total == kGreyWeightTotal ? weights : kDefaultGreyWeights;
+}
+
+LONG pdlGetModelValue14(DriverInstance* instance) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  return pcl ? static_cast<LONG>(pcl->deviceValue14) : 0;
+}
+
+LONG pdlIsModelFlag17Clear(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  return !pcl || ValueOf(instance, settings, pcl->flag17) == 0;
+}
+
+LONG pdlIsModelFlag18Set(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  return pcl && ValueOf(instance, settings, pcl->flag18) != 0;
+}
+
+LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings) {
+  const PclModelRecord* pcl = PclRecordOf(instance);
+  if (!pcl || !pcl->value15) return 0;
+  return MappedRecordValue(instance, settings, pcl->value15);
+}
+
+LONG pdlGetFontValue8(DriverInstance* instance) {
+  const FontDownloadRecord* record = FontDownloadRecordOf(instance);
+  return record ? record->value8 : 0;
+}
+
+LONG pdlGetFontValue10(DriverInstance* instance) {
+  const FontDownloadRecord* record = FontDownloadRecordOf(instance);
+  return record ? record->value10 : 0;
+}
+
+LONG pdlGetPassThroughMode(DriverInstance* instance, CompleteDevmode* settings) {
+  return kModelPassThroughMode;
+}
+
+void pdlGetRasterScale(DriverInstance* instance, CompleteDevmode* settings, LONG out[4]) {
+  const RenderingRecord* records = RenderingRecordsOf(instance, settings);
+  if (records && records->rasterScale) {
+    out[0] = records->rasterScale->xDpi;
+    out[1] = records->rasterScale->yDpi;
+    out[2] = records->rasterScale->xScale;
+    out[3] = records->rasterScale->yScale;
+  } else {
+    out[0] = pdlGetResolutionX(instance, settings);
+    out[1] = pdlGetResolutionY(instance, settings);
+    out[2] = out[0] / kRasterScaleBaseDpi;
+    out[3] = out[1] / kRasterScaleBaseDpi;
+  }
+  bool raster = pdlGetGraphicsModeValue(instance, settings) == 1;
+  for (int i = 2; i < 4; ++i)
+    if (raster || out[i] < 1) out[i] = 1;
 }
 
 const void* pdlGetHalftoneRecord(PclPdev* device, CompleteDevmode* settings) {
   DriverInstance* instance = device->pdev.pInstance;
-  const PclResolutionRecords* records = RenderingRecordsOf(instance, settings);
+  const RenderingRecord* records = RenderingRecordsOf(instance, settings);
   LONG ditherType = ReadSetting(instance, settings, kItemDitherType);
-  if (!records || !records->halftones || ditherType < 0) return nullptr;
+  if (!records || !records->halftones || ditherType < 0 || ditherType >= kDitherTypeCount)
+    return nullptr;
   return records->halftones[ditherType];
 }
 
 LONGLONG pdlGetAvailableMemory(DriverInstance* instance, CompleteDevmode* settings) {
   const auto* pcl = ModelPointer<PclModelRecord>(instance, kModelFieldPclModelRecord);
-  const PclResolutionRecords* records = RenderingRecordsOf(instance, settings);
+  const RenderingRecord* records = RenderingRecordsOf(instance, settings);
   // Without the model's memory tables nothing is known to be usable.
-  if (!pcl || !records || !records->pageProtectionKb) return 0;
+  if (!pcl || !records || !records->pageProtectionKilobytes) return 0;
   LONGLONG kilobytes = ReadSetting(instance, settings, kItemPrinterMemory);
-  if (const LONG* list = pcl->memoryList) {
-    LONG count = list[0];
-    LONGLONG index = kilobytes >= 0 && kilobytes <= count ? kilobytes : 0;
+  // The list is {count, values in KB}; an index past it reads its first value.
+  if (const LONG* list = pcl->classMemory; list && list[0] > 0) {
+    LONGLONG index = kilobytes >= 0 && kilobytes < LONGLONG(list[0]) ? kilobytes : 0;
     kilobytes = list[1 + index];
   }
   LONG protection = ReadSetting(instance, settings, kItemPageProtection);
-  if (protection < 0 || protection >= kPageProtectionLevels) protection = 0;
-  return (kilobytes * 1024 - records->pageProtectionKb[protection]) * 1024;
+  if (protection < 0 || protection >= kPageProtectionCount) protection = 0;
+  return (kilobytes * 1024 - LONGLONG(records->pageProtectionKilobytes[protection])) * 1024;
 }
 
 void pdlGetPageGeometry(DriverInstance* instance, CompleteDevmode* settings, PageGeometry* out) {
@@ -283,6 +440,30 @@ void* pdlGetDevHTInfo(DriverInstance* instance, CompleteDevmode* settings) {
 
 LONG* pdlGetMacroMode(DriverInstance* instance, CompleteDevmode* settings) {
   return static_cast<LONG*>(pdlSettingAddress(instance, settings, kItemMacroMode));
+}
+
+COLORADJUSTMENT* pdlGetColorAdjustment(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<COLORADJUSTMENT*>(pdlSettingAddress(instance, settings, kItemColorAdjustment));
+}
+
+LONG* pdlGetSoftFontId(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<LONG*>(pdlPartSettingAddress(instance, settings, kItemSoftFontId));
+}
+LONG* pdlGetSoftFontDest(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<LONG*>(pdlPartSettingAddress(instance, settings, kItemSoftFontDest));
+}
+LONG* pdlGetSoftFontSize(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<LONG*>(pdlPartSettingAddress(instance, settings, kItemSoftFontSize));
+}
+LONG* pdlGetSoftFontChar(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<LONG*>(pdlPartSettingAddress(instance, settings, kItemSoftFontChar));
+}
+WCHAR* pdlGetSoftFontName(DriverInstance* instance, CompleteDevmode* settings) {
+  return static_cast<WCHAR*>(pdlPartSettingAddress(instance, settings, kItemSoftFontName));
+}
+
+LONG* pdlGetCartridge1(DriverInstance* instance, CompleteDevmode* settings) {
+  return &PrinterPartOf(instance, settings)->iCartridge1;
 }
 
 LONG* pdlGetJobFinishType(DriverInstance* instance, CompleteDevmode* settings) {

@@ -306,8 +306,9 @@ TEST(CoreDevice, ResetBeforeTheDocumentTakesOnlyTheJobFinishTypeAndFonts) {
   EXPECT_TRUE(pdlResetPDEV(old.core, fresh.core));
   const RuntimeSettings* runtime = RuntimePartOf(kernel.instance(), fresh.core->pSettings);
   EXPECT_EQ(runtime->iJobFinishType, 7);
-  EXPECT_EQ(runtime->iJobPageNumber, 0);
-  EXPECT_EQ(fresh.device()->counters.jobPageNumber, 0);
+  // The fresh device keeps the counters its enable started: job page 1.
+  EXPECT_EQ(runtime->iJobPageNumber, 1);
+  EXPECT_EQ(fresh.device()->counters.jobPageNumber, 1);
   EXPECT_EQ(fresh.device()->documentFlags & kDocumentCarriedOver, 0u);
   EXPECT_EQ(fresh.core->languageMode, LANG_RAW);
   EXPECT_STREQ(fresh.core->documentName, "");

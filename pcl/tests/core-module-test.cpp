@@ -64,7 +64,6 @@ TEST_F(CoreModule, TheFirstCallInitialisesAndShutdownReturnsToTheStart) {
 TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
   CoreFunctionTable* table = pdlGetFuncTable(nullptr);
   SURFOBJ surface{};
-  POINTL point{5, 5};
   ULONG dither = 0;
   EngSetLastError(kUntouchedError);
   struct Answer {
@@ -92,9 +91,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
       {11, CoreSlotFunction<decltype(&pdlQueryAdvanceWidths)>(table, kCoreQueryAdvanceWidths)(
                nullptr, nullptr, 0, nullptr, nullptr, 0),
        FALSE},
-      {18, CoreSlotFunction<decltype(&pdlEscape)>(table, kCoreEscape)(&surface, 1, 0, nullptr, 0,
-                                                                      nullptr),
-       LONG_PTR(ULONG(-1))},
       {20, CoreSlotFunction<decltype(&pdlRealizeBrush)>(table, kCoreRealizeBrush)(
                nullptr, &surface, nullptr, nullptr, nullptr, 0),
        FALSE},
@@ -132,13 +128,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
   EXPECT_EQ(dither, 0u);
   EXPECT_EQ(EngGetLastError(), kUntouchedError);
 
-  EXPECT_TRUE(CoreSlotFunction<decltype(&pdlStartBanding)>(table, kCoreStartBanding)(&surface,
-                                                                                     &point));
-  EXPECT_EQ(point.x, 0);
-  EXPECT_EQ(point.y, 0);
-  EXPECT_TRUE(CoreSlotFunction<decltype(&pdlNextBand)>(table, kCoreNextBand)(&surface, &point));
-  EXPECT_EQ(point.x, -1);
-  EXPECT_EQ(point.y, -1);
 }
 
 TEST_F(CoreModule, DocumentSlotsRefuseASurfaceWithoutADeviceOfTheCore) {
@@ -162,6 +151,11 @@ TEST_F(CoreModule, DocumentSlotsRefuseASurfaceWithoutADeviceOfTheCore) {
     for (const Call& call : calls) {
       EXPECT_FALSE(call.result) << call.slot;
     }
+    POINTL point{5, 5};
+    EXPECT_FALSE(CoreSlotFunction<decltype(&pdlNextBand)>(table, kCoreNextBand)(surface, &point));
+    EXPECT_EQ(CoreSlotFunction<decltype(&pdlEscape)>(table, kCoreEscape)(surface, 20, 0, nullptr,
+                                                                         0, nullptr),
+              0u);
     EngSetLastError(0);
     EXPECT_FALSE(pdlStartDoc(surface, name, 1));
     EXPECT_EQ(EngGetLastError(), ULONG(ERROR_INVALID_PARAMETER));

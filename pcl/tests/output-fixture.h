@@ -48,7 +48,18 @@ class OutputDevice {
     instance_.descriptor = &descriptor_;
     instance_.getModelField = GetModelField;
     instance_.itemIdToSettingOffset = ItemIdToSettingOffset;
+    instance_.devmodeSize = descriptor_.devmodeSize;
+    instance_.runtimeOffset = descriptor_.runtimeOffset;
+    instance_.completeSize = descriptor_.completeSize;
+    // The model's own command sequences stay out of the output tests' bytes.
+    descriptor_.jobStartCommands = nullptr;
+    descriptor_.jobEndCommands = nullptr;
+    descriptor_.pageStartCommands = nullptr;
+    descriptor_.pageEndCommands = nullptr;
+    settings_.assign(descriptor_.completeSize / sizeof(ULONG_PTR) + 1, 0);
     device_ = std::make_unique<PclPdev>();
+    device_->pdev.pSettings = reinterpret_cast<CompleteDevmode*>(settings_.data());
+    device_->pdev.cbSettings = static_cast<DWORD>(descriptor_.completeSize);
     device_->pdev.dwSignature = kCorePdevSignature;
     device_->endGuard = kCorePdevSignature;
     device_->pdev.pInstance = &instance_;
@@ -114,6 +125,7 @@ class OutputDevice {
   ModelDescriptor descriptor_{};
   ModuleFileEntry files_[kModuleFileRowCount] = {};
   TaggingRecord tagging_{};
+  std::vector<ULONG_PTR> settings_;  // the job's settings, zeroed
   std::unique_ptr<PclPdev> device_;
 };
 

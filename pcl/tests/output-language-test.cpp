@@ -104,8 +104,11 @@ TEST(LanguageSwitch, TheFirstOutputOfAPageBeginsIt) {
   ASSERT_EQ(pdlInitOutputBuffer(device.get()), kOutputBufferSize);
   pdlWriteString(device.get(), LANG_PCL, "x");
   EXPECT_TRUE(device->documentFlags & kPageHasOutput);
-  EXPECT_TRUE(device->documentFlags & kPageStateBegun);
+  EXPECT_EQ(device->documentFlags & (kJobOpened | kPageOpen | kPageStateBegun),
+            kJobOpened | kPageOpen);
   EXPECT_FALSE(device->documentFlags & kCaptureOn);
+  pdlFlushOutput(device.get());
+  EXPECT_EQ(device.AllWritten(), "\x1b*r0F\x1b*v0n1Ox");
 }
 
 TEST(LanguageSwitch, ARasterPagesFirstOutputStartsCapture) {
@@ -116,13 +119,14 @@ TEST(LanguageSwitch, ARasterPagesFirstOutputStartsCapture) {
   pdlWriteString(device.get(), LANG_PCL, "\x1b*r1A");
   EXPECT_EQ(device->documentFlags & (kCaptureOn | kCaptureFromRaster),
             kCaptureOn | kCaptureFromRaster);
-  EXPECT_EQ(device->capture.startMode, LANG_PJL);
-  const std::string captured = "@PJL ENTER LANGUAGE=PCL\n\x1b*r1A";
+  // The job and page opening go out ahead of the capture, which starts in their language.
+  EXPECT_EQ(device->capture.startMode, LANG_PCL);
+  const std::string captured = "\x1b*r1A";
   ASSERT_EQ(device->capture.used, captured.size());
   EXPECT_EQ(std::string(reinterpret_cast<char*>(device->capture.buffer), device->capture.used),
             captured);
   pdlFlushOutput(device.get());
-  EXPECT_EQ(device.AllWritten(), "");
+  EXPECT_EQ(device.AllWritten(), "@PJL ENTER LANGUAGE=PCL\n\x1b*r0F\x1b*v0n1O");
 }
 
 TEST(LanguageSwitch, EscapesLeaveOutAZeroValue) {

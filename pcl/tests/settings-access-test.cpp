@@ -87,8 +87,8 @@ TEST(SettingsAccess, ValuesFromTheModelAndTheSettings) {
 }
 
 TEST(SettingsAccess, AvailableMemoryFromTheModelsTables) {
-  static const LONG protection600[] = {0, 1738, 1738, 2136};
-  static const PclResolutionRecords records[] = {{protection600, nullptr, nullptr},
+  static const ULONG protection600[] = {0, 1738, 1738, 2136};
+  static const RenderingRecord records[] = {{protection600, nullptr, nullptr},
                                                  {protection600, nullptr, nullptr}};
   PclModelRecord pcl{};
   auto descriptor = CopyOfDescriptor(0);
@@ -163,6 +163,99 @@ TEST(SettingsAccess, RuntimeSettersWriteTheirFields) {
   settings->iOffsetSS = 0x7FFFFF00;
   pdlSetCopyNumber(instance, settings, 3);
   EXPECT_EQ(RuntimePartOf(instance, settings)->iCopyNumber, 3);
+}
+
+TEST(SettingsAccess, ValuesOfThePclModelRecord) {
+  static const LONG graphicsModes[] = {1, 0};
+  static const LONG textToBlack[] = {0, 1, 4, 0};
+  static const LONG deviceFontsMap[] = {0, 1};
+  static const LONG hpglTextMap[] = {0, 1};
+  static const LONG compressionMap[] = {0, 1};
+  static const RasterScaleRecord scale = {600, 600, 3, 3};
+  static const ULONG protection[] = {0, 0, 0, 0};
+  static const RenderingRecord records[] = {{protection, nullptr, nullptr},
+                                            {protection, nullptr, &scale}};
+  DeviceFontRecord deviceFonts{1, 24, 0, 0, deviceFontsMap, hpglTextMap};
+  MappedValueRecord compression{1, 20, 1, 2, compressionMap};
+  PclModelRecord pcl{};
+  pcl.kind = kPclModelRecordKind;
+  pcl.graphicsModeMap = graphicsModes;
+  pcl.rasterCompression = 4;  // not a method the core sends
+  pcl.textToBlackLimit = 256;
+  pcl.textToBlackMap = textToBlack;
+  pcl.deviceFonts = &deviceFonts;
+  pcl.greyWeights = 0x00101010;  // 48: not a set of weights
+  pcl.deviceValue14 = 2;
+  pcl.bitmapFontCompression = &compression;
+  pcl.flag18 = 1;
+  FontDownloadRecord font{};
+  font.kind = kFontDownloadRecordKind;
+  font.size = kFontDownloadRecordSize;
+  font.value8 = 101;
+  font.value10 = -46;
+  auto descriptor = CopyOfDescriptor(0);
+  descriptor->pclModelRecord = &pcl;
+  descriptor->renderingRecords = records;
+  descriptor->fontDownloadRecord = &font;
+  KernelInstance kernel(0, descriptor.get());
+  DriverInstance* instance = kernel.instance();
+  CompleteDevmode* settings = kernel.CopyOfDefaults();
+
+  EXPECT_EQ(pdlGetRasterCompression(instance), 0);
+  EXPECT_EQ(pdlGetGreyWeights(instance, settings), 0x001C974Du);
+  pcl.greyWeights = 0x00205060;  // 32 + 80 + 96 = 208
+  EXPECT_EQ(pdlGetGreyWeights(instance, settings), 0x001C974Du);
+  pcl.greyWeights = 0x00406080;  // 64 + 96 + 128 = 288
+  EXPECT_EQ(pdlGetGreyWeights(instance, settings), 0x001C974Du);
+  pcl.greyWeights = 0x00603070;  // 112 + 48 + 96 = 256
+  EXPECT_EQ(pdlGetGreyWeights(instance, settings), 0x00603070u);
+  EXPECT_EQ(pdlGetHalftoneKind(instance, settings), 6);
+  EXPECT_EQ(pdlGetModelValue14(instance), 2);
+  EXPECT_EQ(pdlGetModelValue15(instance, settings), 0);
+  EXPECT_TRUE(pdlIsModelFlag17Clear(instance, settings));
+  EXPECT_TRUE(pdlIsModelFlag18Set(instance, settings));
+  EXPECT_EQ(pdlCompressBitmapFonts(instance, settings), 1);
+  EXPECT_EQ(pdlGetFontValue8(instance), 101);
+  EXPECT_EQ(pdlGetFontValue10(instance), -46);
+  font.size = 36;
+  EXPECT_EQ(pdlGetFontValue8(instance), 0);
+
+  // Text to black: the table's entry and the limit.
+  settings->fAllTextToBlack = 2;
+  EXPECT_EQ(pdlTextToBlack(instance, settings, 256), 1);
+  EXPECT_EQ(pdlTextToBlack(instance, settings, 257), 0);
+  settings->fAllTextToBlack = 0;
+  EXPECT_EQ(pdlTextToBlack(instance, settings, 1), 0);
+
+  // The graphics mode toggles until its map gives what is wanted.
+  settings->iGraphicsMode = 1;
+  pdlSetGraphicsModeValue(instance, settings, 1);
+  EXPECT_EQ(settings->iGraphicsMode, 0);
+  pdlSetGraphicsModeValue(instance, settings, 1);
+  EXPECT_EQ(settings->iGraphicsMode, 0);
+
+  // Raster scales: the resolution's record, else dpi / 150; raster graphics scale by 1.
+  struct Case {
+    LONG resolution;
+    LONG graphicsMode;
+    LONG expected[4];
+  } cases[] = {{k300Dpi, 1, {300, 300, 2, 2}},
+               {k600Dpi, 1, {600, 600, 3, 3}},
+               {k300Dpi, 0, {300, 300, 1, 1}}};
+  for (const Case& test : cases) {
+    settings->iResolution = test.resolution;
+    settings->iGraphicsMode = test.graphicsMode;
+    LONG out[4] = {};
+    pdlGetRasterScale(instance, settings, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], test.expected[i]) << i;
+  }
+
+  // The device-font flag is written straight through a map that reads 1 as "on".
+  pdlSetUseDeviceFonts(instance, settings, TRUE);
+  EXPECT_EQ(settings->fUseDeviceFonts, 1);
+  EXPECT_EQ(pdlUseDeviceFonts(instance, settings), 1);
+  pdlSetUseDeviceFonts(instance, settings, FALSE);
+  EXPECT_EQ(pdlUseDeviceFonts(instance, settings), 0);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// An enabled device of the PCL core on a hand-built kernel instance, with the surface its
+// document calls pass and every EngWritePrinter call recorded: the fixture of the job control
+// and escape tests.
+#ifndef VELMAR_PCL_TESTS_JOB_FIXTURE_H
+#define VELMAR_PCL_TESTS_JOB_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winddi.h>
+
+#include <string>
+#include <vector>
+
+#include <platform/engine.h>
+
+#include "pcl/pcl-private.h"
+#include "pcl/tests/kernel-instance-fixture.h"
+
+namespace job_tests {
+
+inline HANDLE const kPrinter = reinterpret_cast<HANDLE>(0x1234);
+
+class JobDevice {
+ public:
+  // `descriptor` replaces the model's own; `tagged` chooses the output's framing.
+  explicit JobDevice(int model = 0, const ModelDescriptor* descriptor = nullptr,
+                     bool tagged = false)
+      : kernel_(model, descriptor) {
+    platform::engine::SetPrinterWriteHook(
+        [this](HANDLE printer, const void* data, DWORD size, DWORD* written) {
+          EXPECT_EQ(printer, kPrinter);
+          if (failWrites) {
+            EngSetLastError(ERROR_WRITE_FAULT);
+            return FALSE;
+          }
+          writes.emplace_back(static_cast<const char*>(data), size);
+          *written = size;
+          return TRUE;
+        });
+    core_ = pdlEnablePDEV(kernel_.instance(), nullptr, const_cast<LPWSTR>(u"TESTFILE:"), 0,
+                          nullptr, 0, nullptr, 0, nullptr, nullptr,
+                          const_cast<LPWSTR>(u"Office Printer"), kPrinter);
+    EXPECT_NE(core_, nullptr);
+    if (core_) AsPclPdev(core_)->output.tagged = tagged;
+    surface_.dhpdev = reinterpret_cast<DHPDEV>(core_);
+  }
+  ~JobDevice() {
+    if (core_) pdlDisablePDEV(core_);
+    platform::engine::SetPrinterWriteHook({});
+  }
+  JobDevice(const JobDevice&) = delete;
+  JobDevice& operator=(const JobDevice&) = delete;
+
+  PclPdev* device() { return AsPclPdev(core_); }
+  CorePdev* core() { return core_; }
+  SURFOBJ* surface() { return &surface_; }
+  DriverInstance* instance() { return kernel_.instance(); }
+  CompleteDevmode* settings() { return core_->pSettings; }
+
+  // Everything the spooler received, and forgets it.
+  std::string TakeWritten() {
+    std::string all;
+    for (const std::string& write : writes) all += write;
+    writes.clear();
+    return all;
+  }
+
+  std::vector<std::string> writes;
+  bool failWrites = false;
+
+ private:
+  KernelInstance kernel_;
+  CorePdev* core_ = nullptr;
+  SURFOBJ surface_{};
+};
+
+}  // namespace job_tests
+
+#endif
