@@ -64,22 +64,6 @@ BOOL ModelTagsOutput(PclPdev* device) {
          0;
 }
 
-// The ops whose second word is the length of data that follows the header.
-bool CarriesData(ULONG op) {
-  switch (op) {
-    case STREAM_OP_SET_FILE_NAME:
-    case STREAM_OP_SEND_NAMED_FILE:
-    case STREAM_OP_WRITE_FILE_SIZE:
-    case STREAM_OP_WRITE_FILE_SIZE_PLUS:
-    case STREAM_OP_WRITE_FILE_SIZE_BINARY:
-    case STREAM_OP_SET_PRINTER_DATA:
-    case STREAM_OP_COPY_NAMED_FILE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 ULONG pdlInitOutputBuffer(PclPdev* device) {
@@ -168,13 +152,13 @@ ULONG pdlWriteStreamRecord(PclPdev* device, ULONG op, LONG value, const void* da
   bool jobOrPrinterData = op == STREAM_OP_JOB_DATA || op == STREAM_OP_PRINTER_DATA;
   if (!jobOrPrinterData && !output.tagged) return 0;  // file operations need the reader
   ULONG dataBytes = 0;
-  if (CarriesData(op) && value > 0) {
+  if (IsFileOpWithData(op) && value > 0) {
     if (!data || ULONG(value) > kLargestRecordData) return 0;
     dataBytes = ULONG(value);
   }
   // A data-carrying header announces exactly the data behind it; job and printer data records
   // start empty, so the next bytes of the same op extend them correctly.
-  ULONG secondWord = CarriesData(op) || jobOrPrinterData ? dataBytes : ULONG(value);
+  ULONG secondWord = IsFileOpWithData(op) || jobOrPrinterData ? dataBytes : ULONG(value);
   if (UsedBytes(output) + kHeaderSize + dataBytes <= kOutputBufferSize)
     pdlOpenStreamRecord(device);
   else

@@ -15,6 +15,7 @@
 #include "shared/core-function-table.h"
 #include "shared/core-pdev.h"
 #include "shared/driver-instance.h"
+#include "shared/stream-record.h"
 
 // ---------------------------------------------------------------------------------------------
 // The device record (core-device*.cpp)
@@ -39,32 +40,6 @@ constexpr ULONG kUnknownForeground = 0xF0000000;
 constexpr ULONG kFlushedForeground = 0x0F000000;
 constexpr BYTE kUnknownMergeControl = 0xFC;
 
-// The stream's data ops and the record marker.
-enum StreamOp : ULONG {
-  STREAM_OP_SET_FILE_NAME = 0,
-  STREAM_OP_OPEN_FILE = 1,
-  STREAM_OP_CLOSE_FILE = 2,
-  STREAM_OP_DROP_KEPT_FILE = 3,
-  STREAM_OP_SEND_KEPT_FILE = 4,
-  STREAM_OP_SEND_NAMED_FILE = 5,
-  STREAM_OP_WRITE_FILE_SIZE = 6,
-  STREAM_OP_WRITE_FILE_SIZE_PLUS = 7,
-  STREAM_OP_WRITE_FILE_SIZE_BINARY = 8,
-  STREAM_OP_WRITE_KEPT_FILE_SIZE = 9,
-  STREAM_OP_JOB_DATA = 15,
-  STREAM_OP_PRINTER_DATA = 16,
-  STREAM_OP_SET_PRINTER_DATA = 17,
-  STREAM_OP_COPY_NAMED_FILE = 18,
-};
-constexpr ULONG kStreamRecordMarker = 0xADD1;
-
-// A stream record's header on the wire (little-endian, 12 bytes).
-struct StreamRecordHeader {
-  ULONG op;
-  ULONG lengthOrParameter;
-  ULONG marker;
-};
-static_assert(sizeof(StreamRecordHeader) == 12);
 
 constexpr ULONG kOutputBufferSize = 4096;
 

@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "settings/storage.h"
 #include "shared/add-on.h"
+#include "shared/module-directory.h"
 #include "shared/ui-func-table.h"
 
 namespace {
@@ -95,16 +96,7 @@ ULONG_PTR QueryOsLevel() {
 }
 
 HMODULE LoadSiblingModule(LPCWSTR fileName) {
-  if (!fileName || !fileName[0]) return nullptr;
-  WCHAR path[MAX_PATH + 1];
-  DWORD length = GetModuleFileNameW(DriverModuleHandle(), path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  size_t nameLength = static_cast<size_t>(lstrlenW(fileName));
-  if (length + nameLength >= MAX_PATH - 1) return nullptr;
-  DWORD directoryEnd = length;
-  while (directoryEnd > 0 && path[directoryEnd - 1] != u'\\') --directoryEnd;
-  memcpy(path + directoryEnd, fileName, (nameLength + 1) * sizeof(WCHAR));
-  return LoadLibraryW(path);
+  return LoadModuleBeside(DriverModuleHandle(), fileName);
 }
 
 BOOL GetDriverDirectory(LPWSTR buffer) {

@@ -10,6 +10,7 @@
 #include "settings/convert-devmode.h"
 #include "settings/ext-dev-settings.h"
 #include "settings/instance.h"
+#include "settings/spooler-pass-through.h"
 #include "settings/model/capabilities.h"
 
 namespace {
@@ -36,6 +37,11 @@ DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, WORD capabi
       QueryDeviceCapability(instance, printer, capability, deviceName, output, devmode));
 }
 static_assert(std::is_same_v<decltype(&DrvDeviceCapabilities), PFN_DrvDeviceCapabilities>);
+static_assert(std::is_same_v<decltype(&SPLStartDoc), PFN_SPLStartDoc>);
+static_assert(std::is_same_v<decltype(&SPLWritePrinter), PFN_SPLWritePrinter>);
+static_assert(std::is_same_v<decltype(&SPLGetPrinter), PFN_SPLGetPrinter>);
+static_assert(std::is_same_v<decltype(&SPLEndDoc), PFN_SPLEndDoc>);
+static_assert(std::is_same_v<decltype(&SPLAbortDoc), PFN_SPLAbortDoc>);
 
 // Process attach keeps the module and creates the instance cache; process detach frees every
 // instance with its modules. Thread notifications change nothing.
@@ -62,6 +68,11 @@ const platform::ModuleExport kExports[] = {
     {"DrvConvertDevMode", 0, platform::ExportAddress(&DrvConvertDevMode)},
     {"DevQueryPrintEx", 0, platform::ExportAddress(&DevQueryPrintEx)},
     {"KrelCreateExDevSettings", 0, platform::ExportAddress(&KrelCreateExDevSettings)},
+    {"SPLStartDoc", 0, platform::ExportAddress(&SPLStartDoc)},
+    {"SPLWritePrinter", 0, platform::ExportAddress(&SPLWritePrinter)},
+    {"SPLGetPrinter", 0, platform::ExportAddress(&SPLGetPrinter)},
+    {"SPLEndDoc", 0, platform::ExportAddress(&SPLEndDoc)},
+    {"SPLAbortDoc", 0, platform::ExportAddress(&SPLAbortDoc)},
 };
 VELMAR_DESCRIBE_MODULE(platform::ModuleEntryKind::DllMain, platform::ExportAddress(&DllMain),
                        kExports);
