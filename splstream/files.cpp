@@ -18,17 +18,13 @@ constexpr DWORD kTempPathChars = 260;
 constexpr DWORD kMessageChars = 512;
 constexpr DWORD kMacroRecordHeaderSize = 20;
 
-// The message box of the error box. placeholder: MessageBoxW, once the platform declares it.
-void ShowMessageBox(LPCWSTR text, LPCWSTR caption, UINT style) {}
-
 // The system's text for the last error, in a box titled "GetLastError".
 void ShowErrorBox() {
-  constexpr UINT kIconInformation = 0x40;
   DWORD error = GetLastError();
   WCHAR text[kMessageChars] = {};
   FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                  text, kMessageChars, nullptr);
-  ShowMessageBox(text, u"GetLastError", kIconInformation);
+  MessageBoxW(nullptr, text, u"GetLastError", MB_ICONINFORMATION);
   SetLastError(error);
 }
 

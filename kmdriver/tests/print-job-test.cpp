@@ -1,7 +1,7 @@
 // A job from an application to the port on a printer of each model: GDI loads VelmarKX through
 // the engine's driver host, the kernel instance of the model is built, the PCL core prints the
-// document, and the bytes the core's device writer is given reach the port file framed as the
-// core's stream records.
+// document as its stream records, and VelmarS hands the plain stream to the port; without the
+// spooler-side module the records themselves reach the port.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winddi.h>
@@ -72,45 +72,78 @@ bool IsRecordStream(const std::string& stream) {
   return at == stream.size();
 }
 
-TEST(PrintJob, AJobOnEachModelReachesThePortThroughTheCore) {
+// Prints one page on `printer` with the known bytes written through the core's device writer,
+// each flushed before and after so that they are one job-data record of their own; the port
+// file's bytes.
+std::string PrintKnownPage(const std::u16string& printer, const std::string& known) {
+  HDC dc = CreateDCW(u"winspool", printer.c_str(), nullptr, nullptr);
+  EXPECT_NE(dc, nullptr) << GetLastError();
+  if (!dc) return {};
+  DOCINFOW document{sizeof(DOCINFOW), u"Known bytes", nullptr, nullptr, 0};
+  EXPECT_GT(StartDocW(dc, &document), 0) << GetLastError();
+  EXPECT_GT(StartPage(dc), 0) << GetLastError();
+
+  auto* device = reinterpret_cast<CorePdev*>(platform::gdi::DriverDeviceOf(dc));
+  EXPECT_NE(device, nullptr);
+  CoreWriter writer;
+  EXPECT_NE(writer.get(), nullptr);
+  if (device && writer.get()) {
+    EXPECT_EQ(device->dwSignature, kCorePdevSignature);
+    EXPECT_EQ(device->iPdevMode, ULONG(kCorePdevDirect));
+    constexpr ULONG kFlush = 7;
+    auto size = static_cast<ULONG>(known.size());
+    writer.get()(device, kFlush, nullptr, 0);
+    EXPECT_EQ(writer.get()(device, 0, known.data(), size), size);
+    writer.get()(device, kFlush, nullptr, 0);
+  }
+  EXPECT_GT(EndPage(dc), 0) << GetLastError();
+  EXPECT_GT(EndDoc(dc), 0) << GetLastError();
+  EXPECT_TRUE(DeleteDC(dc));
+  // The last device is gone: the graphics DLL tore down its instances.
+  EXPECT_EQ(platform::engine::LivePoolBlocks(platform::engine::PoolTag("Dmin")), 0u);
+  return ReadHostFile(platform::RootDirectory() + "/port.prn");
+}
+
+void ForgetSpoolerModule(const std::u16string& printer) {
+  HANDLE handle = driver_tests::OpenModelPrinter(printer.c_str(), PRINTER_ALL_ACCESS);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(DeletePrinterDataW(handle, const_cast<LPWSTR>(u"SPLUserModePrinterDriver")),
+            DWORD(ERROR_SUCCESS));
+  ClosePrinter(handle);
+}
+
+const std::string kKnown = "\x1b%-12345X@PJL COMMENT known bytes\r\n";
+const std::string kStreamMagicBytes("\xd1\xad\x00\x00", 4);
+
+TEST(PrintJob, AJobOnEachModelReachesThePortThroughTheSpoolerSideModule) {
   for (int model = 0; model < kModelCount; ++model) {
     SCOPED_TRACE(model);
     std::u16string printer = u"Desk ";
     printer.push_back(char16_t(u'1' + model));
     driver_tests::AddModelPrinter(printer.c_str(), kModelTable[model].name);
     if (HasFatalFailure()) return;
-    std::string port = platform::RootDirectory() + "/port.prn";
 
-    HDC dc = CreateDCW(u"winspool", printer.c_str(), nullptr, nullptr);
-    ASSERT_NE(dc, nullptr) << GetLastError();
-    DOCINFOW document{sizeof(DOCINFOW), u"Known bytes", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &document), 0) << GetLastError();
-    ASSERT_GT(StartPage(dc), 0) << GetLastError();
+    // VelmarS takes the records apart: the port gets the plain PJL and PCL stream.
+    std::string output = PrintKnownPage(printer, kKnown);
+    EXPECT_EQ(output.rfind("\x1b%-12345X@PJL", 0), 0u);
+    EXPECT_NE(output.find(kKnown), std::string::npos);
+    EXPECT_EQ(output.find(kStreamMagicBytes), std::string::npos);
+  }
+}
 
-    auto* device = reinterpret_cast<CorePdev*>(platform::gdi::DriverDeviceOf(dc));
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(device->dwSignature, kCorePdevSignature);
-    EXPECT_EQ(device->iPdevMode, ULONG(kCorePdevDirect));
-    CoreWriter writer;
-    ASSERT_NE(writer.get(), nullptr);
-    const char known[] = "\x1b%-12345X@PJL COMMENT known bytes\r\n";
-    ULONG knownSize = sizeof known - 1;
-    // Flushed before and after, the known bytes are one job-data record of their own.
-    constexpr ULONG kFlush = 7;
-    writer.get()(device, kFlush, nullptr, 0);
-    EXPECT_EQ(writer.get()(device, 0, known, knownSize), knownSize);
-    writer.get()(device, kFlush, nullptr, 0);
+TEST(PrintJob, WithoutTheSpoolerSideModuleThePortGetsTheCoresRecords) {
+  for (int model = 0; model < kModelCount; ++model) {
+    SCOPED_TRACE(model);
+    std::u16string printer = u"Plain ";
+    printer.push_back(char16_t(u'1' + model));
+    driver_tests::AddModelPrinter(printer.c_str(), kModelTable[model].name);
+    if (HasFatalFailure()) return;
+    ForgetSpoolerModule(printer);
 
-    ASSERT_GT(EndPage(dc), 0) << GetLastError();
-    ASSERT_GT(EndDoc(dc), 0) << GetLastError();
-    EXPECT_TRUE(DeleteDC(dc));
-
-    std::string output = ReadHostFile(port);
-    EXPECT_NE(output.find(JobDataHeader(knownSize) + std::string(known, knownSize)),
+    std::string output = PrintKnownPage(printer, kKnown);
+    EXPECT_NE(output.find(JobDataHeader(static_cast<ULONG>(kKnown.size())) + kKnown),
               std::string::npos);
     EXPECT_TRUE(IsRecordStream(output));
-    // The last device is gone: the graphics DLL tore down its instances.
-    EXPECT_EQ(platform::engine::LivePoolBlocks(platform::engine::PoolTag("Dmin")), 0u);
   }
 }
 

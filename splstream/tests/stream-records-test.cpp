@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <platform/user.h>
+
 namespace stream_tests {
 namespace {
 
@@ -163,6 +165,20 @@ TEST_F(StreamRecords, AStreamThatBreaksTheFormatStopsWithAnError) {
 TEST_F(StreamRecords, ARecordCutOffAtTheEndOfTheJobIsDropped) {
   EXPECT_EQ(PrintPieces({JobData("ok") + Record(15, 10) + "part"}), "ok");
   EXPECT_EQ(PrintPieces({JobData("ok") + Record(15, 10).substr(0, 7)}), "ok");
+}
+
+TEST_F(StreamRecords, ATemporaryFileThatCannotBeMadeShowsTheErrorBox) {
+  WCHAR temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  ASSERT_EQ(rmdir(HostFile(temp).c_str()), 0);
+  HANDLE job = StartJob();
+  // The job goes on without the file: the job data meant for it fails.
+  EXPECT_FALSE(WritePieces(job, {Record(1, 0) + JobData("lost")}));
+  EXPECT_EQ(FinishJob(job), "");
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"GetLastError");
+  EXPECT_EQ(boxes[0].style, UINT(MB_ICONINFORMATION));
 }
 
 }  // namespace
