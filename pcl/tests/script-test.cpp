@@ -21,7 +21,6 @@ using script_tests::Op;
 using script_tests::ScriptDevice;
 
 constexpr LONG kCopiesOffset = offsetof(CompleteDevmode, iCopies);
-constexpr LONG kResolutionOffset = offsetof(CompleteDevmode, iResolution);
 constexpr LONG kMacroOffset = offsetof(CompleteDevmode, szMacro);
 constexpr LONG kDocumentNameOffset = offsetof(PclPdev, pdev) + offsetof(CorePdev, documentName);
 
