@@ -210,7 +210,7 @@ MappedPath MapWindowsPath(std::u16string_view path) {
       host += "/" + name;
     } else {
       existing = false;  // below a missing component, names are taken as given
-      host += "/" + Utf16ToUtf8(component);
+      host.append("/").append(Utf16ToUtf8(component));
     }
   }
   mapped.hostPath = std::move(host);
@@ -232,7 +232,7 @@ std::u16string WindowsPathFromHostPath(const std::string& hostPath) {
   std::u16string tail = Utf8ToUtf16(rest);
   for (char16_t& c : tail)
     if (c == u'/') c = u'\\';
-  if (tail.empty()) tail = u"\\";
+  if (tail.empty()) tail.push_back(u'\\');
   return result + tail;
 }
 

@@ -144,7 +144,8 @@ TEST(ProfileRead, ListingKeysAndSections) {
 TEST(ProfileRead, AHundredKeysFitTheirExactBuffer) {
   for (int n = 1; n <= 100; ++n) {
     std::string number = std::to_string(n);
-    std::u16string key = u"Item" + std::u16string(number.begin(), number.end());
+    std::u16string key = u"Item";
+    key.append(number.begin(), number.end());
     ASSERT_TRUE(WritePrivateProfileStringW(u"Tavelle 40 PCL 5e", key.c_str(), u"0,0,x", kIni));
   }
   WCHAR buffer[694];
@@ -331,7 +332,8 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNoKey) {
   WriteBytes(kIni, "[shared]\r\n");
   auto writeKeys = [](int writer) {
     for (int i = 0; i < kKeysEach; ++i) {
-      std::string key = "w" + std::to_string(writer) + "k" + std::to_string(i);
+      std::string key = "w";
+      key.append(std::to_string(writer)).append("k").append(std::to_string(i));
       std::u16string wide(key.begin(), key.end());
       if (!WritePrivateProfileStringW(u"shared", wide.c_str(), wide.c_str(), kIni)) return 1;
       // A reader never sees half a file: every key written so far is there.
@@ -357,7 +359,8 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNoKey) {
   }
   for (int p = 0; p < kProcesses; ++p)
     for (int i = 0; i < kKeysEach; ++i) {
-      std::string key = "w" + std::to_string(p) + "k" + std::to_string(i);
+      std::string key = "w";
+      key.append(std::to_string(p)).append("k").append(std::to_string(i));
       std::u16string wide(key.begin(), key.end());
       EXPECT_EQ(Get(u"shared", wide.c_str()), wide) << key;
     }

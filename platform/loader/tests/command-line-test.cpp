@@ -45,7 +45,7 @@ TEST(CommandLine, QuotedArgumentsSplitBackWhole) {
   std::u16string line = u"p";
   Arguments expected = {u"p"};
   for (const char16_t* argument : arguments) {
-    line += u" " + platform::QuoteArgument(argument);
+    line.append(u" ").append(platform::QuoteArgument(argument));
     expected.push_back(argument);
   }
   EXPECT_EQ(platform::SplitCommandLine(line), expected);
