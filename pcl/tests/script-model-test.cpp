@@ -18,9 +18,10 @@ std::string JobStart(ScriptDevice& device) {
   return device.Written();
 }
 
-// Steps 3-21 of the job start for a default job; `duplex` and `qty` are the lines of steps 10
-// and 18.
-std::string ExpectedJobStart(const std::string& duplex, const std::string& qty) {
+// Steps 3-21 of the job start for a default job; `duplex`, `outbin` and `qty` are the lines of
+// steps 10, 17 and 18.
+std::string ExpectedJobStart(const std::string& duplex, const std::string& qty,
+                             const std::string& outbin = "") {
   return "\x1b%-12345X"
          "@PJL COMMENT QPJL,WINNT4.0,PCL5E,1.3.0.0,GRAYSCALE\r\n"
          "@PJL COMMENT OTHER=\"03000101000000000001000100000000\"\r\n"
@@ -37,7 +38,7 @@ std::string ExpectedJobStart(const std::string& duplex, const std::string& qty) 
          "@PJL SET STAPLE=OFF\r\n"
          "@PJL SET PUNCH=OFF\r\n"
          "@PJL SET FOLD=OFF\r\n" +
-         qty +
+         outbin + qty +
          "@PJL SET AUTOTRAYCHANGE=ON\r\n"
          "@PJL SET JOBOFFSET=OFF\r\n"
          "@PJL SET ECONOMODE=OFF\r\n"
@@ -50,16 +51,18 @@ std::string ExpectedJobStart(const std::string& duplex, const std::string& qty) 
 TEST(ModelScripts, JobStartOfEachModel) {
   struct Case {
     const char* name;
-    LONG duplex, copies, jobType, macroMode;
+    LONG duplex, copies, jobType, macroMode, paperDest;
     std::string expected;
   } cases[] = {
-      {"default job", 0, 1, 0, 0, ExpectedJobStart("@PJL SET DUPLEX=OFF\r\n", "")},
-      {"long-edge duplex", 1, 1, 0, 0,
+      {"default job: no OUTBIN line", 0, 1, 0, 0, 0, ExpectedJobStart("@PJL SET DUPLEX=OFF\r\n", "")},
+      {"long-edge duplex", 1, 1, 0, 0, 0,
        ExpectedJobStart("@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=LONGEDGE\r\n", "")},
-      {"5 copies, job type 1", 0, 5, 1, 0,
+      {"5 copies, job type 1", 0, 5, 1, 0, 0,
        ExpectedJobStart("@PJL SET DUPLEX=OFF\r\n", "@PJL SET QTY=5\r\n")},
-      {"5 copies, job type 0", 0, 5, 0, 0, ExpectedJobStart("@PJL SET DUPLEX=OFF\r\n", "")},
-      {"macro mode 1", 0, 5, 1, 1, ""},
+      {"5 copies, job type 0", 0, 5, 0, 0, 0, ExpectedJobStart("@PJL SET DUPLEX=OFF\r\n", "")},
+      {"macro mode 1", 0, 5, 1, 1, 0, ""},
+      {"output bin 5", 0, 1, 0, 0, 5,
+       ExpectedJobStart("@PJL SET DUPLEX=OFF\r\n", "", "@PJL SET OUTBIN=OPTIONALOUTPUTBIN1\r\n")},
   };
   for (int model = 0; model < 3; ++model)
     for (const Case& test : cases) {
@@ -70,7 +73,7 @@ TEST(ModelScripts, JobStartOfEachModel) {
       settings->iCopies = test.copies;
       settings->JobType = test.jobType;
       settings->iMacroMode = test.macroMode;
-      EXPECT_EQ(settings->iPaperDest, 0);  // no OUTBIN line
+      settings->iPaperDest = test.paperDest;
       EXPECT_EQ(JobStart(device), test.expected);
     }
 }
