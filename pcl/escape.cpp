@@ -17,10 +17,6 @@ constexpr ULONG kManualDuplexPadding = 128;
 constexpr ULONG kDefaultOverrideMix = 13;
 
 enum EscapeNumber : ULONG {
-  ESCAPE_QUERYESCSUPPORT = 8,
-  ESCAPE_SETCOPYCOUNT = 17,
-  ESCAPE_PASSTHROUGH = 19,
-  ESCAPE_GETTECHNOLOGY = 20,
   ESC_GET_JOB_SETTINGS = 15000,
   ESC_SET_JOB_SETTINGS = 15001,
   ESC_GET_JOB_SETTINGS_SIZE = 15002,
@@ -211,10 +207,10 @@ ULONG ManualDuplex(PclPdev* device) {
 
 LONG pdlIsEscapeSupported(PclPdev* device, ULONG escape) {
   switch (escape) {
-    case ESCAPE_QUERYESCSUPPORT:
-    case ESCAPE_GETTECHNOLOGY:
+    case QUERYESCSUPPORT:
+    case GETTECHNOLOGY:
       return 1;
-    case ESCAPE_PASSTHROUGH:
+    case PASSTHROUGH:
       return pdlGetPassThroughMode(device->pdev.pInstance, device->pdev.pSettings) != 2;
     default:
       return 0;
@@ -299,15 +295,15 @@ ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG ou
   CorePdev& pdev = device->pdev;
   LONG words[2];
   switch (escape) {
-    case ESCAPE_QUERYESCSUPPORT:
+    case QUERYESCSUPPORT:
       if (!ReadInputWords(inSize, in, words, 1)) return 0;
-      if (ULONG(words[0]) == ESCAPE_SETCOPYCOUNT) return kLargestCopyCount;
+      if (ULONG(words[0]) == SETCOPYCOUNT) return kLargestCopyCount;
       return pdlIsEscapeSupported(device, ULONG(words[0]));
-    case ESCAPE_SETCOPYCOUNT:
+    case SETCOPYCOUNT:
       return SetCopyCount(device, inSize, in, outSize, out);
-    case ESCAPE_PASSTHROUGH:
+    case PASSTHROUGH:
       return PassThrough(device, inSize, in);
-    case ESCAPE_GETTECHNOLOGY:
+    case GETTECHNOLOGY:
       return GetTechnology(outSize, out);
     case ESC_GET_JOB_SETTINGS:
       return GetJobSettings(device, outSize, out);
