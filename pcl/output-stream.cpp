@@ -156,9 +156,10 @@ ULONG pdlWriteStreamRecord(PclPdev* device, ULONG op, LONG value, const void* da
     if (!data || ULONG(value) > kLargestRecordData) return 0;
     dataBytes = ULONG(value);
   }
-  // A data-carrying header announces exactly the data behind it; job and printer data records
-  // start empty, so the next bytes of the same op extend them correctly.
-  ULONG secondWord = IsFileOpWithData(op) || jobOrPrinterData ? dataBytes : ULONG(value);
+  // Job and printer data records start empty, so that the next bytes of the same op extend them
+  // correctly. Any other record carries the value as it stands: the data length of a name op,
+  // or with no name (a value of 0 or below, -1 for "no file name") that value and no data.
+  ULONG secondWord = jobOrPrinterData ? 0 : ULONG(value);
   if (UsedBytes(output) + kHeaderSize + dataBytes <= kOutputBufferSize)
     pdlOpenStreamRecord(device);
   else

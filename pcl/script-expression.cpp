@@ -1,13 +1,12 @@
 // The kernel-mode rule evaluator (core slot 29): the rule streams of the model data over two
 // settings records, with the tokens of the user-mode evaluator except the store and the core's
 // own tokens that read and write plain byte offsets. Its 50-entry stack comes from the core heap.
-// Nothing outside the records is read or written: a reference or an offset beyond its record
-// reads as 0 and stores there are dropped; arithmetic wraps, and division by 0 gives 0.
-#include <climits>
+// Nothing outside the records is read or written: an offset beyond its record reads as 0 and
+// stores there are dropped.
 #include <cstring>
 
 #include "pcl/pcl-private.h"
-#include "shared/rule-stream.h"
+#include "settings/model/rule-machine.h"
 
 namespace {
 
@@ -36,18 +35,15 @@ class HeapRuleStack {
   HeapRuleStack(const HeapRuleStack&) = delete;
   HeapRuleStack& operator=(const HeapRuleStack&) = delete;
 
-  bool Valid() const { return entries_ != nullptr; }
-  void Push(LONG value) {
-    if (count_ < kRuleStackDepth) entries_[count_++] = value;
-  }
-  LONG Pop() { return count_ ? entries_[--count_] : 0; }
+  LONG* entries() { return entries_; }
 
  private:
   LONG* entries_;
-  int count_ = 0;
 };
 
-ULONG_PTR RecordSize(const DriverInstance* instance) { return instance ? instance->completeSize : 0; }
+ULONG_PTR RecordSize(const DriverInstance* instance) {
+  return instance ? instance->completeSize : 0;
+}
 
 // A field of `width` bytes at byte `offset` of a record, read unsigned (or as 32 bits).
 LONG ReadAt(const DriverInstance* instance, const CompleteDevmode* record, ModelRuleStream offset,
@@ -80,77 +76,56 @@ LONG TextLength(const DriverInstance* instance, const CompleteDevmode* record,
   return length;
 }
 
-// The byte offset of the 32-bit field a SettingOffset addresses, when it lies in its region.
-bool SettingField(const DriverInstance* instance, ModelRuleStream token, ULONG* offset) {
-  if (!instance) return false;
-  auto setting = static_cast<SettingOffset>(token);
-  BOOL stored;
-  if (!DecodeSettingOffset(instance, setting, offset, &stored)) return false;
-  ULONG_PTR regionEnd = (setting & kSettingRegionMask) == kSettingDevmode ? instance->devmodeSize
-                        : (setting & kSettingRegionMask) == kSettingPrinterPart
-                            ? instance->runtimeOffset
-                            : instance->completeSize;
-  return ULONG_PTR{*offset} + sizeof(LONG) <= regionEnd;
-}
-
-LONG ReadSettingField(const DriverInstance* instance, const CompleteDevmode* record,
-                      ModelRuleStream token) {
-  ULONG offset;
-  if (!SettingField(instance, token, &offset)) return 0;
-  return ReadAt(instance, record, static_cast<ModelRuleStream>(offset), sizeof(LONG));
-}
-
-LONG WideLength(const DriverInstance* instance, const CompleteDevmode* record,
-                ModelRuleStream token) {
-  ULONG offset;
-  BOOL stored;
-  if (!record || !instance ||
-      !DecodeSettingOffset(instance, static_cast<SettingOffset>(token), &offset, &stored))
-    return 0;
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(record);
-  LONG length = 0;
-  for (ULONG_PTR at = offset; at + sizeof(WCHAR) <= RecordSize(instance); at += sizeof(WCHAR)) {
-    WCHAR unit;
-    memcpy(&unit, bytes + at, sizeof unit);
-    if (!unit) break;
-    ++length;
+// The store and the core's byte-offset tokens.
+bool ReadKernelToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) {
+  const DriverInstance* instance = evaluation.instance;
+  switch (*token) {
+    case kRuleStore:
+      // Not a token of this evaluator: its operand is passed over, nothing is stored.
+      evaluation.Pop();
+      ++token;
+      return true;
+    case kRuleByteB:
+    case kRuleWordB:
+    case kRuleLongB:
+    case kRuleByteA:
+    case kRuleWordA:
+    case kRuleLongA:
+    case kRuleByteDefault:
+    case kRuleWordDefault:
+    case kRuleLongDefault: {
+      ModelRuleStream kind = *token;
+      ++token;
+      const CompleteDevmode* record = kind >= kRuleLongB   ? evaluation.recordB
+                                      : kind >= kRuleLongA ? evaluation.recordA
+                                      : instance           ? instance->defaultSettings
+                                                           : nullptr;
+      ULONG width = (kind == kRuleByteB || kind == kRuleByteA || kind == kRuleByteDefault) ? 1
+                    : (kind == kRuleWordB || kind == kRuleWordA || kind == kRuleWordDefault) ? 2
+                                                                                             : 4;
+      evaluation.Push(ReadAt(instance, record, *token, width));
+      return true;
+    }
+    case kRuleTextLengthA:
+    case kRuleTextLengthB: {
+      const CompleteDevmode* record =
+          *token == kRuleTextLengthA ? evaluation.recordA : evaluation.recordB;
+      ++token;
+      evaluation.Push(TextLength(instance, record, *token));
+      return true;
+    }
+    case kRuleStoreByteA:
+    case kRuleStoreWordA:
+    case kRuleStoreLongA: {
+      ULONG width = *token == kRuleStoreByteA ? 1 : *token == kRuleStoreWordA ? 2 : 4;
+      LONG a = evaluation.Pop();
+      ++token;
+      WriteAt(instance, evaluation.recordA, *token, width, a);
+      return true;
+    }
+    default:
+      return false;
   }
-  return length;
-}
-
-LONG Wrap(ULONG value) { return static_cast<LONG>(value); }
-
-LONG Divide(LONG dividend, LONG divisor, bool remainder) {
-  if (divisor == 0 || (dividend == INT_MIN && divisor == -1)) return 0;
-  return remainder ? dividend % divisor : dividend / divisor;
-}
-
-// The result of a two-operand operator, or false when `token` is none.
-bool Binary(ModelRuleStream token, LONG a, LONG b, LONG* result) {
-  switch (token) {
-    case kRuleEqual: *result = a == b; return true;
-    case kRuleNotEqual: *result = a != b; return true;
-    case kRuleAnd: *result = a && b; return true;
-    case kRuleOr: *result = a || b; return true;
-    case kRuleGreater: *result = b > a; return true;
-    case kRuleLess: *result = b < a; return true;
-    case kRuleGreaterOrEqual: *result = b >= a; return true;
-    case kRuleLessOrEqual: *result = b <= a; return true;
-    case kRuleBitAnd: *result = a & b; return true;
-    case kRuleBitOr: *result = a | b; return true;
-    case kRuleBitXor: *result = a ^ b; return true;
-    case kRuleAdd: *result = Wrap(ULONG(a) + ULONG(b)); return true;
-    case kRuleSubtract: *result = Wrap(ULONG(b) - ULONG(a)); return true;
-    case kRuleMultiply: *result = Wrap(ULONG(a) * ULONG(b)); return true;
-    case kRuleDivide: *result = Divide(b, a, false); return true;
-    case kRuleRemainder: *result = Divide(b, a, true); return true;
-    default: return false;
-  }
-}
-
-bool IsBinary(ModelRuleStream token) {
-  LONG unused;
-  return Binary(token, 0, 1, &unused);
 }
 
 }  // namespace
@@ -159,98 +134,7 @@ LONG pdlEvaluateExpression(DriverInstance* instance, const ModelRuleStream* stre
                            CompleteDevmode* recordA, CompleteDevmode* recordB, LONG value) {
   if (!stream) return 1;
   HeapRuleStack stack;
-  if (!stack.Valid()) return 0;
-  const CompleteDevmode* defaults = instance ? instance->defaultSettings : nullptr;
-  CompleteDevmode* current = recordA;
-  for (const ModelRuleStream* token = stream;; ++token) {
-    if (!(*token & kRuleReferenceBits)) {
-      stack.Push(*token);
-      continue;
-    }
-    if (*token >= 0) {
-      stack.Push(ReadSettingField(instance, current, *token));
-      continue;
-    }
-    if (IsBinary(*token)) {
-      LONG a = stack.Pop();
-      LONG b = stack.Pop();
-      LONG result = 0;
-      Binary(*token, a, b, &result);
-      stack.Push(result);
-      continue;
-    }
-    switch (*token) {
-      case kRuleEnd:
-        return stack.Pop();
-      case kRuleSelectB:
-        current = recordB;
-        break;
-      case kRuleSelectA:
-        current = recordA;
-        break;
-      case kRuleNot:
-        stack.Push(stack.Pop() == 0);
-        break;
-      case kRuleCallerValue:
-        stack.Push(value);
-        break;
-      case kRuleOne:
-        stack.Push(1);
-        break;
-      case kRuleWideLength:
-        ++token;
-        stack.Push(WideLength(instance, current, *token));
-        break;
-      case kRuleLiteral:
-        ++token;
-        stack.Push(*token);
-        break;
-      case kRuleStore:
-        // Not a token of this evaluator: its operand is passed over, nothing is stored.
-        stack.Pop();
-        ++token;
-        break;
-      case kRuleByteB:
-      case kRuleWordB:
-      case kRuleLongB:
-      case kRuleByteA:
-      case kRuleWordA:
-      case kRuleLongA:
-      case kRuleByteDefault:
-      case kRuleWordDefault:
-      case kRuleLongDefault: {
-        ModelRuleStream kind = *token;
-        ++token;
-        const CompleteDevmode* record = kind >= kRuleLongB   ? recordB
-                                        : kind >= kRuleLongA ? recordA
-                                                             : defaults;
-        ULONG width = (kind == kRuleByteB || kind == kRuleByteA || kind == kRuleByteDefault) ? 1
-                      : (kind == kRuleWordB || kind == kRuleWordA || kind == kRuleWordDefault)
-                          ? 2
-                          : 4;
-        stack.Push(ReadAt(instance, record, *token, width));
-        break;
-      }
-      case kRuleTextLengthA:
-      case kRuleTextLengthB: {
-        const CompleteDevmode* record = *token == kRuleTextLengthA ? recordA : recordB;
-        ++token;
-        stack.Push(TextLength(instance, record, *token));
-        break;
-      }
-      case kRuleStoreByteA:
-      case kRuleStoreWordA:
-      case kRuleStoreLongA: {
-        ULONG width = *token == kRuleStoreByteA ? 1 : *token == kRuleStoreWordA ? 2 : 4;
-        LONG a = stack.Pop();
-        ++token;
-        WriteAt(instance, recordA, *token, width, a);
-        break;
-      }
-      default:
-        // A negative token that is no operator.
-        stack.Push(0);
-        break;
-    }
-  }
+  if (!stack.entries()) return 0;
+  return RunRuleStream(instance, stream, recordA, recordB, value, stack.entries(),
+                       ReadKernelToken);
 }

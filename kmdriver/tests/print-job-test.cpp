@@ -7,8 +7,10 @@
 #include <winddi.h>
 #include <winspool.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include <platform/root.h>
 #include <platform/spooler.h>
 
+#include "pcl/tests/model-streams.h"
 #include "settings/model/model-data.h"
 #include "settings/tests/driver-fixture.h"
 #include "shared/core-pdev.h"
@@ -72,22 +75,40 @@ bool IsRecordStream(const std::string& stream) {
   return at == stream.size();
 }
 
-// Prints one page on `printer` with the known bytes written through the core's device writer,
-// each flushed before and after so that they are one job-data record of their own; the port
-// file's bytes.
-std::string PrintKnownPage(const std::u16string& printer, const std::string& known) {
+// Prints `pages` pages on `printer`, running `onFirstPage` with the device of the first page; the
+// port file's bytes.
+std::string PrintPages(const std::u16string& printer, int pages,
+                       const std::function<void(CorePdev*)>& onFirstPage = {}) {
+  const std::string port = platform::RootDirectory() + "/port.prn";
+  std::remove(port.c_str());
   HDC dc = CreateDCW(u"winspool", printer.c_str(), nullptr, nullptr);
   EXPECT_NE(dc, nullptr) << GetLastError();
   if (!dc) return {};
   DOCINFOW document{sizeof(DOCINFOW), u"Known bytes", nullptr, nullptr, 0};
   EXPECT_GT(StartDocW(dc, &document), 0) << GetLastError();
-  EXPECT_GT(StartPage(dc), 0) << GetLastError();
+  for (int page = 0; page < pages; ++page) {
+    EXPECT_GT(StartPage(dc), 0) << GetLastError();
+    if (page == 0 && onFirstPage) {
+      auto* device = reinterpret_cast<CorePdev*>(platform::gdi::DriverDeviceOf(dc));
+      EXPECT_NE(device, nullptr);
+      if (device) onFirstPage(device);
+    }
+    EXPECT_GT(EndPage(dc), 0) << GetLastError();
+  }
+  EXPECT_GT(EndDoc(dc), 0) << GetLastError();
+  EXPECT_TRUE(DeleteDC(dc));
+  // The last device is gone: the graphics DLL tore down its instances.
+  EXPECT_EQ(platform::engine::LivePoolBlocks(platform::engine::PoolTag("Dmin")), 0u);
+  return ReadHostFile(port);
+}
 
-  auto* device = reinterpret_cast<CorePdev*>(platform::gdi::DriverDeviceOf(dc));
-  EXPECT_NE(device, nullptr);
-  CoreWriter writer;
-  EXPECT_NE(writer.get(), nullptr);
-  if (device && writer.get()) {
+// Prints one page on `printer` with the known bytes written through the core's device writer,
+// each flushed before and after so that they are one job-data record of their own; the port
+// file's bytes.
+std::string PrintKnownPage(const std::u16string& printer, const std::string& known) {
+  return PrintPages(printer, 1, [&](CorePdev* device) {
+    CoreWriter writer;
+    ASSERT_NE(writer.get(), nullptr);
     EXPECT_EQ(device->dwSignature, kCorePdevSignature);
     EXPECT_EQ(device->iPdevMode, ULONG(kCorePdevDirect));
     constexpr ULONG kFlush = 7;
@@ -95,13 +116,7 @@ std::string PrintKnownPage(const std::u16string& printer, const std::string& kno
     writer.get()(device, kFlush, nullptr, 0);
     EXPECT_EQ(writer.get()(device, 0, known.data(), size), size);
     writer.get()(device, kFlush, nullptr, 0);
-  }
-  EXPECT_GT(EndPage(dc), 0) << GetLastError();
-  EXPECT_GT(EndDoc(dc), 0) << GetLastError();
-  EXPECT_TRUE(DeleteDC(dc));
-  // The last device is gone: the graphics DLL tore down its instances.
-  EXPECT_EQ(platform::engine::LivePoolBlocks(platform::engine::PoolTag("Dmin")), 0u);
-  return ReadHostFile(platform::RootDirectory() + "/port.prn");
+  });
 }
 
 void ForgetSpoolerModule(const std::u16string& printer) {
@@ -112,15 +127,20 @@ void ForgetSpoolerModule(const std::u16string& printer) {
   ClosePrinter(handle);
 }
 
+// Adds a printer of a model, named `name` and the model's number.
+std::u16string AddPrinter(std::u16string name, int model) {
+  name.push_back(char16_t(u'1' + model));
+  driver_tests::AddModelPrinter(name.c_str(), kModelTable[model].name);
+  return name;
+}
+
 const std::string kKnown = "\x1b%-12345X@PJL COMMENT known bytes\r\n";
 const std::string kStreamMagicBytes("\xd1\xad\x00\x00", 4);
 
 TEST(PrintJob, AJobOnEachModelReachesThePortThroughTheSpoolerSideModule) {
   for (int model = 0; model < kModelCount; ++model) {
     SCOPED_TRACE(model);
-    std::u16string printer = u"Desk ";
-    printer.push_back(char16_t(u'1' + model));
-    driver_tests::AddModelPrinter(printer.c_str(), kModelTable[model].name);
+    std::u16string printer = AddPrinter(u"Desk ", model);
     if (HasFatalFailure()) return;
 
     // VelmarS takes the records apart: the port gets the plain PJL and PCL stream.
@@ -131,12 +151,23 @@ TEST(PrintJob, AJobOnEachModelReachesThePortThroughTheSpoolerSideModule) {
   }
 }
 
+TEST(PrintJob, EmptyPagesReachThePortAsExactlyThePlainStream) {
+  // The expected stream is the models' commands written out, as the script tests check them on
+  // the core alone: no record header and nothing else may reach the port.
+  const std::string expected = model_streams::ExpectedEmptyPagesJob(
+      model_streams::ExpectedJobStart(model_streams::kSimplex, ""), "\x1b&l1X", 2);
+  for (int model = 0; model < kModelCount; ++model) {
+    SCOPED_TRACE(model);
+    std::u16string printer = AddPrinter(u"Empty ", model);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(PrintPages(printer, 2), expected);
+  }
+}
+
 TEST(PrintJob, WithoutTheSpoolerSideModuleThePortGetsTheCoresRecords) {
   for (int model = 0; model < kModelCount; ++model) {
     SCOPED_TRACE(model);
-    std::u16string printer = u"Plain ";
-    printer.push_back(char16_t(u'1' + model));
-    driver_tests::AddModelPrinter(printer.c_str(), kModelTable[model].name);
+    std::u16string printer = AddPrinter(u"Plain ", model);
     if (HasFatalFailure()) return;
     ForgetSpoolerModule(printer);
 

@@ -172,14 +172,14 @@ TEST(OutputBuffer, FileOperationsBecomeRecordsOfTheirOwn) {
   EXPECT_EQ(pdlWriteStreamRecord(device.get(), STREAM_OP_OPEN_FILE, 7, nullptr), 0u);
   Write(device, "de");
   EXPECT_EQ(pdlWriteStreamRecord(device.get(), STREAM_OP_DROP_KEPT_FILE, -1, nullptr), 0u);
-  // A name op without a positive length announces no data.
+  // A name op without a positive length carries that length and no data.
   EXPECT_EQ(pdlWriteStreamRecord(device.get(), STREAM_OP_WRITE_FILE_SIZE, -3, nullptr), 0u);
   Write(device, "f");
   pdlFlushOutput(device.get());
   ASSERT_EQ(device.writes.size(), 1u);
   EXPECT_EQ(device.writes[0], Header(15, 3) + "abc" + Header(0, nameBytes) + nameData +
                                   Header(1, 7) + Header(15, 2) + "de" + Header(3, 0xFFFFFFFF) +
-                                  Header(6, 0) + Header(15, 1) + "f");
+                                  Header(6, ULONG(-3)) + Header(15, 1) + "f");
 }
 
 TEST(OutputBuffer, StreamRecordsRefuseWhatCannotBeWrittenWhole) {

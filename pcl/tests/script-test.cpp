@@ -279,9 +279,11 @@ TEST(ScriptJobOperations, RecordsOfEachType) {
   } cases[] = {
       {"file name", {kJobOpSetFileName, kScriptRegionSettings, kMacroOffset, 0, nullptr},
        Header(0, 38) + WideBytes(macro, true)},
-      // The stream announces no data for a name op without a positive length.
+      // A negative offset names no file: the record carries the offset and no data.
       {"no file name", {kJobOpSetFileName, kScriptRegionSettings, -1, 0, nullptr},
-       Header(0, 0)},
+       Header(0, ULONG(-1))},
+      {"no file size", {kJobOpFileNameRecord, kScriptRegionSettings, -2, 0, nullptr},
+       Header(6, ULONG(-2))},
       {"file size", {kJobOpFileNameRecord, kScriptRegionSettings, kMacroOffset, 0, nullptr},
        Header(6, 38) + WideBytes(macro, true)},
       {"file size plus",
@@ -350,9 +352,9 @@ TEST(ScriptJobOperations, SendingAStoredMacroLeavesItsFileUnchanged) {
   const ScriptInstruction script[] = {Op(kScriptJobOperation, &name),
                                       Op(kScriptJobOperation, &send), kEnd};
   std::string name16 = WideBytes(macro, true);
-  EXPECT_EQ(RunScript(device, script), Header(0, 38) + name16 + Header(0, 0) + Header(1, 0) +
-                                     Header(15, 15) + "\x1b%0BCOM\"Doc\x1b%0A" + Header(5, 38) +
-                                     name16);
+  EXPECT_EQ(RunScript(device, script),
+            Header(0, 38) + name16 + Header(0, ULONG(-1)) + Header(1, 0) + Header(15, 15) +
+                "\x1b%0BCOM\"Doc\x1b%0A" + Header(5, 38) + name16);
 }
 
 TEST(ScriptJobOperations, UntaggedOutputCarriesNoRecords) {

@@ -78,7 +78,7 @@ constexpr CommandSequence kDownloadToFileSystem[] = {
     kEmitString<kCommandLanguagePcl, kFontName>,
     kEmitPcl<"\"\r\n">,
     kJobOperation<kJobOpSendSnapshot, kNoName, -1, kEmptyBody>,
-    kEmitUniversalExit,
+    kEmitClosingUniversalExit,
     kEmitNoLanguage,
     kEmitPjl<"">,
     kReturn,

@@ -245,14 +245,14 @@ constexpr CommandSequence kStoredMacroDownload[] = {
 
 constexpr CommandSequence kJobEnd[] = {
     kModuleEvent<kScriptEventModule, 3>,
-    kEmitUniversalExit,
+    kEmitClosingUniversalExit,
     kReturn,
 };
 constexpr CommandSequence kMacroJobEnd[] = {kEmitPcl<"">, kReturn};
 
 constexpr CommandSequence kSet4Body[] = {
     kModuleEvent<kScriptEventModule, 4>,
-    kEmitUniversalExit,
+    kEmitClosingUniversalExit,
     kReturn,
 };
 

@@ -219,6 +219,10 @@ inline constexpr ScriptInstruction kEnd = {kScriptEnd, {0}};
 
 // The universal exit of PJL, which also begins every job.
 inline constexpr ScriptInstruction kEmitUniversalExit = kEmitPjl<"\x1b%-12345X">;
+// The universal exit that ends the current language: written as it stands in language 0, since
+// switching from PCL to PJL first would write the same exit once more.
+inline constexpr ScriptInstruction kEmitClosingUniversalExit =
+    kEmitCommand<kCommand<"\x1b%-12345X", kCommandLanguageNone>>;
 
 // The copy count goes into the job header, and the printer makes one copy of each page, when
 // the job is printed as one set of copies: not for transparencies (paper mode 4) or JobType 8;

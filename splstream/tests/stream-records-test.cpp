@@ -104,7 +104,8 @@ TEST_F(StreamRecords, KeptFilesAreDroppedByIndex) {
 
 TEST_F(StreamRecords, AnEmptyOrNegativeNameOpensATemporaryFile) {
   SetCaptureFile(kCaptureFile);
-  for (ULONG length : {ULONG(0), ULONG(-4)}) {
+  // The core names no file with -1.
+  for (ULONG length : {ULONG(0), ULONG(-1), ULONG(-4)}) {
     SCOPED_TRACE(static_cast<LONG>(length));
     std::string stream = Named(0, kCaptureFile) + Record(0, length) + Record(1, 0) +
                          JobData("temp") + Record(2, 0) + Record(4, ULONG(-1));
