@@ -12,13 +12,10 @@
 #include "pcl/pcl-private.h"
 #include "shared/core-function-table.h"
 #include "shared/core-pdev.h"
+#include "shared/journal-format.h"
 
 struct CompleteDevmode;
 struct DriverInstance;
-// Journal records (shared/journal-format.h).
-struct FinishingSettings;  // 80 bytes, the body of the finishing record
-struct InsertEntry;        // 16 bytes, one entry of the insert table
-constexpr ULONG kFinishingSettingsBytes = 80;
 
 // The recorder's function table: 31 operation slots numbered like the core table for slots 0 to
 // 28, font management in 29 and the driver cleanup in 30, then a data word that is 1 until the
@@ -113,7 +110,7 @@ struct JobFinishingState {
   ULONG* surfaceSizes;
   ULONG bufferFill;
   BYTE* buffer;                       // kJournalBufferBytes, allocated at the first write
-  alignas(4) BYTE finishing[kFinishingSettingsBytes];  // the job's FinishingSettings
+  FinishingSettings finishing;
   BYTE* outputPort;                   // escape 15223
   ULONG outputPortBytes;
   BYTE* documentName;                 // escape 15225
@@ -137,7 +134,7 @@ struct JobFinishingState {
   ULONG memoryBytes;                  // memory mode: bytes in the block
   BYTE* memoryBlock;
   BOOL memoryMode;                    // journal writes go to the memory block
-  InsertEntry* insertList;            // at most two (front, back)
+  InsertEntry* insertList;            // at most kInsertEntryMax (front, back)
   ULONG insertCount;
 };
 
@@ -145,7 +142,7 @@ inline JobFinishingState* jfStateOf(CorePdev* device) {
   return device ? static_cast<JobFinishingState*>(device->jobFinishingState) : nullptr;
 }
 inline FinishingSettings* jfFinishingOf(JobFinishingState* state) {
-  return reinterpret_cast<FinishingSettings*>(state->finishing);
+  return &state->finishing;
 }
 inline CorePdev* jfDeviceOf(SURFOBJ* surface) {
   return surface ? reinterpret_cast<CorePdev*>(surface->dhpdev) : nullptr;
