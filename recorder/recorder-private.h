@@ -159,13 +159,39 @@ CorePdev* jfEnablePDEV(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logAd
                        ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
                        HANDLE printer);
 BOOL jfResetPDEV(CorePdev* oldDevice, CorePdev* newDevice);
+VOID jfCompletePDEV(CorePdev* device, HDEV hdev);
 VOID jfDisablePDEV(CorePdev* device);
 HSURF jfEnableSurface(CorePdev* device);
 VOID jfDisableSurface(CorePdev* device);
 // Frees everything the state holds and the state itself.
 void jfFreeState(JobFinishingState* state);
 
+// --- Drawing (recorder-drawing.cpp) ---
+BOOL jfTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
+               RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
+               MIX mix);
+BOOL jfRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
+                    XLATEOBJ* translation, ULONG hatch);
+BOOL jfBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+              XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint,
+              BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL jfStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                  XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
+                  POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                  POINTL* maskPoint, ULONG mode);
+BOOL jfCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
+                RECTL* targetRect, POINTL* sourcePoint);
+BOOL jfStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                  BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
+BOOL jfFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
+                POINTL* brushOrigin, MIX mix, FLONG options);
+BOOL jfStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                         BRUSHOBJ* stroke, LINEATTRS* lineAttributes, BRUSHOBJ* fill,
+                         POINTL* brushOrigin, MIX fillMix, FLONG options);
+
 // --- Finishing settings from the model (finishing-config.cpp) ---
+struct PageAction;  // shared/finishing-model.h
+enum PageActionList : int { kStartPageActions = 0, kEndPageActions = 1 };
 BOOL jfReadFinishingConfig(DriverInstance* instance, CompleteDevmode* settings,
                            FinishingSettings* out, BOOL* embedFonts);
 void jfSetJobFinishType(DriverInstance* instance, CompleteDevmode* settings, LONG value);
@@ -178,13 +204,14 @@ BOOL jfPlayerWindowHidden(DriverInstance* instance, CompleteDevmode* settings);
 // Builds the 19-byte rotation block from a 32-byte rotation row; a null row or a kind-3 row gives
 // the default block when `defaultForKind3` is set.
 void jfBuildRotationRule(const BYTE* row, BYTE* rule, BOOL defaultForKind3);
+// The model's start-page or end-page action list, or null.
+const PageAction* jfPageActionList(DriverInstance* instance, PageActionList list);
 // Host query 24 ({12, 24, 0}): non-zero when answered with a non-zero value word.
 BOOL jfHostQuery24(CorePdev* device);
 // A host query through the instance's host-event service: TRUE when it was answered.
 BOOL jfHostQuery(CorePdev* device, int queryId, void* record);
 
 // --- Page actions (page-actions.cpp) ---
-enum PageActionList : int { kStartPageActions = 0, kEndPageActions = 1 };
 void jfRunPageActions(CorePdev* device, PageActionList list);
 void jfCallAddOnPageHook(CorePdev* device, LONG moduleId);
 
@@ -192,9 +219,10 @@ void jfCallAddOnPageHook(CorePdev* device, LONG moduleId);
 ULONG jfEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
 ULONG jfFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in,
                        ULONG outSize, PVOID out);
-// Stores a copy of `bytes` bytes as one of the state's strings (replacing the old one).
-BOOL jfSetStoredString(BYTE** string, ULONG* size, const void* bytes, ULONG length);
-// Copies a stored string into `out`; the size needed when `out` is too small or null.
+// Replaces one of the state's strings with a copy of `length` bytes (none for a zero length or no
+// data): the length, 0 when there is no memory for the copy.
+ULONG jfSetStoredString(BYTE** string, ULONG* size, const void* data, ULONG length);
+// The stored size; with a buffer, the bytes copied into it (at most `outSize`).
 ULONG jfGetStoredString(const BYTE* string, ULONG size, void* out, ULONG outSize);
 
 // --- The journal channel (journal-writer.cpp) ---
