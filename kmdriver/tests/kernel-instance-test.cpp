@@ -81,10 +81,12 @@ TEST(KernelInstance, AnInstanceHoldsThePclCoreTheResourcesAndTheKernelSlots) {
   ASSERT_NE(instance->pclCoreTable, nullptr);
   EXPECT_NE(instance->pclCoreTable->slots[kCoreEnablePdev], nullptr);
   EXPECT_NE(instance->languageModule, nullptr);
-  // No model of this data names a job-finishing record: the PCL core prints alone.
-  EXPECT_EQ(instance->jobFinishingImage, nullptr);
-  EXPECT_EQ(instance->jobFinishingTable, nullptr);
-  EXPECT_EQ(instance->jobFinishingModelRecord, nullptr);
+  // Every model names the job-finishing record of row 8: VelmarJ is loaded with it.
+  EXPECT_NE(instance->jobFinishingImage, nullptr);
+  ASSERT_NE(instance->jobFinishingTable, nullptr);
+  EXPECT_NE(static_cast<CoreFunctionTable*>(instance->jobFinishingTable)->slots[kCoreEnablePdev],
+            nullptr);
+  EXPECT_EQ(instance->jobFinishingModelRecord, descriptor->moduleFiles[kJobFinishingRow].modelData[1]);
   // The kernel add-ons (VelmarZK, VelmarWK) are not installed: empty records, no parts.
   EXPECT_EQ(instance->coreModuleCount, 2u);
   const CoreModuleRecord* records = CoreModuleRecords(instance);
@@ -203,6 +205,20 @@ TEST(KernelInstance, AMissingPclCoreFailsTheCreationAndLeavesNothing) {
   EXPECT_EQ(FirstKernelDriverInstance(), nullptr);
   EXPECT_EQ(CreateKernelDriverInstance(0, nullptr, FALSE, nullptr), nullptr);
   EXPECT_EQ(LiveDriverBlocks(), 0u);
+  RunDriverTeardown();
+}
+
+TEST(KernelInstance, AMissingJobFinishingCoreLeavesThePclCoreToPrintAlone) {
+  std::u16string core = std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarJ.DLL";
+  ASSERT_TRUE(DeleteFileW(core.c_str())) << GetLastError();
+  ASSERT_TRUE(StartKernelDriver(0x50000));
+  auto block = ModelDevmode(0);
+  DriverInstance* instance = AcquireKernelDriverInstance(nullptr, AsDevmode(block), nullptr);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_NE(instance->pclCoreTable, nullptr);
+  EXPECT_EQ(instance->jobFinishingImage, nullptr);
+  EXPECT_EQ(instance->jobFinishingTable, nullptr);
+  EXPECT_EQ(instance->jobFinishingModelRecord, nullptr);
   RunDriverTeardown();
 }
 
