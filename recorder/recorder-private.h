@@ -53,6 +53,12 @@ struct ObjectHashEntry {
   ObjectHashEntry* next;
 };
 
+// What a clip entry is compared by besides its unique id: its complexity and its bounds.
+struct ObjectClipPayload {
+  BYTE complexity;
+  RECTL bounds;
+};
+
 // True when an entry's payload matches what the lookup probes with.
 using ObjectHashEquality = BOOL (*)(const void* payload, const void* probe);
 
@@ -236,9 +242,16 @@ BOOL jfWriteSpool(CorePdev* device, const void* data, ULONG length);
 void* jfHeapRealloc(void* block, ULONG size);
 
 // --- Object tables (object-table.cpp) ---
-BOOL jfHashInsert(JobFinishingState* state, ULONG key, ULONG value, int type);
+// A new entry at the head of its bucket (an entry with the same key is never replaced); the entry
+// keeps its own copy of `payload` (a clip's ObjectClipPayload). FALSE when memory ran out.
+BOOL jfHashInsert(JobFinishingState* state, ULONG key, ULONG value, int type,
+                  const void* payload = nullptr, ULONG payloadBytes = 0);
+// The first entry of the key's bucket with the key; with the table's equality (clips) that entry
+// must also match `probe`, else null.
 ObjectHashEntry* jfHashFind(JobFinishingState* state, ULONG key, const void* probe, int type);
+// The found entry's value, or 0.
 ULONG jfHashFindOffset(JobFinishingState* state, ULONG key, const void* probe, int type);
+// Frees the four tables and their entries; the next insertion creates a table again.
 void jfHashDestroyAll(JobFinishingState* state);
 
 // --- Document and page control (page-control.cpp) ---
@@ -247,10 +260,58 @@ BOOL jfStartPage(SURFOBJ* surface);
 BOOL jfSendPage(SURFOBJ* surface);
 BOOL jfEndDoc(SURFOBJ* surface, FLONG flags);
 BOOL jfStartPageBody(CorePdev* device, BOOL passThrough);
+// Opens a page: its node in the page list, starting at the running byte count; -5 without memory.
+LONG jfBeginPage(CorePdev* device);
 // Ends an open page (also run by the document's end).
 LONG jfEndPage(CorePdev* device);
 // Frees the page list, its DEVMODE copies and the pending DEVMODE.
 void jfFreePageList(JobFinishingState* state);
+
+// The host queries of a document (instance slot 52) and the records they are asked with, in the
+// 32-bit field order with the build's pointers. The insert query (25) is asked with an
+// InsertEntry {position, position, 0, 0}.
+constexpr int kQueryOutputOrder = 3;
+constexpr int kQueryCellMaps = 5;
+constexpr int kQueryBooklet = 7;
+constexpr int kQueryMessage = 9;
+constexpr int kQueryRotation = 10;
+constexpr int kQueryRepeatCount = 23;
+constexpr int kQueryInsert = 25;
+
+struct OutputOrderQuery {
+  ULONG pages;
+  ULONG order;   // asked with 1
+  ULONG copies;  // asked with 1
+};
+struct BookletQuery {
+  WORD gutter;
+  WORD creep;
+  WORD signature;
+  WORD zero;
+  ULONG flags;  // bit 0: signatures
+};
+// Asked first with no maps for the cell counts, then with two maps of columns x rows cells.
+struct CellMapQuery {
+  ULONG columns;
+  ULONG rows;
+  ULONG* firstMap;
+  ULONG* secondMap;
+};
+// Asked first with no text for its size or a string id, then with a buffer of that size.
+struct MessageQuery {
+  ULONG bytes;
+  ULONG stringId;
+  void* text;
+};
+struct RepeatCountQuery {
+  ULONG size;  // 12
+  ULONG kind;  // 23
+  WORD value;  // asked with 1
+  WORD unused;
+};
+static_assert(sizeof(RepeatCountQuery) == 12);
+// The rotation query is asked with a zeroed rotation row of the model's form.
+constexpr ULONG kRotationRowBytes = 32;
 
 // --- Arithmetic (recorder-math.cpp) ---
 ULONG jfIntSqrt(ULONGLONG n);
