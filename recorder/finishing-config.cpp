@@ -69,14 +69,6 @@ LONG MappedValue(DriverInstance* instance, CompleteDevmode* settings, const Fini
   return entry ? *entry : fallback;
 }
 
-BOOL RuleHolds(DriverInstance* instance, const ModelRuleStream* rule, CompleteDevmode* settings) {
-  if (!rule) return FALSE;
-  auto evaluate = CoreSlotFunction<LONG (*)(DriverInstance*, const ModelRuleStream*,
-                                            CompleteDevmode*, CompleteDevmode*, LONG)>(
-      instance->pclCoreTable, kCoreEvaluateExpression);
-  return evaluate && evaluate(instance, rule, settings, nullptr, 0) != 0;
-}
-
 // A host-value query on the device (or on the instance alone while there is none): TRUE when the
 // host answered with a non-zero value.
 BOOL HostValueIsSet(DriverInstance* instance, CorePdev* device, CompleteDevmode* settings,
@@ -152,6 +144,15 @@ void DefaultRotationRule(RotationRule* rule) {
 void SetWord(BYTE* at, WORD value) { memcpy(at, &value, sizeof value); }
 
 }  // namespace
+
+BOOL jfRuleHolds(DriverInstance* instance, const ModelRuleStream* rule,
+                 CompleteDevmode* settings) {
+  if (!rule || !instance->pclCoreTable) return FALSE;
+  auto evaluate = CoreSlotFunction<LONG (*)(DriverInstance*, const ModelRuleStream*,
+                                            CompleteDevmode*, CompleteDevmode*, LONG)>(
+      instance->pclCoreTable, kCoreEvaluateExpression);
+  return evaluate && evaluate(instance, rule, settings, nullptr, 0) != 0;
+}
 
 void jfBuildRotationRule(const BYTE* rowBytes, BYTE* ruleBytes, BOOL defaultForKind3) {
   RotationRule rule;
@@ -254,7 +255,7 @@ BOOL jfReadFinishingConfig(DriverInstance* instance, CompleteDevmode* settings,
     if (BorderValid(&f, f.wJFMode)) f.wFlags |= kFinishingBorder;
   }
   if (!(f.wFlags & kFinishingBorder)) SetWord(f.abBorder, 0);
-  if ((f.wFlags & kFinishingBorder) && RuleHolds(instance, model->borderScalesRule, settings))
+  if ((f.wFlags & kFinishingBorder) && jfRuleHolds(instance, model->borderScalesRule, settings))
     f.wFlags |= kFinishingBorderScales;
 
   LONG position =
@@ -278,18 +279,18 @@ BOOL jfReadFinishingConfig(DriverInstance* instance, CompleteDevmode* settings,
     settings->dm.dmDuplex = DMDUP_SIMPLEX;
 
   bool manualDuplex = !(model->flags & kFinishingNoManualDuplex) &&
-                      !RuleHolds(instance, model->noManualDuplexRule, settings);
+                      !jfRuleHolds(instance, model->noManualDuplexRule, settings);
   if (manualDuplex && settings->dm.dmDuplex != DMDUP_SIMPLEX) {
     f.wFlags |= kFinishingManualDuplex;
-    if (RuleHolds(instance, model->reverseSecondPassRule, settings))
+    if (jfRuleHolds(instance, model->reverseSecondPassRule, settings))
       f.wFlags |= kFinishingManualDuplexReverse;
   }
   bool collation = !(model->flags & kFinishingNoCollation) &&
-                   !RuleHolds(instance, model->noCollationRule, settings);
+                   !jfRuleHolds(instance, model->noCollationRule, settings);
   if (collation && settings->dm.dmCollate == DMCOLLATE_TRUE && settings->dm.dmCopies > 1)
     f.wFlags |= kFinishingCollate;
   if ((f.fBooklet || (f.wFlags & kFinishingMultiplePages)) &&
-      RuleHolds(instance, model->rightToLeftRule, settings))
+      jfRuleHolds(instance, model->rightToLeftRule, settings))
     f.wFlags |= kFinishingRightToLeft;
 
   const FinishingRotationRow* rotation = nullptr;
@@ -303,7 +304,7 @@ BOOL jfReadFinishingConfig(DriverInstance* instance, CompleteDevmode* settings,
   bool needed = (f.wFlags & (kFinishingCollate | kFinishingManualDuplex |
                              kFinishingMultiplePages)) ||
                 f.wJFMode != kJFModeNatural || f.fBooklet || f.wOutputOrder != 1;
-  bool forced = RuleHolds(instance, model->forcedOnRule, settings);
+  bool forced = jfRuleHolds(instance, model->forcedOnRule, settings);
   if (!needed && !forced) return FALSE;
   auto plainJob = CoreSlotFunction<CoreIsPlainPrintJobFunction>(instance->pclCoreTable,
                                                                 kCoreIsPlainPrintJob);
@@ -314,8 +315,8 @@ BOOL jfReadFinishingConfig(DriverInstance* instance, CompleteDevmode* settings,
   }
   if (HostValueIsSet(instance, nullptr, settings, kHostQueryNoFinishing)) return FALSE;
 
-  *embedFonts = RuleHolds(instance, model->embedTrueTypeRule, settings);
-  if (RuleHolds(instance, model->dropBlankSideRule, settings))
+  *embedFonts = jfRuleHolds(instance, model->embedTrueTypeRule, settings);
+  if (jfRuleHolds(instance, model->dropBlankSideRule, settings))
     f.wFlags |= kFinishingDropBlankBack;
   return TRUE;
 }
@@ -361,7 +362,7 @@ BOOL jfMapBookletPaper(DriverInstance* instance, SHORT* paper, SHORT* orientatio
 
 BOOL jfPlayerWindowHidden(DriverInstance* instance, CompleteDevmode* settings) {
   const FinishingModel* model = FinishingModelOf(instance);
-  return model && RuleHolds(instance, model->hiddenPlayerRule, settings);
+  return model && jfRuleHolds(instance, model->hiddenPlayerRule, settings);
 }
 
 BOOL jfHostQuery24(CorePdev* device) {

@@ -17,14 +17,6 @@ using AddOnPageHook = void (*)(DriverInstance* instance, void* device, CompleteD
                                ULONG_PTR word, ULONG_PTR moduleId, ULONG_PTR event,
                                LONG pageCounter, void* documentPart, void* printerPart);
 
-BOOL RuleHolds(CorePdev* device, const ModelRuleStream* rule) {
-  DriverInstance* instance = device->pInstance;
-  auto evaluate = CoreSlotFunction<LONG (*)(DriverInstance*, const ModelRuleStream*,
-                                            CompleteDevmode*, CompleteDevmode*, LONG)>(
-      instance->pclCoreTable, kCoreEvaluateExpression);
-  return evaluate && evaluate(instance, rule, device->pSettings, nullptr, 0) != 0;
-}
-
 }  // namespace
 
 void jfCallAddOnPageHook(CorePdev* device, LONG moduleId) {
@@ -59,7 +51,7 @@ void jfRunPageActions(CorePdev* device, PageActionList list) {
       case kPageActionBranch: {
         auto* branch = static_cast<const PageActionBranch*>(entry->data);
         if (!branch || depth == kMaxBranchDepth) break;
-        const PageAction* next = RuleHolds(device, branch->rule) ? branch->whenHolds
+        const PageAction* next = jfRuleHolds(instance, branch->rule, device->pSettings) ? branch->whenHolds
                                                                   : branch->otherwise;
         if (!next) break;
         returns[depth++] = entry + 1;

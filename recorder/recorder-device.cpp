@@ -36,16 +36,6 @@ struct ResetChangeQuery {
   FinishingSettings next;
 };
 
-const CoreFunctionTable* PclTable(CorePdev* device) {
-  return device && device->pInstance ? device->pInstance->pclCoreTable : nullptr;
-}
-
-template <class Function>
-Function PclSlot(CorePdev* device, CoreSlot slot) {
-  const CoreFunctionTable* table = PclTable(device);
-  return table ? CoreSlotFunction<Function>(table, slot) : nullptr;
-}
-
 ULONG WideLength(const WCHAR* text, ULONG capacity) {
   ULONG length = 0;
   while (length < capacity && text[length]) ++length;
@@ -207,7 +197,7 @@ CorePdev* jfEnablePDEV(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logAd
   auto* state = static_cast<JobFinishingState*>(pdlAlloc(sizeof(JobFinishingState)));
   if (!state) {
     // Nobody else holds the device the PCL core made: it goes with the failed enable.
-    if (auto disable = PclSlot<CoreDisablePdevFunction>(device, kCoreDisablePdev)) disable(device);
+    if (auto disable = jfPclSlot<CoreDisablePdevFunction>(device, kCoreDisablePdev)) disable(device);
     EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -259,7 +249,7 @@ CorePdev* jfEnablePDEV(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logAd
 VOID jfCompletePDEV(CorePdev* device, HDEV hdev) {
   // The engine's handle of the device arrives here; the surface is associated with it.
   if (JobFinishingState* state = jfStateOf(device)) state->hdev = hdev;
-  if (auto complete = PclSlot<CoreCompletePdevFunction>(device, kCoreCompletePdev))
+  if (auto complete = jfPclSlot<CoreCompletePdevFunction>(device, kCoreCompletePdev))
     complete(device, hdev);
 }
 
@@ -303,7 +293,7 @@ BOOL jfResetPDEV(CorePdev* oldDevice, CorePdev* newDevice) {
     EngSetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto reset = PclSlot<CoreResetPdevFunction>(newDevice, kCoreResetPdev);
+  auto reset = jfPclSlot<CoreResetPdevFunction>(newDevice, kCoreResetPdev);
   if (!reset || !reset(oldDevice, newDevice)) return FALSE;
   if (!recording) return TRUE;
   if (!started) {
@@ -346,5 +336,5 @@ VOID jfDisablePDEV(CorePdev* device) {
     device->jobFinishingState = nullptr;
     device->pFuncTable = device->pInstance ? device->pInstance->pclCoreTable : nullptr;
   }
-  if (auto disable = PclSlot<CoreDisablePdevFunction>(device, kCoreDisablePdev)) disable(device);
+  if (auto disable = jfPclSlot<CoreDisablePdevFunction>(device, kCoreDisablePdev)) disable(device);
 }

@@ -57,11 +57,8 @@ bool IsSetEscape(ULONG escape) {
 
 ULONG PclEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize,
                 PVOID out) {
-  CorePdev* device = jfDeviceOf(surface);
-  if (!device || !device->pInstance || !device->pInstance->pclCoreTable) return ULONG(-1);
-  auto escapeSlot =
-      CoreSlotFunction<CoreEscapeFunction>(device->pInstance->pclCoreTable, kCoreEscape);
-  return escapeSlot ? escapeSlot(surface, escape, inSize, in, outSize, out) : ULONG(-1);
+  auto forward = jfPclSlot<CoreEscapeFunction>(jfDeviceOf(surface), kCoreEscape);
+  return forward ? forward(surface, escape, inSize, in, outSize, out) : ULONG(-1);
 }
 
 }  // namespace
@@ -113,8 +110,7 @@ ULONG jfFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSize
   CorePdev* device = jfDeviceOf(surface);
   JobFinishingState* state = jfStateOf(device);
   if (!state || state->stickyError) return 0;
-  auto manage = CoreSlotFunction<CoreFontManagementFunction>(device->pInstance->pclCoreTable,
-                                                             kCoreFontManagement);
+  auto manage = jfPclSlot<CoreFontManagementFunction>(device, kCoreFontManagement);
   // placeholder: the font record of a successful DOWNLOADFACE
   return manage ? manage(surface, font, mode, inSize, in, outSize, out) : 0;
 }

@@ -13,25 +13,19 @@ PFN Slot(Function* function) {
   return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
 }
 
-template <class Function>
-Function PclSlot(CorePdev* device, CoreSlot slot) {
-  if (!device || !device->pInstance || !device->pInstance->pclCoreTable) return nullptr;
-  return CoreSlotFunction<Function>(device->pInstance->pclCoreTable, slot);
-}
-
 PIFIMETRICS jfQueryFont(CorePdev* device, ULONG_PTR file, ULONG face, ULONG_PTR* id) {
-  auto query = PclSlot<CoreQueryFontFunction>(device, kCoreQueryFont);
+  auto query = jfPclSlot<CoreQueryFontFunction>(device, kCoreQueryFont);
   return query ? query(device, file, face, id) : nullptr;
 }
 
 PVOID jfQueryFontTree(CorePdev* device, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) {
-  auto query = PclSlot<CoreQueryFontTreeFunction>(device, kCoreQueryFontTree);
+  auto query = jfPclSlot<CoreQueryFontTreeFunction>(device, kCoreQueryFontTree);
   return query ? query(device, file, face, mode, id) : nullptr;
 }
 
 LONG jfQueryFontData(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH glyph,
                      GLYPHDATA* glyphData, PVOID data, ULONG size) {
-  auto query = PclSlot<CoreQueryFontDataFunction>(device, kCoreQueryFontData);
+  auto query = jfPclSlot<CoreQueryFontDataFunction>(device, kCoreQueryFontData);
   return query ? query(device, font, mode, glyph, glyphData, data, size) : kFontDataError;
 }
 
@@ -40,12 +34,12 @@ ULONG jfGetGlyphMode(CorePdev*, FONTOBJ*) { return kGlyphBitmaps; }
 
 BOOL jfQueryAdvanceWidths(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH* glyphs,
                           PVOID widths, ULONG glyphCount) {
-  auto query = PclSlot<CoreQueryAdvanceWidthsFunction>(device, kCoreQueryAdvanceWidths);
+  auto query = jfPclSlot<CoreQueryAdvanceWidthsFunction>(device, kCoreQueryAdvanceWidths);
   return query ? query(device, font, mode, glyphs, widths, glyphCount) : FALSE;
 }
 
 ULONG jfDitherColor(CorePdev* device, ULONG mode, ULONG rgb, ULONG* dither) {
-  auto forward = PclSlot<CoreDitherColorFunction>(device, kCoreDitherColor);
+  auto forward = jfPclSlot<CoreDitherColorFunction>(device, kCoreDitherColor);
   return forward ? forward(device, mode, rgb, dither) : DCR_SOLID;
 }
 

@@ -153,6 +153,12 @@ inline FinishingSettings* jfFinishingOf(JobFinishingState* state) {
 inline CorePdev* jfDeviceOf(SURFOBJ* surface) {
   return surface ? reinterpret_cast<CorePdev*>(surface->dhpdev) : nullptr;
 }
+// A slot of the PCL core's table, which the recorder calls or forwards to; null without one.
+template <class Function>
+Function jfPclSlot(const CorePdev* device, CoreSlot slot) {
+  if (!device || !device->pInstance || !device->pInstance->pclCoreTable) return nullptr;
+  return CoreSlotFunction<Function>(device->pInstance->pclCoreTable, slot);
+}
 
 // --- The module (recorder-module.cpp) ---
 RecorderFuncTable* jfGetFuncTable();
@@ -205,6 +211,8 @@ void jfSetJobFinishType(DriverInstance* instance, CompleteDevmode* settings, LON
 SHORT jfSheetPaperForMode(DriverInstance* instance, CompleteDevmode* settings, USHORT mode);
 // The booklet paper map's sheet for a page; false when no row matches and swapping is not allowed.
 BOOL jfMapBookletPaper(DriverInstance* instance, SHORT* paper, SHORT* orientation, BOOL swap);
+// A model rule on the job's settings through the PCL core's evaluator; FALSE for no rule.
+BOOL jfRuleHolds(DriverInstance* instance, const ModelRuleStream* rule, CompleteDevmode* settings);
 // The model's rule that keeps the player's window hidden (document header flag bit 1).
 BOOL jfPlayerWindowHidden(DriverInstance* instance, CompleteDevmode* settings);
 // Builds the 19-byte rotation block from a 32-byte rotation row; a null row or a kind-3 row gives

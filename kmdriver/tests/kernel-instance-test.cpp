@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,36 @@ TEST(KernelInstance, AMissingPclCoreFailsTheCreationAndLeavesNothing) {
   EXPECT_EQ(FirstKernelDriverInstance(), nullptr);
   EXPECT_EQ(CreateKernelDriverInstance(0, nullptr, FALSE, nullptr), nullptr);
   EXPECT_EQ(LiveDriverBlocks(), 0u);
+  RunDriverTeardown();
+}
+
+TEST(KernelInstance, VelmarJRecordsOnlyTheJobsThatNeedFinishing) {
+  ASSERT_TRUE(StartKernelDriver(0x50000));
+  auto block = ModelDevmode(0);
+  DriverInstance* instance = AcquireKernelDriverInstance(nullptr, AsDevmode(block), nullptr);
+  ASSERT_NE(instance, nullptr);
+  std::vector<BYTE> zoomed(instance->completeSize);
+  memcpy(zoomed.data(), instance->defaultSettings, zoomed.size());
+  auto* settings = reinterpret_cast<CompleteDevmode*>(zoomed.data());
+  settings->fZoom = 1;
+  settings->iScaleFactor = 150;
+  struct Case {
+    const char* name;
+    DEVMODEW* devmode;
+    ULONG mode;
+  } cases[] = {{"the defaults", nullptr, kCorePdevDirect},
+               {"a zoom", &settings->dm, kCorePdevRecording}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    CorePdev* device = EnablePdevOnInstance(instance, test.devmode, const_cast<LPWSTR>(u"TESTFILE:"),
+                                            0, nullptr, 0, nullptr, 0, nullptr, nullptr,
+                                            const_cast<LPWSTR>(u"Office Printer"), nullptr);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->iPdevMode, test.mode);
+    EXPECT_EQ(device->jobFinishingState != nullptr, test.mode == kCorePdevRecording);
+    EXPECT_EQ(device->pFuncTable == instance->pclCoreTable, test.mode == kCorePdevDirect);
+    SlotOf<CoreDisablePdevFunction>(device->pFuncTable, kCoreDisablePdev)(device);
+  }
   RunDriverTeardown();
 }
 

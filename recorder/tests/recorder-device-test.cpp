@@ -10,6 +10,7 @@
 
 #include <platform/engine.h>
 
+#include "platform/spooler/tests/spooler-fixture.h"
 #include "recorder/tests/recorder-fixture.h"
 
 namespace recorder_tests {
@@ -47,6 +48,15 @@ void SetName(CompleteDevmode* settings, const char16_t* name) {
   std::u16string text(name);
   memcpy(settings->dm.dmDeviceName, text.data(),
          std::min(text.size(), size_t(CCHDEVICENAME)) * sizeof(char16_t));
+}
+
+// An engine device whose handle the recorder's surfaces are associated with.
+std::unique_ptr<platform::engine::Device> EngineDevice() {
+  platform::engine::Device::Request request;
+  request.driverPath = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\EngineFixtureKX.DLL";
+  request.deviceName = u"Office Printer";
+  request.logicalAddress = u"TESTFILE:";
+  return platform::engine::Device::Enable(request);
 }
 
 class RecorderDevice : public ::testing::Test {
@@ -148,12 +158,24 @@ TEST_F(RecorderDevice, WithoutPrinterInformationTheDevmodeNamesTheDevice) {
   }
 }
 
+TEST_F(RecorderDevice, ThePrintersNameComesFromTheSpooler) {
+  constexpr char16_t kName[] = u"Office Printer on the third floor east wing";
+  spooler_tests::AddTestPrinter(kName);
+  HANDLE printer = spooler_tests::OpenTestPrinter(kName, PRINTER_ACCESS_USE);
+  ASSERT_NE(printer, nullptr);
+  CompleteDevmode* settings = kernel.FinishingSettings();
+  SetName(settings, u"Another name");
+  Enabled enabled = kernel.Enable(AsDevmode(settings), u"TESTFILE:", printer);
+  ASSERT_NE(enabled.device, nullptr);
+  JobFinishingState* state = jfStateOf(enabled.device);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(StoredText(state->deviceName, state->deviceNameBytes), kName);
+  jfDisablePDEV(enabled.device);
+  ClosePrinter(printer);
+}
+
 TEST_F(RecorderDevice, TheSurfaceHooksTheRecordedDrawingCalls) {
-  platform::engine::Device::Request request;
-  request.driverPath = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\EngineFixtureKX.DLL";
-  request.deviceName = u"Office Printer";
-  request.logicalAddress = u"TESTFILE:";
-  std::unique_ptr<platform::engine::Device> engine = platform::engine::Device::Enable(request);
+  std::unique_ptr<platform::engine::Device> engine = EngineDevice();
   ASSERT_NE(engine, nullptr);
   Enabled enabled = kernel.Enable(AsDevmode(kernel.FinishingSettings()));
   ASSERT_NE(enabled.device, nullptr);
@@ -279,11 +301,7 @@ TEST_F(RecorderReset, BeforeTheFirstPageTheNewDeviceKeepsTheJobsStrings) {
 }
 
 TEST_F(RecorderReset, AfterTheFirstPageTheNewDeviceContinuesTheJournal) {
-  platform::engine::Device::Request request;
-  request.driverPath = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\EngineFixtureKX.DLL";
-  request.deviceName = u"Office Printer";
-  request.logicalAddress = u"TESTFILE:";
-  std::unique_ptr<platform::engine::Device> engine = platform::engine::Device::Enable(request);
+  std::unique_ptr<platform::engine::Device> engine = EngineDevice();
   ASSERT_NE(engine, nullptr);
   jfCompletePDEV(newOne.device, engine->Handle());
   HSURF newSurface = jfEnableSurface(newOne.device);
