@@ -15,6 +15,7 @@
 #include "shared/core-function-table.h"
 #include "shared/core-pdev.h"
 #include "shared/driver-instance.h"
+#include "shared/journal-format.h"
 
 // ---- The driver entry ----
 // The entry checks the engine version, publishes the graphics functions whose core slot VelmarP
@@ -195,8 +196,6 @@ auto CallDeviceSlot(CorePdev* device, CancelCheck check, CoreSlot slot, Argument
 // The device the DEVMODE is enabled for is a replay of a journal: the marker "QVX " in
 // dmDisplayFlags and "DSPL" in dmDisplayFrequency, with one of those fields named in dmFields.
 BOOL CarriesReplayMarker(const DEVMODEW* devmode);
-constexpr DWORD kReplayMarkerFlags = 0x20585651;      // "QVX " in memory order
-constexpr DWORD kReplayMarkerFrequency = 0x4C505344;  // "DSPL" in memory order
 constexpr DWORD kReplayMarkerSize = 220;              // dmSize + dmDriverExtra at least
 
 // DrvEnablePDEV once the device's instance is found (and counts the device): the macro check,

@@ -259,6 +259,12 @@ void EmptyHeapState() {
   heap.blocksInUse = 0;
 }
 
+// The block size an allocation of `size` payload bytes takes: header and trailer, in granules.
+ULONG AllocationSize(ULONG size) {
+  return size < kBlockOverhead ? kSmallestBlock
+                               : (size + kBlockOverhead + kGranule - 1) & ~(kGranule - 1);
+}
+
 }  // namespace
 
 void pdlInitHeap() {
@@ -285,9 +291,7 @@ void pdlDestroyHeap() {
 
 void* pdlAlloc(ULONG size) {
   if (size == 0 || size > kLargestBlock - kBlockOverhead) return nullptr;
-  ULONG blockSize = size < kBlockOverhead
-                        ? kSmallestBlock
-                        : (size + kBlockOverhead + kGranule - 1) & ~(kGranule - 1);
+  ULONG blockSize = AllocationSize(size);
   if (!HeapReady()) return nullptr;
   HeapLock lock;
   BYTE* block = TakeBlock(blockSize);
@@ -297,24 +301,70 @@ void* pdlAlloc(ULONG size) {
   return block + 4;
 }
 
-void pdlFree(void* payload) {
-  if (!payload || !heap.semaphore) return;
-  HeapLock lock;
+// The arena of the allocated block whose payload is `payload`, or -1 when `payload` is not the
+// start of a block allocated now (both words agree and the block fits). The caller holds the
+// semaphore.
+int ArenaOfAllocated(void* payload) {
   BYTE* block = static_cast<BYTE*>(payload) - 4;
   int arena = ArenaContaining(block);
-  if (arena < 0) return;  // not the heap's
+  if (arena < 0) return -1;  // not the heap's
   const Arena& owner = heap.arenas[arena];
   if (block < owner.start + kFirstBlockOffset ||
       size_t(block - owner.start - kFirstBlockOffset) % kGranule != 0)
-    return;
+    return -1;
   ULONG header = ReadWord(block);
   ULONG size = header & ~kAllocated;
-  // Only the start of a block that is allocated now: both words agree and the block fits.
   if (!(header & kAllocated) || size < kSmallestBlock || size % kGranule != 0 ||
       size > size_t(owner.start + owner.size - 4 - block) || ReadWord(block + size - 4) != header)
-    return;
+    return -1;
+  return arena;
+}
+
+void pdlFree(void* payload) {
+  if (!payload || !heap.semaphore) return;
+  HeapLock lock;
+  int arena = ArenaOfAllocated(payload);
+  if (arena < 0) return;
   --heap.blocksInUse;
-  ReleaseBlock(arena, block);
+  ReleaseBlock(arena, static_cast<BYTE*>(payload) - 4);
+}
+
+ULONG pdlBlockPayloadSize(void* payload) {
+  if (!payload || !heap.semaphore) return 0;
+  HeapLock lock;
+  if (ArenaOfAllocated(payload) < 0) return 0;
+  return (ReadWord(static_cast<BYTE*>(payload) - 4) & ~kAllocated) - kBlockOverhead;
+}
+
+BOOL pdlResizeInPlace(void* payload, ULONG size) {
+  if (!payload || size == 0 || size > kLargestBlock - kBlockOverhead || !heap.semaphore)
+    return FALSE;
+  ULONG wanted = AllocationSize(size);
+  HeapLock lock;
+  int arena = ArenaOfAllocated(payload);
+  if (arena < 0) return FALSE;
+  BYTE* block = static_cast<BYTE*>(payload) - 4;
+  ULONG current = ReadWord(block) & ~kAllocated;
+  ULONG available = current;
+  ULONG following = ReadWord(block + current);
+  bool followingFree = !(following & kAllocated);
+  if (wanted > current) {
+    // Growth takes the free block behind this one.
+    if (!followingFree || current + following < wanted) return FALSE;
+    Unlink(LinkOf(arena, block + current));
+    WriteWord(block + current, 0);
+    available = current + following;
+  }
+  if (available - wanted >= kSplitRemainder) {
+    // The rest becomes free again, merged with a free block behind it.
+    MarkBlock(block, wanted, true);
+    BYTE* rest = block + wanted;
+    MarkBlock(rest, available - wanted, true);
+    ReleaseBlock(arena, rest);
+  } else {
+    MarkBlock(block, available, true);
+  }
+  return TRUE;
 }
 
 LONG pdlAddHeapBlock(ULONG size, void* memory, BOOL counted) {

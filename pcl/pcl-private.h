@@ -243,6 +243,11 @@ void pdlInitHeap();
 void pdlDestroyHeap();
 void* pdlAlloc(ULONG size);
 void pdlFree(void* block);
+// The payload bytes an allocated block holds (its request rounded up), 0 for anything else.
+ULONG pdlBlockPayloadSize(void* block);
+// Resizes an allocated block where it stands: shrinking, or growing into the free block behind
+// it. FALSE (the block unchanged) when that is not possible.
+BOOL pdlResizeInPlace(void* block, ULONG size);
 LONG pdlAddHeapBlock(ULONG size, void* memory, BOOL counted);
 LONG pdlGrowHeap(ULONG size);
 LONG pdlHeapStub();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,10 +82,12 @@ TEST(KernelInstance, AnInstanceHoldsThePclCoreTheResourcesAndTheKernelSlots) {
   ASSERT_NE(instance->pclCoreTable, nullptr);
   EXPECT_NE(instance->pclCoreTable->slots[kCoreEnablePdev], nullptr);
   EXPECT_NE(instance->languageModule, nullptr);
-  // No model of this data names a job-finishing record: the PCL core prints alone.
-  EXPECT_EQ(instance->jobFinishingImage, nullptr);
-  EXPECT_EQ(instance->jobFinishingTable, nullptr);
-  EXPECT_EQ(instance->jobFinishingModelRecord, nullptr);
+  // Every model names the job-finishing record of row 8: VelmarJ is loaded with it.
+  EXPECT_NE(instance->jobFinishingImage, nullptr);
+  ASSERT_NE(instance->jobFinishingTable, nullptr);
+  EXPECT_NE(static_cast<CoreFunctionTable*>(instance->jobFinishingTable)->slots[kCoreEnablePdev],
+            nullptr);
+  EXPECT_EQ(instance->jobFinishingModelRecord, descriptor->moduleFiles[kJobFinishingRow].modelData[1]);
   // The kernel add-ons (VelmarZK, VelmarWK) are not installed: empty records, no parts.
   EXPECT_EQ(instance->coreModuleCount, 2u);
   const CoreModuleRecord* records = CoreModuleRecords(instance);
@@ -203,6 +206,50 @@ TEST(KernelInstance, AMissingPclCoreFailsTheCreationAndLeavesNothing) {
   EXPECT_EQ(FirstKernelDriverInstance(), nullptr);
   EXPECT_EQ(CreateKernelDriverInstance(0, nullptr, FALSE, nullptr), nullptr);
   EXPECT_EQ(LiveDriverBlocks(), 0u);
+  RunDriverTeardown();
+}
+
+TEST(KernelInstance, VelmarJRecordsOnlyTheJobsThatNeedFinishing) {
+  ASSERT_TRUE(StartKernelDriver(0x50000));
+  auto block = ModelDevmode(0);
+  DriverInstance* instance = AcquireKernelDriverInstance(nullptr, AsDevmode(block), nullptr);
+  ASSERT_NE(instance, nullptr);
+  std::vector<BYTE> zoomed(instance->completeSize);
+  memcpy(zoomed.data(), instance->defaultSettings, zoomed.size());
+  auto* settings = reinterpret_cast<CompleteDevmode*>(zoomed.data());
+  settings->fZoom = 1;
+  settings->iScaleFactor = 150;
+  struct Case {
+    const char* name;
+    DEVMODEW* devmode;
+    ULONG mode;
+  } cases[] = {{"the defaults", nullptr, kCorePdevDirect},
+               {"a zoom", &settings->dm, kCorePdevRecording}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    CorePdev* device = EnablePdevOnInstance(instance, test.devmode, const_cast<LPWSTR>(u"TESTFILE:"),
+                                            0, nullptr, 0, nullptr, 0, nullptr, nullptr,
+                                            const_cast<LPWSTR>(u"Office Printer"), nullptr);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->iPdevMode, test.mode);
+    EXPECT_EQ(device->jobFinishingState != nullptr, test.mode == kCorePdevRecording);
+    EXPECT_EQ(device->pFuncTable == instance->pclCoreTable, test.mode == kCorePdevDirect);
+    SlotOf<CoreDisablePdevFunction>(device->pFuncTable, kCoreDisablePdev)(device);
+  }
+  RunDriverTeardown();
+}
+
+TEST(KernelInstance, AMissingJobFinishingCoreLeavesThePclCoreToPrintAlone) {
+  std::u16string core = std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarJ.DLL";
+  ASSERT_TRUE(DeleteFileW(core.c_str())) << GetLastError();
+  ASSERT_TRUE(StartKernelDriver(0x50000));
+  auto block = ModelDevmode(0);
+  DriverInstance* instance = AcquireKernelDriverInstance(nullptr, AsDevmode(block), nullptr);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_NE(instance->pclCoreTable, nullptr);
+  EXPECT_EQ(instance->jobFinishingImage, nullptr);
+  EXPECT_EQ(instance->jobFinishingTable, nullptr);
+  EXPECT_EQ(instance->jobFinishingModelRecord, nullptr);
   RunDriverTeardown();
 }
 

@@ -190,4 +190,32 @@ TEST_F(CoreHeap, TheArenaTableHoldsOneThousandTwentyFourArenas) {
   pdlDestroyHeap();
 }
 
+TEST_F(CoreHeap, ABlockResizesInPlaceIntoTheFreeBlockBehindIt) {
+  void* block = pdlAlloc(24);                         // 32 bytes
+  void* free48 = FreeFortyEightBetweenNeighbours();   // behind it, with a guard behind that
+  ASSERT_EQ(Bytes(free48), Bytes(block) + 32);
+  EXPECT_EQ(pdlBlockPayloadSize(block), 24u);
+  // 48 of the 80 would leave 32: split off and free again.
+  ASSERT_TRUE(pdlResizeInPlace(block, 40));
+  EXPECT_EQ(HeaderOf(block), 48u | 1);
+  EXPECT_EQ(HeaderOf(Bytes(block) + 48), 32u);
+  // 64 of the 80 would leave 16: the whole free block goes with it.
+  ASSERT_TRUE(pdlResizeInPlace(block, 56));
+  EXPECT_EQ(HeaderOf(block), 80u | 1);
+  EXPECT_EQ(TrailerOf(block), 80u | 1);
+  // No room behind it: the block stays as it is.
+  EXPECT_FALSE(pdlResizeInPlace(block, 200));
+  EXPECT_EQ(HeaderOf(block), 80u | 1);
+  // Shrinking frees the rest.
+  ASSERT_TRUE(pdlResizeInPlace(block, 8));
+  EXPECT_EQ(HeaderOf(block), 16u | 1);
+  EXPECT_EQ(HeaderOf(Bytes(block) + 16), 64u);
+  EXPECT_EQ(pdlBlockPayloadSize(block), 8u);
+  // Nothing that is no allocated block resizes.
+  EXPECT_FALSE(pdlResizeInPlace(Bytes(block) + 16, 8));
+  EXPECT_EQ(pdlBlockPayloadSize(Bytes(block) + 16), 0u);
+  EXPECT_FALSE(pdlResizeInPlace(nullptr, 8));
+  EXPECT_FALSE(pdlResizeInPlace(block, 0));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the two rules read from it: which rows give an instance's core-module records, and which rows
 // the About box lists.
 #include "settings/model/model-data.h"
+#include "shared/finishing-model.h"
 #include "shared/rule-stream.h"
 
 namespace {
@@ -9,6 +10,9 @@ namespace {
 // The watermark add-on applies when the job is not being finished as a whole.
 constexpr ModelRuleStream kWatermarkRule[] = {RUNTIME_SETTING(iJobFinishType), 0, kRuleEqual,
                                               kRuleEnd};
+
+// The job-finishing recorder's record of each model: one description for the three.
+constexpr const void* kFinishingModels[] = {&kFinishingModel, &kFinishingModel, &kFinishingModel};
 
 
 }  // namespace
@@ -22,8 +26,7 @@ constinit const ModuleFileTable kModuleFileTable = {
     {u"VelmarP.DLL", nullptr, 5, 761, nullptr},
     {u"Velmar.HLP", nullptr, 0, -1, nullptr},
     {nullptr, nullptr, 0, -1, nullptr},  // an optional extra core module
-    // placeholder: the job-finishing model record of each model
-    {u"VelmarJ.DLL", nullptr, 8, 768, nullptr},
+    {u"VelmarJ.DLL", kFinishingModels, 8, 768, nullptr},
     {nullptr, nullptr, 0, -1, nullptr},
     {nullptr, nullptr, 0, -1, nullptr},
     {nullptr, nullptr, 0, -1, nullptr},

@@ -1,0 +1,80 @@
+// A reader of whole journals for the tests that write one: it takes the journal apart the way the
+// player opens it (trailer, finishing record, page index, record 1) and checks that every part
+// stands where the others say: record order and sizes, every offset, the page index against the
+// pages themselves, the tails against the finishing flags, the replay marker of every DEVMODE and
+// the trailer's counts.
+#ifndef VELMAR_RECORDER_TESTS_JOURNAL_READER_H
+#define VELMAR_RECORDER_TESTS_JOURNAL_READER_H
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/journal-format.h"
+
+namespace journal_tests {
+
+// One record: its type byte's journal offset and its size, type byte included.
+struct JournalRecord {
+  BYTE type;
+  ULONG offset;
+  ULONG size;
+};
+
+// One page of the page index with what the journal holds for it.
+struct JournalPage {
+  PageIndexEntry entry;
+  std::vector<BYTE> devmode;           // the JR_DEVMODE that took effect with it, or empty
+  std::vector<JournalRecord> records;  // its records, the closing JR_ENDPAGE last
+};
+
+// A pre-document escape entry: an escape head and its data, or a raw entry.
+struct PreDocumentEscape {
+  bool raw;
+  WORD escape;  // 0 for a raw entry
+  std::string data;
+};
+
+struct Journal {
+  DocumentHeader header{};
+  std::u16string deviceName;
+  std::u16string portName;
+  std::u16string outputPort;
+  std::u16string documentName;
+  std::vector<BYTE> devmode;
+  std::vector<PreDocumentEscape> preDocumentEscapes;
+  // The records after record 1, up to the end of the last page (or of the journal).
+  std::vector<JournalRecord> records;
+
+  bool hasTrailer = false;
+  JournalTrailer trailer{};
+  std::vector<ULONG> surfaceSizes;
+  std::vector<JournalPage> pages;
+  FinishingSettings finishing{};
+  ULONG copies = 0;
+  std::vector<ULONG> cellMaps[2];
+  ULONG messageId = 0;
+  std::u16string messageText;
+  WORD repeatCount = 0;
+  std::vector<InsertEntry> inserts;
+};
+
+// Reads `bytes`, the journal from its first byte to the end of the file. A journal without the
+// trailer's magic (no pages, or cut short after a whole record) yields record 1 and the records
+// that follow it, with hasTrailer false; everything else must be complete and consistent.
+testing::AssertionResult ReadJournal(const std::string& bytes, Journal* journal);
+
+// A copy of a packed record's field, which a test's comparison can bind to.
+template <class T>
+T Value(T field) {
+  return field;
+}
+
+// Whether a DEVMODE's bytes carry the replay marker.
+bool CarriesReplayMarker(const std::vector<BYTE>& devmode);
+
+}  // namespace journal_tests
+
+#endif
