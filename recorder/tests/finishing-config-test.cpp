@@ -16,6 +16,23 @@ namespace {
 
 constexpr ModelRuleStream kHolds[] = {kRuleOne, kRuleEnd};
 
+// A host that answers the host-value query `query`, asked as {12, query, 0}, with `answered` and
+// `value`, and counts the questions in `asked`.
+HostQuery HostValueAnswer(int query, LONG_PTR answered, ULONG value, int* asked) {
+  return [=](int askedQuery, void* record) -> LONG_PTR {
+    if (askedQuery != query) return 0;
+    ULONG words[3];
+    memcpy(words, record, sizeof words);
+    EXPECT_EQ(words[0], 12u);
+    EXPECT_EQ(words[1], ULONG(query));
+    EXPECT_EQ(words[2], 0u);
+    words[2] = value;
+    memcpy(record, words, sizeof words);
+    ++*asked;
+    return answered;
+  };
+}
+
 class FinishingConfig : public ::testing::Test {
  protected:
   // The settings validation leaves after `change`.
@@ -184,18 +201,7 @@ TEST_F(FinishingConfig, HostQuery22AnsweredNonZeroKeepsThePclCore) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.value);
     int asked = 0;
-    kernel.AnswerHostQueries([&](int query, void* record) -> LONG_PTR {
-      if (query != 22) return 0;
-      ULONG words[3];
-      memcpy(words, record, sizeof words);
-      EXPECT_EQ(words[0], 12u);
-      EXPECT_EQ(words[1], 22u);
-      EXPECT_EQ(words[2], 0u);
-      words[2] = test.value;
-      memcpy(record, words, sizeof words);
-      ++asked;
-      return test.answered;
-    });
+    kernel.AnswerHostQueries(HostValueAnswer(22, test.answered, test.value, &asked));
     EXPECT_EQ(Read(settings), test.applies);
     EXPECT_EQ(asked, 1);
   }
@@ -287,6 +293,31 @@ TEST_F(FinishingConfig, SheetPaperAndBookletPaper) {
   EXPECT_TRUE(jfMapBookletPaper(instance, &paper, &orientation, FALSE));
   EXPECT_EQ(paper, DMPAPER_A3);
   EXPECT_EQ(orientation, DMORIENT_LANDSCAPE);
+}
+
+}  // namespace
+}  // namespace recorder_tests
+
+namespace recorder_tests {
+namespace {
+
+TEST(HostQuery24, CountsOnlyAnAnsweredNonZeroValue) {
+  RecorderInstance kernel;
+  Enabled enabled = kernel.Enable(&kernel.FinishingSettings()->dm);
+  ASSERT_NE(enabled.device, nullptr);
+  struct Case {
+    LONG_PTR answered;
+    ULONG value;
+    BOOL counts;
+  } cases[] = {{1, 1, TRUE}, {1, 7, TRUE}, {1, 0, FALSE}, {0, 1, FALSE}, {3, 1, FALSE}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.value);
+    int asked = 0;
+    kernel.AnswerHostQueries(HostValueAnswer(24, test.answered, test.value, &asked));
+    EXPECT_EQ(jfHostQuery24(enabled.device), test.counts);
+    EXPECT_EQ(asked, 1);
+  }
+  jfDisablePDEV(enabled.device);
 }
 
 }  // namespace
