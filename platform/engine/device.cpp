@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <platform/engine-drawing.h>
 #include <platform/engine.h>
 
 #include "engine/engine-private.h"
@@ -59,6 +60,7 @@ std::unique_ptr<Device> Device::Enable(const Request& request) {
   device->driverDevice_ = driverDevice;
   deviceRecord->driverDevice = driverDevice;
   deviceRecord->driver = driver;
+  deviceRecord->device = device.get();
   deviceRecord->capabilities = device->capabilities_;
   deviceRecord->information = device->information_;
   driver->Get<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(driverDevice, device->handle_);
@@ -69,6 +71,7 @@ Device::~Device() {
   DWORD error = GetLastError();  // a teardown does not change what the caller reports
   if (driverDevice_) {
     if (surface_) {
+      DiscardPageDrawing(surface_);
       EngUnlockSurface(surface_);
       if (auto disable = driver_->Get<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface))
         disable(driverDevice_);
@@ -113,19 +116,23 @@ BOOL Device::StartDoc(LPWSTR documentName, DWORD jobId) {
 
 BOOL Device::StartPage() {
   auto start = driver_->Get<PFN_DrvStartPage>(INDEX_DrvStartPage);
-  if (!start) return TRUE;
-  if (!surface_) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
-  return start(surface_);
+  if (!surface_) return start ? (SetLastError(ERROR_INVALID_HANDLE), FALSE) : TRUE;
+  if (start && !start(surface_)) return FALSE;
+  BeginPageDrawing(surface_);  // a banding surface records the page from here
+  return TRUE;
 }
 
 BOOL Device::SendPage() {
-  auto send = driver_->Get<PFN_DrvSendPage>(INDEX_DrvSendPage);
-  if (!send) return TRUE;
-  if (!surface_) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
-  return send(surface_);
+  // A banding surface's page is played band by band; any other goes to DrvSendPage.
+  if (!surface_)
+    return driver_->Get<PFN_DrvSendPage>(INDEX_DrvSendPage)
+               ? (SetLastError(ERROR_INVALID_HANDLE), FALSE)
+               : TRUE;
+  return EndPageDrawing(surface_);
 }
 
 BOOL Device::EndDoc(FLONG flags) {
+  if (surface_ && (flags & ED_ABORTDOC)) DiscardPageDrawing(surface_);
   auto end = driver_->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
   if (!end) return TRUE;
   if (!surface_) return SetLastError(ERROR_INVALID_HANDLE), FALSE;

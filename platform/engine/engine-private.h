@@ -62,6 +62,7 @@ class DeviceRecord final : public EngineObject {
   // What the engine's drawing needs of the device: the driver's functions and what
   // DrvEnablePDEV filled in.
   std::shared_ptr<DriverImage> driver;
+  const Device* device = nullptr;  // the device whose record this is
   GDIINFO capabilities{};
   DEVINFO information{};
 };

@@ -1,22 +1,78 @@
-// The engine's stroking and filling of paths.
+// The engine's stroking and filling of paths on the surfaces it draws: the path's pixels as
+// FreeType's rasteriser (fills, geometric wide lines) or the cosmetic line walk gives them,
+// painted through the clip by EngPaint with the call's brush and mix. A stroke and fill fills
+// first and strokes over the fill, both with the one mix.
+#include <windows.h>
 #include <winddi.h>
+
+#include "engine/engine-private.h"
+#include "engine/path-private.h"
+
+namespace platform::engine {
+namespace {
+
+BOOL Invalid() {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}
+
+BOOL Fill(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip, BRUSHOBJ* brush,
+          POINTL* brushOrigin, MIX mix, FLONG options) {
+  Outline outline;
+  outline.AddFigures(figures);
+  std::vector<Span> spans;
+  if (!outline.Fill(DrawableArea(surface, clip), (options & FP_WINDINGMODE) != 0, &spans))
+    return FALSE;
+  return PaintSpans(surface, std::move(spans), clip, brush, brushOrigin, mix);
+}
+
+BOOL Stroke(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
+            XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line,
+            MIX mix) {
+  std::vector<Span> spans;
+  if (line->fl & LA_GEOMETRIC) {
+    std::vector<Outline> outlines;
+    if (!GeometricStroke(figures, transform, *line, &outlines)) return FALSE;
+    RECTL area = DrawableArea(surface, clip);
+    for (const Outline& outline : outlines)
+      if (!outline.Fill(area, true, &spans)) return FALSE;
+  } else {
+    CosmeticStroke(figures, line, SurfaceStyleSteps(surface), &spans);
+  }
+  return PaintSpans(surface, std::move(spans), clip, brush, brushOrigin, mix);
+}
+
+}  // namespace
+
+StyleSteps SurfaceStyleSteps(SURFOBJ* surface) {
+  StyleSteps steps;
+  auto device = surface ? LookupEngineObject<DeviceRecord>(surface->hdev) : nullptr;
+  if (!device) return steps;
+  const GDIINFO& capabilities = device->capabilities;
+  if (capabilities.xStyleStep > 0 && capabilities.yStyleStep > 0 &&
+      capabilities.denStyleStep > 0) {
+    steps.x = capabilities.xStyleStep;
+    steps.y = capabilities.yStyleStep;
+    steps.denominator = capabilities.denStyleStep;
+  }
+  return steps;
+}
+
+}  // namespace platform::engine
+
+using namespace platform::engine;
 
 extern "C" BOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
                                        BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                                        LINEATTRS* plineattrs, MIX mix) {
-  // placeholder: strokes a path on a bitmap
-  (void)pso, (void)ppo, (void)pco, (void)pxo, (void)pbo, (void)pptlBrushOrg, (void)plineattrs,
-      (void)mix;
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+  if (!pso || !ppo || !pbo || !plineattrs) return Invalid();
+  return Stroke(pso, ReadFigures(ppo), pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
 }
 
 extern "C" BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo,
                                      POINTL* pptlBrushOrg, MIX mix, FLONG flOptions) {
-  // placeholder: fills a path on a bitmap
-  (void)pso, (void)ppo, (void)pco, (void)pbo, (void)pptlBrushOrg, (void)mix, (void)flOptions;
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+  if (!pso || !ppo || !pbo) return Invalid();
+  return Fill(pso, ReadFigures(ppo), pco, pbo, pptlBrushOrg, mix, flOptions);
 }
 
 extern "C" BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco,
@@ -24,9 +80,8 @@ extern "C" BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOB
                                               LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
                                               POINTL* pptlBrushOrg, MIX mixFill,
                                               FLONG flOptions) {
-  // placeholder: fills, then strokes, a path on a bitmap
-  (void)pso, (void)ppo, (void)pco, (void)pxo, (void)pboStroke, (void)plineattrs, (void)pboFill,
-      (void)pptlBrushOrg, (void)mixFill, (void)flOptions;
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+  if (!pso || !ppo || !pboStroke || !plineattrs || !pboFill) return Invalid();
+  std::vector<Figure> figures = ReadFigures(ppo);
+  return Fill(pso, figures, pco, pboFill, pptlBrushOrg, mixFill, flOptions) &&
+         Stroke(pso, figures, pco, pxo, pboStroke, pptlBrushOrg, plineattrs, mixFill);
 }

@@ -1,6 +1,7 @@
 // The engine's floating point: a FLOATOBJ holds a double in its eight bytes.
 #include <winddi.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -29,8 +30,13 @@ LONG APIENTRY FLOATOBJ_GetFloat(PFLOATOBJ pf) {
 }
 
 LONG APIENTRY FLOATOBJ_GetLong(PFLOATOBJ pf) {
-  // placeholder: the engine's rounding and range of the conversion
-  return static_cast<LONG>(Value(pf));
+  // To the nearest integer, halves to the even one, as the x86 engine's conversion rounds;
+  // beyond the range of a LONG, its nearest end (NaN gives 0).
+  double value = Value(pf);
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return 0x7FFFFFFF;
+  if (value <= -2147483648.0) return LONG(0x80000000);
+  return static_cast<LONG>(std::nearbyint(value));
 }
 
 VOID APIENTRY FLOATOBJ_AddFloat(PFLOATOBJ pf, FLOATL f) { Store(pf, Value(pf) + f); }

@@ -1,0 +1,381 @@
+// The recorded calls of a banding page: each call keeps copies of its objects (the clip's
+// rectangles, the path's figures, line attributes, transform, colour adjustment, the bits of its
+// source and mask bitmaps, its brushes and colour translation) and, for each band, makes the
+// objects of that band from them: the clip cut to the band, targets and paths moved by the
+// band's origin, brush origins as given.
+#include <windows.h>
+#include <winddi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include <platform/engine-objects.h>
+
+#include "engine/bitmap-private.h"
+#include "engine/dispatch-private.h"
+#include "engine/engine-private.h"
+#include "engine/path-private.h"
+
+namespace platform::engine {
+namespace {
+
+RECTL Moved(const RECTL& r, POINTL band) {
+  return {r.left - band.x, r.top - band.y, r.right - band.x, r.bottom - band.y};
+}
+
+RECTL Ordered(const RECTL& r) {
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+          std::max(r.top, r.bottom)};
+}
+
+bool Overlap(const RECTL& a, const RECTL& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+         std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+// The band's pixels in page coordinates.
+RECTL BandArea(SURFOBJ* target, POINTL band) {
+  return {band.x, band.y, band.x + target->sizlBitmap.cx, band.y + target->sizlBitmap.cy};
+}
+
+class ClipCopy {
+ public:
+  explicit ClipCopy(CLIPOBJ* clip) {
+    if (!clip || clip->iDComplexity == DC_TRIVIAL) return;
+    everything_ = false;
+    rectangles_ = ClipRectangles(clip, clip->rclBounds);
+  }
+
+  // The clip within the band, relative to it; null when none of it lies in the band.
+  std::unique_ptr<ClipObject> ForBand(SURFOBJ* target, POINTL band) const {
+    RECTL area = BandArea(target, band);
+    RECTL local = Moved(area, band);
+    std::vector<RECTL> pieces;
+    if (everything_) pieces.push_back(local);
+    for (const RECTL& rectangle : rectangles_) {
+      if (!Overlap(rectangle, area)) continue;
+      RECTL piece{std::max(rectangle.left, area.left), std::max(rectangle.top, area.top),
+                  std::min(rectangle.right, area.right), std::min(rectangle.bottom, area.bottom)};
+      pieces.push_back(Moved(piece, band));
+    }
+    if (pieces.empty()) return nullptr;
+    return std::make_unique<ClipObject>(local, std::move(pieces));
+  }
+
+ private:
+  bool everything_ = true;
+  std::vector<RECTL> rectangles_;  // page coordinates
+};
+
+// A source or mask: an engine bitmap with a copy of the bits; a surface without bits of its
+// own (a device's) is used as it is.
+class SurfaceCopy {
+ public:
+  explicit SurfaceCopy(SURFOBJ* original) : object_(original) {
+    if (!original || original->iType != STYPE_BITMAP || !original->pvScan0) return;
+    ULONG bits = BitsPerPixel(original->iBitmapFormat);
+    if (!bits) return;
+    object_ = nullptr;
+    handle_ = reinterpret_cast<HSURF>(
+        EngCreateBitmap(original->sizlBitmap, 0, original->iBitmapFormat, BMF_TOPDOWN, nullptr));
+    SURFOBJ* copy = handle_ ? EngLockSurface(handle_) : nullptr;
+    if (!copy) return;
+    size_t rowBytes = (size_t(original->sizlBitmap.cx) * bits + 7) / 8;
+    for (LONG y = 0; y < original->sizlBitmap.cy; ++y)
+      memcpy(static_cast<BYTE*>(copy->pvScan0) + ptrdiff_t{y} * copy->lDelta,
+             static_cast<const BYTE*>(original->pvScan0) + ptrdiff_t{y} * original->lDelta,
+             rowBytes);
+    object_ = copy;
+  }
+  ~SurfaceCopy() {
+    if (!handle_) return;
+    if (object_) EngUnlockSurface(object_);
+    EngDeleteSurface(handle_);
+  }
+  SurfaceCopy(const SurfaceCopy&) = delete;
+  SurfaceCopy& operator=(const SurfaceCopy&) = delete;
+
+  bool Failed(SURFOBJ* original) const { return original && !object_; }
+  SURFOBJ* Get() const { return object_; }
+
+ private:
+  HSURF handle_ = nullptr;
+  SURFOBJ* object_ = nullptr;
+};
+
+// A brush for the band surface, painting what the recorded brush painted.
+std::unique_ptr<BrushObject> CopyBrush(BRUSHOBJ* brush, SURFOBJ* target, bool* failed) {
+  *failed = false;
+  if (!brush) return nullptr;
+  if (brush->iSolidColor == 0xFFFFFFFF) {
+    // placeholder: a hatch or pattern brush is copied from its description, which the brush
+    // object does not give out yet; such a call is not recorded.
+    *failed = true;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  BrushTarget where;
+  where.surface = target;
+  if (auto device = LookupEngineObject<DeviceRecord>(target->hdev)) {
+    where.device = device->device;
+    where.palette = device->information.hpalDefault;
+  }
+  BrushDescription solid;
+  solid.color = BRUSHOBJ_ulGetBrushColor(brush);
+  auto copy = std::make_unique<BrushObject>(solid, where);
+  // The colour stays exactly the one the call was given, in the target's form.
+  copy->Get()->iSolidColor = brush->iSolidColor;
+  copy->Get()->flColorType = brush->flColorType;
+  return copy;
+}
+
+// The palette of one side of a translation: its colours when it has a table of them.
+PaletteDescription SideOf(XLATEOBJ* translation, ULONG side) {
+  PaletteDescription palette;
+  palette.mode = PAL_RGB;
+  ULONG count = XLATEOBJ_cGetPalette(translation, side, 0, nullptr);
+  if (count == 0 || count == DDI_ERROR || count > 65536) return palette;
+  palette.colors.assign(count, 0);
+  if (XLATEOBJ_cGetPalette(translation, side, count, palette.colors.data()) != count)
+    return PaletteDescription{PAL_RGB, {}, 0, 0, 0};
+  palette.mode = PAL_INDEXED;
+  return palette;
+}
+
+std::unique_ptr<Translation> CopyTranslation(XLATEOBJ* translation, bool* failed) {
+  *failed = false;
+  if (!translation) return nullptr;
+  PaletteDescription rgb;
+  rgb.mode = PAL_RGB;
+  if (translation->flXlate & XO_TRIVIAL) return std::make_unique<Translation>(rgb, rgb);
+  if (translation->flXlate & XO_TABLE) {
+    auto copy = std::make_unique<Translation>(SideOf(translation, XO_SRCPALETTE),
+                                              SideOf(translation, XO_DESTPALETTE));
+    XLATEOBJ* made = copy->Get();
+    if ((made->flXlate & XO_TABLE) && made->cEntries == translation->cEntries &&
+        made->pulXlate && translation->pulXlate) {
+      // The table stays exactly the one the call was given.
+      std::copy(translation->pulXlate, translation->pulXlate + translation->cEntries,
+                made->pulXlate);
+      return copy;
+    }
+  }
+  // placeholder: a computed translation (from a bit-field or RGB source) is copied from its
+  // palettes, which the translation does not give out yet; such a call is not recorded.
+  *failed = true;
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return nullptr;
+}
+
+LineDescription DescribeLine(const LINEATTRS& line) {
+  LineDescription description;
+  description.flags = line.fl;
+  description.join = line.iJoin;
+  description.endCap = line.iEndCap;
+  description.width = line.elWidth;
+  description.miterLimit = line.eMiterLimit;
+  if (line.pstyle) description.style.assign(line.pstyle, line.pstyle + line.cstyle);
+  description.styleState = line.elStyleState;
+  return description;
+}
+
+// The objects every kind of call may have, copied.
+struct Objects {
+  ClipCopy clip;
+  std::optional<RECTL> targetRectangle;
+  std::optional<RECTL> sourceRectangle;
+  std::optional<POINTL> sourcePoint, maskPoint, brushOrigin, halftoneOrigin;
+  std::optional<COLORADJUSTMENT> colorAdjustment;
+  std::unique_ptr<SurfaceCopy> source, mask;
+  std::unique_ptr<BrushObject> brush, fillBrush;
+  std::unique_ptr<Translation> translation;
+  std::vector<Figure> figures;
+  std::optional<LineDescription> line;
+  std::optional<XFORML> transform;
+
+  explicit Objects(CLIPOBJ* given) : clip(given) {}
+
+  static POINTL* Pointer(std::optional<POINTL>& point) { return point ? &*point : nullptr; }
+  static std::optional<POINTL> Copy(const POINTL* point) {
+    return point ? std::optional<POINTL>(*point) : std::nullopt;
+  }
+};
+
+class Call final : public RecordedCall {
+ public:
+  using Player = std::function<BOOL(Objects&, SURFOBJ*, POINTL, CLIPOBJ*)>;
+  Call(std::unique_ptr<Objects> objects, Player player)
+      : objects_(std::move(objects)), player_(std::move(player)) {}
+
+  BOOL Play(SURFOBJ* target, POINTL band) override {
+    Objects& objects = *objects_;
+    if (objects.targetRectangle &&
+        !Overlap(Ordered(*objects.targetRectangle), BandArea(target, band)))
+      return TRUE;
+    std::unique_ptr<ClipObject> clip = objects.clip.ForBand(target, band);
+    if (!clip) return TRUE;
+    return player_(objects, target, band, clip->Get());
+  }
+
+ private:
+  std::unique_ptr<Objects> objects_;
+  Player player_;
+};
+
+// The objects shared by the blits, or null with the last error set.
+std::unique_ptr<Objects> BlitObjects(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
+                                     CLIPOBJ* clip, XLATEOBJ* translation, BRUSHOBJ* brush) {
+  auto objects = std::make_unique<Objects>(clip);
+  bool failed = false;
+  objects->source = std::make_unique<SurfaceCopy>(source);
+  objects->mask = std::make_unique<SurfaceCopy>(mask);
+  if (objects->source->Failed(source) || objects->mask->Failed(mask)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  objects->translation = CopyTranslation(translation, &failed);
+  if (failed) return nullptr;
+  objects->brush = CopyBrush(brush, target, &failed);
+  if (failed) return nullptr;
+  return objects;
+}
+
+template <class T>
+auto Get(const std::unique_ptr<T>& object) -> decltype(object->Get()) {
+  return object ? object->Get() : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<RecordedCall> RecordBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
+                                           CLIPOBJ* clip, XLATEOBJ* translation,
+                                           RECTL* targetRectangle, POINTL* sourcePoint,
+                                           POINTL* maskPoint, BRUSHOBJ* brush,
+                                           POINTL* brushOrigin, ROP4 rop4) {
+  auto objects = BlitObjects(target, source, mask, clip, translation, brush);
+  if (!objects) return nullptr;
+  objects->targetRectangle = *targetRectangle;
+  objects->sourcePoint = Objects::Copy(sourcePoint);
+  objects->maskPoint = Objects::Copy(maskPoint);
+  objects->brushOrigin = Objects::Copy(brushOrigin);
+  return std::make_unique<Call>(
+      std::move(objects), [rop4](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
+        RECTL rectangle = Moved(*o.targetRectangle, origin);
+        return PerformBitBlt(band, o.source->Get(), o.mask->Get(), clip, Get(o.translation),
+                             &rectangle, Objects::Pointer(o.sourcePoint),
+                             Objects::Pointer(o.maskPoint), Get(o.brush),
+                             Objects::Pointer(o.brushOrigin), rop4, origin);
+      });
+}
+
+std::unique_ptr<RecordedCall> RecordCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
+                                             XLATEOBJ* translation, RECTL* targetRectangle,
+                                             POINTL* sourcePoint) {
+  auto objects = BlitObjects(target, source, nullptr, clip, translation, nullptr);
+  if (!objects) return nullptr;
+  objects->targetRectangle = *targetRectangle;
+  objects->sourcePoint = *sourcePoint;
+  return std::make_unique<Call>(
+      std::move(objects), [](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
+        RECTL rectangle = Moved(*o.targetRectangle, origin);
+        return PerformCopyBits(band, o.source->Get(), clip, Get(o.translation), &rectangle,
+                               Objects::Pointer(o.sourcePoint));
+      });
+}
+
+std::unique_ptr<RecordedCall> RecordStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
+                                               CLIPOBJ* clip, XLATEOBJ* translation,
+                                               COLORADJUSTMENT* colorAdjustment,
+                                               POINTL* halftoneOrigin, RECTL* targetRectangle,
+                                               RECTL* sourceRectangle, POINTL* maskPoint,
+                                               ULONG mode) {
+  auto objects = BlitObjects(target, source, mask, clip, translation, nullptr);
+  if (!objects) return nullptr;
+  objects->targetRectangle = *targetRectangle;  // as given: a mirrored one stays mirrored
+  objects->sourceRectangle = *sourceRectangle;
+  objects->maskPoint = Objects::Copy(maskPoint);
+  objects->halftoneOrigin = Objects::Copy(halftoneOrigin);
+  if (colorAdjustment) objects->colorAdjustment = *colorAdjustment;
+  return std::make_unique<Call>(
+      std::move(objects), [mode](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
+        RECTL rectangle = Moved(*o.targetRectangle, origin);
+        RECTL from = *o.sourceRectangle;
+        COLORADJUSTMENT* adjustment = o.colorAdjustment ? &*o.colorAdjustment : nullptr;
+        return PerformStretchBlt(band, o.source->Get(), o.mask->Get(), clip, Get(o.translation),
+                                 adjustment, Objects::Pointer(o.halftoneOrigin), &rectangle,
+                                 &from, Objects::Pointer(o.maskPoint), mode, origin);
+      });
+}
+
+std::unique_ptr<RecordedCall> RecordPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush,
+                                          POINTL* brushOrigin, MIX mix) {
+  auto objects = std::make_unique<Objects>(clip);
+  bool failed = false;
+  objects->brush = CopyBrush(brush, target, &failed);
+  if (failed) return nullptr;
+  objects->brushOrigin = Objects::Copy(brushOrigin);
+  return std::make_unique<Call>(
+      std::move(objects), [mix](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
+        return PerformPaint(band, clip, Get(o.brush), Objects::Pointer(o.brushOrigin), mix,
+                            origin);
+      });
+}
+
+std::unique_ptr<RecordedCall> RecordPath(PathOperation operation, SURFOBJ* target,
+                                         PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                                         BRUSHOBJ* strokeBrush, LINEATTRS* line,
+                                         BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix,
+                                         FLONG options) {
+  auto objects = std::make_unique<Objects>(clip);
+  bool failed = false;
+  objects->brush = CopyBrush(strokeBrush, target, &failed);
+  if (failed) return nullptr;
+  objects->fillBrush = CopyBrush(fillBrush, target, &failed);
+  if (failed) return nullptr;
+  objects->figures = ReadFigures(path);
+  objects->brushOrigin = Objects::Copy(brushOrigin);
+  if (line) {
+    objects->line = DescribeLine(*line);
+    // The caller's style goes on as if the line had been drawn now.
+    if (!(line->fl & LA_GEOMETRIC)) {
+      std::vector<Span> unused;
+      CosmeticStroke(objects->figures, line, SurfaceStyleSteps(target), &unused);
+    }
+  }
+  if (transform) {
+    XFORML form{};
+    if (XFORMOBJ_iGetXform(transform, &form) != DDI_ERROR) objects->transform = form;
+  }
+  return std::make_unique<Call>(
+      std::move(objects),
+      [operation, mix, options](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
+        auto moved = PathFromFigures(o.figures, POINTFIX{-origin.x * 16, -origin.y * 16});
+        std::unique_ptr<LineAttributes> line;
+        if (o.line) line = std::make_unique<LineAttributes>(*o.line);
+        std::unique_ptr<TransformObject> transform;
+        if (o.transform) {
+          XFORML form = *o.transform;
+          form.eDx -= static_cast<FLOATL>(origin.x);
+          form.eDy -= static_cast<FLOATL>(origin.y);
+          transform = std::make_unique<TransformObject>(form);
+        }
+        POINTL* brushOrigin = Objects::Pointer(o.brushOrigin);
+        switch (operation) {
+          case PathOperation::Stroke:
+            return PerformStrokePath(band, moved->Get(), clip, Get(transform), Get(o.brush),
+                                     brushOrigin, Get(line), mix, origin);
+          case PathOperation::Fill:
+            return PerformFillPath(band, moved->Get(), clip, Get(o.fillBrush), brushOrigin, mix,
+                                   options, origin);
+          case PathOperation::StrokeAndFill:
+            return PerformStrokeAndFillPath(band, moved->Get(), clip, Get(transform),
+                                            Get(o.brush), Get(line), Get(o.fillBrush),
+                                            brushOrigin, mix, options, origin);
+        }
+        return FALSE;
+      });
+}
+
+}  // namespace platform::engine

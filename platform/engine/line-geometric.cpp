@@ -1,0 +1,270 @@
+// Geometric wide lines, outlined by FreeType's stroker. Width, dashes, joins and caps are in
+// world units, so the figures are stroked in a space where the world-to-device transform is a
+// plain scale: the points are taken back through the transform's linear part divided by the
+// square root of its determinant (which keeps that space at the device's scale, so that 26.6
+// coordinates keep their precision), stroked with the width times that root, and the outline is
+// mapped forward again. A non-uniform or skewed transform thus widens the line as it would any
+// shape drawn in world units.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_STROKER_H
+
+#include <winddi.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/path-freetype.h"
+#include "engine/path-private.h"
+
+namespace platform::engine {
+namespace {
+
+// Curves are flattened to within a tenth of a pixel for dashing.
+constexpr double kCurveTolerance = 0.1;
+// An outline is handed on before its stroker holds more points than FreeType's outlines count.
+constexpr FT_UInt kOutlinePieceLimit = 16000;
+// Lines are at least this wide on the device, so that no line vanishes between pixel centres.
+constexpr double kNarrowestLine = 1.0;
+
+// The linear part of the transform as a scale times a map of determinant +-1.
+struct StrokeSpace {
+  double a = 1, b = 0, c = 0, d = 1;  // device = (a x + b y, c x + d y)
+  double scale = 1;
+
+  PointD ToStroke(const PointD& p) const {  // the inverse map
+    double determinant = a * d - b * c;
+    return {(d * p.x - b * p.y) / determinant, (-c * p.x + a * p.y) / determinant};
+  }
+  PointD ToDevice(double x, double y) const { return {a * x + b * y, c * x + d * y}; }
+};
+
+StrokeSpace SpaceOf(XFORMOBJ* transform) {
+  StrokeSpace space;
+  XFORML form{};
+  if (!transform || XFORMOBJ_iGetXform(transform, &form) == DDI_ERROR) return space;
+  double a = form.eM11, b = form.eM21, c = form.eM12, d = form.eM22;
+  double determinant = a * d - b * c;
+  if (!std::isfinite(determinant) || std::fabs(determinant) < 1e-12) {
+    // A transform that flattens everything: the width is kept at its largest stretch.
+    space.scale = std::max({std::hypot(a, c), std::hypot(b, d), 0.0});
+    return space;
+  }
+  double root = std::sqrt(std::fabs(determinant));
+  space.a = a / root, space.b = b / root, space.c = c / root, space.d = d / root;
+  space.scale = root;
+  return space;
+}
+
+FT_Vector Fixed(const PointD& p) {
+  return {static_cast<FT_Pos>(std::lround(p.x * 64)), static_cast<FT_Pos>(std::lround(p.y * 64))};
+}
+
+FT_Stroker_LineCap CapOf(ULONG cap) {
+  switch (cap) {
+    case ENDCAP_SQUARE: return FT_STROKER_LINECAP_SQUARE;
+    case ENDCAP_BUTT: return FT_STROKER_LINECAP_BUTT;
+    default: return FT_STROKER_LINECAP_ROUND;
+  }
+}
+
+FT_Stroker_LineJoin JoinOf(ULONG join) {
+  switch (join) {
+    case JOIN_BEVEL: return FT_STROKER_LINEJOIN_BEVEL;
+    // Beyond the miter limit a miter becomes a bevel.
+    case JOIN_MITER: return FT_STROKER_LINEJOIN_MITER_VARIABLE;
+    default: return FT_STROKER_LINEJOIN_ROUND;
+  }
+}
+
+// The dash pattern in stroke-space units: lengths alternating dash and gap.
+struct Dashes {
+  std::vector<double> lengths;
+  double total = 0;
+  double position = 0;  // within the pattern
+  bool startsWithGap = false;
+
+  bool On() const {
+    double at = position;
+    size_t entry = 0;
+    while (entry + 1 < lengths.size() && at >= lengths[entry]) at -= lengths[entry++];
+    return (entry % 2 == 0) != startsWithGap;
+  }
+  // How far the current dash or gap goes on from the position.
+  double Remaining() const {
+    double at = position;
+    size_t entry = 0;
+    while (entry + 1 < lengths.size() && at >= lengths[entry]) at -= lengths[entry++];
+    return std::max(lengths[entry] - at, 0.0);
+  }
+  void Advance(double length) {
+    position = std::fmod(position + length, total);
+    if (position < 0) position += total;
+  }
+};
+
+Dashes DashesOf(const LINEATTRS& line, double scale) {
+  Dashes dashes;
+  if (!(line.fl & LA_STYLED) || !line.cstyle || !line.pstyle) return dashes;
+  ULONG count = line.cstyle % 2 ? line.cstyle * 2 : line.cstyle;
+  for (ULONG at = 0; at < count; ++at) {
+    double length = line.pstyle[at % line.cstyle].e * scale;
+    dashes.lengths.push_back(std::isfinite(length) && length > 0 ? length : 0);
+    dashes.total += dashes.lengths.back();
+  }
+  if (!(dashes.total > 0)) return Dashes{};
+  dashes.startsWithGap = (line.fl & LA_STARTGAP) != 0;
+  double start = line.elStyleState.e * scale;
+  dashes.Advance(std::isfinite(start) ? start : 0);
+  return dashes;
+}
+
+class Stroker {
+ public:
+  Stroker(FT_Stroker stroker, const StrokeSpace& space, std::vector<Outline>* outlines)
+      : stroker_(stroker), space_(space), outlines_(outlines) {}
+
+  // An open polyline (stroke-space points).
+  void Polyline(const std::vector<PointD>& points, bool closed) {
+    if (points.empty()) return;
+    FT_Vector start = Fixed(points.front());
+    FT_Stroker_BeginSubPath(stroker_, &start, !closed);
+    for (size_t at = 1; at < points.size(); ++at) {
+      FT_Vector to = Fixed(points[at]);
+      FT_Stroker_LineTo(stroker_, &to);
+    }
+    FT_Stroker_EndSubPath(stroker_);
+    Flush(false);
+  }
+
+  // A figure with its curves, undashed.
+  void Figure(const struct Figure& figure) {
+    auto at = [&](size_t index) {
+      const POINTFIX& p = figure.points[index];
+      return Fixed(space_.ToStroke({p.x / 16.0, p.y / 16.0}));
+    };
+    FT_Vector start = at(0);
+    FT_Stroker_BeginSubPath(stroker_, &start, !figure.closed);
+    for (size_t index = 1; index < figure.points.size(); ++index) {
+      if (figure.curve[index] && index + 2 < figure.points.size() && figure.curve[index + 1] &&
+          figure.curve[index + 2]) {
+        FT_Vector c1 = at(index), c2 = at(index + 1), to = at(index + 2);
+        FT_Stroker_CubicTo(stroker_, &c1, &c2, &to);
+        index += 2;
+        continue;
+      }
+      FT_Vector to = at(index);
+      FT_Stroker_LineTo(stroker_, &to);
+    }
+    FT_Stroker_EndSubPath(stroker_);
+    Flush(false);
+  }
+
+  // Moves what the stroker holds into an outline; with `all` false only once it is large.
+  bool Flush(bool all) {
+    FT_UInt points = 0, contours = 0;
+    if (FT_Stroker_GetCounts(stroker_, &points, &contours)) return failed_ = true, false;
+    if (!points || (!all && points < kOutlinePieceLimit)) return !failed_;
+    FT_Outline exported;
+    if (FT_Outline_New(FreeTypeLibrary(), points, static_cast<FT_Int>(contours), &exported))
+      return failed_ = true, false;
+    exported.n_points = 0;
+    exported.n_contours = 0;
+    FT_Stroker_Export(stroker_, &exported);
+    FT_Stroker_Rewind(stroker_);
+    Outline outline;
+    short begin = 0;
+    for (short contour = 0; contour < exported.n_contours; ++contour) {
+      outline.BeginContour();
+      for (short at = begin; at <= exported.contours[contour]; ++at) {
+        PointD device = space_.ToDevice(exported.points[at].x / 64.0, exported.points[at].y / 64.0);
+        outline.Add(static_cast<LONG>(std::lround(device.x * 64)),
+                    static_cast<LONG>(std::lround(device.y * 64)),
+                    static_cast<char>(FT_CURVE_TAG(exported.tags[at])));
+      }
+      begin = static_cast<short>(exported.contours[contour] + 1);
+    }
+    outline.BeginContour();
+    FT_Outline_Done(FreeTypeLibrary(), &exported);
+    outlines_->push_back(std::move(outline));
+    return !failed_;
+  }
+
+ private:
+  FT_Stroker stroker_;
+  StrokeSpace space_;
+  std::vector<Outline>* outlines_;
+  bool failed_ = false;
+};
+
+// The dashes of one flattened figure, as open polylines.
+void DashFigure(std::vector<PointD> points, bool closed, Dashes* dashes, Stroker* stroker) {
+  if (points.empty()) return;
+  if (closed) points.push_back(points.front());
+  bool on = dashes->On();
+  std::vector<PointD> dash;
+  if (on) dash.push_back(points.front());
+  for (size_t at = 1; at < points.size(); ++at) {
+    PointD from = points[at - 1], to = points[at];
+    double length = std::hypot(to.x - from.x, to.y - from.y);
+    double done = 0;
+    while (done < length) {
+      double step = std::min(dashes->Remaining(), length - done);
+      if (!(step > 0)) step = length - done;  // rounding left no room: the segment ends here
+      done += step;
+      dashes->Advance(step);
+      PointD reached{from.x + (to.x - from.x) * (done / length),
+                     from.y + (to.y - from.y) * (done / length)};
+      if (on) dash.push_back(reached);
+      bool nowOn = dashes->On();
+      if (nowOn == on) continue;
+      if (on) {
+        stroker->Polyline(dash, false);
+        dash.clear();
+      } else {
+        dash.assign(1, reached);
+      }
+      on = nowOn;
+    }
+  }
+  if (dash.size() > 1) stroker->Polyline(dash, false);
+}
+
+}  // namespace
+
+bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform,
+                     const LINEATTRS& line, std::vector<Outline>* outlines) {
+  FT_Library library = FreeTypeLibrary();
+  FT_Stroker ftStroker = nullptr;
+  if (!library || FT_Stroker_New(library, &ftStroker)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  StrokeSpace space = SpaceOf(transform);
+  double width = (line.fl & LA_GEOMETRIC) ? double{line.elWidth.e} : double(line.elWidth.l);
+  if (!std::isfinite(width) || width < 0) width = 0;
+  width = std::max(width * space.scale, kNarrowestLine);
+  double miterLimit = std::isfinite(line.eMiterLimit) ? std::max(double{line.eMiterLimit}, 1.0) : 10.0;
+  FT_Stroker_Set(ftStroker, static_cast<FT_Fixed>(std::lround(width * 32)), CapOf(line.iEndCap),
+                 JoinOf(line.iJoin), static_cast<FT_Fixed>(std::min(miterLimit, 30000.0) * 65536));
+
+  Stroker stroker(ftStroker, space, outlines);
+  Dashes dashes = DashesOf(line, space.scale);
+  for (const Figure& figure : figures) {
+    if (figure.points.empty()) continue;
+    if (dashes.total > 0) {
+      if (figure.resetStyle) dashes.position = 0;
+      std::vector<PointD> points = FlattenFigure(figure, kCurveTolerance);
+      for (PointD& point : points) point = space.ToStroke(point);
+      DashFigure(std::move(points), figure.closed, &dashes, &stroker);
+    } else {
+      stroker.Figure(figure);
+    }
+  }
+  bool done = stroker.Flush(true);
+  FT_Stroker_Done(ftStroker);
+  if (!done) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return done;
+}
+
+}  // namespace platform::engine
