@@ -18,7 +18,7 @@ extern "C" int WINAPI GetDeviceCaps(HDC hdc, int index) {
   auto dc = platform::gdi::ResolveDC(hdc);
   if (!dc) return 0;
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
-  const GDIINFO& info = dc->device->Capabilities();
+  const GDIINFO& info = dc->Capabilities();
   switch (index) {
     case DRIVERVERSION: return static_cast<int>(info.ulVersion);
     case TECHNOLOGY: return static_cast<int>(info.ulTechnology);
@@ -30,7 +30,7 @@ extern "C" int WINAPI GetDeviceCaps(HDC hdc, int index) {
     case PLANES: return static_cast<int>(info.cPlanes);
     case NUMBRUSHES: return -1;
     case NUMPENS: return -1;
-    case NUMFONTS: return static_cast<int>(dc->device->Information().cFonts);
+    case NUMFONTS: return dc->device ? static_cast<int>(dc->device->Information().cFonts) : 0;
     case NUMCOLORS: return static_cast<int>(info.ulNumColors);
     case CURVECAPS:
       return CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_WIDE | CC_STYLED | CC_WIDESTYLED |

@@ -23,13 +23,13 @@ int Failure(DWORD error) {
 }
 
 // Runs a document call on a printer DC under its lock; SP_ERROR for a handle that is no DC and
-// for an information context, which prints nothing. With `needsDocument`, a DC without an open
+// for an information context or a memory DC, which print nothing. With `needsDocument`, a DC without an open
 // document fails with ERROR_SPL_NO_STARTDOC.
 template <class Call>
 int DocumentCall(HDC hdc, bool needsDocument, Call call) {
   auto dc = ResolveDC(hdc);
   if (!dc) return SP_ERROR;
-  if (dc->informationOnly) return Failure(ERROR_INVALID_HANDLE);
+  if (dc->informationOnly || !dc->device) return Failure(ERROR_INVALID_HANDLE);
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   if (needsDocument && !dc->jobId) return Failure(ERROR_SPL_NO_STARTDOC);
   return call(*dc);
@@ -47,7 +47,7 @@ bool NamesPort(std::u16string_view output, std::u16string_view port) {
 }  // namespace
 
 void DeviceContext::AbortDocument() {
-  DocumentEvent(handle, DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
+  DocumentEvent(Handle(), DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
   device->EndDoc(ED_ABORTDOC);
   AbortPrinter(printer);
   jobId = 0;
@@ -111,8 +111,7 @@ extern "C" int WINAPI EndPage(HDC hdc) {
     dc.DocumentEvent(hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr);
     dc.pageOpen = false;
     SetLastError(ERROR_SUCCESS);
-    // placeholder: on a banding surface the engine replays the page's drawing band by band
-    // between DrvStartBanding and DrvNextBand before DrvSendPage (the engine's banding replay).
+    // The engine plays a banding surface's page band by band before it ends the page.
     if (!dc.device->SendPage()) return Failure(GetLastError() ? 0 : ERROR_BAD_DRIVER);
     if (!EndPagePrinter(dc.printer)) return SP_ERROR;
     // The application's abort procedure may stop the job after each page.

@@ -30,6 +30,7 @@ int DriverEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR 
     return SP_ERROR;
   }
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
+  if (!dc->device) return 0;  // a memory DC has no driver to ask
   if (escape == QUERYESCSUPPORT && inSize >= static_cast<int>(sizeof(DWORD))) {
     DWORD asked;
     memcpy(&asked, in, sizeof asked);

@@ -83,12 +83,7 @@ HDC CreatePrinterContext(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devMode
   if (use && !DevModeBytes(use, &dc->devMode)) dc->devMode.clear();
   dc->device = dc->EnableDevice(
       dc->devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(dc->devMode.data()));
-  HDC handle = nullptr;
-  if (dc->device) {
-    handle = HandleFromValue<HDC>(InsertHandle(dc));
-    if (!handle) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  }
-  dc->handle = handle;
+  HDC handle = dc->device ? InsertGdiObject<HDC>(dc) : nullptr;
   // The event also follows a creation that failed, with no DC.
   DWORD error = GetLastError();
   dc->DocumentEvent(handle, DOCUMENTEVENT_CREATEDCPOST, sizeof chosen, &chosen, 0, nullptr);
@@ -155,6 +150,10 @@ extern "C" HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
   auto dc = ResolveDC(hdc);
   if (!dc) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
+  if (!dc->device) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
   std::string given;
   // A reset between a page's start and end would lose the page.
   if (!lpdm || !DevModeBytes(lpdm, &given) || dc->pageOpen) {
@@ -201,6 +200,12 @@ extern "C" BOOL WINAPI DeleteDC(HDC hdc) {
     dc->DocumentEvent(hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
     // A document left open is incomplete: it is aborted rather than printed in part.
     if (dc->jobId) dc->AbortDocument();
+    // The DC's bitmaps are free to be selected elsewhere, or deleted.
+    std::vector<std::shared_ptr<BitmapObject>> bitmaps{dc->state.bitmap};
+    for (const DcState& saved : dc->savedStates) bitmaps.push_back(saved.bitmap);
+    dc->savedStates.clear();
+    dc->state.bitmap.reset();
+    for (const auto& bitmap : bitmaps) MarkBitmapSelection(*dc, bitmap);
   }
   platform::RemoveHandle(platform::HandleValue(hdc), platform::HandleKind::Gdi);
   return TRUE;

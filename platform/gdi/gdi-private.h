@@ -1,13 +1,16 @@
-// What GDI's parts share: the GDI objects behind HDC (and later the other GDI handles), all of
-// the handle table's Gdi kind, and the printer device context.
+// What GDI's parts share: the GDI objects behind HDC, HBRUSH, HPEN, HBITMAP and HRGN, all of
+// the handle table's Gdi kind; the device context with its state (objects, coordinate spaces,
+// clip region, path, colours and modes); the printer device context.
 #ifndef VELMAR_PLATFORM_GDI_PRIVATE_H
 #define VELMAR_PLATFORM_GDI_PRIVATE_H
 
 #include <windows.h>
+#include <winddi.h>
 #include <winddiui.h>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,38 +19,230 @@
 
 namespace platform::gdi {
 
-// A GDI object, typed by its OBJ_* value.
+// A GDI object, typed by its OBJ_* value. A stock object is never deleted.
 class GdiObject : public HandleObject {
  public:
   explicit GdiObject(DWORD objectType) : HandleObject(HandleKind::Gdi), objectType_(objectType) {}
   DWORD ObjectType() const { return objectType_; }
+  HGDIOBJ handle = nullptr;
+  bool stock = false;
 
  private:
   DWORD objectType_;
 };
 
-// The GDI object behind a handle if it is open and of T's type, else null.
+// The GDI object behind a handle if it is open and of one of T's types, else null.
 template <class T>
 std::shared_ptr<T> LookupGdiObject(const void* handle) {
   auto object =
       std::static_pointer_cast<GdiObject>(LookupHandle(HandleValue(handle), HandleKind::Gdi));
-  if (!object || object->ObjectType() != T::kObjectType) return nullptr;
+  if (!object || !T::OfType(object->ObjectType())) return nullptr;
   return std::static_pointer_cast<T>(object);
 }
 
-// A printer device context or information context: the printer handle it was opened with, the
-// engine device of the printer's graphics DLL, the printer interface DLL that hears its document
-// events, and the document in progress.
+// Adds a GDI object to the handle table and gives its handle; null with ERROR_NOT_ENOUGH_MEMORY
+// when the table is full.
+template <class H, class T>
+H InsertGdiObject(const std::shared_ptr<T>& object) {
+  H handle = HandleFromValue<H>(InsertHandle(object));
+  if (!handle) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  object->handle = reinterpret_cast<HGDIOBJ>(handle);
+  return handle;
+}
+
+// A set of device pixels: bands of rectangles, as the engine's clip objects enumerate them.
+class Region {
+ public:
+  Region();
+  explicit Region(const RECTL& box);
+  Region(const Region& other);
+  Region& operator=(const Region& other);
+  ~Region();
+
+  // NULLREGION, SIMPLEREGION or COMPLEXREGION.
+  int Kind() const;
+  bool Empty() const;
+  RECTL Box() const;  // all zeros when empty
+  bool Contains(LONG x, LONG y) const;
+  bool operator==(const Region& other) const;
+  // The rectangles from top to bottom, left to right within a band.
+  std::vector<RECTL> Rectangles() const;
+  void Offset(LONG dx, LONG dy);
+  // This region combined with `other` by an RGN_* mode (RGN_COPY takes this one).
+  Region Combined(const Region& other, int mode) const;
+  // The pixels of rectangles, each [left, right) x [top, bottom).
+  static Region FromRectangles(const std::vector<RECTL>& rectangles);
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> data_;
+};
+
+class RegionObject final : public GdiObject {
+ public:
+  static constexpr DWORD kObjectType = OBJ_REGION;
+  static bool OfType(DWORD type) { return type == OBJ_REGION; }
+  RegionObject() : GdiObject(kObjectType) {}
+  std::mutex lock;
+  Region region;
+};
+
+// A bitmap: an engine bitmap surface with the colours of its pixels. A device-dependent bitmap
+// is monochrome (black and white) or in a device's format; a DIB section keeps its header and
+// colour table and lends its bits to the application.
+class BitmapObject final : public GdiObject {
+ public:
+  static constexpr DWORD kObjectType = OBJ_BITMAP;
+  static bool OfType(DWORD type) { return type == OBJ_BITMAP; }
+  BitmapObject() : GdiObject(kObjectType) {}
+  ~BitmapObject() override;
+
+  // A bitmap of `bitCount` bits (1, 4, 8, 16, 24, 32) with `colors` for 1-8 bits and `masks` for
+  // 16 and 32 bits (all zero: 5-5-5 and 8-8-8); bottom-up rows unless `topDown`; `bits` are
+  // the caller's (null: zeroed bits of the bitmap's own). Null with the last error set.
+  static std::shared_ptr<BitmapObject> Create(LONG width, LONG height, ULONG bitCount,
+                                              const std::vector<RGBQUAD>& colors,
+                                              const DWORD masks[3], bool topDown, void* bits);
+
+  LONG Width() const { return surface->sizlBitmap.cx; }
+  LONG Height() const { return surface->sizlBitmap.cy; }
+  LONG Stride() const { return surface->lDelta < 0 ? -surface->lDelta : surface->lDelta; }
+  // The first byte of row y, counting from the top.
+  BYTE* Row(LONG y) const { return static_cast<BYTE*>(surface->pvScan0) + int64_t{y} * surface->lDelta; }
+  // The colour of a pixel as COLORREF, and a COLORREF as the nearest pixel value.
+  COLORREF PixelColor(ULONG pixel) const;
+  ULONG PixelOf(COLORREF color) const;
+  ULONG GetPixelValue(LONG x, LONG y) const;
+  void SetPixelValue(LONG x, LONG y, ULONG pixel) const;
+
+  ULONG bitCount = 0;
+  std::vector<RGBQUAD> colors;   // 1-8 bits
+  DWORD masks[3] = {};           // 16 and 32 bits: red, green, blue
+  HSURF surfaceHandle = nullptr;
+  SURFOBJ* surface = nullptr;    // locked for the bitmap's life
+  HPALETTE palette = nullptr;    // the engine palette of its pixels
+  bool dibSection = false;       // its bits (surface->pvBits) are the application's
+  // A monochrome device bitmap: as a source or pattern its 0 takes the DC's text colour and its
+  // 1 the background colour, whatever its own colours.
+  bool monochromeDevice = false;
+  // The DC it is selected into, if any: a bitmap is selected into one DC at a time.
+  HDC selectedInto = nullptr;
+};
+
+// A logical brush. A pattern brush holds its own copy of the pattern's bitmap.
+class BrushObject final : public GdiObject {
+ public:
+  static constexpr DWORD kObjectType = OBJ_BRUSH;
+  static bool OfType(DWORD type) { return type == OBJ_BRUSH; }
+  BrushObject() : GdiObject(kObjectType) {}
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  ULONG_PTR hatch = 0;                   // HS_* of a hatched brush
+  std::shared_ptr<BitmapObject> pattern;  // BS_PATTERN, BS_DIBPATTERN
+  bool dcColor = false;                  // DC_BRUSH: the DC's brush colour
+};
+
+// A logical pen: a cosmetic pen of CreatePen or ExtCreatePen, or a geometric pen with its
+// brush, end cap, join and style entries.
+class PenObject final : public GdiObject {
+ public:
+  static bool OfType(DWORD type) { return type == OBJ_PEN || type == OBJ_EXTPEN; }
+  explicit PenObject(DWORD type) : GdiObject(type) {}
+  DWORD style = PS_SOLID;  // the whole style word: type, style, cap and join
+  DWORD width = 0;         // logical units; cosmetic pens are one pixel whatever this is
+  LOGBRUSH brush{BS_SOLID, 0, 0};
+  std::shared_ptr<BrushObject> brushObject;  // a geometric pen's pattern brush
+  std::vector<DWORD> styleEntries;           // PS_USERSTYLE
+  bool dcColor = false;                      // DC_PEN: the DC's pen colour
+};
+
+// A font as far as the DC holds it.
+// placeholder: logical fonts and their realisation come with GDI's text.
+class FontObject final : public GdiObject {
+ public:
+  static bool OfType(DWORD type) { return type == OBJ_FONT; }
+  FontObject() : GdiObject(OBJ_FONT) {}
+  LOGFONTW font{};
+};
+
+// A world or page transform in double precision: x' = x*m11 + y*m21 + dx, y' = x*m12 + y*m22 + dy.
+struct Transform {
+  double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+  // This transform, then `next`.
+  Transform Then(const Transform& next) const;
+  bool Invert(Transform* inverse) const;
+  bool IsIdentity() const;
+  void Apply(double x, double y, double* outX, double* outY) const;
+  static Transform FromXform(const XFORM& xform);
+  XFORM ToXform() const;
+};
+
+// Figures of lines and Bezier curves in device 28.4 with their PT_* types: a drawing call's
+// shape, or a path.
+struct Figures {
+  std::vector<POINTFIX> points;
+  std::vector<BYTE> types;
+  void MoveTo(POINTFIX point);
+  void LineTo(POINTFIX point);
+  void BezierTo(POINTFIX first, POINTFIX second, POINTFIX end);
+  void Close();
+  // Adds other figures; a figure that starts where the last one ends continues it.
+  void Append(const Figures& other);
+};
+
+// A path as GDI builds it between BeginPath and EndPath.
+struct PathRecord {
+  enum class State { None, Open, Closed };
+  State state = State::None;
+  Figures figures;
+};
+
+// What SaveDC saves and RestoreDC brings back.
+struct DcState {
+  std::shared_ptr<BrushObject> brush;
+  std::shared_ptr<PenObject> pen;
+  std::shared_ptr<FontObject> font;
+  std::shared_ptr<BitmapObject> bitmap;  // a memory DC's bitmap
+  COLORREF dcBrushColor = RGB(255, 255, 255);
+  COLORREF dcPenColor = RGB(0, 0, 0);
+  COLORREF backgroundColor = RGB(255, 255, 255);
+  COLORREF textColor = RGB(0, 0, 0);
+  int backgroundMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int polyFillMode = ALTERNATE;
+  int stretchBltMode = BLACKONWHITE;
+  int arcDirection = AD_COUNTERCLOCKWISE;
+  FLOAT miterLimit = 10.0f;
+  COLORADJUSTMENT colorAdjustment{sizeof(COLORADJUSTMENT), 0, ILLUMINANT_DEVICE_DEFAULT, 10000,
+                                  10000, 10000, 0, 10000, 0, 0, 0, 0};
+  POINT brushOrigin{0, 0};
+  POINT currentPosition{0, 0};
+  int mapMode = MM_TEXT;
+  POINT windowOrigin{0, 0};
+  SIZE windowExtent{1, 1};
+  POINT viewportOrigin{0, 0};
+  SIZE viewportExtent{1, 1};
+  int graphicsMode = GM_COMPATIBLE;
+  Transform world;
+  std::optional<Region> clip;  // device pixels; none: the whole surface
+  PathRecord path;
+};
+
+// A device context: a printer DC or information context with the printer handle it was opened
+// with, the engine device of the printer's graphics DLL, the printer interface DLL that hears its
+// document events and the document in progress; or a memory DC drawing on the bitmap selected
+// into it. Every DC has its drawing state and the saved states of SaveDC.
 class DeviceContext final : public GdiObject {
  public:
   static constexpr DWORD kObjectType = OBJ_DC;
-  DeviceContext() : GdiObject(kObjectType) {}
+  static bool OfType(DWORD type) { return type == OBJ_DC || type == OBJ_MEMDC; }
+  explicit DeviceContext(DWORD type = OBJ_DC);
   // Disables the device, closes the printer and lets the interface DLL go.
   ~DeviceContext() override;
 
   // Calls of one DC are serialised; the interface DLL may call back into the DC from an event.
   std::recursive_mutex lock;
-  HDC handle = nullptr;
+  HDC Handle() const { return reinterpret_cast<HDC>(handle); }
   bool informationOnly = false;
   HANDLE printer = nullptr;
   std::u16string printerName;
@@ -61,6 +256,21 @@ class DeviceContext final : public GdiObject {
   DWORD jobId = 0;  // non-zero while a document is open
   bool pageOpen = false;
 
+  DcState state;
+  std::vector<DcState> savedStates;
+  // A memory DC's device: the capabilities of the DC it is compatible with.
+  GDIINFO memoryCapabilities{};
+
+  bool IsMemory() const { return ObjectType() == OBJ_MEMDC; }
+  // The capabilities of the device the DC draws for.
+  const GDIINFO& Capabilities() const;
+  // The surface drawing goes to: the printer's enabled surface, or a memory DC's bitmap.
+  SURFOBJ* Surface() const;
+  // The engine palette of the surface's pixels.
+  HPALETTE SurfacePalette() const;
+  // The size of what the DC draws on in pixels: a bitmap, or the printer's page.
+  SIZEL SurfaceSize() const;
+
   // DrvDocumentEvent of the interface DLL; DOCUMENTEVENT_UNSUPPORTED when it has none.
   int DocumentEvent(HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
   // Enables a device for `devMode` (null: none) on this DC's printer, with its surface unless
@@ -73,6 +283,67 @@ class DeviceContext final : public GdiObject {
 
 // The DC behind a handle, or null with ERROR_INVALID_HANDLE.
 std::shared_ptr<DeviceContext> ResolveDC(HDC handle);
+
+// Runs `call` on a DC under its lock; `failed` for a handle that is no DC.
+template <class Result, class Call>
+Result WithDC(HDC handle, Result failed, Call call) {
+  std::shared_ptr<DeviceContext> dc = ResolveDC(handle);
+  if (!dc) return failed;
+  std::lock_guard<std::recursive_mutex> guard(dc->lock);
+  return call(*dc);
+}
+
+// Objects: a brush of a logical brush (a DIB pattern's packed DIB given or at lbHatch), null
+// with the last error set; the colours of monochrome and default device bitmaps; a bitmap in the
+// format a DC draws in; a copy of a region's pixels and a new region handle.
+std::shared_ptr<BrushObject> MakeBrush(const LOGBRUSH& logical, const void* packedDib);
+std::vector<RGBQUAD> MonochromeColors();
+std::vector<RGBQUAD> DefaultColors(ULONG bitCount);
+std::shared_ptr<BitmapObject> CompatibleBitmap(const DeviceContext& dc, LONG width, LONG height);
+std::optional<Region> CopyRegion(HRGN handle);
+HRGN NewRegionHandle(Region region);
+// Keeps a bitmap's mark of the DC it is selected into in step with the DC's states.
+void MarkBitmapSelection(DeviceContext& dc, const std::shared_ptr<BitmapObject>& bitmap);
+
+// A device-independent bitmap's header as GDI reads it: its size, direction, depth, compression,
+// colours (RGB, or DIB_PAL_COLORS indices resolved) and masks.
+struct DibFormat {
+  LONG width = 0;
+  LONG height = 0;  // rows, always positive
+  bool topDown = false;
+  ULONG bitCount = 0;
+  DWORD compression = BI_RGB;
+  DWORD imageSize = 0;  // biSizeImage: the bytes of compressed bits
+  std::vector<RGBQUAD> colors;
+  DWORD masks[3] = {};
+  size_t Stride() const { return (size_t(width) * bitCount + 31) / 32 * 4; }
+};
+// Reads a header; false with ERROR_INVALID_PARAMETER for one GDI cannot draw.
+bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format);
+// A DIB's bits decoded into a bitmap of the DIB's own depth and colours, its top row first (what
+// compressed bits skip is left 0). Null with the last error set.
+std::shared_ptr<BitmapObject> DecodeDib(const DibFormat& format, const void* bits);
+// A packed DIB (header, colours, bits) decoded whole.
+std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage);
+
+// The stock object of a GetStockObject index (null for none), and the default objects of a new DC.
+std::shared_ptr<GdiObject> StockObject(int index);
+std::shared_ptr<BitmapObject> DefaultBitmap();
+void ResetState(DeviceContext& dc);
+
+// The page transform of a DC's state (window to viewport) and the whole logical-to-device one.
+Transform PageTransform(const DcState& state);
+Transform LogicalToDevice(const DcState& state);
+// Logical points to device pixels, rounded to the nearest pixel (halves upwards), and to 28.4.
+POINTL ToDevice(const DcState& state, POINT logical);
+POINTFIX ToDeviceFix(const DcState& state, POINT logical);
+// A logical rectangle's corners in device pixels, ordered so that left <= right, top <= bottom.
+RECTL ToDeviceRect(const DcState& state, const RECT& logical);
+
+// The clip region drawing on the DC is limited to: its clip region within the surface.
+Region EffectiveClip(const DeviceContext& dc);
+// Combines the clip region with a device region by an RGN_* mode; the new clip's kind.
+int CombineClipRegion(DeviceContext& dc, const Region& region, int mode);
 
 }  // namespace platform::gdi
 

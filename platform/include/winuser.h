@@ -107,6 +107,10 @@ WINUSERAPI int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
 // (IDOK ...), 0 when the box cannot be shown.
 WINUSERAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
+// Fills a rectangle, its left and top edges included and its right and bottom ones not, with
+// a brush; non-zero on success.
+WINUSERAPI int WINAPI FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,126 @@
+// Clipping: a DC's clip region in device pixels, set from regions and logical rectangles,
+// offset, read back, and the region drawing is limited to (the clip within the surface).
+#include <windows.h>
+
+#include <cmath>
+
+#include "gdi/gdi-private.h"
+
+namespace platform::gdi {
+namespace {
+
+RECTL SurfaceBounds(const DeviceContext& dc) {
+  SIZEL size = dc.SurfaceSize();
+  return RECTL{0, 0, size.cx, size.cy};
+}
+
+// The clip region, or the whole surface where there is none.
+Region CurrentClip(const DeviceContext& dc) {
+  return dc.state.clip ? *dc.state.clip : Region(SurfaceBounds(dc));
+}
+
+int ClipKind(const DeviceContext& dc) { return EffectiveClip(dc).Kind(); }
+
+// Combines the clip with a region by an RGN_* mode.
+int CombineClip(DeviceContext& dc, const Region& region, int mode) {
+  dc.state.clip = mode == RGN_COPY ? region : CurrentClip(dc).Combined(region, mode);
+  return ClipKind(dc);
+}
+
+int CombineClipRect(HDC hdc, int left, int top, int right, int bottom, int mode) {
+  return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    RECTL box = ToDeviceRect(dc.state, RECT{left, top, right, bottom});
+    return CombineClip(dc, Region(box), mode);
+  });
+}
+
+}  // namespace
+
+Region EffectiveClip(const DeviceContext& dc) {
+  Region surface(SurfaceBounds(dc));
+  return dc.state.clip ? dc.state.clip->Combined(surface, RGN_AND) : surface;
+}
+
+int CombineClipRegion(DeviceContext& dc, const Region& region, int mode) {
+  return CombineClip(dc, region, mode);
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+// RGN_COPY with no region removes the clip region; every other mode needs one.
+extern "C" int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
+  if (mode < RGN_MIN || mode > RGN_MAX || (!hrgn && mode != RGN_COPY)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return ERROR;
+  }
+  std::optional<Region> region;
+  if (hrgn && !(region = CopyRegion(hrgn))) return ERROR;
+  return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    if (!region) {
+      dc.state.clip.reset();
+      return int(SIMPLEREGION);
+    }
+    return CombineClip(dc, *region, mode);
+  });
+}
+
+extern "C" int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) { return ExtSelectClipRgn(hdc, hrgn, RGN_COPY); }
+
+extern "C" int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  return CombineClipRect(hdc, left, top, right, bottom, RGN_AND);
+}
+
+extern "C" int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  return CombineClipRect(hdc, left, top, right, bottom, RGN_DIFF);
+}
+
+// The offset is logical: it moves the clip by as many device pixels as it spans.
+extern "C" int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
+  return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    if (dc.state.clip) {
+      Transform page = PageTransform(dc.state);
+      dc.state.clip->Offset(static_cast<LONG>(std::lround(x * page.m11)),
+                            static_cast<LONG>(std::lround(y * page.m22)));
+    }
+    return ClipKind(dc);
+  });
+}
+
+// The smallest logical rectangle around what can be drawn on.
+extern "C" int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
+  if (!lprect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return ERROR;
+  }
+  return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    Region visible = EffectiveClip(dc);
+    RECTL box = visible.Box();
+    Transform toLogical;
+    if (!LogicalToDevice(dc.state).Invert(&toLogical)) return int(ERROR);
+    double x1, y1, x2, y2;
+    toLogical.Apply(box.left, box.top, &x1, &y1);
+    toLogical.Apply(box.right, box.bottom, &x2, &y2);
+    *lprect = RECT{static_cast<LONG>(std::lround(std::fmin(x1, x2))),
+                   static_cast<LONG>(std::lround(std::fmin(y1, y2))),
+                   static_cast<LONG>(std::lround(std::fmax(x1, x2))),
+                   static_cast<LONG>(std::lround(std::fmax(y1, y2)))};
+    return visible.Kind();
+  });
+}
+
+// 1 with the clip region copied, 0 when the DC has none, -1 on failure.
+extern "C" int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
+  return WithDC(hdc, -1, [&](DeviceContext& dc) {
+    if (!dc.state.clip) return 0;
+    auto region = LookupGdiObject<RegionObject>(hrgn);
+    if (!region) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return -1;
+    }
+    std::lock_guard<std::mutex> guard(region->lock);
+    region->region = *dc.state.clip;
+    return 1;
+  });
+}

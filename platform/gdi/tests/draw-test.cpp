@@ -1,0 +1,226 @@
+// Drawing on a memory DC, checked pixel by pixel on a 32-bit DIB section: blits with their raster
+// operations, monochrome sources, mirroring and stretching, brush origins, the edges of
+// Rectangle and Ellipse and of lines, DIBs drawn with StretchDIBits and SetDIBitsToDevice, and
+// clipping by regions and paths.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A memory DC on a 16 x 8 top-down 32-bit DIB section, cleared white.
+class Canvas : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 16, kHeight = 8;
+  void SetUp() override {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    dc = CreateCompatibleDC(nullptr);
+    original = SelectObject(dc, bitmap);
+    for (int at = 0; at < kWidth * kHeight; ++at) bits[at] = 0xFFFFFF;
+  }
+  void TearDown() override {
+    SelectObject(dc, original);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  // The canvas, one row a line: '.' white, '#' black, 'r' red, '?' anything else.
+  std::string Picture(int rows = kHeight, int columns = kWidth) const {
+    std::string picture;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        DWORD pixel = bits[y * kWidth + x];
+        picture += pixel == 0xFFFFFF ? '.' : pixel == 0 ? '#' : pixel == 0xFF0000 ? 'r' : '?';
+      }
+      picture += '\n';
+    }
+    return picture;
+  }
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ original = nullptr;
+  DWORD* bits = nullptr;
+};
+
+TEST_F(Canvas, PatBltAndFillRectLeaveOutTheRightAndBottomEdges) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(dc, red);
+  EXPECT_TRUE(PatBlt(dc, 1, 1, 3, 2, PATCOPY));
+  RECT rect{6, 0, 8, 1};
+  EXPECT_TRUE(FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+  // A negative extent reaches back from the corner.
+  EXPECT_TRUE(PatBlt(dc, 12, 4, -2, -2, BLACKNESS));
+  EXPECT_EQ(Picture(5),
+            "......##........\n"
+            ".rrr............\n"
+            ".rrr......##....\n"
+            "..........##....\n"
+            "................\n");
+  EXPECT_FALSE(PatBlt(dc, 0, 0, 1, 1, SRCCOPY));  // a source operation needs a source
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST_F(Canvas, BlitsAreClippedAndMapped) {
+  IntersectClipRect(dc, 2, 0, 6, 8);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportExtEx(dc, 2, 1, nullptr);  // logical x doubles
+  EXPECT_TRUE(PatBlt(dc, 0, 1, 4, 1, BLACKNESS));
+  EXPECT_EQ(Picture(3),
+            "................\n"
+            "..####..........\n"
+            "................\n");
+}
+
+TEST_F(Canvas, MonochromeSourcesTakeTheTextAndBackgroundColours) {
+  BYTE rows[2][2] = {{0xA0, 0}, {0x50, 0}};  // 1010 / 0101
+  HBITMAP mono = CreateBitmap(4, 2, 1, 1, rows);
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ before = SelectObject(source, mono);
+  SetTextColor(dc, RGB(255, 0, 0));
+  SetBkColor(dc, RGB(0, 0, 0));
+  EXPECT_TRUE(BitBlt(dc, 1, 0, 4, 2, source, 0, 0, SRCCOPY));
+  // White XOR black stays white; white XOR red is cyan.
+  EXPECT_TRUE(BitBlt(dc, 8, 0, 4, 2, source, 0, 0, SRCINVERT));
+  EXPECT_EQ(Picture(2),
+            ".#r#r....?.?....\n"
+            ".r#r#...?.?.....\n");
+  SelectObject(source, before);
+  DeleteDC(source);
+  DeleteObject(mono);
+}
+
+TEST_F(Canvas, StretchBltMirrorsAndStretches) {
+  BYTE rows[1][2] = {{0x80, 0}};  // 1000
+  HBITMAP mono = CreateBitmap(4, 1, 1, 1, rows);
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ before = SelectObject(source, mono);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  // The source's 1 is white, its 0 black (the default colours).
+  EXPECT_TRUE(StretchBlt(dc, 0, 0, 8, 1, source, 0, 0, 4, 1, SRCCOPY));
+  // From x 15 back by 8: the pixels 7 to 14, the source's first on the right.
+  EXPECT_TRUE(StretchBlt(dc, 15, 1, -8, 1, source, 0, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(Picture(2),
+            "..######........\n"
+            ".......######...\n");
+  SelectObject(source, before);
+  DeleteDC(source);
+  DeleteObject(mono);
+}
+
+TEST_F(Canvas, BrushOriginsShiftPatterns) {
+  BYTE pattern[8][2] = {{0x7F}, {0xFF}, {0xFF}, {0xFF}, {0xFF}, {0xFF}, {0xFF}, {0xFF}};
+  HBITMAP dot = CreateBitmap(8, 8, 1, 1, pattern);  // one 0 at the top left
+  HBRUSH brush = CreatePatternBrush(dot);
+  SelectObject(dc, brush);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetBrushOrgEx(dc, 3, 2, nullptr);
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 16, 8, PATCOPY));
+  EXPECT_EQ(Picture(),
+            "................\n"
+            "................\n"
+            "...#.......#....\n"
+            "................\n"
+            "................\n"
+            "................\n"
+            "................\n"
+            "................\n");
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+  DeleteObject(dot);
+}
+
+// placeholder: enabled when the engine strokes and fills paths on bitmaps.
+TEST_F(Canvas, DISABLED_RectangleLeavesOutItsRightAndBottomEdges) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(dc, red);
+  EXPECT_TRUE(Rectangle(dc, 1, 1, 6, 5));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  EXPECT_TRUE(Rectangle(dc, 8, 1, 12, 4));  // no pen: one pixel less each way
+  EXPECT_EQ(Picture(6),
+            "................\n"
+            ".#####..rrr.....\n"
+            ".#rrr#..rrr.....\n"
+            ".#rrr#..........\n"
+            ".#####..........\n"
+            "................\n");
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+// placeholder: enabled when the engine strokes and fills paths on bitmaps.
+TEST_F(Canvas, DISABLED_EllipseStaysInsideItsBox) {
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(Ellipse(dc, 0, 0, 8, 8));
+  std::string picture = Picture();
+  // Nothing on the right column or bottom row of the box, and symmetric within it.
+  for (int y = 0; y < 8; ++y) {
+    EXPECT_EQ(picture[y * 17 + 7], '.') << picture;
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(picture[y * 17 + x], picture[y * 17 + 6 - x]) << picture;
+  }
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(picture[7 * 17 + x], '.') << picture;
+  EXPECT_EQ(picture[3 * 17 + 3], '#');
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+// placeholder: enabled when the engine strokes and fills paths on bitmaps.
+TEST_F(Canvas, DISABLED_LinesLeaveOutTheirLastPixel) {
+  MoveToEx(dc, 1, 1, nullptr);
+  EXPECT_TRUE(LineTo(dc, 5, 1));
+  EXPECT_TRUE(LineTo(dc, 5, 4));
+  POINT position;
+  GetCurrentPositionEx(dc, &position);
+  EXPECT_EQ(position.x, 5);
+  EXPECT_EQ(position.y, 4);
+  // The second line starts on the pixel the first one left out.
+  EXPECT_EQ(Picture(5),
+            "................\n"
+            ".#####..........\n"
+            ".....#..........\n"
+            ".....#..........\n"
+            "................\n");
+}
+
+TEST_F(Canvas, StretchDibitsAndSetDibitsToDeviceDrawDibs) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+  } info{{sizeof(BITMAPINFOHEADER), 4, 2, 1, 1, BI_RGB, 0, 0, 0, 2, 0},
+         {{0, 0, 0, 0}, {0, 0, 255, 0}}};
+  BYTE bits[8] = {0x90, 0, 0, 0, 0x60, 0, 0, 0};  // bottom row 1001, top row 0110
+  auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(&info);
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 2, 0, 0, 4, 2, bits, bitmapInfo, DIB_RGB_COLORS, SRCCOPY), 2);
+  // The bottom row alone, measured from the DIB's bottom.
+  EXPECT_EQ(StretchDIBits(dc, 5, 0, 4, 1, 0, 0, 4, 1, bits, bitmapInfo, DIB_RGB_COLORS, SRCCOPY), 1);
+  // A band of one scan line, the top one.
+  EXPECT_EQ(SetDIBitsToDevice(dc, 10, 0, 4, 2, 0, 0, 1, 1, bits + 4, bitmapInfo, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(Picture(3),
+            "#rr#.r##r.#rr#..\n"
+            "r##r............\n"
+            "................\n");
+}
+
+// placeholder: enabled when the engine strokes and fills paths on bitmaps.
+TEST_F(Canvas, DISABLED_ClipPathsClipLikeRegions) {
+  BeginPath(dc);
+  Rectangle(dc, 2, 1, 6, 4);  // a path: its edges from (2,1) to (5,3)
+  EXPECT_TRUE(EndPath(dc));
+  EXPECT_TRUE(SelectClipPath(dc, RGN_COPY));
+  EXPECT_FALSE(StrokePath(dc));  // the path is gone with the selection
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 16, 8, BLACKNESS));
+  EXPECT_EQ(Picture(5),
+            "................\n"
+            "..###...........\n"
+            "..###...........\n"
+            "................\n"
+            "................\n");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Drawing on a printer DC: the calls reach the printer's graphics DLL (the engine's drawing
+// fixture, which hooks blits) as DDI calls with device rectangles, clip objects, brushes and
+// raster operations.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <string>
+#include <vector>
+
+#include <platform/spooler.h>
+#include <platform/root.h>
+
+#include "fixture-events.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"Drawing Printer";
+
+class PrinterDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(platform::AddFilePort(u"DRAWFILE:", platform::RootDirectory() + "/draw.prn"),
+              DWORD(ERROR_SUCCESS));
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(u"Drawing Model");
+    info.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
+    info.pDriverPath = const_cast<LPWSTR>(u"EngineDrawingKX.DLL");
+    info.pDataFile = const_cast<LPWSTR>(u"FIXTURE.DAT");
+    info.pConfigFile = const_cast<LPWSTR>(u"GdiFixtureUI.DLL");
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = const_cast<LPWSTR>(kPrinter);
+    printer.pDriverName = info.pName;
+    printer.pPortName = const_cast<LPWSTR>(u"DRAWFILE:");
+    HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(handle, nullptr);
+    ClosePrinter(handle);
+    dc = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+  }
+  void TearDown() override { DeleteDC(dc); }
+  // The driver's drawing calls, in order.
+  static std::vector<std::string> Blits() {
+    std::vector<std::string> calls;
+    for (const std::string& event : FixtureEvents())
+      if (event.rfind("DrvBitBlt", 0) == 0) calls.push_back(event);
+    return calls;
+  }
+  HDC dc = nullptr;
+};
+
+// placeholder: enabled when the engine's dispatch calls the hooked driver functions.
+TEST_F(PrinterDrawing, DISABLED_BlitsArriveInDevicePixelsWithTheirClip) {
+  EXPECT_TRUE(PatBlt(dc, 2, 3, 10, 5, BLACKNESS));
+  // Mapped: two device pixels a unit; clipped by one rectangle.
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportExtEx(dc, 2, 2, nullptr);
+  IntersectClipRect(dc, 0, 0, 8, 8);
+  EXPECT_TRUE(PatBlt(dc, 1, 1, 10, 2, WHITENESS));
+  // Nothing visible: no call at all.
+  EXPECT_TRUE(PatBlt(dc, 10, 10, 2, 2, BLACKNESS));
+  EXPECT_EQ(Blits(), (std::vector<std::string>{
+                         "DrvBitBlt rop=0000 source=0 brush=ffffffff rect=2,3,12,8 clip=0",
+                         "DrvBitBlt rop=ffff source=0 brush=ffffffff rect=2,2,22,6 clip=1",
+                     }));
+}
+
+// placeholder: enabled when the engine's dispatch calls the hooked driver functions.
+TEST_F(PrinterDrawing, DISABLED_SolidBrushesArriveInTheDevicesColours) {
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RECT rect{0, 0, 4, 4};
+  EXPECT_TRUE(FillRect(dc, &rect, black));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 4, 4, PATINVERT));
+  EXPECT_EQ(Blits(), (std::vector<std::string>{
+                         "DrvBitBlt rop=f0f0 source=0 brush=0 rect=0,0,4,4 clip=0",
+                         "DrvBitBlt rop=5a5a source=0 brush=1 rect=0,0,4,4 clip=0",
+                     }));
+}
+
+}  // namespace
