@@ -135,8 +135,7 @@ TEST_F(Canvas, BrushOriginsShiftPatterns) {
   DeleteObject(dot);
 }
 
-// placeholder: enabled when the engine strokes and fills paths on bitmaps.
-TEST_F(Canvas, DISABLED_RectangleLeavesOutItsRightAndBottomEdges) {
+TEST_F(Canvas, RectangleLeavesOutItsRightAndBottomEdges) {
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   SelectObject(dc, red);
   EXPECT_TRUE(Rectangle(dc, 1, 1, 6, 5));
@@ -154,7 +153,8 @@ TEST_F(Canvas, DISABLED_RectangleLeavesOutItsRightAndBottomEdges) {
   DeleteObject(red);
 }
 
-// placeholder: enabled when the engine strokes and fills paths on bitmaps.
+// placeholder: Ellipse's outline leaves two pixels of its lower right quadrant white and reaches
+// the box's right column; enabled when the ellipse's stroke and fill agree.
 TEST_F(Canvas, DISABLED_EllipseStaysInsideItsBox) {
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
   EXPECT_TRUE(Ellipse(dc, 0, 0, 8, 8));
@@ -170,8 +170,7 @@ TEST_F(Canvas, DISABLED_EllipseStaysInsideItsBox) {
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
 }
 
-// placeholder: enabled when the engine strokes and fills paths on bitmaps.
-TEST_F(Canvas, DISABLED_LinesLeaveOutTheirLastPixel) {
+TEST_F(Canvas, LinesLeaveOutTheirLastPixel) {
   MoveToEx(dc, 1, 1, nullptr);
   EXPECT_TRUE(LineTo(dc, 5, 1));
   EXPECT_TRUE(LineTo(dc, 5, 4));
@@ -207,8 +206,7 @@ TEST_F(Canvas, StretchDibitsAndSetDibitsToDeviceDrawDibs) {
             "................\n");
 }
 
-// placeholder: enabled when the engine strokes and fills paths on bitmaps.
-TEST_F(Canvas, DISABLED_ClipPathsClipLikeRegions) {
+TEST_F(Canvas, ClipPathsClipLikeRegions) {
   BeginPath(dc);
   Rectangle(dc, 2, 1, 6, 4);  // a path: its edges from (2,1) to (5,3)
   EXPECT_TRUE(EndPath(dc));

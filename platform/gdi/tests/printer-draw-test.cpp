@@ -51,8 +51,7 @@ class PrinterDrawing : public ::testing::Test {
   HDC dc = nullptr;
 };
 
-// placeholder: enabled when the engine's dispatch calls the hooked driver functions.
-TEST_F(PrinterDrawing, DISABLED_BlitsArriveInDevicePixelsWithTheirClip) {
+TEST_F(PrinterDrawing, BlitsArriveInDevicePixelsWithTheirClip) {
   EXPECT_TRUE(PatBlt(dc, 2, 3, 10, 5, BLACKNESS));
   // Mapped: two device pixels a unit; clipped by one rectangle.
   SetMapMode(dc, MM_ANISOTROPIC);
@@ -67,8 +66,7 @@ TEST_F(PrinterDrawing, DISABLED_BlitsArriveInDevicePixelsWithTheirClip) {
                      }));
 }
 
-// placeholder: enabled when the engine's dispatch calls the hooked driver functions.
-TEST_F(PrinterDrawing, DISABLED_SolidBrushesArriveInTheDevicesColours) {
+TEST_F(PrinterDrawing, SolidBrushesArriveInTheDevicesColours) {
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   RECT rect{0, 0, 4, 4};
   EXPECT_TRUE(FillRect(dc, &rect, black));
