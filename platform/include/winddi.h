@@ -186,6 +186,146 @@
 #define GCAPS_FONT_RASTERIZER 0x40000000
 #define GCAPS_NUP 0x80000000
 
+// CLIPOBJ's iDComplexity, iFComplexity, iMode and fjOptions.
+#define DC_TRIVIAL 0
+#define DC_RECTANGLE 1
+#define DC_COMPLEX 3
+#define FC_RECT 1
+#define FC_RECT4 2
+#define FC_COMPLEX 3
+#define TC_RECTANGLES 4
+#define TC_PATHOBJ 2
+#define OC_BANK_CLIP 1
+
+// CLIPOBJ_cEnumStart's type and directions.
+#define CT_RECTANGLES 0
+#define CD_RIGHTDOWN 0
+#define CD_LEFTDOWN 1
+#define CD_LEFTWARDS 1
+#define CD_RIGHTUP 2
+#define CD_UPWARDS 2
+#define CD_LEFTUP 3
+#define CD_ANY 4
+
+// BRUSHOBJ's flColorType.
+#define BR_DEVICE_ICM 0x01
+#define BR_HOST_ICM 0x02
+#define BR_CMYKCOLOR 0x04
+#define BR_ORIGCOLOR 0x08
+
+// DrvRealizeBrush's iHatch flag: realise a dither of the RGB colour in the low 24 bits.
+#define RB_DITHERCOLOR 0x80000000
+
+// DrvDitherColor's modes.
+#define DM_DEFAULT 0x00000001
+#define DM_MONOCHROME 0x00000002
+
+// XLATEOBJ's flXlate, and XLATEOBJ_cGetPalette's palettes.
+#define XO_TRIVIAL 0x00000001
+#define XO_TABLE 0x00000002
+#define XO_TO_MONO 0x00000004
+#define XO_FROM_CMYK 0x00000008
+#define XO_DEVICE_ICM 0x00000010
+#define XO_HOST_ICM 0x00000020
+#define XO_SRCPALETTE 1
+#define XO_DESTPALETTE 2
+#define XO_DESTDCPALETTE 3
+#define XO_SRCBITFIELDS 4
+#define XO_DESTBITFIELDS 5
+
+// PATHOBJ's fl, and PATHDATA's flags.
+#define PO_BEZIERS 0x00000001
+#define PO_ELLIPSE 0x00000002
+#define PO_ALL_INTEGERS 0x00000004
+#define PO_ENUM_AS_INTEGERS 0x00000008
+#define PD_BEGINSUBPATH 0x00000001
+#define PD_ENDSUBPATH 0x00000002
+#define PD_RESETSTYLE 0x00000004
+#define PD_CLOSEFIGURE 0x00000008
+#define PD_BEZIERS 0x00000010
+#define PD_ALL (PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_RESETSTYLE | PD_CLOSEFIGURE | PD_BEZIERS)
+
+// Fill modes of EngFillPath's flOptions.
+#define FP_ALTERNATEMODE 1
+#define FP_WINDINGMODE 2
+
+// LINEATTRS's fl, iJoin and iEndCap.
+#define LA_GEOMETRIC 0x00000001
+#define LA_ALTERNATE 0x00000002
+#define LA_STARTGAP 0x00000004
+#define LA_STYLED 0x00000008
+#define JOIN_ROUND 0
+#define JOIN_BEVEL 1
+#define JOIN_MITER 2
+#define ENDCAP_ROUND 0
+#define ENDCAP_SQUARE 1
+#define ENDCAP_BUTT 2
+
+// XFORMOBJ_iGetXform's kinds of transform, and XFORMOBJ_bApplyXform's modes.
+#define GX_IDENTITY 0
+#define GX_OFFSET 1
+#define GX_SCALE 2
+#define GX_GENERAL 3
+#define XF_LTOL 0
+#define XF_INV_LTOL 1
+#define XF_LTOFX 2
+#define XF_INV_FXTOL 3
+
+// The failure result of the engine's counting functions.
+#define DDI_ERROR 0xFFFFFFFF
+
+// GDIINFO's ulHTPatternSize: the halftone cell, _M the mirrored variant.
+#define HT_PATSIZE_2x2 0
+#define HT_PATSIZE_2x2_M 1
+#define HT_PATSIZE_4x4 2
+#define HT_PATSIZE_4x4_M 3
+#define HT_PATSIZE_6x6 4
+#define HT_PATSIZE_6x6_M 5
+#define HT_PATSIZE_8x8 6
+#define HT_PATSIZE_8x8_M 7
+#define HT_PATSIZE_10x10 8
+#define HT_PATSIZE_10x10_M 9
+#define HT_PATSIZE_12x12 10
+#define HT_PATSIZE_12x12_M 11
+#define HT_PATSIZE_14x14 12
+#define HT_PATSIZE_14x14_M 13
+#define HT_PATSIZE_16x16 14
+#define HT_PATSIZE_16x16_M 15
+#define HT_PATSIZE_SUPERCELL 16
+#define HT_PATSIZE_SUPERCELL_M 17
+#define HT_PATSIZE_USER 18
+#define HT_PATSIZE_MAX_INDEX HT_PATSIZE_USER
+#define HT_PATSIZE_DEFAULT HT_PATSIZE_SUPERCELL_M
+
+// GDIINFO's ulHTOutputFormat.
+#define HT_FORMAT_1BPP 0
+#define HT_FORMAT_4BPP 2
+#define HT_FORMAT_4BPP_IRGB 3
+#define HT_FORMAT_8BPP 4
+#define HT_FORMAT_16BPP 5
+#define HT_FORMAT_24BPP 6
+#define HT_FORMAT_32BPP 7
+
+// GDIINFO's flHTFlags.
+#define HT_FLAG_SQUARE_DEVICE_PEL 0x00000001
+#define HT_FLAG_HAS_BLACK_DYE 0x00000002
+#define HT_FLAG_ADDITIVE_PRIMS 0x00000004
+#define HT_FLAG_USE_8BPP_BITMASK 0x00000008
+#define HT_FLAG_INK_HIGH_ABSORPTION 0x00000010
+#define HT_FLAG_INK_ABSORPTION_INDICES 0x00000060
+#define HT_FLAG_DO_DEVCLR_XFORM 0x00000080
+#define HT_FLAG_OUTPUT_CMY 0x00000100
+#define HT_FLAG_PRINT_DRAFT_MODE 0x00000200
+#define HT_FLAG_INVERT_8BPP_BITMASK_IDX 0x00000400
+
+// GDIINFO's ulPrimaryOrder.
+#define PRIMARY_ORDER_ABC 0
+#define PRIMARY_ORDER_ACB 1
+#define PRIMARY_ORDER_BAC 2
+#define PRIMARY_ORDER_BCA 3
+#define PRIMARY_ORDER_CBA 4
+#define PRIMARY_ORDER_CAB 5
+
 #ifndef RC_INVOKED
 
 typedef ULONG FLONG;
@@ -208,14 +348,118 @@ typedef ULONG HGLYPH;  // a glyph of a font
 // a driver reads it; those whose fields nothing reads yet stay opaque.
 typedef struct _STROBJ STROBJ;            // the glyphs of a text output call
 typedef struct _FONTOBJ FONTOBJ;          // a realised font
-typedef struct _CLIPOBJ CLIPOBJ;          // the clip region of a drawing call
-typedef struct _BRUSHOBJ BRUSHOBJ;        // a brush, solid or realised by the driver
-typedef struct _XFORMOBJ XFORMOBJ;        // a world-to-device transform
-typedef struct _PATHOBJ PATHOBJ;          // a path of lines and Bezier curves
-typedef struct _XLATEOBJ XLATEOBJ;        // a colour translation between surfaces
-typedef struct _LINEATTRS LINEATTRS;      // the width, style, joins and caps of a line
 typedef struct _IFIMETRICS IFIMETRICS, *PIFIMETRICS;  // a font's face metrics
 typedef struct _GLYPHDATA GLYPHDATA;      // one glyph's metrics and bitmap or outline
+
+// Floating point as the engine hands it to drivers: FLOATL is an IEEE single, FLOATOBJ the
+// engine's own number that only the FLOATOBJ_* functions read.
+typedef FLOAT FLOATL;
+typedef union _FLOAT_LONG {
+  FLOATL e;
+  LONG l;
+} FLOAT_LONG, *PFLOAT_LONG;
+
+typedef struct _FLOATOBJ {
+  ULONG ul1;
+  ULONG ul2;
+} FLOATOBJ, *PFLOATOBJ;
+
+// Device coordinates in 28.4 fixed point.
+typedef struct _POINTFIX {
+  FIX x;
+  FIX y;
+} POINTFIX, *PPOINTFIX;
+
+typedef struct _RECTFX {
+  FIX xLeft;
+  FIX yTop;
+  FIX xRight;
+  FIX yBottom;
+} RECTFX, *PRECTFX;
+
+// The clip region of a drawing call: its bounds (exclusive right and bottom) and how complex it
+// is; the rectangles are enumerated with CLIPOBJ_cEnumStart and CLIPOBJ_bEnum.
+typedef struct _CLIPOBJ {
+  ULONG iUniq;
+  RECTL rclBounds;
+  BYTE iDComplexity;  // DC_*
+  BYTE iFComplexity;  // FC_*
+  BYTE iMode;         // TC_*
+  BYTE fjOptions;     // OC_*
+} CLIPOBJ;
+
+// One batch of CLIPOBJ_bEnum: the count, then that many rectangles (the caller's buffer holds
+// as many as its size allows).
+typedef struct _ENUMRECTS {
+  ULONG c;
+  RECTL arcl[1];
+} ENUMRECTS;
+
+// A brush: a solid colour in the target's palette form, or 0xFFFFFFFF with the driver's
+// realisation reached through BRUSHOBJ_pvGetRbrush.
+typedef struct _BRUSHOBJ {
+  ULONG iSolidColor;
+  PVOID pvRbrush;
+  FLONG flColorType;  // BR_*
+} BRUSHOBJ;
+
+// A colour translation from a source surface's palette to a target's.
+typedef struct _XLATEOBJ {
+  ULONG iUniq;
+  FLONG flXlate;    // XO_*
+  USHORT iSrcType;  // PAL_* (obsolete)
+  USHORT iDstType;  // PAL_* (obsolete)
+  ULONG cEntries;   // the entries of pulXlate, with XO_TABLE
+  ULONG* pulXlate;
+} XLATEOBJ;
+
+// A path of lines and Bezier curves in 28.4 device coordinates, enumerated with PATHOBJ_bEnum.
+typedef struct _PATHOBJ {
+  FLONG fl;  // PO_*
+  ULONG cCurves;
+} PATHOBJ;
+
+// One run of points PATHOBJ_bEnum gives: flags (PD_*), the count and the points.
+typedef struct _PATHDATA {
+  FLONG flags;
+  ULONG count;
+  POINTFIX* pptfx;
+} PATHDATA, *PPATHDATA;
+
+// The width, style, joins and caps of a line.
+typedef struct _LINEATTRS {
+  FLONG fl;        // LA_*
+  ULONG iJoin;     // JOIN_*
+  ULONG iEndCap;   // ENDCAP_*
+  FLOAT_LONG elWidth;  // a FLOATL with LA_GEOMETRIC, else a LONG of device pixels
+  FLOATL eMiterLimit;
+  ULONG cstyle;
+  PFLOAT_LONG pstyle;  // dash and gap lengths, alternating, starting with a dash
+  FLOAT_LONG elStyleState;
+} LINEATTRS, *PLINEATTRS;
+
+// A world-to-device transform: x' = eM11 x + eM21 y + eDx, y' = eM12 x + eM22 y + eDy.
+typedef struct _XFORMOBJ {
+  ULONG ulReserved;
+} XFORMOBJ;
+
+typedef struct _XFORML {
+  FLOATL eM11;
+  FLOATL eM12;
+  FLOATL eM21;
+  FLOATL eM22;
+  FLOATL eDx;
+  FLOATL eDy;
+} XFORML, *PXFORML;
+
+typedef struct _FLOATOBJ_XFORM {
+  FLOATOBJ eM11;
+  FLOATOBJ eM12;
+  FLOATOBJ eM21;
+  FLOATOBJ eM22;
+  FLOATOBJ eDx;
+  FLOATOBJ eDy;
+} FLOATOBJ_XFORM, *PFLOATOBJ_XFORM;
 
 // One entry of the function list: a driver function's index and its address.
 typedef struct _DRVFN {
@@ -379,6 +623,44 @@ typedef BOOL(APIENTRY *PFN_DrvStartPage)(SURFOBJ *pso);
 typedef BOOL(APIENTRY *PFN_DrvSendPage)(SURFOBJ *pso);
 typedef ULONG(APIENTRY *PFN_DrvEscape)(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID pvIn,
                                        ULONG cjOut, PVOID pvOut);
+typedef BOOL(APIENTRY *PFN_DrvRealizeBrush)(BRUSHOBJ *pbo, SURFOBJ *psoTarget,
+                                            SURFOBJ *psoPattern, SURFOBJ *psoMask,
+                                            XLATEOBJ *pxlo, ULONG iHatch);
+typedef ULONG(APIENTRY *PFN_DrvDitherColor)(DHPDEV dhpdev, ULONG iMode, ULONG rgb, ULONG *pul);
+typedef BOOL(APIENTRY *PFN_DrvBitBlt)(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask,
+                                      CLIPOBJ *pco, XLATEOBJ *pxlo, RECTL *prclTrg,
+                                      POINTL *pptlSrc, POINTL *pptlMask, BRUSHOBJ *pbo,
+                                      POINTL *pptlBrush, ROP4 rop4);
+typedef BOOL(APIENTRY *PFN_DrvCopyBits)(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco,
+                                        XLATEOBJ *pxlo, RECTL *prclDest, POINTL *pptlSrc);
+typedef BOOL(APIENTRY *PFN_DrvStretchBlt)(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask,
+                                          CLIPOBJ *pco, XLATEOBJ *pxlo, COLORADJUSTMENT *pca,
+                                          POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc,
+                                          POINTL *pptlMask, ULONG iMode);
+typedef BOOL(APIENTRY *PFN_DrvStretchBltROP)(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask,
+                                             CLIPOBJ *pco, XLATEOBJ *pxlo, COLORADJUSTMENT *pca,
+                                             POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc,
+                                             POINTL *pptlMask, ULONG iMode, BRUSHOBJ *pbo,
+                                             DWORD rop4);
+typedef BOOL(APIENTRY *PFN_DrvPaint)(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo,
+                                     POINTL *pptlBrushOrg, MIX mix);
+typedef BOOL(APIENTRY *PFN_DrvStrokePath)(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco,
+                                          XFORMOBJ *pxo, BRUSHOBJ *pbo, POINTL *pptlBrushOrg,
+                                          LINEATTRS *plineattrs, MIX mix);
+typedef BOOL(APIENTRY *PFN_DrvFillPath)(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo,
+                                        POINTL *pptlBrushOrg, MIX mix, FLONG flOptions);
+typedef BOOL(APIENTRY *PFN_DrvStrokeAndFillPath)(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco,
+                                                 XFORMOBJ *pxo, BRUSHOBJ *pboStroke,
+                                                 LINEATTRS *plineattrs, BRUSHOBJ *pboFill,
+                                                 POINTL *pptlBrushOrg, MIX mixFill,
+                                                 FLONG flOptions);
+typedef BOOL(APIENTRY *PFN_DrvLineTo)(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1,
+                                      LONG y1, LONG x2, LONG y2, RECTL *prclBounds, MIX mix);
+typedef BOOL(APIENTRY *PFN_DrvTextOut)(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco,
+                                       RECTL *prclExtra, RECTL *prclOpaque, BRUSHOBJ *pboFore,
+                                       BRUSHOBJ *pboOpaque, POINTL *pptlOrg, MIX mix);
+typedef BOOL(APIENTRY *PFN_DrvStartBanding)(SURFOBJ *pso, POINTL *pptl);
+typedef BOOL(APIENTRY *PFN_DrvNextBand)(SURFOBJ *pso, POINTL *pptl);
 
 // A device's halftoning description: 132 bytes.
 typedef struct _DEVHTINFO {
@@ -462,6 +744,85 @@ ENGAPI SURFOBJ *APIENTRY EngLockSurface(HSURF hsurf);
 ENGAPI VOID APIENTRY EngUnlockSurface(SURFOBJ *pso);
 ENGAPI BOOL APIENTRY EngDeleteSurface(HSURF hsurf);
 ENGAPI BOOL APIENTRY EngEraseSurface(SURFOBJ *pso, RECTL *prcl, ULONG iColor);
+
+// Clip objects: the rectangles of the region, in batches, in the direction asked; or the region
+// as a path (delete it with EngDeletePath).
+ENGAPI ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ *pco, BOOL bAll, ULONG iType, ULONG iDirection,
+                                         ULONG cLimit);
+ENGAPI BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ *pco, ULONG cj, ULONG *pul);
+ENGAPI PATHOBJ *APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ *pco);
+
+// Brush objects: the driver's realisation (DrvRealizeBrush allocates it with
+// BRUSHOBJ_pvAllocRbrush; BRUSHOBJ_pvGetRbrush has the driver realise it when not yet done).
+ENGAPI PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ *pbo, ULONG cj);
+ENGAPI PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ *pbo);
+ENGAPI ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ *pbo);
+
+// Colour translations.
+ENGAPI ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ *pxlo, ULONG iColor);
+ENGAPI ULONG *APIENTRY XLATEOBJ_piVector(XLATEOBJ *pxlo);
+ENGAPI ULONG APIENTRY XLATEOBJ_cGetPalette(XLATEOBJ *pxlo, ULONG iPal, ULONG cPal, ULONG *pPal);
+
+// Path objects: enumeration of the runs of points, and the bounds.
+ENGAPI VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ *ppo);
+ENGAPI BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ *ppo, PATHDATA *ppd);
+ENGAPI VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ *ppo, PRECTFX prectfx);
+
+// Transform objects.
+ENGAPI ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ *pxo, XFORML *pxform);
+ENGAPI ULONG APIENTRY XFORMOBJ_iGetFloatObjXform(XFORMOBJ *pxo, FLOATOBJ_XFORM *pfxo);
+ENGAPI BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ *pxo, ULONG iMode, ULONG cPoints, PVOID pvIn,
+                                          PVOID pvOut);
+
+// The engine's floating point, as the x86 engine provides it: functions on a FLOATOBJ.
+ENGAPI VOID APIENTRY FLOATOBJ_SetFloat(PFLOATOBJ pf, FLOATL f);
+ENGAPI VOID APIENTRY FLOATOBJ_SetLong(PFLOATOBJ pf, LONG l);
+ENGAPI LONG APIENTRY FLOATOBJ_GetFloat(PFLOATOBJ pf);  // the FLOATL's bits
+ENGAPI LONG APIENTRY FLOATOBJ_GetLong(PFLOATOBJ pf);
+ENGAPI VOID APIENTRY FLOATOBJ_AddFloat(PFLOATOBJ pf, FLOATL f);
+ENGAPI VOID APIENTRY FLOATOBJ_AddLong(PFLOATOBJ pf, LONG l);
+ENGAPI VOID APIENTRY FLOATOBJ_Add(PFLOATOBJ pf, PFLOATOBJ pf1);
+ENGAPI VOID APIENTRY FLOATOBJ_SubFloat(PFLOATOBJ pf, FLOATL f);
+ENGAPI VOID APIENTRY FLOATOBJ_SubLong(PFLOATOBJ pf, LONG l);
+ENGAPI VOID APIENTRY FLOATOBJ_Sub(PFLOATOBJ pf, PFLOATOBJ pf1);
+ENGAPI VOID APIENTRY FLOATOBJ_MulFloat(PFLOATOBJ pf, FLOATL f);
+ENGAPI VOID APIENTRY FLOATOBJ_MulLong(PFLOATOBJ pf, LONG l);
+ENGAPI VOID APIENTRY FLOATOBJ_Mul(PFLOATOBJ pf, PFLOATOBJ pf1);
+ENGAPI VOID APIENTRY FLOATOBJ_DivFloat(PFLOATOBJ pf, FLOATL f);
+ENGAPI VOID APIENTRY FLOATOBJ_DivLong(PFLOATOBJ pf, LONG l);
+ENGAPI VOID APIENTRY FLOATOBJ_Div(PFLOATOBJ pf, PFLOATOBJ pf1);
+ENGAPI VOID APIENTRY FLOATOBJ_Neg(PFLOATOBJ pf);
+ENGAPI BOOL APIENTRY FLOATOBJ_EqualLong(PFLOATOBJ pf, LONG l);
+ENGAPI BOOL APIENTRY FLOATOBJ_GreaterThanLong(PFLOATOBJ pf, LONG l);
+ENGAPI BOOL APIENTRY FLOATOBJ_LessThanLong(PFLOATOBJ pf, LONG l);
+ENGAPI BOOL APIENTRY FLOATOBJ_Equal(PFLOATOBJ pf, PFLOATOBJ pf1);
+ENGAPI BOOL APIENTRY FLOATOBJ_GreaterThan(PFLOATOBJ pf, PFLOATOBJ pf1);
+ENGAPI BOOL APIENTRY FLOATOBJ_LessThan(PFLOATOBJ pf, PFLOATOBJ pf1);
+
+// The engine's drawing on surfaces it manages: what a driver hands back, and what the engine
+// draws for operations a surface does not hook.
+ENGAPI BOOL APIENTRY EngBitBlt(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco,
+                               XLATEOBJ *pxlo, RECTL *prclTrg, POINTL *pptlSrc, POINTL *pptlMask,
+                               BRUSHOBJ *pbo, POINTL *pptlBrush, ROP4 rop4);
+ENGAPI BOOL APIENTRY EngCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco, XLATEOBJ *pxlo,
+                                 RECTL *prclDest, POINTL *pptlSrc);
+ENGAPI BOOL APIENTRY EngStretchBlt(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask,
+                                   CLIPOBJ *pco, XLATEOBJ *pxlo, COLORADJUSTMENT *pca,
+                                   POINTL *pptlHTOrg, RECTL *prclDest, RECTL *prclSrc,
+                                   POINTL *pptlMask, ULONG iMode);
+ENGAPI BOOL APIENTRY EngPaint(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBrushOrg,
+                              MIX mix);
+ENGAPI BOOL APIENTRY EngStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo,
+                                   BRUSHOBJ *pbo, POINTL *pptlBrushOrg, LINEATTRS *plineattrs,
+                                   MIX mix);
+ENGAPI BOOL APIENTRY EngFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo,
+                                 POINTL *pptlBrushOrg, MIX mix, FLONG flOptions);
+ENGAPI BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco,
+                                          XFORMOBJ *pxo, BRUSHOBJ *pboStroke,
+                                          LINEATTRS *plineattrs, BRUSHOBJ *pboFill,
+                                          POINTL *pptlBrushOrg, MIX mixFill, FLONG flOptions);
+// Frees a path the engine gave out (CLIPOBJ_ppoGetPath).
+ENGAPI VOID APIENTRY EngDeletePath(PATHOBJ *ppo);
 
 // Palettes.
 ENGAPI HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG *pulColors,

@@ -1,0 +1,160 @@
+// Platform-only builders of the engine's drawing objects: GDI turns a DC's state into these for
+// each drawing call, and tests make them to call the engine or a driver directly. Each builder
+// owns its object and what the object points at; Get() hands out the C structure, valid while
+// the builder lives. The engine's callbacks (CLIPOBJ_bEnum, BRUSHOBJ_pvGetRbrush,
+// XLATEOBJ_iXlate, PATHOBJ_bEnum, XFORMOBJ_bApplyXform...) work on the objects handed out.
+#ifndef VELMAR_PLATFORM_ENGINE_OBJECTS_H
+#define VELMAR_PLATFORM_ENGINE_OBJECTS_H
+
+#include <windows.h>
+#include <winddi.h>
+
+#ifndef RC_INVOKED
+#include <memory>
+#include <vector>
+
+#include <platform/engine.h>
+
+namespace platform::engine {
+
+// A clip region. With no rectangles the region is the bounds themselves, unclipped
+// (DC_TRIVIAL: the caller draws only inside its target rectangle anyway). Otherwise the region
+// is the union of the rectangles (exclusive right and bottom, not overlapping, in any order)
+// within the bounds: one rectangle gives DC_RECTANGLE, more DC_COMPLEX; rclBounds is their
+// bounding box clipped to the bounds, and an empty region has an empty rclBounds.
+class ClipObject {
+ public:
+  explicit ClipObject(const RECTL& bounds, std::vector<RECTL> rectangles = {});
+  ~ClipObject();
+  ClipObject(const ClipObject&) = delete;
+  ClipObject& operator=(const ClipObject&) = delete;
+
+  CLIPOBJ* Get();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// What a brush paints, as GDI's brush and the DC's colours give it.
+struct BrushDescription {
+  enum class Style { Solid, Hatch, Pattern };
+  Style style = Style::Solid;
+  COLORREF color = 0;       // Solid and Hatch: the colour (RGB)
+  ULONG hatch = 0;          // Hatch: HS_HORIZONTAL .. HS_DIAGCROSS
+  COLORREF background = 0;  // Hatch: the colour between the lines (the DC's background colour)
+  HSURF pattern = nullptr;  // Pattern: an engine bitmap holding the pattern
+  HPALETTE patternPalette = nullptr;  // Pattern: the pattern's colours
+};
+
+// Where a brush paints: the surface, its colours (the device's default palette for a device
+// surface, the bitmap's own palette for a bitmap), and the device whose driver realises the
+// brush (null when the engine draws with it itself).
+struct BrushTarget {
+  SURFOBJ* surface = nullptr;
+  HPALETTE palette = nullptr;
+  const Device* device = nullptr;
+};
+
+// A brush object for one target. A solid brush's iSolidColor is the colour in the target
+// palette's form; a hatch or pattern brush has 0xFFFFFFFF and is realised on demand
+// (BRUSHOBJ_pvGetRbrush: DrvRealizeBrush on a device, the engine's own realisation otherwise).
+class BrushObject {
+ public:
+  BrushObject(const BrushDescription& description, const BrushTarget& target);
+  ~BrushObject();
+  BrushObject(const BrushObject&) = delete;
+  BrushObject& operator=(const BrushObject&) = delete;
+
+  BRUSHOBJ* Get();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// A colour translation from one palette to another: trivial when both are the same, a vector
+// for an indexed source, a computed mapping otherwise.
+class Translation {
+ public:
+  Translation(const PaletteDescription& source, const PaletteDescription& target);
+  // The same for engine palettes; a handle that is no palette counts as PAL_RGB.
+  Translation(HPALETTE source, HPALETTE target);
+  ~Translation();
+  Translation(const Translation&) = delete;
+  Translation& operator=(const Translation&) = delete;
+
+  XLATEOBJ* Get();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// A path in 28.4 device coordinates, from points and their types as GDI's paths hold them
+// (PT_MOVETO starts a figure, PT_LINETO and PT_BEZIERTO, three points a curve, continue it, and
+// PT_CLOSEFIGURE on a point closes the figure there).
+class PathObject {
+ public:
+  PathObject(std::vector<POINTFIX> points, std::vector<BYTE> types);
+  ~PathObject();
+  PathObject(const PathObject&) = delete;
+  PathObject& operator=(const PathObject&) = delete;
+
+  PATHOBJ* Get();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Line attributes with their own copy of the style array.
+struct LineDescription {
+  FLONG flags = 0;  // LA_*
+  ULONG join = JOIN_ROUND;
+  ULONG endCap = ENDCAP_ROUND;
+  FLOAT_LONG width{};  // a FLOATL with LA_GEOMETRIC, else a LONG
+  FLOATL miterLimit = 10.0f;
+  std::vector<FLOAT_LONG> style;
+  FLOAT_LONG styleState{};
+};
+
+class LineAttributes {
+ public:
+  explicit LineAttributes(const LineDescription& description);
+  ~LineAttributes();
+  LineAttributes(const LineAttributes&) = delete;
+  LineAttributes& operator=(const LineAttributes&) = delete;
+
+  LINEATTRS* Get();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// A world-to-device transform.
+class TransformObject {
+ public:
+  explicit TransformObject(const XFORML& transform);
+  ~TransformObject();
+  TransformObject(const TransformObject&) = delete;
+  TransformObject& operator=(const TransformObject&) = delete;
+
+  XFORMOBJ* Get();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform::engine
+#endif  // RC_INVOKED
+
+#endif
