@@ -163,7 +163,7 @@ void pdlBeginPageState(PclPdev* device) {
 
 void pdlEndPageState(PclPdev* device) {
   if (!(device->documentFlags & kJobOpened)) return;
-  // placeholder: the raster position is reset with the raster transfer's state.
+  pdlForgetRasterPosition(device);
   if (IsFontDownloadJob(device))
     RunFontSequence(device, FONT_SEQUENCE_PAGE_END);
   else
@@ -281,9 +281,12 @@ BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
                        ? instance->bandHook(device, surface, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr, &band, 0, nullptr, nullptr)
                        : 0;
-  if (!taken) {
-    // placeholder: the band's lines go out as PCL raster with the raster transfer.
-  }
+  // The band's lines in the engine's polarity; a band that cannot be sent fails.
+  if (!taken && lines > 0 && surface->pvScan0 &&
+      !pdlSendRasterImage(device, static_cast<const BYTE*>(surface->pvScan0),
+                          static_cast<ULONG>(surface->sizlBitmap.cx), surface->lDelta,
+                          static_cast<ULONG>(lines), 0, device->bandTop, FALSE, 0, FALSE))
+    return FALSE;
   if (device->documentFlags & kOutputFailed) return FALSE;
   device->bandTop += lines;
   BOOL ok = TRUE;

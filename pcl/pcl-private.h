@@ -186,6 +186,9 @@ struct PclBandPlan {
   LONG bandHeight;
 };
 
+// The square halftone cell of a halftone pattern size code (0 to 15), in pixels; 0 for any other
+// code.
+LONG pdlHalftoneCellSize(ULONG patternSize);
 // The bands of a page of `height` lines of `scanLineBytes` each within `budgetBytes`: one band
 // when the page fits, else the page split evenly with each band's height rounded down to the
 // halftone step of `halftonePatternSize`.
