@@ -1,13 +1,248 @@
-// The engine's stretching blits, with halftoning.
+// The engine's stretching blits: a source rectangle scaled to a target rectangle, mirrored where
+// either rectangle runs backwards, with the stretching mode deciding how shrinking combines
+// source pixels (BLACKONWHITE keeps black, WHITEONBLACK keeps white, COLORONCOLOR drops pixels,
+// HALFTONE averages colours and dithers them with the device's halftone cell). On a device
+// surface the engine draws the result in pieces, halftoned one-bit bitmaps or bitmaps of the
+// surface's format, and hands each to the driver's DrvCopyBits.
 #include <winddi.h>
+
+#include <algorithm>
+
+#include "engine/bitmap-private.h"
+#include "engine/engine-private.h"
+#include "engine/halftone-private.h"
+
+namespace platform::engine {
+namespace {
+
+// How target pixels map onto source pixels along one axis.
+struct Axis {
+  LONG targetStart = 0, targetSize = 0;  // the ordered target span
+  LONG sourceStart = 0, sourceSize = 0;  // the ordered source span
+  bool mirrored = false;
+
+  // The source span [first, last) that target pixel t covers, at least one pixel.
+  void SourceSpan(LONG t, LONG* first, LONG* last) const {
+    int64_t i = t - targetStart;
+    if (mirrored) i = targetSize - 1 - i;
+    int64_t from = sourceStart + i * sourceSize / targetSize;
+    int64_t to = sourceStart + (i + 1) * sourceSize / targetSize;
+    *first = static_cast<LONG>(from);
+    *last = static_cast<LONG>(std::max(to, from + 1));
+  }
+  // The source pixel nearest target pixel t's centre.
+  LONG Nearest(LONG t) const {
+    int64_t i = t - targetStart;
+    if (mirrored) i = targetSize - 1 - i;
+    return static_cast<LONG>(sourceStart + (2 * i + 1) * sourceSize / (2 * int64_t{targetSize}));
+  }
+};
+
+Axis MakeAxis(LONG targetFrom, LONG targetTo, LONG sourceFrom, LONG sourceTo) {
+  Axis axis;
+  axis.targetStart = std::min(targetFrom, targetTo);
+  axis.targetSize = std::max(targetFrom, targetTo) - axis.targetStart;
+  axis.sourceStart = std::min(sourceFrom, sourceTo);
+  axis.sourceSize = std::max(sourceFrom, sourceTo) - axis.sourceStart;
+  axis.mirrored = (targetFrom > targetTo) != (sourceFrom > sourceTo);
+  return axis;
+}
+
+struct Stretch {
+  SURFOBJ* source;
+  SURFOBJ* mask;
+  POINTL maskOffset;  // mask point minus the source rectangle's corner
+  XLATEOBJ* translation;
+  Axis x, y;
+  ULONG mode;
+  const Halftone* halftone;
+  bool oneBitTarget;
+  bool draft;  // halftoning samples the nearest source pixel instead of averaging
+  ULONG white, black;  // the target's values of white and black
+};
+
+// The value of target pixel (tx, ty); false where the mask leaves the target as it is.
+bool StretchedValue(const Stretch& s, LONG tx, LONG ty, ULONG* value) {
+  LONG sx = s.x.Nearest(tx), sy = s.y.Nearest(ty);
+  if (s.mask) {
+    LONG mx = sx - s.x.sourceStart + s.maskOffset.x, my = sy - s.y.sourceStart + s.maskOffset.y;
+    if (mx < 0 || my < 0 || mx >= s.mask->sizlBitmap.cx || my >= s.mask->sizlBitmap.cy ||
+        !ReadPixel(s.mask, mx, my))
+      return false;
+  }
+  LONG x0, x1, y0, y1;
+  s.x.SourceSpan(tx, &x0, &x1);
+  s.y.SourceSpan(ty, &y0, &y1);
+  x1 = std::min(x1, s.source->sizlBitmap.cx), y1 = std::min(y1, s.source->sizlBitmap.cy);
+  x0 = std::max<LONG>(x0, 0), y0 = std::max<LONG>(y0, 0);
+  if (x0 >= x1 || y0 >= y1) return false;
+  switch (s.mode) {
+    case HALFTONE: {
+      if (s.draft) {
+        x0 = std::clamp(sx, x0, x1 - 1), x1 = x0 + 1;
+        y0 = std::clamp(sy, y0, y1 - 1), y1 = y0 + 1;
+      }
+      uint64_t red = 0, green = 0, blue = 0, count = 0;
+      for (LONG yy = y0; yy < y1; ++yy)
+        for (LONG xx = x0; xx < x1; ++xx) {
+          COLORREF c = SourceColor(s.translation, ReadPixel(s.source, xx, yy));
+          red += GetRValue(c), green += GetGValue(c), blue += GetBValue(c), ++count;
+        }
+      COLORREF average = RGB(red / count, green / count, blue / count);
+      if (s.oneBitTarget)
+        *value = s.halftone->IsWhite(average, tx, ty) ? s.white : s.black;
+      else
+        *value = TargetValue(s.translation, s.halftone->AdjustColor(average));
+      return true;
+    }
+    case BLACKONWHITE:
+    case WHITEONBLACK: {
+      ULONG combined = s.mode == BLACKONWHITE ? 0xFFFFFFFF : 0;
+      for (LONG yy = y0; yy < y1; ++yy)
+        for (LONG xx = x0; xx < x1; ++xx) {
+          ULONG v = ReadPixel(s.source, xx, yy);
+          combined = s.mode == BLACKONWHITE ? combined & v : combined | v;
+        }
+      *value = TranslateColor(s.translation, combined);
+      return true;
+    }
+    default:  // COLORONCOLOR
+      if (sx < 0 || sy < 0 || sx >= s.source->sizlBitmap.cx || sy >= s.source->sizlBitmap.cy)
+        return false;
+      *value = TranslateColor(s.translation, ReadPixel(s.source, sx, sy));
+      return true;
+  }
+}
+
+// Draws the target pixels of `areas` into `out`, target (x, y) landing on (x - shift.x,
+// y - shift.y).
+void DrawStretched(const Stretch& s, SURFOBJ* out, POINTL shift, const std::vector<RECTL>& areas) {
+  for (const RECTL& area : areas)
+    for (LONG ty = area.top; ty < area.bottom; ++ty)
+      for (LONG tx = area.left; tx < area.right; ++tx) {
+        ULONG value;
+        if (StretchedValue(s, tx, ty, &value)) WritePixel(out, tx - shift.x, ty - shift.y, value);
+      }
+}
+
+// The device behind a surface, for its halftone cell and its DrvCopyBits.
+std::shared_ptr<DeviceRecord> DeviceOfSurface(const SURFOBJ* surface) {
+  return surface->hdev ? LookupEngineObject<DeviceRecord>(surface->hdev) : nullptr;
+}
+
+// Rows of a piece handed to the driver: about a megabyte of bits each.
+constexpr uint64_t kPieceBytes = 1 << 20;
+
+}  // namespace
+
+}  // namespace platform::engine
+
+using namespace platform::engine;
 
 extern "C" BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                                        CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
                                        POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                                        POINTL* pptlMask, ULONG iMode) {
-  // placeholder: stretching, mirroring and halftoning on bitmaps and device surfaces
-  (void)psoDest, (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pca, (void)pptlHTOrg,
-      (void)prclDest, (void)prclSrc, (void)pptlMask, (void)iMode;
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+  if (!psoDest || !IsEngineBitmap(psoSrc) || !prclDest || !prclSrc ||
+      (psoMask && (psoMask->iBitmapFormat != BMF_1BPP || !psoMask->pvScan0)) ||
+      !BitsPerPixel(psoDest->iBitmapFormat) || iMode < BLACKONWHITE || iMode > HALFTONE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Stretch s{};
+  s.source = psoSrc;
+  s.mask = psoMask;
+  s.maskOffset = pptlMask ? *pptlMask : POINTL{0, 0};
+  s.translation = pxlo;
+  s.x = MakeAxis(prclDest->left, prclDest->right, prclSrc->left, prclSrc->right);
+  s.y = MakeAxis(prclDest->top, prclDest->bottom, prclSrc->top, prclSrc->bottom);
+  if (!s.x.targetSize || !s.y.targetSize || !s.x.sourceSize || !s.y.sourceSize) return TRUE;
+  s.mode = iMode;
+  auto device = DeviceOfSurface(psoDest);
+  Halftone halftone(device ? &device->capabilities : nullptr, pca,
+                    pptlHTOrg ? *pptlHTOrg : POINTL{0, 0});
+  s.halftone = &halftone;
+  const GDIINFO* capabilities = device ? &device->capabilities : nullptr;
+  s.draft = capabilities && (capabilities->flHTFlags & HT_FLAG_PRINT_DRAFT_MODE);
+  bool onDevice = !IsEngineBitmap(psoDest);
+  // Halftoning dithers to black and white on a one-bit target, and on any target of a device
+  // whose halftone output is one bit; onto a device surface it makes one-bit pieces.
+  s.oneBitTarget = psoDest->iBitmapFormat == BMF_1BPP ||
+                   (iMode == HALFTONE && capabilities &&
+                    capabilities->ulHTOutputFormat == HT_FORMAT_1BPP);
+  ULONG pieceFormat = psoDest->iBitmapFormat;
+  if (onDevice && iMode == HALFTONE) {
+    pieceFormat = BMF_1BPP;
+    s.oneBitTarget = true;
+    s.white = 1, s.black = 0;
+  } else if (s.oneBitTarget) {
+    ULONG mask = psoDest->iBitmapFormat == BMF_1BPP ? 1 : 0xFFFFFFFF;
+    s.white = TargetValue(pxlo, 0xFFFFFF) & mask;
+    s.black = TargetValue(pxlo, 0x000000) & mask;
+    if (s.white == s.black) s.white = 1, s.black = 0;
+  }
+
+  RECTL target{s.x.targetStart, s.y.targetStart, s.x.targetStart + s.x.targetSize,
+               s.y.targetStart + s.y.targetSize};
+  RECTL surface{0, 0, psoDest->sizlBitmap.cx, psoDest->sizlBitmap.cy};
+  RECTL reach = IntersectRect(target, surface);
+  if (!onDevice) {
+    DrawStretched(s, psoDest, POINTL{0, 0}, VisibleRectangles(pco, reach));
+    ++psoDest->iUniq;
+    return TRUE;
+  }
+
+  // A device surface: pieces, halftoned one-bit ones or ones of the surface's format, each
+  // handed to DrvCopyBits.
+  auto copy = device && device->driver ? device->driver->Get<PFN_DrvCopyBits>(INDEX_DrvCopyBits)
+                                       : nullptr;
+  if (!copy) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  std::vector<RECTL> visible = VisibleRectangles(pco, reach);
+  if (visible.empty()) return TRUE;
+  RECTL box = visible.front();
+  for (const RECTL& r : visible)
+    box = RECTL{std::min(box.left, r.left), std::min(box.top, r.top),
+                std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+  LONG width = box.right - box.left;
+  uint64_t rowBytes = (uint64_t(width) * BitsPerPixel(pieceFormat) + 31) / 32 * 4;
+  LONG rows = static_cast<LONG>(std::max<uint64_t>(1, kPieceBytes / rowBytes));
+  // Halftoned pieces hold black (0) and white (1), translated to the device's colours; other
+  // pieces hold the device's own values already.
+  PaletteDescription devicePalette;
+  if (!DescribePalette(device->information.hpalDefault, &devicePalette))
+    devicePalette.mode = PAL_RGB;
+  PaletteDescription piecePalette = devicePalette;
+  if (pieceFormat == BMF_1BPP && iMode == HALFTONE)
+    piecePalette = PaletteDescription{PAL_INDEXED, {0x000000, 0xFFFFFF}};
+  Translation toDevice(piecePalette, devicePalette);
+  ULONG pieceWhite = ValueOfColor(piecePalette, 0xFFFFFF);
+  for (LONG top = box.top; top < box.bottom; top += rows) {
+    LONG bottom = std::min(box.bottom, top + rows);
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, bottom - top}, 0, pieceFormat,
+                                     BMF_TOPDOWN, nullptr);
+    SURFOBJ* piece = bitmap ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
+    if (!piece) {
+      if (bitmap) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
+    // Where the mask leaves the target unchanged the piece holds white, which a printer's page
+    // already is.
+    RECTL whole{0, 0, width, bottom - top};
+    EngEraseSurface(piece, &whole, pieceWhite);
+    RECTL band{box.left, top, box.right, bottom};
+    std::vector<RECTL> inBand;
+    for (const RECTL& r : visible)
+      if (RECTL part = IntersectRect(r, band); !IsEmptyRect(part)) inBand.push_back(part);
+    DrawStretched(s, piece, POINTL{box.left, top}, inBand);
+    POINTL origin{0, 0};
+    BOOL copied = copy(psoDest, piece, pco, toDevice.Get(), &band, &origin);
+    EngUnlockSurface(piece);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    if (!copied) return FALSE;
+  }
+  return TRUE;
 }

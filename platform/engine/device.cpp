@@ -58,6 +58,9 @@ std::unique_ptr<Device> Device::Enable(const Request& request) {
   }
   device->driverDevice_ = driverDevice;
   deviceRecord->driverDevice = driverDevice;
+  deviceRecord->driver = driver;
+  deviceRecord->capabilities = device->capabilities_;
+  deviceRecord->information = device->information_;
   driver->Get<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(driverDevice, device->handle_);
   return device;
 }

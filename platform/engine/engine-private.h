@@ -59,6 +59,11 @@ class DeviceRecord final : public EngineObject {
 
   std::u16string driverPath;     // what EngGetDriverName gives, with its terminator in place
   DHPDEV driverDevice = nullptr;  // the driver's PDEV, once DrvEnablePDEV gave it
+  // What the engine's drawing needs of the device: the driver's functions and what
+  // DrvEnablePDEV filled in.
+  std::shared_ptr<DriverImage> driver;
+  GDIINFO capabilities{};
+  DEVINFO information{};
 };
 
 // An engine bitmap or a device-managed surface, and the SURFOBJ the engine lends out for it.

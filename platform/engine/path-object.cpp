@@ -4,6 +4,8 @@
 
 #include <platform/engine-objects.h>
 
+#include "engine/bitmap-private.h"
+
 namespace platform::engine {
 
 struct PathObject::State {
@@ -44,6 +46,5 @@ extern "C" VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
 }
 
 extern "C" VOID APIENTRY EngDeletePath(PATHOBJ* ppo) {
-  // placeholder: frees a path the engine gave out
-  (void)ppo;
+  platform::engine::TakeBackPath(ppo);  // a path the engine gave out (CLIPOBJ_ppoGetPath)
 }

@@ -13,6 +13,7 @@
 
 #include <platform/engine.h>
 
+#include "engine/bitmap-private.h"
 #include "engine/engine-private.h"
 
 namespace platform::engine {
@@ -30,19 +31,6 @@ LockState& Locks() {
   return *locks;
 }
 
-// Bits per pixel of the formats a surface may have; 0 for any other.
-ULONG BitsPerPixel(ULONG format) {
-  switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
-
 HSURF InsertSurface(std::shared_ptr<SurfaceRecord> surface) {
   SurfaceRecord* record = surface.get();
   HSURF handle = InsertEngineObject<HSURF>(std::move(surface));
@@ -54,38 +42,34 @@ HSURF InsertSurface(std::shared_ptr<SurfaceRecord> surface) {
   return handle;
 }
 
-// Sets the pixels [left, right) of one row to a colour index in the row's format.
-void FillRow(BYTE* row, ULONG format, LONG left, LONG right, ULONG color) {
-  switch (format) {
-    case BMF_1BPP: {
-      BYTE fill = (color & 1) ? 0xFF : 0x00;
-      LONG x = left;
-      for (; x < right && (x & 7); ++x)
-        row[x >> 3] = static_cast<BYTE>((row[x >> 3] & ~(0x80 >> (x & 7))) | (fill & (0x80 >> (x & 7))));
-      if (LONG wholeBytes = (right - x) >> 3; wholeBytes > 0) {
-        memset(row + (x >> 3), fill, static_cast<size_t>(wholeBytes));
-        x += wholeBytes << 3;
-      }
-      for (; x < right; ++x)
-        row[x >> 3] = static_cast<BYTE>((row[x >> 3] & ~(0x80 >> (x & 7))) | (fill & (0x80 >> (x & 7))));
-      return;
-    }
-    case BMF_4BPP:
-      for (LONG x = left; x < right; ++x) {
-        BYTE& pair = row[x >> 1];
-        pair = (x & 1) ? static_cast<BYTE>((pair & 0xF0) | (color & 0x0F))
-                       : static_cast<BYTE>((pair & 0x0F) | ((color & 0x0F) << 4));
-      }
-      return;
-    case BMF_8BPP:
-      memset(row + left, static_cast<int>(color & 0xFF), static_cast<size_t>(right - left));
-      return;
-    default: {
-      size_t bytes = BitsPerPixel(format) / 8;
-      for (LONG x = left; x < right; ++x) memcpy(row + static_cast<size_t>(x) * bytes, &color, bytes);
-      return;
-    }
+// A device-managed surface is erased by the driver: the rectangle painted white with a solid
+// brush through its hooked DrvBitBlt (PATCOPY), else its hooked DrvPaint.
+BOOL EraseDeviceSurface(SURFOBJ* pso, const RECTL& area) {
+  auto surface = LookupEngineObject<SurfaceRecord>(pso->hsurf);
+  auto device = pso->hdev ? LookupEngineObject<DeviceRecord>(pso->hdev) : nullptr;
+  if (!surface || !device || !device->driver) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
   }
+  RECTL target = IntersectRect(area, RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy});
+  if (IsEmptyRect(target)) return TRUE;
+  PaletteDescription palette;
+  if (!DescribePalette(device->information.hpalDefault, &palette)) palette.mode = PAL_RGB;
+  BRUSHOBJ white{};
+  white.iSolidColor = ValueOfColor(palette, 0xFFFFFF);
+  ClipObject clip(target);
+  POINTL origin{0, 0};
+  if (surface->hooks & HOOK_BITBLT) {
+    if (auto blit = device->driver->Get<PFN_DrvBitBlt>(INDEX_DrvBitBlt))
+      return blit(pso, nullptr, nullptr, clip.Get(), nullptr, &target, nullptr, nullptr, &white,
+                  &origin, 0xF0F0);
+  }
+  if (surface->hooks & HOOK_PAINT) {
+    if (auto paint = device->driver->Get<PFN_DrvPaint>(INDEX_DrvPaint))
+      return paint(pso, clip.Get(), &white, &origin, R2_COPYPEN | R2_COPYPEN << 8);
+  }
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
 }
 
 }  // namespace
@@ -215,19 +199,14 @@ extern "C" BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (pso->iType != STYPE_BITMAP || !pso->pvScan0 || !BitsPerPixel(pso->iBitmapFormat)) {
-    // placeholder: a device-managed surface is erased through the driver's hooked DrvBitBlt,
-    // which comes with the engine's drawing calls.
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
+  if (pso->iType != STYPE_BITMAP || !pso->pvScan0 || !BitsPerPixel(pso->iBitmapFormat))
+    return EraseDeviceSurface(pso, *prcl);
   LONG left = std::max<LONG>(prcl->left, 0);
   LONG top = std::max<LONG>(prcl->top, 0);
   LONG right = std::min<LONG>(prcl->right, pso->sizlBitmap.cx);
   LONG bottom = std::min<LONG>(prcl->bottom, pso->sizlBitmap.cy);
   for (LONG y = top; y < bottom && left < right; ++y)
-    FillRow(static_cast<BYTE*>(pso->pvScan0) + int64_t{y} * pso->lDelta, pso->iBitmapFormat, left,
-            right, iColor);
+    FillPixels(ScanLine(pso, y), pso->iBitmapFormat, left, right, iColor);
   ++pso->iUniq;
   return TRUE;
 }

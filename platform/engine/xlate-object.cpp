@@ -2,7 +2,9 @@
 // an indexed source, single colours and the palettes themselves.
 #include <winddi.h>
 
-#include <platform/engine-objects.h>
+#include <atomic>
+
+#include "engine/bitmap-private.h"
 
 namespace platform::engine {
 
@@ -10,17 +12,21 @@ struct Translation::State {
   XLATEOBJ object{};  // first, so that an XLATEOBJ* leads back to its state
   PaletteDescription source;
   PaletteDescription target;
+  std::vector<ULONG> vector;  // an indexed source's colours as target values
 };
 
-Translation::Translation(const PaletteDescription& source, const PaletteDescription& target)
-    : state_(std::make_unique<State>()) {
-  state_->source = source;
-  state_->target = target;
-  // placeholder: the flags and the vector of an indexed source
-  state_->object.flXlate = XO_TRIVIAL;
+namespace {
+
+Translation::State* StateOf(XLATEOBJ* translation) {
+  return LiveStates<Translation::State>::Find(translation);
 }
 
-namespace {
+bool SamePalette(const PaletteDescription& a, const PaletteDescription& b) {
+  if (a.mode != b.mode) return false;
+  if (a.mode == PAL_INDEXED) return a.colors == b.colors;
+  if (a.mode == PAL_BITFIELDS) return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  return true;
+}
 
 PaletteDescription DescriptionOf(HPALETTE palette) {
   PaletteDescription description;
@@ -28,31 +34,110 @@ PaletteDescription DescriptionOf(HPALETTE palette) {
   return description;
 }
 
+// A palette's red, green and blue masks; none for an indexed or CMYK palette.
+bool MasksOf(const PaletteDescription& palette, ULONG masks[3]) {
+  switch (palette.mode) {
+    case PAL_BITFIELDS:
+      masks[0] = palette.red, masks[1] = palette.green, masks[2] = palette.blue;
+      return true;
+    case PAL_RGB: masks[0] = 0x0000FF, masks[1] = 0x00FF00, masks[2] = 0xFF0000; return true;
+    case PAL_BGR: masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF; return true;
+    default: return false;
+  }
+}
+
+std::atomic<ULONG> nextTranslationUniqueness{1};
+
 }  // namespace
+
+Translation::Translation(const PaletteDescription& source, const PaletteDescription& target)
+    : state_(std::make_unique<State>()) {
+  state_->source = source;
+  state_->target = target;
+  XLATEOBJ& object = state_->object;
+  object.iUniq = nextTranslationUniqueness++;
+  object.iSrcType = static_cast<USHORT>(source.mode);
+  object.iDstType = static_cast<USHORT>(target.mode);
+  if (SamePalette(source, target)) {
+    object.flXlate = XO_TRIVIAL;
+  } else if (source.mode == PAL_INDEXED) {
+    for (COLORREF color : source.colors)
+      state_->vector.push_back(ValueOfColor(target, color & 0x00FFFFFF));
+    object.flXlate = XO_TABLE;
+    object.cEntries = static_cast<ULONG>(state_->vector.size());
+    object.pulXlate = state_->vector.data();
+  }
+  LiveStates<Translation::State>::Add(state_.get());
+}
 
 Translation::Translation(HPALETTE source, HPALETTE target)
     : Translation(DescriptionOf(source), DescriptionOf(target)) {}
 
-Translation::~Translation() = default;
+Translation::~Translation() { LiveStates<Translation::State>::Remove(state_.get()); }
 
 XLATEOBJ* Translation::Get() { return &state_->object; }
 
+ULONG TranslateColor(XLATEOBJ* translation, ULONG value) {
+  if (!translation || (translation->flXlate & XO_TRIVIAL)) return value;
+  if (translation->flXlate & XO_TABLE)
+    return value < translation->cEntries && translation->pulXlate ? translation->pulXlate[value]
+                                                                   : 0;
+  Translation::State* state = StateOf(translation);
+  if (!state) return value;
+  return ValueOfColor(state->target, ColorOfValue(state->source, value));
+}
+
+COLORREF SourceColor(XLATEOBJ* translation, ULONG value) {
+  Translation::State* state = StateOf(translation);
+  return state ? ColorOfValue(state->source, value) : value & 0x00FFFFFF;
+}
+
+ULONG TargetValue(XLATEOBJ* translation, COLORREF color) {
+  Translation::State* state = StateOf(translation);
+  return state ? ValueOfColor(state->target, color) : color & 0x00FFFFFF;
+}
+
 }  // namespace platform::engine
 
+using namespace platform::engine;
+
 extern "C" ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
-  // placeholder: the translated colour
-  (void)pxlo;
-  return iColor;
+  return TranslateColor(pxlo, iColor);
 }
 
 extern "C" ULONG* APIENTRY XLATEOBJ_piVector(XLATEOBJ* pxlo) {
-  // placeholder: the vector of an indexed source
-  return pxlo ? pxlo->pulXlate : nullptr;
+  return pxlo && (pxlo->flXlate & XO_TABLE) ? pxlo->pulXlate : nullptr;
 }
 
 extern "C" ULONG APIENTRY XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal,
                                                ULONG* pPal) {
-  // placeholder: the source's or target's palette entries
-  (void)pxlo, (void)iPal, (void)cPal, (void)pPal;
-  return 0;
+  Translation::State* state = StateOf(pxlo);
+  if (!state) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::vector<ULONG> entries;
+  switch (iPal) {
+    case XO_SRCPALETTE:
+    case XO_DESTPALETTE:
+    case XO_DESTDCPALETTE: {
+      const PaletteDescription& palette = iPal == XO_SRCPALETTE ? state->source : state->target;
+      if (palette.mode == PAL_INDEXED) entries = palette.colors;
+      break;
+    }
+    case XO_SRCBITFIELDS:
+    case XO_DESTBITFIELDS: {
+      ULONG masks[3];
+      if (MasksOf(iPal == XO_SRCBITFIELDS ? state->source : state->target, masks))
+        entries.assign(masks, masks + 3);
+      break;
+    }
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+  }
+  if (!pPal) return static_cast<ULONG>(entries.size());
+  ULONG count = std::min<ULONG>(cPal, static_cast<ULONG>(entries.size()));
+  for (ULONG i = 0; i < count; ++i) pPal[i] = entries[i];
+  return count;
 }

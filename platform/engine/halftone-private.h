@@ -1,0 +1,33 @@
+// The engine's halftoning of colours onto one-bit targets.
+#ifndef VELMAR_PLATFORM_ENGINE_HALFTONE_PRIVATE_H
+#define VELMAR_PLATFORM_ENGINE_HALFTONE_PRIVATE_H
+
+#include <windows.h>
+#include <winddi.h>
+
+#include <vector>
+
+namespace platform::engine {
+
+class Halftone {
+ public:
+  // The device's halftone cell (a default cell without a device), the application's colour
+  // adjustment (none when null or of the wrong size) and the halftone origin on the target.
+  Halftone(const GDIINFO* device, const COLORADJUSTMENT* adjustment, POINTL origin);
+
+  COLORREF AdjustColor(COLORREF color) const;
+  // Whether the target pixel (x, y) of a colour is white in the dither.
+  bool IsWhite(COLORREF color, LONG x, LONG y) const;
+
+ private:
+  POINTL origin_;
+  ULONG size_ = 8;
+  bool mirrored_ = false;
+  std::vector<BYTE> thresholds_;
+  bool adjusted_ = false;
+  COLORADJUSTMENT adjustment_{};
+};
+
+}  // namespace platform::engine
+
+#endif
