@@ -119,6 +119,9 @@ void pdlInitDrawingState(PclPdev* device);
 // Every printer-state cache of the device back to unknown: at enable, at the end of each document
 // and when a script resets the printer.
 void pdlResetPrinterState(PclPdev* device);
+// The page-start subset: the cursor and pen positions, the line, window, placement, merge-control,
+// pen-width and fill caches and the foreground colour.
+void pdlForgetPageDrawingState(PclPdev* device);
 
 // ---------------------------------------------------------------------------------------------
 // Cursor, print direction, colour and rectangle fill (cursor.cpp)
@@ -172,6 +175,13 @@ const BYTE* pdlGetShadeBits(PclPdev* device, USHORT darkness);
 USHORT pdlEnsureShadePattern(PclPdev* device, BYTE darkness);
 // The PCL current pattern for `colour`: solid black, solid white or its shade.
 void pdlSelectPclShade(PclPdev* device, ULONG colour);
+// A remembered shade that is a pattern id is forgotten: another download changed the printer's
+// current pattern id. Solid black and white stay selected.
+void pdlForgetShadePattern(PclPdev* device);
+// The command and 12-byte header of a PCL user-defined pattern `id` of `height` x `width` pixels
+// at the resolution given, with `dataBytes` bytes of rows to follow.
+void pdlBeginPatternDownload(PclPdev* device, ULONG id, ULONG dataBytes, ULONG height,
+                             ULONG width, ULONG xDpi, ULONG yDpi);
 // The pixel's value, or with `asColour` its colour; y = 0 is the top row.
 ULONG pdlGetBrushPixel(const RealizedBrush* brush, LONG x, LONG y, BOOL asColour);
 LONG pdlLeastCommonMultiple(LONG a, LONG b);

@@ -123,12 +123,7 @@ void pdlAdvancePageCounters(PclPdev* device, LONG pages, BOOL reset) {
 
 void pdlResetPageCounters(PclPdev* device) { pdlAdvancePageCounters(device, 0, TRUE); }
 
-void pdlResetCursorState(PclPdev* device) {
-  // placeholder: the PCL cursor, the HP-GL/2 pen position and the HP-GL/2 line, window,
-  // merge-control, pen-width and fill-type caches go back to unknown with the drawing code that
-  // keeps them.
-  device->printerState.rgbForeground = kFlushedForeground;
-}
+void pdlResetCursorState(PclPdev* device) { pdlForgetPageDrawingState(device); }
 
 void pdlBeginJobState(PclPdev* device) {
   if (IsFontDownloadJob(device))
@@ -268,7 +263,10 @@ BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
   if (!device) return FALSE;
   pdlEndCapture(device);
   if (device->bandTop == 0) {
-    // placeholder: merge control 252 at the first band of a page, with the merge-control cache.
+    // The page's raster is drawn with the default logical operation, in an operation of its own.
+    device->hpgl.mergeControlDone = FALSE;
+    pdlSetMergeControl(device, kMergeSourceOrPattern);
+    device->hpgl.mergeControlDone = FALSE;
   }
   LONG pageHeight = device->pdev.pageGeometry.printableHeight;
   LONG bandHeight = surface->sizlBitmap.cy;
@@ -329,8 +327,9 @@ BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
   device->documentFlags &= ~kClearedAtEnd;
   pdlResetPrinterState(device);
   memset(pdlPreviousSettingsCopy(device), 0xFF, device->pdev.cbSettings);
-  // placeholder: the job's downloaded-shade flags and its map of downloaded Unicode symbol sets
-  // are zeroed with the code that keeps them.
+  memset(device->brushes.downloadedShades, 0, sizeof device->brushes.downloadedShades);
+  // placeholder: the job's map of downloaded Unicode symbol sets is zeroed with the code that
+  // keeps it.
   pdlResetPageCounters(device);
   return TRUE;
 }

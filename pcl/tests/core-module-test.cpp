@@ -64,7 +64,6 @@ TEST_F(CoreModule, TheFirstCallInitialisesAndShutdownReturnsToTheStart) {
 TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
   CoreFunctionTable* table = pdlGetFuncTable(nullptr);
   SURFOBJ surface{};
-  ULONG dither = 0;
   EngSetLastError(kUntouchedError);
   struct Answer {
     int slot;
@@ -91,12 +90,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
       {11, CoreSlotFunction<decltype(&pdlQueryAdvanceWidths)>(table, kCoreQueryAdvanceWidths)(
                nullptr, nullptr, 0, nullptr, nullptr, 0),
        FALSE},
-      {20, CoreSlotFunction<decltype(&pdlRealizeBrush)>(table, kCoreRealizeBrush)(
-               nullptr, &surface, nullptr, nullptr, nullptr, 0),
-       FALSE},
-      {21, CoreSlotFunction<decltype(&pdlDitherColor)>(table, kCoreDitherColor)(
-               nullptr, 0, 0x808080, &dither),
-       DCR_SOLID},
       {25, CoreSlotFunction<decltype(&pdlPaint)>(table, kCorePaint)(&surface, nullptr, nullptr,
                                                                      nullptr, 0x0D0D),
        FALSE},
@@ -114,7 +107,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
        0},
   };
   for (const Answer& answer : answers) EXPECT_EQ(answer.answer, answer.expected) << answer.slot;
-  EXPECT_EQ(dither, 0u);
   EXPECT_EQ(EngGetLastError(), kUntouchedError);
 
 }

@@ -8,7 +8,6 @@
 #include <winddi.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -70,26 +69,38 @@ RECTL OrderedRect(const RECTL& r);
 PATHOBJ* GiveOutPath(std::unique_ptr<PathObject> path);
 bool TakeBackPath(PATHOBJ* path);
 
-// The objects of one kind that the engine's builders made and that still live: callbacks handed
-// any other object of that kind read only its public fields.
-class LiveObjects {
+// The states of one kind of object that the engine's builders made and that still live, each
+// found from its C object, which is its first member: callbacks handed any other object of that
+// kind read only its public fields.
+template <class State>
+class LiveStates {
  public:
-  void Add(const void* object) {
-    std::lock_guard<std::mutex> guard(lock_);
-    objects_.insert(object);
+  static void Add(const State* state) {
+    Registry& registry = Instance();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.states.insert(state);
   }
-  void Remove(const void* object) {
-    std::lock_guard<std::mutex> guard(lock_);
-    objects_.erase(object);
+  static void Remove(const State* state) {
+    Registry& registry = Instance();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.states.erase(state);
   }
-  bool Contains(const void* object) const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return objects_.count(object) != 0;
+  static State* Find(const void* object) {
+    Registry& registry = Instance();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    if (!object || !registry.states.count(object)) return nullptr;
+    return static_cast<State*>(const_cast<void*>(object));
   }
 
  private:
-  mutable std::mutex lock_;
-  std::unordered_set<const void*> objects_;
+  struct Registry {
+    std::mutex lock;
+    std::unordered_set<const void*> states;
+  };
+  static Registry& Instance() {
+    static Registry* registry = new Registry;  // objects may end after static destruction
+    return *registry;
+  }
 };
 
 // A brush as the engine paints with it on a bitmap: the pixel value at a target point, the brush

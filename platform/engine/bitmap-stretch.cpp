@@ -192,7 +192,8 @@ extern "C" BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
     return TRUE;
   }
 
-  // A device surface: pieces of the surface's format, each handed to DrvCopyBits.
+  // A device surface: pieces, halftoned one-bit ones or ones of the surface's format, each
+  // handed to DrvCopyBits.
   auto copy = device && device->driver ? device->driver->Get<PFN_DrvCopyBits>(INDEX_DrvCopyBits)
                                        : nullptr;
   if (!copy) {
@@ -211,7 +212,8 @@ extern "C" BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   // Halftoned pieces hold black (0) and white (1), translated to the device's colours; other
   // pieces hold the device's own values already.
   PaletteDescription devicePalette;
-  if (!DescribePalette(device->information.hpalDefault, &devicePalette)) devicePalette.mode = PAL_RGB;
+  if (!DescribePalette(device->information.hpalDefault, &devicePalette))
+    devicePalette.mode = PAL_RGB;
   PaletteDescription piecePalette = devicePalette;
   if (pieceFormat == BMF_1BPP && iMode == HALFTONE)
     piecePalette = PaletteDescription{PAL_INDEXED, {0x000000, 0xFFFFFF}};

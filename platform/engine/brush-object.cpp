@@ -36,14 +36,8 @@ struct BrushObject::State {
 
 namespace {
 
-LiveObjects& LiveBrushes() {
-  static LiveObjects* brushes = new LiveObjects;
-  return *brushes;
-}
-
 BrushObject::State* StateOf(BRUSHOBJ* brush) {
-  if (!brush || !LiveBrushes().Contains(brush)) return nullptr;
-  return reinterpret_cast<BrushObject::State*>(brush);
+  return LiveStates<BrushObject::State>::Find(brush);
 }
 
 LONG DitherRowBytes(LONG width) { return (width + 31) / 32 * 4; }
@@ -113,8 +107,9 @@ bool Realize(BrushObject::State& state) {
     for (int y = 0; y < 8; ++y) rows[4 * y] = kHatchRows[description.hatch][y];
     made = MonochromeBitmap(8, 8, rows, 4);
     pattern = made;
-    source = PaletteDescription{PAL_INDEXED,
-                                {description.background & 0x00FFFFFF, description.color & 0x00FFFFFF}};
+    // Pixel 0 is the background between the lines, pixel 1 the hatch's colour.
+    source = PaletteDescription{
+        PAL_INDEXED, {description.background & 0x00FFFFFF, description.color & 0x00FFFFFF}};
     hatch = description.hatch;
   } else if (description.style == BrushDescription::Style::Pattern) {
     pattern = description.pattern;
@@ -150,10 +145,10 @@ BrushObject::BrushObject(const BrushDescription& description, const BrushTarget&
   } else {
     state.object.iSolidColor = 0xFFFFFFFF;
   }
-  LiveBrushes().Add(&state.object);
+  LiveStates<BrushObject::State>::Add(&state);
 }
 
-BrushObject::~BrushObject() { LiveBrushes().Remove(&state_->object); }
+BrushObject::~BrushObject() { LiveStates<BrushObject::State>::Remove(state_.get()); }
 
 BRUSHOBJ* BrushObject::Get() { return &state_->object; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 
 #include "engine/bitmap-private.h"
 
@@ -18,15 +19,9 @@ struct ClipObject::State {
 
 namespace {
 
-LiveObjects& LiveClips() {
-  static LiveObjects* clips = new LiveObjects;
-  return *clips;
-}
-
 // The state behind a clip object a builder made; null for any other.
 ClipObject::State* StateOf(CLIPOBJ* clip) {
-  if (!clip || !LiveClips().Contains(clip)) return nullptr;
-  return reinterpret_cast<ClipObject::State*>(clip);
+  return LiveStates<ClipObject::State>::Find(clip);
 }
 
 bool RightDown(const RECTL& a, const RECTL& b) {
@@ -69,10 +64,10 @@ ClipObject::ClipObject(const RECTL& bounds, std::vector<RECTL> rectangles)
     clip.iFComplexity = several ? FC_COMPLEX : FC_RECT;
   }
   state_->order = state_->rectangles;  // an enumeration without a start runs right and down
-  LiveClips().Add(&state_->object);
+  LiveStates<ClipObject::State>::Add(state_.get());
 }
 
-ClipObject::~ClipObject() { LiveClips().Remove(&state_->object); }
+ClipObject::~ClipObject() { LiveStates<ClipObject::State>::Remove(state_.get()); }
 
 CLIPOBJ* ClipObject::Get() { return &state_->object; }
 

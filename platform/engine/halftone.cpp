@@ -44,7 +44,8 @@ Halftone::Halftone(const GDIINFO* device, const COLORADJUSTMENT* adjustment, POI
     for (ULONG x = 0; x < size_; ++x) {
       // Cells that are no power of two take the Bayer cell's ranks scaled to their own.
       ULONG rank = BayerIndex(x * span / size_, y * span / size_, order);
-      thresholds_[size_t(y) * size_ + x] = static_cast<BYTE>((rank * 2 + 1) * 255 / (2 * span * span));
+      thresholds_[size_t(y) * size_ + x] =
+          static_cast<BYTE>((rank * 2 + 1) * 255 / (2 * span * span));
     }
   if (adjustment && adjustment->caSize == sizeof(COLORADJUSTMENT)) {
     adjustment_ = *adjustment;
@@ -65,7 +66,8 @@ COLORREF Halftone::AdjustColor(COLORREF color) const {
                  255.0 / 10000.0;
   double contrast = 1.0 + std::clamp<int>(a.caContrast, COLOR_ADJ_MIN, COLOR_ADJ_MAX) / 100.0;
   double brightness = std::clamp<int>(a.caBrightness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) * 255.0 / 100.0;
-  double colorfulness = 1.0 + std::clamp<int>(a.caColorfulness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) / 100.0;
+  double colorfulness =
+      1.0 + std::clamp<int>(a.caColorfulness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) / 100.0;
   double gray = (channels[0] * 77 + channels[1] * 151 + channels[2] * 28) / 256.0;
   BYTE out[3];
   for (int i = 0; i < 3; ++i) {

@@ -17,14 +17,8 @@ struct Translation::State {
 
 namespace {
 
-LiveObjects& LiveTranslations() {
-  static LiveObjects* translations = new LiveObjects;
-  return *translations;
-}
-
 Translation::State* StateOf(XLATEOBJ* translation) {
-  if (!translation || !LiveTranslations().Contains(translation)) return nullptr;
-  return reinterpret_cast<Translation::State*>(translation);
+  return LiveStates<Translation::State>::Find(translation);
 }
 
 bool SamePalette(const PaletteDescription& a, const PaletteDescription& b) {
@@ -73,13 +67,13 @@ Translation::Translation(const PaletteDescription& source, const PaletteDescript
     object.cEntries = static_cast<ULONG>(state_->vector.size());
     object.pulXlate = state_->vector.data();
   }
-  LiveTranslations().Add(&state_->object);
+  LiveStates<Translation::State>::Add(state_.get());
 }
 
 Translation::Translation(HPALETTE source, HPALETTE target)
     : Translation(DescriptionOf(source), DescriptionOf(target)) {}
 
-Translation::~Translation() { LiveTranslations().Remove(&state_->object); }
+Translation::~Translation() { LiveStates<Translation::State>::Remove(state_.get()); }
 
 XLATEOBJ* Translation::Get() { return &state_->object; }
 
