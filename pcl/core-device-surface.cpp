@@ -13,10 +13,8 @@ constexpr FLONG kVectorHooks = kRasterHooks | HOOK_PAINT | HOOK_STROKEPATH | HOO
                                HOOK_STROKEANDFILLPATH;
 
 // Band heights are multiples of the halftone step of the pattern size.
-constexpr LONG kHalftoneSteps[16] = {2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 16, 16};
-
 LONG HalftoneStep(ULONG patternSize) {
-  return kHalftoneSteps[patternSize < 16 ? patternSize : 15];
+  return pdlHalftoneCellSize(patternSize < 16 ? patternSize : 15);
 }
 
 LONG Bands(LONG height, LONG bandHeight) { return (height + bandHeight - 1) / bandHeight; }
@@ -75,6 +73,11 @@ HSURF CreateDeviceSurface(PclPdev* device) {
 }
 
 }  // namespace
+
+LONG pdlHalftoneCellSize(ULONG patternSize) {
+  constexpr LONG kCellSizes[16] = {2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 16, 16};
+  return patternSize < 16 ? kCellSizes[patternSize] : 0;
+}
 
 PclBandPlan pdlPlanBands(LONG height, ULONG scanLineBytes, ULONGLONG budgetBytes,
                          ULONG halftonePatternSize) {

@@ -134,11 +134,10 @@ CorePdev* pdlEnablePDEV(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logA
   device->copyAtPageStart = TRUE;
   device->copyAtJobEnd = FALSE;
   device->copyCount = settings->dm.dmCopies;
-  pdlResetPrinterState(device);
+  pdlInitDrawingState(device);
   LONG scale = ScaleOf(settings);
   device->logicalPixelsX = device->resolutionX * scale / kFullScale;
   device->logicalPixelsY = device->resolutionY * scale / kFullScale;
-  memset(device->drawingState, 0, sizeof device->drawingState);
   device->ditherRecord = pdlGetHalftoneRecord(device, settings);
   if (!pdlInitOutputBuffer(device)) {
     FailEnable(device);

@@ -123,12 +123,7 @@ void pdlAdvancePageCounters(PclPdev* device, LONG pages, BOOL reset) {
 
 void pdlResetPageCounters(PclPdev* device) { pdlAdvancePageCounters(device, 0, TRUE); }
 
-void pdlResetCursorState(PclPdev* device) {
-  // placeholder: the PCL cursor, the HP-GL/2 pen position and the HP-GL/2 line, window,
-  // merge-control, pen-width and fill-type caches go back to unknown with the drawing code that
-  // keeps them.
-  device->printerState.rgbForeground = kFlushedForeground;
-}
+void pdlResetCursorState(PclPdev* device) { pdlForgetPageDrawingState(device); }
 
 void pdlBeginJobState(PclPdev* device) {
   if (IsFontDownloadJob(device))
@@ -163,7 +158,7 @@ void pdlBeginPageState(PclPdev* device) {
 
 void pdlEndPageState(PclPdev* device) {
   if (!(device->documentFlags & kJobOpened)) return;
-  // placeholder: the raster position is reset with the raster transfer's state.
+  pdlForgetRasterPosition(device);
   if (IsFontDownloadJob(device))
     RunFontSequence(device, FONT_SEQUENCE_PAGE_END);
   else
@@ -268,7 +263,10 @@ BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
   if (!device) return FALSE;
   pdlEndCapture(device);
   if (device->bandTop == 0) {
-    // placeholder: merge control 252 at the first band of a page, with the merge-control cache.
+    // The page's raster is drawn with the default logical operation, in an operation of its own.
+    device->hpgl.mergeControlDone = FALSE;
+    pdlSetMergeControl(device, kMergeSourceOrPattern);
+    device->hpgl.mergeControlDone = FALSE;
   }
   LONG pageHeight = device->pdev.pageGeometry.printableHeight;
   LONG bandHeight = surface->sizlBitmap.cy;
@@ -281,9 +279,12 @@ BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
                        ? instance->bandHook(device, surface, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr, &band, 0, nullptr, nullptr)
                        : 0;
-  if (!taken) {
-    // placeholder: the band's lines go out as PCL raster with the raster transfer.
-  }
+  // The band's lines in the engine's polarity; a band that cannot be sent fails.
+  if (!taken && lines > 0 && surface->pvScan0 &&
+      !pdlSendRasterImage(device, static_cast<const BYTE*>(surface->pvScan0),
+                          static_cast<ULONG>(surface->sizlBitmap.cx), surface->lDelta,
+                          static_cast<ULONG>(lines), 0, device->bandTop, FALSE, 0, FALSE))
+    return FALSE;
   if (device->documentFlags & kOutputFailed) return FALSE;
   device->bandTop += lines;
   BOOL ok = TRUE;
@@ -326,8 +327,9 @@ BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
   device->documentFlags &= ~kClearedAtEnd;
   pdlResetPrinterState(device);
   memset(pdlPreviousSettingsCopy(device), 0xFF, device->pdev.cbSettings);
-  // placeholder: the job's downloaded-shade flags and its map of downloaded Unicode symbol sets
-  // are zeroed with the code that keeps them.
+  memset(device->brushes.downloadedShades, 0, sizeof device->brushes.downloadedShades);
+  // placeholder: the job's map of downloaded Unicode symbol sets is zeroed with the code that
+  // keeps it.
   pdlResetPageCounters(device);
   return TRUE;
 }

@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "pcl/drawing-private.h"
+#include "pcl/raster-private.h"
 #include "shared/command-script.h"
 #include "shared/complete-devmode.h"
 #include "shared/core-function-table.h"
@@ -139,9 +141,6 @@ struct PclPageOffset {
   BOOL active;
 };
 
-// Bytes of drawing state zeroed at enable; each drawing Part owns its group.
-constexpr size_t kDrawingStateBytes = 1156;
-
 struct PclPdev {
   CorePdev pdev;                  // the shared front
   LONG resolutionX;
@@ -156,7 +155,12 @@ struct PclPdev {
   PclCaptureState capture;
   PclPrinterState printerState;
   BOOL rasterMode;                // pages rendered into banding bitmaps and sent as raster
-  BYTE drawingState[kDrawingStateBytes];  // placeholder: the drawing Parts' own state groups
+  // The drawing state, zeroed at enable (drawing-private.h, raster-private.h).
+  PclCursorState cursor;
+  PclHpglState hpgl;
+  PclFillState fill;
+  PclBrushState brushes;
+  PclBlitState blits;
   PclOutputState output;
   DWORD documentFlags;
   ULONG_PTR featureFlags;         // the model's device feature flags
@@ -182,6 +186,9 @@ struct PclBandPlan {
   LONG bandHeight;
 };
 
+// The square halftone cell of a halftone pattern size code (0 to 15), in pixels; 0 for any other
+// code.
+LONG pdlHalftoneCellSize(ULONG patternSize);
 // The bands of a page of `height` lines of `scanLineBytes` each within `budgetBytes`: one band
 // when the page fits, else the page split evenly with each band's height rounded down to the
 // halftone step of `halftonePatternSize`.
@@ -443,8 +450,6 @@ BOOL pdlAppendCapture(PclPdev* device, const void* data, ULONG length);
 // ---------------------------------------------------------------------------------------------
 // Services of later parts of the core that the device and the output path call.
 
-// Printer-state caches (printer-state.cpp): every cache back to unknown.
-void pdlResetPrinterState(PclPdev* device);
 // Job and page control (job-control.cpp).
 void pdlResetPageCounters(PclPdev* device);
 void pdlResetCursorState(PclPdev* device);

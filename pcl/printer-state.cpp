@@ -1,8 +1,50 @@
 // The printer-state caches of the drawing code: what the printer was last told, so that a command
 // is sent only when its value changes.
+#include <cstring>
+
 #include "pcl/pcl-private.h"
 
+void pdlInitDrawingState(PclPdev* device) {
+  memset(&device->cursor, 0, sizeof device->cursor);
+  memset(&device->hpgl, 0, sizeof device->hpgl);
+  memset(&device->fill, 0, sizeof device->fill);
+  memset(&device->brushes, 0, sizeof device->brushes);
+  memset(&device->blits, 0, sizeof device->blits);
+  DriverInstance* instance = device->pdev.pInstance;
+  device->brushes.greyWeights = pdlGetGreyWeights(instance, device->pdev.pSettings);
+  device->hpgl.lineWidthRounding = pdlGetModelValue14(instance);
+  pdlResetPrinterState(device);
+}
+
+void pdlForgetPageDrawingState(PclPdev* device) {
+  device->cursor.position = {-1, -1};
+  PclHpglState& hpgl = device->hpgl;
+  hpgl.penPosition = {-1, -1};
+  hpgl.mergeCodeValid = FALSE;
+  hpgl.mergeControlDone = FALSE;
+  hpgl.penWidth = kUnknownPenWidth;
+  hpgl.lineEnd = kUnknownLineState;
+  hpgl.lineJoin = kUnknownLineState;
+  hpgl.lineType = kUnknownLineState;
+  hpgl.inputWindow = {-1, -1, -1, -1};
+  hpgl.pixelPlacement = kUnknownPixelPlacement;
+  memset(&device->fill, 0, sizeof device->fill);
+  device->printerState.rgbForeground = kFlushedForeground;
+}
+
 void pdlResetPrinterState(PclPdev* device) {
-  // placeholder: the cursor, colour, pattern and rectangle caches return to unknown; until they
-  // exist the zeroed record is all there is.
+  pdlForgetPageDrawingState(device);
+  device->cursor.printDirection = 0;
+  device->hpgl.miterLimit = -1.0f;
+  device->printerState.sourceTransparency = kUnknownSourceTransparency;
+  PclBrushState& brushes = device->brushes;
+  brushes.pclShade = kUnknownShade;
+  memset(brushes.hatches, 0xFF, sizeof brushes.hatches);
+  brushes.nextHatchSlot = 0;
+  device->drawOverride.mode = 0;
+  device->drawOverride.outlineWidth = 0;
+  // placeholder: the text output's caches (current fonts, heights and pitches, symbol sets, label
+  // direction and modes, text parsing and path, the "CF1" outline width, the text transform and
+  // orientation, and the three 16-bit state words capture exchanges) return to unknown with the
+  // text output that keeps them.
 }

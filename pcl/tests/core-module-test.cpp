@@ -64,7 +64,6 @@ TEST_F(CoreModule, TheFirstCallInitialisesAndShutdownReturnsToTheStart) {
 TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
   CoreFunctionTable* table = pdlGetFuncTable(nullptr);
   SURFOBJ surface{};
-  ULONG dither = 0;
   EngSetLastError(kUntouchedError);
   struct Answer {
     int slot;
@@ -91,23 +90,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
       {11, CoreSlotFunction<decltype(&pdlQueryAdvanceWidths)>(table, kCoreQueryAdvanceWidths)(
                nullptr, nullptr, 0, nullptr, nullptr, 0),
        FALSE},
-      {20, CoreSlotFunction<decltype(&pdlRealizeBrush)>(table, kCoreRealizeBrush)(
-               nullptr, &surface, nullptr, nullptr, nullptr, 0),
-       FALSE},
-      {21, CoreSlotFunction<decltype(&pdlDitherColor)>(table, kCoreDitherColor)(
-               nullptr, 0, 0x808080, &dither),
-       DCR_SOLID},
-      {22, CoreSlotFunction<decltype(&pdlBitBlt)>(table, kCoreBitBlt)(
-               &surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               nullptr, 0xCCCC),
-       FALSE},
-      {23, CoreSlotFunction<decltype(&pdlStretchBlt)>(table, kCoreStretchBlt)(
-               &surface, &surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               nullptr, 3),
-       FALSE},
-      {24, CoreSlotFunction<decltype(&pdlCopyBits)>(table, kCoreCopyBits)(
-               &surface, &surface, nullptr, nullptr, nullptr, nullptr),
-       FALSE},
       {25, CoreSlotFunction<decltype(&pdlPaint)>(table, kCorePaint)(&surface, nullptr, nullptr,
                                                                      nullptr, 0x0D0D),
        FALSE},
@@ -125,7 +107,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
        0},
   };
   for (const Answer& answer : answers) EXPECT_EQ(answer.answer, answer.expected) << answer.slot;
-  EXPECT_EQ(dither, 0u);
   EXPECT_EQ(EngGetLastError(), kUntouchedError);
 
 }
@@ -158,6 +139,23 @@ TEST_F(CoreModule, DocumentSlotsRefuseASurfaceWithoutADeviceOfTheCore) {
               0u);
     EngSetLastError(0);
     EXPECT_FALSE(pdlStartDoc(surface, name, 1));
+    EXPECT_EQ(EngGetLastError(), ULONG(ERROR_INVALID_PARAMETER));
+    // The blits refuse it too.
+    RECTL rect = {0, 0, 8, 8};
+    POINTL origin = {0, 0};
+    const Call blits[] = {
+        {22, CoreSlotFunction<decltype(&pdlBitBlt)>(table, kCoreBitBlt)(
+                 surface, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr,
+                 nullptr, 0xCCCC)},
+        {23, CoreSlotFunction<decltype(&pdlStretchBlt)>(table, kCoreStretchBlt)(
+                 surface, surface, nullptr, nullptr, nullptr, nullptr, nullptr, &rect, &rect,
+                 nullptr, 3)},
+        {24, CoreSlotFunction<decltype(&pdlCopyBits)>(table, kCoreCopyBits)(
+                 surface, surface, nullptr, nullptr, &rect, &origin)},
+    };
+    for (const Call& call : blits) {
+      EXPECT_FALSE(call.result) << call.slot;
+    }
     EXPECT_EQ(EngGetLastError(), ULONG(ERROR_INVALID_PARAMETER));
   }
   EXPECT_EQ(record->documentFlags, 0u);

@@ -248,4 +248,91 @@ TEST(JobControl, ThreeBandsThenThePageClosing) {
   EXPECT_EQ(job.device()->documentFlags & kPageHasOutput, 0u);
 }
 
+TEST(JobControl, ThePagesFirstBandSetsTheDefaultLogicalOperationOnce) {
+  MarkedModel model;
+  JobDevice job(0, model.descriptor.get());
+  constexpr LONG kBandHeight = 10;
+  std::vector<BYTE> bits(16 * kBandHeight, 0xFF);
+  SURFOBJ* band = job.surface();
+  band->sizlBitmap = {128, kBandHeight};
+  band->pvBits = bits.data();
+  band->cjBits = ULONG(bits.size());
+  job.device()->rasterMode = TRUE;
+  job.core()->pageGeometry.printableHeight = 2 * kBandHeight;
+  ASSERT_TRUE(pdlStartDoc(job.surface(), nullptr, 1));
+  ASSERT_TRUE(pdlStartPage(band));
+  POINTL origin{};
+  ASSERT_TRUE(pdlStartBanding(band, &origin));
+  ASSERT_TRUE(pdlNextBand(band, &origin));
+  ASSERT_TRUE(pdlNextBand(band, &origin));
+  pdlFlushOutput(job.device());
+  std::string written = job.TakeWritten();
+  size_t first = written.find("\x1b*l252O");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(written.find("\x1b*l252O", first + 1), std::string::npos);
+  // The band's operation ended: the next drawing sets its own logical operation.
+  EXPECT_FALSE(job.device()->hpgl.mergeControlDone);
+}
+
+TEST(JobControl, EachDocumentDownloadsItsShadesAgain) {
+  JobDevice job;
+  PclPdev* device = job.device();
+  ASSERT_TRUE(pdlStartDoc(job.surface(), nullptr, 1));
+  device->brushes.downloadedShades[5] = 1;
+  device->brushes.pclShade = 5;
+  ASSERT_TRUE(pdlEndDoc(job.surface(), 0));
+  EXPECT_EQ(device->brushes.downloadedShades[5], 0);
+  EXPECT_EQ(device->brushes.pclShade, kUnknownShade);
+}
+
+TEST(PrinterState, EnableLeavesEveryDrawingCacheUnknown) {
+  JobDevice job;
+  PclPdev* device = job.device();
+  EXPECT_EQ(device->cursor.position.x, -1);
+  EXPECT_EQ(device->cursor.position.y, -1);
+  EXPECT_EQ(device->hpgl.penPosition.x, -1);
+  EXPECT_FALSE(device->hpgl.mergeCodeValid);
+  EXPECT_EQ(device->hpgl.penWidth, kUnknownPenWidth);
+  EXPECT_EQ(device->hpgl.lineType, kUnknownLineState);
+  EXPECT_EQ(device->hpgl.miterLimit, -1.0f);
+  EXPECT_EQ(device->hpgl.inputWindow.left, -1);
+  EXPECT_EQ(device->hpgl.pixelPlacement, kUnknownPixelPlacement);
+  EXPECT_EQ(device->printerState.rgbForeground, kFlushedForeground);
+  EXPECT_EQ(device->printerState.sourceTransparency, kUnknownSourceTransparency);
+  EXPECT_EQ(device->brushes.pclShade, kUnknownShade);
+  EXPECT_EQ(device->brushes.hatches[31].hatchStyle, 0xFFFFFFFFu);
+  // The model's values the drawing keeps.
+  EXPECT_EQ(device->brushes.greyWeights, 0x001C974Du);
+  EXPECT_EQ(device->hpgl.lineWidthRounding, 2);
+}
+
+TEST(PrinterState, APageForgetsPositionsAndLinesButNotDirectionMiterOrShade) {
+  JobDevice job;
+  PclPdev* device = job.device();
+  device->cursor.position = {5, 5};
+  device->cursor.printDirection = 90;
+  device->hpgl.penPosition = {5, 5};
+  device->hpgl.mergeCode = 240;
+  device->hpgl.mergeCodeValid = TRUE;
+  device->hpgl.mergeControlDone = TRUE;
+  device->hpgl.penWidth = 430;
+  device->hpgl.miterLimit = 10.0f;
+  device->hpgl.pixelPlacement = 1;
+  device->brushes.pclShade = kShadeBlack;
+  pdlResetCursorState(device);
+  EXPECT_EQ(device->cursor.position.x, -1);
+  EXPECT_EQ(device->hpgl.penPosition.y, -1);
+  EXPECT_FALSE(device->hpgl.mergeCodeValid);
+  EXPECT_FALSE(device->hpgl.mergeControlDone);
+  EXPECT_EQ(device->hpgl.penWidth, kUnknownPenWidth);
+  EXPECT_EQ(device->hpgl.pixelPlacement, kUnknownPixelPlacement);
+  EXPECT_EQ(device->cursor.printDirection, 90);
+  EXPECT_EQ(device->hpgl.miterLimit, 10.0f);
+  EXPECT_EQ(device->brushes.pclShade, kShadeBlack);
+  pdlResetPrinterState(device);
+  EXPECT_EQ(device->cursor.printDirection, 0);
+  EXPECT_EQ(device->hpgl.miterLimit, -1.0f);
+  EXPECT_EQ(device->brushes.pclShade, kUnknownShade);
+}
+
 }  // namespace

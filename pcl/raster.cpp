@@ -1,0 +1,338 @@
+// Raster transfer: 1-bit images sent as PCL raster graphics, white rows left out, each graphic
+// compressed as the model allows (adaptive compression, delta row, or uncompressed rows).
+#include <cstring>
+
+#include "pcl/pcl-private.h"
+
+namespace {
+
+// The model's raster compression values.
+constexpr LONG kCompressionAdaptive = 5;
+constexpr LONG kCompressionDeltaRow = 3;
+// The model's feature flag that ends raster graphics with "\e*rB" rather than "\e*rC".
+constexpr ULONG_PTR kFeatureEndRasterB = 0x200;
+
+// The adaptive compression's block: every "\e*b#W" transfer holds at most this many bytes.
+constexpr ULONG kBlockBytes = 32768;
+// A pending-run record and a full uncompressed row after a block of at most this length still
+// fit in 32767 bytes.
+constexpr LONG kBlockRoom = 32761;
+// Each row record: the command byte and a 16-bit count.
+constexpr ULONG kRowRecordHeader = 3;
+// A method the current-method word never holds, so that the first row names its method.
+constexpr USHORT kMethodUnknown = 0xFFFF;
+
+constexpr BYTE kEngineWhite = 0xFF;
+
+ULONG RowBytes(ULONG width) { return (width + 7) / 8; }
+
+// One row of a graphic in printer polarity (1 = black): copied, or inverted from the engine's.
+void BuildRow(BYTE* row, const BYTE* source, ULONG n, BOOL copyRows) {
+  if (copyRows) {
+    memcpy(row, source, n);
+    return;
+  }
+  for (ULONG i = 0; i < n; ++i) row[i] = static_cast<BYTE>(~source[i]);
+}
+
+const BYTE* SourceRow(const BYTE* bits, LONG stride, ULONG row) {
+  return bits + static_cast<LONG_PTR>(stride) * static_cast<LONG_PTR>(row);
+}
+
+void EndRaster(PclPdev* device) {
+  pdlWriteString(device, LANG_PCL,
+                 (device->featureFlags & kFeatureEndRasterB) ? "\x1b*rB" : "\x1b*rC");
+}
+
+// The start of a graphic: its width, the cursor at its first row's left edge, raster start at
+// the cursor.
+void StartRaster(PclPdev* device, ULONG width, LONG x, LONG y) {
+  pdlWriteFormat(device, LANG_PCL, "\x1b*r%dS", static_cast<LONG>(width));
+  pdlMoveCursor(device, kMoveAbsolute, x, y);
+  pdlWriteString(device, LANG_PCL, "\x1b*r1A");
+}
+
+void AppendRecordHeader(BYTE* block, ULONG& length, USHORT command, ULONG count) {
+  block[length++] = static_cast<BYTE>(command);
+  block[length++] = static_cast<BYTE>(count >> 8);
+  block[length++] = static_cast<BYTE>(count);
+}
+
+void FlushBlock(PclPdev* device, const BYTE* block, ULONG& length) {
+  pdlWriteFormat(device, LANG_PCL, "\x1b*b%dW", static_cast<LONG>(length));
+  pdlWriteBytes(device, LANG_PCL, block, length);
+  length = 0;
+}
+
+}  // namespace
+
+ULONG pdlPackBitsEncode(const BYTE* source, BYTE* destination, ULONG n) {
+  if (n == 0) return RASTER_NO_GAIN;
+  // Bytes are stored only below n: a longer output is no gain, whatever it would hold.
+  ULONG length = 0;
+  auto put = [&](BYTE value) {
+    if (length < n) destination[length] = value;
+    ++length;
+  };
+  ULONG control = 0;  // where the open group's control byte lies
+  int count = 0;      // 0..127: count + 1 literal bytes; -1..-127: 1 - count copies
+  auto openLiteral = [&](BYTE value) {
+    control = length;
+    count = 0;
+    put(0);
+    put(value);
+  };
+  openLiteral(source[0]);
+  for (ULONG i = 1; i < n; ++i) {
+    BYTE value = source[i];
+    bool equal = value == source[i - 1];
+    bool continues = count >= 0 ? !equal : equal;
+    if (continues) {
+      if (count == 127 || count == -127) {
+        openLiteral(value);
+      } else if (count >= 0) {
+        ++count;
+        put(value);
+      } else {
+        --count;
+      }
+    } else if (count == 0) {
+      count = -1;  // a lone literal byte and its equal: a repeat of two
+    } else {
+      openLiteral(value);
+      continue;
+    }
+    if (control < n) destination[control] = static_cast<BYTE>(static_cast<signed char>(count));
+  }
+  return length < n ? length : RASTER_NO_GAIN;
+}
+
+ULONG pdlDeltaRowEncode(const BYTE* previous, const BYTE* current, BYTE* destination, ULONG n) {
+  if (!previous) return RASTER_NO_GAIN;
+  ULONG length = 0;
+  ULONG written = 0;  // the position just after the last run written
+  // Writes the run of `count` changed bytes at `start`; false when the output would pass n.
+  auto writeRun = [&](ULONG start, ULONG count) {
+    ULONG offset = start - written;
+    ULONG extra = 0;
+    ULONG rest = 0;
+    if (offset >= 31) {
+      rest = offset - 31;
+      extra = (rest >= 255 ? (rest - 255) / 255 + 1 : 0) + 1;
+    }
+    if (length + 1 + extra + count > n) return false;
+    destination[length++] =
+        static_cast<BYTE>((count - 1) * 32 + (offset < 31 ? offset : 31));
+    if (extra) {
+      for (ULONG i = 0; i + 1 < extra; ++i) destination[length++] = 255;
+      destination[length++] = static_cast<BYTE>(rest - 255 * (extra - 1));
+    }
+    memcpy(destination + length, current + start, count);
+    length += count;
+    written = start + count;
+    return true;
+  };
+  ULONG runStart = 0;
+  bool inRun = false;
+  for (ULONG i = 0; i < n; ++i) {
+    if (current[i] != previous[i]) {
+      if (!inRun) {
+        inRun = true;
+        runStart = i;
+      }
+      if (i - runStart + 1 == 8) {
+        if (!writeRun(runStart, 8)) return RASTER_NO_GAIN;
+        inRun = false;
+      }
+    } else if (inRun) {
+      if (!writeRun(runStart, i - runStart)) return RASTER_NO_GAIN;
+      inRun = false;
+    }
+  }
+  if (inRun && !writeRun(runStart, n - runStart)) return RASTER_NO_GAIN;
+  return length;
+}
+
+ULONG pdlChooseRowMethod(const BYTE* previous, const BYTE* current, BYTE* deltaOutput,
+                         BYTE* packBitsOutput, ULONG n, USHORT* method) {
+  ULONG firstInk = 0;
+  while (firstInk < n && current[firstInk] == 0) ++firstInk;
+  if (firstInk == n) {
+    *method = kRowEmpty;
+    return 0;
+  }
+  if (previous && memcmp(previous, current, n) == 0) {
+    *method = kRowDuplicate;
+    return 0;
+  }
+  ULONG packed = pdlPackBitsEncode(current, packBitsOutput, n);
+  ULONG delta = previous ? pdlDeltaRowEncode(previous, current, deltaOutput, n) : RASTER_NO_GAIN;
+  bool packedCounts = packed != RASTER_NO_GAIN && packed < n;
+  bool deltaCounts = delta != RASTER_NO_GAIN && delta < n;
+  if (packedCounts && (!deltaCounts || packed < delta)) {
+    *method = kRowPackBits;
+    return packed;
+  }
+  if (deltaCounts) {
+    *method = kRowDeltaRow;
+    return delta;
+  }
+  *method = kRowUncompressed;
+  return n;
+}
+
+ULONG pdlSendRasterRow(PclPdev* device, const BYTE* row, const BYTE* output, ULONG length,
+                       USHORT method, USHORT* currentMethod) {
+  if (method == *currentMethod) {
+    pdlWriteFormat(device, LANG_PCL, "\x1b*b%dW", static_cast<LONG>(length));
+  } else {
+    pdlWriteFormat(device, LANG_PCL, "\x1b*b%dm%dW", static_cast<LONG>(method),
+                   static_cast<LONG>(length));
+    *currentMethod = method;
+  }
+  if (length) pdlWriteBytes(device, LANG_PCL, method == kRowUncompressed ? row : output, length);
+  return 1;
+}
+
+ULONG pdlSendRasterAdaptive(PclPdev* device, const RasterGraphic& graphic, BYTE* deltaOutput,
+                            BYTE* packBitsOutput) {
+  ULONG n = RowBytes(graphic.width);
+  // A row too wide for a block cannot be sent with this method.
+  if (static_cast<LONGLONG>(n) > kBlockRoom) return 0;
+  auto* area = static_cast<BYTE*>(pdlAlloc(2 * n + kBlockBytes));
+  if (!area) return 0;
+  BYTE* current = area;
+  BYTE* previous = area + n;
+  BYTE* block = area + 2 * n;
+  StartRaster(device, graphic.width, graphic.x, graphic.y);
+  pdlWriteString(device, LANG_PCL, "\x1b*b5M");
+  ULONG length = 0;
+  ULONG pending = 0;
+  USHORT pendingMethod = kRowUncompressed;
+  bool first = true;
+  for (ULONG r = 0; r < graphic.rows; ++r) {
+    BuildRow(current, SourceRow(graphic.bits, graphic.stride, r), n, graphic.copyRows);
+    if (static_cast<LONG>(length) > kBlockRoom - static_cast<LONG>(n)) {
+      FlushBlock(device, block, length);
+      first = true;
+    }
+    USHORT method;
+    ULONG encoded = pdlChooseRowMethod(first ? nullptr : previous, current, deltaOutput,
+                                       packBitsOutput, n, &method);
+    first = false;
+    if (pending && method != pendingMethod) {
+      AppendRecordHeader(block, length, pendingMethod, pending);
+      pending = 0;
+    }
+    switch (method) {
+      case kRowPackBits:
+      case kRowDeltaRow:
+        AppendRecordHeader(block, length, method, encoded);
+        memcpy(block + length, method == kRowPackBits ? packBitsOutput : deltaOutput, encoded);
+        length += encoded;
+        break;
+      case kRowEmpty:
+      case kRowDuplicate:
+        ++pending;
+        break;
+      default:
+        AppendRecordHeader(block, length, kRowUncompressed, n);
+        memcpy(block + length, current, n);
+        length += n;
+        break;
+    }
+    BYTE* swap = previous;
+    previous = current;
+    current = swap;
+    pendingMethod = method;
+  }
+  if (pending) AppendRecordHeader(block, length, pendingMethod, pending);
+  if (length) FlushBlock(device, block, length);
+  pdlFree(area);
+  EndRaster(device);
+  pdlForgetRasterPosition(device);
+  return 1;
+}
+
+ULONG pdlSendRasterRows(PclPdev* device, const RasterGraphic& graphic, BYTE* deltaOutput,
+                        BYTE* packBitsOutput) {
+  (void)packBitsOutput;
+  ULONG n = RowBytes(graphic.width);
+  auto* area = static_cast<BYTE*>(pdlAlloc(2 * n));
+  if (!area) return 0;
+  BYTE* current = area;
+  BYTE* previous = area + n;
+  BOOL deltaRows = pdlGetRasterCompression(device->pdev.pInstance) == kCompressionDeltaRow;
+  StartRaster(device, graphic.width, graphic.x, graphic.y);
+  USHORT currentMethod = kMethodUnknown;
+  for (ULONG r = 0; r < graphic.rows; ++r) {
+    BuildRow(current, SourceRow(graphic.bits, graphic.stride, r), n, graphic.copyRows);
+    ULONG length = deltaRows && r > 0
+                       ? pdlDeltaRowEncode(previous, current, deltaOutput, n)
+                       : RASTER_NO_GAIN;
+    if (length != RASTER_NO_GAIN)
+      pdlSendRasterRow(device, current, deltaOutput, length, kRowDeltaRow, &currentMethod);
+    else
+      pdlSendRasterRow(device, current, nullptr, n, kRowUncompressed, &currentMethod);
+    BYTE* swap = previous;
+    previous = current;
+    current = swap;
+  }
+  EndRaster(device);
+  pdlFree(area);
+  pdlForgetRasterPosition(device);
+  return 1;
+}
+
+ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG stride, ULONG rows,
+                         LONG x, LONG y, BOOL wholeBlock, ULONG colour, BOOL copyRows) {
+  ULONG n = RowBytes(width);
+  auto* area = static_cast<BYTE*>(pdlAlloc(2 * n + 100));
+  if (!area) return 0;
+  BYTE* deltaOutput = area;
+  BYTE* packBitsOutput = area + n + 50;
+  BOOL adaptive = pdlGetRasterCompression(device->pdev.pInstance) == kCompressionAdaptive;
+  ULONG sent = 1;
+  bool shadeSelected = false;
+  auto send = [&](const RasterGraphic& graphic) {
+    // The pattern the black pixels print with, once, before the first graphic: an image with
+    // nothing to print sends nothing at all.
+    if (!shadeSelected) {
+      pdlSelectPclShade(device, colour);
+      shadeSelected = true;
+    }
+    ULONG result = adaptive ? pdlSendRasterAdaptive(device, graphic, deltaOutput, packBitsOutput)
+                            : pdlSendRasterRows(device, graphic, deltaOutput, packBitsOutput);
+    if (!result) sent = 0;
+  };
+  if (wholeBlock) {
+    if (rows) send({bits, width, stride, rows, x, y, copyRows});
+  } else {
+    // Runs of rows with ink, each cut after its right-most byte with ink (and never wider than
+    // the image); white rows cost only this scan.
+    ULONG runStart = 0;
+    ULONG runBytes = 0;  // bytes up to the right-most byte with ink; 0 while no run is open
+    auto sendRun = [&](ULONG end) {
+      ULONG runWidth = runBytes * 8 < width ? runBytes * 8 : width;
+      send({SourceRow(bits, stride, runStart), runWidth, stride, end - runStart, x,
+            y + static_cast<LONG>(runStart), copyRows});
+      runBytes = 0;
+    };
+    for (ULONG r = 0; r < rows; ++r) {
+      const BYTE* row = SourceRow(bits, stride, r);
+      ULONG last = n;
+      while (last > 0 && row[last - 1] == kEngineWhite) --last;
+      if (last == 0) {
+        if (runBytes) sendRun(r);
+        continue;
+      }
+      if (!runBytes) runStart = r;
+      if (last > runBytes) runBytes = last;
+    }
+    if (runBytes) sendRun(rows);
+  }
+  pdlFree(area);
+  return sent;
+}
+
+void pdlForgetRasterPosition(PclPdev* device) { device->cursor.position = {-1, -1}; }
