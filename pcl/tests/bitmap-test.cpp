@@ -113,23 +113,6 @@ class VectorDevice {
   SURFOBJ target_{};
 };
 
-// The reader places each graphic by the cursor command before it and tells its pattern by the
-// shade selection; while those commands are placeholders that send nothing, the tests that read
-// them back are skipped.
-bool CursorCommandsBuilt() {
-  VectorDevice device;
-  pdlMoveCursor(device.device(), kMoveAbsolute, 1, 1);
-  return !device.Sent().empty();
-}
-bool ShadesBuilt() {
-  VectorDevice device;
-  return pdlGetShadeBits(device.device(), 128) != nullptr;
-}
-#define SKIP_UNLESS_CURSOR_COMMANDS() \
-  if (!CursorCommandsBuilt()) GTEST_SKIP() << "the cursor commands are not built yet"
-#define SKIP_UNLESS_SHADES() \
-  if (!ShadesBuilt()) GTEST_SKIP() << "the grey shades are not built yet"
-
 BOOL CopyBits(VectorDevice& device, MonoBitmap& source, XLATEOBJ* translation, CLIPOBJ* clip,
               RECTL target, POINTL from) {
   return pdlCopyBits(device.target(), source.get(), clip, translation, &target, &from);
@@ -152,7 +135,6 @@ void ExpectPage(const RasterPage& page, RECTL target, Expected expected) {
 }
 
 TEST(MonoBitmap, TheDefaultPaletteIsPrintedInvertedAsOneGraphic) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   VectorDevice device;
   MonoBitmap source(40, 10);
   source.Scribble();
@@ -173,8 +155,6 @@ TEST(MonoBitmap, TheDefaultPaletteIsPrintedInvertedAsOneGraphic) {
 }
 
 TEST(MonoBitmap, TwoColourTranslationsChooseHowTheBitsPrint) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
-  SKIP_UNLESS_SHADES();
   struct Case {
     const char* name;
     ULONG zero, one;
@@ -202,8 +182,6 @@ TEST(MonoBitmap, TwoColourTranslationsChooseHowTheBitsPrint) {
 }
 
 TEST(MonoBitmap, BlackAndRedAreDitheredPixelByPixelAtTheirDevicePlace) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
-  SKIP_UNLESS_SHADES();
   VectorDevice device;
   MonoBitmap source(32, 16);
   source.Fill(true);  // every pixel red
@@ -226,7 +204,6 @@ TEST(MonoBitmap, BlackAndRedAreDitheredPixelByPixelAtTheirDevicePlace) {
 }
 
 TEST(MonoBitmap, ASourceAtX13IsShiftedByFiveBits) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   VectorDevice device;
   MonoBitmap source(64, 4);
   source.Scribble();
@@ -241,7 +218,6 @@ TEST(MonoBitmap, ASourceAtX13IsShiftedByFiveBits) {
 }
 
 TEST(MonoBitmap, BottomUpSourcesPrintTheSameAsTopDown) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   for (bool topDown : {true, false}) {
     SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
     VectorDevice device;
@@ -257,7 +233,6 @@ TEST(MonoBitmap, BottomUpSourcesPrintTheSameAsTopDown) {
 }
 
 TEST(MonoBitmap, ClipRectanglesCutThePieces) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   struct Case {
     const char* name;
     std::vector<RECTL> rectangles;
@@ -290,7 +265,6 @@ TEST(MonoBitmap, ClipRectanglesCutThePieces) {
 }
 
 TEST(MonoBitmap, StackedRectanglesInTwoEnumerationBatchesPrintTwice) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   VectorDevice device;
   MonoBitmap source(200, 20);
   source.Fill(true);
@@ -398,8 +372,6 @@ TEST(VectorBlit, AFillWithoutASourceDeclinesUntilTheVectorFills) {
 }
 
 TEST(VectorBlit, TheTransparentBrushColourPrintsTheSourcesPixels) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
-  SKIP_UNLESS_SHADES();
   VectorDevice device;
   MonoBitmap source(16, 4);
   source.Scribble();

@@ -171,16 +171,6 @@ struct RasterOutput {
   }
 };
 
-// The reader places each graphic by the cursor command before it; while the cursor commands are
-// placeholders that send nothing, the tests that read graphics back at their place are skipped.
-bool CursorCommandsBuilt() {
-  RasterOutput output;
-  pdlMoveCursor(output.device.get(), kMoveAbsolute, 1, 1);
-  return !output.Sent().empty();
-}
-#define SKIP_UNLESS_CURSOR_COMMANDS() \
-  if (!CursorCommandsBuilt()) GTEST_SKIP() << "the cursor commands are not built yet"
-
 // Every pixel of `image` at (x, y) on `page`, and nothing else black.
 void ExpectImageAt(const RasterPage& page, const EngineImage& image, int x, int y) {
   int black = 0;
@@ -205,7 +195,6 @@ TEST(RasterImage, AWhiteBandSendsNothing) {
 }
 
 TEST(RasterImage, RowsWithInkApartFromEachOtherAreSeparateGraphicsCutAfterTheirInk) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   RasterOutput output;
   EngineImage band(400, 12);
   for (int y = 2; y < 5; ++y) band.SetBlack(75, y);  // the tenth byte
@@ -239,7 +228,6 @@ TEST(RasterImage, TheRunWidthNeverPassesTheImage) {
 }
 
 TEST(RasterImage, DuplicateAndEmptyRowsAreCountedRecords) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   RasterOutput output;
   EngineImage image(64, 7);
   for (int y : {0, 1, 2, 3}) image.SetBlack(5, y);  // rows 1-3 repeat row 0
@@ -275,7 +263,6 @@ EngineImage MixedImage(int width, int height) {
 }
 
 TEST(RasterImage, ImagesReadBackAsTheyWereBandedOrWhole) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   for (BOOL wholeBlock : {FALSE, TRUE}) {
     SCOPED_TRACE(wholeBlock ? "whole block" : "runs of rows");
     RasterOutput output;
@@ -352,7 +339,6 @@ std::string PrintBanded(const EngineImage& page, LONG bandHeight) {
 }
 
 TEST(RasterBands, APagePrintsTheSameRasterBandedAndWhole) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   EngineImage page = MixedImage(300, 90);
   std::string whole = PrintBanded(page, 90);
   std::string banded = PrintBanded(page, 25);  // four bands, the last of 15 lines
@@ -365,7 +351,6 @@ TEST(RasterBands, APagePrintsTheSameRasterBandedAndWhole) {
 }
 
 TEST(RasterBands, AWhiteBandSendsNoRaster) {
-  SKIP_UNLESS_CURSOR_COMMANDS();
   EngineImage page(300, 60);
   page.SetBlack(10, 5);
   std::string sent = PrintBanded(page, 20);
