@@ -5,87 +5,13 @@
 // the files the build produced); files not built yet are named and left out. The driver is
 // registered under each model's name with the same files; the printer gets the model's driver
 // and a file port that writes HOSTPATH (default: output.prn in the root).
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <windows.h>
-#include <winspool.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <vector>
-
-#include <platform/root.h>
-#include <platform/spooler.h>
 
 #include "base/base-private.h"
+#include "tools/driver-set.h"
 
 namespace {
-
-using platform::Utf16ToUtf8;
-using platform::Utf8ToUtf16;
-
-constexpr const char16_t* kModels[] = {u"Tavelle 40 PCL 5e", u"Tavelle 45 PCL 5e",
-                                       u"Tavelle 55 PCL 5e"};
-constexpr char16_t kGraphicsDll[] = u"VelmarKX.DLL";
-constexpr char16_t kInterfaceDll[] = u"VelmarU.DLL";
-constexpr char16_t kDataFile[] = u"VelmarNT.QCF";
-constexpr char16_t kHelpFile[] = u"Velmar.HLP";
-// The spooler-side module, which the printer names in its printer data.
-constexpr char16_t kSpoolerSideModule[] = u"VelmarS.DLL";
-// The other files of the module file table.
-constexpr const char16_t* kDependentFiles[] = {
-    u"VelmarL.DLL",  u"VelmarX.DLL",  u"VelmarC.DLL",  u"VelmarP.DLL",  u"VelmarJ.DLL",
-    u"VelmarQ.EXE",  kSpoolerSideModule, u"VelmarCF.DLL", u"VelmarZK.DLL", u"VelmarZU.DLL",
-    u"VelmarWK.DLL", u"VelmarWU.DLL",
-};
-constexpr char16_t kPortName[] = u"PRNFILE:";
-
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool CopyHostFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  // The file is replaced, never written through: a link in its place (as test roots have) must
-  // not carry the copy to the file it points at.
-  if (unlink(to.c_str()) != 0 && errno != ENOENT) return false;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-  return static_cast<bool>(out);
-}
-
-// Where each file of the set comes from: DIR, or the built files of the install manifest.
-std::string SourceOf(const std::u16string& fileName, const std::string& from) {
-  std::string name = Utf16ToUtf8(fileName);
-  if (!from.empty()) {
-    std::string path = from + "/" + name;
-    return access(path.c_str(), R_OK) == 0 ? path : std::string();
-  }
-  std::ifstream manifest(VELMAR_INSTALL_MANIFEST);
-  std::string line;
-  while (std::getline(manifest, line)) {
-    std::string built = line.substr(0, line.find('\t'));
-    if (platform::EqualNoCase(Utf8ToUtf16(BaseName(built)), fileName)) return built;
-  }
-  return {};
-}
-
-// Names the spooler-side module in the printer's data value "SPLUserModePrinterDriver".
-DWORD NameSpoolerSideModule(std::u16string printer) {
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(printer.data(), &handle, &defaults)) return GetLastError();
-  DWORD error = SetPrinterDataW(handle, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
-                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kSpoolerSideModule)),
-                                sizeof kSpoolerSideModule);
-  ClosePrinter(handle);
-  return error;
-}
 
 int Usage() {
   fprintf(stderr,
@@ -94,108 +20,37 @@ int Usage() {
   return 2;
 }
 
-int Fail(const char* what, DWORD error) {
-  fprintf(stderr, "velmar-install: %s (error %u)\n", what, error);
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, portFile, from;
-  std::u16string model = kModels[0], printer;
+  tools::DriverSetRequest request;
+  std::u16string model = tools::kModelNames[0];
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
-    if (option == "--root") root = value;
-    else if (option == "--printer") printer = Utf8ToUtf16(value);
-    else if (option == "--model") model = Utf8ToUtf16(value);
-    else if (option == "--port-file") portFile = value;
-    else if (option == "--from") from = value;
-    else return Usage();
+    if (option == "--root")
+      request.root = value;
+    else if (option == "--printer")
+      request.printer = platform::Utf8ToUtf16(value);
+    else if (option == "--model")
+      model = platform::Utf8ToUtf16(value);
+    else if (option == "--port-file")
+      request.portFile = value;
+    else if (option == "--from")
+      request.from = value;
+    else
+      return Usage();
   }
-  if (root.empty()) return Usage();
-  bool knownModel = false;
-  for (const char16_t* name : kModels) knownModel = knownModel || platform::EqualNoCase(name, model);
-  if (!knownModel) {
-    fprintf(stderr, "velmar-install: unknown model \"%s\"; the models are", Utf16ToUtf8(model).c_str());
-    for (const char16_t* name : kModels) fprintf(stderr, " \"%s\"", Utf16ToUtf8(name).c_str());
+  if (request.root.empty()) return Usage();
+  request.model = tools::FindModelName(model);
+  if (request.model.empty()) {
+    fprintf(stderr, "velmar-install: unknown model \"%s\"; the models are",
+            platform::Utf16ToUtf8(model).c_str());
+    for (const char16_t* name : tools::kModelNames)
+      fprintf(stderr, " \"%s\"", platform::Utf16ToUtf8(name).c_str());
     fprintf(stderr, "\n");
     return 2;
   }
-  if (printer.empty()) printer = model;
-
-  std::string error;
-  if (!platform::CreateRoot(root, &error) || !platform::OpenRoot(root, &error)) {
-    fprintf(stderr, "velmar-install: %s\n", error.c_str());
-    return 1;
-  }
-  char resolved[PATH_MAX];
-  if (!realpath(platform::RootDirectory().c_str(), resolved)) return Fail("cannot resolve the root", 0);
-  if (portFile.empty()) portFile = std::string(resolved) + "/output.prn";
-  if (portFile[0] != '/') {
-    char current[PATH_MAX];
-    if (!getcwd(current, sizeof current)) return Fail("cannot resolve the port file", 0);
-    portFile = std::string(current) + "/" + portFile;
-  }
-
-  // The files into the driver directory.
-  std::vector<std::u16string> files = {kGraphicsDll, kInterfaceDll, kDataFile, kHelpFile};
-  for (const char16_t* file : kDependentFiles) files.push_back(file);
-  std::vector<std::u16string> missing;
-  for (const std::u16string& file : files) {
-    std::string source = SourceOf(file, from);
-    if (source.empty()) {
-      missing.push_back(file);
-      continue;
-    }
-    std::string target = platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) +
-                                                  u"\\" + file)
-                             .hostPath;
-    if (target.empty() || !CopyHostFile(source, target))
-      return Fail(("cannot copy " + source).c_str(), 0);
-    printf("copied %s\n", Utf16ToUtf8(file).c_str());
-  }
-  if (!missing.empty()) {
-    printf("not built yet:");
-    for (const std::u16string& file : missing) printf(" %s", Utf16ToUtf8(file).c_str());
-    printf("\n");
-  }
-
-  // One driver per model, with the same files.
-  std::u16string dependent;
-  for (const char16_t* file : kDependentFiles) dependent += std::u16string(file) + u'\0';
-  dependent += u'\0';
-  for (const char16_t* name : kModels) {
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = const_cast<LPWSTR>(name);
-    info.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
-    info.pDriverPath = const_cast<LPWSTR>(kGraphicsDll);
-    info.pDataFile = const_cast<LPWSTR>(kDataFile);
-    info.pConfigFile = const_cast<LPWSTR>(kInterfaceDll);
-    info.pHelpFile = const_cast<LPWSTR>(kHelpFile);
-    info.pDependentFiles = dependent.data();
-    info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
-      return Fail("cannot add the driver", GetLastError());
-    printf("driver \"%s\"\n", Utf16ToUtf8(name).c_str());
-  }
-
-  if (DWORD port = platform::AddFilePort(kPortName, portFile)) return Fail("cannot add the port", port);
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = printer.data();
-  info.pDriverName = model.data();
-  info.pPortName = const_cast<LPWSTR>(kPortName);
-  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  if (!added && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
-    return Fail("cannot add the printer", GetLastError());
-  if (added) ClosePrinter(added);
-  // placeholder: the printer events set this value
-  if (DWORD error = NameSpoolerSideModule(printer))
-    return Fail("cannot name the spooler-side module", error);
-  printf("printer \"%s\" (%s) on %s, writing %s\n", Utf16ToUtf8(printer).c_str(),
-         Utf16ToUtf8(model).c_str(), Utf16ToUtf8(kPortName).c_str(), portFile.c_str());
-  return 0;
+  return tools::InstallDriverSet("velmar-install", request);
 }

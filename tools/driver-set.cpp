@@ -1,0 +1,185 @@
+// Installs the driver set into a platform root: the set's module files are copied into the
+// printer-driver directory (from a folder when given, else the files the build produced); files
+// not built yet are named and left out. The driver is registered under each model's name with the
+// same files; the printer gets the model's driver and a file port.
+#include "tools/driver-set.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <platform/root.h>
+#include <platform/spooler.h>
+
+#include "base/base-private.h"
+
+namespace tools {
+
+const char16_t* const kModelNames[kModelCount] = {u"Tavelle 40 PCL 5e", u"Tavelle 45 PCL 5e",
+                                                  u"Tavelle 55 PCL 5e"};
+
+std::u16string FindModelName(const std::u16string& name) {
+  for (const char16_t* model : kModelNames)
+    if (platform::EqualNoCase(model, name)) return model;
+  return {};
+}
+
+namespace {
+
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
+constexpr char16_t kGraphicsDll[] = u"VelmarKX.DLL";
+constexpr char16_t kInterfaceDll[] = u"VelmarU.DLL";
+constexpr char16_t kDataFile[] = u"VelmarNT.QCF";
+constexpr char16_t kHelpFile[] = u"Velmar.HLP";
+// The spooler-side module, which the printer names in its printer data.
+constexpr char16_t kSpoolerSideModule[] = u"VelmarS.DLL";
+// The other files of the module file table.
+constexpr const char16_t* kDependentFiles[] = {
+    u"VelmarL.DLL",  u"VelmarX.DLL",  u"VelmarC.DLL",     u"VelmarP.DLL",
+    u"VelmarJ.DLL",  u"VelmarQ.EXE",  kSpoolerSideModule, u"VelmarCF.DLL",
+    u"VelmarZK.DLL", u"VelmarZU.DLL", u"VelmarWK.DLL",    u"VelmarWU.DLL",
+};
+constexpr char16_t kPortName[] = u"PRNFILE:";
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool CopyHostFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  // The file is replaced, never written through: a link in its place (as test roots have) must
+  // not carry the copy to the file it points at.
+  if (unlink(to.c_str()) != 0 && errno != ENOENT) return false;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  return static_cast<bool>(out);
+}
+
+// Where each file of the set comes from: DIR, or the built files of the install manifest.
+std::string SourceOf(const std::u16string& fileName, const std::string& from) {
+  std::string name = Utf16ToUtf8(fileName);
+  if (!from.empty()) {
+    std::string path = from + "/" + name;
+    return access(path.c_str(), R_OK) == 0 ? path : std::string();
+  }
+  std::ifstream manifest(VELMAR_INSTALL_MANIFEST);
+  std::string line;
+  while (std::getline(manifest, line)) {
+    std::string built = line.substr(0, line.find('\t'));
+    if (platform::EqualNoCase(Utf8ToUtf16(BaseName(built)), fileName)) return built;
+  }
+  return {};
+}
+
+// Names the spooler-side module in the printer's data value "SPLUserModePrinterDriver".
+DWORD NameSpoolerSideModule(std::u16string printer) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(printer.data(), &handle, &defaults)) return GetLastError();
+  DWORD error = SetPrinterDataW(handle, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kSpoolerSideModule)),
+                                sizeof kSpoolerSideModule);
+  ClosePrinter(handle);
+  return error;
+}
+
+int Fail(const char* program, const char* what, DWORD error) {
+  fprintf(stderr, "%s: %s (error %u)\n", program, what, error);
+  return 1;
+}
+
+}  // namespace
+
+int InstallDriverSet(const char* program, const DriverSetRequest& request) {
+  const std::string& root = request.root;
+  const std::string& from = request.from;
+  std::u16string model = request.model;
+  std::u16string printer = request.printer.empty() ? request.model : request.printer;
+  std::string portFile = request.portFile;
+  std::string error;
+  if (!platform::CreateRoot(root, &error) || !platform::OpenRoot(root, &error)) {
+    fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 1;
+  }
+  char resolved[PATH_MAX];
+  if (!realpath(platform::RootDirectory().c_str(), resolved))
+    return Fail(program, "cannot resolve the root", 0);
+  if (portFile.empty()) portFile = std::string(resolved) + "/output.prn";
+  if (portFile[0] != '/') {
+    char current[PATH_MAX];
+    if (!getcwd(current, sizeof current)) return Fail(program, "cannot resolve the port file", 0);
+    portFile = std::string(current) + "/" + portFile;
+  }
+
+  // The files into the driver directory.
+  std::vector<std::u16string> files = {kGraphicsDll, kInterfaceDll, kDataFile, kHelpFile};
+  for (const char16_t* file : kDependentFiles) files.push_back(file);
+  std::vector<std::u16string> missing;
+  for (const std::u16string& file : files) {
+    std::string source = SourceOf(file, from);
+    if (source.empty()) {
+      missing.push_back(file);
+      continue;
+    }
+    std::string target =
+        platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file)
+            .hostPath;
+    if (target.empty() || !CopyHostFile(source, target))
+      return Fail(program, ("cannot copy " + source).c_str(), 0);
+    if (!request.quiet) printf("copied %s\n", Utf16ToUtf8(file).c_str());
+  }
+  if (!missing.empty() && !request.quiet) {
+    printf("not built yet:");
+    for (const std::u16string& file : missing) printf(" %s", Utf16ToUtf8(file).c_str());
+    printf("\n");
+  }
+
+  // One driver per model, with the same files.
+  std::u16string dependent;
+  for (const char16_t* file : kDependentFiles) dependent += std::u16string(file) + u'\0';
+  dependent += u'\0';
+  for (const char16_t* name : kModelNames) {
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(name);
+    info.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
+    info.pDriverPath = const_cast<LPWSTR>(kGraphicsDll);
+    info.pDataFile = const_cast<LPWSTR>(kDataFile);
+    info.pConfigFile = const_cast<LPWSTR>(kInterfaceDll);
+    info.pHelpFile = const_cast<LPWSTR>(kHelpFile);
+    info.pDependentFiles = dependent.data();
+    info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
+      return Fail(program, "cannot add the driver", GetLastError());
+    if (!request.quiet) printf("driver \"%s\"\n", Utf16ToUtf8(name).c_str());
+  }
+
+  if (DWORD port = platform::AddFilePort(kPortName, portFile))
+    return Fail(program, "cannot add the port", port);
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = printer.data();
+  info.pDriverName = model.data();
+  info.pPortName = const_cast<LPWSTR>(kPortName);
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (!added && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
+    return Fail(program, "cannot add the printer", GetLastError());
+  if (added) ClosePrinter(added);
+  // placeholder: the printer events set this value
+  if (DWORD error = NameSpoolerSideModule(printer))
+    return Fail(program, "cannot name the spooler-side module", error);
+  if (!request.quiet)
+    printf("printer \"%s\" (%s) on %s, writing %s\n", Utf16ToUtf8(printer).c_str(),
+           Utf16ToUtf8(model).c_str(), Utf16ToUtf8(kPortName).c_str(), portFile.c_str());
+  return 0;
+}
+
+}  // namespace tools

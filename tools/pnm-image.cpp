@@ -1,0 +1,202 @@
+// Reads PBM, PGM and PPM images (P1-P6) and turns them into device-independent bitmaps.
+#include "tools/pnm-image.h"
+
+#include <cstring>
+
+namespace tools {
+
+namespace {
+
+// The largest image the reader takes: a side of 2^20 pixels and 2^30 samples in all.
+constexpr long long kMaxSide = 1 << 20;
+constexpr long long kMaxSamples = 1LL << 30;
+
+class Reader {
+ public:
+  explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+
+  size_t Left() const { return bytes_.size() - at_; }
+  const uint8_t* Here() const { return reinterpret_cast<const uint8_t*>(bytes_.data()) + at_; }
+  void Skip(size_t count) { at_ += count; }
+
+  // Skips whitespace and comments ("#" to the end of the line) before a header field or a plain
+  // sample.
+  void SkipSeparators() {
+    while (at_ < bytes_.size()) {
+      char c = bytes_[at_];
+      if (c == '#') {
+        while (at_ < bytes_.size() && bytes_[at_] != '\n' && bytes_[at_] != '\r') ++at_;
+      } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        ++at_;
+      } else {
+        return;
+      }
+    }
+  }
+
+  // A decimal number of at most `maxDigits` digits after separators; false when there is none.
+  bool Number(long long* value, int maxDigits = 9) {
+    SkipSeparators();
+    int digits = 0;
+    long long result = 0;
+    while (at_ < bytes_.size() && bytes_[at_] >= '0' && bytes_[at_] <= '9') {
+      if (++digits > maxDigits) return false;
+      result = result * 10 + (bytes_[at_++] - '0');
+    }
+    *value = result;
+    return digits > 0;
+  }
+
+  // A plain bitmap's sample: one '0' or '1', with or without separators between samples.
+  bool Bit(uint8_t* bit) {
+    SkipSeparators();
+    if (at_ >= bytes_.size() || (bytes_[at_] != '0' && bytes_[at_] != '1')) return false;
+    *bit = static_cast<uint8_t>(bytes_[at_++] - '0');
+    return true;
+  }
+
+  // The single whitespace byte that ends a raw image's header.
+  bool HeaderEnd() {
+    if (at_ >= bytes_.size()) return false;
+    char c = bytes_[at_++];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+};
+
+bool Fail(std::string* error, const std::string& message) {
+  *error = message;
+  return false;
+}
+
+uint8_t Scale(long long sample, long long maximum) {
+  return static_cast<uint8_t>((sample * 255 + maximum / 2) / maximum);
+}
+
+}  // namespace
+
+bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error) {
+  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6')
+    return Fail(error, "not a PNM image (no P1-P6 magic number)");
+  int format = bytes[1] - '0';
+  bool raw = format >= 4;
+  PnmImage result;
+  result.kind = format % 3 == 1   ? PnmKind::Bitmap
+                : format % 3 == 2 ? PnmKind::Greymap
+                                  : PnmKind::Pixmap;
+  Reader reader(bytes);
+  reader.Skip(2);
+
+  long long width = 0, height = 0, maximum = 1;
+  if (!reader.Number(&width) || !reader.Number(&height))
+    return Fail(error, "the image's width or height is missing");
+  if (width <= 0 || height <= 0) return Fail(error, "the image has no pixels");
+  if (width > kMaxSide || height > kMaxSide || width * height * result.Channels() > kMaxSamples)
+    return Fail(error, "the image is too large");
+  if (result.kind != PnmKind::Bitmap) {
+    if (!reader.Number(&maximum)) return Fail(error, "the image's maximum sample is missing");
+    if (maximum < 1 || maximum > 65535)
+      return Fail(error, "the image's maximum sample is outside 1-65535");
+  }
+  if (raw && !reader.HeaderEnd()) return Fail(error, "the image's header does not end");
+
+  result.width = static_cast<int>(width);
+  result.height = static_cast<int>(height);
+  size_t count = static_cast<size_t>(width * height * result.Channels());
+  result.samples.resize(count);
+
+  if (result.kind == PnmKind::Bitmap && raw) {
+    size_t rowBytes = static_cast<size_t>((width + 7) / 8);
+    if (reader.Left() / rowBytes < static_cast<size_t>(height))
+      return Fail(error, "the image ends before its last pixel");
+    for (long long y = 0; y < height; ++y) {
+      const uint8_t* row = reader.Here() + y * rowBytes;
+      for (long long x = 0; x < width; ++x)
+        result.samples[y * width + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+    }
+  } else if (result.kind == PnmKind::Bitmap) {
+    for (size_t i = 0; i < count; ++i)
+      if (!reader.Bit(&result.samples[i]))
+        return Fail(error, "the image ends before its last pixel or holds a sample not 0 or 1");
+  } else if (raw) {
+    size_t sampleBytes = maximum > 255 ? 2 : 1;
+    if (reader.Left() / sampleBytes < count)
+      return Fail(error, "the image ends before its last pixel");
+    const uint8_t* data = reader.Here();
+    for (size_t i = 0; i < count; ++i) {
+      long long sample =
+          sampleBytes == 2 ? (data[2 * i] << 8) | data[2 * i + 1] : static_cast<long long>(data[i]);
+      if (sample > maximum) return Fail(error, "a sample is above the image's maximum");
+      result.samples[i] = Scale(sample, maximum);
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      long long sample = 0;
+      if (!reader.Number(&sample, 5))
+        return Fail(error, "the image ends before its last pixel or holds a bad sample");
+      if (sample > maximum) return Fail(error, "a sample is above the image's maximum");
+      result.samples[i] = Scale(sample, maximum);
+    }
+  }
+  *image = std::move(result);
+  return true;
+}
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+DibImage ToDib(const PnmImage& image) {
+  int bitsPerPixel = image.kind == PnmKind::Bitmap ? 1 : image.kind == PnmKind::Greymap ? 8 : 24;
+  int colours = image.kind == PnmKind::Bitmap ? 2 : image.kind == PnmKind::Greymap ? 256 : 0;
+  size_t stride = ((static_cast<size_t>(image.width) * bitsPerPixel + 31) / 32) * 4;
+
+  DibImage dib;
+  constexpr size_t kHeaderSize = 40;
+  dib.info.assign(kHeaderSize + 4 * static_cast<size_t>(colours), 0);
+  PutWord(dib.info, 0, kHeaderSize, 4);                         // biSize
+  PutWord(dib.info, 4, static_cast<uint32_t>(image.width), 4);  // biWidth
+  PutWord(dib.info, 8, static_cast<uint32_t>(image.height),
+          4);                                                     // biHeight: bottom-up
+  PutWord(dib.info, 12, 1, 2);                                    // biPlanes
+  PutWord(dib.info, 14, static_cast<uint32_t>(bitsPerPixel), 2);  // biBitCount
+  PutWord(dib.info, 20, static_cast<uint32_t>(stride * image.height),
+          4);                                                // biSizeImage
+  PutWord(dib.info, 32, static_cast<uint32_t>(colours), 4);  // biClrUsed
+  for (int i = 0; i < colours; ++i) {
+    // Entry 0 of a bitmap's table is white and entry 1 black; a greymap's entries are its levels.
+    uint8_t level = image.kind == PnmKind::Bitmap ? (i == 0 ? 255 : 0) : static_cast<uint8_t>(i);
+    std::memset(&dib.info[kHeaderSize + 4 * i], level, 3);
+  }
+
+  dib.bits.assign(stride * image.height, 0);
+  for (int y = 0; y < image.height; ++y) {
+    uint8_t* row = &dib.bits[stride * (image.height - 1 - y)];
+    const uint8_t* source = &image.samples[static_cast<size_t>(y) * image.width * image.Channels()];
+    for (int x = 0; x < image.width; ++x) {
+      switch (image.kind) {
+        case PnmKind::Bitmap:
+          if (source[x]) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+          break;
+        case PnmKind::Greymap:
+          row[x] = source[x];
+          break;
+        case PnmKind::Pixmap:
+          row[3 * x] = source[3 * x + 2];
+          row[3 * x + 1] = source[3 * x + 1];
+          row[3 * x + 2] = source[3 * x];
+          break;
+      }
+    }
+  }
+  return dib;
+}
+
+}  // namespace tools

@@ -1,0 +1,43 @@
+// Portable anymap images (PBM, PGM and PPM, in their plain and raw forms) read into memory, and
+// the device-independent bitmap that hands one to GDI.
+#ifndef VELMAR_TOOLS_PNM_IMAGE_H
+#define VELMAR_TOOLS_PNM_IMAGE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+enum class PnmKind { Bitmap, Greymap, Pixmap };
+
+// An image's samples, top row first: a bitmap holds one byte per pixel, 1 for black and 0 for
+// white as PBM has it; a greymap one byte per pixel, 0 black to 255 white; a pixmap three bytes
+// per pixel, red, green, blue, each 0 to 255. Samples of a larger maximum are scaled to 255.
+struct PnmImage {
+  PnmKind kind = PnmKind::Bitmap;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> samples;
+
+  int Channels() const { return kind == PnmKind::Pixmap ? 3 : 1; }
+};
+
+// Reads an image from the bytes of a file. False with a message in *error for anything that is
+// not a whole PNM image: an unknown magic number, a missing or bad field, a size of 0 or one too
+// large to hold, a maximum outside 1-65535, a sample above the maximum, or too few samples.
+bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error);
+
+// The image as a bottom-up device-independent bitmap: the BITMAPINFO bytes (header and colour
+// table) and the pixel rows, each padded to 4 bytes. A bitmap becomes 1 bit per pixel with the
+// table {white, black}, so that its bits stay PBM's; a greymap 8 bits with a grey table; a pixmap
+// 24 bits in blue, green, red order.
+struct DibImage {
+  std::vector<uint8_t> info;
+  std::vector<uint8_t> bits;
+};
+DibImage ToDib(const PnmImage& image);
+
+}  // namespace tools
+
+#endif

@@ -1,0 +1,112 @@
+#include "tools/pnm-image.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using tools::PnmImage;
+using tools::PnmKind;
+
+struct GoodImage {
+  const char* name;
+  std::string bytes;
+  PnmKind kind;
+  int width, height;
+  std::vector<uint8_t> samples;
+};
+
+TEST(PnmImage, ReadsEachFormat) {
+  const GoodImage cases[] = {
+      {"plain bitmap, comments, samples run together", "P1\n# a comment\n3 2\n101\n0 1 0\n",
+       PnmKind::Bitmap, 3, 2, {1, 0, 1, 0, 1, 0}},
+      {"raw bitmap, rows padded to a byte", "P4 10 2\n\xC0\x40\x01\x80"s, PnmKind::Bitmap, 10, 2,
+       {1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0}},
+      {"plain greymap scaled from 15", "P2 3 1 15 0 15 7", PnmKind::Greymap, 3, 1, {0, 255, 119}},
+      {"raw greymap of two-byte samples", "P5 2 1 65535\n\xFF\xFF\x80\x00"s, PnmKind::Greymap,
+       2, 1, {255, 128}},
+      {"plain pixmap", "P3 1 1 255 10 20 30", PnmKind::Pixmap, 1, 1, {10, 20, 30}},
+      {"raw pixmap, header comment", "P6 1 1 #c\n255\n\x01\x02\x03"s, PnmKind::Pixmap, 1, 1,
+       {1, 2, 3}},
+  };
+  for (const GoodImage& c : cases) {
+    SCOPED_TRACE(c.name);
+    PnmImage image;
+    std::string error;
+    ASSERT_TRUE(tools::ReadPnmImage(c.bytes, &image, &error)) << error;
+    EXPECT_EQ(image.kind, c.kind);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.samples, c.samples);
+  }
+}
+
+TEST(PnmImage, RefusesWhatIsNoWholeImage) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"no magic number", "GIF89a"},
+      {"unknown format", "P7 1 1 255\n"},
+      {"empty", ""},
+      {"no height", "P1 3"},
+      {"no pixels", "P1 0 4"},
+      {"too large", "P5 1048577 1 255\n"},
+      {"too many samples in all", "P6 1048576 1048576 255\n"},
+      {"maximum 0", "P2 1 1 0 0"},
+      {"maximum above 65535", "P2 1 1 70000 0"},
+      {"sample above the maximum", "P2 1 1 15 16"},
+      {"raw sample above the maximum", "P5 1 1 100\n\x65"s},
+      {"plain bitmap sample other than 0 or 1", "P1 2 1 0 2"},
+      {"raw header without its end byte", "P5 1 1 255"},
+      {"raw data short", "P6 2 1 255\n\x01\x02\x03"},
+      {"raw bitmap short", "P4 9 2\n\x00\x00\x00"s},
+      {"plain data short", "P3 1 1 255 1 2"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    PnmImage image;
+    std::string error;
+    EXPECT_FALSE(tools::ReadPnmImage(bytes, &image, &error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+uint32_t Word(const std::vector<uint8_t>& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+TEST(PnmImage, BecomesABottomUpDibWithPaddedRows) {
+  PnmImage bitmap;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPnmImage("P1 10 2 1000000001 0100000000", &bitmap, &error)) << error;
+  tools::DibImage dib = tools::ToDib(bitmap);
+  ASSERT_EQ(dib.info.size(), 40u + 8u);
+  EXPECT_EQ(Word(dib.info, 0, 4), 40u);
+  EXPECT_EQ(Word(dib.info, 4, 4), 10u);
+  EXPECT_EQ(Word(dib.info, 8, 4), 2u);
+  EXPECT_EQ(Word(dib.info, 14, 2), 1u);
+  EXPECT_EQ(Word(dib.info, 32, 4), 2u);
+  EXPECT_EQ(Word(dib.info, 40, 4), 0xFFFFFFu);  // entry 0 white
+  EXPECT_EQ(Word(dib.info, 44, 4), 0u);         // entry 1 black
+  // The image's last row comes first; each row takes 4 bytes.
+  EXPECT_EQ(dib.bits, (std::vector<uint8_t>{0x40, 0x00, 0, 0, 0x80, 0x40, 0, 0}));
+
+  PnmImage pixmap;
+  ASSERT_TRUE(tools::ReadPnmImage("P3 2 1 255 1 2 3 4 5 6", &pixmap, &error)) << error;
+  dib = tools::ToDib(pixmap);
+  EXPECT_EQ(dib.info.size(), 40u);
+  EXPECT_EQ(Word(dib.info, 14, 2), 24u);
+  EXPECT_EQ(dib.bits, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 0, 0}));
+
+  PnmImage greymap;
+  ASSERT_TRUE(tools::ReadPnmImage("P2 1 1 255 77", &greymap, &error)) << error;
+  dib = tools::ToDib(greymap);
+  EXPECT_EQ(dib.info.size(), 40u + 1024u);
+  EXPECT_EQ(Word(dib.info, 40 + 4 * 77, 4), 0x4D4D4Du);
+  EXPECT_EQ(dib.bits, (std::vector<uint8_t>{77, 0, 0, 0}));
+}
+
+}  // namespace
