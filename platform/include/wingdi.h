@@ -727,7 +727,7 @@ WINSPOOLAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD 
 
 // Failure results.
 #define CLR_INVALID 0xFFFFFFFF
-#define GDI_ERROR 0xFFFFFFFFL
+#define GDI_ERROR ((ULONG)0xFFFFFFFF)  // a ULONG, as the platform's 32-bit long: equal to an int of -1
 #define HGDI_ERROR ((HANDLE)-1)
 
 // Stock objects.
