@@ -31,6 +31,7 @@ ULONG jfVectorLength(LONG x, LONG y) {
 
 void jfApplyXform(XFORMOBJ* transform, POINTL* point) {
   if (!transform || !point) return;
-  // placeholder: the engine's XFORMOBJ_bApplyXform (the platform has no transform services yet);
-  // until then a point under a transform is left as it is.
+  // World to device, one point; a transform the engine cannot apply leaves the point as it is.
+  POINTL mapped = *point;
+  if (XFORMOBJ_bApplyXform(transform, XF_LTOL, 1, point, &mapped)) *point = mapped;
 }

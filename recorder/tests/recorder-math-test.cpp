@@ -1,6 +1,8 @@
 // The recorder's integer arithmetic at its edges.
 #include <gtest/gtest.h>
 
+#include <platform/engine-objects.h>
+
 #include "recorder/recorder-private.h"
 
 namespace {
@@ -54,6 +56,15 @@ TEST(RecorderMath, NoTransformLeavesThePoint) {
   EXPECT_EQ(point.x, -7);
   EXPECT_EQ(point.y, 12);
   jfApplyXform(nullptr, nullptr);
+}
+
+TEST(RecorderMath, ATransformMovesThePointInPlace) {
+  // Scaled by 2 and 3, then moved by (10, -5).
+  platform::engine::TransformObject transform(XFORML{2.0f, 0.0f, 0.0f, 3.0f, 10.0f, -5.0f});
+  POINTL point = {-7, 12};
+  jfApplyXform(transform.Get(), &point);
+  EXPECT_EQ(point.x, -4);
+  EXPECT_EQ(point.y, 31);
 }
 
 }  // namespace
