@@ -17,8 +17,6 @@ constexpr ULONG kBlockBytes = 32768;
 // A pending-run record and a full uncompressed row after a block of at most this length still
 // fit in 32767 bytes.
 constexpr LONG kBlockRoom = 32761;
-// Each row record: the command byte and a 16-bit count.
-constexpr ULONG kRowRecordHeader = 3;
 // A method the current-method word never holds, so that the first row names its method.
 constexpr USHORT kMethodUnknown = 0xFFFF;
 
