@@ -91,6 +91,9 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target, co
 BOOL StrokeFigures(DeviceContext& dc, const Figures& figures);
 BOOL FillFigures(DeviceContext& dc, const Figures& figures);
 BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures);
+// Whether the DC's pen draws cosmetic lines (one pixel wide, along the pixels its points round
+// to) rather than geometric ones (an outline filled like a shape).
+bool PenIsCosmetic(const DeviceContext& dc);
 // The pixels a path's fill covers, in the DC's fill mode.
 std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures);
 

@@ -153,9 +153,7 @@ TEST_F(Canvas, RectangleLeavesOutItsRightAndBottomEdges) {
   DeleteObject(red);
 }
 
-// placeholder: Ellipse's outline leaves two pixels of its lower right quadrant white and reaches
-// the box's right column; enabled when the ellipse's stroke and fill agree.
-TEST_F(Canvas, DISABLED_EllipseStaysInsideItsBox) {
+TEST_F(Canvas, EllipseStaysInsideItsBox) {
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
   EXPECT_TRUE(Ellipse(dc, 0, 0, 8, 8));
   std::string picture = Picture();
@@ -168,6 +166,27 @@ TEST_F(Canvas, DISABLED_EllipseStaysInsideItsBox) {
   for (int x = 0; x < 8; ++x) EXPECT_EQ(picture[7 * 17 + x], '.') << picture;
   EXPECT_EQ(picture[3 * 17 + 3], '#');
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+// The outline closes around the fill: on every row the outline's first and last pixels, the
+// brush only between them, no white gap.
+TEST_F(Canvas, EllipseFillMeetsItsOutline) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(dc, red);
+  EXPECT_TRUE(Ellipse(dc, 1, 0, 15, 8));
+  std::string picture = Picture();
+  for (int y = 0; y < 7; ++y) {
+    std::string row = picture.substr(size_t(y) * 17, 16);
+    size_t first = row.find_first_not_of('.'), last = row.find_last_not_of('.');
+    ASSERT_NE(first, std::string::npos) << picture;
+    EXPECT_EQ(row[first], '#') << picture;
+    EXPECT_EQ(row[last], '#') << picture;
+    EXPECT_EQ(row.find('.', first), last < 15 ? last + 1 : std::string::npos) << picture;
+    EXPECT_LT(last, 14u) << picture;
+  }
+  EXPECT_EQ(picture.substr(7 * 17, 16), "................") << picture;
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
 }
 
 TEST_F(Canvas, LinesLeaveOutTheirLastPixel) {
