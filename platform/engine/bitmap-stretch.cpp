@@ -97,13 +97,16 @@ bool StretchedValue(const Stretch& s, LONG tx, LONG ty, ULONG* value) {
     }
     case BLACKONWHITE:
     case WHITEONBLACK: {
+      // Onto a monochrome target from colours the pixels become black or white first.
+      bool toMonochrome = s.translation && (s.translation->flXlate & XO_TO_MONO);
       ULONG combined = s.mode == BLACKONWHITE ? 0xFFFFFFFF : 0;
       for (LONG yy = y0; yy < y1; ++yy)
         for (LONG xx = x0; xx < x1; ++xx) {
           ULONG v = ReadPixel(s.source, xx, yy);
+          if (toMonochrome) v = TranslateColor(s.translation, v);
           combined = s.mode == BLACKONWHITE ? combined & v : combined | v;
         }
-      *value = TranslateColor(s.translation, combined);
+      *value = toMonochrome ? combined : TranslateColor(s.translation, combined);
       return true;
     }
     default:  // COLORONCOLOR

@@ -91,4 +91,15 @@ bool Halftone::IsWhite(COLORREF color, LONG x, LONG y) const {
   return lightness > thresholds_[size_t(cy) * size_ + size_t(cx)];
 }
 
+std::vector<BYTE> Halftone::Cell(COLORREF color, ULONG whiteBit) const {
+  LONG size = CellSize();
+  size_t rowBytes = size_t(size + 31) / 32 * 4;
+  std::vector<BYTE> cell(rowBytes * size_t(size), 0);
+  for (LONG y = 0; y < size; ++y)
+    for (LONG x = 0; x < size; ++x)
+      if (IsWhite(color, origin_.x + x, origin_.y + y) == (whiteBit != 0))
+        cell[size_t(y) * rowBytes + size_t(x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+  return cell;
+}
+
 }  // namespace platform::engine
