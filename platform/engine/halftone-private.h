@@ -33,6 +33,15 @@ class Halftone {
   std::vector<BYTE> thresholds_;
   bool adjusted_ = false;
   COLORADJUSTMENT adjustment_{};
+
+  // The lightness of a colour after the adjustment, 0 .. 255, remembered for the colours
+  // seen last: a picture repeats its colours, and the adjustment is costly.
+  ULONG Lightness(COLORREF color) const;
+  struct KnownLightness {
+    COLORREF color = 0xFFFFFFFF;  // no colour: COLORREFs keep their high byte clear
+    ULONG lightness = 0;
+  };
+  mutable std::vector<KnownLightness> known_;
 };
 
 }  // namespace platform::engine

@@ -81,9 +81,20 @@ COLORREF Halftone::AdjustColor(COLORREF color) const {
   return RGB(out[0], out[1], out[2]);
 }
 
+ULONG Halftone::Lightness(COLORREF color) const {
+  constexpr size_t kKnown = 4096;
+  if (known_.empty()) known_.resize(kKnown);
+  KnownLightness& known = known_[(color ^ color >> 12 ^ color >> 20) & (kKnown - 1)];
+  if (known.color != color) {
+    COLORREF c = AdjustColor(color);
+    known.color = color;
+    known.lightness = (GetRValue(c) * 77u + GetGValue(c) * 151u + GetBValue(c) * 28u) >> 8;
+  }
+  return known.lightness;
+}
+
 bool Halftone::IsWhite(COLORREF color, LONG x, LONG y) const {
-  COLORREF c = AdjustColor(color);
-  ULONG lightness = (GetRValue(c) * 77u + GetGValue(c) * 151u + GetBValue(c) * 28u) >> 8;
+  ULONG lightness = Lightness(color & 0x00FFFFFF);
   LONG size = static_cast<LONG>(size_);
   LONG cx = ((x - origin_.x) % size + size) % size;
   LONG cy = ((y - origin_.y) % size + size) % size;
