@@ -1,7 +1,8 @@
 // The engine's bit-block transfers on bitmaps: EngBitBlt with the full ROP4 (source, pattern,
 // destination and a mask choosing between the foreground and background ROP3 per pixel) and
 // EngCopyBits. The operations work on pixel values, after the source went through the colour
-// translation, as the raster operations of the platform do.
+// translation, as the raster operations of the platform do; on one-bit targets they work on
+// eight pixels at a time.
 #include <winddi.h>
 
 #include <algorithm>
@@ -15,6 +16,98 @@ namespace {
 bool UsesSource(ULONG rop3) { return ((rop3 >> 2) ^ rop3) & 0x33; }
 bool UsesPattern(ULONG rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
 bool UsesDestination(ULONG rop3) { return ((rop3 >> 1) ^ rop3) & 0x55; }
+
+// The bits of row `y` of a one-bit bitmap from pixel `x` on, eight pixels a byte, the first in
+// the most significant bit; pixels outside the row read as 0.
+BYTE BitsAt(const SURFOBJ* surface, const BYTE* row, LONG x) {
+  LONG rowBytes = (surface->sizlBitmap.cx + 7) / 8;
+  LONG at = x >> 3;  // rounds down for a negative x
+  int shift = static_cast<int>(x & 7);
+  unsigned high = at >= 0 && at < rowBytes ? row[at] : 0;
+  unsigned low = at + 1 >= 0 && at + 1 < rowBytes ? row[at + 1] : 0;
+  return static_cast<BYTE>(((high << 8 | low) << shift) >> 8);
+}
+
+// A one-bit target drawn eight pixels at a time: for each row the source (translated), pattern
+// and mask bits are gathered into bytes lined up with the target's, and the raster operations,
+// which work bit by bit, are applied to whole bytes; the bytes at the ends keep the pixels
+// outside the part. A source on the target's own bits is read a row ahead of its writing, the
+// rows in the order that reads every source row before it is overwritten.
+struct OneBitBlit {
+  SURFOBJ* target;
+  SURFOBJ* source;  // null without a source
+  SURFOBJ* mask;    // null without a mask
+  XLATEOBJ* translation;
+  const BrushPainter* pattern;  // null without a pattern
+  POINTL sourceOffset;          // source point minus target point
+  POINTL maskOffset;
+  ULONG foreground, background;
+
+  void Draw(const RECTL& part) const {
+    if (IsEmptyRect(part)) return;
+    LONG firstByte = part.left >> 3, lastByte = (part.right - 1) >> 3;
+    size_t count = size_t(lastByte - firstByte + 1);
+    std::vector<BYTE> sourceBits(count), patternBits(count), maskBits(count);
+    // A one-bit source translates by its two values; others pixel by pixel.
+    bool oneBitSource = source && source->iBitmapFormat == BMF_1BPP;
+    BYTE zeroTo = 0, oneTo = 0;
+    if (oneBitSource) {
+      zeroTo = (TranslateColor(translation, 0) & 1) ? 0xFF : 0x00;
+      oneTo = (TranslateColor(translation, 1) & 1) ? 0xFF : 0x00;
+    }
+    bool solid = pattern && pattern->IsSolid();
+    BYTE solidBits = solid && (pattern->SolidValue() & 1) ? 0xFF : 0x00;
+    bool upwards = source && source->pvScan0 == target->pvScan0 && sourceOffset.y < 0;
+    for (LONG row = 0; row < part.bottom - part.top; ++row) {
+      LONG y = upwards ? part.bottom - 1 - row : part.top + row;
+      if (source) {
+        const BYTE* line = ScanLine(source, y + sourceOffset.y);
+        if (oneBitSource) {
+          for (size_t at = 0; at < count; ++at) {
+            BYTE bits = BitsAt(source, line, (firstByte + LONG(at)) * 8 + sourceOffset.x);
+            sourceBits[at] = static_cast<BYTE>((bits & oneTo) | (~bits & zeroTo));
+          }
+        } else {
+          std::fill(sourceBits.begin(), sourceBits.end(), 0);
+          ULONG lastValue = 0, lastBit = TranslateColor(translation, 0) & 1;
+          for (LONG x = part.left; x < part.right; ++x) {
+            ULONG value = ReadPixel(source, x + sourceOffset.x, y + sourceOffset.y);
+            if (value != lastValue)
+              lastValue = value, lastBit = TranslateColor(translation, value) & 1;
+            if (lastBit) sourceBits[size_t((x >> 3) - firstByte)] |= BYTE(0x80 >> (x & 7));
+          }
+        }
+      }
+      if (pattern && !solid) {
+        std::fill(patternBits.begin(), patternBits.end(), 0);
+        for (LONG x = part.left; x < part.right; ++x)
+          if (pattern->ValueAt(x, y) & 1)
+            patternBits[size_t((x >> 3) - firstByte)] |= BYTE(0x80 >> (x & 7));
+      }
+      if (mask) {
+        const BYTE* line = ScanLine(mask, y + maskOffset.y);
+        for (size_t at = 0; at < count; ++at)
+          maskBits[at] = BitsAt(mask, line, (firstByte + LONG(at)) * 8 + maskOffset.x);
+      }
+      BYTE* out = ScanLine(target, y);
+      for (size_t at = 0; at < count; ++at) {
+        LONG byte = firstByte + LONG(at);
+        BYTE keep = 0xFF;  // the part's pixels of this byte
+        if (byte == firstByte) keep &= static_cast<BYTE>(0xFF >> (part.left & 7));
+        if (byte == lastByte) keep &= static_cast<BYTE>(0xFF << (7 - ((part.right - 1) & 7)));
+        ULONG p = solid ? solidBits : patternBits[at];
+        ULONG d = out[byte];
+        ULONG result = ApplyRop3(foreground, p, sourceBits[at], d);
+        if (mask) {
+          // Mask bits of 0 take the background operation.
+          ULONG other = ApplyRop3(background, p, sourceBits[at], d);
+          result = (result & maskBits[at]) | (other & ~ULONG{maskBits[at]});
+        }
+        out[byte] = static_cast<BYTE>((d & ~ULONG{keep}) | (result & keep));
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -112,6 +205,18 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
                 size_t(part.right - part.left) * bytes);
       }
     }
+    ++psoTrg->iUniq;
+    return TRUE;
+  }
+
+  if (psoTrg->iBitmapFormat == BMF_1BPP) {
+    POINTL sourceOffset = source ? POINTL{pptlSrc->x - target.left, pptlSrc->y - target.top}
+                                 : POINTL{0, 0};
+    OneBitBlit blit{psoTrg, source ? psoSrc : nullptr, masked ? psoMask : nullptr, pxlo,
+                    pattern ? &painter : nullptr, sourceOffset,
+                    POINTL{maskOrigin.x - target.left, maskOrigin.y - target.top}, foreground,
+                    background};
+    for (const RECTL& part : parts) blit.Draw(part);
     ++psoTrg->iUniq;
     return TRUE;
   }

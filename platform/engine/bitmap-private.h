@@ -53,8 +53,9 @@ std::vector<RECTL> VisibleRectangles(CLIPOBJ* clip, const RECTL& area);
 
 // A colour translation as the engine applies it; null or trivial translates nothing.
 ULONG TranslateColor(XLATEOBJ* translation, ULONG value);
-// The colour a source value shows, and the target value nearest a colour, as a translation's
-// palettes say; without a translation the engine made, values are RGB colours.
+// The colour a source value shows (black or white through XO_TO_MONO), and the target value
+// nearest a colour, as a translation's palettes say; without a translation the engine made,
+// values are RGB colours.
 COLORREF SourceColor(XLATEOBJ* translation, ULONG value);
 ULONG TargetValue(XLATEOBJ* translation, COLORREF color);
 

@@ -48,6 +48,49 @@ Axis MakeAxis(LONG targetFrom, LONG targetTo, LONG sourceFrom, LONG sourceTo) {
   return axis;
 }
 
+// What a target pixel takes from the source along one axis: the source pixel nearest its
+// centre and the source span it covers, cut to the source bitmap (empty when outside it).
+struct Sample {
+  LONG nearest;
+  LONG first, last;
+};
+
+std::vector<Sample> SamplesOf(const Axis& axis, LONG from, LONG to, LONG sourceSize) {
+  std::vector<Sample> samples;
+  samples.reserve(size_t(std::max<LONG>(0, to - from)));
+  for (LONG t = from; t < to; ++t) {
+    Sample sample{axis.Nearest(t), 0, 0};
+    axis.SourceSpan(t, &sample.first, &sample.last);
+    sample.last = std::min(sample.last, sourceSize);
+    sample.first = std::max<LONG>(sample.first, 0);
+    samples.push_back(sample);
+  }
+  return samples;
+}
+
+// The colours of source values, remembered for the values seen last, so that a translation is
+// looked up once per value rather than once per pixel.
+class SourceColors {
+ public:
+  explicit SourceColors(XLATEOBJ* translation) : translation_(translation) {}
+  COLORREF Of(ULONG value) {
+    Known& known = known_[(value ^ value >> 10 ^ value >> 20) % kKnown];
+    if (!known.filled || known.value != value)
+      known = Known{value, SourceColor(translation_, value), true};
+    return known.color;
+  }
+
+ private:
+  static constexpr size_t kKnown = 1024;
+  struct Known {
+    ULONG value = 0;
+    COLORREF color = 0;
+    bool filled = false;
+  };
+  XLATEOBJ* translation_;
+  std::vector<Known> known_ = std::vector<Known>(kKnown);
+};
+
 struct Stretch {
   SURFOBJ* source;
   SURFOBJ* mask;
@@ -59,22 +102,21 @@ struct Stretch {
   bool oneBitTarget;
   bool draft;  // halftoning samples the nearest source pixel instead of averaging
   ULONG white, black;  // the target's values of white and black
+  SourceColors* colors;  // the source's colours, for halftoning
 };
 
-// The value of target pixel (tx, ty); false where the mask leaves the target as it is.
-bool StretchedValue(const Stretch& s, LONG tx, LONG ty, ULONG* value) {
-  LONG sx = s.x.Nearest(tx), sy = s.y.Nearest(ty);
+// The value of target pixel (tx, ty), which takes the samples `across` and `down` of the
+// source; false where the mask leaves the target as it is.
+bool StretchedValue(const Stretch& s, LONG tx, LONG ty, const Sample& across, const Sample& down,
+                    ULONG* value) {
+  LONG sx = across.nearest, sy = down.nearest;
   if (s.mask) {
     LONG mx = sx - s.x.sourceStart + s.maskOffset.x, my = sy - s.y.sourceStart + s.maskOffset.y;
     if (mx < 0 || my < 0 || mx >= s.mask->sizlBitmap.cx || my >= s.mask->sizlBitmap.cy ||
         !ReadPixel(s.mask, mx, my))
       return false;
   }
-  LONG x0, x1, y0, y1;
-  s.x.SourceSpan(tx, &x0, &x1);
-  s.y.SourceSpan(ty, &y0, &y1);
-  x1 = std::min(x1, s.source->sizlBitmap.cx), y1 = std::min(y1, s.source->sizlBitmap.cy);
-  x0 = std::max<LONG>(x0, 0), y0 = std::max<LONG>(y0, 0);
+  LONG x0 = across.first, x1 = across.last, y0 = down.first, y1 = down.last;
   if (x0 >= x1 || y0 >= y1) return false;
   switch (s.mode) {
     case HALFTONE: {
@@ -85,7 +127,7 @@ bool StretchedValue(const Stretch& s, LONG tx, LONG ty, ULONG* value) {
       uint64_t red = 0, green = 0, blue = 0, count = 0;
       for (LONG yy = y0; yy < y1; ++yy)
         for (LONG xx = x0; xx < x1; ++xx) {
-          COLORREF c = SourceColor(s.translation, ReadPixel(s.source, xx, yy));
+          COLORREF c = s.colors->Of(ReadPixel(s.source, xx, yy));
           red += GetRValue(c), green += GetGValue(c), blue += GetBValue(c), ++count;
         }
       COLORREF average = RGB(red / count, green / count, blue / count);
@@ -97,13 +139,16 @@ bool StretchedValue(const Stretch& s, LONG tx, LONG ty, ULONG* value) {
     }
     case BLACKONWHITE:
     case WHITEONBLACK: {
+      // Onto a monochrome target from colours the pixels become black or white first.
+      bool toMonochrome = s.translation && (s.translation->flXlate & XO_TO_MONO);
       ULONG combined = s.mode == BLACKONWHITE ? 0xFFFFFFFF : 0;
       for (LONG yy = y0; yy < y1; ++yy)
         for (LONG xx = x0; xx < x1; ++xx) {
           ULONG v = ReadPixel(s.source, xx, yy);
+          if (toMonochrome) v = TranslateColor(s.translation, v);
           combined = s.mode == BLACKONWHITE ? combined & v : combined | v;
         }
-      *value = TranslateColor(s.translation, combined);
+      *value = toMonochrome ? combined : TranslateColor(s.translation, combined);
       return true;
     }
     default:  // COLORONCOLOR
@@ -117,12 +162,18 @@ bool StretchedValue(const Stretch& s, LONG tx, LONG ty, ULONG* value) {
 // Draws the target pixels of `areas` into `out`, target (x, y) landing on (x - shift.x,
 // y - shift.y).
 void DrawStretched(const Stretch& s, SURFOBJ* out, POINTL shift, const std::vector<RECTL>& areas) {
-  for (const RECTL& area : areas)
-    for (LONG ty = area.top; ty < area.bottom; ++ty)
+  for (const RECTL& area : areas) {
+    if (IsEmptyRect(area)) continue;
+    std::vector<Sample> across = SamplesOf(s.x, area.left, area.right, s.source->sizlBitmap.cx);
+    for (LONG ty = area.top; ty < area.bottom; ++ty) {
+      Sample down = SamplesOf(s.y, ty, ty + 1, s.source->sizlBitmap.cy)[0];
       for (LONG tx = area.left; tx < area.right; ++tx) {
         ULONG value;
-        if (StretchedValue(s, tx, ty, &value)) WritePixel(out, tx - shift.x, ty - shift.y, value);
+        if (StretchedValue(s, tx, ty, across[size_t(tx - area.left)], down, &value))
+          WritePixel(out, tx - shift.x, ty - shift.y, value);
       }
+    }
+  }
 }
 
 // The device behind a surface, for its halftone cell and its DrvCopyBits.
@@ -158,6 +209,8 @@ extern "C" BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   s.y = MakeAxis(prclDest->top, prclDest->bottom, prclSrc->top, prclSrc->bottom);
   if (!s.x.targetSize || !s.y.targetSize || !s.x.sourceSize || !s.y.sourceSize) return TRUE;
   s.mode = iMode;
+  SourceColors colors(pxlo);
+  s.colors = &colors;
   auto device = DeviceOfSurface(psoDest);
   Halftone halftone(device ? &device->capabilities : nullptr, pca,
                     pptlHTOrg ? *pptlHTOrg : POINTL{0, 0});

@@ -9,6 +9,7 @@
 
 #include "engine/bitmap-private.h"
 #include "engine/engine-private.h"
+#include "engine/halftone-private.h"
 
 namespace platform::engine {
 
@@ -72,8 +73,13 @@ void AskForDither(BrushObject::State& state) {
     state.ditherWidth = width;
     state.ditherHeight = height;
     state.object.iSolidColor = 0xFFFFFFFF;
+  } else if (result == DCR_HALFTONE) {
+    // The engine's halftone of the colour, in the device's halftone cell.
+    Halftone halftone(&device->capabilities, nullptr, POINTL{0, 0});
+    state.dither = halftone.Cell(color, ValueOfColor(state.palette, RGB(255, 255, 255)) & 1);
+    state.ditherWidth = state.ditherHeight = halftone.CellSize();
+    state.object.iSolidColor = 0xFFFFFFFF;
   }
-  // DCR_HALFTONE: the nearest solid colour stands.
 }
 
 // An engine bitmap of one bit per pixel, top row first, holding the given rows.

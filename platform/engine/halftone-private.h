@@ -19,6 +19,13 @@ class Halftone {
   // Whether the target pixel (x, y) of a colour is white in the dither.
   bool IsWhite(COLORREF color, LONG x, LONG y) const;
 
+  // The width and height of the halftone cell, in pixels.
+  LONG CellSize() const { return static_cast<LONG>(size_); }
+  // A colour's dither over one cell from the halftone origin, as a brush's one-bit pattern:
+  // rows of whole dwords, top row first, the leftmost pixel in the most significant bit, each
+  // pixel `whiteBit` where it is white and the other bit where it is black.
+  std::vector<BYTE> Cell(COLORREF color, ULONG whiteBit) const;
+
  private:
   POINTL origin_;
   ULONG size_ = 8;
@@ -26,6 +33,15 @@ class Halftone {
   std::vector<BYTE> thresholds_;
   bool adjusted_ = false;
   COLORADJUSTMENT adjustment_{};
+
+  // The lightness of a colour after the adjustment, 0 .. 255, remembered for the colours
+  // seen last: a picture repeats its colours, and the adjustment is costly.
+  ULONG Lightness(COLORREF color) const;
+  struct KnownLightness {
+    COLORREF color = 0xFFFFFFFF;  // no colour: COLORREFs keep their high byte clear
+    ULONG lightness = 0;
+  };
+  mutable std::vector<KnownLightness> known_;
 };
 
 }  // namespace platform::engine

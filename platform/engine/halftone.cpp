@@ -81,14 +81,36 @@ COLORREF Halftone::AdjustColor(COLORREF color) const {
   return RGB(out[0], out[1], out[2]);
 }
 
+ULONG Halftone::Lightness(COLORREF color) const {
+  constexpr size_t kKnown = 4096;
+  if (known_.empty()) known_.resize(kKnown);
+  KnownLightness& known = known_[(color ^ color >> 12 ^ color >> 20) & (kKnown - 1)];
+  if (known.color != color) {
+    COLORREF c = AdjustColor(color);
+    known.color = color;
+    known.lightness = (GetRValue(c) * 77u + GetGValue(c) * 151u + GetBValue(c) * 28u) >> 8;
+  }
+  return known.lightness;
+}
+
 bool Halftone::IsWhite(COLORREF color, LONG x, LONG y) const {
-  COLORREF c = AdjustColor(color);
-  ULONG lightness = (GetRValue(c) * 77u + GetGValue(c) * 151u + GetBValue(c) * 28u) >> 8;
+  ULONG lightness = Lightness(color & 0x00FFFFFF);
   LONG size = static_cast<LONG>(size_);
   LONG cx = ((x - origin_.x) % size + size) % size;
   LONG cy = ((y - origin_.y) % size + size) % size;
   if (mirrored_) cx = size - 1 - cx;
   return lightness > thresholds_[size_t(cy) * size_ + size_t(cx)];
+}
+
+std::vector<BYTE> Halftone::Cell(COLORREF color, ULONG whiteBit) const {
+  LONG size = CellSize();
+  size_t rowBytes = size_t(size + 31) / 32 * 4;
+  std::vector<BYTE> cell(rowBytes * size_t(size), 0);
+  for (LONG y = 0; y < size; ++y)
+    for (LONG x = 0; x < size; ++x)
+      if (IsWhite(color, origin_.x + x, origin_.y + y) == (whiteBit != 0))
+        cell[size_t(y) * rowBytes + size_t(x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+  return cell;
 }
 
 }  // namespace platform::engine

@@ -13,6 +13,9 @@ struct Translation::State {
   PaletteDescription source;
   PaletteDescription target;
   std::vector<ULONG> vector;  // an indexed source's colours as target values
+  // XO_TO_MONO: the one source value that becomes the target's white, every other its black.
+  ULONG monochromeKey = 0;
+  ULONG white = 0, black = 0;
 };
 
 namespace {
@@ -73,6 +76,24 @@ Translation::Translation(const PaletteDescription& source, const PaletteDescript
 Translation::Translation(HPALETTE source, HPALETTE target)
     : Translation(DescriptionOf(source), DescriptionOf(target)) {}
 
+Translation::Translation(HPALETTE source, HPALETTE target, COLORREF background)
+    : Translation(DescriptionOf(source), DescriptionOf(target)) {
+  State& state = *state_;
+  XLATEOBJ& object = state.object;
+  state.monochromeKey = ValueOfColor(state.source, background & 0x00FFFFFF);
+  state.white = ValueOfColor(state.target, RGB(255, 255, 255));
+  state.black = ValueOfColor(state.target, RGB(0, 0, 0));
+  if (state.source.mode == PAL_INDEXED) {
+    state.vector.assign(state.source.colors.size(), state.black);
+    if (state.monochromeKey < state.vector.size()) state.vector[state.monochromeKey] = state.white;
+    object.flXlate = XO_TABLE | XO_TO_MONO;
+    object.cEntries = static_cast<ULONG>(state.vector.size());
+    object.pulXlate = state.vector.data();
+  } else {
+    object.flXlate = XO_TO_MONO;
+  }
+}
+
 Translation::~Translation() { LiveStates<Translation::State>::Remove(state_.get()); }
 
 XLATEOBJ* Translation::Get() { return &state_->object; }
@@ -84,11 +105,15 @@ ULONG TranslateColor(XLATEOBJ* translation, ULONG value) {
                                                                    : 0;
   Translation::State* state = StateOf(translation);
   if (!state) return value;
+  if (translation->flXlate & XO_TO_MONO)
+    return value == state->monochromeKey ? state->white : state->black;
   return ValueOfColor(state->target, ColorOfValue(state->source, value));
 }
 
 COLORREF SourceColor(XLATEOBJ* translation, ULONG value) {
   Translation::State* state = StateOf(translation);
+  if (state && (translation->flXlate & XO_TO_MONO))
+    return value == state->monochromeKey ? RGB(255, 255, 255) : RGB(0, 0, 0);
   return state ? ColorOfValue(state->source, value) : value & 0x00FFFFFF;
 }
 

@@ -32,7 +32,8 @@ std::vector<BYTE> ReadRecord(Read read) {
 HDC CreatePrinterContext(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devMode,
                          bool informationOnly) {
   if (!device || !*device) {
-    // placeholder: display and memory device contexts come with GDI's drawing half.
+    // placeholder: a display device context (CreateDC of "DISPLAY" without a device); memory
+    // device contexts come from CreateCompatibleDC.
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

@@ -75,7 +75,7 @@ bool ClipToSource(const BitmapObject& source, RECTL* target, RECTL* sourceRect) 
 
 BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
           const RECTL& sourceRect, DWORD rop, const BitmapObject* mask, POINTL maskOrigin,
-          const BrushObject* brush) {
+          const BrushObject* brush, std::optional<COLORREF> sourceBackground) {
   DrawTarget drawTarget;
   if (!TargetOf(dc, &drawTarget)) return FALSE;
   ROP4 rop4 = mask ? ((rop >> 16) & 0xFF) | ((rop >> 24) & 0xFF) << 8 : Rop4Of(rop);
@@ -114,7 +114,7 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
                   sourceHeight == clippedTarget.bottom - clippedTarget.top && sourceWidth > 0 &&
                   sourceHeight > 0;
   if (!sameSize && source) {
-    SourceTranslation xlate(dc, *source, drawTarget);
+    SourceTranslation xlate(dc, *source, drawTarget, sourceBackground);
     if (rop4 == kSourceCopy && !mask) {
       // The source's mirroring moves to the target, which reaches the driver unnormalised.
       RECTL to = clippedTarget, from = clippedSource;
@@ -128,10 +128,11 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
     std::shared_ptr<BitmapObject> stretched = StretchedCopy(dc, *source, clippedTarget, clippedSource);
     if (!stretched) return FALSE;
     RECTL whole{0, 0, stretched->Width(), stretched->Height()};
-    return Blit(dc, stretched.get(), bounds, whole, rop, mask, maskOrigin, brush);
+    return Blit(dc, stretched.get(), bounds, whole, rop, mask, maskOrigin, brush, sourceBackground);
   }
   std::unique_ptr<SourceTranslation> xlate;
-  if (source) xlate = std::make_unique<SourceTranslation>(dc, *source, drawTarget);
+  if (source)
+    xlate = std::make_unique<SourceTranslation>(dc, *source, drawTarget, sourceBackground);
   POINTL sourcePoint{clippedSource.left, clippedSource.top};
   return DrawBitBlt(drawTarget.surface, source ? source->surface : nullptr,
                     mask ? mask->surface : nullptr, clip->Get(), xlate ? xlate->Get() : nullptr,
@@ -164,7 +165,8 @@ BOOL BlitBetween(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
       std::shared_ptr<BitmapObject> source = SourceBitmapOf(sourceDc);
       if (!source) return FALSE;
       RECTL sourceRect = DeviceCorners(sourceDc.state, xSrc, ySrc, wSrc, hSrc);
-      return Blit(dc, source.get(), target, sourceRect, rop, mask.get(), POINTL{xMask, yMask});
+      return Blit(dc, source.get(), target, sourceRect, rop, mask.get(), POINTL{xMask, yMask},
+                  nullptr, sourceDc.state.backgroundColor);
     });
   });
 }

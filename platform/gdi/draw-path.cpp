@@ -87,14 +87,19 @@ std::vector<FLOAT> StandardStyle(DWORD style) {
   }
 }
 
-// A pen as line attributes. CreatePen's pens are cosmetic when their width on the device is at
-// most one pixel, otherwise geometric with round ends and joins.
+// CreatePen's pens are cosmetic when their width on the device is at most one pixel, otherwise
+// geometric; ExtCreatePen's are what their type says.
+bool IsGeometric(const DeviceContext& dc, const PenObject& pen) {
+  return pen.ObjectType() == OBJ_EXTPEN ? (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC
+                                        : pen.width * DeviceScale(dc.state) > 1.5;
+}
+
+// A pen as line attributes; CreatePen's geometric pens have round ends and joins.
 engine::LineDescription LineOf(const DeviceContext& dc, const PenObject& pen, bool* geometric) {
   engine::LineDescription line;
   DWORD kind = pen.style & PS_STYLE_MASK;
   bool extended = pen.ObjectType() == OBJ_EXTPEN;
-  *geometric = extended ? (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC
-                        : pen.width * DeviceScale(dc.state) > 1.5;
+  *geometric = IsGeometric(dc, pen);
   std::vector<FLOAT> style = kind == PS_USERSTYLE
                                  ? std::vector<FLOAT>(pen.styleEntries.begin(), pen.styleEntries.end())
                                  : StandardStyle(kind);
@@ -128,6 +133,8 @@ engine::LineDescription LineOf(const DeviceContext& dc, const PenObject& pen, bo
 }
 
 }  // namespace
+
+bool PenIsCosmetic(const DeviceContext& dc) { return !IsGeometric(dc, *dc.state.pen); }
 
 BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
   const PenObject& pen = *dc.state.pen;

@@ -8,6 +8,7 @@
 #include <winddi.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <platform/engine-drawing.h>
@@ -49,10 +50,14 @@ class RealizedBrush {
 };
 
 // A colour translation from a source bitmap to a target: a monochrome source takes the DC's
-// text colour for 0 and its background colour for 1.
+// text colour for 0 and its background colour for 1. A colour source of a blit between DCs
+// (`sourceBackground`, the source DC's background colour) onto a monochrome target keeps white
+// where it shows that colour and black everywhere else (XO_TO_MONO); other sources take the
+// nearest colours.
 class SourceTranslation {
  public:
-  SourceTranslation(const DeviceContext& dc, const BitmapObject& source, const DrawTarget& target);
+  SourceTranslation(const DeviceContext& dc, const BitmapObject& source, const DrawTarget& target,
+                    std::optional<COLORREF> sourceBackground);
   ~SourceTranslation();
   SourceTranslation(const SourceTranslation&) = delete;
   SourceTranslation& operator=(const SourceTranslation&) = delete;
@@ -82,15 +87,19 @@ std::shared_ptr<BitmapObject> SourceBitmapOf(const DeviceContext& dc);
 
 // A blit of `source` (device pixels of the source, possibly mirrored) onto the device rectangle
 // `target` (possibly mirrored) of a DC with a ternary raster operation: the DC's clip, brush and
-// brush origin, stretching in the DC's stretch mode when the sizes differ.
+// brush origin, stretching in the DC's stretch mode when the sizes differ. `sourceBackground` is
+// the source DC's background colour for a blit between DCs.
 BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target, const RECTL& sourceRect,
           DWORD rop, const BitmapObject* mask = nullptr, POINTL maskOrigin = {0, 0},
-          const BrushObject* brush = nullptr);
+          const BrushObject* brush = nullptr, std::optional<COLORREF> sourceBackground = {});
 
 // Figures drawn with the DC's pen (stroke) and brush (fill, in the DC's fill mode).
 BOOL StrokeFigures(DeviceContext& dc, const Figures& figures);
 BOOL FillFigures(DeviceContext& dc, const Figures& figures);
 BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures);
+// Whether the DC's pen draws cosmetic lines (one pixel wide, along the pixels its points round
+// to) rather than geometric ones (an outline filled like a shape).
+bool PenIsCosmetic(const DeviceContext& dc);
 // The pixels a path's fill covers, in the DC's fill mode.
 std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures);
 

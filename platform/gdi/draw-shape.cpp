@@ -39,20 +39,26 @@ void AddPolyline(const DcState& state, const POINT* points, size_t count, bool c
   if (closed) figures->Close();
 }
 
-// The box Rectangle and Ellipse draw in: in GM_COMPATIBLE the device pixels with the right and
-// bottom edges left out, in GM_ADVANCED the logical box with every edge in.
+// The box Rectangle and Ellipse draw in, as the pixels their outline runs through: in
+// GM_COMPATIBLE the device pixels with the right and bottom edges left out (an ellipse's curve
+// keeps one pixel further inside, so that it lies within the pixels a rectangle of the same box
+// fills), in GM_ADVANCED the logical box with every edge in.
 struct ShapeBox {
   Transform toDevice;
   double left, top, right, bottom;
 };
 
-ShapeBox BoxOf(const DeviceContext& dc, int left, int top, int right, int bottom) {
+enum class Shape { Rectangle, Ellipse };
+
+ShapeBox BoxOf(const DeviceContext& dc, int left, int top, int right, int bottom, Shape shape) {
   const DcState& state = dc.state;
   ShapeBox box;
   if (state.graphicsMode == GM_COMPATIBLE) {
     RECTL device = ToDeviceRect(state, RECT{left, top, right, bottom});
-    box = ShapeBox{Transform{}, double(device.left), double(device.top), double(device.right - 1),
-                   double(device.bottom - 1)};
+    LONG leftOut = shape == Shape::Ellipse ? 2 : 1;
+    box = ShapeBox{Transform{}, double(device.left), double(device.top),
+                   double(std::max(device.left, device.right - leftOut)),
+                   double(std::max(device.top, device.bottom - leftOut))};
   } else {
     box = ShapeBox{LogicalToDevice(state), double(std::min(left, right)), double(std::min(top, bottom)),
                    double(std::max(left, right)), double(std::max(top, bottom))};
@@ -89,6 +95,18 @@ Figures EllipseFigures(const ShapeBox& box) {
   figures.BezierTo(Fix(t, cx + kx, cy + ry), Fix(t, cx + rx, cy + ky), Fix(t, cx + rx, cy));
   figures.Close();
   return figures;
+}
+
+// A cosmetic pen draws the pixels its points round to, while a fill (and a geometric pen's
+// outline) covers the pixels whose area it covers: moved by half a pixel, a curve through pixel
+// centres covers the same pixels its cosmetic outline runs through, so fill and outline meet.
+Figures CoveredByOutline(Figures outline) {
+  constexpr FIX kHalfPixel = 8;
+  for (POINTFIX& point : outline.points) {
+    point.x += kHalfPixel;
+    point.y += kHalfPixel;
+  }
+  return outline;
 }
 
 Figures RectangleFigures(const ShapeBox& box) {
@@ -221,12 +239,17 @@ extern "C" BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt) {
 
 extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom)), Paint::StrokeAndFill);
+    return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom, Shape::Rectangle)),
+                Paint::StrokeAndFill);
   });
 }
 
 extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
-  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    return Emit(dc, EllipseFigures(BoxOf(dc, left, top, right, bottom)), Paint::StrokeAndFill);
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+    Figures outline = EllipseFigures(BoxOf(dc, left, top, right, bottom, Shape::Ellipse));
+    if (dc.state.path.state == PathRecord::State::Open)
+      return Emit(dc, outline, Paint::StrokeAndFill);
+    Figures covered = CoveredByOutline(outline);
+    return FillFigures(dc, covered) && StrokeFigures(dc, PenIsCosmetic(dc) ? outline : covered);
   });
 }

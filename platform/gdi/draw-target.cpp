@@ -75,14 +75,18 @@ RealizedBrush::~RealizedBrush() {
 }
 
 SourceTranslation::SourceTranslation(const DeviceContext& dc, const BitmapObject& source,
-                                     const DrawTarget& target) {
+                                     const DrawTarget& target,
+                                     std::optional<COLORREF> sourceBackground) {
   HPALETTE from = source.palette;
   if (source.monochromeDevice) {
     ULONG colors[2] = {dc.state.textColor, dc.state.backgroundColor};
     monochrome_ = EngCreatePalette(PAL_INDEXED, 2, colors, 0, 0, 0);
     if (monochrome_) from = monochrome_;
   }
-  translation_ = std::make_unique<engine::Translation>(from, target.palette);
+  if (sourceBackground && source.bitCount > 1 && target.surface->iBitmapFormat == BMF_1BPP)
+    translation_ = std::make_unique<engine::Translation>(from, target.palette, *sourceBackground);
+  else
+    translation_ = std::make_unique<engine::Translation>(from, target.palette);
 }
 
 SourceTranslation::~SourceTranslation() {

@@ -153,9 +153,7 @@ TEST_F(Canvas, RectangleLeavesOutItsRightAndBottomEdges) {
   DeleteObject(red);
 }
 
-// placeholder: Ellipse's outline leaves two pixels of its lower right quadrant white and reaches
-// the box's right column; enabled when the ellipse's stroke and fill agree.
-TEST_F(Canvas, DISABLED_EllipseStaysInsideItsBox) {
+TEST_F(Canvas, EllipseStaysInsideItsBox) {
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
   EXPECT_TRUE(Ellipse(dc, 0, 0, 8, 8));
   std::string picture = Picture();
@@ -168,6 +166,27 @@ TEST_F(Canvas, DISABLED_EllipseStaysInsideItsBox) {
   for (int x = 0; x < 8; ++x) EXPECT_EQ(picture[7 * 17 + x], '.') << picture;
   EXPECT_EQ(picture[3 * 17 + 3], '#');
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+// The outline closes around the fill: on every row the outline's first and last pixels, the
+// brush only between them, no white gap.
+TEST_F(Canvas, EllipseFillMeetsItsOutline) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(dc, red);
+  EXPECT_TRUE(Ellipse(dc, 1, 0, 15, 8));
+  std::string picture = Picture();
+  for (int y = 0; y < 7; ++y) {
+    std::string row = picture.substr(size_t(y) * 17, 16);
+    size_t first = row.find_first_not_of('.'), last = row.find_last_not_of('.');
+    ASSERT_NE(first, std::string::npos) << picture;
+    EXPECT_EQ(row[first], '#') << picture;
+    EXPECT_EQ(row[last], '#') << picture;
+    EXPECT_EQ(row.find('.', first), last < 15 ? last + 1 : std::string::npos) << picture;
+    EXPECT_LT(last, 14u) << picture;
+  }
+  EXPECT_EQ(picture.substr(7 * 17, 16), "................") << picture;
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
 }
 
 TEST_F(Canvas, LinesLeaveOutTheirLastPixel) {
@@ -219,6 +238,47 @@ TEST_F(Canvas, ClipPathsClipLikeRegions) {
             "..###...........\n"
             "................\n"
             "................\n");
+}
+
+// A colour bitmap blitted onto a monochrome one keeps white only where it shows the source DC's
+// background colour, black everywhere else, as BitBlt and StretchBlt convert colours to
+// monochrome; a DIB drawn with StretchDIBits takes the nearest of black and white instead.
+TEST_F(Canvas, ColourToMonochromeBlitsKeepWhiteOnlyForTheBackgroundColour) {
+  // The canvas's first row: blue, white, light grey, red.
+  bits[0] = 0x0000FF, bits[1] = 0xFFFFFF, bits[2] = 0xC0C0C0, bits[3] = 0xFF0000;
+  HBITMAP mono = CreateBitmap(8, 2, 1, 1, nullptr);
+  HDC target = CreateCompatibleDC(nullptr);
+  HGDIOBJ before = SelectObject(target, mono);
+  PatBlt(target, 0, 0, 8, 2, BLACKNESS);
+  SetBkColor(dc, RGB(0, 0, 255));
+  EXPECT_TRUE(BitBlt(target, 0, 0, 4, 1, dc, 0, 0, SRCCOPY));
+  SetStretchBltMode(target, COLORONCOLOR);
+  EXPECT_TRUE(StretchBlt(target, 0, 1, 8, 1, dc, 0, 0, 4, 1, SRCCOPY));
+  // Through a raster operation other than a copy the same colours arrive.
+  auto row = [&](int y) {
+    std::string text;
+    for (int x = 0; x < 8; ++x) text += GetPixel(target, x, y) == RGB(255, 255, 255) ? '.' : '#';
+    return text;
+  };
+  EXPECT_EQ(row(0), ".#######");
+  EXPECT_EQ(row(1), "..######");
+  EXPECT_TRUE(BitBlt(target, 4, 0, 4, 1, dc, 0, 0, NOTSRCCOPY));
+  EXPECT_EQ(row(0), ".####...");
+
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[4];
+  } info{{sizeof(BITMAPINFOHEADER), 4, 1, 1, 8, BI_RGB, 0, 0, 0, 4, 0},
+         {{255, 0, 0, 0}, {255, 255, 255, 0}, {192, 192, 192, 0}, {0, 0, 255, 0}}};
+  BYTE dib[4] = {0, 1, 2, 3};
+  SetBkColor(target, RGB(0, 0, 255));
+  EXPECT_EQ(StretchDIBits(target, 0, 1, 4, 1, 0, 0, 4, 1, dib, reinterpret_cast<BITMAPINFO*>(&info),
+                          DIB_RGB_COLORS, SRCCOPY),
+            1);
+  EXPECT_EQ(row(1), "#..#####");
+  SelectObject(target, before);
+  DeleteDC(target);
+  DeleteObject(mono);
 }
 
 }  // namespace

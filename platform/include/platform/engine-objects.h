@@ -82,6 +82,9 @@ class Translation {
   Translation(const PaletteDescription& source, const PaletteDescription& target);
   // The same for engine palettes; a handle that is no palette counts as PAL_RGB.
   Translation(HPALETTE source, HPALETTE target);
+  // A colour source onto a monochrome target (XO_TO_MONO): the source's value of `background`
+  // goes to the target's white, every other value to its black.
+  Translation(HPALETTE source, HPALETTE target, COLORREF background);
   ~Translation();
   Translation(const Translation&) = delete;
   Translation& operator=(const Translation&) = delete;
