@@ -40,25 +40,21 @@ void AddPolyline(const DcState& state, const POINT* points, size_t count, bool c
 }
 
 // The box Rectangle and Ellipse draw in, as the pixels their outline runs through: in
-// GM_COMPATIBLE the device pixels with the right and bottom edges left out (an ellipse's curve
-// keeps one pixel further inside, so that it lies within the pixels a rectangle of the same box
-// fills), in GM_ADVANCED the logical box with every edge in.
+// GM_COMPATIBLE the device pixels with the right and bottom edges left out, in GM_ADVANCED the
+// logical box with every edge in.
 struct ShapeBox {
   Transform toDevice;
   double left, top, right, bottom;
 };
 
-enum class Shape { Rectangle, Ellipse };
-
-ShapeBox BoxOf(const DeviceContext& dc, int left, int top, int right, int bottom, Shape shape) {
+ShapeBox BoxOf(const DeviceContext& dc, int left, int top, int right, int bottom) {
   const DcState& state = dc.state;
   ShapeBox box;
   if (state.graphicsMode == GM_COMPATIBLE) {
     RECTL device = ToDeviceRect(state, RECT{left, top, right, bottom});
-    LONG leftOut = shape == Shape::Ellipse ? 2 : 1;
     box = ShapeBox{Transform{}, double(device.left), double(device.top),
-                   double(std::max(device.left, device.right - leftOut)),
-                   double(std::max(device.top, device.bottom - leftOut))};
+                   double(std::max(device.left, device.right - 1)),
+                   double(std::max(device.top, device.bottom - 1))};
   } else {
     box = ShapeBox{LogicalToDevice(state), double(std::min(left, right)), double(std::min(top, bottom)),
                    double(std::max(left, right)), double(std::max(top, bottom))};
@@ -239,14 +235,14 @@ extern "C" BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt) {
 
 extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom, Shape::Rectangle)),
+    return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom)),
                 Paint::StrokeAndFill);
   });
 }
 
 extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
-    Figures outline = EllipseFigures(BoxOf(dc, left, top, right, bottom, Shape::Ellipse));
+    Figures outline = EllipseFigures(BoxOf(dc, left, top, right, bottom));
     if (dc.state.path.state == PathRecord::State::Open)
       return Emit(dc, outline, Paint::StrokeAndFill);
     Figures covered = CoveredByOutline(outline);

@@ -13,7 +13,7 @@ namespace {
 // A memory DC on a 16 x 8 top-down 32-bit DIB section, cleared white.
 class Canvas : public ::testing::Test {
  protected:
-  static constexpr int kWidth = 16, kHeight = 8;
+  static constexpr int kWidth = 16, kHeight = 10;
   void SetUp() override {
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -121,7 +121,7 @@ TEST_F(Canvas, BrushOriginsShiftPatterns) {
   SetBkColor(dc, RGB(255, 255, 255));
   SetBrushOrgEx(dc, 3, 2, nullptr);
   EXPECT_TRUE(PatBlt(dc, 0, 0, 16, 8, PATCOPY));
-  EXPECT_EQ(Picture(),
+  EXPECT_EQ(Picture(8),
             "................\n"
             "................\n"
             "...#.......#....\n"
@@ -156,15 +156,19 @@ TEST_F(Canvas, RectangleLeavesOutItsRightAndBottomEdges) {
 TEST_F(Canvas, EllipseStaysInsideItsBox) {
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
   EXPECT_TRUE(Ellipse(dc, 0, 0, 8, 8));
-  std::string picture = Picture();
-  // Nothing on the right column or bottom row of the box, and symmetric within it.
+  std::string picture = Picture(9);
+  // The outline touches the box's first and last pixels (0 and 7) and is symmetric within them;
+  // the right and bottom edges (column and row 8) stay out.
   for (int y = 0; y < 8; ++y) {
-    EXPECT_EQ(picture[y * 17 + 7], '.') << picture;
-    for (int x = 0; x < 7; ++x)
-      EXPECT_EQ(picture[y * 17 + x], picture[y * 17 + 6 - x]) << picture;
+    EXPECT_EQ(picture[y * 17 + 8], '.') << picture;
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(picture[y * 17 + x], picture[y * 17 + 7 - x]) << picture;
   }
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(picture[7 * 17 + x], '.') << picture;
-  EXPECT_EQ(picture[3 * 17 + 3], '#');
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(picture[8 * 17 + x], '.') << picture;
+  EXPECT_EQ(picture[3 * 17 + 0], '#') << picture;
+  EXPECT_EQ(picture[3 * 17 + 7], '#') << picture;
+  EXPECT_EQ(picture[0 * 17 + 3], '#') << picture;
+  EXPECT_EQ(picture[7 * 17 + 3], '#') << picture;
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
 }
 
@@ -175,16 +179,16 @@ TEST_F(Canvas, EllipseFillMeetsItsOutline) {
   SelectObject(dc, red);
   EXPECT_TRUE(Ellipse(dc, 1, 0, 15, 8));
   std::string picture = Picture();
-  for (int y = 0; y < 7; ++y) {
+  for (int y = 0; y < 8; ++y) {
     std::string row = picture.substr(size_t(y) * 17, 16);
     size_t first = row.find_first_not_of('.'), last = row.find_last_not_of('.');
     ASSERT_NE(first, std::string::npos) << picture;
     EXPECT_EQ(row[first], '#') << picture;
     EXPECT_EQ(row[last], '#') << picture;
     EXPECT_EQ(row.find('.', first), last < 15 ? last + 1 : std::string::npos) << picture;
-    EXPECT_LT(last, 14u) << picture;
+    EXPECT_LT(last, 15u) << picture;
   }
-  EXPECT_EQ(picture.substr(7 * 17, 16), "................") << picture;
+  EXPECT_EQ(picture.substr(8 * 17, 16), "................") << picture;
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   DeleteObject(red);
 }

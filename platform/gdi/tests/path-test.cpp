@@ -61,7 +61,7 @@ TEST_F(Paths, RectangleLeavesOutTheRightAndBottomEdgeOnlyInTheCompatibleMode) {
 
 TEST_F(Paths, EllipsesAreFourCurvesFromTheRightmostPoint) {
   BeginPath(dc);
-  Ellipse(dc, 0, 0, 10, 6);  // the curve through the pixels 0..8 x 0..4: centre (4, 2)
+  Ellipse(dc, 0, 0, 9, 5);  // device box 0..8 x 0..4: centre (4, 2)
   EndPath(dc);
   EXPECT_EQ(Read(),
             "M8,2 B8,1 B6,0 B4,0 B2,0 B0,1 B0,2 B0,3 B2,4 B4,4 B6,4 B8,3 B8,2c ");
