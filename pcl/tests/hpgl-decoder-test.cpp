@@ -10,16 +10,8 @@ using hpgl_tests::HpglPage;
 
 namespace {
 
-// A number in the 8-bit PE encoding.
-std::string Encoded(int v) {
-  unsigned u = v >= 0 ? 2u * v : 1u - 2u * v;
-  std::string out;
-  for (; u >= 64; u /= 64) out += static_cast<char>(u % 64 + 63);
-  out += static_cast<char>(u + 191);
-  return out;
-}
-
-std::string Pair(int x, int y) { return Encoded(x) + Encoded(y); }
+std::string Encoded(int v) { return hpgl_tests::EncodePE(v); }
+std::string Pair(int x, int y) { return hpgl_tests::EncodePE(x, y); }
 
 std::string MoveTo(int x, int y) { return "PE=<" + Pair(x, y) + ";"; }
 

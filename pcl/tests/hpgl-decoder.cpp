@@ -60,6 +60,16 @@ Escape ReadEscape(const uint8_t* bytes, size_t size, size_t* at) {
 
 }  // namespace
 
+std::string EncodePE(int value) {
+  unsigned u = value >= 0 ? 2u * unsigned(value) : 1u - 2u * unsigned(value);
+  std::string out;
+  for (; u >= 64; u /= 64) out += static_cast<char>(u % 64 + 63);
+  out += static_cast<char>(u + 191);
+  return out;
+}
+
+std::string EncodePE(int x, int y) { return EncodePE(x) + EncodePE(y); }
+
 HpglPage::HpglPage(int width, int height, int dpi)
     : width_(width), height_(height), dpi_(dpi),
       pixels_(static_cast<size_t>(width) * height, 0) {

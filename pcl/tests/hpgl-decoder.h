@@ -25,6 +25,10 @@
 
 namespace hpgl_tests {
 
+// A number in the 8-bit PE encoding, and a pair of them, for the streams tests expect or write.
+std::string EncodePE(int value);
+std::string EncodePE(int x, int y);
+
 class HpglPage {
  public:
   HpglPage(int width, int height, int dpi = 600);
