@@ -136,6 +136,34 @@ TEST(ClipPolygons, SpansJoinOnlyTouchingRectanglesBelowTheirLast) {
   EXPECT_EQ(span.Count(), 3);
 }
 
+TEST(JoinedClipRectangles, AFailureStopsTheWalkAlsoAtTheLastRectangleOfABatch) {
+  // 33 rectangles side by side: a full batch of 32, then one.
+  std::vector<RECTL> row;
+  for (LONG x = 0; x < 66; x += 2) row.push_back({x, 0, x + 1, 1});
+  ClipObject clip(kPage, row);
+  struct Case {
+    const char* name;
+    int failing;  // the visit that fails; -1 none
+    BOOL result;
+    int visits;
+  };
+  const Case cases[] = {
+      {"every visit succeeds", -1, TRUE, 33},
+      {"the first fails", 0, FALSE, 1},
+      {"the last of the first batch fails", 31, FALSE, 32},
+      {"the last of all fails", 32, FALSE, 33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int visits = 0;
+    BOOL result = pdlForEachJoinedClipRect(clip.Get(), [&](const RECTL&) -> BOOL {
+      return visits++ != c.failing;
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(visits, c.visits);
+  }
+}
+
 TEST(ClipPolygons, TheDecodedFillCoversTheRegionInsideTheRectangle) {
   DrawingDevice device;
   device->pdev.languageMode = LANG_HPGL2;
