@@ -7,7 +7,6 @@
 #include <winddi.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -74,20 +73,10 @@ class ClipCopy {
 class SurfaceCopy {
  public:
   explicit SurfaceCopy(SURFOBJ* original) : object_(original) {
-    if (!original || original->iType != STYPE_BITMAP || !original->pvScan0) return;
-    ULONG bits = BitsPerPixel(original->iBitmapFormat);
-    if (!bits) return;
+    if (!IsEngineBitmap(original)) return;
     object_ = nullptr;
-    handle_ = reinterpret_cast<HSURF>(
-        EngCreateBitmap(original->sizlBitmap, 0, original->iBitmapFormat, BMF_TOPDOWN, nullptr));
-    SURFOBJ* copy = handle_ ? EngLockSurface(handle_) : nullptr;
-    if (!copy) return;
-    size_t rowBytes = (size_t(original->sizlBitmap.cx) * bits + 7) / 8;
-    for (LONG y = 0; y < original->sizlBitmap.cy; ++y)
-      memcpy(static_cast<BYTE*>(copy->pvScan0) + ptrdiff_t{y} * copy->lDelta,
-             static_cast<const BYTE*>(original->pvScan0) + ptrdiff_t{y} * original->lDelta,
-             rowBytes);
-    object_ = copy;
+    handle_ = CopyBitmap(original);
+    if (handle_) object_ = EngLockSurface(handle_);
   }
   ~SurfaceCopy() {
     if (!handle_) return;
@@ -105,13 +94,18 @@ class SurfaceCopy {
   SURFOBJ* object_ = nullptr;
 };
 
-// A brush for the band surface, painting what the recorded brush painted.
+// A brush for the band surface, painting what the recorded brush painted: a copy of the
+// engine's brush object, or, for a brush object of someone else's, its solid colour.
 std::unique_ptr<BrushObject> CopyBrush(BRUSHOBJ* brush, SURFOBJ* target, bool* failed) {
   *failed = false;
   if (!brush) return nullptr;
+  if (LiveStates<BrushObject::State>::Find(brush)) {
+    std::unique_ptr<BrushObject> copy = BrushObject::CopyOf(brush);
+    *failed = !copy;
+    return copy;
+  }
   if (brush->iSolidColor == 0xFFFFFFFF) {
-    // placeholder: a hatch or pattern brush is copied from its description, which the brush
-    // object does not give out yet; such a call is not recorded.
+    // A pattern that only its maker can read cannot be drawn again later.
     *failed = true;
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
@@ -123,7 +117,7 @@ std::unique_ptr<BrushObject> CopyBrush(BRUSHOBJ* brush, SURFOBJ* target, bool* f
     where.palette = device->information.hpalDefault;
   }
   BrushDescription solid;
-  solid.color = BRUSHOBJ_ulGetBrushColor(brush);
+  solid.color = brush->iSolidColor;
   auto copy = std::make_unique<BrushObject>(solid, where);
   // The colour stays exactly the one the call was given, in the target's form.
   copy->Get()->iSolidColor = brush->iSolidColor;
@@ -131,39 +125,30 @@ std::unique_ptr<BrushObject> CopyBrush(BRUSHOBJ* brush, SURFOBJ* target, bool* f
   return copy;
 }
 
-// The palette of one side of a translation: its colours when it has a table of them.
-PaletteDescription SideOf(XLATEOBJ* translation, ULONG side) {
-  PaletteDescription palette;
-  palette.mode = PAL_RGB;
-  ULONG count = XLATEOBJ_cGetPalette(translation, side, 0, nullptr);
-  if (count == 0 || count == DDI_ERROR || count > 65536) return palette;
-  palette.colors.assign(count, 0);
-  if (XLATEOBJ_cGetPalette(translation, side, count, palette.colors.data()) != count)
-    return PaletteDescription{PAL_RGB, {}, 0, 0, 0};
-  palette.mode = PAL_INDEXED;
-  return palette;
-}
-
+// A colour translation for the replay: a copy of the engine's translation; of someone else's,
+// what its flags and table say.
 std::unique_ptr<Translation> CopyTranslation(XLATEOBJ* translation, bool* failed) {
   *failed = false;
   if (!translation) return nullptr;
+  if (LiveStates<Translation::State>::Find(translation)) {
+    std::unique_ptr<Translation> copy = Translation::CopyOf(translation);
+    *failed = !copy;
+    return copy;
+  }
   PaletteDescription rgb;
   rgb.mode = PAL_RGB;
   if (translation->flXlate & XO_TRIVIAL) return std::make_unique<Translation>(rgb, rgb);
-  if (translation->flXlate & XO_TABLE) {
-    auto copy = std::make_unique<Translation>(SideOf(translation, XO_SRCPALETTE),
-                                              SideOf(translation, XO_DESTPALETTE));
-    XLATEOBJ* made = copy->Get();
-    if ((made->flXlate & XO_TABLE) && made->cEntries == translation->cEntries &&
-        made->pulXlate && translation->pulXlate) {
-      // The table stays exactly the one the call was given.
-      std::copy(translation->pulXlate, translation->pulXlate + translation->cEntries,
-                made->pulXlate);
-      return copy;
-    }
+  if ((translation->flXlate & XO_TABLE) && translation->pulXlate && translation->cEntries &&
+      translation->cEntries <= 65536) {
+    PaletteDescription indexed;
+    indexed.mode = PAL_INDEXED;
+    indexed.colors.assign(translation->cEntries, 0);
+    auto copy = std::make_unique<Translation>(indexed, rgb);
+    std::copy(translation->pulXlate, translation->pulXlate + translation->cEntries,
+              copy->Get()->pulXlate);
+    return copy;
   }
-  // placeholder: a computed translation (from a bit-field or RGB source) is copied from its
-  // palettes, which the translation does not give out yet; such a call is not recorded.
+  // A computed mapping that only its maker knows cannot be applied again later.
   *failed = true;
   SetLastError(ERROR_NOT_SUPPORTED);
   return nullptr;

@@ -35,6 +35,9 @@ inline BYTE* ScanLine(const SURFOBJ* surface, LONG y) {
 // change; 16-bit pixels are little-endian words, 24-bit ones three bytes, low byte first.
 ULONG ReadPixel(const SURFOBJ* surface, LONG x, LONG y);
 void WritePixel(SURFOBJ* surface, LONG x, LONG y, ULONG value);
+// A new engine bitmap of an engine bitmap's size and format holding a copy of its pixels, top
+// row first; null when it cannot be made.
+HSURF CopyBitmap(const SURFOBJ* original);
 // Sets the pixels [left, right) of one row to a value.
 void FillPixels(BYTE* row, ULONG format, LONG left, LONG right, ULONG value);
 

@@ -1,11 +1,13 @@
 // Brush objects: a solid colour in the target palette's form, or a hatch, pattern or dither that
 // the driver realises when it first asks for it (DrvRealizeBrush through BRUSHOBJ_pvGetRbrush)
-// and that the engine reads itself when it paints on its own bitmaps.
+// and that the engine reads itself when it paints on its own bitmaps; and copies of them that
+// outlive their originals, for pages drawn again band by band.
 #include <winddi.h>
 
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "engine/bitmap-private.h"
 #include "engine/engine-private.h"
@@ -29,6 +31,8 @@ struct BrushObject::State {
   BrushDescription description;
   BrushTarget target;
   PaletteDescription palette;          // the target's colours
+  std::optional<PaletteDescription> patternColors;  // a pattern's palette, when it has one
+  HSURF ownPattern = nullptr;          // a copy's own pattern bitmap
   std::unique_ptr<std::max_align_t[]> realization;  // what BRUSHOBJ_pvAllocRbrush gave
   std::vector<BYTE> dither;            // the driver's dither cell, one bit per pixel
   LONG ditherWidth = 0, ditherHeight = 0;
@@ -119,7 +123,7 @@ bool Realize(BrushObject::State& state) {
     hatch = description.hatch;
   } else if (description.style == BrushDescription::Style::Pattern) {
     pattern = description.pattern;
-    if (!DescribePalette(description.patternPalette, &source)) source = state.palette;
+    if (state.patternColors) source = *state.patternColors;
   }
   SURFOBJ* patternSurface = pattern ? EngLockSurface(pattern) : nullptr;
   bool realized = false;
@@ -145,6 +149,10 @@ BrushObject::BrushObject(const BrushDescription& description, const BrushTarget&
     state.description.hatch = HS_HORIZONTAL;
   state.target = target;
   if (!DescribePalette(target.palette, &state.palette)) state.palette.mode = PAL_RGB;
+  PaletteDescription patternColors;
+  if (description.style == BrushDescription::Style::Pattern &&
+      DescribePalette(description.patternPalette, &patternColors))
+    state.patternColors = std::move(patternColors);
   if (description.style == BrushDescription::Style::Solid) {
     state.object.iSolidColor = ValueOfColor(state.palette, description.color & 0x00FFFFFF);
     AskForDither(state);
@@ -154,7 +162,49 @@ BrushObject::BrushObject(const BrushDescription& description, const BrushTarget&
   LiveStates<BrushObject::State>::Add(&state);
 }
 
-BrushObject::~BrushObject() { LiveStates<BrushObject::State>::Remove(state_.get()); }
+BrushObject::BrushObject(std::unique_ptr<State> state) : state_(std::move(state)) {
+  LiveStates<BrushObject::State>::Add(state_.get());
+}
+
+BrushObject::~BrushObject() {
+  LiveStates<BrushObject::State>::Remove(state_.get());
+  if (state_->ownPattern) EngDeleteSurface(state_->ownPattern);
+}
+
+std::unique_ptr<BrushObject> BrushObject::CopyOf(BRUSHOBJ* brush) {
+  State* original = StateOf(brush);
+  if (!original) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto state = std::make_unique<State>();
+  // The value the original paints with stays exactly as it was given out; the driver's
+  // realisation is its own and is made again for the copy.
+  state->object.iSolidColor = original->object.iSolidColor;
+  state->object.flColorType = original->object.flColorType;
+  state->description = original->description;
+  state->target = original->target;
+  state->palette = original->palette;
+  state->patternColors = original->patternColors;
+  state->dither = original->dither;
+  state->ditherWidth = original->ditherWidth;
+  state->ditherHeight = original->ditherHeight;
+  if (original->description.style == BrushDescription::Style::Pattern) {
+    // The pattern's bitmap and palette belong to the caller's brush and may go before the copy.
+    state->description.patternPalette = nullptr;
+    SURFOBJ* pattern =
+        original->description.pattern ? EngLockSurface(original->description.pattern) : nullptr;
+    if (!pattern) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    state->ownPattern = CopyBitmap(pattern);
+    EngUnlockSurface(pattern);
+    if (!state->ownPattern) return nullptr;
+    state->description.pattern = state->ownPattern;
+  }
+  return std::unique_ptr<BrushObject>(new BrushObject(std::move(state)));
+}
 
 BRUSHOBJ* BrushObject::Get() { return &state_->object; }
 
@@ -202,9 +252,8 @@ bool BrushPainter::Prepare(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL*
     if (pattern) EngUnlockSurface(pattern);
     return false;
   }
-  PaletteDescription source;
-  if (!DescribePalette(description.patternPalette, &source)) source = state->palette;
-  Translation translation(source, state->palette);
+  Translation translation(state->patternColors ? *state->patternColors : state->palette,
+                          state->palette);
   width_ = pattern->sizlBitmap.cx, height_ = pattern->sizlBitmap.cy;
   for (LONG y = 0; y < height_; ++y)
     for (LONG x = 0; x < width_; ++x)

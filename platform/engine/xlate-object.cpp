@@ -94,7 +94,23 @@ Translation::Translation(HPALETTE source, HPALETTE target, COLORREF background)
   }
 }
 
+Translation::Translation(std::unique_ptr<State> state) : state_(std::move(state)) {
+  LiveStates<Translation::State>::Add(state_.get());
+}
+
 Translation::~Translation() { LiveStates<Translation::State>::Remove(state_.get()); }
+
+std::unique_ptr<Translation> Translation::CopyOf(XLATEOBJ* translation) {
+  State* original = StateOf(translation);
+  if (!original) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Everything the original maps with, its identity (iUniq) included: the copy maps alike.
+  auto state = std::make_unique<State>(*original);
+  if (state->object.pulXlate) state->object.pulXlate = state->vector.data();
+  return std::unique_ptr<Translation>(new Translation(std::move(state)));
+}
 
 XLATEOBJ* Translation::Get() { return &state_->object; }
 

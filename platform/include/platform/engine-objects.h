@@ -67,11 +67,18 @@ class BrushObject {
   BrushObject(const BrushObject&) = delete;
   BrushObject& operator=(const BrushObject&) = delete;
 
+  // A brush painting what a brush object of the engine paints, for the same target, that lives
+  // on without it: a pattern's pixels and colours are copied, and the driver realises the copy
+  // anew when it asks. Null with the last error set when `brush` is none of the engine's, or
+  // its pattern cannot be copied.
+  static std::unique_ptr<BrushObject> CopyOf(BRUSHOBJ* brush);
+
   BRUSHOBJ* Get();
 
   struct State;
 
  private:
+  explicit BrushObject(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 
@@ -89,11 +96,16 @@ class Translation {
   Translation(const Translation&) = delete;
   Translation& operator=(const Translation&) = delete;
 
+  // A translation mapping exactly as a translation of the engine maps, that lives on without
+  // it; null with the last error set when `translation` is none of the engine's.
+  static std::unique_ptr<Translation> CopyOf(XLATEOBJ* translation);
+
   XLATEOBJ* Get();
 
   struct State;
 
  private:
+  explicit Translation(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 

@@ -1,0 +1,365 @@
+// The print command: prints a file on a printer of the driver set, as an application would: the
+// printer's DEVMODE with the fields a user sets most, a printer device context, one page per
+// image, and the port's bytes, exactly what the printer would receive, in a host file. The
+// driver set is installed into the root first (the files the build produced), and the printer
+// is added when it is missing.
+#include "tools/print-command.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <platform/spooler.h>
+
+#include "base/base-private.h"
+#include "tools/driver-set.h"
+#include "tools/pnm-image.h"
+
+namespace tools {
+namespace {
+
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
+constexpr char kProgram[] = "velmar-print";
+
+constexpr char kHelp[] =
+    "usage: velmar print FILE [-o OUT] [options]\n"
+    "Prints FILE (a PBM, PGM or PPM image) and puts the printer's bytes in OUT (default: out/\n"
+    "named after FILE, with .prn).\n"
+    "  --printer NAME                       the printer (added when missing; default: the\n"
+    "                                       model's name)\n"
+    "  --model NAME                         the model of a printer that is added (default:\n"
+    "                                       Tavelle 40 PCL 5e)\n"
+    "  --paper NAME                         a paper of the model, e.g. A4 or Letter\n"
+    "  --orientation portrait|landscape\n"
+    "  --copies N                           1 to 9999\n"
+    "  --collate                            collate the copies\n"
+    "  --duplex none|long|short             one-sided, or two-sided bound on the long or short "
+    "edge\n"
+    "  --resolution 300|600                 dots per inch\n";
+
+// What the command line asks for.
+struct PrintRequest {
+  std::string file;
+  std::string output;
+  std::string outputDirectory = "out";
+  std::string root;
+  std::u16string printer;
+  std::u16string model;
+  std::u16string paper;
+  short orientation = 0;  // DMORIENT_*, 0 unchanged
+  short copies = 0;
+  bool collate = false;
+  short duplex = 0;  // DMDUP_*, 0 unchanged
+  short resolution = 0;
+};
+
+int Usage(const char* problem) {
+  fprintf(stderr, "%s: %s\n%s", kProgram, problem, kHelp);
+  return 2;
+}
+
+int Fail(const std::string& what, DWORD error = 0) {
+  if (error)
+    fprintf(stderr, "%s: %s (error %u)\n", kProgram, what.c_str(), error);
+  else
+    fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+  return 1;
+}
+
+// The options that are followed by a value.
+bool TakesValue(const std::string& option) {
+  static const char* const kValueOptions[] = {
+      "-o",      "--out-dir",     "--root",   "--printer", "--model",
+      "--paper", "--orientation", "--copies", "--duplex",  "--resolution"};
+  for (const char* known : kValueOptions)
+    if (option == known) return true;
+  return false;
+}
+
+// Reads the command line; 0 when it holds a request, else the exit status (help or a problem).
+int ParseArguments(int argc, char** argv, PrintRequest* request) {
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      fputs(kHelp, stdout);
+      return -1;
+    }
+    if (option == "--collate") {
+      request->collate = true;
+      continue;
+    }
+    if (option.empty() || option[0] != '-') {
+      if (!request->file.empty()) return Usage("only one file is printed at a time");
+      request->file = option;
+      continue;
+    }
+    if (!TakesValue(option)) return Usage(("unknown option " + option).c_str());
+    if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
+    std::string value = argv[++i];
+    if (option == "-o") {
+      request->output = value;
+    } else if (option == "--out-dir") {
+      request->outputDirectory = value;
+    } else if (option == "--root") {
+      request->root = value;
+    } else if (option == "--printer") {
+      request->printer = Utf8ToUtf16(value);
+    } else if (option == "--model") {
+      request->model = FindModelName(Utf8ToUtf16(value));
+      if (request->model.empty()) return Usage(("unknown model \"" + value + "\"").c_str());
+    } else if (option == "--paper") {
+      request->paper = Utf8ToUtf16(value);
+    } else if (option == "--orientation") {
+      if (value == "portrait")
+        request->orientation = DMORIENT_PORTRAIT;
+      else if (value == "landscape")
+        request->orientation = DMORIENT_LANDSCAPE;
+      else
+        return Usage("the orientation is portrait or landscape");
+    } else if (option == "--copies") {
+      char* end = nullptr;
+      long copies = strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || copies < 1 || copies > 9999)
+        return Usage("the copies are a number from 1 to 9999");
+      request->copies = static_cast<short>(copies);
+    } else if (option == "--duplex") {
+      if (value == "none")
+        request->duplex = DMDUP_SIMPLEX;
+      else if (value == "long")
+        request->duplex = DMDUP_VERTICAL;
+      else if (value == "short")
+        request->duplex = DMDUP_HORIZONTAL;
+      else
+        return Usage("duplex is none, long or short");
+    } else if (option == "--resolution") {
+      if (value == "300")
+        request->resolution = 300;
+      else if (value == "600")
+        request->resolution = 600;
+      else
+        return Usage("the resolution is 300 or 600");
+    }
+  }
+  if (request->file.empty()) return Usage("no file to print");
+  if (request->root.empty()) return Usage("no root (--root DIR)");
+  return 0;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char current[PATH_MAX];
+  if (!getcwd(current, sizeof current)) return path;
+  return std::string(current) + "/" + path;
+}
+
+// OUT, or the file's name with .prn in the output directory (made when missing).
+std::string OutputPath(const PrintRequest& request) {
+  if (!request.output.empty()) return AbsolutePath(request.output);
+  std::string name = request.file.substr(request.file.rfind('/') + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  mkdir(request.outputDirectory.c_str(), 0777);
+  return AbsolutePath(request.outputDirectory + "/" + name + ".prn");
+}
+
+// A printer's level-2 information, in one block.
+std::vector<BYTE> PrinterInformation(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+  return info;
+}
+
+// The printer's DEVMODE (public part and the driver's private part), or a public one naming the
+// printer when it has none.
+std::vector<BYTE> PrinterDevMode(const PRINTER_INFO_2W& info, const std::u16string& printer) {
+  if (info.pDevMode && info.pDevMode->dmSize >= sizeof(DEVMODEW)) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(info.pDevMode);
+    return std::vector<BYTE>(bytes, bytes + info.pDevMode->dmSize + info.pDevMode->dmDriverExtra);
+  }
+  std::vector<BYTE> bytes(sizeof(DEVMODEW));
+  auto* devMode = reinterpret_cast<DEVMODEW*>(bytes.data());
+  size_t length = printer.size() < CCHDEVICENAME - 1 ? printer.size() : CCHDEVICENAME - 1;
+  memcpy(devMode->dmDeviceName, printer.data(), length * sizeof(char16_t));
+  devMode->dmSpecVersion = DM_SPECVERSION;
+  devMode->dmSize = sizeof(DEVMODEW);
+  return bytes;
+}
+
+// Sets the paper an application would: the code of the model's paper of that name, as the
+// printer lists its papers; when it cannot list them, the name itself as the form name.
+bool SetPaper(const std::u16string& printer, const std::u16string& port, const std::u16string& name,
+              DEVMODEW* devMode) {
+  constexpr int kNameChars = 64;
+  int count = DeviceCapabilitiesW(printer.c_str(), port.c_str(), DC_PAPERNAMES, nullptr, devMode);
+  if (count <= 0) {
+    if (name.size() >= CCHFORMNAME) return false;
+    memset(devMode->dmFormName, 0, sizeof devMode->dmFormName);
+    memcpy(devMode->dmFormName, name.data(), name.size() * sizeof(char16_t));
+    devMode->dmFields |= DM_FORMNAME;
+    return true;
+  }
+  std::vector<WCHAR> names(static_cast<size_t>(count) * kNameChars);
+  std::vector<WORD> codes(static_cast<size_t>(count));
+  if (DeviceCapabilitiesW(printer.c_str(), port.c_str(), DC_PAPERNAMES, names.data(), devMode) !=
+          count ||
+      DeviceCapabilitiesW(printer.c_str(), port.c_str(), DC_PAPERS,
+                          reinterpret_cast<LPWSTR>(codes.data()), devMode) != count)
+    return false;
+  for (int i = 0; i < count; ++i) {
+    const WCHAR* entry = &names[static_cast<size_t>(i) * kNameChars];
+    std::u16string listed(entry, std::char_traits<char16_t>::length(entry) < kNameChars
+                                     ? std::char_traits<char16_t>::length(entry)
+                                     : kNameChars);
+    if (!platform::EqualNoCase(listed, name)) continue;
+    devMode->dmPaperSize = static_cast<short>(codes[i]);
+    devMode->dmFields |= DM_PAPERSIZE;
+    return true;
+  }
+  return false;
+}
+
+void ApplyRequest(const PrintRequest& request, DEVMODEW* devMode) {
+  if (request.orientation) {
+    devMode->dmOrientation = request.orientation;
+    devMode->dmFields |= DM_ORIENTATION;
+  }
+  if (request.copies) {
+    devMode->dmCopies = request.copies;
+    devMode->dmFields |= DM_COPIES;
+  }
+  if (request.collate) {
+    devMode->dmCollate = DMCOLLATE_TRUE;
+    devMode->dmFields |= DM_COLLATE;
+  }
+  if (request.duplex) {
+    devMode->dmDuplex = request.duplex;
+    devMode->dmFields |= DM_DUPLEX;
+  }
+  if (request.resolution) {
+    devMode->dmPrintQuality = request.resolution;
+    devMode->dmYResolution = request.resolution;
+    devMode->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  }
+}
+
+// Draws the image at the top left of the printable area, one image pixel to one device pixel,
+// scaled down to fit when it is larger.
+bool DrawImage(HDC dc, const PnmImage& image) {
+  DibImage dib = ToDib(image);
+  long long areaWidth = GetDeviceCaps(dc, HORZRES), areaHeight = GetDeviceCaps(dc, VERTRES);
+  long long width = image.width, height = image.height;
+  if (width > areaWidth || height > areaHeight) {
+    // The larger of the two ratios decides: width / areaWidth against height / areaHeight.
+    if (width * areaHeight >= height * areaWidth) {
+      height = height * areaWidth / width;
+      width = areaWidth;
+    } else {
+      width = width * areaHeight / height;
+      height = areaHeight;
+    }
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    SetStretchBltMode(dc, image.kind == PnmKind::Bitmap ? BLACKONWHITE : HALFTONE);
+  }
+  int drawn =
+      StretchDIBits(dc, 0, 0, static_cast<int>(width), static_cast<int>(height), 0, 0, image.width,
+                    image.height, dib.bits.data(),
+                    reinterpret_cast<const BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS, SRCCOPY);
+  return drawn != 0 && drawn != static_cast<int>(GDI_ERROR);
+}
+
+std::string ReadHostFile(const std::string& path, bool* ok) {
+  std::ifstream file(path, std::ios::binary);
+  *ok = static_cast<bool>(file);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+int Print(const PrintRequest& request) {
+  bool readable = false;
+  std::string bytes = ReadHostFile(request.file, &readable);
+  if (!readable) return Fail("cannot read " + request.file);
+  PnmImage image;
+  std::string problem;
+  if (!ReadPnmImage(bytes, &image, &problem)) return Fail(request.file + ": " + problem);
+
+  std::string output = OutputPath(request);
+  DriverSetRequest install;
+  install.root = request.root;
+  install.model = request.model.empty() ? kModelNames[0] : request.model;
+  install.printer = request.printer;
+  install.portFile = output;
+  install.quiet = true;
+  if (int status = InstallDriverSet(kProgram, install)) return status;
+  std::u16string printerName = request.printer.empty() ? install.model : request.printer;
+
+  // The printer's port writes OUT for this job.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(printerName.data(), &printer, &defaults))
+    return Fail("cannot open the printer", GetLastError());
+  std::vector<BYTE> infoBytes = PrinterInformation(printer);
+  ClosePrinter(printer);
+  if (infoBytes.empty()) return Fail("cannot read the printer's information", GetLastError());
+  const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(infoBytes.data());
+  std::u16string port = info.pPortName ? info.pPortName : u"";
+  if (platform::FilePortHostPath(port).empty())
+    return Fail("the printer's port " + Utf16ToUtf8(port) + " is no file port");
+  if (DWORD error = platform::AddFilePort(port, output))
+    return Fail("cannot point the port at " + output, error);
+
+  std::vector<BYTE> devModeBytes = PrinterDevMode(info, printerName);
+  auto* devMode = reinterpret_cast<DEVMODEW*>(devModeBytes.data());
+  if (!request.paper.empty() && !SetPaper(printerName, port, request.paper, devMode))
+    return Fail("the printer has no paper \"" + Utf16ToUtf8(request.paper) + "\"");
+  ApplyRequest(request, devMode);
+
+  HDC dc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, devMode);
+  if (!dc) return Fail("cannot open a device context on the printer", GetLastError());
+  std::u16string documentName = Utf8ToUtf16(request.file.substr(request.file.rfind('/') + 1));
+  DOCINFOW document{sizeof(DOCINFOW), documentName.c_str(), nullptr, nullptr, 0};
+  // Each step in turn; the first that fails names itself, and a document it leaves open is
+  // aborted.
+  bool open = StartDocW(dc, &document) > 0;
+  const char* failed = open ? nullptr : "the document did not start";
+  if (!failed && StartPage(dc) <= 0) failed = "the page did not start";
+  if (!failed && !DrawImage(dc, image)) failed = "the image was not drawn";
+  if (!failed && EndPage(dc) <= 0) failed = "the page did not end";
+  if (!failed) {
+    open = false;
+    if (EndDoc(dc) <= 0) failed = "the document did not end";
+  }
+  DWORD error = failed ? GetLastError() : 0;
+  if (open) AbortDoc(dc);
+  DeleteDC(dc);
+  if (failed) return Fail(std::string("printing failed: ") + failed, error);
+
+  struct stat status {};
+  long long size = stat(output.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+  printf("printed %s on \"%s\": %lld bytes in %s\n", request.file.c_str(),
+         Utf16ToUtf8(printerName).c_str(), size, output.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int RunPrintCommand(int argc, char** argv) {
+  PrintRequest request;
+  if (int status = ParseArguments(argc, argv, &request)) return status < 0 ? 0 : status;
+  return Print(request);
+}
+
+}  // namespace tools

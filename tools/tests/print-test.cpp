@@ -1,0 +1,153 @@
+// The print command on the test's root: it installs the driver set, adds the printer and prints
+// an image to the port file, whose PCL raster, decoded again, holds the image's pixels at the
+// top left of the printable area; a bad command line is refused with a message and a status.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <platform/root.h>
+
+#include "pcl/tests/raster-decoder.h"
+#include "tools/print-command.h"
+
+namespace {
+
+using raster_tests::RasterPage;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// The command's status on `arguments`, with what it wrote to stderr in *errors.
+int RunPrint(std::vector<std::string> arguments, std::string* errors) {
+  arguments.insert(arguments.begin(), "velmar-print");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string captured = platform::RootDirectory() + "/stderr.txt";
+  fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  int status = tools::RunPrintCommand(static_cast<int>(arguments.size()), argv.data());
+  fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  *errors = ReadFile(captured);
+  return status;
+}
+
+// A plain PBM of `width` x `height` whose pixel (x, y) is black when `black` says so.
+std::string Pbm(int width, int height, const std::function<bool(int, int)>& black) {
+  std::string text = "P1\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) text += black(x, y) ? "1 " : "0 ";
+    text += "\n";
+  }
+  return text;
+}
+
+// A raw PGM of `width` x `height` with the grey `level(x, y)`.
+std::string Pgm(int width, int height, const std::function<int(int, int)>& level) {
+  std::string bytes = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bytes.push_back(static_cast<char>(level(x, y)));
+  return bytes;
+}
+
+// Decodes a port file's raster onto a page larger than any printable area of the models.
+void ExpectPclJob(const std::string& port, RasterPage* page) {
+  EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_NE(port.find("\x1b*r1A"), std::string::npos);
+  EXPECT_TRUE(page->Decode(port)) << page->error();
+}
+
+// The page's black pixels are exactly those `black` gives inside the image's area.
+void ExpectImage(const RasterPage& page, int width, int height,
+                 const std::function<bool(int, int)>& black) {
+  int count = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool want = black(x, y);
+      count += want;
+      ASSERT_EQ(page.Black(x, y), want) << "pixel " << x << "," << y;
+    }
+  EXPECT_EQ(page.BlackCount(), count);
+}
+
+bool Scribble(int x, int y) {
+  return x == 0 || y == 0 || x == 36 || y == 10 || (x * 7 + y * 3) % 5 < 2;
+}
+
+TEST(PrintCommand, PrintsABitmapAtTheTopLeftOfThePrintableArea) {
+  const std::string root = platform::RootDirectory();
+  WriteFile(root + "/scribble.pbm", Pbm(37, 11, Scribble));
+  const std::string output = root + "/scribble.prn";
+  std::string errors;
+  ASSERT_EQ(RunPrint({root + "/scribble.pbm", "--root", root, "-o", output}, &errors), 0)
+      << errors;
+  RasterPage page(6000, 6000);
+  ExpectPclJob(ReadFile(output), &page);
+  ExpectImage(page, 37, 11, Scribble);
+}
+
+TEST(PrintCommand, PrintsAGreymapsBlackAndWhiteAsTheyAre) {
+  const std::string root = platform::RootDirectory();
+  auto black = [](int x, int y) { return x < 20 || (y >= 10 && x < 30); };
+  WriteFile(root + "/halves.pgm", Pgm(40, 16, [&](int x, int y) { return black(x, y) ? 0 : 255; }));
+  std::string errors;
+  // Without -o the output goes to the output directory, named after the file.
+  ASSERT_EQ(RunPrint({root + "/halves.pgm", "--root", root, "--out-dir", root + "/out",
+                      "--paper", "A4", "--resolution", "300"},
+                     &errors),
+            0)
+      << errors;
+  RasterPage page(6000, 6000);
+  ExpectPclJob(ReadFile(root + "/out/halves.prn"), &page);
+  ExpectImage(page, 40, 16, black);
+}
+
+TEST(PrintCommand, RefusesABadCommandLineWithAMessage) {
+  const std::string root = platform::RootDirectory();
+  const std::string image = root + "/dot.pbm";
+  WriteFile(image, Pbm(1, 1, [](int, int) { return true; }));
+  const std::string output = root + "/dot.prn";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{image, "--root", root, "-o", output, "--paper", "Napkin"}, 1,
+       "the printer has no paper \"Napkin\""},
+      {{image, "--root", root, "-o", output, "--shine"}, 2, "unknown option --shine"},
+      {{image, "--root", root, "-o", output, "--copies", "0"}, 2, "the copies are a number"},
+      {{image, "--root", root, "-o", output, "--resolution"}, 2, "no value after --resolution"},
+      {{image, "--root", root, "--model", "Tavelle 99"}, 2, "unknown model \"Tavelle 99\""},
+      {{"--root", root}, 2, "no file to print"},
+      {{root + "/missing.pbm", "--root", root, "-o", output}, 1, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::string errors;
+    EXPECT_EQ(RunPrint(c.arguments, &errors), c.status);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  }
+  // Nothing was printed.
+  EXPECT_EQ(access(output.c_str(), F_OK), -1);
+}
+
+}  // namespace
