@@ -8,16 +8,41 @@ namespace {
 
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr ULONG kBlack = 0x000000;
-// Clip rectangles are enumerated in batches of this many.
-constexpr ULONG kClipBatch = 32;
 
-// CLIPOBJ_bEnum's buffer: the count and one batch of rectangles.
-struct ClipBatch {
-  ULONG c;
-  RECTL arcl[kClipBatch];
-};
+// The logical operations of a plain copy, and of the exclusive-or that cuts a copy to its clip.
+constexpr BYTE kMergeSourceCopy = 204;
+constexpr BYTE kMergeSourceXorDestination = 102;
+constexpr BYTE kMergeBlackness = 0;
+// The model's feature flag that turns the printer's own clipping of copies off.
+constexpr ULONG_PTR kFeatureNoExclusiveOrClip = 0x1000;
 
 LONG Abs(LONG value) { return value < 0 ? -value : value; }
+
+bool Inside(const RECTL& inner, const RECTL& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+void SetOwnMergeControl(PclPdev* device, BYTE code) {
+  device->hpgl.mergeControlDone = FALSE;
+  pdlSetMergeControl(device, code);
+}
+
+// A copy cut to a complex clip by the printer: the piece within the clip's bounds printed with
+// exclusive-or, the clip path filled black, and the piece printed with exclusive-or again, which
+// leaves the source inside the clip and the page as it was outside.
+void PrintExclusiveOrClipped(PclPdev* device, const BitmapView& view, PATHOBJ* clipPath,
+                             const RECTL& bounds, const RECTL* targetRect, LONG verticalOffset,
+                             BOOL copyRows) {
+  SetOwnMergeControl(device, kMergeSourceXorDestination);
+  pdlSetInputWindow(device, &bounds);
+  pdlPrintBitmapPiece(device, view, &bounds, targetRect, 0, verticalOffset, copyRows);
+  SetOwnMergeControl(device, kMergeBlackness);
+  if (pdlWritePath(device, clipPath, FALSE, nullptr))
+    pdlWriteString(device, LANG_HPGL2, "FP");
+  SetOwnMergeControl(device, kMergeSourceXorDestination);
+  pdlPrintBitmapPiece(device, view, &bounds, targetRect, 0, verticalOffset, copyRows);
+}
 
 // The translation's table when it maps the source's two indices: {entry 0, entry 1}.
 bool TwoEntryTable(XLATEOBJ* translation, ULONG* entries) {
@@ -198,35 +223,31 @@ LONG pdlPrintClippedBitmap(PclPdev* device, const BitmapView& view, CLIPOBJ* cli
     return pdlPrintBitmapPiece(device, view, &clip->rclBounds, targetRect, colour,
                                verticalOffset, copyRows) != 0;
   if (clip->iDComplexity != DC_COMPLEX) return 1;
-  // placeholder: a copy-like complex clip lying inside the target is cut by the printer itself
-  // (the piece printed twice with logical operation 102 around the clip path filled with 0) once
-  // the vector operations can write the path; until then it prints one piece per rectangle.
+  const PclHpglState& hpgl = device->hpgl;
+  bool copyLike = hpgl.mergeCodeValid &&
+                  (hpgl.mergeCode == kMergeSourceCopy || hpgl.mergeCode == kMergeSourceOrPattern ||
+                   hpgl.mergeCode == kDefaultMergeCode);
+  if (!(device->featureFlags & kFeatureNoExclusiveOrClip) && copyLike) {
+    RECTL bounds;
+    PATHOBJ* path = nullptr;
+    if (!pdlGetClipBounds(clip, &bounds, &path)) return 0;
+    if (Inside(bounds, *targetRect)) {
+      if (!path) path = CLIPOBJ_ppoGetPath(clip);
+      if (!path) return 0;
+      PrintExclusiveOrClipped(device, view, path, bounds, targetRect, verticalOffset, copyRows);
+      EngDeletePath(path);
+      return 1;
+    }
+    if (path) EngDeletePath(path);
+  }
   // One piece per rectangle; a rectangle continuing the one above it (same left and right, its
   // top that one's bottom) in the same batch is joined to it.
   LONG printed = 1;
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-  ClipBatch batch;
-  BOOL more;
-  do {
-    more = CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
-    ULONG count = batch.c < kClipBatch ? batch.c : kClipBatch;
-    RECTL joined{};
-    for (ULONG i = 0; i < count; ++i) {
-      const RECTL& rect = batch.arcl[i];
-      if (i > 0 && rect.left == joined.left && rect.right == joined.right &&
-          rect.top == joined.bottom) {
-        joined.bottom = rect.bottom;
-      } else {
-        if (i > 0 && !pdlPrintBitmapPiece(device, view, &joined, targetRect, colour,
-                                          verticalOffset, copyRows))
-          printed = 0;
-        joined = rect;
-      }
-    }
-    if (count && !pdlPrintBitmapPiece(device, view, &joined, targetRect, colour, verticalOffset,
-                                      copyRows))
+  pdlForEachJoinedClipRect(clip, [&](const RECTL& piece) -> BOOL {
+    if (!pdlPrintBitmapPiece(device, view, &piece, targetRect, colour, verticalOffset, copyRows))
       printed = 0;
-  } while (more);
+    return TRUE;
+  });
   return printed;
 }
 

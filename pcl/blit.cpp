@@ -18,15 +18,6 @@ constexpr ULONG kBlack = 0x000000;
 // The pass-through value of the blits' rectangle fills.
 constexpr ULONG kBlitFillValue = 3;
 
-PclPdev* DeviceOf(SURFOBJ* target) {
-  auto* core = target ? reinterpret_cast<CorePdev*>(target->dhpdev) : nullptr;
-  if (!pdlIsValidPdev(core)) {
-    EngSetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return AsPclPdev(core);
-}
-
 COLORADJUSTMENT* JobColourAdjustment(PclPdev* device) {
   return pdlGetColorAdjustment(device->pdev.pInstance, device->pdev.pSettings);
 }
@@ -176,7 +167,7 @@ BOOL pdlHalftoneBitBlt(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOB
 
 BOOL pdlCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
                  RECTL* targetRect, POINTL* sourcePoint) {
-  PclPdev* device = DeviceOf(target);
+  PclPdev* device = pdlDeviceOfSurface(target);
   if (!device || !targetRect) return FALSE;
   RECTL sourceRect = SourceRectOf(targetRect, sourcePoint);
   const PclHpglState& hpgl = device->hpgl;
@@ -199,7 +190,7 @@ BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
                    POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint,
                    ULONG mode) {
   (void)mode;  // every stretch is halftoned
-  PclPdev* device = DeviceOf(target);
+  PclPdev* device = pdlDeviceOfSurface(target);
   if (!device || !targetRect || !sourceRect) return FALSE;
   // A source rectangle that does not lie within the source bitmap goes to the engine.
   if (!device->rasterMode && source && sourceRect->left >= 0 && sourceRect->top >= 0 &&
@@ -220,7 +211,7 @@ BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
 BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint,
                BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
-  PclPdev* device = DeviceOf(target);
+  PclPdev* device = pdlDeviceOfSurface(target);
   if (!device || !targetRect) return FALSE;
   RECTL sourceRect = SourceRectOf(targetRect, sourcePoint);
   if (device->rasterMode) {

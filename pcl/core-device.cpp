@@ -64,6 +64,7 @@ void pdlFreePdev(PclPdev* device) {
   if (!device) return;
   pdlFree(device->halftone);
   device->halftone = nullptr;
+  pdlForgetLargePatterns(device);
   pdlFree(device);
 }
 

@@ -40,11 +40,13 @@ struct PclHpglState {
   LONG lineWidthRounding;   // the model's rounding of line widths in pixels (1, 2, 3 or none)
 };
 
-// The HP-GL/2 fill type and the headers of the two large brush patterns (the vector drawing).
+// The HP-GL/2 fill type last sent and the bitmap brushes the two large-pattern ids hold
+// (hpgl-fill.cpp). Forgotten at every page start with pdlForgetLargePatterns.
 struct PclFillState {
-  USHORT kind;
-  USHORT parameters[2];
-  ULONG largePatternHeaders[2][10];
+  ULONG kind;                  // 1 solid, 10 white, 22 user-defined pattern; 0 unknown
+  USHORT id;                   // the pattern id of kind 22, the shade code of kinds 1 and 10
+  void* largePatterns[2];      // core-heap copies of the realised brushes sent as 300 and 301
+  ULONG largePatternSizes[2];  // their sizes in bytes
 };
 
 // One entry of the cache of downloaded hatch patterns.
@@ -110,6 +112,42 @@ struct RealizedBrush {
 };
 constexpr ULONG kRealizedBrushHeaderSize = 36;
 constexpr ULONG kStandardHatchCount = 6;
+
+// One batch of clip rectangles as CLIPOBJ_bEnum fills it.
+constexpr ULONG kClipBatch = 32;
+struct ClipBatch {
+  ULONG c;
+  RECTL arcl[kClipBatch];
+};
+
+// Calls visit(const RECTL&) for each rectangle of a complex clip, enumerated right then down in
+// batches of 32, where the rectangles of one batch that continue the one above them (same left
+// and right, top at its bottom) are joined to it first. Stops at the first visit that returns
+// false and returns FALSE; TRUE when every visit succeeded.
+template <typename Visit>
+BOOL pdlForEachJoinedClipRect(CLIPOBJ* clip, Visit&& visit) {
+  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
+  ClipBatch batch;
+  BOOL more;
+  do {
+    batch.c = 0;
+    more = CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
+    ULONG count = batch.c < kClipBatch ? batch.c : kClipBatch;
+    RECTL joined{};
+    for (ULONG i = 0; i < count; ++i) {
+      const RECTL& rect = batch.arcl[i];
+      if (i > 0 && rect.left == joined.left && rect.right == joined.right &&
+          rect.top == joined.bottom) {
+        joined.bottom = rect.bottom;
+        continue;
+      }
+      if (i > 0 && !visit(static_cast<const RECTL&>(joined))) return FALSE;
+      joined = rect;
+    }
+    if (count && !visit(static_cast<const RECTL&>(joined))) return FALSE;
+  } while (more);
+  return TRUE;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The drawing state's life (printer-state.cpp)

@@ -12,6 +12,7 @@
 
 #include "pcl/drawing-private.h"
 #include "pcl/raster-private.h"
+#include "pcl/vector-private.h"
 #include "shared/command-script.h"
 #include "shared/complete-devmode.h"
 #include "shared/core-function-table.h"
@@ -155,6 +156,7 @@ struct PclPdev {
   PclCaptureState capture;
   PclPrinterState printerState;
   BOOL rasterMode;                // pages rendered into banding bitmaps and sent as raster
+  BOOL refuseComplexClip;         // vector fills and wide strokes decline complex clip regions
   // The drawing state, zeroed at enable (drawing-private.h, raster-private.h).
   PclCursorState cursor;
   PclHpglState hpgl;
@@ -410,6 +412,9 @@ LONG pdlGetHalftoneKind(DriverInstance* instance, CompleteDevmode* settings);
 ULONG pdlGetGreyWeights(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlGetModelValue14(DriverInstance* instance);
 LONG pdlIsModelFlag17Clear(DriverInstance* instance, CompleteDevmode* settings);
+// The aspect tolerance (0-100 percent) within which a transform counts as uniform for geometric
+// lines; 0 when the model has none.
+LONG pdlGetAspectTolerance(CompleteDevmode* settings, DriverInstance* instance);
 LONG pdlIsModelFlag18Set(DriverInstance* instance, CompleteDevmode* settings);
 LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings);
 // The two 16-bit values of the font download record.

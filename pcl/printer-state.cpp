@@ -13,6 +13,7 @@ void pdlInitDrawingState(PclPdev* device) {
   DriverInstance* instance = device->pdev.pInstance;
   device->brushes.greyWeights = pdlGetGreyWeights(instance, device->pdev.pSettings);
   device->hpgl.lineWidthRounding = pdlGetModelValue14(instance);
+  device->refuseComplexClip = pdlIsModelFlag17Clear(instance, device->pdev.pSettings);
   pdlResetPrinterState(device);
 }
 
@@ -28,7 +29,9 @@ void pdlForgetPageDrawingState(PclPdev* device) {
   hpgl.lineType = kUnknownLineState;
   hpgl.inputWindow = {-1, -1, -1, -1};
   hpgl.pixelPlacement = kUnknownPixelPlacement;
-  memset(&device->fill, 0, sizeof device->fill);
+  pdlForgetLargePatterns(device);
+  device->fill.kind = 0;
+  device->fill.id = 0;
   device->printerState.rgbForeground = kFlushedForeground;
 }
 

@@ -499,3 +499,28 @@ void pdlSetCopyNumber(DriverInstance* instance, CompleteDevmode* settings, LONG 
 void pdlSetInsertedBlankPage(DriverInstance* instance, CompleteDevmode* settings, LONG value) {
   WriteRuntimeSetting(instance, settings, kItemInsertedBlankPage, value);
 }
+
+// Model field 81: a table of 8-byte entries (first word the tolerance) or null, and a
+// value-or-setting.
+struct AspectToleranceEntry {
+  LONG tolerance;
+  LONG reserved;
+};
+struct AspectToleranceRecord {
+  const AspectToleranceEntry* table;
+  ValueOrSetting value;
+};
+
+LONG pdlGetAspectTolerance(CompleteDevmode* settings, DriverInstance* instance) {
+  const auto* record = ModelPointer<AspectToleranceRecord>(instance, kModelFieldPathFillRecord);
+  if (!record) return 0;
+  LONG tolerance;
+  if (record->value & kSettingRegionMask) {
+    LONG value = ValueOf(instance, settings, record->value);
+    // The table has an entry for every value of the setting; a negative value has none.
+    tolerance = !record->table ? value : value >= 0 ? record->table[value].tolerance : 0;
+  } else {
+    tolerance = record->table ? 0 : LONG(record->value);
+  }
+  return tolerance >= 0 && tolerance <= 100 ? tolerance : 0;
+}

@@ -14,6 +14,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
+#include "pcl/tests/hpgl-decoder.h"
 #include "pcl/tests/raster-decoder.h"
 
 namespace {
@@ -22,12 +23,15 @@ using job_tests::JobDevice;
 using platform::engine::ClipObject;
 using platform::engine::PaletteDescription;
 using platform::engine::Translation;
+using raster_tests::DecodedGraphic;
 using raster_tests::RasterPage;
 
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr ULONG kBlack = 0x000000;
 constexpr ULONG kRed = 0x0000FF;
 const std::string kTransparentSource = "\x1b*v1N";
+// The model's feature flag that has copies cut to complex clips one rectangle at a time.
+constexpr ULONG_PTR kFeatureNoExclusiveOrClip = 0x1000;
 
 // A 1-bit engine bitmap; pixel value 1 is palette index 1.
 class MonoBitmap {
@@ -246,6 +250,7 @@ TEST(MonoBitmap, ClipRectanglesCutThePieces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VectorDevice device;
+    device.device()->featureFlags |= kFeatureNoExclusiveOrClip;
     MonoBitmap source(40, 20);
     source.Scribble();
     Translation translation(TwoColours(kWhite, kBlack), DeviceRgb());
@@ -266,6 +271,7 @@ TEST(MonoBitmap, ClipRectanglesCutThePieces) {
 
 TEST(MonoBitmap, StackedRectanglesInTwoEnumerationBatchesPrintTwice) {
   VectorDevice device;
+  device.device()->featureFlags |= kFeatureNoExclusiveOrClip;
   MonoBitmap source(200, 20);
   source.Fill(true);
   // 31 small rectangles on the top line fill the first batch but one; the stacked pair is the
@@ -284,6 +290,49 @@ TEST(MonoBitmap, StackedRectanglesInTwoEnumerationBatchesPrintTwice) {
   EXPECT_EQ(page.graphics[31].rows, 5);
   EXPECT_EQ(page.graphics[32].y, 5);
   EXPECT_EQ(page.BlackCount(), 31 + 100);
+}
+
+TEST(MonoBitmap, ACopyInsideItsComplexClipIsCutByExclusiveOr) {
+  VectorDevice device;
+  MonoBitmap source(40, 20);
+  source.Scribble();
+  Translation translation(TwoColours(kWhite, kBlack), DeviceRgb());
+  ClipObject clip({0, 0, 4000, 4000}, {{10, 2, 20, 8}, {12, 8, 30, 12}});
+  ASSERT_TRUE(CopyBits(device, source, translation.Get(), clip.Get(), {0, 0, 40, 20}, {0, 0}));
+  std::string sent = device.Sent();
+  // The piece within the clip's bounds with exclusive-or, the clip filled black, the piece again.
+  const std::string steps[] = {"\x1b*l102O", "IW10,2,30,12", "\x1b*r", "\x1b*l0O",
+                               "PM", "PM1", "PM2FP", "MC1,102", "\x1b*r"};
+  size_t at = 0;
+  for (const std::string& step : steps) {
+    size_t found = sent.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << step;
+    at = found + step.size();
+  }
+  RasterPage page(100, 100);
+  ASSERT_TRUE(page.Decode(sent)) << page.error();
+  ASSERT_EQ(page.graphics.size(), 2u);
+  for (const DecodedGraphic& graphic : page.graphics) {
+    EXPECT_EQ(graphic.x, 10);
+    EXPECT_EQ(graphic.y, 2);
+    EXPECT_EQ(graphic.width, 20);
+    EXPECT_EQ(graphic.rows, 10);
+  }
+}
+
+TEST(MonoBitmap, AComplexClipReachingOutsideTheTargetIsCutPieceByPiece) {
+  VectorDevice device;
+  MonoBitmap source(40, 20);
+  source.Fill(true);
+  Translation translation(TwoColours(kWhite, kBlack), DeviceRgb());
+  ClipObject clip({0, 0, 4000, 4000}, {{10, 2, 20, 8}, {12, 8, 60, 12}});
+  ASSERT_TRUE(CopyBits(device, source, translation.Get(), clip.Get(), {0, 0, 40, 20}, {0, 0}));
+  std::string sent = device.Sent();
+  EXPECT_EQ(sent.find("\x1b*l102O"), std::string::npos);
+  RasterPage page(100, 100);
+  ASSERT_TRUE(page.Decode(sent)) << page.error();
+  EXPECT_EQ(page.graphics.size(), 2u);
+  EXPECT_EQ(page.BlackCount(), 60 + 28 * 4);
 }
 
 TEST(MonoBitmap, AClipWithNoVisibleWidthOrHeightPrintsNothing) {
@@ -360,15 +409,34 @@ TEST(VectorBlit, ATargetThatIsNotTheDeviceSurfaceIsRefused) {
   EXPECT_EQ(device.Sent(), "");
 }
 
-TEST(VectorBlit, AFillWithoutASourceDeclinesUntilTheVectorFills) {
+TEST(VectorBlit, AFillWithoutASourceIsAVectorRectangle) {
   VectorDevice device;
-  RECTL target = {0, 0, 8, 8};
+  RECTL target = {2, 3, 10, 11};
   BRUSHOBJ brush{};
   brush.iSolidColor = 0;
-  EngSetLastError(0);
-  EXPECT_FALSE(pdlBitBlt(device.target(), nullptr, nullptr, nullptr, nullptr, &target, nullptr,
-                         nullptr, &brush, nullptr, 0xF0F0));
-  EXPECT_EQ(EngGetLastError(), 0u);
+  ASSERT_TRUE(pdlBitBlt(device.target(), nullptr, nullptr, nullptr, nullptr, &target, nullptr,
+                        nullptr, &brush, nullptr, 0xF0F0));
+  std::string sent = device.Sent();
+  EXPECT_NE(sent.find("RR8,8"), std::string::npos);
+  hpgl_tests::HpglPage page(20, 20);
+  ASSERT_TRUE(page.Decode(sent)) << page.error();
+  EXPECT_EQ(page.MarkedCount(), 64);
+  EXPECT_TRUE(page.Marked(2, 3));
+  EXPECT_TRUE(page.Marked(9, 10));
+}
+
+TEST(VectorBlit, TheDrawingOverrideOutlinesTheClip) {
+  VectorDevice device;
+  device.device()->drawOverride = {1, 72, 0x0D0D};
+  RECTL target = {0, 0, 100, 100};
+  ClipObject clip({0, 0, 4000, 4000}, {{10, 10, 50, 50}, {60, 10, 90, 50}});
+  BRUSHOBJ brush{};
+  ASSERT_TRUE(pdlBitBlt(device.target(), nullptr, nullptr, clip.Get(), nullptr, &target, nullptr,
+                        nullptr, &brush, nullptr, 0xF0F0));
+  std::string sent = device.Sent();
+  EXPECT_NE(sent.find("PW2.540"), std::string::npos);
+  EXPECT_EQ(sent.substr(sent.size() - 2), "PU");
+  EXPECT_EQ(sent.find("RR"), std::string::npos);
 }
 
 TEST(VectorBlit, TheTransparentBrushColourPrintsTheSourcesPixels) {

@@ -90,18 +90,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
       {11, CoreSlotFunction<decltype(&pdlQueryAdvanceWidths)>(table, kCoreQueryAdvanceWidths)(
                nullptr, nullptr, 0, nullptr, nullptr, 0),
        FALSE},
-      {25, CoreSlotFunction<decltype(&pdlPaint)>(table, kCorePaint)(&surface, nullptr, nullptr,
-                                                                     nullptr, 0x0D0D),
-       FALSE},
-      {26, CoreSlotFunction<decltype(&pdlStrokePath)>(table, kCoreStrokePath)(
-               &surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D),
-       FALSE},
-      {27, CoreSlotFunction<decltype(&pdlFillPath)>(table, kCoreFillPath)(
-               &surface, nullptr, nullptr, nullptr, nullptr, 0x0D0D, 0),
-       FALSE},
-      {28, CoreSlotFunction<decltype(&pdlStrokeAndFillPath)>(table, kCoreStrokeAndFillPath)(
-               &surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D, 0),
-       FALSE},
       {30, CoreSlotFunction<decltype(&pdlFontManagement)>(table, kCoreFontManagement)(
                &surface, nullptr, 1, 0, nullptr, 0, nullptr),
        0},

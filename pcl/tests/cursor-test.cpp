@@ -182,13 +182,14 @@ TEST(FillRectangle, WithAClipOrInHpglTheVectorFillDoesIt) {
     DrawingDevice device;
     platform::engine::ClipObject clip(rectangle);
     pdlFillRectangle(device.get(), &rectangle, &brush, clip.Get(), 0);
-    EXPECT_EQ(device.Take(), "\x1b*l240O");
+    EXPECT_EQ(device.Take(), "\x1b*l240O\x1b*l1R\x1b%0BPE=<" + Bytes({0xD3, 0xE7}) +
+                                 ";FT1IWRR100,50");
   }
   {
     DrawingDevice device;
     device->pdev.languageMode = LANG_HPGL2;
     pdlFillRectangle(device.get(), &rectangle, &brush, nullptr, 0);
-    EXPECT_EQ(device.Take(), "MC1,240");
+    EXPECT_EQ(device.Take(), "MC1,240PP1PE=<" + Bytes({0xD3, 0xE7}) + ";FT1IWRR100,50");
   }
 }
 

@@ -1,0 +1,127 @@
+// The tests' HP-GL/2 reader on hand-written streams: what it paints for fills, strokes, curves,
+// rectangles, clipping, colours and logical operations, and the streams it rejects.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pcl/tests/hpgl-decoder.h"
+
+using hpgl_tests::HpglPage;
+
+namespace {
+
+std::string Encoded(int v) { return hpgl_tests::EncodePE(v); }
+std::string Pair(int x, int y) { return hpgl_tests::EncodePE(x, y); }
+
+std::string MoveTo(int x, int y) { return "PE=<" + Pair(x, y) + ";"; }
+
+const std::string kEnter = "\x1b%0B";
+const std::string kLeave = "\x1b%0A";
+
+// The polygon of a rectangle drawn with PE offsets from its top-left corner.
+std::string RectanglePolygon(int left, int top, int right, int bottom) {
+  return MoveTo(left, top) + "PMPE" + Pair(right - left, 0) + Pair(0, bottom - top) +
+         Pair(left - right, 0) + Pair(0, top - bottom) + ";PM2";
+}
+
+int CountIn(const HpglPage& page, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += page.Marked(x, y);
+  return count;
+}
+
+TEST(HpglDecoder, PaintsWhatTheStreamDraws) {
+  struct Case {
+    const char* name;
+    std::string hpgl;
+    int marked;                              // marks on the whole page
+    int left, top, right, bottom, inBox;     // marks inside one box
+  };
+  const Case cases[] = {
+      {"a rectangle polygon fills its pixels, right and bottom edges open",
+       RectanglePolygon(10, 20, 110, 70) + "FP;", 5000, 10, 20, 110, 70, 5000},
+      {"RR fills from the pen by its extent", MoveTo(10, 20) + "RR100,50;", 5000, 10, 20, 110,
+       70, 5000},
+      {"the input window cuts the fill", "IW0,0,50,40;" + MoveTo(10, 20) + "RR100,50;", 800, 10,
+       20, 50, 40, 800},
+      {"IW without values restores the whole page",
+       "IW0,0,5,5;IW;" + MoveTo(0, 0) + "RR10,10;", 100, 0, 0, 10, 10, 100},
+      {"a white fill erases", MoveTo(0, 0) + "RR20,20;FT10,0;" + MoveTo(5, 5) + "RR10,10;FT1;",
+       300, 5, 5, 15, 15, 0},
+      {"PM0 starts the polygon buffer afresh",
+       RectanglePolygon(0, 0, 40, 40) + RectanglePolygon(10, 10, 30, 30) + "FP;", 400, 10, 10,
+       30, 30, 400},
+      {"PM1 starts a second sub-polygon; even-odd keeps the hole",
+       MoveTo(0, 0) + "PMPE" + Pair(40, 0) + Pair(0, 40) + Pair(-40, 0) + Pair(0, -40) + ";PM1" +
+           MoveTo(10, 10) + "PE" + Pair(20, 0) + Pair(0, 20) + Pair(-20, 0) + Pair(0, -20) +
+           ";PM2FP",
+       1200, 10, 10, 30, 30, 0},
+      {"non-zero winding fills it",
+       MoveTo(0, 0) + "PMPE" + Pair(40, 0) + Pair(0, 40) + Pair(-40, 0) + Pair(0, -40) + ";PM1" +
+           MoveTo(10, 10) + "PE" + Pair(20, 0) + Pair(0, 20) + Pair(-20, 0) + Pair(0, -20) +
+           ";PM2FP1",
+       1600, 10, 10, 30, 30, 400},
+      {"a thin stroke marks the pixels from end to end",
+       "PW0.043;" + MoveTo(0, 5) + "PE" + Pair(10, 0) + ";PU;", 11, 0, 5, 11, 6, 11},
+      {"a pen-up point inside PE draws nothing",
+       "PW0.043;" + MoveTo(0, 5) + "PE<" + Pair(10, 0) + Pair(0, 3) + ";PU;", 4, 10, 5, 11, 9,
+       4},
+      {"a wide stroke covers its width", "PW0.254;" + MoveTo(10, 10) + "PE" + Pair(20, 0) + ";",
+       0, 10, 8, 31, 13, 105},
+      {"a straight Bezier curve draws the line",
+       "PW0.043;" + MoveTo(0, 0) + "PDBZ10,0,20,0,30,0;PU;", 31, 0, 0, 31, 1, 31},
+      {"a white screen erases a stroke",
+       MoveTo(0, 0) + "RR20,20;PW0.043;SV1,0;" + MoveTo(0, 5) + "PE" + Pair(19, 0) + ";SV0;",
+       380, 0, 5, 20, 6, 0},
+      {"an inverting merge clears what a second fill covers",
+       "MC1,85;" + MoveTo(0, 0) + "RR10,10;RR10,5;MC0;", 50, 0, 5, 10, 10, 50},
+      {"EP edges the polygon buffer",
+       "PW0.043;" + RectanglePolygon(0, 0, 10, 10) + "EP;", 40, 0, 0, 11, 11, 40},
+      {"fractional PE data is scaled",
+       "PE>" + Encoded(1) + "=<" + Pair(20, 20) + ";RR10,10;", 100, 10, 10, 20, 20, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HpglPage page(200, 100);
+    ASSERT_TRUE(page.Decode("\x1b" "E" + kEnter + "IN;" + c.hpgl + kLeave)) << page.error();
+    if (c.marked) {
+      EXPECT_EQ(page.MarkedCount(), c.marked);
+    }
+    EXPECT_EQ(CountIn(page, c.left, c.top, c.right, c.bottom), c.inBox);
+  }
+}
+
+TEST(HpglDecoder, ReadsOnlyTheHpglParts) {
+  // PCL data that looks like HP-GL/2 is skipped, with the bytes of a transfer.
+  std::string fake = kEnter + "RR5,5";
+  std::string stream = "\x1b*b" + std::to_string(fake.size()) + "W" + fake + "RR9,9;" + kEnter +
+                       MoveTo(1, 1) + "RR2,2;" + "\x1b%1A" + "RR50,50;" + "\x1b%1B" + "FT1;";
+  HpglPage page(100, 100);
+  ASSERT_TRUE(page.Decode(stream)) << page.error();
+  EXPECT_EQ(page.MarkedCount(), 4);
+  EXPECT_EQ(page.Row(1).substr(0, 4), ".##.");
+  EXPECT_EQ(page.commands, (std::vector<std::string>{"PE", "RR", "FT"}));
+}
+
+TEST(HpglDecoder, RejectsBrokenStreams) {
+  const struct {
+    const char* name;
+    std::string stream;
+  } cases[] = {
+      {"a PE cut off by the end", kEnter + "PE=<" + Encoded(5)},
+      {"a PE cut off by an escape", kEnter + "PE" + Encoded(5) + kLeave},
+      {"a stray byte in PE", kEnter + "PE" + Encoded(5) + "!" + Encoded(5) + ";"},
+      {"an undefined fill kind", kEnter + "FT7;"},
+      {"an odd number of coordinates", kEnter + "PD1,2,3;"},
+      {"a transfer longer than the stream", "\x1b*b10Wabc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HpglPage page(10, 10);
+    EXPECT_FALSE(page.Decode(c.stream));
+    EXPECT_FALSE(page.error().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// A small HP-GL/2 reader for tests: it follows the HP-GL/2 parts of a printer stream (entered
+// with "\e%0B" or "\e%1B", left with "\e%0A" or "\e%1A"; the PCL in between is skipped) and
+// paints what they draw onto a 1-bit page in device pixels, one user unit being one pixel with y
+// growing down the page, as the core's scaling sets it up.
+//
+// What it draws: pen moves and lines (PU, PD, PA, PR, PE with its absolute "=", pen-up "<",
+// fractional ">" and 7-bit "7" flags), Bézier curves (BZ, BR), the polygon buffer (PM0, PM1, PM2,
+// filled by FP even-odd or FP1 non-zero winding, edged by EP), rectangles (RR, RQ, RA, ER, EA),
+// clipped by the input window (IW). Pen widths come from PW in millimetres; line types and line
+// attributes are recorded but lines are drawn solid with round ends. Colours are only "marks" or
+// "white": FT and SV pick white for "FT10,0" / "SV1,0" and marks for every other fill or
+// screen. MC1,rop combines the drawing with the page by the logical operation (the drawing being
+// a black source of the chosen colour); MC0 is the default copy.
+//
+// Sampling: a fill marks the pixels whose centres (x + 0.5, y + 0.5) lie inside it, so the
+// polygon of a rectangle {l, t, r, b} marks columns l to r - 1 and rows t to b - 1. A line of a
+// pen narrower than 1.5 pixels marks the pixels it passes (from pixel to pixel); a wider line
+// marks the pixels whose centres lie within half the width of it.
+#ifndef VELMAR_PCL_TESTS_HPGL_DECODER_H
+#define VELMAR_PCL_TESTS_HPGL_DECODER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hpgl_tests {
+
+// A number in the 8-bit PE encoding, and a pair of them, for the streams tests expect or write.
+std::string EncodePE(int value);
+std::string EncodePE(int x, int y);
+
+class HpglPage {
+ public:
+  HpglPage(int width, int height, int dpi = 600);
+
+  // Reads `stream`; false with a description in error() when its HP-GL/2 is not well formed (a
+  // PE number or command cut off by the end of the stream or an escape, an unknown fill kind).
+  bool Decode(const std::string& stream);
+  const std::string& error() const { return error_; }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool Marked(int x, int y) const;
+  // One page row: '#' for a mark, '.' for white.
+  std::string Row(int y) const;
+  int MarkedCount() const;
+
+  // Every HP-GL/2 command read, as its two upper-case letters, in order.
+  std::vector<std::string> commands;
+
+ private:
+  struct Point {
+    double x = 0;
+    double y = 0;
+  };
+  // A point of the polygon buffer; `down` says whether the edge that reaches it is drawn by EP.
+  struct PolygonPoint {
+    Point at;
+    bool down = true;
+  };
+  using SubPolygon = std::vector<PolygonPoint>;
+
+  bool Fail(const std::string& why);
+  bool DecodeHpgl(const uint8_t* bytes, size_t size, size_t* at);
+  bool Command(const std::string& name, const std::vector<double>& values);
+  bool PolylineEncoded(const uint8_t* bytes, size_t size, size_t* at);
+  void ResetState();
+
+  // The pen goes to `to` (pen up or down); a drawn move strokes or, in polygon mode, records.
+  void PenTo(const Point& to, bool down);
+  void Bezier(const Point& c1, const Point& c2, const Point& end);
+  void StartPolygon();
+  void ClosePolygonPart();
+  void FillPolygons(const std::vector<SubPolygon>& polygons, bool winding, bool white);
+  void EdgePolygons(const std::vector<SubPolygon>& polygons);
+  void Rectangle(const Point& corner, bool fill);
+  void StrokeSegment(const Point& from, const Point& to);
+  void Paint(int x, int y, bool white);
+  bool InWindow(int x, int y) const;
+
+  int width_;
+  int height_;
+  int dpi_;
+  std::vector<uint8_t> pixels_;  // one byte per pixel, 1 = marked
+  std::string error_;
+
+  // Printer state.
+  Point pen_;
+  bool penDown_ = false;
+  bool relative_ = false;  // PR in force
+  double penWidth_ = 0;    // pixels
+  bool fillWhite_ = false;
+  bool screenWhite_ = false;
+  int mergeCode_ = 252;
+  int windowLeft_ = 0, windowTop_ = 0, windowRight_ = 0, windowBottom_ = 0;
+  bool windowSet_ = false;
+  bool polygonMode_ = false;
+  std::vector<SubPolygon> polygons_;  // the polygon buffer
+  bool subPolygonOpen_ = false;       // the last sub-polygon takes further points
+};
+
+}  // namespace hpgl_tests
+
+#endif
