@@ -364,6 +364,12 @@ PathObject Circle(LONG cx, LONG cy, LONG r) {
 // Two pieces of the page, so that a clip of them is DC_COMPLEX.
 ClipObject ComplexClip() { return ClipObject({0, 0, 64, 48}, {{0, 0, 64, 20}, {8, 20, 40, 48}}); }
 
+BOOL FillCircleUnderComplexClip(const PathFunctions& f, SURFOBJ* surface, BRUSHOBJ* brush) {
+  PathObject circle = Circle(30, 24, 20);
+  ClipObject clip = ComplexClip();
+  return f.fill(surface, circle.Get(), clip.Get(), brush, nullptr, R2_COPYPEN, FP_ALTERNATEMODE);
+}
+
 LineDescription Wide(FLOATL width) {
   LineDescription wide;
   wide.flags = LA_GEOMETRIC;
@@ -468,12 +474,7 @@ TEST(DeclinedPaths, ADeclinedPaintGoesToDrvBitBltWithTheRegionAsAComplexClip) {
   DispatchFixtureSettings settings;
   settings.hooks = HOOK_FILLPATH | HOOK_PAINT | HOOK_BITBLT;
   settings.declines = HOOK_FILLPATH | HOOK_PAINT;
-  PageDrawing draw = [&](const PathFunctions& f, SURFOBJ* surface, BRUSHOBJ* brush) {
-    PathObject circle = Circle(30, 24, 20);
-    ClipObject clip = ComplexClip();
-    return f.fill(surface, circle.Get(), clip.Get(), brush, nullptr, R2_COPYPEN,
-                  FP_ALTERNATEMODE);
-  };
+  PageDrawing draw = FillCircleUnderComplexClip;
   BOOL drawn = FALSE;
   std::vector<BYTE> page = DrivenPage(settings, draw, &drawn);
   EXPECT_TRUE(drawn);
@@ -524,12 +525,7 @@ TEST(DeclinedPaths, AFailureOnTheWayIsReturnedAsItIs) {
   settings.hooks = HOOK_FILLPATH | HOOK_PAINT | HOOK_BITBLT;
   settings.declines = HOOK_FILLPATH;
   settings.failures = HOOK_PAINT;
-  PageDrawing draw = [&](const PathFunctions& f, SURFOBJ* surface, BRUSHOBJ* brush) {
-    PathObject circle = Circle(30, 24, 20);
-    ClipObject clip = ComplexClip();
-    return f.fill(surface, circle.Get(), clip.Get(), brush, nullptr, R2_COPYPEN,
-                  FP_ALTERNATEMODE);
-  };
+  PageDrawing draw = FillCircleUnderComplexClip;
   BOOL drawn = TRUE;
   std::vector<BYTE> page = DrivenPage(settings, draw, &drawn);
   EXPECT_FALSE(drawn);
