@@ -1,6 +1,7 @@
 // The engine's drawing dispatch: each call goes to the driver when the target surface (or, for
 // a blit from a device, the source) hooks it, to the engine's own function when the driver
-// declines or nothing hooks it, and into the page's record on a banding surface.
+// declines a blit or paint or nothing hooks it, and into the page's record on a banding surface.
+// The path operations are performed in dispatch-paths.cpp.
 #include <windows.h>
 #include <winddi.h>
 
@@ -12,44 +13,15 @@
 namespace platform::engine {
 namespace {
 
-// The driver function of an operation the surface hooks; null when the surface does not hook
-// it, belongs to no device, or its driver does not publish the function. `keep` holds the
-// driver while it is called.
-template <class Function>
-Function Hooked(SURFOBJ* surface, FLONG hook, ULONG index, std::shared_ptr<DriverImage>* keep) {
-  if (!surface || !surface->hsurf) return nullptr;
-  SurfaceState state;
-  if (!QuerySurfaceState(surface->hsurf, &state) || !(state.hooks & hook) || !state.device)
-    return nullptr;
-  auto device = LookupEngineObject<DeviceRecord>(state.device);
-  if (!device) return nullptr;
-  *keep = device->driver;
-  return *keep ? (*keep)->Get<Function>(index) : nullptr;
-}
-
-// Calls the driver when there is one; its FALSE without a last error is a decline, which the
-// engine's function answers.
+// Calls the driver when there is one; its decline is answered by the engine's function.
 template <class Function, class DriverCall, class EngineCall>
 BOOL DriverOrEngine(Function function, DriverCall driver, EngineCall engine) {
   if (function) {
-    SetLastError(ERROR_SUCCESS);
-    if (driver(function)) return TRUE;
-    if (GetLastError() != ERROR_SUCCESS) return FALSE;
+    DriverAnswer answer = AskDriver([&] { return driver(function); });
+    if (answer != DriverAnswer::Declined) return answer == DriverAnswer::Done;
   }
   return engine();
 }
-
-// An origin relative to the band, for the engine's own drawing on the band's bitmap.
-struct BandOrigin {
-  POINTL value;
-  POINTL* pointer;
-  BandOrigin(POINTL* given, POINTL band) : value{}, pointer(given) {
-    if (given && (band.x || band.y)) {
-      value = {given->x - band.x, given->y - band.y};
-      pointer = &value;
-    }
-  }
-};
 
 BOOL Invalid() {
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -126,58 +98,6 @@ BOOL PerformPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush
       [&] {
         BandOrigin origin(brushOrigin, band);
         return EngPaint(target, clip, brush, origin.pointer, mix);
-      });
-}
-
-BOOL PerformStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
-                       BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix,
-                       POINTL band) {
-  std::shared_ptr<DriverImage> keep;
-  auto function =
-      Hooked<PFN_DrvStrokePath>(target, HOOK_STROKEPATH, INDEX_DrvStrokePath, &keep);
-  return DriverOrEngine(
-      function,
-      [&](PFN_DrvStrokePath stroke) {
-        return stroke(target, path, clip, transform, brush, brushOrigin, line, mix);
-      },
-      [&] {
-        BandOrigin origin(brushOrigin, band);
-        return EngStrokePath(target, path, clip, transform, brush, origin.pointer, line, mix);
-      });
-}
-
-BOOL PerformFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
-                     POINTL* brushOrigin, MIX mix, FLONG options, POINTL band) {
-  std::shared_ptr<DriverImage> keep;
-  auto function = Hooked<PFN_DrvFillPath>(target, HOOK_FILLPATH, INDEX_DrvFillPath, &keep);
-  return DriverOrEngine(
-      function,
-      [&](PFN_DrvFillPath fill) {
-        return fill(target, path, clip, brush, brushOrigin, mix, options);
-      },
-      [&] {
-        BandOrigin origin(brushOrigin, band);
-        return EngFillPath(target, path, clip, brush, origin.pointer, mix, options);
-      });
-}
-
-BOOL PerformStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip,
-                              XFORMOBJ* transform, BRUSHOBJ* strokeBrush, LINEATTRS* line,
-                              BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options,
-                              POINTL band) {
-  std::shared_ptr<DriverImage> keep;
-  auto function = Hooked<PFN_DrvStrokeAndFillPath>(target, HOOK_STROKEANDFILLPATH,
-                                                   INDEX_DrvStrokeAndFillPath, &keep);
-  return DriverOrEngine(
-      function,
-      [&](PFN_DrvStrokeAndFillPath both) {
-        return both(target, path, clip, transform, strokeBrush, line, fillBrush, brushOrigin,
-                    mix, options);
-      },
-      [&] {
-        BandOrigin origin(brushOrigin, band);
-        return EngStrokeAndFillPath(target, path, clip, transform, strokeBrush, line, fillBrush,
-                                    origin.pointer, mix, options);
       });
 }
 

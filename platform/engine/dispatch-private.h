@@ -9,11 +9,58 @@
 
 #include <memory>
 
+#include <platform/engine.h>
+
+#include "engine/engine-private.h"
+
 namespace platform::engine {
+
+// The driver function of an operation the surface hooks; null when the surface does not hook
+// it, belongs to no device, or its driver does not publish the function. `keep` holds the
+// driver while it is called.
+template <class Function>
+Function Hooked(SURFOBJ* surface, FLONG hook, ULONG index, std::shared_ptr<DriverImage>* keep) {
+  if (!surface || !surface->hsurf) return nullptr;
+  SurfaceState state;
+  if (!QuerySurfaceState(surface->hsurf, &state) || !(state.hooks & hook) || !state.device)
+    return nullptr;
+  auto device = LookupEngineObject<DeviceRecord>(state.device);
+  if (!device) return nullptr;
+  *keep = device->driver;
+  return *keep ? (*keep)->Get<Function>(index) : nullptr;
+}
+
+// What a driver made of a call: done, failed (FALSE with a last error, or DDI_ERROR), or
+// declined (FALSE without a last error), which the engine answers another way.
+enum class DriverAnswer { Done, Failed, Declined };
+template <class Call>
+DriverAnswer AskDriver(Call call) {
+  SetLastError(ERROR_SUCCESS);
+  BOOL result = call();
+  if (result == static_cast<BOOL>(DDI_ERROR)) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+    return DriverAnswer::Failed;
+  }
+  if (result) return DriverAnswer::Done;
+  return GetLastError() != ERROR_SUCCESS ? DriverAnswer::Failed : DriverAnswer::Declined;
+}
+
+// An origin relative to the band, for the engine's own drawing on the band's bitmap.
+struct BandOrigin {
+  POINTL value;
+  POINTL* pointer;
+  BandOrigin(POINTL* given, POINTL band) : value{}, pointer(given) {
+    if (given && (band.x || band.y)) {
+      value = {given->x - band.x, given->y - band.y};
+      pointer = &value;
+    }
+  }
+};
 
 // The operations as the dispatch performs them. `band` is the page position of the target's top
 // left pixel: (0, 0) outside banding. The driver gets the brush and halftone origins as given
-// (page-relative); the engine's own functions get them relative to the band.
+// (page-relative); the engine's own functions get them relative to the band. A path operation
+// the driver declines is answered as the platform does (dispatch-paths.cpp).
 BOOL PerformBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                    XLATEOBJ* translation, RECTL* targetRectangle, POINTL* sourcePoint,
                    POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4,

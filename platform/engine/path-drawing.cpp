@@ -18,11 +18,8 @@ BOOL Invalid() {
 
 BOOL Fill(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip, BRUSHOBJ* brush,
           POINTL* brushOrigin, MIX mix, FLONG options) {
-  Outline outline;
-  outline.AddFigures(figures);
   std::vector<Span> spans;
-  if (!outline.Fill(DrawableArea(surface, clip), (options & FP_WINDINGMODE) != 0, &spans))
-    return FALSE;
+  if (!FillSpans(surface, figures, clip, options, &spans)) return FALSE;
   return PaintSpans(surface, std::move(spans), clip, brush, brushOrigin, mix);
 }
 
@@ -30,19 +27,40 @@ BOOL Stroke(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
             XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line,
             MIX mix) {
   std::vector<Span> spans;
-  if (line->fl & LA_GEOMETRIC) {
-    std::vector<Outline> outlines;
-    if (!GeometricStroke(figures, transform, *line, &outlines)) return FALSE;
-    RECTL area = DrawableArea(surface, clip);
-    for (const Outline& outline : outlines)
-      if (!outline.Fill(area, true, &spans)) return FALSE;
-  } else {
-    CosmeticStroke(figures, line, SurfaceStyleSteps(surface), &spans);
-  }
+  if (!StrokeSpans(surface, figures, clip, transform, line, &spans)) return FALSE;
   return PaintSpans(surface, std::move(spans), clip, brush, brushOrigin, mix);
 }
 
 }  // namespace
+
+bool FillSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
+               FLONG options, std::vector<Span>* spans) {
+  Outline outline;
+  outline.AddFigures(figures);
+  return outline.Fill(DrawableArea(surface, clip), (options & FP_WINDINGMODE) != 0, spans);
+}
+
+bool StrokeSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
+                 XFORMOBJ* transform, LINEATTRS* line, std::vector<Span>* spans) {
+  if (!(line->fl & LA_GEOMETRIC)) {
+    CosmeticStroke(figures, line, SurfaceStyleSteps(surface), spans);
+    return true;
+  }
+  std::vector<Outline> outlines;
+  if (!GeometricStroke(figures, transform, *line, &outlines)) return false;
+  RECTL area = DrawableArea(surface, clip);
+  for (const Outline& outline : outlines)
+    if (!outline.Fill(area, true, spans)) return false;
+  return true;
+}
+
+bool WidenFigures(const std::vector<Figure>& figures, XFORMOBJ* transform,
+                  const LINEATTRS& line, std::vector<Figure>* widened) {
+  std::vector<Outline> outlines;
+  if (!GeometricStroke(figures, transform, line, &outlines)) return false;
+  for (const Outline& outline : outlines) outline.AppendFigures(widened);
+  return true;
+}
 
 StyleSteps SurfaceStyleSteps(SURFOBJ* surface) {
   StyleSteps steps;

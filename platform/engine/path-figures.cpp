@@ -87,4 +87,27 @@ std::vector<PointD> FlattenFigure(const Figure& figure, double tolerance) {
   return points;
 }
 
+bool HasCurves(const std::vector<Figure>& figures) {
+  for (const Figure& figure : figures)
+    for (bool curve : figure.curve)
+      if (curve) return true;
+  return false;
+}
+
+std::vector<Figure> FlattenFigures(const std::vector<Figure>& figures, double tolerance) {
+  std::vector<Figure> flattened;
+  for (const Figure& figure : figures) {
+    Figure lines;
+    lines.closed = figure.closed;
+    lines.resetStyle = figure.resetStyle;
+    for (const PointD& point : FlattenFigure(figure, tolerance)) {
+      lines.points.push_back({static_cast<FIX>(std::lround(point.x * 16)),
+                              static_cast<FIX>(std::lround(point.y * 16))});
+      lines.curve.push_back(false);
+    }
+    flattened.push_back(std::move(lines));
+  }
+  return flattened;
+}
+
 }  // namespace platform::engine

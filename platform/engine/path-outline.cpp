@@ -5,6 +5,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/path-private.h"
@@ -99,6 +100,86 @@ void Outline::AddFigures(const std::vector<Figure>& figures) {
     }
   }
   BeginContour();
+}
+
+void Outline::AppendFigures(std::vector<Figure>* figures) const {
+  struct Point {
+    double x, y;  // 26.6
+  };
+  auto mid = [](const Point& a, const Point& b) { return Point{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  std::vector<size_t> ends = contourEnds_;
+  if (ends.empty() || ends.back() != points_.size()) ends.push_back(points_.size());
+  size_t begin = 0;
+  for (size_t end : ends) {
+    if (end <= begin) continue;
+    auto pointAt = [&](size_t at) { return Point{double(points_[at].x), double(points_[at].y)}; };
+    auto tagAt = [&](size_t at) { return FT_CURVE_TAG(tags_[at]); };
+    // The contour from a point on it round to that point again: its first point, or when that
+    // is a conic control point the last point (or the midpoint of the two controls).
+    std::vector<size_t> order;
+    Point start;
+    if (tagAt(begin) != FT_CURVE_TAG_CONIC) {
+      start = pointAt(begin);
+      for (size_t at = begin + 1; at < end; ++at) order.push_back(at);
+    } else if (tagAt(end - 1) != FT_CURVE_TAG_CONIC) {
+      start = pointAt(end - 1);
+      for (size_t at = begin; at + 1 < end; ++at) order.push_back(at);
+    } else {
+      start = mid(pointAt(begin), pointAt(end - 1));
+      for (size_t at = begin; at < end; ++at) order.push_back(at);
+    }
+    begin = end;
+
+    Figure figure;
+    figure.closed = true;
+    auto add = [&](const Point& p, bool curve) {
+      figure.points.push_back({static_cast<FIX>(std::lround(p.x / 4)),
+                               static_cast<FIX>(std::lround(p.y / 4))});
+      figure.curve.push_back(curve);
+    };
+    // The points after the start, then the start itself to close the contour.
+    auto next = [&](size_t index, int* tag) {
+      if (index < order.size()) {
+        *tag = tagAt(order[index]);
+        return pointAt(order[index]);
+      }
+      *tag = FT_CURVE_TAG_ON;
+      return start;
+    };
+    add(start, false);
+    Point current = start;
+    for (size_t index = 0; index <= order.size();) {
+      int tag;
+      Point point = next(index++, &tag);
+      if (tag == FT_CURVE_TAG_CONIC) {
+        // A quadratic arc to the next point on the outline (implied midway between two
+        // controls), raised to a cubic curve.
+        int after;
+        Point to = next(index, &after);
+        if (after == FT_CURVE_TAG_CONIC)
+          to = mid(point, to);
+        else
+          ++index;
+        add({current.x + (point.x - current.x) * 2 / 3, current.y + (point.y - current.y) * 2 / 3},
+            true);
+        add({to.x + (point.x - to.x) * 2 / 3, to.y + (point.y - to.y) * 2 / 3}, true);
+        add(to, true);
+        current = to;
+      } else if (tag == FT_CURVE_TAG_CUBIC && index < order.size()) {
+        int secondTag, endTag;
+        Point second = next(index++, &secondTag);
+        Point to = next(index++, &endTag);
+        add(point, true);
+        add(second, true);
+        add(to, true);
+        current = to;
+      } else {
+        add(point, false);
+        current = point;
+      }
+    }
+    figures->push_back(std::move(figure));
+  }
 }
 
 bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) const {

@@ -42,6 +42,12 @@ struct PointD {
 // A figure's points with its curves replaced by lines no farther than `tolerance` from them.
 std::vector<PointD> FlattenFigure(const Figure& figure, double tolerance);
 
+// Whether any figure has a Bezier curve.
+bool HasCurves(const std::vector<Figure>& figures);
+
+// The figures with their curves replaced by lines no farther than `tolerance` pixels from them.
+std::vector<Figure> FlattenFigures(const std::vector<Figure>& figures, double tolerance);
+
 // A path object of the figures moved by `offset` (28.4). Figures after the first restart the
 // line style, as every path object's do.
 std::unique_ptr<PathObject> PathFromFigures(const std::vector<Figure>& figures, POINTFIX offset);
@@ -59,6 +65,13 @@ std::vector<RECTL> ClipRectangles(CLIPOBJ* clip, const RECTL& area);
 // The pixels a drawing may touch: the surface's, within the clip's bounds unless the clip is
 // null or DC_TRIVIAL. May be empty.
 RECTL DrawableArea(SURFOBJ* surface, CLIPOBJ* clip);
+
+// The pixels of the spans (in any order, overlapping or not) inside the clip and the surface, as
+// rectangles that do not overlap; empty when no pixel is left.
+std::vector<RECTL> SpanRegion(SURFOBJ* surface, std::vector<Span> spans, CLIPOBJ* clip);
+
+// The bounding box of rectangles (at least one).
+RECTL RegionBounds(const std::vector<RECTL>& rectangles);
 
 // Paints the spans (in any order, overlapping or not) inside the clip with the brush and mix
 // through EngPaint, each pixel once. TRUE when there is nothing to paint.
@@ -78,6 +91,9 @@ class Outline {
   // Every figure of a path, each closed.
   void AddFigures(const std::vector<Figure>& figures);
   bool Empty() const { return points_.empty(); }
+  // Each contour as a closed figure of lines and cubic curves in 28.4 (conic arcs raised to
+  // cubic curves), appended to `figures`.
+  void AppendFigures(std::vector<Figure>* figures) const;
 
   // The spans of the covered pixels inside `area`, by the winding rule or the alternate rule;
   // false with the last error set when the outline cannot be rendered.
@@ -110,6 +126,21 @@ void CosmeticStroke(const std::vector<Figure>& figures, LINEATTRS* line, StyleSt
 // rule. False with the last error set when the lines cannot be outlined.
 bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform,
                      const LINEATTRS& line, std::vector<Outline>* outlines);
+
+// The pixels the engine's own drawing of the figures covers inside the surface and the clip's
+// bounds (not yet cut by a complex clip): a fill by the rule of the fill options, a stroke by
+// the line attributes (a cosmetic stroke writes its final style state back to them). False
+// with the last error set when they cannot be computed.
+bool FillSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
+               FLONG options, std::vector<Span>* spans);
+bool StrokeSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
+                 XFORMOBJ* transform, LINEATTRS* line, std::vector<Span>* spans);
+
+// Geometric lines along the figures widened into the closed figures of their outline, which
+// cover the lines' pixels when filled by the winding rule. False with the last error set when
+// the lines cannot be outlined.
+bool WidenFigures(const std::vector<Figure>& figures, XFORMOBJ* transform,
+                  const LINEATTRS& line, std::vector<Figure>* widened);
 
 }  // namespace platform::engine
 

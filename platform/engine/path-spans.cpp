@@ -108,21 +108,31 @@ RECTL DrawableArea(SURFOBJ* surface, CLIPOBJ* clip) {
   return Intersect(area, area);
 }
 
-BOOL PaintSpans(SURFOBJ* surface, std::vector<Span> spans, CLIPOBJ* clip, BRUSHOBJ* brush,
-                POINTL* brushOrigin, MIX mix) {
+std::vector<RECTL> SpanRegion(SURFOBJ* surface, std::vector<Span> spans, CLIPOBJ* clip) {
   RECTL area = DrawableArea(surface, clip);
   Normalize(&spans, area);
-  if (spans.empty()) return TRUE;
   std::vector<RECTL> pieces;
+  if (spans.empty()) return pieces;
   for (const RECTL& rectangle : ClipRectangles(clip, area)) CutSpans(spans, rectangle, &pieces);
-  if (pieces.empty()) return TRUE;
-  RECTL bounds = pieces.front();
-  for (const RECTL& piece : pieces) {
+  return pieces;
+}
+
+RECTL RegionBounds(const std::vector<RECTL>& rectangles) {
+  RECTL bounds = rectangles.front();
+  for (const RECTL& piece : rectangles) {
     bounds.left = std::min(bounds.left, piece.left);
     bounds.top = std::min(bounds.top, piece.top);
     bounds.right = std::max(bounds.right, piece.right);
     bounds.bottom = std::max(bounds.bottom, piece.bottom);
   }
+  return bounds;
+}
+
+BOOL PaintSpans(SURFOBJ* surface, std::vector<Span> spans, CLIPOBJ* clip, BRUSHOBJ* brush,
+                POINTL* brushOrigin, MIX mix) {
+  std::vector<RECTL> pieces = SpanRegion(surface, std::move(spans), clip);
+  if (pieces.empty()) return TRUE;
+  RECTL bounds = RegionBounds(pieces);
   ClipObject region(bounds, std::move(pieces));
   return EngPaint(surface, region.Get(), brush, brushOrigin, mix);
 }
