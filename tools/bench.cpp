@@ -371,24 +371,27 @@ std::string PostScriptString(const std::string& text) {
 std::string GhostscriptProgram(const std::string& imagePath, const tools::PnmImage& image,
                                size_t headerLength, int left, int top, int pages) {
   bool bitmap = image.kind == tools::PnmKind::Bitmap;
-  char text[2048];
-  snprintf(text, sizeof text,
-           "%%!PS\n"
-           "<< /PageSize [612 792] >> setpagedevice\n"
-           "/source %s (r) file def\n"
-           "/width %d def /height %d def\n"
-           "%d {\n"
-           "  source 0 setfileposition source %zu string readstring pop pop\n"
-           "  gsave /DeviceGray setcolorspace\n"
-           "  %d 600 div 72 mul 792 %d height add 600 div 72 mul sub translate\n"
-           "  width 600 div 72 mul height 600 div 72 mul scale\n"
-           "  << /ImageType 1 /Width width /Height height /BitsPerComponent %d\n"
-           "     /Decode %s /ImageMatrix [width 0 0 height neg 0 height]\n"
-           "     /DataSource source >> image\n"
-           "  grestore showpage\n"
-           "} repeat\n",
-           PostScriptString(imagePath).c_str(), image.width, image.height, pages, headerLength,
-           left, top, bitmap ? 1 : 8, bitmap ? "[1 0]" : "[0 1]");
+  constexpr char kProgramText[] =
+      "%%!PS\n"
+      "<< /PageSize [612 792] >> setpagedevice\n"
+      "/source %s (r) file def\n"
+      "/width %d def /height %d def\n"
+      "%d {\n"
+      "  source 0 setfileposition source %zu string readstring pop pop\n"
+      "  gsave /DeviceGray setcolorspace\n"
+      "  %d 600 div 72 mul 792 %d height add 600 div 72 mul sub translate\n"
+      "  width 600 div 72 mul height 600 div 72 mul scale\n"
+      "  << /ImageType 1 /Width width /Height height /BitsPerComponent %d\n"
+      "     /Decode %s /ImageMatrix [width 0 0 height neg 0 height]\n"
+      "     /DataSource source >> image\n"
+      "  grestore showpage\n"
+      "} repeat\n";
+  std::string path = PostScriptString(imagePath);
+  std::string text(sizeof kProgramText + path.size() + 256, '\0');
+  int length = snprintf(text.data(), text.size(), kProgramText, path.c_str(), image.width,
+                        image.height, pages, headerLength, left, top, bitmap ? 1 : 8,
+                        bitmap ? "[1 0]" : "[0 1]");
+  text.resize(length > 0 ? static_cast<size_t>(length) : 0);
   return text;
 }
 
