@@ -80,6 +80,14 @@ long long FileSize(const std::string& path) {
   return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 
+// Makes the directory and those it lies in, where they are missing.
+void MakeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0777);
+  mkdir(path.c_str(), 0777);
+}
+
 bool WriteHostFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << bytes;
@@ -586,7 +594,7 @@ int main(int argc, char** argv) {
     return Usage("the root and the output directory are needed (--root DIR --out-dir DIR)");
   // The port and Ghostscript are given absolute paths.
   char resolved[PATH_MAX];
-  mkdir(bench.outputDirectory.c_str(), 0777);
+  MakeDirectories(bench.outputDirectory);
   if (!realpath(bench.outputDirectory.c_str(), resolved))
     return Fail("cannot use the output directory " + bench.outputDirectory);
   bench.outputDirectory = single.outputDirectory = resolved;
