@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,71 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
     printf("printer \"%s\" (%s) on %s, writing %s\n", Utf16ToUtf8(printer).c_str(),
            Utf16ToUtf8(model).c_str(), Utf16ToUtf8(kPortName).c_str(), portFile.c_str());
   return 0;
+}
+
+bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup) {
+  HANDLE handle = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, &defaults)) return false;
+  DWORD needed = 0;
+  GetPrinterW(handle, 2, nullptr, 0, &needed);
+  std::vector<BYTE> block(needed);
+  bool read = needed && GetPrinterW(handle, 2, block.data(), needed, &needed);
+  DWORD error = GetLastError();
+  ClosePrinter(handle);
+  if (!read) {
+    SetLastError(error);
+    return false;
+  }
+  const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
+  if (info.pDevMode && info.pDevMode->dmSize >= sizeof(DEVMODEW)) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(info.pDevMode);
+    setup->devMode.assign(bytes, bytes + info.pDevMode->dmSize + info.pDevMode->dmDriverExtra);
+  } else {
+    setup->devMode.assign(sizeof(DEVMODEW), 0);
+    auto* devMode = reinterpret_cast<DEVMODEW*>(setup->devMode.data());
+    size_t length = printer.size() < CCHDEVICENAME - 1 ? printer.size() : CCHDEVICENAME - 1;
+    memcpy(devMode->dmDeviceName, printer.data(), length * sizeof(char16_t));
+    devMode->dmSpecVersion = DM_SPECVERSION;
+    devMode->dmSize = sizeof(DEVMODEW);
+  }
+  setup->port = info.pPortName ? info.pPortName : u"";
+  setup->portFile = platform::FilePortHostPath(setup->port);
+  return true;
+}
+
+bool PrintDocument(const std::u16string& printer, const DEVMODEW* devMode,
+                   const std::u16string& documentName,
+                   const std::function<bool(HDC dc, int page)>& drawPage,
+                   const std::function<bool(int printed)>& anotherPage, std::string* failure) {
+  HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, devMode);
+  if (!dc) {
+    *failure = "cannot open a device context on the printer";
+    return false;
+  }
+  DOCINFOW document{sizeof(DOCINFOW), documentName.c_str(), nullptr, nullptr, 0};
+  // Each step in turn; the first that fails names itself.
+  bool open = StartDocW(dc, &document) > 0;
+  const char* failed = open ? nullptr : "the document did not start";
+  for (int page = 0; !failed && (page == 0 || anotherPage(page)); ++page) {
+    if (StartPage(dc) <= 0)
+      failed = "a page did not start";
+    else if (!drawPage(dc, page))
+      failed = "a page was not drawn";
+    else if (EndPage(dc) <= 0)
+      failed = "a page did not end";
+  }
+  if (!failed) {
+    open = false;
+    if (EndDoc(dc) <= 0) failed = "the document did not end";
+  }
+  DWORD error = failed ? GetLastError() : 0;
+  if (open) AbortDoc(dc);
+  DeleteDC(dc);
+  if (!failed) return true;
+  *failure = failed;
+  SetLastError(error);
+  return false;
 }
 
 }  // namespace tools

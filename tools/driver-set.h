@@ -3,7 +3,11 @@
 #ifndef VELMAR_TOOLS_DRIVER_SET_H
 #define VELMAR_TOOLS_DRIVER_SET_H
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -27,6 +31,27 @@ struct DriverSetRequest {
 // port at `portFile` and adds the printer when it is missing. Messages go to stdout and stderr
 // after `program`'s name; the result is the command's exit status (0 for success).
 int InstallDriverSet(const char* program, const DriverSetRequest& request);
+
+// What an application needs of an installed printer to print on it: its DEVMODE (the public part
+// and the driver's private part, or a public one naming the printer when it has none) and its
+// port with the host file the port writes (empty for a port that is no file port).
+struct PrinterSetup {
+  std::vector<BYTE> devMode;
+  std::u16string port;
+  std::string portFile;
+};
+// False with the last error when the printer cannot be opened or read.
+bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup);
+
+// Prints a document as an application does: a device context on the printer with `devMode`, the
+// document, each page started, drawn by `drawPage` (given the page's index from 0) and ended
+// while `anotherPage` (given the pages printed so far) says one more follows, at least one page,
+// then the end of the document, with the port's last byte written. When a step fails, *failure
+// names it, a document left open is aborted and the last error is the step's.
+bool PrintDocument(const std::u16string& printer, const DEVMODEW* devMode,
+                   const std::u16string& documentName,
+                   const std::function<bool(HDC dc, int page)>& drawPage,
+                   const std::function<bool(int printed)>& anotherPage, std::string* failure);
 
 }  // namespace tools
 
