@@ -6,7 +6,7 @@
 // its peak memory is its own:
 //   velmar-bench --case PAGE MODE --root DIR --out-dir DIR [--seconds S]
 // prints one line "result pages=... seconds=... bytes=... peak=... width=... height=...
-// left=... top=... layout=printer|model" and leaves the one-page job's port bytes in OUT-DIR/PAGE-MODE.prn.
+// left=... top=..." and leaves the one-page job's port bytes in OUT-DIR/PAGE-MODE.prn.
 #include <fcntl.h>
 #include <limits.h>
 #include <malloc.h>
@@ -95,11 +95,7 @@ bool WriteHostFile(const std::string& path, const std::string& bytes) {
 }
 
 int Fail(const std::string& what, DWORD error = 0) {
-  if (error)
-    fprintf(stderr, "%s: %s (error %u)\n", kProgram, what.c_str(), error);
-  else
-    fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-  return 1;
+  return tools::ReportFailure(kProgram, what, error);
 }
 
 // ---- One case, in its own process ----------------------------------------------------------
@@ -138,16 +134,6 @@ bool PrepareDevMode(std::vector<BYTE>& bytes, LONG graphicsMode) {
   devMode->dmFields |= DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION;
   memcpy(bytes.data() + offsetof(CompleteDevmode, iGraphicsMode), &graphicsMode, 4);
   return true;
-}
-
-// Cuts a DEVMODE of the printer's to the model's own layout: the public part and the model's
-// private part, without the parts that add-on modules append to it.
-void CutToModelLayout(std::vector<BYTE>& bytes) {
-  bytes.resize(kModelDevmodeSize);
-  auto* devMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  devMode->dmDriverExtra = static_cast<WORD>(kModelDevmodeSize - kPublicDevmodeSize);
-  LONG completeSize = static_cast<LONG>(kModelCompleteSize);
-  memcpy(bytes.data() + offsetof(CompleteDevmode, iPrivateDevmodeSize), &completeSize, 4);
 }
 
 // Whether a device context of the printer renders in the mode: a raster device has 2 colours,
@@ -208,27 +194,13 @@ int RunCase(const CaseRequest& request) {
   if (!PrepareDevMode(setup.devMode, request.mode->value))
     return Fail("the printer's DEVMODE has no graphics mode");
 
-  // The printable area, which the page fills, with the graphics mode in force. When the driver
-  // does not take the mode from the printer's DEVMODE, the DEVMODE of the model's own layout is
-  // tried (and named in the result).
-  auto open = [&]() {
-    return CreateDCW(u"WINSPOOL", printer.c_str(), nullptr,
+  // The printable area, which the page fills, with the graphics mode in force.
+  HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr,
                      reinterpret_cast<const DEVMODEW*>(setup.devMode.data()));
-  };
-  HDC dc = open();
   if (!dc) return Fail("cannot open a device context on the printer", GetLastError());
-  const char* layout = "printer";
   if (!InGraphicsMode(dc, request.mode->value)) {
     DeleteDC(dc);
-    CutToModelLayout(setup.devMode);
-    layout = "model";
-    dc = open();
-    if (!dc) return Fail("cannot open a device context on the printer", GetLastError());
-    if (!InGraphicsMode(dc, request.mode->value)) {
-      DeleteDC(dc);
-      return Fail(std::string("the driver does not print in the ") + request.mode->name +
-                  " mode");
-    }
+    return Fail(std::string("the driver does not print in the ") + request.mode->name + " mode");
   }
   int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
   int left = GetDeviceCaps(dc, PHYSICALOFFSETX), top = GetDeviceCaps(dc, PHYSICALOFFSETY);
@@ -259,9 +231,8 @@ int RunCase(const CaseRequest& request) {
   unlink(timed.c_str());
   platform::AddFilePort(setup.port, setup.portFile);
 
-  printf("result pages=%d seconds=%.6f bytes=%lld peak=%lld width=%d height=%d left=%d top=%d "
-         "layout=%s\n",
-         repeated.pages, repeated.seconds, bytes, peak, width, height, left, top, layout);
+  printf("result pages=%d seconds=%.6f bytes=%lld peak=%lld width=%d height=%d left=%d top=%d\n",
+         repeated.pages, repeated.seconds, bytes, peak, width, height, left, top);
   return 0;
 }
 
@@ -329,7 +300,6 @@ struct Measure {
 struct CaseResult {
   Measure velmar;
   int width = 0, height = 0, left = 0, top = 0;
-  bool modelLayout = false;  // the mode took effect only with a DEVMODE of the model's layout
 };
 
 long long Field(const std::string& line, const char* name) {
@@ -360,7 +330,6 @@ CaseResult MeasureVelmar(const std::string& self, const BenchPageInfo& page,
   result.height = static_cast<int>(Field(line, "height"));
   result.left = static_cast<int>(Field(line, "left"));
   result.top = static_cast<int>(Field(line, "top"));
-  result.modelLayout = line.find(" layout=model") != std::string::npos;
   return result;
 }
 
@@ -479,7 +448,6 @@ int RunBench(const char* self, const BenchRequest& request) {
          "pages/s", "gs", "goal", "bytes", "gs", "goal", "peak MB", "gs", "goal");
   double memoryLimit = kBandBudgetMegabytes + kAllowanceMegabytes;
   int missed = 0, failed = 0;
-  bool modelLayout = false;
   for (const BenchPageInfo& page : tools::kBenchPages) {
     Measure ghostscript;
     bool ghostscriptRun = false;
@@ -510,10 +478,8 @@ int RunBench(const char* self, const BenchRequest& request) {
           snprintf(gsPeak, sizeof gsPeak, "%.1f", ghostscript.peakMegabytes);
       }
       if (memoryKnown) snprintf(peak, sizeof peak, "%.1f", ours.peakMegabytes);
-      modelLayout |= result.modelLayout;
-      std::string modeName = std::string(mode.name) + (result.modelLayout ? "*" : "");
       printf("%-22s %-7s| %8.2f %8s %-6s | %9lld %9s %-6s | %8s %8s %-6s\n", page.description,
-             modeName.c_str(), ours.pagesPerSecond, gsSpeed, Goal(compared, speed), ours.bytes, gsBytes,
+             mode.name, ours.pagesPerSecond, gsSpeed, Goal(compared, speed), ours.bytes, gsBytes,
              Goal(compared, bytes), peak, gsPeak, Goal(memoryKnown, memory));
       fflush(stdout);
     }
@@ -530,10 +496,6 @@ int RunBench(const char* self, const BenchRequest& request) {
          "The photo goes to both as the 8-bit grey image; each halftones it its own way.\n"
          "Port files and Ghostscript's output: %s\n",
          kBandBudgetMegabytes, kAllowanceMegabytes, request.outputDirectory.c_str());
-  if (modelLayout)
-    printf("*: the driver left the printer's DEVMODE in the other mode (it dropped its private\n"
-           "  part); the mode was set in a DEVMODE of the model's own layout, without the parts\n"
-           "  of add-on modules.\n");
   if (!request.ghostscript) printf("Ghostscript was not run (--no-ghostscript).\n");
   printf("%d goal(s) missed, %d case(s) failed.\n", missed, failed);
   return failed ? 1 : 0;

@@ -65,7 +65,8 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
   return static_cast<bool>(out);
 }
 
-// Where each file of the set comes from: DIR, or the built files of the install manifest.
+// Where each file of the set comes from: DIR, or the built files of the install manifest; empty
+// when it is not there (a file the manifest names but the build has not made yet included).
 std::string SourceOf(const std::u16string& fileName, const std::string& from) {
   std::string name = Utf16ToUtf8(fileName);
   if (!from.empty()) {
@@ -76,7 +77,8 @@ std::string SourceOf(const std::u16string& fileName, const std::string& from) {
   std::string line;
   while (std::getline(manifest, line)) {
     std::string built = line.substr(0, line.find('\t'));
-    if (platform::EqualNoCase(Utf8ToUtf16(BaseName(built)), fileName)) return built;
+    if (platform::EqualNoCase(Utf8ToUtf16(BaseName(built)), fileName))
+      return access(built.c_str(), R_OK) == 0 ? built : std::string();
   }
   return {};
 }
@@ -93,12 +95,15 @@ DWORD NameSpoolerSideModule(std::u16string printer) {
   return error;
 }
 
-int Fail(const char* program, const char* what, DWORD error) {
-  fprintf(stderr, "%s: %s (error %u)\n", program, what, error);
+}  // namespace
+
+int ReportFailure(const char* program, const std::string& what, DWORD error) {
+  if (error)
+    fprintf(stderr, "%s: %s (error %u)\n", program, what.c_str(), error);
+  else
+    fprintf(stderr, "%s: %s\n", program, what.c_str());
   return 1;
 }
-
-}  // namespace
 
 int InstallDriverSet(const char* program, const DriverSetRequest& request) {
   const std::string& root = request.root;
@@ -108,16 +113,16 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
   std::string portFile = request.portFile;
   std::string error;
   if (!platform::CreateRoot(root, &error) || !platform::OpenRoot(root, &error)) {
-    fprintf(stderr, "%s: %s\n", program, error.c_str());
-    return 1;
+    return ReportFailure(program, error);
   }
   char resolved[PATH_MAX];
   if (!realpath(platform::RootDirectory().c_str(), resolved))
-    return Fail(program, "cannot resolve the root", 0);
+    return ReportFailure(program, "cannot resolve the root");
   if (portFile.empty()) portFile = std::string(resolved) + "/output.prn";
   if (portFile[0] != '/') {
     char current[PATH_MAX];
-    if (!getcwd(current, sizeof current)) return Fail(program, "cannot resolve the port file", 0);
+    if (!getcwd(current, sizeof current))
+      return ReportFailure(program, "cannot resolve the port file");
     portFile = std::string(current) + "/" + portFile;
   }
 
@@ -135,7 +140,7 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
         platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file)
             .hostPath;
     if (target.empty() || !CopyHostFile(source, target))
-      return Fail(program, ("cannot copy " + source).c_str(), 0);
+      return ReportFailure(program, "cannot copy " + source);
     if (!request.quiet) printf("copied %s\n", Utf16ToUtf8(file).c_str());
   }
   if (!missing.empty() && !request.quiet) {
@@ -160,23 +165,23 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
     info.pDependentFiles = dependent.data();
     info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
-      return Fail(program, "cannot add the driver", GetLastError());
+      return ReportFailure(program, "cannot add the driver", GetLastError());
     if (!request.quiet) printf("driver \"%s\"\n", Utf16ToUtf8(name).c_str());
   }
 
   if (DWORD port = platform::AddFilePort(kPortName, portFile))
-    return Fail(program, "cannot add the port", port);
+    return ReportFailure(program, "cannot add the port", port);
   PRINTER_INFO_2W info{};
   info.pPrinterName = printer.data();
   info.pDriverName = model.data();
   info.pPortName = const_cast<LPWSTR>(kPortName);
   HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!added && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
-    return Fail(program, "cannot add the printer", GetLastError());
+    return ReportFailure(program, "cannot add the printer", GetLastError());
   if (added) ClosePrinter(added);
   // placeholder: the printer events set this value
   if (DWORD error = NameSpoolerSideModule(printer))
-    return Fail(program, "cannot name the spooler-side module", error);
+    return ReportFailure(program, "cannot name the spooler-side module", error);
   if (!request.quiet)
     printf("printer \"%s\" (%s) on %s, writing %s\n", Utf16ToUtf8(printer).c_str(),
            Utf16ToUtf8(model).c_str(), Utf16ToUtf8(kPortName).c_str(), portFile.c_str());

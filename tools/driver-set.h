@@ -27,6 +27,10 @@ struct DriverSetRequest {
   bool quiet = false;      // no line for each file and driver
 };
 
+// Says on stderr what failed, after `program`'s name and with the error's number when there is
+// one; the result is 1, a command's exit status for a failure.
+int ReportFailure(const char* program, const std::string& what, DWORD error = 0);
+
 // Opens (creating) the root, copies the set's files, adds each model's driver, points the file
 // port at `portFile` and adds the printer when it is missing. Messages go to stdout and stderr
 // after `program`'s name; the result is the command's exit status (0 for success).

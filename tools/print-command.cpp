@@ -71,11 +71,7 @@ int Usage(const char* problem) {
 }
 
 int Fail(const std::string& what, DWORD error = 0) {
-  if (error)
-    fprintf(stderr, "%s: %s (error %u)\n", kProgram, what.c_str(), error);
-  else
-    fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-  return 1;
+  return tools::ReportFailure(kProgram, what, error);
 }
 
 // The options that are followed by a value.
@@ -172,31 +168,6 @@ std::string OutputPath(const PrintRequest& request) {
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   mkdir(request.outputDirectory.c_str(), 0777);
   return AbsolutePath(request.outputDirectory + "/" + name + ".prn");
-}
-
-// A printer's level-2 information, in one block.
-std::vector<BYTE> PrinterInformation(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  return info;
-}
-
-// The printer's DEVMODE (public part and the driver's private part), or a public one naming the
-// printer when it has none.
-std::vector<BYTE> PrinterDevMode(const PRINTER_INFO_2W& info, const std::u16string& printer) {
-  if (info.pDevMode && info.pDevMode->dmSize >= sizeof(DEVMODEW)) {
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(info.pDevMode);
-    return std::vector<BYTE>(bytes, bytes + info.pDevMode->dmSize + info.pDevMode->dmDriverExtra);
-  }
-  std::vector<BYTE> bytes(sizeof(DEVMODEW));
-  auto* devMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  size_t length = printer.size() < CCHDEVICENAME - 1 ? printer.size() : CCHDEVICENAME - 1;
-  memcpy(devMode->dmDeviceName, printer.data(), length * sizeof(char16_t));
-  devMode->dmSpecVersion = DM_SPECVERSION;
-  devMode->dmSize = sizeof(DEVMODEW);
-  return bytes;
 }
 
 // Sets the paper an application would: the code of the model's paper of that name, as the
@@ -307,45 +278,25 @@ int Print(const PrintRequest& request) {
   std::u16string printerName = request.printer.empty() ? install.model : request.printer;
 
   // The printer's port writes OUT for this job.
-  HANDLE printer = nullptr;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  if (!OpenPrinterW(printerName.data(), &printer, &defaults))
-    return Fail("cannot open the printer", GetLastError());
-  std::vector<BYTE> infoBytes = PrinterInformation(printer);
-  ClosePrinter(printer);
-  if (infoBytes.empty()) return Fail("cannot read the printer's information", GetLastError());
-  const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(infoBytes.data());
-  std::u16string port = info.pPortName ? info.pPortName : u"";
-  if (platform::FilePortHostPath(port).empty())
-    return Fail("the printer's port " + Utf16ToUtf8(port) + " is no file port");
-  if (DWORD error = platform::AddFilePort(port, output))
+  PrinterSetup setup;
+  if (!ReadPrinterSetup(printerName, &setup))
+    return Fail("cannot read the printer's information", GetLastError());
+  if (setup.portFile.empty())
+    return Fail("the printer's port " + Utf16ToUtf8(setup.port) + " is no file port");
+  if (DWORD error = platform::AddFilePort(setup.port, output))
     return Fail("cannot point the port at " + output, error);
 
-  std::vector<BYTE> devModeBytes = PrinterDevMode(info, printerName);
-  auto* devMode = reinterpret_cast<DEVMODEW*>(devModeBytes.data());
-  if (!request.paper.empty() && !SetPaper(printerName, port, request.paper, devMode))
+  auto* devMode = reinterpret_cast<DEVMODEW*>(setup.devMode.data());
+  if (!request.paper.empty() && !SetPaper(printerName, setup.port, request.paper, devMode))
     return Fail("the printer has no paper \"" + Utf16ToUtf8(request.paper) + "\"");
   ApplyRequest(request, devMode);
 
-  HDC dc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, devMode);
-  if (!dc) return Fail("cannot open a device context on the printer", GetLastError());
   std::u16string documentName = Utf8ToUtf16(request.file.substr(request.file.rfind('/') + 1));
-  DOCINFOW document{sizeof(DOCINFOW), documentName.c_str(), nullptr, nullptr, 0};
-  // Each step in turn; the first that fails names itself, and a document it leaves open is
-  // aborted.
-  bool open = StartDocW(dc, &document) > 0;
-  const char* failed = open ? nullptr : "the document did not start";
-  if (!failed && StartPage(dc) <= 0) failed = "the page did not start";
-  if (!failed && !DrawImage(dc, image)) failed = "the image was not drawn";
-  if (!failed && EndPage(dc) <= 0) failed = "the page did not end";
-  if (!failed) {
-    open = false;
-    if (EndDoc(dc) <= 0) failed = "the document did not end";
-  }
-  DWORD error = failed ? GetLastError() : 0;
-  if (open) AbortDoc(dc);
-  DeleteDC(dc);
-  if (failed) return Fail(std::string("printing failed: ") + failed, error);
+  std::string failure;
+  if (!PrintDocument(
+          printerName, devMode, documentName, [&](HDC dc, int) { return DrawImage(dc, image); },
+          [](int) { return false; }, &failure))
+    return Fail("printing failed: " + failure, GetLastError());
 
   struct stat status {};
   long long size = stat(output.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;

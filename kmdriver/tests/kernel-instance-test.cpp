@@ -10,6 +10,7 @@
 #include <platform/engine.h>
 
 #include "kmdriver/tests/kernel-instance-fixture.h"
+#include "shared/add-on.h"
 
 using namespace kernel_tests;
 
@@ -88,19 +89,24 @@ TEST(KernelInstance, AnInstanceHoldsThePclCoreTheResourcesAndTheKernelSlots) {
   EXPECT_NE(static_cast<CoreFunctionTable*>(instance->jobFinishingTable)->slots[kCoreEnablePdev],
             nullptr);
   EXPECT_EQ(instance->jobFinishingModelRecord, descriptor->moduleFiles[kJobFinishingRow].modelData[1]);
-  // The kernel add-ons (VelmarZK, VelmarWK) are not installed: empty records, no parts.
-  EXPECT_EQ(instance->coreModuleCount, 2u);
+  // VelmarZK, outside the set, is missing: its record stays empty. VelmarWK appends the
+  // watermark's 28 document bytes, so the layout is the user-mode side's with VelmarWU.
+  ASSERT_EQ(instance->coreModuleCount, 2u);
   const CoreModuleRecord* records = CoreModuleRecords(instance);
-  for (ULONG_PTR i = 0; i < instance->coreModuleCount; ++i) {
+  for (ULONG_PTR i = 0; i < instance->coreModuleCount; ++i)
     EXPECT_EQ(records[i].kind, kCoreModuleRecordKind);
-    EXPECT_EQ(records[i].addOn, nullptr);
-  }
-  EXPECT_EQ(instance->completeSize, descriptor->completeSize);
-  EXPECT_EQ(instance->devmodeSize, descriptor->devmodeSize);
-  EXPECT_EQ(instance->runtimeOffset, descriptor->runtimeOffset);
+  EXPECT_EQ(records[0].addOn, nullptr);
+  ASSERT_NE(records[1].addOn, nullptr);
+  EXPECT_EQ(records[1].addOn->idAddOn, 6969u);
+  EXPECT_EQ(records[1].addOn->cbDevmodePart, 28u);
+  EXPECT_EQ(instance->devmodeSize, descriptor->devmodeSize + 28);
+  EXPECT_EQ(instance->runtimeOffset, descriptor->runtimeOffset + 28);
+  EXPECT_EQ(instance->completeSize, descriptor->completeSize + 28);
+  EXPECT_EQ(instance->devmodeSize, 2408u);
+  EXPECT_EQ(instance->completeSize, 7044u);
   EXPECT_EQ(reinterpret_cast<const BYTE*>(instance->defaultSettings),
             reinterpret_cast<const BYTE*>(records + instance->coreModuleCount));
-  EXPECT_EQ(instance->defaultSettings->dm.dmDriverExtra, descriptor->devmodeSize - 220);
+  EXPECT_EQ(instance->defaultSettings->dm.dmDriverExtra, instance->devmodeSize - 220);
   EXPECT_EQ(std::u16string(instance->kernelDriverFileName), u"VelmarK.DLL");
   // Kernel slots filled, user-mode-only slots empty.
   EXPECT_NE(instance->getModelField, nullptr);

@@ -37,13 +37,7 @@ std::string ReadHostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The printer, on a root without the user side's watermark add-on: the kernel side has no
-// add-on of its own, and takes the private part of a DEVMODE only in its own layout, which then
-// lacks the add-on's part.
-void AddRasterPrinter() {
-  driver_tests::RemoveDriverFile(u"VelmarWU.DLL");
-  driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name);
-}
+void AddRasterPrinter() { driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name); }
 
 // The printer's own DEVMODE with its private part, set to print `paper` at 600 dpi in raster
 // graphics mode.
