@@ -56,8 +56,17 @@ void ExchangeCaptureState(PclPdev* device) {
   ULONG foreground = device->printerState.rgbForeground;
   device->printerState.rgbForeground = capture.foreground[0];
   capture.foreground[0] = foreground;
-  // placeholder: the merge-control cache, the second foreground cache and the 16-bit state change
-  // places with their copies once the drawing code keeps them.
+  // The merge-control cache: an unknown code is kept as kUnknownMergeControl in the copy. A copy
+  // of kUnknownMergeControl or 0 (the value a raster page starts the copy with) installs an
+  // unknown code, so that the first drawing sends its logical operation again: sending it once
+  // more costs a few bytes, taking a code the printer never got would draw wrongly.
+  PclHpglState& hpgl = device->hpgl;
+  BYTE merge = hpgl.mergeCodeValid ? hpgl.mergeCode : kUnknownMergeControl;
+  hpgl.mergeCodeValid = capture.mergeControl != kUnknownMergeControl && capture.mergeControl != 0;
+  hpgl.mergeCode = hpgl.mergeCodeValid ? capture.mergeControl : 0;
+  capture.mergeControl = merge;
+  // placeholder: the second foreground cache and the 16-bit state change places with their
+  // copies once the text output keeps them.
 }
 
 }  // namespace

@@ -69,4 +69,46 @@ TEST(CaptureBuffer, PrinterDataBypassesTheCapture) {
   EXPECT_EQ(device.AllWritten(), Header(15, 0) + Header(16, 4) + "font");
 }
 
+// Capturing swaps the language mode, the foreground cache and the merge-control cache with the
+// capture's copies, and ending it swaps them back; an unknown code (or a copy of 0) installs an
+// unknown code, so that the next drawing sends its logical operation.
+TEST(CaptureBuffer, BeginAndEndExchangeThePrinterStateCaches) {
+  OutputDevice device({kRuleFails, u"VelmarS.DLL"});
+  device.Open();
+  struct Case {
+    BYTE copy;
+    BOOL installedValid;
+  };
+  const Case cases[] = {{0x88, TRUE}, {kUnknownMergeControl, FALSE}, {0, FALSE}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(int(test.copy));
+    device->pdev.languageMode = LANG_HPGL2;
+    device->printerState.rgbForeground = 0x123456;
+    device->hpgl.mergeCode = 0xCC;
+    device->hpgl.mergeCodeValid = TRUE;
+    device->capture.savedLanguageMode = LANG_PCL;
+    device->capture.foreground[0] = kUnknownForeground;
+    device->capture.mergeControl = test.copy;
+
+    ASSERT_TRUE(pdlBeginCapture(device.get()));
+    EXPECT_FALSE(pdlBeginCapture(device.get()));
+    EXPECT_EQ(device->pdev.languageMode, LANG_PCL);
+    EXPECT_EQ(device->printerState.rgbForeground, kUnknownForeground);
+    EXPECT_EQ(device->hpgl.mergeCodeValid, test.installedValid);
+    if (test.installedValid) {
+      EXPECT_EQ(device->hpgl.mergeCode, test.copy);
+    }
+    EXPECT_EQ(device->capture.mergeControl, 0xCC);
+
+    ASSERT_TRUE(pdlEndCapture(device.get()));
+    EXPECT_FALSE(pdlEndCapture(device.get()));
+    EXPECT_EQ(device->pdev.languageMode, LANG_HPGL2);
+    EXPECT_EQ(device->printerState.rgbForeground, 0x123456u);
+    EXPECT_TRUE(device->hpgl.mergeCodeValid);
+    EXPECT_EQ(device->hpgl.mergeCode, 0xCC);
+    EXPECT_EQ(device->capture.mergeControl,
+              test.installedValid ? test.copy : kUnknownMergeControl);
+  }
+}
+
 }  // namespace
