@@ -60,9 +60,9 @@ struct Printed {
   std::vector<BYTE> settings;  // the job's DEVMODE as the graphics DLL holds it
 };
 
-// Prints one page, drawn by `draw` on the printer's surface, with `devMode` (null: the printer's
-// defaults).
-Printed PrintPage(const DEVMODEW* devMode, const std::function<void(SURFOBJ*)>& draw) {
+// Prints one page, drawn by `draw` on the printer's DC or its surface, with `devMode` (null: the
+// printer's defaults).
+Printed PrintPage(const DEVMODEW* devMode, const std::function<void(HDC, SURFOBJ*)>& draw) {
   Printed printed;
   const std::string port = platform::RootDirectory() + "/port.prn";
   std::remove(port.c_str());
@@ -84,7 +84,7 @@ Printed PrintPage(const DEVMODEW* devMode, const std::function<void(SURFOBJ*)>& 
     SURFOBJ* surface = EngLockSurface(AsPclPdev(device)->surface);
     EXPECT_NE(surface, nullptr);
     if (surface) {
-      draw(surface);
+      draw(dc, surface);
       EngUnlockSurface(surface);
     }
   }
@@ -184,7 +184,7 @@ class VectorFallback : public ::testing::Test {
     driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name);
     if (HasFatalFailure()) return;
     // The printer's settings with HP-GL/2 graphics, from a first job.
-    settings_ = PrintPage(nullptr, [](SURFOBJ*) {}).settings;
+    settings_ = PrintPage(nullptr, [](HDC, SURFOBJ*) {}).settings;
     ASSERT_GE(settings_.size(), offsetof(CompleteDevmode, iGraphicsMode) + sizeof(LONG));
     reinterpret_cast<CompleteDevmode*>(settings_.data())->iGraphicsMode = kVectorGraphics;
   }
@@ -194,7 +194,7 @@ class VectorFallback : public ::testing::Test {
   void PrintShape(const std::vector<RECT>& pieces, std::vector<std::string>* commands,
                   int* apart) {
     Printed printed =
-        PrintPage(reinterpret_cast<const DEVMODEW*>(settings_.data()), [&](SURFOBJ* surface) {
+        PrintPage(reinterpret_cast<const DEVMODEW*>(settings_.data()), [&](HDC, SURFOBJ* surface) {
           SetLastError(ERROR_SUCCESS);
           EXPECT_TRUE(StrokeAndFillShape(surface, nullptr, pieces, true)) << GetLastError();
         });
@@ -211,6 +211,28 @@ class VectorFallback : public ::testing::Test {
       for (LONG x = 0; x < kArea; ++x) inside += page.Marked(x, y);
     EXPECT_EQ(page.MarkedCount(), inside);
     EXPECT_GT(inside, kArea * kArea / 8);
+  }
+
+  // The commands of the shape drawn by GDI's Polygon (black pen and brush) under a clip region
+  // of `pieces`.
+  std::vector<std::string> PolygonCommands(const std::vector<RECT>& pieces) {
+    Printed printed =
+        PrintPage(reinterpret_cast<const DEVMODEW*>(settings_.data()), [&](HDC dc, SURFOBJ*) {
+          HRGN region = CreateRectRgn(0, 0, 0, 0);
+          for (const RECT& piece : pieces) {
+            HRGN part = CreateRectRgnIndirect(&piece);
+            CombineRgn(region, region, part, RGN_OR);
+            DeleteObject(part);
+          }
+          SelectClipRgn(dc, region);
+          DeleteObject(region);
+          SelectObject(dc, GetStockObject(BLACK_PEN));
+          SelectObject(dc, GetStockObject(BLACK_BRUSH));
+          EXPECT_TRUE(Polygon(dc, kShape, int(std::size(kShape)))) << GetLastError();
+        });
+    hpgl_tests::HpglPage page(printed.width, printed.height, printed.dpi);
+    EXPECT_TRUE(page.Decode(printed.port)) << page.error();
+    return page.commands;
   }
 
   std::vector<BYTE> settings_;
@@ -234,6 +256,17 @@ TEST_F(VectorFallback, UnderARectangularClipTheCoreStrokesAndFillsAtOnce) {
   PrintShape({kPieces[0]}, &commands, &apart);
   EXPECT_EQ(apart, 0);
   EXPECT_EQ(CountOf(commands, "EP"), 1);
+}
+
+// GDI hands a filled and outlined figure to the driver as one stroke and fill: drawn at once
+// under a rectangular clip, painted and stroked under a complex one.
+TEST_F(VectorFallback, GdisPolygonReachesTheDriverAsOneStrokeAndFill) {
+  std::vector<std::string> rectangular = PolygonCommands({kPieces[0]});
+  EXPECT_EQ(CountOf(rectangular, "EP"), 1);
+  std::vector<std::string> complex =
+      PolygonCommands(std::vector<RECT>(std::begin(kPieces), std::end(kPieces)));
+  EXPECT_EQ(CountOf(complex, "EP"), 0);
+  EXPECT_GE(CountOf(complex, "FP"), 1);
 }
 
 }  // namespace

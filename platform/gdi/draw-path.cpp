@@ -136,30 +136,54 @@ engine::LineDescription LineOf(const DeviceContext& dc, const PenObject& pen, bo
 
 bool PenIsCosmetic(const DeviceContext& dc) { return !IsGeometric(dc, *dc.state.pen); }
 
-BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
+namespace {
+
+// What a stroke takes of the DC's pen: its line attributes, the brush that draws it, and how far
+// beyond the figures' points it reaches. False when the pen draws nothing.
+struct PenStroke {
+  engine::LineDescription description;
+  std::unique_ptr<RealizedBrush> brush;
+  LONG margin = 1;
+};
+
+bool PenStrokeOf(DeviceContext& dc, const DrawTarget& target, PenStroke* stroke) {
   const PenObject& pen = *dc.state.pen;
-  if ((pen.style & PS_STYLE_MASK) == PS_NULL || figures.points.empty()) return TRUE;
-  DrawTarget target;
-  if (!TargetOf(dc, &target)) return FALSE;
+  if ((pen.style & PS_STYLE_MASK) == PS_NULL) return false;
   bool geometric = false;
-  engine::LineDescription description = LineOf(dc, pen, &geometric);
+  stroke->description = LineOf(dc, pen, &geometric);
   // A wide line reaches half its width beyond its points, a mitred join up to the miter limit.
   double reach = pen.width * DeviceScale(dc.state) / 2 *
-                 (description.join == JOIN_MITER ? std::max<double>(dc.state.miterLimit, 1.5) : 1.5);
-  LONG margin = geometric ? static_cast<LONG>(std::ceil(reach)) + 1 : 1;
-  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, BoundsOf(figures, margin));
+                 (stroke->description.join == JOIN_MITER
+                      ? std::max<double>(dc.state.miterLimit, 1.5)
+                      : 1.5);
+  stroke->margin = geometric ? static_cast<LONG>(std::ceil(reach)) + 1 : 1;
+  stroke->brush = pen.brushObject
+                      ? std::make_unique<RealizedBrush>(dc, *pen.brushObject, target)
+                      : std::make_unique<RealizedBrush>(
+                            pen.dcColor ? dc.state.dcPenColor : pen.brush.lbColor, target);
+  return stroke->brush->Get() != nullptr;
+}
+
+FLONG FillModeOf(const DeviceContext& dc) {
+  return dc.state.polyFillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+}
+
+}  // namespace
+
+BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
+  if (figures.points.empty()) return TRUE;
+  DrawTarget target;
+  if (!TargetOf(dc, &target)) return FALSE;
+  PenStroke stroke;
+  if (!PenStrokeOf(dc, target, &stroke)) return TRUE;
+  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, BoundsOf(figures, stroke.margin));
   if (!clip) return TRUE;
-  std::unique_ptr<RealizedBrush> brush =
-      pen.brushObject ? std::make_unique<RealizedBrush>(dc, *pen.brushObject, target)
-                      : std::make_unique<RealizedBrush>(pen.dcColor ? dc.state.dcPenColor : pen.brush.lbColor,
-                                                        target);
-  if (!brush->Get()) return TRUE;
-  engine::LineAttributes line(description);
+  engine::LineAttributes line(stroke.description);
   engine::TransformObject transform(DeviceXform(dc.state));
   engine::PathObject path(figures.points, figures.types);
   POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
-  return DrawStrokePath(target.surface, path.Get(), clip->Get(), transform.Get(), brush->Get(),
-                        &origin, line.Get(), MixOf(dc));
+  return DrawStrokePath(target.surface, path.Get(), clip->Get(), transform.Get(),
+                        stroke.brush->Get(), &origin, line.Get(), MixOf(dc));
 }
 
 BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
@@ -172,12 +196,31 @@ BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
   if (!brush.Get()) return TRUE;
   engine::PathObject path(figures.points, figures.types);
   POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
-  FLONG mode = dc.state.polyFillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
-  return DrawFillPath(target.surface, path.Get(), clip->Get(), brush.Get(), &origin, MixOf(dc), mode);
+  return DrawFillPath(target.surface, path.Get(), clip->Get(), brush.Get(), &origin, MixOf(dc),
+                      FillModeOf(dc));
 }
 
+// One call that fills and then strokes, as the driver may draw both at once; with a null pen or
+// a null brush only the other one.
 BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures) {
-  return FillFigures(dc, figures) && StrokeFigures(dc, figures);
+  if (figures.points.empty()) return TRUE;
+  if (dc.state.brush->style == BS_NULL) return StrokeFigures(dc, figures);
+  if ((dc.state.pen->style & PS_STYLE_MASK) == PS_NULL) return FillFigures(dc, figures);
+  DrawTarget target;
+  if (!TargetOf(dc, &target)) return FALSE;
+  PenStroke stroke;
+  RealizedBrush fill(dc, *dc.state.brush, target);
+  if (!PenStrokeOf(dc, target, &stroke) || !fill.Get())
+    return FillFigures(dc, figures) && StrokeFigures(dc, figures);
+  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, BoundsOf(figures, stroke.margin));
+  if (!clip) return TRUE;
+  engine::LineAttributes line(stroke.description);
+  engine::TransformObject transform(DeviceXform(dc.state));
+  engine::PathObject path(figures.points, figures.types);
+  POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
+  return DrawStrokeAndFillPath(target.surface, path.Get(), clip->Get(), transform.Get(),
+                               stroke.brush->Get(), line.Get(), fill.Get(), &origin, MixOf(dc),
+                               FillModeOf(dc));
 }
 
 // The fill drawn onto a monochrome bitmap of the figures' bounds, read back row by row.

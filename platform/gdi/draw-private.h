@@ -80,6 +80,7 @@ bool RopUsesPattern(ROP4 rop4);
 using engine::DrawBitBlt;
 using engine::DrawFillPath;
 using engine::DrawStretchBlt;
+using engine::DrawStrokeAndFillPath;
 using engine::DrawStrokePath;
 
 // The pixels of a bitmap source as a DC's blits see them.
