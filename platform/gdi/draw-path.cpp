@@ -168,6 +168,28 @@ FLONG FillModeOf(const DeviceContext& dc) {
   return dc.state.polyFillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
 }
 
+// The figures handed to the engine: stroked with `stroke`, filled with `fill`, or both in one
+// call, within the DC's clip around them.
+BOOL DrawFigures(DeviceContext& dc, const DrawTarget& target, const Figures& figures,
+                 const PenStroke* stroke, RealizedBrush* fill) {
+  std::unique_ptr<engine::ClipObject> clip =
+      ClipWithin(dc, BoundsOf(figures, stroke ? stroke->margin : 0));
+  if (!clip) return TRUE;
+  engine::PathObject path(figures.points, figures.types);
+  POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
+  if (!stroke)
+    return DrawFillPath(target.surface, path.Get(), clip->Get(), fill->Get(), &origin, MixOf(dc),
+                        FillModeOf(dc));
+  engine::LineAttributes line(stroke->description);
+  engine::TransformObject transform(DeviceXform(dc.state));
+  if (!fill)
+    return DrawStrokePath(target.surface, path.Get(), clip->Get(), transform.Get(),
+                          stroke->brush->Get(), &origin, line.Get(), MixOf(dc));
+  return DrawStrokeAndFillPath(target.surface, path.Get(), clip->Get(), transform.Get(),
+                               stroke->brush->Get(), line.Get(), fill->Get(), &origin, MixOf(dc),
+                               FillModeOf(dc));
+}
+
 }  // namespace
 
 BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
@@ -176,28 +198,16 @@ BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
   if (!TargetOf(dc, &target)) return FALSE;
   PenStroke stroke;
   if (!PenStrokeOf(dc, target, &stroke)) return TRUE;
-  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, BoundsOf(figures, stroke.margin));
-  if (!clip) return TRUE;
-  engine::LineAttributes line(stroke.description);
-  engine::TransformObject transform(DeviceXform(dc.state));
-  engine::PathObject path(figures.points, figures.types);
-  POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
-  return DrawStrokePath(target.surface, path.Get(), clip->Get(), transform.Get(),
-                        stroke.brush->Get(), &origin, line.Get(), MixOf(dc));
+  return DrawFigures(dc, target, figures, &stroke, nullptr);
 }
 
 BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
   if (dc.state.brush->style == BS_NULL || figures.points.empty()) return TRUE;
   DrawTarget target;
   if (!TargetOf(dc, &target)) return FALSE;
-  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, BoundsOf(figures, 0));
-  if (!clip) return TRUE;
   RealizedBrush brush(dc, *dc.state.brush, target);
   if (!brush.Get()) return TRUE;
-  engine::PathObject path(figures.points, figures.types);
-  POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
-  return DrawFillPath(target.surface, path.Get(), clip->Get(), brush.Get(), &origin, MixOf(dc),
-                      FillModeOf(dc));
+  return DrawFigures(dc, target, figures, nullptr, &brush);
 }
 
 // One call that fills and then strokes, as the driver may draw both at once; with a null pen or
@@ -210,17 +220,9 @@ BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures) {
   if (!TargetOf(dc, &target)) return FALSE;
   PenStroke stroke;
   RealizedBrush fill(dc, *dc.state.brush, target);
-  if (!PenStrokeOf(dc, target, &stroke) || !fill.Get())
-    return FillFigures(dc, figures) && StrokeFigures(dc, figures);
-  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, BoundsOf(figures, stroke.margin));
-  if (!clip) return TRUE;
-  engine::LineAttributes line(stroke.description);
-  engine::TransformObject transform(DeviceXform(dc.state));
-  engine::PathObject path(figures.points, figures.types);
-  POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
-  return DrawStrokeAndFillPath(target.surface, path.Get(), clip->Get(), transform.Get(),
-                               stroke.brush->Get(), line.Get(), fill.Get(), &origin, MixOf(dc),
-                               FillModeOf(dc));
+  bool stroked = PenStrokeOf(dc, target, &stroke), filled = fill.Get() != nullptr;
+  if (!stroked && !filled) return TRUE;
+  return DrawFigures(dc, target, figures, stroked ? &stroke : nullptr, filled ? &fill : nullptr);
 }
 
 // The fill drawn onto a monochrome bitmap of the figures' bounds, read back row by row.
