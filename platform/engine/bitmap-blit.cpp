@@ -144,18 +144,27 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
                                    ROP4 rop4) {
   ULONG foreground = rop4 & 0xFF, background = (rop4 >> 8) & 0xFF;
   bool masked = foreground != background && psoMask;
-  if (!psoMask) background = foreground;  // without a mask the foreground applies everywhere
+  // Without a mask surface, two ROP3s are told apart by the brush's implicit mask (a hatch's
+  // lines, a two-colour pattern's foreground); a brush without one takes the foreground ROP3
+  // everywhere.
+  bool implicitMask = false;
+  BrushPainter painter;
+  if (!psoMask && foreground != background && pbo &&
+      painter.Prepare(pbo, psoTrg, pptlBrush) && painter.HasImplicitMask())
+    implicitMask = true;
+  else if (!psoMask)
+    background = foreground;
   bool source = UsesSource(foreground) || UsesSource(background);
   bool pattern = UsesPattern(foreground) || UsesPattern(background);
-  bool destination = UsesDestination(foreground) || UsesDestination(background) || masked;
+  bool destination =
+      UsesDestination(foreground) || UsesDestination(background) || masked || implicitMask;
   if (!IsEngineBitmap(psoTrg) || !prclTrg || (source && (!IsEngineBitmap(psoSrc) || !pptlSrc)) ||
       (masked && (psoMask->iBitmapFormat != BMF_1BPP || !psoMask->pvScan0)) ||
       (pattern && !pbo)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  BrushPainter painter;
-  if (pattern && !painter.Prepare(pbo, psoTrg, pptlBrush)) {
+  if (pattern && !implicitMask && !painter.Prepare(pbo, psoTrg, pptlBrush)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -191,7 +200,7 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
   }
   // Copies between bitmaps of one format of whole bytes per pixel move whole rows.
   bool trivial = !pxlo || (pxlo->flXlate & XO_TRIVIAL);
-  if (foreground == 0xCC && !masked && trivial && bits >= 8 &&
+  if (foreground == 0xCC && !masked && !implicitMask && trivial && bits >= 8 &&
       psoSrc->iBitmapFormat == psoTrg->iBitmapFormat) {
     size_t bytes = bits / 8;
     LONG dx = pptlSrc->x - target.left, dy = pptlSrc->y - target.top;
@@ -209,7 +218,7 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
     return TRUE;
   }
 
-  if (psoTrg->iBitmapFormat == BMF_1BPP) {
+  if (psoTrg->iBitmapFormat == BMF_1BPP && !implicitMask) {
     POINTL sourceOffset = source ? POINTL{pptlSrc->x - target.left, pptlSrc->y - target.top}
                                  : POINTL{0, 0};
     OneBitBlit blit{psoTrg, source ? psoSrc : nullptr, masked ? psoMask : nullptr, pxlo,
@@ -247,6 +256,7 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
         if (masked && !ReadPixel(psoMask, x - target.left + maskOrigin.x,
                                  y - target.top + maskOrigin.y))
           rop3 = background;
+        if (implicitMask && !painter.ForegroundAt(x, y)) rop3 = background;
         WritePixel(psoTrg, x, y, ApplyRop3(rop3, p, s, d) & valueMask);
       }
     }

@@ -117,6 +117,11 @@ class BrushPainter {
   // A solid brush's value, for fills that need no pattern.
   bool IsSolid() const { return solid_; }
   ULONG SolidValue() const { return color_; }
+  // The implicit mask of a two-colour brush (a hatch, or a pattern of one bit per pixel): its
+  // foreground pixels (the hatch lines, the pattern's 0 bits) take a ROP4's foreground ROP3, the
+  // others its background ROP3.
+  bool HasImplicitMask() const { return !foreground_.empty(); }
+  bool ForegroundAt(LONG x, LONG y) const;
 
  private:
   bool solid_ = true;
@@ -124,6 +129,7 @@ class BrushPainter {
   LONG width_ = 8, height_ = 8;
   LONG originX_ = 0, originY_ = 0;
   std::vector<ULONG> values_;  // width_ x height_, rows top first
+  std::vector<BYTE> foreground_;  // the same, 1 for a foreground pixel; empty: no implicit mask
 };
 
 }  // namespace platform::engine

@@ -229,6 +229,7 @@ bool BrushPainter::Prepare(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL*
   solid_ = false;
   const BrushDescription& description = state->description;
   values_.clear();
+  foreground_.clear();
   if (!state->dither.empty()) {
     width_ = state->ditherWidth, height_ = state->ditherHeight;
     LONG rowBytes = DitherRowBytes(width_);
@@ -243,8 +244,11 @@ bool BrushPainter::Prepare(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL*
     ULONG line = ValueOfColor(state->palette, description.color & 0x00FFFFFF);
     ULONG between = ValueOfColor(state->palette, description.background & 0x00FFFFFF);
     for (LONG y = 0; y < 8; ++y)
-      for (LONG x = 0; x < 8; ++x)
-        values_.push_back((kHatchRows[description.hatch][y] >> (7 - x) & 1) ? line : between);
+      for (LONG x = 0; x < 8; ++x) {
+        bool onLine = kHatchRows[description.hatch][y] >> (7 - x) & 1;
+        values_.push_back(onLine ? line : between);
+        foreground_.push_back(onLine);
+      }
     return true;
   }
   SURFOBJ* pattern = description.pattern ? EngLockSurface(description.pattern) : nullptr;
@@ -255,9 +259,13 @@ bool BrushPainter::Prepare(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL*
   Translation translation(state->patternColors ? *state->patternColors : state->palette,
                           state->palette);
   width_ = pattern->sizlBitmap.cx, height_ = pattern->sizlBitmap.cy;
+  bool twoColours = pattern->iBitmapFormat == BMF_1BPP;
   for (LONG y = 0; y < height_; ++y)
-    for (LONG x = 0; x < width_; ++x)
-      values_.push_back(TranslateColor(translation.Get(), ReadPixel(pattern, x, y)));
+    for (LONG x = 0; x < width_; ++x) {
+      ULONG index = ReadPixel(pattern, x, y);
+      values_.push_back(TranslateColor(translation.Get(), index));
+      if (twoColours) foreground_.push_back(index == 0);
+    }
   EngUnlockSurface(pattern);
   return true;
 }
@@ -267,6 +275,13 @@ ULONG BrushPainter::ValueAt(LONG x, LONG y) const {
   LONG px = ((x - originX_) % width_ + width_) % width_;
   LONG py = ((y - originY_) % height_ + height_) % height_;
   return values_[size_t(py) * size_t(width_) + size_t(px)];
+}
+
+bool BrushPainter::ForegroundAt(LONG x, LONG y) const {
+  if (foreground_.empty()) return true;
+  LONG px = ((x - originX_) % width_ + width_) % width_;
+  LONG py = ((y - originY_) % height_ + height_) % height_;
+  return foreground_[size_t(py) * size_t(width_) + size_t(px)];
 }
 
 }  // namespace platform::engine

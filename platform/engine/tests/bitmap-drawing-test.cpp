@@ -179,6 +179,33 @@ TEST(EngBitBlt, MaskChoosesForegroundOrBackground) {
   EXPECT_EQ(target.Row(), "11111010");
 }
 
+// Without a mask surface a hatch brush is its own mask: its lines take the foreground ROP3
+// (PATCOPY), the pixels between them the background one (here the destination, left as it was).
+TEST(EngBitBlt, WithoutAMaskAHatchBrushMasksItself) {
+  Palettes palettes;
+  struct Case {
+    ULONG format;
+    HPALETTE Palettes::*palette;
+    ULONG before[2];  // the target's pixels, alternating
+    ULONG line;       // the hatch lines' value
+  };
+  const Case cases[] = {{BMF_1BPP, &Palettes::mono, {0, 1}, 0},
+                        {BMF_24BPP, &Palettes::rgb, {0x00FF00, 0x0000FF}, 0x000000}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.format);
+    Bitmap target(10, 1, test.format);
+    for (LONG x = 0; x < 10; ++x) target.Set(x, 0, test.before[x & 1]);
+    BrushObject vertical({BrushDescription::Style::Hatch, 0x000000, HS_VERTICAL, 0xFFFFFF},
+                         {target.Get(), palettes.*test.palette, nullptr});
+    RECTL area{0, 0, 10, 1};
+    POINTL origin{0, 0};
+    ASSERT_TRUE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr,
+                          nullptr, vertical.Get(), &origin, 0xAAF0));
+    for (LONG x = 0; x < 10; ++x)
+      EXPECT_EQ(target.At(x), x % 8 == 0 ? test.line : test.before[x & 1]) << x;
+  }
+}
+
 TEST(EngBitBlt, ClipSourceOffsetTranslationAndOverlap) {
   Palettes palettes;
   Bitmap target(6, 2, BMF_8BPP), source(4, 1, BMF_1BPP);
