@@ -18,7 +18,7 @@ extern "C" int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
   return WithDC(hdc, 0, [&](DeviceContext& dc) -> int {
     DibFormat format;
     if (!ReadDibFormat(lpbmi, iUsage, &format)) return 0;
-    std::shared_ptr<BitmapObject> source = DecodeDib(format, lpBits);
+    std::shared_ptr<BitmapObject> source = ViewDib(format, lpBits);
     if (!source) return 0;
     LONG top = format.topDown ? ySrc : format.height - ySrc - SrcHeight;
     RECTL sourceRect{xSrc, top, xSrc + SrcWidth, top + SrcHeight};
@@ -45,7 +45,7 @@ extern "C" int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, 
     if (!cLines || !w || !h) return 0;
     DibFormat band = format;
     band.height = static_cast<LONG>(std::min<UINT>(cLines, UINT(format.height)));
-    std::shared_ptr<BitmapObject> source = DecodeDib(band, lpvBits);
+    std::shared_ptr<BitmapObject> source = ViewDib(band, lpvBits);
     if (!source) return 0;
     // The source rectangle's rows in the band's own rows, top first.
     LONG width = static_cast<LONG>(w), height = static_cast<LONG>(h);

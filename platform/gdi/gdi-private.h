@@ -323,6 +323,9 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format);
 // A DIB's bits decoded into a bitmap of the DIB's own depth and colours, its top row first (what
 // compressed bits skip is left 0). Null with the last error set.
 std::shared_ptr<BitmapObject> DecodeDib(const DibFormat& format, const void* bits);
+// The DIB's pixels for a drawing call that only reads them before it returns: an uncompressed
+// DIB's own bits seen in place (no copy of a page-sized image), an RLE DIB decoded.
+std::shared_ptr<BitmapObject> ViewDib(const DibFormat& format, const void* bits);
 // A packed DIB (header, colours, bits) decoded whole.
 std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage);
 

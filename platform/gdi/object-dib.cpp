@@ -218,6 +218,19 @@ std::shared_ptr<BitmapObject> DecodeDib(const DibFormat& format, const void* bit
   return bitmap;
 }
 
+std::shared_ptr<BitmapObject> ViewDib(const DibFormat& format, const void* bits) {
+  if (!bits) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (format.compression == BI_RLE8 || format.compression == BI_RLE4)
+    return DecodeDib(format, bits);
+  // The engine lays a block of rows out as a DIB does: DWORD-aligned rows, bottom-up unless
+  // top-down. The view is only read.
+  return BitmapObject::Create(format.width, format.height, format.bitCount, format.colors,
+                              format.masks, format.topDown, const_cast<void*>(bits));
+}
+
 std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage) {
   DibFormat format;
   if (!packed || !ReadDibFormat(static_cast<const BITMAPINFO*>(packed), usage, &format))
