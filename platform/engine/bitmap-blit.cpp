@@ -112,6 +112,27 @@ struct OneBitBlit {
 }  // namespace
 
 ULONG ApplyRop3(ULONG rop3, ULONG pattern, ULONG source, ULONG destination) {
+  // The operations drawing uses most, at once; any other from its truth table.
+  switch (rop3) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFF;
+    case 0xCC: return source;
+    case 0x33: return ~source;
+    case 0xF0: return pattern;
+    case 0x0F: return ~pattern;
+    case 0xAA: return destination;
+    case 0x55: return ~destination;
+    case 0x88: return source & destination;
+    case 0xEE: return source | destination;
+    case 0x66: return source ^ destination;
+    case 0x22: return ~source & destination;
+    case 0xBB: return ~source | destination;
+    case 0xC0: return pattern & source;
+    case 0xA0: return pattern & destination;
+    case 0xFA: return pattern | destination;
+    case 0x5A: return pattern ^ destination;
+    default: break;
+  }
   ULONG result = 0;
   for (ULONG index = 0; index < 8; ++index) {
     if (!(rop3 >> index & 1)) continue;

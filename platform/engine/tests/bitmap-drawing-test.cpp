@@ -164,6 +164,16 @@ TEST(EngBitBlt, Rop3WorksOnEveryBitOfAColour) {
   }
 }
 
+// A ROP3 is its own truth table: applied to the pattern 0xF0, the source 0xCC and the destination
+// 0xAA it gives back its code, whether it is one of the operations taken at once or not.
+TEST(EngBitBlt, EveryRop3IsItsTruthTable) {
+  for (ULONG rop3 = 0; rop3 < 256; ++rop3) {
+    EXPECT_EQ(ApplyRop3(rop3, 0xF0, 0xCC, 0xAA) & 0xFF, rop3) << std::hex << rop3;
+    EXPECT_EQ(ApplyRop3(rop3, 0xF0F0F000, 0xCCCCCC00, 0xAAAAAA00) >> 8,
+              (rop3 | rop3 << 8 | rop3 << 16)) << std::hex << rop3;
+  }
+}
+
 TEST(EngBitBlt, MaskChoosesForegroundOrBackground) {
   // SRCCOPY where the mask is 1, DSTINVERT where it is 0.
   Bitmap target(8, 1, BMF_1BPP), source(8, 1, BMF_1BPP), mask(8, 1, BMF_1BPP);
