@@ -58,6 +58,7 @@ struct OneBitBlit {
     bool solid = pattern && pattern->IsSolid();
     BYTE solidBits = solid && (pattern->SolidValue() & 1) ? 0xFF : 0x00;
     bool upwards = source && source->pvScan0 == target->pvScan0 && sourceOffset.y < 0;
+    bool copy = foreground == 0xCC && !mask;  // the most common blit: the source as it is
     for (LONG row = 0; row < part.bottom - part.top; ++row) {
       LONG y = upwards ? part.bottom - 1 - row : part.top + row;
       if (source) {
@@ -97,7 +98,7 @@ struct OneBitBlit {
         if (byte == lastByte) keep &= static_cast<BYTE>(0xFF << (7 - ((part.right - 1) & 7)));
         ULONG p = solid ? solidBits : patternBits[at];
         ULONG d = out[byte];
-        ULONG result = ApplyRop3(foreground, p, sourceBits[at], d);
+        ULONG result = copy ? sourceBits[at] : ApplyRop3(foreground, p, sourceBits[at], d);
         if (mask) {
           // Mask bits of 0 take the background operation.
           ULONG other = ApplyRop3(background, p, sourceBits[at], d);
