@@ -43,23 +43,17 @@ const WatermarkServiceTable kServiceTable = {
     GetWatermarkListFileName,
 };
 
-const AddOnFuncTable kAddOnRecord = {
-    .kind = kAddOnFuncTableKind,
-    .size = sizeof(AddOnFuncTable),
-    .idAddOn = kWatermarkAddOnId,
-    .cbDevmodePart = sizeof(WatermarkSettings),
-    .cbPrinterPart = 0,
-    .cbRuntimePart = 0,
-    .pDefaultDevmodePart = &kDefaultWatermarkSettings,
-    .pDefaultPrinterPart = nullptr,
-    .pDefaultRuntimePart = nullptr,
-    .pfnNotify = WatermarkNullHook,
-    .pfnSheetHook = WatermarkSheetHook,
-    .pfnSheetEnd = nullptr,
-    .pfnDocumentEvent = WatermarkDocumentEventHook,
-    .pfnUICommand = WatermarkCommandHook,
-    .pServices = &kServiceTable.head,
-};
+AddOnFuncTable UserModeRecord() {
+  AddOnFuncTable record = kWatermarkPartRecord;
+  record.pfnNotify = WatermarkNullHook;
+  record.pfnSheetHook = WatermarkSheetHook;
+  record.pfnDocumentEvent = WatermarkDocumentEventHook;
+  record.pfnUICommand = WatermarkCommandHook;
+  record.pServices = &kServiceTable.head;
+  return record;
+}
+
+const AddOnFuncTable kAddOnRecord = UserModeRecord();
 
 }  // namespace
 

@@ -6,11 +6,25 @@
 
 #include "shared/add-on.h"
 #include "shared/driver-instance.h"
+#include "watermark/watermark-settings.h"
 
 struct WatermarkPageInfo;
 struct WatermarkDrawRecord;
 
 constexpr ULONG_PTR kWatermarkAddOnId = 6969;
+
+// The add-on record as both sides of the add-on declare it (VelmarWU in user mode, VelmarWK in
+// kernel mode): its id and its document part, the watermark settings with their defaults, so that
+// the settings record has one layout on both sides. VelmarWU adds its hooks and services.
+constexpr AddOnFuncTable kWatermarkPartRecord = {
+    .kind = kAddOnFuncTableKind,
+    .size = sizeof(AddOnFuncTable),
+    .idAddOn = kWatermarkAddOnId,
+    .cbDevmodePart = sizeof(WatermarkSettings),
+    .cbPrinterPart = 0,
+    .cbRuntimePart = 0,
+    .pDefaultDevmodePart = &kDefaultWatermarkSettings,
+};
 
 // The service table: the shared head, then the five services.
 struct WatermarkServiceTable {

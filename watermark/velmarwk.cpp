@@ -5,23 +5,11 @@
 // takes no part in the watermark's dialogs, and draws nothing of its own.
 #include <platform/module.h>
 
-#include "shared/add-on.h"
 #include "watermark/add-on-record.h"
-#include "watermark/watermark-settings.h"
 
 namespace {
 
-const AddOnFuncTable kKernelAddOnRecord = {
-    .kind = kAddOnFuncTableKind,
-    .size = sizeof(AddOnFuncTable),
-    .idAddOn = kWatermarkAddOnId,
-    .cbDevmodePart = sizeof(WatermarkSettings),
-    .cbPrinterPart = 0,
-    .cbRuntimePart = 0,
-    .pDefaultDevmodePart = &kDefaultWatermarkSettings,
-};
-
-const AddOnFuncTable* APIENTRY KernelGetFuncTable() { return &kKernelAddOnRecord; }
+const AddOnFuncTable* APIENTRY KernelGetFuncTable() { return &kWatermarkPartRecord; }
 
 }  // namespace
 
