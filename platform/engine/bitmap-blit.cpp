@@ -169,13 +169,11 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
   // Without a mask surface, two ROP3s are told apart by the brush's implicit mask (a hatch's
   // lines, a two-colour pattern's foreground); a brush without one takes the foreground ROP3
   // everywhere.
-  bool implicitMask = false;
   BrushPainter painter;
-  if (!psoMask && foreground != background && pbo &&
-      painter.Prepare(pbo, psoTrg, pptlBrush) && painter.HasImplicitMask())
-    implicitMask = true;
-  else if (!psoMask)
-    background = foreground;
+  bool prepared = !psoMask && foreground != background && pbo &&
+                  painter.Prepare(pbo, psoTrg, pptlBrush);
+  bool implicitMask = prepared && painter.HasImplicitMask();
+  if (!psoMask && !implicitMask) background = foreground;
   bool source = UsesSource(foreground) || UsesSource(background);
   bool pattern = UsesPattern(foreground) || UsesPattern(background);
   bool destination =
@@ -186,7 +184,7 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (pattern && !implicitMask && !painter.Prepare(pbo, psoTrg, pptlBrush)) {
+  if (pattern && !prepared && !painter.Prepare(pbo, psoTrg, pptlBrush)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -270,18 +270,18 @@ bool BrushPainter::Prepare(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL*
   return true;
 }
 
-ULONG BrushPainter::ValueAt(LONG x, LONG y) const {
-  if (solid_) return color_;
+size_t BrushPainter::IndexAt(LONG x, LONG y) const {
   LONG px = ((x - originX_) % width_ + width_) % width_;
   LONG py = ((y - originY_) % height_ + height_) % height_;
-  return values_[size_t(py) * size_t(width_) + size_t(px)];
+  return size_t(py) * size_t(width_) + size_t(px);
+}
+
+ULONG BrushPainter::ValueAt(LONG x, LONG y) const {
+  return solid_ ? color_ : values_[IndexAt(x, y)];
 }
 
 bool BrushPainter::ForegroundAt(LONG x, LONG y) const {
-  if (foreground_.empty()) return true;
-  LONG px = ((x - originX_) % width_ + width_) % width_;
-  LONG py = ((y - originY_) % height_ + height_) % height_;
-  return foreground_[size_t(py) * size_t(width_) + size_t(px)];
+  return foreground_.empty() || foreground_[IndexAt(x, y)];
 }
 
 }  // namespace platform::engine
