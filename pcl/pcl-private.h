@@ -13,6 +13,7 @@
 #include "pcl/drawing-private.h"
 #include "pcl/font-private.h"
 #include "pcl/raster-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/text-private.h"
 #include "pcl/vector-private.h"
 #include "shared/command-script.h"
@@ -181,6 +182,7 @@ struct PclPdev {
   PclDrawOverride drawOverride;
   PclPageOffset pageOffset;
   PclTextState text;              // zeroed at enable (text-private.h)
+  PclSoftFontState softFonts;     // the downloaded fonts (soft-font-private.h)
   DWORD endGuard;                 // kCorePdevSignature again
 };
 
