@@ -491,7 +491,8 @@ void pdlDropSnapshot(PclPdev* device, LONG n);
 void pdlFreeSnapshots(PclPdev* device);
 // At a device reset: the new device's stack becomes a copy of the old one's, bottom first.
 void pdlCopySnapshots(PclPdev* newDevice, PclPdev* oldDevice);
-// Soft fonts (soft-font.cpp): kinds 1 and 2 delete the job's temporary fonts, 3 and 4 all.
+// Soft fonts (soft-font.cpp): kinds 1 and 2 delete the job's temporary fonts, 3 and 4 all; the
+// loaded fonts and the font-download job (font-management.cpp).
 void pdlCarrySoftFonts(PclPdev* newDevice, PclPdev* oldDevice);
 void pdlDropSoftFonts(PclPdev* device);
 void pdlDeleteSoftFonts(PclPdev* device, LONG kind);

@@ -120,8 +120,10 @@ SoftFontRecord* FindSoftFontRecord(PclPdev* device, FONTOBJ* fontObject, BOOL ou
 // Gives the record the device's next sequence number (it was just used).
 void StampSoftFont(PclPdev* device, SoftFontRecord* record);
 // Charges `bytes` sent for the record to the printer memory, evicting the least recently used
-// fonts while it runs short. Returns the record's new total. `*reset` (when given) is set when
-// the record's own downloads had to be deleted.
+// fonts while it runs short. Returns the record's new total, or -1 when the budget stays
+// exhausted after every other font and the record's own downloads are gone (nothing is charged;
+// the caller prints the run as glyph images). `*reset` (when given) is set when the record's own
+// downloads had to be deleted, so that its header and the run's glyphs are sent again.
 LONG ReserveFontMemory(PclPdev* device, SoftFontRecord* record, LONG bytes, BOOL* reset);
 void ResetSoftFontDownloads(PclPdev* device, SoftFontRecord* record);
 void FreeSoftFontRecord(PclPdev* device, SoftFontRecord* record);

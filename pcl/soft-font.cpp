@@ -72,11 +72,3 @@ void pdlDropSoftFonts(PclPdev* device) {
 void pdlDeleteSoftFonts(PclPdev* device, LONG kind) {
   // placeholder: the job's temporary soft fonts (kinds 1 and 2) or all of them (3 and 4).
 }
-
-void pdlCarryLoadedFonts(PclPdev* newDevice, PclPdev* oldDevice) {
-  // placeholder: the fonts the font-management escapes loaded move to the reset device.
-}
-
-void pdlPrepareFontDownloadJob(PclPdev* device) {
-  // placeholder: the settings of a font-download job.
-}
