@@ -169,25 +169,32 @@ FLONG FillModeOf(const DeviceContext& dc) {
 }
 
 // The figures handed to the engine: stroked with `stroke`, filled with `fill`, or both in one
-// call, within the DC's clip around them.
+// call with `mix` (a fill in `fillMode`), within the DC's clip around them and within `within`
+// when given.
 BOOL DrawFigures(DeviceContext& dc, const DrawTarget& target, const Figures& figures,
-                 const PenStroke* stroke, RealizedBrush* fill) {
-  std::unique_ptr<engine::ClipObject> clip =
-      ClipWithin(dc, BoundsOf(figures, stroke ? stroke->margin : 0));
+                 const PenStroke* stroke, RealizedBrush* fill, MIX mix, FLONG fillMode,
+                 const RECTL* within = nullptr) {
+  RECTL bounds = BoundsOf(figures, stroke ? stroke->margin : 0);
+  if (within) {
+    bounds = RECTL{std::max(bounds.left, within->left), std::max(bounds.top, within->top),
+                   std::min(bounds.right, within->right), std::min(bounds.bottom, within->bottom)};
+    if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return TRUE;
+  }
+  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, bounds);
   if (!clip) return TRUE;
   engine::PathObject path(figures.points, figures.types);
   POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
   if (!stroke)
-    return DrawFillPath(target.surface, path.Get(), clip->Get(), fill->Get(), &origin, MixOf(dc),
-                        FillModeOf(dc));
+    return DrawFillPath(target.surface, path.Get(), clip->Get(), fill->Get(), &origin, mix,
+                        fillMode);
   engine::LineAttributes line(stroke->description);
   engine::TransformObject transform(DeviceXform(dc.state));
   if (!fill)
     return DrawStrokePath(target.surface, path.Get(), clip->Get(), transform.Get(),
-                          stroke->brush->Get(), &origin, line.Get(), MixOf(dc));
+                          stroke->brush->Get(), &origin, line.Get(), mix);
   return DrawStrokeAndFillPath(target.surface, path.Get(), clip->Get(), transform.Get(),
-                               stroke->brush->Get(), line.Get(), fill->Get(), &origin, MixOf(dc),
-                               FillModeOf(dc));
+                               stroke->brush->Get(), line.Get(), fill->Get(), &origin, mix,
+                               fillMode);
 }
 
 }  // namespace
@@ -198,7 +205,7 @@ BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
   if (!TargetOf(dc, &target)) return FALSE;
   PenStroke stroke;
   if (!PenStrokeOf(dc, target, &stroke)) return TRUE;
-  return DrawFigures(dc, target, figures, &stroke, nullptr);
+  return DrawFigures(dc, target, figures, &stroke, nullptr, MixOf(dc), FillModeOf(dc));
 }
 
 BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
@@ -207,7 +214,16 @@ BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
   if (!TargetOf(dc, &target)) return FALSE;
   RealizedBrush brush(dc, *dc.state.brush, target);
   if (!brush.Get()) return TRUE;
-  return DrawFigures(dc, target, figures, nullptr, &brush);
+  return DrawFigures(dc, target, figures, nullptr, &brush, MixOf(dc), FillModeOf(dc));
+}
+
+BOOL FillFiguresWithColor(DeviceContext& dc, const Figures& figures, COLORREF color, MIX mix,
+                          const RECTL* within) {
+  if (figures.points.empty()) return TRUE;
+  DrawTarget target;
+  if (!TargetOf(dc, &target)) return FALSE;
+  RealizedBrush brush(color, target);
+  return DrawFigures(dc, target, figures, nullptr, &brush, mix, FP_WINDINGMODE, within);
 }
 
 // One call that fills and then strokes, as the driver may draw both at once; with a null pen or
@@ -222,7 +238,8 @@ BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures) {
   RealizedBrush fill(dc, *dc.state.brush, target);
   bool stroked = PenStrokeOf(dc, target, &stroke), filled = fill.Get() != nullptr;
   if (!stroked && !filled) return TRUE;
-  return DrawFigures(dc, target, figures, stroked ? &stroke : nullptr, filled ? &fill : nullptr);
+  return DrawFigures(dc, target, figures, stroked ? &stroke : nullptr, filled ? &fill : nullptr,
+                     MixOf(dc), FillModeOf(dc));
 }
 
 // The fill drawn onto a monochrome bitmap of the figures' bounds, read back row by row.
