@@ -54,8 +54,11 @@ double FromFixed(FIXED fixed) { return fixed.value + fixed.fract / 65536.0; }
 // on-curve point, then TT_PRIM_LINE records of on-curve points and TT_PRIM_QSPLINE records of
 // control points each ending on the curve (between two control points the curve passes their
 // midpoint), the last record ending at the start; device units from the glyph's origin, y up,
-// through `matrix`. Cubic control points give TT_PRIM_CSPLINE records.
-std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT2& matrix) {
+// through `matrix`. Cubic control points give TT_PRIM_CSPLINE records. As GGO_BEZIER gives it
+// (`cubic`), every curve is a TT_PRIM_CSPLINE record of cubic Beziers, three points each, the
+// quadratic ones raised to cubic.
+std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT2& matrix,
+                                bool cubic) {
   struct Point {
     double x, y;
     BYTE tag;
@@ -104,6 +107,25 @@ std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT
       if (ring[at].tag == 1) {
         kind = TT_PRIM_LINE;
         while (at < ring.size() && ring[at].tag == 1) run.push_back(fixed(ring[at++]));
+      } else if (cubic && ring[at].tag == 0) {
+        // Each control point with the on-curve point after it (the midpoint to the next
+        // control, or the run's end) is a quadratic arc from the point before.
+        kind = TT_PRIM_CSPLINE;
+        Point from = ring[at - 1];
+        while (at < ring.size() && ring[at].tag == 0) {
+          Point control = ring[at++];
+          // The ring ends on the curve, so a control point always has a point after it.
+          bool last = ring[at].tag != 0;
+          Point to = last ? ring[at++]
+                          : Point{(control.x + ring[at].x) / 2, (control.y + ring[at].y) / 2, 1};
+          run.push_back(fixed({from.x + (control.x - from.x) * 2 / 3,
+                               from.y + (control.y - from.y) * 2 / 3, 0}));
+          run.push_back(fixed({to.x + (control.x - to.x) * 2 / 3,
+                               to.y + (control.y - to.y) * 2 / 3, 0}));
+          run.push_back(fixed(to));
+          from = to;
+          if (last) break;
+        }
       } else {
         kind = ring[at].tag == 2 ? TT_PRIM_CSPLINE : TT_PRIM_QSPLINE;
         while (at < ring.size() && ring[at].tag != 1) run.push_back(fixed(ring[at++]));
@@ -268,8 +290,8 @@ extern "C" BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC
 extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm,
                                          DWORD cjBuffer, LPVOID pvBuffer, const MAT2* lpmat2) {
   UINT format = fuFormat & ~UINT(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  // placeholder: GGO_BITMAP, GGO_BEZIER and the gray bitmaps of GetGlyphOutlineW.
-  if (!lpgm || !lpmat2 || (format != GGO_METRICS && format != GGO_NATIVE)) {
+  // placeholder: GGO_BITMAP and the gray bitmaps of GetGlyphOutlineW.
+  if (!lpgm || !lpmat2 || (format != GGO_METRICS && format != GGO_NATIVE && format != GGO_BEZIER)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
@@ -289,7 +311,7 @@ extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPG
     engine::GlyphContours contours;
     if (!engine::GlyphOutline(font.Object(), glyph, engine::OutlineSpace::Device, &contours))
       return GDI_ERROR;
-    std::vector<BYTE> data = NativeOutline(contours, *lpmat2);
+    std::vector<BYTE> data = NativeOutline(contours, *lpmat2, format == GGO_BEZIER);
     if (!pvBuffer || cjBuffer == 0) return static_cast<DWORD>(data.size());
     if (cjBuffer < data.size()) {
       SetLastError(ERROR_INSUFFICIENT_BUFFER);
