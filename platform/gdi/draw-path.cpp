@@ -243,7 +243,7 @@ BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures) {
 }
 
 // The fill drawn onto a monochrome bitmap of the figures' bounds, read back row by row.
-std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures) {
+std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode) {
   if (figures.points.empty()) return Region();
   RECTL bounds = BoundsOf(figures, 0);
   std::shared_ptr<BitmapObject> bitmap =
@@ -260,9 +260,8 @@ std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures)
   engine::ClipObject clip(RECTL{0, 0, bitmap->Width(), bitmap->Height()});
   engine::PathObject path(moved.points, moved.types);
   POINTL origin{0, 0};
-  FLONG mode = dc.state.polyFillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (!EngFillPath(bitmap->surface, path.Get(), clip.Get(), white.Get(), &origin,
-                   R2_COPYPEN | R2_COPYPEN << 8, mode))
+                   R2_COPYPEN | R2_COPYPEN << 8, fillMode))
     return std::nullopt;
   std::vector<RECTL> runs;
   for (LONG y = 0; y < bitmap->Height(); ++y)
@@ -345,7 +344,7 @@ extern "C" BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
     return FALSE;
   }
   return WithClosedPath(hdc, [&](DeviceContext& dc, const Figures& figures) -> BOOL {
-    std::optional<Region> region = RegionOfFigures(dc, figures);
+    std::optional<Region> region = RegionOfFigures(figures, FillModeOf(dc));
     if (!region) return FALSE;
     CombineClipRegion(dc, *region, mode);
     return TRUE;
@@ -355,7 +354,7 @@ extern "C" BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
 extern "C" HRGN WINAPI PathToRegion(HDC hdc) {
   HRGN result = nullptr;
   WithClosedPath(hdc, [&](DeviceContext& dc, const Figures& figures) -> BOOL {
-    std::optional<Region> region = RegionOfFigures(dc, figures);
+    std::optional<Region> region = RegionOfFigures(figures, FillModeOf(dc));
     if (region) result = NewRegionHandle(std::move(*region));
     return result != nullptr;
   });

@@ -106,8 +106,8 @@ BOOL FillFiguresWithColor(DeviceContext& dc, const Figures& figures, COLORREF co
 // Whether the DC's pen draws cosmetic lines (one pixel wide, along the pixels its points round
 // to) rather than geometric ones (an outline filled like a shape).
 bool PenIsCosmetic(const DeviceContext& dc);
-// The pixels a path's fill covers, in the DC's fill mode.
-std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures);
+// The pixels a path's fill covers in `fillMode` (FP_ALTERNATEMODE or FP_WINDINGMODE).
+std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode);
 
 }  // namespace platform::gdi
 

@@ -1,6 +1,7 @@
 // The selected font's metrics on a memory DC: GetTextMetricsW against the font file's own
 // tables, GetOutlineTextMetricsW, string extents with character extra and justification,
-// character widths, the face's name, GGO_NATIVE and GGO_BEZIER outlines, and their errors.
+// character widths, the face's name, GGO_NATIVE and GGO_BEZIER outlines and GGO_BITMAP bitmaps,
+// and their errors.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -299,6 +300,70 @@ TEST_F(TextMetrics, BezierOutlineIsTheNativeOneInCubicCurves) {
       }
     }
   }
+}
+
+// GGO_BITMAP: the glyph as the engine draws it, in DWORD-aligned rows from the top; through a
+// rotation its box turns with it.
+TEST_F(TextMetrics, BitmapOfAGlyphIsWhatTextOutDraws) {
+  MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  auto bitmapOf = [&](WCHAR character, const MAT2& matrix, GLYPHMETRICS* glyph) {
+    DWORD size = GetGlyphOutlineW(dc, character, GGO_BITMAP, glyph, 0, nullptr, &matrix);
+    EXPECT_NE(size, DWORD(GDI_ERROR));
+    std::vector<BYTE> bits(size == DWORD(GDI_ERROR) ? 0 : size);
+    if (size) {
+      EXPECT_EQ(GetGlyphOutlineW(dc, character, GGO_BITMAP, glyph, size, bits.data(), &matrix),
+                size);
+    }
+    return bits;
+  };
+  constexpr int kWidth = 300, kHeight = 200, kX = 50, kY = 150;
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+  auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+  header->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 1, BI_RGB,
+                                       0, 0, 0, 0, 0};
+  header->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
+  header->bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+  void* pixels = nullptr;
+  HBITMAP canvas = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  ASSERT_NE(canvas, nullptr);
+  HGDIOBJ original = SelectObject(dc, canvas);
+  SetTextAlign(dc, TA_BASELINE);
+  SetBkMode(dc, TRANSPARENT);
+  for (WCHAR character : {u'O', u'g'}) {
+    SCOPED_TRACE(char(character));
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    ASSERT_TRUE(TextOutW(dc, kX, kY, &character, 1));
+    GLYPHMETRICS glyph{};
+    std::vector<BYTE> bits = bitmapOf(character, identity, &glyph);
+    size_t stride = (glyph.gmBlackBoxX + 31) / 32 * 4;
+    ASSERT_EQ(bits.size(), stride * glyph.gmBlackBoxY);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool drawn = GetPixel(dc, x, y) == RGB(0, 0, 0);
+        int column = x - kX - glyph.gmptGlyphOrigin.x, row = y - (kY - glyph.gmptGlyphOrigin.y);
+        bool set = column >= 0 && row >= 0 && column < int(glyph.gmBlackBoxX) &&
+                   row < int(glyph.gmBlackBoxY) &&
+                   (bits[size_t(row) * stride + size_t(column) / 8] & (0x80 >> (column % 8)));
+        inked += drawn;
+        differ += drawn != set;
+      }
+    EXPECT_GT(inked, 100);
+    EXPECT_LE(differ, inked / 100);
+    // A quarter turn: the box's sides change places.
+    MAT2 quarter{{0, 0}, {0, 1}, {0, -1}, {0, 0}};
+    GLYPHMETRICS turned{};
+    bitmapOf(character, quarter, &turned);
+    EXPECT_NEAR(double(turned.gmBlackBoxX), double(glyph.gmBlackBoxY), 1);
+    EXPECT_NEAR(double(turned.gmBlackBoxY), double(glyph.gmBlackBoxX), 1);
+  }
+  // A space fills nothing: no bits, a box of one pixel.
+  GLYPHMETRICS space{};
+  EXPECT_EQ(GetGlyphOutlineW(dc, u' ', GGO_BITMAP, &space, 0, nullptr, &identity), 0u);
+  EXPECT_EQ(space.gmBlackBoxX, 1u);
+  EXPECT_EQ(space.gmBlackBoxY, 1u);
+  SelectObject(dc, original);
+  DeleteObject(canvas);
 }
 
 TEST_F(TextMetrics, Errors) {
