@@ -196,14 +196,19 @@ LONG PclDirection(PclPdev* device, ULONG kind, const TextTransform& t, BOOL hpgl
   return -1;
 }
 
-// The byte a symbol font prints for `u`.
+// The byte a symbol font prints for `u`: the character through the string's code page; a
+// string without one prints the character's low byte when it asks not to substitute device
+// fonts, else the character through the ANSI code page. A character no conversion gives one
+// byte for prints its low byte.
 BYTE SymbolFontCode(WCHAR u, STROBJ* string) {
   if (u >= kSymbolAreaFirst && u <= kSymbolAreaLast) return BYTE(u);
   DWORD codePage = STROBJ_dwGetCodePage(string);
-  if (!codePage && (string->flAccel & SO_DO_NOT_SUBSTITUTE_DEVICE_FONT)) return BYTE(u);
-  // placeholder: conversion through a string's code page other than the ANSI one; until then
-  // every string converts through the ANSI code page.
   char byte = 0;
+  if (codePage) {
+    INT converted = EngWideCharToMultiByte(codePage, &u, sizeof u, &byte, 1);
+    return converted == 1 ? BYTE(byte) : BYTE(u);
+  }
+  if (string->flAccel & SO_DO_NOT_SUBSTITUTE_DEVICE_FONT) return BYTE(u);
   ULONG converted = 0;
   EngUnicodeToMultiByteN(&byte, 1, &converted, &u, sizeof u);
   return converted ? BYTE(byte) : BYTE(u);

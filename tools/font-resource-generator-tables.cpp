@@ -21,27 +21,66 @@ constexpr char16_t kRoman8[96] = {
     0x00BD, 0x00AA, 0x00BA, 0x00AB, 0x25A0, 0x00BB, 0x00B1, 0,       // F8
 };
 
+// Desktop (7J), codes 0xA0-0xFF. 0xAF, 0xCE, 0xCF and 0xFF print nothing.
+constexpr char16_t kDesktop[96] = {
+    0x00A0, 0x00B6, 0x00A7, 0x2020, 0x2021, 0x00A9, 0x00AE, 0x2122,  // A0
+    0x2105, 0x00A2, 0x2013, 0x2014, 0x2026, 0xFB01, 0xFB02, 0,       // A8
+    0x201C, 0x201D, 0x00B5, 0x2030, 0x2022, 0x25CF, 0x25E6, 0x25CB,  // B0
+    0x25AA, 0x25A0, 0x25AB, 0x25A1, 0x0027, 0x00AC, 0x00A6, 0x2017,  // B8
+    0x2212, 0x00B1, 0x00D7, 0x00F7, 0x00B0, 0x2032, 0x2033, 0x00BC,  // C0
+    0x00BD, 0x00BE, 0x00B9, 0x00B2, 0x00B3, 0x2215, 0,      0,       // C8
+    0x2039, 0x203A, 0x00AB, 0x00BB, 0x201A, 0x201E, 0x2219, 0x00A1,  // D0
+    0x00BF, 0x20A7, 0x2113, 0x00A3, 0x00A5, 0x00A4, 0x0192, 0x00DF,  // D8
+    0x00AA, 0x00BA, 0x00E6, 0x00C6, 0x00F0, 0x00D0, 0x0133, 0x0132,  // E0
+    0x0142, 0x0141, 0x0153, 0x0152, 0x00F8, 0x00D8, 0x00FE, 0x00DE,  // E8
+    0x00B4, 0x0060, 0x02C6, 0x00A8, 0x02DC, 0x02C7, 0x02D8, 0x02DD,  // F0
+    0x02DA, 0x02D9, 0x02C9, 0x00B8, 0x02DB, 0x00B7, 0x0131, 0,       // F8
+};
+
+// Desktop's lower half is ASCII but for its typographic quotes (the apostrophe and the grave
+// accent have codes of their own above) and a shade at 0x7F.
+constexpr CodeChange kDesktopChanges[] = {
+    {0x27, 0x2019}, {0x60, 0x2018}, {0x7F, 0x2592}, {0, 0},
+};
+
+// PC-8 Danish/Norwegian (11U) against code page 865: the chart has the Catalan L with middle
+// dot, the Portuguese tildes, the script l, n with apostrophe and the superscript three where
+// the code page has the peseta, the florin, the ordinals, the reversed not, the fractions and
+// the left guillemet; it shows nothing at 0xFF; and it prints the PC's graphic characters at the
+// control codes and at 0x7F.
+constexpr CodeChange kPc8DanishNorwegianChanges[] = {
+    {0x01, 0x263A}, {0x02, 0x263B}, {0x03, 0x2665}, {0x04, 0x2666}, {0x05, 0x2663},
+    {0x06, 0x2660}, {0x07, 0x2022}, {0x08, 0x25D8}, {0x09, 0x25CB}, {0x0A, 0x25D9},
+    {0x0B, 0x2642}, {0x0C, 0x2640}, {0x0D, 0x266A}, {0x0E, 0x266B}, {0x0F, 0x263C},
+    {0x10, 0x25BA}, {0x11, 0x25C4}, {0x12, 0x2195}, {0x13, 0x203C}, {0x14, 0x00B6},
+    {0x15, 0x00A7}, {0x16, 0x25AC}, {0x17, 0x21A8}, {0x18, 0x2191}, {0x19, 0x2193},
+    {0x1A, 0x2192}, {0x1B, 0x2190}, {0x1C, 0x221F}, {0x1D, 0x2194}, {0x1E, 0x25B2},
+    {0x1F, 0x25BC}, {0x7F, 0x2302},
+    {0x9E, 0x013F}, {0x9F, 0x0140}, {0xA6, 0x00F5}, {0xA7, 0x00D5}, {0xA9, 0x00E3},
+    {0xAA, 0x00C3}, {0xAB, 0x2113}, {0xAC, 0x0149}, {0xAE, 0x00B3}, {0xFF, 0},
+    {0, 0},
+};
+
 }  // namespace
 
 // The Windows sets first (text from applications prints in them without switching), then the
-// ISO, HP, PC and Macintosh sets. PC-8 Danish/Norwegian (11U) is the layout of code page 865,
-// MC Text (12J) that of the Macintosh code page.
+// ISO, HP, PC and Macintosh sets. PC-8 Danish/Norwegian (11U) is code page 865 with the chart's
+// changes, MC Text (12J) the layout of the Macintosh code page.
 const SymbolSetSource kSymbolSets[] = {
-    {"19U", 23, 1252, nullptr},   // Windows 3.1 Latin 1
-    {"0N", 1, 28591, nullptr},    // ISO 8859-1 Latin 1
-    {"9E", 24, 1250, nullptr},    // Windows 3.1 Latin 2
-    {"5T", 26, 1254, nullptr},    // Windows 3.1 Latin 5
-    {"2N", 5, 28592, nullptr},    // ISO 8859-2 Latin 2
-    {"5N", 6, 28599, nullptr},    // ISO 8859-9 Latin 5
-    {"8U", 0, 0, kRoman8},        // Roman-8
-    {"12U", 2, 850, nullptr},     // PC-850 Multilingual
-    {"10U", 12, 437, nullptr},    // PC-8
-    {"11U", 13, 865, nullptr},    // PC-8 Danish/Norwegian
-    {"17U", 14, 852, nullptr},    // PC-852 Latin 2
-    {"12J", 11, 10000, nullptr},  // MC Text
-    // placeholder: the upper half of Desktop (7J) from the published chart; ASCII only until then
-    {"7J", 4, 0, nullptr},        // Desktop
-    {"0U", 20, 20127, nullptr},   // ISO 6 ASCII
+    {"19U", 23, 1252, nullptr, nullptr},                     // Windows 3.1 Latin 1
+    {"0N", 1, 28591, nullptr, nullptr},                      // ISO 8859-1 Latin 1
+    {"9E", 24, 1250, nullptr, nullptr},                      // Windows 3.1 Latin 2
+    {"5T", 26, 1254, nullptr, nullptr},                      // Windows 3.1 Latin 5
+    {"2N", 5, 28592, nullptr, nullptr},                      // ISO 8859-2 Latin 2
+    {"5N", 6, 28599, nullptr, nullptr},                      // ISO 8859-9 Latin 5
+    {"8U", 0, 0, kRoman8, nullptr},                          // Roman-8
+    {"12U", 2, 850, nullptr, nullptr},                       // PC-850 Multilingual
+    {"10U", 12, 437, nullptr, nullptr},                      // PC-8
+    {"11U", 13, 865, nullptr, kPc8DanishNorwegianChanges},   // PC-8 Danish/Norwegian
+    {"17U", 14, 852, nullptr, nullptr},                      // PC-852 Latin 2
+    {"12J", 11, 10000, nullptr, nullptr},                    // MC Text
+    {"7J", 4, 0, kDesktop, kDesktopChanges},                 // Desktop
+    {"0U", 20, 20127, nullptr, nullptr},                     // ISO 6 ASCII
 };
 const size_t kSymbolSetCount = sizeof kSymbolSets / sizeof kSymbolSets[0];
 

@@ -57,24 +57,31 @@ void AddCode(SymbolSet* set, BYTE code, char16_t unicode) {
   if (Printable(unicode)) set->codes.emplace(unicode, code);  // the lowest code of a character
 }
 
+// The character at each code: the base (ASCII with the transcribed upper half, or the code
+// page from 0x20 up), then the chart's changes; each character at the lowest code holding it.
 SymbolSet BuildSymbolSet(const SymbolSetSource& source) {
-  SymbolSet set{source.id, source.maskBit, {}};
+  char16_t unicodeAt[256] = {};
   if (source.codePage == 0) {
-    for (int code = 0x20; code < 0x7F; ++code) AddCode(&set, code, static_cast<char16_t>(code));
+    for (int code = 0x20; code < 0x7F; ++code) unicodeAt[code] = static_cast<char16_t>(code);
     if (source.upperHalf)
-      for (int code = 0xA0; code <= 0xFF; ++code)
-        if (source.upperHalf[code - 0xA0]) AddCode(&set, code, source.upperHalf[code - 0xA0]);
-    return set;
+      for (int code = 0xA0; code <= 0xFF; ++code) unicodeAt[code] = source.upperHalf[code - 0xA0];
+  } else {
+    bool any = false;
+    for (int code = 0x20; code <= 0xFF; ++code) {
+      if (code == 0x7F) continue;
+      char byte = static_cast<char>(code);
+      WCHAR unicode = 0;
+      if (MultiByteToWideChar(source.codePage, MB_ERR_INVALID_CHARS, &byte, 1, &unicode, 1) != 1)
+        continue;
+      unicodeAt[code] = unicode;
+      any = true;
+    }
+    if (!any) throw Failure{"code page " + std::to_string(source.codePage)};
   }
-  for (int code = 0x20; code <= 0xFF; ++code) {
-    if (code == 0x7F) continue;
-    char byte = static_cast<char>(code);
-    WCHAR unicode = 0;
-    if (MultiByteToWideChar(source.codePage, MB_ERR_INVALID_CHARS, &byte, 1, &unicode, 1) != 1)
-      continue;
-    AddCode(&set, static_cast<BYTE>(code), unicode);
-  }
-  if (set.codes.empty()) throw Failure{"code page " + std::to_string(source.codePage)};
+  for (const CodeChange* change = source.changes; change && change->code; ++change)
+    unicodeAt[change->code] = change->unicode;
+  SymbolSet set{source.id, source.maskBit, {}};
+  for (int code = 1; code <= 0xFF; ++code) AddCode(&set, static_cast<BYTE>(code), unicodeAt[code]);
   return set;
 }
 

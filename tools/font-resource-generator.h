@@ -9,15 +9,24 @@
 
 namespace fontgen {
 
+// A code whose character in the published symbol-set chart differs from the base the set is
+// built on (its code page, or ASCII): `unicode` 0 when the chart shows nothing at that code.
+struct CodeChange {
+  BYTE code;
+  char16_t unicode;
+};
+
 // A symbol set: the PCL designation, its mask bit (0-31 the low word, 32-63 the high word) and
 // where its characters come from: a code page of the platform, or a table transcribed from the
 // published symbol-set chart (`upperHalf`: Unicode for the codes 0xA0-0xFF, 0 where a code
-// prints nothing, over ASCII for 0x20-0x7E), or a list of substitutions.
+// prints nothing, over ASCII for 0x20-0x7E); then the chart's changes to that base, which may
+// name codes of the control area (0x01-0x1F, 0x7F) that the chart gives a character.
 struct SymbolSetSource {
   const char* id;
   int maskBit;
   UINT codePage;               // 0 when the table below is used
   const char16_t* upperHalf;   // 96 values for 0xA0-0xFF, or null (ASCII only)
+  const CodeChange* changes;   // ends at code 0, or null
 };
 
 // A character the printer has no glyph for, printed as a look-alike character's code.

@@ -175,6 +175,44 @@ TEST(TextCall, AllTextToBlackPrintsARedStringBlack) {
   }
 }
 
+// A symbol font prints each character as one byte: through the string's code page, else its
+// low byte when the string asks not to substitute device fonts, else through the ANSI code page.
+TEST(TextCall, ASymbolFontPrintsCharactersThroughTheStringsCodePage) {
+  struct Case {
+    std::u16string text;
+    DWORD codePage;
+    FLONG extraAccelerators;
+    std::string bytes;
+  } cases[] = {
+      {u"\u03b1\u03a9", 1253, 0, "\xe1\xd9"},                       // alpha, omega in Greek
+      {u"\u03b1", 1253, SO_DO_NOT_SUBSTITUTE_DEVICE_FONT, "\xe1"},
+      {u"\u0416\u044f", 1251, 0, "\xc6\xff"},                       // zhe, ya in Cyrillic
+      {u"\u0141\u03a9", 0, SO_DO_NOT_SUBSTITUTE_DEVICE_FONT, "A\xa9"},  // the low bytes
+      // Through 1252; the euro's code goes as transparent data (its low bits are a control code).
+      {u"\u20ac", 0, 0, "\x1b&p1X\x80"},
+      {u"\uf061\uf0d9", 1251, 0, "a\xd9"},  // the symbol area: the low byte in any case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    FontDescription description;
+    description.charSet = 2;
+    description.pclTemplate = "\x1b(19M\x1b(s1p%d.%d%dv0s0b16686T";
+    TextCallDevice device(description);
+    auto font = device.Font({kScale, 0, 0, kScale, 0, 0});
+    StringDescription glyphs = Glyphs(std::string(c.text.size(), 'x'), {100, 200}, {kAdvance, 0});
+    glyphs.text = c.text;
+    glyphs.codePage = c.codePage;
+    glyphs.accelerators |= c.extraAccelerators;
+    StringObject string(glyphs);
+    ClipObject clip(kPage);
+    EXPECT_TRUE(device.Draw(font->Get(), string.Get(), clip.Get(), device.Solid(0)));
+    std::string sent = device.Take();
+    std::string run = "\x1b*p100x200Y" + c.bytes;
+    ASSERT_GE(sent.size(), run.size()) << sent;
+    EXPECT_EQ(sent.substr(sent.size() - run.size()), run) << sent;
+  }
+}
+
 TEST(TextCall, ExtraRectanglesEndAtTheFirstAllZeroOne) {
   TextCallDevice device;
   auto font = device.Font({kScale, 0, 0, kScale, 0, 0});

@@ -41,26 +41,53 @@ extern "C" VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT Ansi
   if (AnsiCodePage) *AnsiCodePage = static_cast<USHORT>(GetACP());
 }
 
-// Both conversions fill what fits of the output and never split a character; no terminator is
+namespace {
+
+// Converts what fits of `units` UTF-16 units into `capacity` bytes through `codePage`, never
+// splitting a character; false when the code page cannot convert at all.
+bool ToMultiByte(UINT codePage, const WCHAR* wide, size_t units, char* out, ULONG capacity,
+                 ULONG* written) {
+  *written = 0;
+  for (size_t at = 0; at < units;) {
+    // A surrogate pair is one character.
+    int length = (wide[at] >= 0xD800 && wide[at] <= 0xDBFF && at + 1 < units) ? 2 : 1;
+    char bytes[8];
+    int size = WideCharToMultiByte(codePage, 0, wide + at, length, bytes, sizeof bytes, nullptr,
+                                   nullptr);
+    if (size <= 0) return at > 0;
+    if (*written + static_cast<ULONG>(size) > capacity) break;
+    memcpy(out + *written, bytes, static_cast<size_t>(size));
+    *written += static_cast<ULONG>(size);
+    at += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The conversions fill what fits of the output and never split a character; no terminator is
 // added beyond what the input holds.
 extern "C" VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
                                                PULONG BytesInMultiByteString, PWSTR UnicodeString,
                                                ULONG BytesInUnicodeString) {
   ULONG written = 0;
-  size_t units = UnicodeString ? BytesInUnicodeString / sizeof(WCHAR) : 0;
-  if (!MultiByteString) units = 0;
-  for (size_t at = 0; at < units;) {
-    // A surrogate pair is one character.
-    int length = (UnicodeString[at] >= 0xD800 && UnicodeString[at] <= 0xDBFF && at + 1 < units) ? 2 : 1;
-    char bytes[8];
-    int size = WideCharToMultiByte(CP_ACP, 0, UnicodeString + at, length, bytes, sizeof bytes,
-                                   nullptr, nullptr);
-    if (size <= 0 || written + static_cast<ULONG>(size) > MaxBytesInMultiByteString) break;
-    memcpy(MultiByteString + written, bytes, static_cast<size_t>(size));
-    written += static_cast<ULONG>(size);
-    at += static_cast<size_t>(length);
-  }
+  if (UnicodeString && MultiByteString)
+    ToMultiByte(CP_ACP, UnicodeString, BytesInUnicodeString / sizeof(WCHAR), MultiByteString,
+                MaxBytesInMultiByteString, &written);
   if (BytesInMultiByteString) *BytesInMultiByteString = written;
+}
+
+extern "C" INT APIENTRY EngWideCharToMultiByte(UINT CodePage, LPWSTR WideCharString,
+                                              INT BytesInWideCharString, LPSTR MultiByteString,
+                                              INT BytesInMultiByteString) {
+  if (!WideCharString || !MultiByteString || BytesInWideCharString < 0 ||
+      BytesInMultiByteString < 0)
+    return -1;
+  ULONG written = 0;
+  if (!ToMultiByte(CodePage, WideCharString, size_t(BytesInWideCharString) / sizeof(WCHAR),
+                   MultiByteString, ULONG(BytesInMultiByteString), &written))
+    return -1;
+  return static_cast<INT>(written);
 }
 
 extern "C" VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,

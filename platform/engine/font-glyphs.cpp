@@ -212,6 +212,38 @@ GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool 
   return entry;
 }
 
+bool GlyphPath(FONTOBJ* font, HGLYPH glyph, std::vector<POINTFIX>* points,
+               std::vector<BYTE>* types) {
+  FontObject::State* state = FontStateOf(font);
+  if (!state || !points || !types) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!IsEngineFont(state)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  points->clear();
+  types->clear();
+  std::lock_guard<std::mutex> guard(state->lock);
+  GlyphEntry* entry = EngineGlyph(state, glyph, false, true);
+  if (!entry) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  for (const Figure& figure : ReadFigures(entry->path->Get())) {
+    if (figure.points.empty()) continue;
+    points->push_back(figure.points[0]);
+    types->push_back(PT_MOVETO);
+    for (size_t at = 1; at < figure.points.size(); ++at) {
+      points->push_back(figure.points[at]);
+      types->push_back(figure.curve[at] ? PT_BEZIERTO : PT_LINETO);
+    }
+    if (figure.closed) types->back() |= PT_CLOSEFIGURE;
+  }
+  return true;
+}
+
 bool GlyphOutline(FONTOBJ* font, HGLYPH glyph, OutlineSpace space, GlyphContours* contours) {
   FontObject::State* state = FontStateOf(font);
   if (!state || !contours) {

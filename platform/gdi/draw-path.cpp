@@ -169,25 +169,32 @@ FLONG FillModeOf(const DeviceContext& dc) {
 }
 
 // The figures handed to the engine: stroked with `stroke`, filled with `fill`, or both in one
-// call, within the DC's clip around them.
+// call with `mix` (a fill in `fillMode`), within the DC's clip around them and within `within`
+// when given.
 BOOL DrawFigures(DeviceContext& dc, const DrawTarget& target, const Figures& figures,
-                 const PenStroke* stroke, RealizedBrush* fill) {
-  std::unique_ptr<engine::ClipObject> clip =
-      ClipWithin(dc, BoundsOf(figures, stroke ? stroke->margin : 0));
+                 const PenStroke* stroke, RealizedBrush* fill, MIX mix, FLONG fillMode,
+                 const RECTL* within = nullptr) {
+  RECTL bounds = BoundsOf(figures, stroke ? stroke->margin : 0);
+  if (within) {
+    bounds = RECTL{std::max(bounds.left, within->left), std::max(bounds.top, within->top),
+                   std::min(bounds.right, within->right), std::min(bounds.bottom, within->bottom)};
+    if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return TRUE;
+  }
+  std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, bounds);
   if (!clip) return TRUE;
   engine::PathObject path(figures.points, figures.types);
   POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
   if (!stroke)
-    return DrawFillPath(target.surface, path.Get(), clip->Get(), fill->Get(), &origin, MixOf(dc),
-                        FillModeOf(dc));
+    return DrawFillPath(target.surface, path.Get(), clip->Get(), fill->Get(), &origin, mix,
+                        fillMode);
   engine::LineAttributes line(stroke->description);
   engine::TransformObject transform(DeviceXform(dc.state));
   if (!fill)
     return DrawStrokePath(target.surface, path.Get(), clip->Get(), transform.Get(),
-                          stroke->brush->Get(), &origin, line.Get(), MixOf(dc));
+                          stroke->brush->Get(), &origin, line.Get(), mix);
   return DrawStrokeAndFillPath(target.surface, path.Get(), clip->Get(), transform.Get(),
-                               stroke->brush->Get(), line.Get(), fill->Get(), &origin, MixOf(dc),
-                               FillModeOf(dc));
+                               stroke->brush->Get(), line.Get(), fill->Get(), &origin, mix,
+                               fillMode);
 }
 
 }  // namespace
@@ -198,7 +205,7 @@ BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
   if (!TargetOf(dc, &target)) return FALSE;
   PenStroke stroke;
   if (!PenStrokeOf(dc, target, &stroke)) return TRUE;
-  return DrawFigures(dc, target, figures, &stroke, nullptr);
+  return DrawFigures(dc, target, figures, &stroke, nullptr, MixOf(dc), FillModeOf(dc));
 }
 
 BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
@@ -207,7 +214,16 @@ BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
   if (!TargetOf(dc, &target)) return FALSE;
   RealizedBrush brush(dc, *dc.state.brush, target);
   if (!brush.Get()) return TRUE;
-  return DrawFigures(dc, target, figures, nullptr, &brush);
+  return DrawFigures(dc, target, figures, nullptr, &brush, MixOf(dc), FillModeOf(dc));
+}
+
+BOOL FillFiguresWithColor(DeviceContext& dc, const Figures& figures, COLORREF color, MIX mix,
+                          const RECTL* within) {
+  if (figures.points.empty()) return TRUE;
+  DrawTarget target;
+  if (!TargetOf(dc, &target)) return FALSE;
+  RealizedBrush brush(color, target);
+  return DrawFigures(dc, target, figures, nullptr, &brush, mix, FP_WINDINGMODE, within);
 }
 
 // One call that fills and then strokes, as the driver may draw both at once; with a null pen or
@@ -222,11 +238,12 @@ BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures) {
   RealizedBrush fill(dc, *dc.state.brush, target);
   bool stroked = PenStrokeOf(dc, target, &stroke), filled = fill.Get() != nullptr;
   if (!stroked && !filled) return TRUE;
-  return DrawFigures(dc, target, figures, stroked ? &stroke : nullptr, filled ? &fill : nullptr);
+  return DrawFigures(dc, target, figures, stroked ? &stroke : nullptr, filled ? &fill : nullptr,
+                     MixOf(dc), FillModeOf(dc));
 }
 
 // The fill drawn onto a monochrome bitmap of the figures' bounds, read back row by row.
-std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures) {
+std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode) {
   if (figures.points.empty()) return Region();
   RECTL bounds = BoundsOf(figures, 0);
   std::shared_ptr<BitmapObject> bitmap =
@@ -243,9 +260,8 @@ std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures)
   engine::ClipObject clip(RECTL{0, 0, bitmap->Width(), bitmap->Height()});
   engine::PathObject path(moved.points, moved.types);
   POINTL origin{0, 0};
-  FLONG mode = dc.state.polyFillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (!EngFillPath(bitmap->surface, path.Get(), clip.Get(), white.Get(), &origin,
-                   R2_COPYPEN | R2_COPYPEN << 8, mode))
+                   R2_COPYPEN | R2_COPYPEN << 8, fillMode))
     return std::nullopt;
   std::vector<RECTL> runs;
   for (LONG y = 0; y < bitmap->Height(); ++y)
@@ -328,7 +344,7 @@ extern "C" BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
     return FALSE;
   }
   return WithClosedPath(hdc, [&](DeviceContext& dc, const Figures& figures) -> BOOL {
-    std::optional<Region> region = RegionOfFigures(dc, figures);
+    std::optional<Region> region = RegionOfFigures(figures, FillModeOf(dc));
     if (!region) return FALSE;
     CombineClipRegion(dc, *region, mode);
     return TRUE;
@@ -338,7 +354,7 @@ extern "C" BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
 extern "C" HRGN WINAPI PathToRegion(HDC hdc) {
   HRGN result = nullptr;
   WithClosedPath(hdc, [&](DeviceContext& dc, const Figures& figures) -> BOOL {
-    std::optional<Region> region = RegionOfFigures(dc, figures);
+    std::optional<Region> region = RegionOfFigures(figures, FillModeOf(dc));
     if (region) result = NewRegionHandle(std::move(*region));
     return result != nullptr;
   });

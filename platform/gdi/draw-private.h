@@ -99,11 +99,15 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target, co
 BOOL StrokeFigures(DeviceContext& dc, const Figures& figures);
 BOOL FillFigures(DeviceContext& dc, const Figures& figures);
 BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures);
+// Figures filled with a solid colour and `mix` by the winding rule, within the DC's clip and
+// `within` (device pixels) when given.
+BOOL FillFiguresWithColor(DeviceContext& dc, const Figures& figures, COLORREF color, MIX mix,
+                          const RECTL* within);
 // Whether the DC's pen draws cosmetic lines (one pixel wide, along the pixels its points round
 // to) rather than geometric ones (an outline filled like a shape).
 bool PenIsCosmetic(const DeviceContext& dc);
-// The pixels a path's fill covers, in the DC's fill mode.
-std::optional<Region> RegionOfFigures(DeviceContext& dc, const Figures& figures);
+// The pixels a path's fill covers in `fillMode` (FP_ALTERNATEMODE or FP_WINDINGMODE).
+std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode);
 
 }  // namespace platform::gdi
 

@@ -1,6 +1,7 @@
 // Text output: ExtTextOutW and TextOutW lay a string out in the DC's font, alignment and
 // spacing, and hand it to the engine as a string object with the font object, the clip, the
-// text and background brushes, the opaque box and the underline and strike-out rectangles.
+// text and background brushes, the opaque box and the underline and strike-out rectangles; or,
+// while a path is open, add the glyphs' outlines and those lines to the path.
 #include <windows.h>
 #include <winddi.h>
 
@@ -34,6 +35,22 @@ BOOL FillWithColor(DeviceContext& dc, const RECTL& rectangle, COLORREF color) {
   BrushObject brush;
   brush.color = color;
   return Blit(dc, nullptr, rectangle, RECTL{}, PATCOPY, nullptr, POINTL{0, 0}, &brush);
+}
+
+// With TA_UPDATECP, TA_LEFT moves the current position to the line's end, TA_RIGHT back to its
+// start, both at the reference point's height; TA_CENTER leaves it.
+void UpdateCurrentPosition(DcState& state, const Transform& toDevice, double originX,
+                           double originY, const TextLayout& layout) {
+  if (!(state.text.align & TA_UPDATECP) || (state.text.align & TA_CENTER) == TA_CENTER) return;
+  double sense = (state.text.align & TA_CENTER) == TA_RIGHT ? -1 : 1;
+  double toX = originX + sense * (layout.endX - layout.startX);
+  double toY = originY + sense * (layout.endY - layout.startY);
+  Transform toLogical;
+  if (toDevice.Invert(&toLogical)) {
+    double logicalX, logicalY;
+    toLogical.Apply(toX, toY, &logicalX, &logicalY);
+    state.currentPosition = POINT{RoundToPixel(logicalX), RoundToPixel(logicalY)};
+  }
 }
 
 }  // namespace
@@ -93,11 +110,8 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     DrawTarget target;
     if (!TargetOf(dc, &target)) return FALSE;
     DcState& state = dc.state;
-    if (state.path.state == PathRecord::State::Open) {
-      // placeholder: text in an open path adds the glyphs' outlines to it.
-      SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-      return FALSE;
-    }
+    // In an open path the text adds its glyphs' outlines and its lines to the path.
+    bool inPath = state.path.state == PathRecord::State::Open;
     std::optional<RECTL> rectangle;
     if (lprect) rectangle = ToDeviceRect(state, *lprect);
     bool updateCurrent = (state.text.align & TA_UPDATECP) != 0;
@@ -107,7 +121,9 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     toDevice.Apply(reference.x, reference.y, &originX, &originY);
 
     if (c == 0) {
-      return (options & ETO_OPAQUE) ? FillWithColor(dc, *rectangle, state.backgroundColor) : TRUE;
+      return (options & ETO_OPAQUE) && !inPath
+                 ? FillWithColor(dc, *rectangle, state.backgroundColor)
+                 : TRUE;
     }
     std::shared_ptr<RealizedFont> font = RealizeFont(dc);
     if (!font) return FALSE;
@@ -178,24 +194,56 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
       opaque = layout.box;
     if (opaque && (options & ETO_CLIPPED)) opaque = Intersection(*opaque, *rectangle);
 
-    // Underline and strike-out as rectangles along a horizontal baseline.
+    // Underline and strike-out: rectangles for the driver along a horizontal baseline, else
+    // (rotated text, or text in a path) figures of their four corners along the baseline.
     std::vector<RECTL> extra;
+    Figures lines;
     const LOGFONTW& logical = font->Font();
-    if ((logical.lfUnderline || logical.lfStrikeOut) && horizontal) {
-      LONG left = RoundToPixel(std::min(layout.startX, layout.endX));
-      LONG right = RoundToPixel(std::max(layout.startX, layout.endX));
-      double baseline = layout.startY;
-      auto bar = [&](FWORD position, FWORD thickness) {
-        double height = std::max(1.0, thickness * pixelsPerUnit);
+    auto bar = [&](FWORD position, FWORD thickness) {
+      double height = std::max(1.0, thickness * pixelsPerUnit);
+      if (horizontal && !inPath) {
+        LONG left = RoundToPixel(std::min(layout.startX, layout.endX));
+        LONG right = RoundToPixel(std::max(layout.startX, layout.endX));
         // Positions count up from the baseline; device y counts down.
-        LONG top = RoundToPixel(baseline - position * pixelsPerUnit - height / 2);
+        LONG top = RoundToPixel(layout.startY - position * pixelsPerUnit - height / 2);
         extra.push_back(RECTL{left, top, right, top + std::max<LONG>(1, RoundToPixel(height))});
+        return;
+      }
+      auto corner = [&](double x, double y, double up) {
+        return POINTFIX{static_cast<FIX>(std::lround((x + up * request.upX) * 16)),
+                        static_cast<FIX>(std::lround((y + up * request.upY) * 16))};
       };
-      if (logical.lfUnderline) bar(metrics.fwdUnderscorePosition, metrics.fwdUnderscoreSize);
-      if (logical.lfStrikeOut) bar(metrics.fwdStrikeoutPosition, metrics.fwdStrikeoutSize);
-    }
-    // placeholder: underline and strike-out of rotated text, which need paths.
+      double above = position * pixelsPerUnit + height / 2, below = above - height;
+      lines.MoveTo(corner(layout.startX, layout.startY, above));
+      lines.LineTo(corner(layout.endX, layout.endY, above));
+      lines.LineTo(corner(layout.endX, layout.endY, below));
+      lines.LineTo(corner(layout.startX, layout.startY, below));
+      lines.Close();
+    };
+    if (logical.lfUnderline) bar(metrics.fwdUnderscorePosition, metrics.fwdUnderscoreSize);
+    if (logical.lfStrikeOut) bar(metrics.fwdStrikeoutPosition, metrics.fwdStrikeoutSize);
     if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});
+
+    if (inPath) {
+      // Each glyph's outline at its origin, then the lines.
+      Figures outlines;
+      std::vector<POINTFIX> points;
+      std::vector<BYTE> types;
+      for (UINT at = 0; at < c; ++at) {
+        if (!engine::GlyphPath(font->Object(), spacing.glyphs[at], &points, &types)) return FALSE;
+        Figures glyph;
+        for (size_t point = 0; point < points.size(); ++point) {
+          glyph.points.push_back(POINTFIX{points[point].x + (layout.origins[at].x << 4),
+                                          points[point].y + (layout.origins[at].y << 4)});
+          glyph.types.push_back(types[point]);
+        }
+        outlines.Append(glyph);
+      }
+      outlines.Append(lines);
+      state.path.figures.Append(outlines);
+      UpdateCurrentPosition(state, toDevice, originX, originY, layout);
+      return TRUE;
+    }
 
     // What may be drawn: the surface, within the ETO_CLIPPED rectangle.
     SIZEL surface = dc.SurfaceSize();
@@ -215,19 +263,12 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
                        fore.Get(), background.Get(), &brushOrigin, mix))
         return FALSE;
     }
-    if (updateCurrent && (state.text.align & TA_CENTER) != TA_CENTER) {
-      // TA_LEFT moves the current position to the line's end, TA_RIGHT back to its start, both
-      // at the reference point's height; TA_CENTER leaves it.
-      double sense = (state.text.align & TA_CENTER) == TA_RIGHT ? -1 : 1;
-      double toX = originX + sense * (layout.endX - layout.startX);
-      double toY = originY + sense * (layout.endY - layout.startY);
-      Transform toLogical;
-      if (toDevice.Invert(&toLogical)) {
-        double logicalX, logicalY;
-        toLogical.Apply(toX, toY, &logicalX, &logicalY);
-        state.currentPosition = POINT{RoundToPixel(logicalX), RoundToPixel(logicalY)};
-      }
-    }
+    // The lines of rotated text, in the text colour over the glyphs.
+    if (!lines.points.empty() &&
+        !FillFiguresWithColor(dc, lines, state.textColor, R2_COPYPEN | (R2_COPYPEN << 8),
+                              (options & ETO_CLIPPED) ? &bounds : nullptr))
+      return FALSE;
+    UpdateCurrentPosition(state, toDevice, originX, originY, layout);
     return TRUE;
   });
 }

@@ -1,5 +1,5 @@
 // The selected font's metrics: GetTextMetricsW, GetOutlineTextMetricsW, GetTextFaceW, the
-// widths of characters and strings, and glyph outlines.
+// widths of characters and strings, and glyph outlines and bitmaps.
 #include <windows.h>
 #include <winddi.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/draw-private.h"
 #include "gdi/text-private.h"
 
 namespace platform::gdi {
@@ -54,8 +55,11 @@ double FromFixed(FIXED fixed) { return fixed.value + fixed.fract / 65536.0; }
 // on-curve point, then TT_PRIM_LINE records of on-curve points and TT_PRIM_QSPLINE records of
 // control points each ending on the curve (between two control points the curve passes their
 // midpoint), the last record ending at the start; device units from the glyph's origin, y up,
-// through `matrix`. Cubic control points give TT_PRIM_CSPLINE records.
-std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT2& matrix) {
+// through `matrix`. Cubic control points give TT_PRIM_CSPLINE records. As GGO_BEZIER gives it
+// (`cubic`), every curve is a TT_PRIM_CSPLINE record of cubic Beziers, three points each, the
+// quadratic ones raised to cubic.
+std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT2& matrix,
+                                bool cubic) {
   struct Point {
     double x, y;
     BYTE tag;
@@ -104,6 +108,25 @@ std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT
       if (ring[at].tag == 1) {
         kind = TT_PRIM_LINE;
         while (at < ring.size() && ring[at].tag == 1) run.push_back(fixed(ring[at++]));
+      } else if (cubic && ring[at].tag == 0) {
+        // Each control point with the on-curve point after it (the midpoint to the next
+        // control, or the run's end) is a quadratic arc from the point before.
+        kind = TT_PRIM_CSPLINE;
+        Point from = ring[at - 1];
+        while (at < ring.size() && ring[at].tag == 0) {
+          Point control = ring[at++];
+          // The ring ends on the curve, so a control point always has a point after it.
+          bool last = ring[at].tag != 0;
+          Point to = last ? ring[at++]
+                          : Point{(control.x + ring[at].x) / 2, (control.y + ring[at].y) / 2, 1};
+          run.push_back(fixed({from.x + (control.x - from.x) * 2 / 3,
+                               from.y + (control.y - from.y) * 2 / 3, 0}));
+          run.push_back(fixed({to.x + (control.x - to.x) * 2 / 3,
+                               to.y + (control.y - to.y) * 2 / 3, 0}));
+          run.push_back(fixed(to));
+          from = to;
+          if (last) break;
+        }
       } else {
         kind = ring[at].tag == 2 ? TT_PRIM_CSPLINE : TT_PRIM_QSPLINE;
         while (at < ring.size() && ring[at].tag != 1) run.push_back(fixed(ring[at++]));
@@ -117,6 +140,48 @@ std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT
     memcpy(out.data() + header, &size, sizeof size);
   }
   return out;
+}
+
+// A glyph as GGO_BITMAP gives it: its outline through `matrix` (about the glyph's origin, y up)
+// filled by the winding rule, in rows of DWORD-aligned bytes from the top, the most significant
+// bit the leftmost pixel; the black box and its origin become the filled pixels'. A glyph that
+// fills nothing keeps a black box of one pixel and has no bits.
+bool GlyphBitmap(FONTOBJ* font, HGLYPH glyph, const MAT2& matrix, GLYPHMETRICS* metrics,
+                 std::vector<BYTE>* bits) {
+  std::vector<POINTFIX> points;
+  std::vector<BYTE> types;
+  if (!engine::GlyphPath(font, glyph, &points, &types)) return false;
+  double m11 = FromFixed(matrix.eM11), m12 = FromFixed(matrix.eM12);
+  double m21 = FromFixed(matrix.eM21), m22 = FromFixed(matrix.eM22);
+  Figures figures;
+  figures.types = types;
+  for (const POINTFIX& point : points) {
+    double x = point.x / 16.0, y = -point.y / 16.0;
+    figures.points.push_back(POINTFIX{static_cast<FIX>(std::lround((x * m11 + y * m21) * 16)),
+                                      static_cast<FIX>(std::lround(-(x * m12 + y * m22) * 16))});
+  }
+  std::optional<Region> region = RegionOfFigures(figures, FP_WINDINGMODE);
+  if (!region) return false;
+  bits->clear();
+  if (region->Empty()) {
+    metrics->gmBlackBoxX = metrics->gmBlackBoxY = 1;
+    return true;
+  }
+  RECTL box = region->Box();
+  LONG width = box.right - box.left, height = box.bottom - box.top;
+  size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
+  bits->assign(stride * static_cast<size_t>(height), 0);
+  for (const RECTL& run : region->Rectangles())
+    for (LONG y = run.top; y < run.bottom; ++y)
+      for (LONG x = run.left; x < run.right; ++x) {
+        size_t column = static_cast<size_t>(x - box.left);
+        (*bits)[static_cast<size_t>(y - box.top) * stride + column / 8] |=
+            static_cast<BYTE>(0x80 >> (column % 8));
+      }
+  metrics->gmBlackBoxX = static_cast<UINT>(width);
+  metrics->gmBlackBoxY = static_cast<UINT>(height);
+  metrics->gmptGlyphOrigin = POINT{box.left, -box.top};
+  return true;
 }
 
 }  // namespace
@@ -268,8 +333,10 @@ extern "C" BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC
 extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm,
                                          DWORD cjBuffer, LPVOID pvBuffer, const MAT2* lpmat2) {
   UINT format = fuFormat & ~UINT(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  // placeholder: GGO_BITMAP, GGO_BEZIER and the gray bitmaps of GetGlyphOutlineW.
-  if (!lpgm || !lpmat2 || (format != GGO_METRICS && format != GGO_NATIVE)) {
+  // placeholder: the gray bitmaps (GGO_GRAY2_BITMAP ... GGO_GRAY8_BITMAP) of GetGlyphOutlineW.
+  if (!lpgm || !lpmat2 ||
+      (format != GGO_METRICS && format != GGO_NATIVE && format != GGO_BEZIER &&
+       format != GGO_BITMAP)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
@@ -286,10 +353,15 @@ extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPG
     lpgm->gmCellIncX = static_cast<short>(RoundToPixel(advanceX));
     lpgm->gmCellIncY = static_cast<short>(RoundToPixel(-advanceY));
     if (format == GGO_METRICS) return 0;
-    engine::GlyphContours contours;
-    if (!engine::GlyphOutline(font.Object(), glyph, engine::OutlineSpace::Device, &contours))
-      return GDI_ERROR;
-    std::vector<BYTE> data = NativeOutline(contours, *lpmat2);
+    std::vector<BYTE> data;
+    if (format == GGO_BITMAP) {
+      if (!GlyphBitmap(font.Object(), glyph, *lpmat2, lpgm, &data)) return GDI_ERROR;
+    } else {
+      engine::GlyphContours contours;
+      if (!engine::GlyphOutline(font.Object(), glyph, engine::OutlineSpace::Device, &contours))
+        return GDI_ERROR;
+      data = NativeOutline(contours, *lpmat2, format == GGO_BEZIER);
+    }
     if (!pvBuffer || cjBuffer == 0) return static_cast<DWORD>(data.size());
     if (cjBuffer < data.size()) {
       SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -1080,11 +1080,16 @@ ENGAPI ULONG APIENTRY EngGetLastError(VOID);
 ENGAPI INT APIENTRY EngMulDiv(INT a, INT b, INT c);
 ENGAPI VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf);
 
-// Code pages: conversions through the ANSI code page; sizes are in bytes.
+// Code pages: conversions through the ANSI code page, or through a given one
+// (EngWideCharToMultiByte: the bytes written, what fits without splitting a character, or -1 when
+// the arguments or the code page are not usable); sizes are in bytes.
 ENGAPI VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage);
 ENGAPI VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
                                            PULONG BytesInMultiByteString, PWSTR UnicodeString,
                                            ULONG BytesInUnicodeString);
+ENGAPI INT APIENTRY EngWideCharToMultiByte(UINT CodePage, LPWSTR WideCharString,
+                                           INT BytesInWideCharString, LPSTR MultiByteString,
+                                           INT BytesInMultiByteString);
 ENGAPI VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
                                            PULONG BytesInUnicodeString, PCHAR MultiByteString,
                                            ULONG BytesInMultiByteString);

@@ -153,7 +153,17 @@ TEST_F(FontResourceTest, SymbolSetsHoldTheirCharactersAtThePublishedCodes) {
       {"11U", 0x00F8, 0x9B}, {"11U", 0x00D8, 0x9D}, {"11U", 0x00A2, -1},   {"12U", 0x00D8, 0x9D},
       {"17U", 0x0150, 0x8A}, {"9E", 0x0150, 0xD5},  {"2N", 0x0150, 0xD5},  {"5T", 0x011E, 0xD0},
       {"5N", 0x011E, 0xD0},  {"12J", 0x00C4, 0x80}, {"12J", 0x2020, 0xA0}, {"0U", 0x007E, 0x7E},
-      {"0U", 0x00E9, -1},    {"7J", 0x0041, 0x41},
+      {"0U", 0x00E9, -1},    {"7J", 0x0041, 0x41},  {"7J", 0x00B6, 0xA1},  {"7J", 0x2122, 0xA7},
+      {"7J", 0x2105, 0xA8},  {"7J", 0xFB01, 0xAD},  {"7J", 0xFB02, 0xAE},  {"7J", 0x25CF, 0xB5},
+      {"7J", 0x2212, 0xC0},  {"7J", 0x0141, 0xE9},  {"7J", 0x0131, 0xFE},  {"7J", 0x20AC, -1},
+      // Desktop's typographic quotes take the ASCII codes of the apostrophe and the grave accent.
+      {"7J", 0x2019, 0x27},  {"7J", 0x2018, 0x60},  {"7J", 0x0027, 0xBC},  {"7J", 0x0060, 0xF1},
+      {"7J", 0x2592, 0x7F},
+      // PC-8 D/N where it differs from code page 865, and its graphic characters at control codes.
+      {"11U", 0x013F, 0x9E}, {"11U", 0x00F5, 0xA6}, {"11U", 0x00C3, 0xAA}, {"11U", 0x2113, 0xAB},
+      {"11U", 0x0149, 0xAC}, {"11U", 0x00B3, 0xAE}, {"11U", 0x00A4, 0xAF}, {"11U", 0x0192, -1},
+      {"11U", 0x00BD, -1},   {"11U", 0x00AB, -1},   {"11U", 0x00A0, -1},   {"11U", 0x263A, 0x01},
+      {"11U", 0x2302, 0x7F}, {"11U", 0x25BC, 0x1F},
   };
   for (const Case& c : cases) {
     const SymbolSetCodes* set = SymbolSet(c.set);
@@ -161,6 +171,20 @@ TEST_F(FontResourceTest, SymbolSetsHoldTheirCharactersAtThePublishedCodes) {
     auto found = set->codes.find(c.unicode);
     EXPECT_EQ(found == set->codes.end() ? -1 : found->second, c.code)
         << c.set << " U+" << std::hex << int(c.unicode);
+  }
+}
+
+// Codes where the published chart shows no character hold none.
+TEST_F(FontResourceTest, BlankCodesOfTheChartsPrintNothing) {
+  struct Case {
+    const char* set;
+    int code;
+  } cases[] = {{"7J", 0xAF}, {"7J", 0xCE}, {"7J", 0xCF}, {"7J", 0xFF}, {"11U", 0xFF}};
+  for (const Case& c : cases) {
+    const SymbolSetCodes* set = SymbolSet(c.set);
+    ASSERT_NE(set, nullptr) << c.set;
+    for (const auto& entry : set->codes)
+      EXPECT_NE(entry.second, c.code) << c.set << " U+" << std::hex << int(entry.first);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <winddi.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -141,6 +142,38 @@ TEST(EngineCodePages, ConversionsUseTheAnsiCodePageAndStopAtTheBuffer) {
   EXPECT_EQ(bytes, 2 * sizeof(WCHAR));
   EngMultiByteToUnicodeN(back, sizeof back, &bytes, source, 0);
   EXPECT_EQ(bytes, 0u);
+}
+
+TEST(EngineCodePages, WideCharToMultiByteUsesTheGivenCodePage) {
+  WCHAR greek[] = u"\u03b1\u03a9A";  // alpha, omega, A
+  WCHAR cyrillic[] = u"\u0416";       // zhe
+  char narrow[8] = {};
+  struct Case {
+    UINT codePage;
+    WCHAR* wide;
+    INT wideBytes;
+    INT capacity;
+    INT result;
+    const char* bytes;
+  } cases[] = {
+      {1253, greek, 3 * 2, 8, 3, "\xe1\xd9" "A"},
+      {1251, cyrillic, 2, 8, 1, "\xc6"},
+      {1253, greek, 3 * 2, 2, 2, "\xe1\xd9"},  // what fits, without an error
+      {1253, greek, 0, 8, 0, ""},
+      {65001, cyrillic, 2, 1, 0, ""},           // a character is never split
+      {12345, greek, 3 * 2, 8, -1, ""},         // no such code page
+      {1253, nullptr, 2, 8, -1, ""},
+      {1253, greek, -2, 8, -1, ""},
+  };
+  for (const Case& c : cases) {
+    memset(narrow, 0, sizeof narrow);
+    INT result = EngWideCharToMultiByte(c.codePage, c.wide, c.wideBytes, narrow, c.capacity);
+    EXPECT_EQ(result, c.result) << c.codePage << " " << c.capacity;
+    if (result > 0) {
+      EXPECT_EQ(std::string(narrow, size_t(result)), c.bytes) << c.codePage;
+    }
+  }
+  EXPECT_EQ(EngWideCharToMultiByte(1253, greek, 2, nullptr, 8), -1);
 }
 
 }  // namespace

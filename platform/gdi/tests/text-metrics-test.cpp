@@ -1,6 +1,7 @@
 // The selected font's metrics on a memory DC: GetTextMetricsW against the font file's own
 // tables, GetOutlineTextMetricsW, string extents with character extra and justification,
-// character widths, the face's name, GGO_NATIVE outlines, and their errors.
+// character widths, the face's name, GGO_NATIVE and GGO_BEZIER outlines and GGO_BITMAP bitmaps,
+// and their errors.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,6 +221,149 @@ TEST_F(TextMetrics, NativeOutlineOfASimpleGlyph) {
   GLYPHMETRICS only{};
   EXPECT_NE(GetGlyphOutlineW(dc, u'I', GGO_METRICS, &only, 0, nullptr, &identity), DWORD(GDI_ERROR));
   EXPECT_EQ(only.gmBlackBoxX, glyph.gmBlackBoxX);
+}
+
+// GGO_BEZIER: the native outline with every curve raised to cubic Beziers; the points on the
+// curve stay where they are.
+TEST_F(TextMetrics, BezierOutlineIsTheNativeOneInCubicCurves) {
+  MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  struct Record {
+    WORD type;
+    std::vector<std::pair<double, double>> points;
+  };
+  struct Contour {
+    std::pair<double, double> start;
+    std::vector<Record> records;
+  };
+  auto outline = [&](UINT format) {
+    GLYPHMETRICS glyph{};
+    DWORD size = GetGlyphOutlineW(dc, u'O', format, &glyph, 0, nullptr, &identity);
+    EXPECT_NE(size, DWORD(GDI_ERROR));
+    std::vector<BYTE> buffer(size == DWORD(GDI_ERROR) ? 0 : size);
+    EXPECT_EQ(GetGlyphOutlineW(dc, u'O', format, &glyph, size, buffer.data(), &identity), size);
+    auto value = [](const POINTFX& p) {
+      return std::make_pair(p.x.value + p.x.fract / 65536.0, p.y.value + p.y.fract / 65536.0);
+    };
+    std::vector<Contour> contours;
+    for (size_t at = 0; at < buffer.size();) {
+      const auto* header = reinterpret_cast<const TTPOLYGONHEADER*>(buffer.data() + at);
+      Contour contour{value(header->pfxStart), {}};
+      for (size_t in = sizeof(TTPOLYGONHEADER); in < header->cb;) {
+        const auto* curve = reinterpret_cast<const TTPOLYCURVE*>(buffer.data() + at + in);
+        Record record{curve->wType, {}};
+        for (WORD point = 0; point < curve->cpfx; ++point)
+          record.points.push_back(value(curve->apfx[point]));
+        contour.records.push_back(record);
+        in += 4 + curve->cpfx * sizeof(POINTFX);
+      }
+      contours.push_back(contour);
+      at += header->cb;
+    }
+    return contours;
+  };
+  std::vector<Contour> native = outline(GGO_NATIVE), bezier = outline(GGO_BEZIER);
+  ASSERT_EQ(native.size(), 2u);  // O's outer and inner contours
+  ASSERT_EQ(bezier.size(), native.size());
+  auto near = [](std::pair<double, double> a, std::pair<double, double> b) {
+    return std::fabs(a.first - b.first) < 0.01 && std::fabs(a.second - b.second) < 0.01;
+  };
+  for (size_t c = 0; c < native.size(); ++c) {
+    EXPECT_TRUE(near(bezier[c].start, native[c].start));
+    // The points on the curve, in order: line points and each curve's end.
+    auto onCurve = [](const Contour& contour, WORD curveType, size_t every) {
+      std::vector<std::pair<double, double>> points;
+      for (const Record& record : contour.records)
+        for (size_t at = 0; at < record.points.size(); ++at)
+          if (record.type == TT_PRIM_LINE || (record.type == curveType && at % every == every - 1))
+            points.push_back(record.points[at]);
+      return points;
+    };
+    bool quadratic = false;
+    for (const Record& record : native[c].records) quadratic |= record.type == TT_PRIM_QSPLINE;
+    EXPECT_TRUE(quadratic);
+    for (const Record& record : bezier[c].records) {
+      EXPECT_NE(record.type, TT_PRIM_QSPLINE);
+      if (record.type == TT_PRIM_CSPLINE) {
+        EXPECT_EQ(record.points.size() % 3, 0u);
+      }
+    }
+    // Every on-curve point of the native outline (a line's points, a curve's last point) is
+    // one of the Bezier outline's.
+    std::vector<std::pair<double, double>> cubicEnds = onCurve(bezier[c], TT_PRIM_CSPLINE, 3);
+    for (const Record& record : native[c].records) {
+      std::vector<std::pair<double, double>> ends = record.points;
+      if (record.type == TT_PRIM_QSPLINE) ends = {record.points.back()};
+      for (const auto& point : ends) {
+        bool found = false;
+        for (const auto& end : cubicEnds) found |= near(end, point);
+        EXPECT_TRUE(found) << point.first << "," << point.second;
+      }
+    }
+  }
+}
+
+// GGO_BITMAP: the glyph as the engine draws it, in DWORD-aligned rows from the top; through a
+// rotation its box turns with it.
+TEST_F(TextMetrics, BitmapOfAGlyphIsWhatTextOutDraws) {
+  MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  auto bitmapOf = [&](WCHAR character, const MAT2& matrix, GLYPHMETRICS* glyph) {
+    DWORD size = GetGlyphOutlineW(dc, character, GGO_BITMAP, glyph, 0, nullptr, &matrix);
+    EXPECT_NE(size, DWORD(GDI_ERROR));
+    std::vector<BYTE> bits(size == DWORD(GDI_ERROR) ? 0 : size);
+    if (size) {
+      EXPECT_EQ(GetGlyphOutlineW(dc, character, GGO_BITMAP, glyph, size, bits.data(), &matrix),
+                size);
+    }
+    return bits;
+  };
+  constexpr int kWidth = 300, kHeight = 200, kX = 50, kY = 150;
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+  auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+  header->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 1, BI_RGB,
+                                       0, 0, 0, 0, 0};
+  header->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
+  header->bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+  void* pixels = nullptr;
+  HBITMAP canvas = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  ASSERT_NE(canvas, nullptr);
+  HGDIOBJ original = SelectObject(dc, canvas);
+  SetTextAlign(dc, TA_BASELINE);
+  SetBkMode(dc, TRANSPARENT);
+  for (WCHAR character : {u'O', u'g'}) {
+    SCOPED_TRACE(char(character));
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    ASSERT_TRUE(TextOutW(dc, kX, kY, &character, 1));
+    GLYPHMETRICS glyph{};
+    std::vector<BYTE> bits = bitmapOf(character, identity, &glyph);
+    size_t stride = (glyph.gmBlackBoxX + 31) / 32 * 4;
+    ASSERT_EQ(bits.size(), stride * glyph.gmBlackBoxY);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool drawn = GetPixel(dc, x, y) == RGB(0, 0, 0);
+        int column = x - kX - glyph.gmptGlyphOrigin.x, row = y - (kY - glyph.gmptGlyphOrigin.y);
+        bool set = column >= 0 && row >= 0 && column < int(glyph.gmBlackBoxX) &&
+                   row < int(glyph.gmBlackBoxY) &&
+                   (bits[size_t(row) * stride + size_t(column) / 8] & (0x80 >> (column % 8)));
+        inked += drawn;
+        differ += drawn != set;
+      }
+    EXPECT_GT(inked, 100);
+    EXPECT_LE(differ, inked / 100);
+    // A quarter turn: the box's sides change places.
+    MAT2 quarter{{0, 0}, {0, 1}, {0, -1}, {0, 0}};
+    GLYPHMETRICS turned{};
+    bitmapOf(character, quarter, &turned);
+    EXPECT_NEAR(double(turned.gmBlackBoxX), double(glyph.gmBlackBoxY), 1);
+    EXPECT_NEAR(double(turned.gmBlackBoxY), double(glyph.gmBlackBoxX), 1);
+  }
+  // A space fills nothing: no bits, a box of one pixel.
+  GLYPHMETRICS space{};
+  EXPECT_EQ(GetGlyphOutlineW(dc, u' ', GGO_BITMAP, &space, 0, nullptr, &identity), 0u);
+  EXPECT_EQ(space.gmBlackBoxX, 1u);
+  EXPECT_EQ(space.gmBlackBoxY, 1u);
+  SelectObject(dc, original);
+  DeleteObject(canvas);
 }
 
 TEST_F(TextMetrics, Errors) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -211,6 +213,122 @@ TEST_P(TextCanvas, UnderlineRunsUnderTheString) {
   EXPECT_GE(below.bottom, 101);
   SelectObject(dc, font);
   DeleteObject(underlined);
+}
+
+// Underline of text going up the page: a bar along the baseline, on the descent's side.
+TEST_P(TextCanvas, UnderlineOfRotatedTextRunsAlongItsBaseline) {
+  HFONT upward = CreateFontW(-40, 0, 900, 900, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0,
+                             u"Arial");
+  SelectObject(dc, upward);
+  SetTextAlign(dc, TA_BASELINE);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, u"n n", 3, &extent);
+  ASSERT_TRUE(TextOutW(dc, 100, 180, u"n n", 3));
+  // Right of the baseline (the descent's side) the bar covers the whole advance upwards.
+  int columns = 0;
+  for (int x = 101; x < 100 + metrics.tmDescent; ++x) {
+    int inked = 0, top = kHeight, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+      if (Pixel(x, y) != RGB(255, 255, 255)) {
+        ++inked;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    if (!inked) continue;
+    ++columns;
+    EXPECT_NEAR(inked, extent.cx, 1) << x;
+    EXPECT_NEAR(bottom, 179, 1) << x;
+    EXPECT_NEAR(top, 180 - extent.cx, 1) << x;
+  }
+  EXPECT_GE(columns, 1);
+  SelectObject(dc, font);
+  DeleteObject(upward);
+}
+
+// Text in an open path draws nothing and adds its glyphs' outlines; filled, the path covers
+// what the text draws.
+TEST_P(TextCanvas, TextInAPathAddsTheGlyphOutlines) {
+  SetTextAlign(dc, TA_BASELINE);
+  ASSERT_TRUE(TextOutW(dc, 20, 100, u"HO", 2));
+  Ink drawn = InkOf();
+  ASSERT_TRUE(drawn.Any());
+  Clear();
+
+  ASSERT_TRUE(BeginPath(dc));
+  ASSERT_TRUE(TextOutW(dc, 20, 100, u"HO", 2));
+  EXPECT_FALSE(InkOf().Any());
+  ASSERT_TRUE(EndPath(dc));
+  int count = GetPath(dc, nullptr, nullptr, 0);
+  ASSERT_GT(count, 0);
+  std::vector<POINT> points(static_cast<size_t>(count));
+  std::vector<BYTE> types(static_cast<size_t>(count));
+  ASSERT_EQ(GetPath(dc, points.data(), types.data(), count), count);
+  int figures = 0, closed = 0, curves = 0;
+  for (BYTE type : types) {
+    figures += type == PT_MOVETO;
+    closed += (type & PT_CLOSEFIGURE) != 0;
+    curves += (type & ~PT_CLOSEFIGURE) == PT_BEZIERTO;
+  }
+  EXPECT_EQ(figures, 3);  // H's outline and O's two contours
+  EXPECT_EQ(closed, figures);
+  EXPECT_GT(curves, 0);   // O is curved
+  EXPECT_EQ(types[0], PT_MOVETO);
+
+  HRGN region = PathToRegion(dc);
+  ASSERT_NE(region, nullptr);
+  RECT box{};
+  GetRgnBox(region, &box);
+  EXPECT_NEAR(box.left, drawn.left, 1);
+  EXPECT_NEAR(box.top, drawn.top, 1);
+  EXPECT_NEAR(box.right - 1, drawn.right, 1);
+  EXPECT_NEAR(box.bottom - 1, drawn.bottom, 1);
+  DeleteObject(region);
+
+  // Filled, the outlines paint where the glyphs were drawn.
+  ASSERT_TRUE(BeginPath(dc));
+  ASSERT_TRUE(TextOutW(dc, 20, 100, u"HO", 2));
+  ASSERT_TRUE(EndPath(dc));
+  HGDIOBJ brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  ASSERT_TRUE(FillPath(dc));
+  SelectObject(dc, brush);
+  Ink filled = InkOf();
+  EXPECT_NEAR(filled.left, drawn.left, 1);
+  EXPECT_NEAR(filled.right, drawn.right, 1);
+  EXPECT_NEAR(filled.top, drawn.top, 1);
+  EXPECT_NEAR(filled.bottom, drawn.bottom, 1);
+}
+
+// In a path, an underline is one more closed figure of four corners under the glyphs.
+TEST_P(TextCanvas, AnUnderlineInAPathIsARectangleFigure) {
+  auto pathOf = [&](HFONT chosen) {
+    SelectObject(dc, chosen);
+    EXPECT_TRUE(BeginPath(dc));
+    EXPECT_TRUE(TextOutW(dc, 20, 100, u"l", 1));
+    EXPECT_TRUE(EndPath(dc));
+    int count = GetPath(dc, nullptr, nullptr, 0);
+    std::vector<POINT> points(static_cast<size_t>(std::max(count, 0)));
+    std::vector<BYTE> types(points.size());
+    GetPath(dc, points.data(), types.data(), count);
+    return std::make_pair(points, types);
+  };
+  SetTextAlign(dc, TA_BASELINE);
+  auto plain = pathOf(font);
+  HFONT underlined = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+  auto lined = pathOf(underlined);
+  SelectObject(dc, font);
+  DeleteObject(underlined);
+  ASSERT_EQ(lined.first.size(), plain.first.size() + 4);
+  size_t at = plain.first.size();
+  EXPECT_EQ(lined.second[at], PT_MOVETO);
+  EXPECT_EQ(lined.second[at + 3], PT_LINETO | PT_CLOSEFIGURE);
+  // Centred below the baseline, from the origin to the advance.
+  EXPECT_EQ(lined.first[at].x, 20);
+  EXPECT_GT(lined.first[at].y + lined.first[at + 2].y, 2 * 100);
+  EXPECT_GT(lined.first[at + 2].y, lined.first[at].y);
+  INT advance = 0;
+  GetCharWidth32W(dc, u'l', u'l', &advance);
+  EXPECT_NEAR(lined.first[at + 1].x, 20 + advance, 1);
+  EXPECT_EQ(lined.first[at + 1].y, lined.first[at].y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TextCanvas, ::testing::Values(24, 1));

@@ -95,6 +95,13 @@ enum class OutlineSpace {
 // the font does not have.
 bool GlyphOutline(FONTOBJ* font, HGLYPH glyph, OutlineSpace space, GlyphContours* contours);
 
+// An engine font's glyph outline as a path: 28.4 device units relative to the character
+// origin (y downwards), simulated, each contour a closed figure of lines and cubic Bezier
+// curves, with the point types of GetPath (PT_MOVETO, PT_LINETO, PT_BEZIERTO, PT_CLOSEFIGURE).
+// False with the last error set for a device font or a glyph the font does not have.
+bool GlyphPath(FONTOBJ* font, HGLYPH glyph, std::vector<POINTFIX>* points,
+               std::vector<BYTE>* types);
+
 // The device metrics of a realised font, in whole device pixels, for GetTextMetricsW: the
 // ascent above and the descent below the baseline (their sum is the cell height), the
 // internal leading (the cell height less the em) and the external leading the face asks for
