@@ -275,8 +275,13 @@ ULONG ReadOrdered32(TrueTypeSpan span, ULONG offset, BOOL littleEndian) {
   return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) | value << 24;
 }
 
+// Bytes of a span as stored; what lies outside it reads as 0.
 void CopyBytes(void* target, TrueTypeSpan span, ULONG offset, ULONG length) {
-  memcpy(target, span.data + offset, length);
+  auto* bytes = static_cast<BYTE*>(target);
+  for (ULONG at = 0; at < length; ++at) {
+    bytes[at] = 0;
+    ReadTrueTypeU8(span, offset + at, &bytes[at]);
+  }
 }
 
 }  // namespace
@@ -517,6 +522,8 @@ BOOL WalkTrueTypeCodes(const TrueTypeFont* font, ULONG defaultCode, ULONG breakC
 
 BOOL ReverseLookupTrueTypeGlyph(const TrueTypeFont* font, ULONG glyph, ULONG defaultCode,
                                 ULONG breakCode, ULONG* code, ULONG* position) {
+  // Glyph 0 stands for "no glyph" in the walk.
+  if (glyph == 0) return FALSE;
   ReverseLookup lookup = {glyph, 0, FALSE, 0, 0};
   WalkTrueTypeCodes(font, defaultCode, breakCode, VisitReverseLookup, &lookup);
   if (!lookup.found) return FALSE;
@@ -605,7 +612,7 @@ ULONG ReadTrueTypeVdmxGroup(const TrueTypeFont* font, BYTE* out, ULONG capacity)
     out[2] = first;
     out[3] = last;
     for (ULONG record = 0; record < records * 3u; ++record) {
-      USHORT value;
+      USHORT value = 0;
       ReadTrueTypeU16(entries, record * 2, &value);
       memcpy(out + 4 + record * 2, &value, 2);
     }

@@ -137,7 +137,7 @@ typedef BOOL (*TrueTypeCodeVisitor)(void* context, ULONG code, ULONG glyph);
 BOOL WalkTrueTypeCodes(const TrueTypeFont* font, ULONG defaultCode, ULONG breakCode,
                        TrueTypeCodeVisitor visitor, void* context);
 // The reverse lookup: the first code of that walk whose glyph is `glyph`, and its position in
-// the walk (0 for the first code visited). FALSE when none.
+// the walk (0 for the first code visited). FALSE when none, and always for glyph 0.
 BOOL ReverseLookupTrueTypeGlyph(const TrueTypeFont* font, ULONG glyph, ULONG defaultCode,
                                 ULONG breakCode, ULONG* code, ULONG* position);
 

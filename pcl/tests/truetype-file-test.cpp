@@ -84,7 +84,7 @@ std::vector<Visit> CodesOf(const TrueTypeFont* font, ULONG defaultCode, ULONG br
 }
 
 // Every reader over every glyph and a spread of codes: under ASan a read past the file shows.
-void ReadEverything(const TrueTypeFont* font) {
+void ReadEverything(const TrueTypeFont* font, ULONG codeStep = 7) {
   for (ULONG glyph = 0; glyph < font->glyphCount + 2; ++glyph) {
     TrueTypeSpan data;
     USHORT advance;
@@ -93,7 +93,7 @@ void ReadEverything(const TrueTypeFont* font) {
     WalkTrueTypeComponents(font, glyph, [](void*, ULONG, ULONG) -> BOOL { return TRUE; },
                            nullptr);
   }
-  for (ULONG code = 0; code < 0x10000; code += 7) GlyphOf(font, code);
+  for (ULONG code = 0; code < 0x10000; code += codeStep) GlyphOf(font, code);
   BOOL complete;
   CodesOf(font, 0x20, 0x7F, &complete);
   ULONG code, position;
@@ -420,6 +420,7 @@ TEST_F(TrueTypeFile, ReverseLookupFindsTheFirstCodeOfAGlyph) {
       {5, TRUE, 0x41, 2},
       {6, TRUE, 0x60, 4},
       {7, FALSE, 0, 0},
+      {0, FALSE, 0, 0},  // not the default character in its gap
   };
   for (const Case& c : cases) {
     ULONG code = 0, position = 0;
@@ -678,6 +679,27 @@ TEST_F(TrueTypeFile, EveryTableCutShortIsSafe) {
         }
         ParsedFont parsed(file, u"Face");
         if (parsed.parsed) ReadEverything(parsed.font);
+      }
+    }
+  }
+}
+
+TEST_F(TrueTypeFile, EveryByteCorruptedIsSafe) {
+  std::vector<BYTE> full = TrueTypeBuilder(6)
+                               .MapRange('A', 'C', 1).Map('a', 5).Map('b', 4)
+                               .Composite(4, {{1}, {2, kComponentArgsAreWords}})
+                               .Composite(5, {{4, kComponentTwoByTwo}})
+                               .Os2().Vdmx({{1, 1, 1, {{8, 7, -2}}}})
+                               .Build();
+  std::vector<BYTE> format2 = TrueTypeBuilder(6).Map('A', 1).Map(0x8140, 2)
+                                  .Cmaps({{3, 1, 2}}).Build();
+  for (const std::vector<BYTE>* original : {&full, &format2}) {
+    for (size_t at = 0; at < original->size(); ++at) {
+      for (BYTE value : {BYTE(0xFF), BYTE(0x80), BYTE(0x01)}) {
+        std::vector<BYTE> file = *original;
+        file[at] = value;
+        ParsedFont parsed(file);
+        if (parsed.parsed) ReadEverything(parsed.font, 251);
       }
     }
   }
