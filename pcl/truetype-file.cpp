@@ -80,16 +80,19 @@ BOOL ChooseCollectionFont(TrueTypeSpan file, const WCHAR* faceName, ULONG* fontO
   return TRUE;
 }
 
-// The platform-3 subtables of the cmap: the mask of their encodings and the last of them.
-// FALSE when the cmap is unusable, not of version 0, or has no usable platform-3 subtable.
+// The platform-3 subtables of the cmap: the mask of their encodings and the chosen one, the
+// last of them whose format can be looked up (4 or 2), else the last of them. So a font that
+// adds a full-repertoire subtable (format 12) after its format-4 one keeps its lookups. FALSE
+// when the cmap is unusable, not of version 0, or has no usable platform-3 subtable.
 BOOL ChooseCmapSubtable(TrueTypeFont* font) {
   TrueTypeSpan cmap = TrueTypeTableData(font, kTableCmap);
   USHORT version, count;
   if (!ReadTrueTypeU16(cmap, 0, &version) || !ReadTrueTypeU16(cmap, 2, &count) || version != 0) {
     return FALSE;
   }
+  BOOL chosenReadable = FALSE;
   for (ULONG index = 0; index < count; ++index) {
-    USHORT platform, encoding;
+    USHORT platform, encoding, format;
     ULONG offset;
     ULONG record = 4 + index * 8;
     if (!ReadTrueTypeU16(cmap, record, &platform) ||
@@ -98,8 +101,11 @@ BOOL ChooseCmapSubtable(TrueTypeFont* font) {
       return FALSE;
     }
     // A subtable must hold at least its format word inside the cmap.
-    if (platform != kPlatformMicrosoft || offset >= cmap.length - 1) continue;
+    if (platform != kPlatformMicrosoft || !ReadTrueTypeU16(cmap, offset, &format)) continue;
     font->encodings |= 1u << (encoding % 32);
+    BOOL readable = format == 4 || format == 2;
+    if (chosenReadable && !readable) continue;
+    chosenReadable = readable;
     font->cmapSubtable = font->tables[kTableCmap].offset + offset;
     font->cmapSubtableLength = cmap.length - offset;
   }

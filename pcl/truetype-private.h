@@ -66,7 +66,8 @@ struct TrueTypeFont {
   TrueTypeTableEntry tables[kTrueTypeTableCount];
   ULONG locaFormat;                  // head indexToLocFormat: 0 short offsets, 1 long offsets
   ULONG glyphCount;                  // maxp numGlyphs
-  ULONG cmapSubtable;                // file offset of the chosen platform-3 subtable
+  ULONG cmapSubtable;                // file offset of the chosen platform-3 subtable: the last
+                                     // of format 4 or 2, else the last
   ULONG cmapSubtableLength;          // its bytes up to the end of the cmap table
   ULONG encodings;                   // bit n (mod 32): a platform-3 subtable of encoding n
 };
