@@ -83,8 +83,9 @@ struct TrueTypeSpan {
 
 // Parses the font of `file` (for a collection, the first font whose name table carries
 // `faceName`, else the first font) into a new parse state from the core heap. FALSE (and
-// `*font` null) when the file is malformed, lacks a usable version-0 cmap with a platform-3
-// subtable, or no memory can be had.
+// `*font` null) when the file is malformed, holds no TrueType outlines, lacks a usable head,
+// hhea, loca, maxp, glyf or hmtx table or a usable version-0 cmap with a platform-3 subtable, or
+// no memory can be had.
 BOOL ParseTrueTypeImage(const BYTE* file, ULONG fileSize, const WCHAR* faceName,
                         TrueTypeFont** font);
 // Frees a parse state; ignores null.

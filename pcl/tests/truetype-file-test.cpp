@@ -825,9 +825,9 @@ TEST_F(TrueTypeFile, RecordParseAndBiasedLookup) {
 }
 
 TEST_F(TrueTypeFile, SymbolRemapping) {
-  // Code page 1255 byte 0xA4 is U+20AA (new sheqel sign).
+  // Code page 1255 bytes 0xA4 and 0xE0 are U+20AA (new sheqel sign) and U+05D0 (alef).
   std::vector<BYTE> file = TrueTypeBuilder(8)
-                               .Map(0xF041, 3).Map(0xF0A4, 6)
+                               .Map(0xF041, 3).Map(0xF0A4, 6).Map(0xF0E0, 7)
                                .Cmaps({{3, 0, 4}})
                                .Build();
   IFIMETRICS metrics = {};
@@ -848,6 +848,7 @@ TEST_F(TrueTypeFile, SymbolRemapping) {
       {u"1252", 0x41, 0x20AA, 3, 1},   // the character only counts under 1255
       {u"1252", 0x42, 0xFFFF, 0x42, 0},  // nothing found: the handle stays
       {u"1255", 0x41, 0x20AA, 6, 1},   // the character's code-page byte first
+      {u"1255", 0x41, 0x05D0, 7, 1},
       {u"1255", 0x41, 0x4E00, 3, 1},   // not in the code page: the handle
       {u"1255", 0x41, 0xFFFF, 3, 1},
       {u"1255", 0x43, 0x0042, 0x43, 0},
