@@ -169,6 +169,41 @@ TEST(SoftFontIds, RecordsAreFoundByRealisationUnlessOutlinesServeTheFile) {
   EXPECT_EQ(FindSoftFontRecord(device.device(), otherSize->Get(), TRUE), nullptr);
 }
 
+TEST(SoftFontIds, AFontWithoutMetricsOrGlyphsGetsNoRecord) {
+  SoftFontDevice device;
+  FONTOBJ unknown{};
+  EXPECT_EQ(CreateSoftFontRecord(device.device(), 10, &unknown, FALSE, nullptr), nullptr);
+  EXPECT_EQ(device.Create(0), nullptr);
+  EXPECT_EQ(device.device()->softFonts.idMap[0], 0);
+}
+
+TEST(SoftFontDownload, AFontsFirstDownloadGoesAsPrinterDataThenJobData) {
+  JobDevice tagged(0, nullptr, true);
+  PclPdev* pdev = tagged.device();
+  auto font = EngineFont();
+  SoftFontRecord* record = CreateSoftFontRecord(pdev, 10, font->Get(), FALSE, nullptr);
+  ASSERT_NE(record, nullptr);
+  BeginFontDownload(pdev, record);
+  EXPECT_EQ(pdev->output.currentDataOp, ULONG(STREAM_OP_PRINTER_DATA));
+  ASSERT_GT(ReserveFontMemory(pdev, record, 64, nullptr), 0);
+  EXPECT_EQ(pdev->output.currentDataOp, ULONG(STREAM_OP_JOB_DATA));
+  EndFontDownload(pdev);
+  // Once the font holds memory its downloads stay job data.
+  BeginFontDownload(pdev, record);
+  EXPECT_EQ(pdev->output.currentDataOp, ULONG(STREAM_OP_JOB_DATA));
+  EndFontDownload(pdev);
+}
+
+TEST(SoftFontDownload, ABitmapRecordTakesTheMetricsOfTheNextRun) {
+  SoftFontDevice device;
+  SoftFontRecord* record = device.Create(10);
+  ASSERT_NE(record, nullptr);
+  auto again = FontObject::CopyOf(device.LastFont());
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(RefreshSoftFontFile(device.device(), record, again->Get()));
+  EXPECT_EQ(record->metrics, FONTOBJ_pifi(again->Get()));
+}
+
 struct ReserveCase {
   const char* name;
   LONG budget;          // the printer memory left before the requests
