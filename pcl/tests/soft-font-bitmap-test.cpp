@@ -317,4 +317,30 @@ TEST(BitmapDownload, SimulatedBoldGlyphsAreOfferedToTheModelHook) {
   }
 }
 
+TEST(BitmapDownload, AGlyphOfAnEngineFontIsSentAsTheEngineRendersIt) {
+  BitmapDevice device;
+  platform::engine::FontRealization realization;
+  realization.transform = {FLOATL(100.0 / 2048), 0, 0, FLOATL(100.0 / 2048), 0, 0};
+  auto font = platform::engine::FontObject::TrueTypeFont(u"LiberationSans-Regular.ttf", 0,
+                                                         realization);
+  ASSERT_TRUE(font);
+  TestRecord record;
+  record->metrics = FONTOBJ_pifi(font->Get());
+  HGLYPH glyph = 36;  // "A"
+  GLYPHDATA* data = nullptr;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font->Get(), FO_GLYPHBITS, 1, &glyph,
+                               reinterpret_cast<PVOID*>(&data)),
+            1u);
+  SIZEL size = data->gdf.pgb->sizlBitmap;
+  ASSERT_GT(size.cx, 0);
+  ASSERT_TRUE(DownloadBitmapGlyph(device.get(), font->Get(), FONTOBJ_pxoGetXform(font->Get()),
+                                  glyph, 31, record.get()));
+  std::vector<SentCharacter> characters = Characters(device.Take());
+  ASSERT_EQ(characters.size(), 1u);
+  EXPECT_EQ(characters[0].code, 33);
+  EXPECT_EQ(Word(characters[0].blocks[0], 10), size.cx);
+  EXPECT_EQ(Word(characters[0].blocks[0], 12), size.cy);
+  EXPECT_EQ(characters[0].blocks[0].size(), 16 + size_t((size.cx + 7) / 8) * size_t(size.cy));
+}
+
 }  // namespace
