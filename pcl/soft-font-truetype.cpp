@@ -4,9 +4,11 @@
 // the same bytes inside the model's own sequences.
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "pcl/pcl-private.h"
 #include "pcl/text-private.h"
+#include "pcl/truetype-private.h"
 
 namespace {
 
@@ -270,33 +272,127 @@ ULONG FillHeader(const HeaderSource& source, const TrueTypeHeaderRequest& reques
 
 namespace {
 
+// The advance of the font's break character: the pitch of its header.
+USHORT BreakAdvance(const SoftFontRecord* record, const TrueTypeHead& head) {
+  const IFIMETRICS* metrics = record->metrics;
+  const TrueTypeFont* font = record->trueType;
+  ULONG breakChar = metrics->wcBreakChar;
+  if (!breakChar) {
+    ULONG length = 0;
+    const WCHAR* family = FamilyName(metrics, &length);
+    static const WCHAR kCentury[] = u"Century";
+    bool century = length == 7 && !memcmp(family, kCentury, 7 * sizeof(WCHAR));
+    breakChar = century && head.fontRevision == 0x00010000 ? ' ' : metrics->chBreakChar;
+  }
+  USHORT advance = 0;
+  ULONG glyph = 0;
+  if (!LookupGlyph(record, breakChar, &glyph)) glyph = record->spaceGlyph;
+  if (TrueTypeGlyphAdvance(font, glyph, &advance) && advance) return advance;
+  if (TrueTypeGlyphAdvance(font, record->spaceGlyph, &advance) && advance) return advance;
+  if (record->glyphIndexMode && TrueTypeGlyphAdvance(font, metrics->chDefaultChar, &advance) &&
+      advance)
+    return advance;
+  return USHORT(metrics->fwdAveCharWidth);
+}
+
+// The tables, fields and pitch of the record's font. FALSE when the file was not parsed or lacks
+// a table every TrueType font needs (head, hhea, hmtx, maxp).
 BOOL ReadHeaderSource(const SoftFontRecord* record, HeaderSource* source) {
-  // placeholder: the tables and fields read through the TrueType parse state.
-  return FALSE;
+  const TrueTypeFont* font = record->trueType;
+  if (!font || !record->metrics) return FALSE;
+  TrueTypeHead head{};
+  if (!ReadTrueTypeHead(font, &head)) return FALSE;
+  const struct {
+    ULONG table;
+    ULONG tag;
+    bool required;
+  } kGt[] = {{kTableCvt, Tag('c', 'v', 't', ' '), false},
+             {kTableFpgm, Tag('f', 'p', 'g', 'm'), false},
+             {kTrueTypeTableCount, Tag('g', 'd', 'i', 'r'), true},
+             {kTableHead, Tag('h', 'e', 'a', 'd'), true},
+             {kTableHhea, Tag('h', 'h', 'e', 'a'), true},
+             {kTableHmtx, Tag('h', 'm', 't', 'x'), true},
+             {kTableMaxp, Tag('m', 'a', 'x', 'p'), true},
+             {kTablePrep, Tag('p', 'r', 'e', 'p'), false}};
+  source->tableCount = 0;
+  for (const auto& entry : kGt) {
+    GtTable& table = source->tables[source->tableCount];
+    table = {entry.tag, 0, nullptr, 0};
+    if (entry.table < kTrueTypeTableCount) {
+      TrueTypeSpan span = TrueTypeTableData(font, entry.table);
+      if (!span.data) {
+        if (entry.required) return FALSE;
+        continue;
+      }
+      table.checksum = font->tables[entry.table].checksum;
+      table.data = span.data;
+      table.length = span.length;
+    }
+    ++source->tableCount;
+  }
+  const TrueTypeOffsetTable& offsets = font->offsetTable;
+  PutU32(source->offsetTable, offsets.version);
+  PutU16(source->offsetTable + 4, offsets.numTables);
+  PutU16(source->offsetTable + 6, offsets.searchRange);
+  PutU16(source->offsetTable + 8, offsets.entrySelector);
+  PutU16(source->offsetTable + 10, offsets.rangeShift);
+  TrueTypePclt pclt{};
+  source->hasPclt = ReadTrueTypePclt(font, &pclt);
+  if (source->hasPclt)
+    source->pclt = {pclt.style,          BYTE(pclt.widthType), BYTE(pclt.strokeWeight),
+                    pclt.serifStyle,     pclt.xHeight,         pclt.capHeight,
+                    pclt.fontNumber};
+  TrueTypeOs2 os2{};
+  source->hasOs2 = ReadTrueTypeOs2(font, &os2);
+  if (source->hasOs2) {
+    source->typoLineGap = os2.sTypoLineGap;
+    source->averageWidth = os2.xAvgCharWidth;
+    memcpy(source->panose, os2.panose, kPanoseBytes);
+  }
+  source->xMin = head.xMin;
+  source->yMin = head.yMin;
+  source->xMax = head.xMax;
+  source->yMax = head.yMax;
+  source->unitsPerEm = head.unitsPerEm;
+  source->pitch = BreakAdvance(record, head);
+  source->glyphCount = record->glyphCount;
+  source->metrics = record->metrics;
+  return TRUE;
 }
 
 // The glyph's data in "glyf"; FALSE when it has none.
 BOOL GlyphData(const SoftFontRecord* record, ULONG glyph, const BYTE** data, ULONG* length) {
-  // placeholder: the glyph data read through the TrueType parse state.
-  return FALSE;
+  TrueTypeSpan span{};
+  if (!record->trueType || !TrueTypeGlyphData(record->trueType, glyph, &span)) return FALSE;
+  *data = span.data;
+  *length = span.length;
+  return TRUE;
 }
 
 // The glyph a symbol font's handle stands for (the handle itself when its cmap has none).
-ULONG RemappedGlyph(const SoftFontRecord* record, ULONG glyph, WCHAR character) {
-  // placeholder: the symbol-font remapping through the cmap.
-  return glyph;
+ULONG RemappedGlyph(SoftFontRecord* record, ULONG glyph, WCHAR character) {
+  return record->trueType ? RemapSymbolGlyph(record, glyph, character) : glyph;
 }
 
 // The glyph's hmtx advance; FALSE when it has none.
 BOOL GlyphAdvance(const SoftFontRecord* record, ULONG glyph, LONG* advance) {
-  // placeholder: the hmtx advance read through the TrueType parse state.
-  return FALSE;
+  USHORT value = 0;
+  if (!record->trueType || !TrueTypeGlyphAdvance(record->trueType, glyph, &value)) return FALSE;
+  *advance = value;
+  return TRUE;
 }
 
 // visit(component glyph) for every component of a composite glyph, nested ones included.
 template <typename Visit>
 void ForEachComponent(const SoftFontRecord* record, ULONG glyph, Visit&& visit) {
-  // placeholder: the composite walk of the TrueType parse state.
+  if (!record->trueType) return;
+  WalkTrueTypeComponents(
+      record->trueType, glyph,
+      [](void* context, ULONG component, ULONG) {
+        (*static_cast<std::remove_reference_t<Visit>*>(context))(component);
+        return TRUE;
+      },
+      &visit);
 }
 
 }  // namespace
@@ -362,7 +458,9 @@ LONG ScaledFontLength(XFORMOBJ* transform, LONG fontUnits) {
 }
 
 LONG RunGlyphAdvance(const SoftFontRecord* record, ULONG glyph, WCHAR character) {
-  if (record->codeChanged) glyph = RemappedGlyph(record, glyph, character);
+  // The remapping only sets the flag that is already set here.
+  if (record->codeChanged)
+    glyph = RemappedGlyph(const_cast<SoftFontRecord*>(record), glyph, character);
   LONG advance = 0;
   if (GlyphAdvance(record, glyph, &advance) && advance) return advance;
   return record->metrics ? record->metrics->fwdAveCharWidth : 0;

@@ -14,6 +14,8 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
+#include "pcl/tests/truetype-builder.h"
+#include "pcl/truetype-private.h"
 
 namespace {
 
@@ -103,6 +105,12 @@ int U16(const std::string& bytes, size_t at) {
   return BYTE(bytes[at]) << 8 | BYTE(bytes[at + 1]);
 }
 
+std::string Bytes10(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes += char(value);
+  return bytes;
+}
+
 SoftFontRecord BoundRecord(ULONG glyphs, ULONG unbound = 0, USHORT space = 3) {
   SoftFontRecord record{};
   record.glyphCount = glyphs;
@@ -158,6 +166,290 @@ TEST(TrueTypeCodes, ScaledLengthsRoundUpThroughTheFontTransform) {
     TransformObject transform(c.transform);
     EXPECT_EQ(ScaledFontLength(transform.Get(), c.units), c.pixels);
   }
+}
+
+// A record over a parsed built font, as the download reads it: bound unless `unbound`, with
+// metrics of its own (average width 900, weight 400, upright, break character the space).
+class ParsedRecord {
+ public:
+  explicit ParsedRecord(std::vector<BYTE> file, ULONG unbound = 0) : file_(std::move(file)) {
+    metrics_.cjThis = sizeof metrics_;
+    metrics_.fwdAveCharWidth = 900;
+    metrics_.usWinWeight = 400;
+    metrics_.wcBreakChar = ' ';
+    metrics_.rclFontBox = {0, 1600, 1800, -400};
+    parsed_ = ParseTrueTypeImage(file_.data(), ULONG(file_.size()), nullptr, &font_);
+    record_.trueType = font_;
+    record_.metrics = &metrics_;
+    record_.glyphCount = font_ ? font_->glyphCount : 0;
+    record_.unbound = unbound;
+    record_.glyphIndexMode = 1;
+  }
+  ~ParsedRecord() { FreeTrueTypeFont(font_); }
+  ParsedRecord(const ParsedRecord&) = delete;
+  ParsedRecord& operator=(const ParsedRecord&) = delete;
+
+  bool parsed() const { return parsed_; }
+  SoftFontRecord* record() { return &record_; }
+  IFIMETRICS& metrics() { return metrics_; }
+  // The header bytes for `request`, empty when none can be made.
+  std::string Header(const TrueTypeHeaderRequest& request) {
+    ULONG size = BuildTrueTypeHeader(&record_, &request, nullptr, 0);
+    std::string bytes(size, '\0');
+    if (size) {
+      EXPECT_EQ(BuildTrueTypeHeader(&record_, &request, Out(bytes), size), size);
+    }
+    return bytes;
+  }
+  std::string Character(ULONG glyph) {
+    ULONG size = BuildTrueTypeCharacter(&record_, glyph, nullptr, 0);
+    std::string bytes(size, '\0');
+    if (size) {
+      EXPECT_EQ(BuildTrueTypeCharacter(&record_, glyph, Out(bytes), size), size);
+    }
+    return bytes;
+  }
+
+ private:
+  static BYTE* Out(std::string& bytes) { return reinterpret_cast<BYTE*>(bytes.data()); }
+  std::vector<BYTE> file_;
+  IFIMETRICS metrics_{};
+  SoftFontRecord record_{};
+  TrueTypeFont* font_ = nullptr;
+  bool parsed_ = false;
+};
+
+TrueTypeHeaderRequest Bound(ULONG typeface = 16383) {
+  return {kTrueTypeDownloadForm, typeface, FALSE, 277, FALSE};
+}
+TrueTypeHeaderRequest Unbound(BOOL largeHeaders = FALSE) {
+  return {kTrueTypeDownloadForm, 16383, TRUE, 0, largeHeaders};
+}
+
+// The segments after the 72 descriptor bytes: id and data, up to the null segment.
+struct Segment {
+  int id;
+  std::string data;
+};
+std::vector<Segment> Segments(const std::string& header, bool large) {
+  std::vector<Segment> segments;
+  size_t at = 72;
+  while (at + (large ? 6 : 4) <= header.size()) {
+    int id = U16(header, at);
+    size_t size = large ? size_t(U16(header, at + 2)) << 16 | size_t(U16(header, at + 4))
+                        : size_t(U16(header, at + 2));
+    at += large ? 6 : 4;
+    if (at + size > header.size()) break;
+    segments.push_back({id, header.substr(at, size)});
+    at += size;
+    if (id == 0xFFFF) break;
+  }
+  return segments;
+}
+
+TEST(TrueTypeHeader, AnOs2LessFontTakesItsTextHeightAndWidthFromTheEm) {
+  ParsedRecord font(TrueTypeBuilder(4).Map(' ', 1).Map('A', 2).Build());
+  ASSERT_TRUE(font.parsed());
+  std::string header = font.Header(Bound());
+  EXPECT_EQ(U16(header, 0), 72);
+  EXPECT_EQ(BYTE(header[2]), 15);
+  EXPECT_EQ(BYTE(header[3]), 2);
+  EXPECT_EQ(U16(header, 8), 1800);               // head box width
+  EXPECT_EQ(U16(header, 10), 2000);              // and height
+  EXPECT_EQ(U16(header, 14), 277);               // the default glyph set's symbol set
+  EXPECT_EQ(U16(header, 16), 1010);              // the advance of the space, glyph 1
+  EXPECT_EQ(U16(header, 20), 1500);              // three quarters of the font box
+  EXPECT_EQ(BYTE(header[24]), 0);                // weight 400: stroke weight 0
+  EXPECT_EQ(BYTE(header[25]) | BYTE(header[26]) << 8, 16383);
+  EXPECT_EQ(BYTE(header[28]), 2);                // quality without PCLT
+  EXPECT_EQ(U16(header, 32), 4505);              // 2048 + 2048 x 12 / 10
+  EXPECT_EQ(U16(header, 34), 1024);              // 2048 / 2
+  EXPECT_EQ(U16(header, 38), 255);
+  EXPECT_EQ(U16(header, 42), 2000);              // the font box height
+  EXPECT_EQ(header.substr(48, 16), std::string(reinterpret_cast<const char*>(kSoftFontHeaderName),
+                                               sizeof kSoftFontHeaderName));
+  EXPECT_EQ(U16(header, 64), 2048);
+  EXPECT_EQ(short(U16(header, 66)), -409);
+  EXPECT_EQ(U16(header, 68), 102);
+  EXPECT_EQ(BYTE(header[70]), 1);
+  std::vector<Segment> segments = Segments(header, false);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[0].id, 0x5041);
+  EXPECT_EQ(segments[0].data, std::string(10, '\0'));
+  EXPECT_EQ(segments[1].id, 0x4754);
+  EXPECT_EQ(segments[2].id, 0xFFFF);
+}
+
+TEST(TrueTypeHeader, PcltAndOs2FieldsFillTheHeader) {
+  ParsedRecord font(TrueTypeBuilder(4)
+                        .Map(' ', 1)
+                        .Os2(1100, 300)
+                        .Pclt(77, 1050, 1400, 0x0102, -3, 2, 9)
+                        .Build());
+  ASSERT_TRUE(font.parsed());
+  std::string header = font.Header(Bound());
+  EXPECT_EQ(BYTE(header[4]), 0x01);   // style MSB
+  EXPECT_EQ(U16(header, 20), 1050);   // x-height
+  EXPECT_EQ(BYTE(header[22]), 2);     // width type
+  EXPECT_EQ(BYTE(header[23]), 0x02);  // style LSB
+  EXPECT_EQ(static_cast<signed char>(header[24]), -3);
+  EXPECT_EQ(BYTE(header[27]), 9);
+  EXPECT_EQ(BYTE(header[28]), 0);
+  EXPECT_EQ(U16(header, 32), 2048 + 300);
+  EXPECT_EQ(U16(header, 34), 1100);
+  EXPECT_EQ(U16(header, 42), 1400);
+  EXPECT_EQ(U16(header, 46), 77);
+  EXPECT_EQ(Segments(header, false)[0].data, Bytes10({2, 11, 6, 4, 2, 2, 2, 2, 2, 4}));
+}
+
+TEST(TrueTypeHeader, TheChecksumMakesTheTrailingBytesAddUpToZero) {
+  const std::vector<BYTE> files[] = {
+      TrueTypeBuilder(4).Map(' ', 1).Build(),
+      TrueTypeBuilder(9).Map(' ', 1).Os2().Padding("cvt ", 37).Padding("fpgm", 5).Build(),
+      TrueTypeBuilder(9).Map(' ', 1).Padding("prep", 3).Build(),
+  };
+  for (const auto& file : files) {
+    for (ULONG unbound : {0u, 1u}) {
+      ParsedRecord font(file, unbound);
+      std::string header = font.Header(unbound ? Unbound() : Bound());
+      ASSERT_GT(header.size(), 72u);
+      int sum = 0;
+      for (size_t i = 64; i < header.size(); ++i) sum += BYTE(header[i]);
+      EXPECT_EQ(sum % 256, 0);
+      EXPECT_EQ(BYTE(header[header.size() - 2]), 0);  // the reserved byte
+    }
+  }
+}
+
+TEST(TrueTypeHeader, TheGlobalDataCopiesTheTablesAlignedInTheirOrder) {
+  std::vector<BYTE> file =
+      TrueTypeBuilder(4).Map(' ', 1).Padding("cvt ", 6).Padding("prep", 3).Build();
+  ParsedRecord font(file, 1);
+  std::string header = font.Header(Unbound());
+  std::vector<Segment> segments = Segments(header, false);
+  ASSERT_EQ(segments.size(), 4u);
+  EXPECT_EQ(segments[0].id, 0x4343);
+  EXPECT_EQ(segments[0].data, Bytes10({0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFE}).substr(0, 8));
+  const std::string& gt = segments[2].data;
+  EXPECT_EQ(header.size(), 96 + 12 + gt.size());
+  EXPECT_EQ(U16(gt, 4), 7);  // cvt, gdir, head, hhea, hmtx, maxp, prep
+  const char* tags[] = {"cvt ", "gdir", "head", "hhea", "hmtx", "maxp", "prep"};
+  size_t expected = 12 + 7 * 16;
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(tags[i]);
+    std::string entry = gt.substr(12 + 16 * i, 16);
+    EXPECT_EQ(entry.substr(0, 4), tags[i]);
+    ULONG offset = ULONG(U16(entry, 8)) << 16 | U16(entry, 10);
+    ULONG length = ULONG(U16(entry, 12)) << 16 | U16(entry, 14);
+    if (i == 1) {
+      EXPECT_EQ(offset, 0u);
+      EXPECT_EQ(length, 0u);
+      continue;
+    }
+    EXPECT_EQ(offset, expected);
+    EXPECT_EQ(offset % 4, 0u);
+    ULONG at = 0, size = 0;
+    ASSERT_TRUE(FindTestTable(file, tags[i], &at, &size));
+    EXPECT_EQ(length, size);
+    EXPECT_EQ(gt.substr(offset, length),
+              std::string(reinterpret_cast<const char*>(file.data()) + at, size));
+    expected += (length + 3) & ~3u;
+  }
+  EXPECT_EQ(gt.size(), expected);
+}
+
+TEST(TrueTypeHeader, A40000ByteHeaderGoesInFormat16OnlyUnboundAndAllowed) {
+  std::vector<BYTE> file = TrueTypeBuilder(4).Map(' ', 1).Padding("fpgm", 40000).Build();
+  const struct {
+    const char* name;
+    ULONG unbound;
+    BOOL allowed;
+    bool sent;
+  } cases[] = {{"unbound, allowed", 1, TRUE, true},
+               {"unbound, not allowed", 1, FALSE, false},
+               {"bound, allowed", 0, TRUE, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParsedRecord font(file, c.unbound);
+    TrueTypeHeaderRequest request = c.unbound ? Unbound(c.allowed) : Bound();
+    request.largeHeaders = c.allowed;
+    std::string header = font.Header(request);
+    EXPECT_EQ(!header.empty(), c.sent);
+    if (header.empty()) continue;
+    EXPECT_EQ(BYTE(header[2]), 16);
+    std::vector<Segment> segments = Segments(header, true);
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(header.size(), 96 + 12 + 8 + segments[2].data.size());
+    int sum = 0;
+    for (size_t i = 64; i < header.size(); ++i) sum += BYTE(header[i]);
+    EXPECT_EQ(sum % 256, 0);
+  }
+}
+
+TEST(TrueTypeHeader, TheFontFileBuildNamesTheFamilyAndTakesStyleFromTheMetrics) {
+  ParsedRecord font(TrueTypeBuilder(4).Map(' ', 1).Pclt(77, 1050, 1400, 0x0102, -3, 2, 9).Build());
+  IFIMETRICS& metrics = font.metrics();
+  // The family name after the metrics, in a block of its own.
+  struct {
+    IFIMETRICS metrics;
+    WCHAR family[24];
+  } block{};
+  block.metrics = metrics;
+  block.metrics.cjThis = sizeof block;
+  block.metrics.dpwszFamilyName = offsetof(decltype(block), family);
+  memcpy(block.family, u"A Very Long Family Name", 24 * sizeof(WCHAR));
+  block.metrics.jWinPitchAndFamily = FIXED_PITCH;
+  block.metrics.fsSelection = FM_SEL_ITALIC;
+  block.metrics.usWinWeight = 700;
+  font.record()->metrics = &block.metrics;
+  std::string header =
+      font.Header({kTrueTypeBuildForm, 3000, FALSE, 277, FALSE});
+  ASSERT_FALSE(header.empty());
+  EXPECT_EQ(BYTE(header[13]), 0);     // fixed pitch
+  EXPECT_EQ(BYTE(header[4]), 0);      // no PCLT style in a build
+  EXPECT_EQ(BYTE(header[22]), 0);
+  EXPECT_EQ(BYTE(header[23]), 1);     // italic
+  EXPECT_EQ(BYTE(header[24]), 3);     // (700 - 400) x 7 / 600
+  EXPECT_EQ(BYTE(header[27]), 0);
+  EXPECT_EQ(BYTE(header[28]), 0);     // PCLT's quality and heights still apply
+  EXPECT_EQ(U16(header, 20), 1050);
+  EXPECT_EQ(BYTE(header[25]) | BYTE(header[26]) << 8, 3000);
+  EXPECT_EQ(header.substr(48, 16), std::string("A Very Long Fam") + '\0');
+}
+
+TEST(TrueTypeHeader, AVerticalFontHasNoHeader) {
+  ParsedRecord font(TrueTypeBuilder(4).Map(' ', 1).Build());
+  struct {
+    IFIMETRICS metrics;
+    WCHAR family[8];
+  } block{};
+  block.metrics = font.metrics();
+  block.metrics.cjThis = sizeof block;
+  block.metrics.dpwszFamilyName = offsetof(decltype(block), family);
+  memcpy(block.family, u"@Mincho", 8 * sizeof(WCHAR));
+  font.record()->metrics = &block.metrics;
+  EXPECT_TRUE(font.Header(Bound()).empty());
+}
+
+TEST(TrueTypeCharacter, ACharacterCarriesItsGlyphDataAndChecksum) {
+  std::vector<BYTE> file = TrueTypeBuilder(6).Map(' ', 1).Empty(4).Build();
+  ParsedRecord font(file);
+  TrueTypeSpan glyph{};
+  ASSERT_TRUE(TrueTypeGlyphData(font.record()->trueType, 3, &glyph));
+  std::string character = font.Character(3);
+  ASSERT_EQ(character.size(), glyph.length + 10);
+  EXPECT_EQ(character.substr(0, 4), Bytes10({15, 0, 2, 15}).substr(0, 4));
+  EXPECT_EQ(U16(character, 4), int(glyph.length + 4));
+  EXPECT_EQ(U16(character, 6), 3);
+  EXPECT_EQ(character.substr(8, glyph.length),
+            std::string(reinterpret_cast<const char*>(glyph.data), glyph.length));
+  EXPECT_EQ(BYTE(character[8 + glyph.length]), 0);
+  int sum = 0;
+  for (size_t i = 4; i < character.size(); ++i) sum += BYTE(character[i]);
+  EXPECT_EQ(sum % 256, 0);
+  // An empty glyph and a glyph beyond the font have no character.
+  EXPECT_TRUE(font.Character(4).empty());
+  EXPECT_TRUE(font.Character(6).empty());
 }
 
 }  // namespace
