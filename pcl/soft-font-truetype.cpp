@@ -643,6 +643,21 @@ void SelectRunHeight(PclPdev* device, const IFIMETRICS* metrics, ULONG size, BOO
   }
 }
 
+// The glyphs a record of the font must have room for. The engine counts the glyphs its
+// characters map to, but a TrueType font's glyph handles are glyph indices, which run up to the
+// font's own glyph count.
+ULONG RecordGlyphCount(FONTOBJ* fontObject) {
+  ULONG count = FONTOBJ_cGetAllGlyphHandles(fontObject, nullptr);
+  ULONG size = 0;
+  const void* file = FONTOBJ_pvTrueTypeFontFile(fontObject, &size);
+  TrueTypeFont* font = nullptr;
+  if (file && size && ParseTrueTypeImage(static_cast<const BYTE*>(file), size, nullptr, &font) &&
+      font->glyphCount > count)
+    count = font->glyphCount;
+  FreeTrueTypeFont(font);
+  return count;
+}
+
 }  // namespace
 
 BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
@@ -658,7 +673,7 @@ BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
     if (!RefreshSoftFontFile(device, record, fontObject)) return FALSE;
     BeginFontDownload(device, record);
   } else {
-    ULONG glyphCount = FONTOBJ_cGetAllGlyphHandles(fontObject, nullptr);
+    ULONG glyphCount = RecordGlyphCount(fontObject);
     if (!glyphCount) return FALSE;
     record = CreateSoftFontRecord(device, glyphCount, fontObject, state->outline, string);
     if (!record) return FALSE;

@@ -6,11 +6,13 @@
 #include <winddi.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <platform/engine-objects.h>
+#include <platform/root.h>
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
@@ -20,6 +22,7 @@
 namespace {
 
 using job_tests::JobDevice;
+using platform::engine::ClipObject;
 using platform::engine::FontObject;
 using platform::engine::FontRealization;
 using platform::engine::StringDescription;
@@ -450,6 +453,110 @@ TEST(TrueTypeCharacter, ACharacterCarriesItsGlyphDataAndChecksum) {
   // An empty glyph and a glyph beyond the font have no character.
   EXPECT_TRUE(font.Character(4).empty());
   EXPECT_TRUE(font.Character(6).empty());
+}
+
+// An enabled device printing strings in engine TrueType fonts.
+class DownloadDevice : public JobDevice {
+ public:
+  DownloadDevice() { settings()->dm.dmTTOption = DMTT_DOWNLOAD_OUTLINE; }
+  // A font file of the root's C:\WINDOWS\Fonts, for the engine's font objects.
+  static void Install(const std::u16string& name, const std::vector<BYTE>& bytes) {
+    std::string path = platform::MapWindowsPath(u"C:\\WINDOWS\\Fonts\\" + name).hostPath;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  // A realisation `pixels` to the em of 2048 units.
+  FONTOBJ* Font(const std::u16string& file, double pixels, double unitsPerEm = 2048) {
+    FontRealization realization;
+    FLOATL scale = FLOATL(pixels / unitsPerEm);
+    realization.transform = {scale, 0, 0, scale, 0, 0};
+    realization.resolution = {600, 600};
+    fonts_.push_back(FontObject::TrueTypeFont(file, 0, realization));
+    EXPECT_TRUE(fonts_.back());
+    return fonts_.back() ? fonts_.back()->Get() : nullptr;
+  }
+  // Glyphs from `first` on, 40 pixels apart.
+  BOOL Print(FONTOBJ* font, std::vector<HGLYPH> glyphs) {
+    StringDescription description;
+    description.glyphs = glyphs;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+      description.positions.push_back({LONG(100 + 40 * i), 300});
+    description.background = {100, 200, LONG(100 + 40 * glyphs.size()), 320};
+    StringObject string(description, font);
+    ClipObject clip({0, 0, 5000, 7000});
+    BRUSHOBJ brush = {0, nullptr, 0};
+    POINTL origin = {0, 0};
+    return pdlTextOut(surface(), string.Get(), font, clip.Get(), nullptr, nullptr, &brush,
+                      nullptr, &origin, 0x0D0D);
+  }
+  std::string Sent() {
+    pdlFlushOutput(device());
+    return TakeWritten();
+  }
+
+ private:
+  std::vector<std::unique_ptr<FontObject>> fonts_;
+};
+
+std::vector<HGLYPH> GlyphRange(HGLYPH first, HGLYPH last) {
+  std::vector<HGLYPH> glyphs;
+  for (HGLYPH g = first; g <= last; ++g) glyphs.push_back(g);
+  return glyphs;
+}
+
+TEST(TrueTypeDownload, ABound600GlyphFontFillsSubFontZeroThenStartsSubFontOne) {
+  DownloadDevice::Install(u"Six Hundred.ttf",
+                          TrueTypeBuilder(600).Map(' ', 1).Os2().Name(u"Six Hundred").Build());
+  DownloadDevice device;
+  device.device()->featureFlags |= kFeatureEightBitFonts;
+  FONTOBJ* font = device.Font(u"Six Hundred.ttf", 100);
+  ASSERT_TRUE(font);
+  ASSERT_TRUE(device.Print(font, GlyphRange(0, 253)));
+  DownloadStream stream = ReadDownloads(device.Sent());
+  ASSERT_TRUE(stream.wellFormed);
+  std::vector<DownloadBlock> headers, characters;
+  for (const DownloadBlock& block : stream.blocks)
+    (block.kind == 'H' ? headers : characters).push_back(block);
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[0].fontId, 16383);
+  EXPECT_EQ(BYTE(headers[0].data[3]), 2);
+  EXPECT_EQ(BYTE(headers[0].data[25]) | BYTE(headers[0].data[26]) << 8, 16383);
+  EXPECT_EQ(headers[1].fontId, 16382);
+  EXPECT_EQ(BYTE(headers[1].data[25]) | BYTE(headers[1].data[26]) << 8, 16382);
+  ASSERT_EQ(characters.size(), 254u);
+  for (ULONG g = 0; g < 254; ++g) {
+    SCOPED_TRACE(g);
+    ULONG r = g % 253;
+    int code = int(r <= 30 ? r + 1 : r <= 157 ? r + 2 : r + 3);
+    EXPECT_EQ(characters[g].code, code);
+    EXPECT_EQ(characters[g].fontId, g < 253 ? 16383 : 16382);
+    EXPECT_EQ(U16(characters[g].data, 6), int(g));
+  }
+  // Sub-font 1's header goes before its first character.
+  size_t secondHeader = 0, lastCharacter = 0;
+  for (size_t i = 0; i < stream.blocks.size(); ++i) {
+    if (stream.blocks[i].kind == 'H') secondHeader = i;
+    if (stream.blocks[i].kind == 'C') lastCharacter = i;
+  }
+  EXPECT_EQ(secondHeader + 1, lastCharacter);
+  // A second string sends no download again.
+  ASSERT_TRUE(device.Print(font, GlyphRange(250, 253)));
+  EXPECT_TRUE(ReadDownloads(device.Sent()).blocks.empty());
+}
+
+TEST(TrueTypeDownload, TheHeightGoesRoundedToAQuarterPointOnce) {
+  DownloadDevice::Install(u"Height.ttf", TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Height").Build());
+  DownloadDevice device;
+  // 1037 pixels to the em at 7200 lines per inch: 10.37 points.
+  device.device()->resolutionY = 7200;
+  FONTOBJ* font = device.Font(u"Height.ttf", 1037);
+  ASSERT_TRUE(font);
+  ASSERT_TRUE(device.Print(font, {3, 4}));
+  ASSERT_TRUE(device.Print(font, {5}));
+  std::vector<std::string> heights;
+  for (const std::string& command : ReadDownloads(device.Sent()).commands)
+    if (command.rfind("\x1b(s", 0) == 0 && command.back() == 'V') heights.push_back(command);
+  EXPECT_EQ(heights, std::vector<std::string>{"\x1b(s10.25V"});
 }
 
 }  // namespace
