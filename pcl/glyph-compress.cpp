@@ -96,7 +96,7 @@ bool EncodeRow(const GlyphBitmap* bitmap, const BYTE* row, RunWriter* writer) {
   for (LONG i = 0; i < bytes; ++i) {
     BYTE value = row[i];
     const ByteRuns& table = kByteRuns.entries[value];
-    BYTE lengths[8];
+    BYTE lengths[8] = {};
     ULONG count = 0;
     ULONG limit = i + 1 == bytes ? lastValidBits : 8;
     for (ULONG used = 0; count < table.count && used < limit; ++count) {

@@ -17,9 +17,10 @@ struct TestGlyph {
 
   TestGlyph(LONG width, LONG height, const std::vector<BYTE>& row,
             const std::vector<BYTE>& lastRow = {}) {
+    bits.resize(row.size() * size_t(height));
     for (LONG r = 0; r < height; ++r) {
       const std::vector<BYTE>& source = (r + 1 == height && !lastRow.empty()) ? lastRow : row;
-      bits.insert(bits.end(), source.begin(), source.end());
+      for (size_t i = 0; i < row.size(); ++i) bits[size_t(r) * row.size() + i] = source[i];
     }
     bitmap = {0, width, height, LONG(row.size()), 1, 1, bits.data()};
   }
