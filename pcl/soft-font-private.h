@@ -209,4 +209,29 @@ void DownloadUnicodeSymbolSet(PclPdev* device, WCHAR character);
 // Forgets the job's downloaded Unicode symbol sets (end of document).
 void ForgetUnicodeSymbolSets(PclPdev* device);
 
+// ---------------------------------------------------------------------------------------------
+// Font management (font-management.cpp) and the font-file build (font-file-build.cpp)
+
+// The record FMESC_BUILD_FONT_FILE built: `size` bytes of FontFileRecord (core heap).
+struct FontFileBuild {
+  ULONG size;
+  BYTE* bytes;
+};
+// The font list of a font file (`database` 0) or of the font database (1) added to the
+// device-font table; the number of fonts added.
+ULONG LoadFontList(PclPdev* device, const void* data, ULONG size, BOOL database);
+// The soft-font ID for a font being installed under `faceName`: from its name's hash, the next
+// free one when an installed font of another name holds it.
+ULONG ChooseInstalledFontId(PclPdev* device, const WCHAR* faceName);
+// The typeface number of a font-file build's header, from the font's family name.
+USHORT FontFileTypeface(const WCHAR* familyName);
+// szFontName: the face name in the system code page, kept to a bare file name (it becomes part
+// of printer file-system paths).
+void StoreSoftFontName(PclPdev* device, const WCHAR* faceName);
+// The font file of the selected TrueType font, downloaded whole to `destination` (iSoftFontDest)
+// and added to the device-font table; null when it cannot be built.
+FontFileBuild* BuildFontFile(PclPdev* device, FONTOBJ* fontObject, ULONG destination);
+// Frees the device's font-file build.
+void FreeFontFileBuild(PclPdev* device);
+
 #endif
