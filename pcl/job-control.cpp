@@ -334,8 +334,7 @@ BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
   pdlResetPrinterState(device);
   memset(pdlPreviousSettingsCopy(device), 0xFF, device->pdev.cbSettings);
   memset(device->brushes.downloadedShades, 0, sizeof device->brushes.downloadedShades);
-  // placeholder: the job's map of downloaded Unicode symbol sets is zeroed with the code that
-  // keeps it.
+  ForgetUnicodeSymbolSets(device);
   pdlResetPageCounters(device);
   return TRUE;
 }

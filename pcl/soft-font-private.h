@@ -30,6 +30,11 @@ constexpr ULONG kMacroModeIdLowering = 8000;
 // The map of the Unicode symbol sets downloaded in the job: bit h mod 2 of word h / 2.
 constexpr ULONG kUnicodeSetWords = 128;
 
+// The font name of every soft-font header the driver writes (TrueType and bitmap): a fixed
+// 16-byte value that is not text.
+constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                          0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+
 // SoftFontRecord flags.
 constexpr ULONG kSoftFontBitmapOnly = 0x1;  // never downloaded as outlines
 
@@ -104,6 +109,13 @@ inline BOOL SubFontDownloaded(const SoftFontRecord* record, ULONG subFont) {
 }
 inline void MarkSubFontDownloaded(SoftFontRecord* record, ULONG subFont) {
   record->subFontBits[subFont / 8] |= BYTE(1u << (subFont % 8));
+}
+// The 8-bit code of glyph `glyph` of a bound font in its sub-font: position r = glyph mod 253
+// gives codes 1-31 (r up to 30), 33-159 (up to 157) and 161-255, so that neither the space nor
+// the non-breaking space is ever defined.
+inline ULONG BoundSoftFontCode(ULONG glyph) {
+  ULONG r = glyph % kSubFontGlyphs;
+  return r <= 30 ? r + 1 : r <= 157 ? r + 2 : r + 3;
 }
 // The sub-font number n of a glyph (ID base + sub-font, plus 8,000 in macro mode), and its PCL
 // font ID 16384 - n.
@@ -221,6 +233,22 @@ BOOL DownloadBitmapHeader(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transf
                           const IFIMETRICS* metrics, SoftFontRecord* record, ULONG glyph);
 BOOL DownloadBitmapGlyph(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
                          HGLYPH handle, ULONG glyph, SoftFontRecord* record);
+// The character of DownloadBitmapGlyph from the glyph image the engine gave for it.
+BOOL DownloadBitmapImage(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
+                         GLYPHBITS* image, ULONG glyph, SoftFontRecord* record);
+
+// Model hook 1 (the driver instance's callModelHook), offered a simulated bold glyph's image
+// before its bitmap download. The hook may keep an allocation in `*engineGlyphBuffer` (the
+// record's, freed with EngFreeMem with the record) and answers 1 with `replacement` set to use
+// another image; a replacement outside `*engineGlyphBuffer` is an EngAllocMem block that the
+// download frees when the character is sent.
+constexpr int kModelHookBoldGlyph = 1;
+struct BoldGlyphHookBlock {
+  FONTOBJ* fontObject;
+  GLYPHBITS* image;
+  void** engineGlyphBuffer;
+  GLYPHBITS* replacement;
+};
 
 // A 1-bit glyph as the platform's BITMAP describes it.
 struct GlyphBitmap {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pcl/pcl-private.h"
+#include "pcl/truetype-private.h"
 
 namespace {
 
@@ -275,8 +276,7 @@ void FreeSoftFontRecord(PclPdev* device, SoftFontRecord* record) {
     SetIdBits(state, record->idBase - 1, RecordSubFontCount(record), FALSE);
     ForgetRecordSelections(device, record);
   }
-  // placeholder: record->trueType is freed with FreeTrueTypeFont once truetype-private.h
-  // declares it.
+  FreeTrueTypeFont(record->trueType);
   if (record->engineGlyphBuffer) EngFreeMem(record->engineGlyphBuffer);
   pdlFree(record);
 }
@@ -312,7 +312,8 @@ BOOL RefreshSoftFontFile(PclPdev* device, SoftFontRecord* record, FONTOBJ* fontO
   ULONG size = 0;
   const void* file = FONTOBJ_pvTrueTypeFontFile(fontObject, &size);
   if (!file || size != record->fontFileSize) return FALSE;
-  if (file == record->fontFile) return TRUE;
+  // A file that failed to parse last time is parsed again.
+  if (file == record->fontFile && record->trueType) return TRUE;
   record->fontFile = static_cast<const BYTE*>(file);
   return ParseTrueTypeFile(device, record, FaceNameOf(record->metrics));
 }

@@ -258,9 +258,9 @@ BOOL DeviceGlyph(PclPdev* device, const TextDeviceFont* font, HGLYPH h, WCHAR u,
     }
     SelectSymbolSet(device, device->fonts.defaultSymbolSets, IsLabelMode(text.mode));
   } else {
-    // placeholder: installed soft fonts and fonts on the default glyph set print through the
-    // Unicode symbol-set download's character codes; until then through their glyph set's.
-    code = GlyphSetGlyphCode(device, font, h, &widthIndex);
+    // Installed soft fonts and fonts on the default glyph set: the character's code in the
+    // default glyph set's symbol sets, or in the set defined for its high byte.
+    code = DeviceFontCharCode(device, record, u, h, IsLabelMode(text.mode));
   }
   ULONG count = DeviceFontWidthCount(font->entry);
   if (count && widthIndex >= count) widthIndex = 0;

@@ -11,6 +11,7 @@
 #include <platform/engine-objects.h>
 
 #include "pcl/pcl-private.h"
+#include "pcl/truetype-private.h"
 #include "pcl/tests/job-fixture.h"
 
 namespace {
@@ -202,6 +203,57 @@ TEST(SoftFontDownload, ABitmapRecordTakesTheMetricsOfTheNextRun) {
   ASSERT_TRUE(again);
   EXPECT_TRUE(RefreshSoftFontFile(device.device(), record, again->Get()));
   EXPECT_EQ(record->metrics, FONTOBJ_pifi(again->Get()));
+}
+
+TEST(SoftFontOutlines, AnOutlineRecordServesEverySizeOfItsFile) {
+  SoftFontDevice device;
+  PclPdev* pdev = device.device();
+  auto font = EngineFont();
+  SoftFontRecord* record = CreateSoftFontRecord(pdev, 2000, font->Get(), TRUE, nullptr);
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->flags & kSoftFontBitmapOnly);
+  ASSERT_NE(record->trueType, nullptr);
+  EXPECT_NE(record->fontFile, nullptr);
+  EXPECT_EQ(record->unbound, 1u);
+  EXPECT_EQ(record->glyphIndexMode, 1u);
+  EXPECT_TRUE(record->encodings & (1u << 1));  // a Unicode (3, 1) subtable
+  ULONG space = 0;
+  ASSERT_TRUE(LookupGlyph(record, 0x20, &space));
+  EXPECT_NE(space, 0u);
+  EXPECT_EQ(record->spaceGlyph, space);
+  EXPECT_EQ(record->wideSpaceGlyph, 0);  // looked up only for the CJK character sets
+  auto otherSize = EngineFont();
+  EXPECT_EQ(FindSoftFontRecord(pdev, otherSize->Get(), TRUE), record);
+  EXPECT_EQ(FindSoftFontRecord(pdev, otherSize->Get(), FALSE), nullptr);
+}
+
+TEST(SoftFontOutlines, TheEightBitFeatureMakesOutlineFontsBound) {
+  SoftFontDevice device;
+  PclPdev* pdev = device.device();
+  pdev->featureFlags |= kFeatureEightBitFonts;
+  auto font = EngineFont();
+  SoftFontRecord* record = CreateSoftFontRecord(pdev, 2000, font->Get(), TRUE, nullptr);
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->flags & kSoftFontBitmapOnly);
+  EXPECT_EQ(record->unbound, 0u);
+}
+
+TEST(SoftFontOutlines, AFileThatChangedSizeFailsAndAMovedFileIsParsedAgain) {
+  SoftFontDevice device;
+  PclPdev* pdev = device.device();
+  auto font = EngineFont();
+  SoftFontRecord* record = CreateSoftFontRecord(pdev, 2000, font->Get(), TRUE, nullptr);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(RefreshSoftFontFile(pdev, record, font->Get()));
+  const BYTE* image = record->fontFile;
+  // The same size at another address: parsed again from the new image.
+  record->fontFile = image + 1;
+  EXPECT_TRUE(RefreshSoftFontFile(pdev, record, font->Get()));
+  EXPECT_EQ(record->fontFile, image);
+  ASSERT_NE(record->trueType, nullptr);
+  EXPECT_EQ(record->trueType->file, image);
+  record->fontFileSize += 4;
+  EXPECT_FALSE(RefreshSoftFontFile(pdev, record, font->Get()));
 }
 
 struct ReserveCase {
