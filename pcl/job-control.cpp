@@ -175,7 +175,9 @@ void pdlEndJobState(PclPdev* device) {
   if (!(device->documentFlags & kJobOpened)) return;
   // The closing output opens no page.
   device->documentFlags |= kPageOpen | kPageHasOutput;
-  // placeholder: the job's soft fonts are deleted from the printer with the soft-font list.
+  // The printer forgets the job's soft fonts at the end of the job: the records go without a
+  // command.
+  DropSoftFonts(device, TRUE);
   RunModelSequence(device, SEQUENCE_JOB_END);
   if (device->copyAtJobEnd) CopyJobSettingsToPrevious(device);
   device->documentFlags &= ~kPageOpen;
@@ -332,8 +334,7 @@ BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
   pdlResetPrinterState(device);
   memset(pdlPreviousSettingsCopy(device), 0xFF, device->pdev.cbSettings);
   memset(device->brushes.downloadedShades, 0, sizeof device->brushes.downloadedShades);
-  // placeholder: the job's map of downloaded Unicode symbol sets is zeroed with the code that
-  // keeps it.
+  ForgetUnicodeSymbolSets(device);
   pdlResetPageCounters(device);
   return TRUE;
 }

@@ -30,6 +30,11 @@ constexpr ULONG kMacroModeIdLowering = 8000;
 // The map of the Unicode symbol sets downloaded in the job: bit h mod 2 of word h / 2.
 constexpr ULONG kUnicodeSetWords = 128;
 
+// The font name of every soft-font header the driver writes (TrueType and bitmap): a fixed
+// 16-byte value that is not text.
+constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                          0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+
 // SoftFontRecord flags.
 constexpr ULONG kSoftFontBitmapOnly = 0x1;  // never downloaded as outlines
 
@@ -105,6 +110,13 @@ inline BOOL SubFontDownloaded(const SoftFontRecord* record, ULONG subFont) {
 inline void MarkSubFontDownloaded(SoftFontRecord* record, ULONG subFont) {
   record->subFontBits[subFont / 8] |= BYTE(1u << (subFont % 8));
 }
+// The 8-bit code of glyph `glyph` of a bound font in its sub-font: position r = glyph mod 253
+// gives codes 1-31 (r up to 30), 33-159 (up to 157) and 161-255, so that neither the space nor
+// the non-breaking space is ever defined.
+inline ULONG BoundSoftFontCode(ULONG glyph) {
+  ULONG r = glyph % kSubFontGlyphs;
+  return r <= 30 ? r + 1 : r <= 157 ? r + 2 : r + 3;
+}
 // The sub-font number n of a glyph (ID base + sub-font, plus 8,000 in macro mode), and its PCL
 // font ID 16384 - n.
 ULONG SoftFontNumber(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
@@ -152,6 +164,7 @@ void ForgetSoftFontHpgl(PclPdev* device);
 // The text output's state of one realised font for a run.
 struct DownloadRunState {
   BOOL outline;                // outlines wanted; cleared when they turn out impossible
+  BOOL images;                 // the printer memory cannot hold the run: print glyph images
 };
 // Makes the font and every glyph of the string's run exist in the printer and selects it.
 BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
@@ -163,6 +176,48 @@ LONG ScaledFontLength(XFORMOBJ* transform, LONG fontUnits);
 // The character code of glyph `glyph` in its sub-font (bound: 1-31, 33-159, 161-255) or in the
 // unbound font (its 16-bit code).
 ULONG SoftFontCharCode(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
+
+// The fixed 16-byte name of every font header the driver downloads (TrueType and bitmap): not
+// text, so that no name of the printer's own fonts can match it.
+inline constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x7F, 0x80, 0xFF, 0x01, 0x7E, 0x81, 0xFE,
+                                                 0x02, 0x7D, 0x82, 0xFD, 0x03, 0x7C, 0x83, 0xFC};
+
+// The forms of a TrueType font header: the download for a text run, or the font-file build of
+// FMESC_BUILD_FONT_FILE (font name = the family name in the system code page, spacing from the
+// font's pitch, style, width type, stroke weight and serif style from the metrics).
+constexpr ULONG kTrueTypeDownloadForm = 0;
+constexpr ULONG kTrueTypeBuildForm = 1;
+
+// What a TrueType font header is built for.
+struct TrueTypeHeaderRequest {
+  ULONG form;           // kTrueType*Form
+  ULONG typeface;       // the typeface bytes: the sub-font's font ID, or the build's name hash
+  BOOL unbound;         // one 16-bit font (type 11, "CC" segment, symbol set 56), else a bound
+                        // sub-font (type 2, codes to 255)
+  USHORT symbolSet;     // a bound sub-font's symbol set: the default glyph set's value
+  BOOL largeHeaders;    // format 16 may carry an unbound header over 32,767 bytes
+};
+// The font header of the record's TrueType font as it follows "\e)s%dW": 72 bytes, the "CC",
+// "PA", "GT" and null segments, the reserved byte and the checksum. Returns its byte count, or
+// 0 when it cannot be made (no parsed file, a vertical font, a needed table unusable, over
+// 32,767 bytes where format 16 is not allowed) or does not fit `capacity`. With `out` null only
+// the count is returned.
+ULONG BuildTrueTypeHeader(const SoftFontRecord* record, const TrueTypeHeaderRequest* request,
+                          BYTE* out, ULONG capacity);
+// One character of the record's TrueType font as it follows "\e(s%dW" (character format 15,
+// class 15): the descriptor, data size, glyph id, the glyph's data, reserved byte and checksum.
+// Returns its byte count (the glyph data length + 10), or 0 when the glyph has no data or the
+// bytes do not fit `capacity`. With `out` null only the count is returned.
+ULONG BuildTrueTypeCharacter(const SoftFontRecord* record, ULONG glyph, BYTE* out,
+                             ULONG capacity);
+// Sends the header of the sub-font of `glyph` (of the only font when unbound) unless it is
+// already in the printer; FALSE when it cannot be sent.
+BOOL DownloadTrueTypeHeader(PclPdev* device, SoftFontRecord* record, ULONG glyph);
+// Sends glyph `glyph` (and the components of a composite) unless already in the printer, and
+// marks it; `character` is the run's Unicode character of the glyph (0xFFFF when none). The
+// bytes sent are added to `*bytesSent`. FALSE when the glyph did not go out.
+BOOL DownloadTrueTypeGlyph(PclPdev* device, SoftFontRecord* record, ULONG glyph, WCHAR character,
+                           ULONG* bytesSent);
 
 // Parses the record's TrueType file into record->trueType (truetype-file.cpp); FALSE when the
 // file cannot serve for outlines.
@@ -178,6 +233,22 @@ BOOL DownloadBitmapHeader(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transf
                           const IFIMETRICS* metrics, SoftFontRecord* record, ULONG glyph);
 BOOL DownloadBitmapGlyph(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
                          HGLYPH handle, ULONG glyph, SoftFontRecord* record);
+// The character of DownloadBitmapGlyph from the glyph image the engine gave for it.
+BOOL DownloadBitmapImage(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
+                         GLYPHBITS* image, ULONG glyph, SoftFontRecord* record);
+
+// Model hook 1 (the driver instance's callModelHook), offered a simulated bold glyph's image
+// before its bitmap download. The hook may keep an allocation in `*engineGlyphBuffer` (the
+// record's, freed with EngFreeMem with the record) and answers 1 with `replacement` set to use
+// another image; a replacement outside `*engineGlyphBuffer` is an EngAllocMem block that the
+// download frees when the character is sent.
+constexpr int kModelHookBoldGlyph = 1;
+struct BoldGlyphHookBlock {
+  FONTOBJ* fontObject;
+  GLYPHBITS* image;
+  void** engineGlyphBuffer;
+  GLYPHBITS* replacement;
+};
 
 // A 1-bit glyph as the platform's BITMAP describes it.
 struct GlyphBitmap {

@@ -1,6 +1,6 @@
-// Text output: the glyphs of a text call as printer text in a device font (PCL text at the
-// cursor or HP-GL/2 labels), as glyph images in vector mode, or handed back to the engine in
-// raster mode. Characters are gathered into runs, so that one cursor move serves many of them.
+// Text output: the glyphs of a text call as printer text in a device font or in a font the
+// driver downloads (PCL text at the cursor or HP-GL/2 labels), as glyph images in vector mode,
+// or handed back to the engine in raster mode. Characters are gathered into runs, so that one cursor move serves many of them.
 #include <cmath>
 #include <cstring>
 
@@ -40,6 +40,9 @@ constexpr FLOATL kBoldEdgeMiterLimit = 5.0f;
 
 // The Windows character set of symbol fonts.
 constexpr BYTE kSymbolCharSet = 2;
+
+// The Unicode character of a glyph when the string carries no text.
+constexpr WCHAR kNoCharacter = 0xFFFF;
 
 // Unicode's private area where symbol fonts keep their byte codes.
 constexpr WCHAR kSymbolAreaFirst = 0xF000;
@@ -255,9 +258,9 @@ BOOL DeviceGlyph(PclPdev* device, const TextDeviceFont* font, HGLYPH h, WCHAR u,
     }
     SelectSymbolSet(device, device->fonts.defaultSymbolSets, IsLabelMode(text.mode));
   } else {
-    // placeholder: installed soft fonts and fonts on the default glyph set print through the
-    // Unicode symbol-set download's character codes; until then through their glyph set's.
-    code = GlyphSetGlyphCode(device, font, h, &widthIndex);
+    // Installed soft fonts and fonts on the default glyph set: the character's code in the
+    // default glyph set's symbol sets, or in the set defined for its high byte.
+    code = DeviceFontCharCode(device, record, u, h, IsLabelMode(text.mode));
   }
   ULONG count = DeviceFontWidthCount(font->entry);
   if (count && widthIndex >= count) widthIndex = 0;
@@ -386,6 +389,128 @@ BOOL DrawGlyphs(PclPdev* device, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* c
     }
     return TRUE;
   });
+}
+
+bool IsFixedPitch(const IFIMETRICS* metrics) {
+  return metrics && (metrics->jWinPitchAndFamily & 3) == FIXED_PITCH;
+}
+
+// The code of a downloaded glyph with its sub-font selected in the language of the run; an
+// unbound font's 16-bit code reaches the printer through a symbol set.
+ULONG SelectDownloadedChar(PclPdev* device, const SoftFontRecord* record, ULONG glyph) {
+  BOOL hpgl = IsLabelMode(device->text.mode);
+  ULONG code = SoftFontCharCode(device, record, glyph);
+  if (record->unbound) code = MapDeviceFontChar(device, WCHAR(code), hpgl);
+  if (hpgl)
+    SelectSoftFontHpgl(device, record, glyph);
+  else
+    SelectSoftFontPcl(device, record, glyph, TRUE);
+  return code;
+}
+
+// One glyph of a font the driver downloads: a character of the run when the printer has it,
+// else (a space aside) its image. `*added` tells whether it joined the run.
+BOOL DownloadedGlyph(PclPdev* device, const SoftFontRecord* record, FONTOBJ* fontObject,
+                     HGLYPH handle, WCHAR character, POINTL position, POINTL imagePosition,
+                     CLIPOBJ* clip, BOOL* added) {
+  PclTextState& text = device->text;
+  *added = FALSE;
+  if (handle == HGLYPH(0xFFFFFFFF)) return FALSE;
+  ULONG glyph = handle;
+  const IFIMETRICS* metrics = record ? record->metrics : nullptr;
+  if (record && GlyphDownloaded(record, glyph)) {
+    if (record->flags & kSoftFontBitmapOnly) {
+      // A bitmap font's characters advance by their image, or the font's fixed pitch.
+      const GLYPHBITS* image = nullptr;
+      LONG width;
+      if (IsFixedPitch(metrics)) {
+        width = ScaledFontLength(FONTOBJ_pxoGetXform(fontObject), metrics->fwdAveCharWidth);
+      } else {
+        GLYPHDATA* data = nullptr;
+        if (FONTOBJ_cGetGlyphs(fontObject, FO_GLYPHBITS, 1, &handle,
+                               reinterpret_cast<PVOID*>(&data)) != 1 ||
+            !data || !data->gdf.pgb)
+          return FALSE;
+        image = data->gdf.pgb;
+        width = image->sizlBitmap.cx;
+      }
+      ULONG clipClass = ClassifyTextChar(device, position, nullptr, width, metrics, image);
+      // The printer clips what is partly inside; labels are how it clips.
+      if (clipClass == kClipInside && IsLabelMode(text.mode)) {
+        FlushTextRun(device, TRUE);
+        text.mode = USHORT((text.mode & ~kTextModeLabel) | kTextModePcl);
+      } else if (clipClass == kClipPartly && !IsLabelMode(text.mode)) {
+        FlushTextRun(device, TRUE);
+        text.mode = USHORT((text.mode & ~kTextModePcl) | kTextModeLabel);
+      }
+      ULONG code = SelectDownloadedChar(device, record, glyph);
+      if (clipClass != kClipOutside)
+        *added = AddTextChar(device, code, position, nullptr, width, 0, FALSE, clipClass, metrics);
+      if (text.printDirection != 0) FlushTextRun(device, TRUE);
+    } else {
+      LONG width = RunGlyphAdvance(record, glyph, character);
+      ULONG code = SelectDownloadedChar(device, record, glyph);
+      if (width) {
+        *added = AddTextChar(device, code, position, &text.transform, width,
+                             kPointHundredthsPerInch, !IsFixedPitch(metrics), 0, metrics);
+      } else {
+        *added = AddTextChar(device, code, position, nullptr, 0, 0, FALSE, 0, metrics);
+        FlushTextRun(device, TRUE);
+      }
+    }
+  } else {
+    FlushTextRun(device, TRUE);
+    bool space = record && ((record->spaceGlyph && glyph == record->spaceGlyph) ||
+                            (record->wideSpaceGlyph && glyph == record->wideSpaceGlyph));
+    if (!space &&
+        !DrawGlyphImage(device, fontObject, handle, imagePosition, clip, &text.brush))
+      return FALSE;
+  }
+  device->cursor.position = {-1, -1};
+  return TRUE;
+}
+
+// One batch of the string's glyphs in a font the driver downloads.
+BOOL OutputDownloadedBatch(PclPdev* device, ULONG count, const GLYPHPOS* glyphs,
+                           FONTOBJ* fontObject, const TextContext* context, const WCHAR* unicode,
+                           CLIPOBJ* clip) {
+  PclTextState& text = device->text;
+  STROBJ* string = context->string;
+  SoftFontRecord* record =
+      context->glyphImages ? nullptr : FindSoftFontRecord(device, fontObject, context->outline);
+  if (record) StampSoftFont(device, record);
+  FLONG accel = string->flAccel;
+  BOOL defaultPlacement = (accel & SO_FLAG_DEFAULT_PLACEMENT) && !context->ownPositions &&
+                          (context->outline || (accel & SO_CHAR_INC_EQUAL_BM_BASE));
+  BOOL proportional = !IsFixedPitch(FONTOBJ_pifi(fontObject));
+  POINTL position = glyphs[0].ptl;
+  for (ULONG i = 0; i < count; ++i) {
+    if (i > 0 && (proportional || !defaultPlacement)) position = glyphs[i].ptl;
+    BOOL added = FALSE;
+    if (!DownloadedGlyph(device, record, fontObject, glyphs[i].hg,
+                         unicode ? unicode[i] : kNoCharacter, position,
+                         GlyphPosition(string, glyphs, i), clip, &added))
+      return FALSE;
+    if (!defaultPlacement) continue;
+    if (added)
+      position = text.run.next;
+    else if (string->ulCharInc)
+      position = GlyphPosition(string, glyphs, i + 1);
+    else if (i + 1 < count)
+      position = glyphs[i + 1].ptl;
+  }
+  return TRUE;
+}
+
+// Whether a string in a font the driver downloads goes out as printer text: the font has a
+// realisation, TrueType is not to be printed as graphics, and a simulated bold font only where
+// the system's engine can render it.
+BOOL DownloadsFont(PclPdev* device, FONTOBJ* fontObject) {
+  DriverInstance* instance = device->pdev.pInstance;
+  CompleteDevmode* settings = device->pdev.pSettings;
+  bool boldUnserved =
+      (fontObject->flFontType & FO_SIM_BOLD) && instance && instance->osLevel <= kOsLevelWindows2000;
+  return fontObject->iUniq && settings->dm.dmTTOption != DMTT_BITMAP && !boldUnserved;
 }
 
 }  // namespace
@@ -667,7 +792,7 @@ BOOL pdlTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* 
   }
   auto* context = static_cast<TextContext*>(pdlAlloc(sizeof(TextContext)));
   if (!context) return FALSE;
-  *context = {fontObject->iFace, deviceFont, FALSE, FALSE, FALSE};
+  *context = {fontObject->iFace, deviceFont, FALSE, FALSE, FALSE, FALSE, string};
   DriverInstance* instance = device->pdev.pInstance;
   CompleteDevmode* settings = device->pdev.pSettings;
   PclTextState& text = device->text;
@@ -681,9 +806,7 @@ BOOL pdlTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* 
     text.brush = {0, nullptr, 0};
     madeBlack = TRUE;
   }
-  // placeholder: strings in fonts the driver downloads (TrueType soft fonts) go out as printer
-  // text with the soft-font download; until then they are drawn as glyphs or by the engine.
-  BOOL printerText = deviceFont;
+  BOOL printerText = deviceFont || DownloadsFont(device, fontObject);
   // The opaque box and the extra rectangles are clipped as the string is, in vector mode.
   CLIPOBJ* fillClip = !device->rasterMode && clip->iDComplexity != DC_TRIVIAL ? clip : nullptr;
   if (opaque && opaqueBrush && (!device->rasterMode || printerText)) {
@@ -692,11 +815,14 @@ BOOL pdlTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* 
   }
   BOOL drawn = TRUE;
   if (printerText) {
-    BeginText(device, fontObject, string, context, clip, &font, font.metrics,
+    BeginText(device, fontObject, string, context, clip, deviceFont ? &font : nullptr,
+              deviceFont ? font.metrics : FONTOBJ_pifi(fontObject),
               FONTOBJ_pxoGetXform(fontObject));
     drawn = ForEachGlyphBatch(string, [&](ULONG count, GLYPHPOS* glyphs, ULONG first) {
-      return OutputGlyphBatch(device, count, glyphs, string, context,
-                              string->pwszOrg ? string->pwszOrg + first : nullptr, &font);
+      const WCHAR* unicode = string->pwszOrg ? string->pwszOrg + first : nullptr;
+      if (!deviceFont)
+        return OutputDownloadedBatch(device, count, glyphs, fontObject, context, unicode, clip);
+      return OutputGlyphBatch(device, count, glyphs, string, context, unicode, &font);
     });
     // Also after a failure: the label settings of the string do not outlive it.
     EndText(device, context);

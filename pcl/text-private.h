@@ -72,6 +72,8 @@ struct TextContext {
   BOOL outline;            // a TrueType font downloaded as outlines
   BOOL characterSize;      // "SI" was sent and is reset at the end of the call
   BOOL ownPositions;       // PCL cannot turn the text: each character at the engine's position
+  BOOL glyphImages;        // the downloaded font could not be made ready: glyphs as images
+  STROBJ* string;          // the call's string, whose glyphs a downloaded font must have
 };
 
 // The text state of the device record; the caches return to unknown with the printer state.

@@ -373,6 +373,21 @@ void SetTextParsing(PclPdev* device, ULONG method, BOOL vertical, BOOL hpgl) {
   }
 }
 
+namespace {
+
+// A font the driver downloads: the string's font and glyphs made ready in the printer and the
+// font selected. Outlines turn off when the font cannot have them; a font that cannot be made
+// ready has its glyphs drawn as images.
+void SelectDownloadedFont(PclPdev* device, TextContext* context, FONTOBJ* fontObject, BOOL pcl) {
+  DownloadRunState state = {context->outline, FALSE};
+  BOOL ready =
+      context->string && DownloadTextRun(device, fontObject, context->string, &state, pcl);
+  context->outline = state.outline;
+  context->glyphImages = !ready || state.images;
+}
+
+}  // namespace
+
 ULONG SelectFont(PclPdev* device, TextContext* context, BOOL pcl, FONTOBJ* fontObject,
                  const TextDeviceFont* deviceFont, const IFIMETRICS* metrics) {
   ULONG method = 0;
@@ -395,14 +410,16 @@ ULONG SelectFont(PclPdev* device, TextContext* context, BOOL pcl, FONTOBJ* fontO
     SelectSymbolSet(device, entry, !pcl);
   }
   if (pcl) {
-    // placeholder: fonts downloaded by the driver are selected with their soft-font download.
-    if (deviceFont) SelectPclDeviceFont(device, fontObject, deviceFont);
+    if (deviceFont)
+      SelectPclDeviceFont(device, fontObject, deviceFont);
+    else
+      SelectDownloadedFont(device, context, fontObject, TRUE);
     return 1;
   }
   if (deviceFont) {
     SelectHpglDeviceFont(device, context, fontObject, deviceFont, metrics);
   } else {
-    // placeholder: fonts downloaded by the driver are selected with their soft-font download.
+    SelectDownloadedFont(device, context, fontObject, FALSE);
     PclTextState& text = device->text;
     if (!context->outline) {
       if (text.hpglRun != 1 || text.hpglRise != 0) {

@@ -222,6 +222,8 @@ StringDescription TrueTypeGlyphs(POINTL at) {
 
 TEST(TextCall, AnEngineFontInVectorModeGoesAsGlyphImagesOverTheText) {
   TextCallDevice device;
+  // TrueType printed as graphics.
+  device->pdev.pSettings->dm.dmTTOption = DMTT_BITMAP;
   auto font = TrueTypeFont();
   ASSERT_TRUE(font);
   StringObject string(TrueTypeGlyphs({300, 300}), font->Get());
@@ -242,6 +244,8 @@ TEST(TextCall, AnEngineFontInVectorModeGoesAsGlyphImagesOverTheText) {
 
 TEST(TextCall, ASimulatedBoldEngineFontIsFilledAndEdgedAsOutlines) {
   TextCallDevice device;
+  // TrueType printed as graphics.
+  device->pdev.pSettings->dm.dmTTOption = DMTT_BITMAP;
   auto font = TrueTypeFont(FO_SIM_BOLD);
   ASSERT_TRUE(font);
   StringObject string(TrueTypeGlyphs({300, 300}), font->Get());
@@ -274,6 +278,8 @@ TEST(TextCall, AnEngineFontInRasterModeIsDrawnByTheEngineWithBoxAndUnderline) {
     SCOPED_TRACE(c.name);
     TextCallDevice device;
     device.Set(kAllTextToBlackItem, c.allTextToBlack);
+    // TrueType printed as graphics: the engine draws it into the band.
+    device->pdev.pSettings->dm.dmTTOption = DMTT_BITMAP;
     device->rasterMode = TRUE;
     constexpr LONG kWidth = 800, kHeight = 600;
     HBITMAP bitmap = EngCreateBitmap({kWidth, kHeight}, kWidth / 8, BMF_1BPP, BMF_TOPDOWN, nullptr);
