@@ -66,7 +66,8 @@ struct TrueTypeFont {
   TrueTypeTableEntry tables[kTrueTypeTableCount];
   ULONG locaFormat;                  // head indexToLocFormat: 0 short offsets, 1 long offsets
   ULONG glyphCount;                  // maxp numGlyphs
-  ULONG cmapSubtable;                // file offset of the chosen platform-3 subtable
+  ULONG cmapSubtable;                // file offset of the chosen platform-3 subtable: the last
+                                     // of format 4 or 2, else the last
   ULONG cmapSubtableLength;          // its bytes up to the end of the cmap table
   ULONG encodings;                   // bit n (mod 32): a platform-3 subtable of encoding n
 };
@@ -137,7 +138,7 @@ typedef BOOL (*TrueTypeCodeVisitor)(void* context, ULONG code, ULONG glyph);
 BOOL WalkTrueTypeCodes(const TrueTypeFont* font, ULONG defaultCode, ULONG breakCode,
                        TrueTypeCodeVisitor visitor, void* context);
 // The reverse lookup: the first code of that walk whose glyph is `glyph`, and its position in
-// the walk (0 for the first code visited). FALSE when none.
+// the walk (0 for the first code visited). FALSE when none, and always for glyph 0.
 BOOL ReverseLookupTrueTypeGlyph(const TrueTypeFont* font, ULONG glyph, ULONG defaultCode,
                                 ULONG breakCode, ULONG* code, ULONG* position);
 
