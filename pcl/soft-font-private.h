@@ -177,11 +177,6 @@ LONG ScaledFontLength(XFORMOBJ* transform, LONG fontUnits);
 // unbound font (its 16-bit code).
 ULONG SoftFontCharCode(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
 
-// The fixed 16-byte name of every font header the driver downloads (TrueType and bitmap): not
-// text, so that no name of the printer's own fonts can match it.
-inline constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x7F, 0x80, 0xFF, 0x01, 0x7E, 0x81, 0xFE,
-                                                 0x02, 0x7D, 0x82, 0xFD, 0x03, 0x7C, 0x83, 0xFC};
-
 // The forms of a TrueType font header: the download for a text run, or the font-file build of
 // FMESC_BUILD_FONT_FILE (font name = the family name in the system code page, spacing from the
 // font's pitch, style, width type, stroke weight and serif style from the metrics).
