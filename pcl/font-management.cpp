@@ -155,19 +155,17 @@ BOOL CountListFont(const DeviceFontResource* font, ULONG, void* context) {
   return TRUE;
 }
 
-BOOL AddListFont(const DeviceFontResource* font, ULONG size, void* context) {
-  auto* walk = static_cast<ListWalk*>(context);
-  if (!RecordInsideList(*walk, font)) return TRUE;
-  PclFontState& fonts = walk->device->fonts;
-  if (walk->added >= walk->capacity) return FALSE;
+// Adds a checked copy of a font record after the device's entries, in room made before; FALSE
+// when no memory. A record the loader refuses adds nothing.
+BOOL PutLoadedFont(PclPdev* device, const DeviceFontResource* font, ULONG size, BOOL installed) {
   BOOL unscaled = TRUE;
   BOOL owned = FALSE;
   const GlyphSetResource* glyphSet = nullptr;
   const DeviceFontResource* loaded =
-      LoadDeviceFont(walk->device, 0, &unscaled, &glyphSet, font, size, &owned);
+      LoadDeviceFont(device, 0, &unscaled, &glyphSet, font, size, &owned);
   if (!loaded) return TRUE;
   if (!owned) {
-    // The escape's buffer does not outlive the call.
+    // The caller's buffer does not outlive the call.
     DWORD ownSize;
     memcpy(&ownSize, loaded, sizeof ownSize);
     auto* copy = static_cast<DeviceFontResource*>(pdlAlloc(ownSize));
@@ -175,14 +173,24 @@ BOOL AddListFont(const DeviceFontResource* font, ULONG size, void* context) {
     memcpy(copy, loaded, ownSize);
     loaded = copy;
   }
+  PclFontState& fonts = device->fonts;
   DeviceFontEntry& entry = fonts.entries[fonts.deviceFontCount + fonts.installedFontCount];
   entry = DeviceFontEntry{};
   entry.font = loaded;
   entry.owned = TRUE;
-  entry.flags = (unscaled ? kDeviceFontUnscaled : 0) | (walk->database ? kDeviceFontInstalled : 0);
+  entry.flags = (unscaled ? kDeviceFontUnscaled : 0) | (installed ? kDeviceFontInstalled : 0);
   entry.glyphSet = glyphSet;
   ++fonts.installedFontCount;
-  ++walk->added;
+  return TRUE;
+}
+
+BOOL AddListFont(const DeviceFontResource* font, ULONG size, void* context) {
+  auto* walk = static_cast<ListWalk*>(context);
+  if (!RecordInsideList(*walk, font)) return TRUE;
+  if (walk->added >= walk->capacity) return FALSE;
+  ULONG before = walk->device->fonts.installedFontCount;
+  if (!PutLoadedFont(walk->device, font, size, walk->database)) return FALSE;
+  walk->added += walk->device->fonts.installedFontCount - before;
   return TRUE;
 }
 
@@ -332,6 +340,11 @@ void pdlPrepareFontDownloadJob(PclPdev* device) {
   pdlSetGraphicsModeValue(instance, settings, kVectorGraphicsMode);
   // Device fonts are not in use while a font is downloaded (values 1 and 2).
   pdlSetUseDeviceFonts(instance, settings, downloading == 1 || downloading == 2 ? FALSE : TRUE);
+}
+
+BOOL AddLoadedFont(PclPdev* device, const DeviceFontResource* font, ULONG size,
+                   BOOL installed) {
+  return GrowDeviceFontTable(device, 1) && PutLoadedFont(device, font, size, installed);
 }
 
 void FreeFontFileBuild(PclPdev* device) {

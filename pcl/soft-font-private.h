@@ -299,5 +299,8 @@ void StoreSoftFontName(PclPdev* device, const WCHAR* faceName);
 FontFileBuild* BuildFontFile(PclPdev* device, FONTOBJ* fontObject, ULONG destination);
 // Frees the device's font-file build.
 void FreeFontFileBuild(PclPdev* device);
+// A checked private copy of a font record added after the device's fonts as a loaded font
+// (`installed`: an installed soft font); FALSE when no memory.
+BOOL AddLoadedFont(PclPdev* device, const DeviceFontResource* font, ULONG size, BOOL installed);
 
 #endif
