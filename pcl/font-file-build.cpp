@@ -20,7 +20,6 @@ constexpr WORD kNoCode = 0xFFFF;
 constexpr ULONG kLargestCode = 0xFFFF;
 constexpr ULONG kLastBoundPosition = 255;
 constexpr ULONG kSpaceCode = 32;
-constexpr WCHAR kNoCharacter = 0xFFFF;
 
 // The font download record's sequences around the header and each character.
 constexpr LONG kHeaderSequence = 1;
@@ -104,7 +103,7 @@ BOOL CollectCodes(Build* build) {
   return build->runCount <= kLargestCode;
 }
 
-// A position of the walk as one byte: beyond 255 none.
+// A position of the walk as one byte (a position beyond 255 is kept as 255).
 BYTE RecordedPosition(ULONG position) {
   return position > kLastBoundPosition ? BYTE(kLastBoundPosition) : BYTE(position);
 }
