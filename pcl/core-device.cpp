@@ -39,6 +39,7 @@ void ReleaseDeviceResources(PclPdev* device) {
   FreeDeviceFonts(device);
   pdlFreeOutputBuffer(device);
   pdlDropSoftFonts(device);
+  FreeFontFileBuild(device);
   pdlFreeSnapshots(device);
   pdlReleaseSurface(device);
   if (device->palette) {

@@ -152,14 +152,12 @@ ULONG SetDrawOverride(PclPdev* device, ULONG inSize, const void* in) {
   return 1;
 }
 
-ULONG LoadFonts(PclPdev* device, ULONG escape) {
+ULONG LoadFonts(PclPdev* device, ULONG escape, ULONG inSize, const void* in) {
   CorePdev& pdev = device->pdev;
   bool fontJob = escape == ESC_LOAD_FONT_DATABASE &&
                  pdlIsDownloadingFont(pdev.pInstance, pdev.pSettings) == 1;
   if (!pdlUseDeviceFonts(pdev.pInstance, pdev.pSettings) && !fontJob) return 0;
-  // placeholder: the font-list loader of the font-management escapes; until then no font is
-  // added.
-  return 0;
+  return LoadFontList(device, in, inSize, escape == ESC_LOAD_FONT_DATABASE);
 }
 
 ULONG PageOffsetEscape(PclPdev* device, ULONG inSize, const void* in) {
@@ -321,7 +319,7 @@ ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG ou
       return SetDrawOverride(device, inSize, in);
     case ESC_LOAD_SOFT_FONT:
     case ESC_LOAD_FONT_DATABASE:
-      return LoadFonts(device, escape);
+      return LoadFonts(device, escape, inSize, in);
     case ESC_SET_PAGE_OFFSET:
       return PageOffsetEscape(device, inSize, in);
     case ESC_START_INSERTED_PAGE:

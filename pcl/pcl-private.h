@@ -478,6 +478,8 @@ BOOL CommandInterpreter(PclPdev* device, const CommandSequence* sequence,
 // 0-6 of the font download record's sequences; null for any other kind.
 const CommandSequence* GetCommandSequence(DriverInstance* instance, LONG kind);
 const CommandSequence* GetFontCommandSequence(DriverInstance* instance, LONG kind);
+// The font download record's sequence table; null when the model has none.
+const FontSequenceTable* GetFontSequenceTable(DriverInstance* instance);
 // A rule over `settings` (record A) and the previous settings copy (record B), with the page
 // counter as the caller's value.
 LONG EvaluateDeviceRule(PclPdev* device, const ModelRuleStream* rule, CompleteDevmode* settings);

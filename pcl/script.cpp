@@ -423,14 +423,18 @@ const CommandSequence* GetCommandSequence(DriverInstance* instance, LONG kind) {
   return word ? *word : nullptr;
 }
 
-const CommandSequence* GetFontCommandSequence(DriverInstance* instance, LONG kind) {
-  if (!instance || !instance->getModelField || kind < 0 || kind >= kFontSequenceSetCount)
-    return nullptr;
+const FontSequenceTable* GetFontSequenceTable(DriverInstance* instance) {
+  if (!instance || !instance->getModelField) return nullptr;
   auto* word = static_cast<const FontDownloadRecord* const*>(
       instance->getModelField(instance->descriptor, kModelFieldFontDownloadRecord));
   const FontDownloadRecord* record = word ? *word : nullptr;
-  if (!record || !record->sequences) return nullptr;
-  return record->sequences->sets[kind];
+  return record ? record->sequences : nullptr;
+}
+
+const CommandSequence* GetFontCommandSequence(DriverInstance* instance, LONG kind) {
+  const FontSequenceTable* table = GetFontSequenceTable(instance);
+  if (!table || kind < 0 || kind >= kFontSequenceSetCount) return nullptr;
+  return table->sets[kind];
 }
 
 LONG EvaluateDeviceRule(PclPdev* device, const ModelRuleStream* rule, CompleteDevmode* settings) {

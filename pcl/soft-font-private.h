@@ -165,11 +165,6 @@ LONG ScaledFontLength(XFORMOBJ* transform, LONG fontUnits);
 // unbound font (its 16-bit code).
 ULONG SoftFontCharCode(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
 
-// The fixed 16-byte name of every font header the driver downloads (TrueType and bitmap): not
-// text, so that no name of the printer's own fonts can match it.
-inline constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x7F, 0x80, 0xFF, 0x01, 0x7E, 0x81, 0xFE,
-                                                 0x02, 0x7D, 0x82, 0xFD, 0x03, 0x7C, 0x83, 0xFC};
-
 // The forms of a TrueType font header: the download for a text run, or the font-file build of
 // FMESC_BUILD_FONT_FILE (font name = the family name in the system code page, spacing from the
 // font's pitch, style, width type, stroke weight and serif style from the metrics).
@@ -267,5 +262,33 @@ ULONG SelectUnicodeSymbolSet(PclPdev* device, WCHAR character, BOOL hpgl);
 void DownloadUnicodeSymbolSet(PclPdev* device, WCHAR character);
 // Forgets the job's downloaded Unicode symbol sets (end of document).
 void ForgetUnicodeSymbolSets(PclPdev* device);
+
+// ---------------------------------------------------------------------------------------------
+// Font management (font-management.cpp) and the font-file build (font-file-build.cpp)
+
+// The record FMESC_BUILD_FONT_FILE built: `size` bytes of FontFileRecord (core heap).
+struct FontFileBuild {
+  ULONG size;
+  BYTE* bytes;
+};
+// The font list of a font file (`database` 0) or of the font database (1) added to the
+// device-font table; the number of fonts added.
+ULONG LoadFontList(PclPdev* device, const void* data, ULONG size, BOOL database);
+// The soft-font ID for a font being installed under `faceName`: from its name's hash, the next
+// free one when an installed font of another name holds it.
+ULONG ChooseInstalledFontId(PclPdev* device, const WCHAR* faceName);
+// The typeface number of a font-file build's header, from the font's family name.
+USHORT FontFileTypeface(const WCHAR* familyName);
+// szFontName: the face name in the system code page, kept to a bare file name (it becomes part
+// of printer file-system paths).
+void StoreSoftFontName(PclPdev* device, const WCHAR* faceName);
+// The font file of the selected TrueType font, downloaded whole to `destination` (iSoftFontDest)
+// and added to the device-font table; null when it cannot be built.
+FontFileBuild* BuildFontFile(PclPdev* device, FONTOBJ* fontObject, ULONG destination);
+// Frees the device's font-file build.
+void FreeFontFileBuild(PclPdev* device);
+// A checked private copy of a font record added after the device's fonts as a loaded font
+// (`installed`: an installed soft font); FALSE when no memory.
+BOOL AddLoadedFont(PclPdev* device, const DeviceFontResource* font, ULONG size, BOOL installed);
 
 #endif

@@ -63,7 +63,6 @@ TEST_F(CoreModule, TheFirstCallInitialisesAndShutdownReturnsToTheStart) {
 
 TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
   CoreFunctionTable* table = pdlGetFuncTable(nullptr);
-  SURFOBJ surface{};
   EngSetLastError(kUntouchedError);
   struct Answer {
     int slot;
@@ -74,9 +73,6 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
       {10, CoreSlotFunction<decltype(&pdlGetGlyphMode)>(table, kCoreGetGlyphMode)(nullptr,
                                                                                  nullptr),
        FO_GLYPHBITS},
-      {30, CoreSlotFunction<decltype(&pdlFontManagement)>(table, kCoreFontManagement)(
-               &surface, nullptr, 1, 0, nullptr, 0, nullptr),
-       0},
   };
   for (const Answer& answer : answers) EXPECT_EQ(answer.answer, answer.expected) << answer.slot;
   EXPECT_EQ(EngGetLastError(), kUntouchedError);

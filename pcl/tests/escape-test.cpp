@@ -311,7 +311,7 @@ TEST(Escape, PathSupportFollowsBanding) {
   EXPECT_EQ(Escape(job, 15210, nullptr, 0), 1u);
 }
 
-TEST(Escape, FontLoadingAddsNoFontYet) {
+TEST(Escape, AMalformedFontListAddsNoFont) {
   JobDevice job;
   EXPECT_EQ(Escape(job, 15011, "data", 4), 0u);
   EXPECT_EQ(Escape(job, 15012, "data", 4), 0u);

@@ -144,11 +144,25 @@ ULONG Device::Escape(ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID 
   auto function = driver_->Get<PFN_DrvEscape>(INDEX_DrvEscape);
   *answered = function != nullptr;
   if (!function) return 0;
+  SURFOBJ standIn = StandInSurface();
+  return function(surface_ ? surface_ : &standIn, escape, inSize, in, outSize, out);
+}
+
+ULONG Device::FontManagement(FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in, ULONG outSize,
+                             PVOID out, bool* answered) {
+  auto function = driver_->Get<PFN_DrvFontManagement>(INDEX_DrvFontManagement);
+  *answered = function != nullptr;
+  if (!function) return 0;
+  SURFOBJ standIn = StandInSurface();
+  return function(surface_ ? surface_ : &standIn, font, mode, inSize, in, outSize, out);
+}
+
+SURFOBJ Device::StandInSurface() const {
   // An information context has no surface: the driver gets one that names its device.
   SURFOBJ standIn{};
   standIn.dhpdev = driverDevice_;
   standIn.hdev = handle_;
-  return function(surface_ ? surface_ : &standIn, escape, inSize, in, outSize, out);
+  return standIn;
 }
 
 BOOL Device::TakeStateFrom(const Device& old) {

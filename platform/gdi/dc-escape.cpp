@@ -1,10 +1,13 @@
-// Escapes on a printer DC: GDI answers the document escapes itself, every other escape (the
-// pass-through of raw printer data and the driver's private escapes) goes to the driver's
-// DrvEscape after the printer interface DLL heard of it. A driver without DrvEscape answers 0.
+// Escapes on a printer DC: GDI answers the document escapes itself, the font-management escapes
+// (0x100 to 0x3FE) go to the driver's DrvFontManagement with the DC's font realised for the
+// device, and every other escape (the pass-through of raw printer data and the driver's private
+// escapes) goes to the driver's DrvEscape, each after the printer interface DLL heard of it. A
+// driver without the function answers 0.
 #include <windows.h>
 #include <winddiui.h>
 
 #include "gdi/gdi-private.h"
+#include "gdi/text-private.h"
 
 namespace platform::gdi {
 namespace {
@@ -22,6 +25,14 @@ bool IsGdiEscape(int escape) {
   }
 }
 
+// The escapes of the driver's font management.
+constexpr int kFirstFontEscape = 0x100;
+constexpr int kLastFontEscape = 0x3FE;
+
+bool IsFontManagementEscape(int escape) {
+  return escape >= kFirstFontEscape && escape <= kLastFontEscape;
+}
+
 int DriverEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out) {
   auto dc = ResolveDC(hdc);
   if (!dc) return SP_ERROR;
@@ -31,18 +42,32 @@ int DriverEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR 
   }
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   if (!dc->device) return 0;  // a memory DC has no driver to ask
+  // Whether the driver's font management is asked: a font escape, or whether it supports one.
+  bool fontQuery = false;
   if (escape == QUERYESCSUPPORT && inSize >= static_cast<int>(sizeof(DWORD))) {
     DWORD asked;
     memcpy(&asked, in, sizeof asked);
     if (IsGdiEscape(static_cast<int>(asked))) return TRUE;
+    fontQuery = IsFontManagementEscape(static_cast<int>(asked));
   }
   DOCEVENT_ESCAPE event{escape, inSize, const_cast<LPSTR>(in)};
   dc->DocumentEvent(hdc, DOCUMENTEVENT_ESCAPE, sizeof event, &event, static_cast<ULONG>(outSize),
                     out);
   bool answered = false;
-  ULONG result = dc->device->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(inSize),
-                                    const_cast<LPSTR>(in), static_cast<ULONG>(outSize), out,
-                                    &answered);
+  ULONG result = 0;
+  if (fontQuery || IsFontManagementEscape(escape)) {
+    // The font the DC would draw text with, realised for the device.
+    std::shared_ptr<RealizedFont> font;
+    if (!fontQuery && !(font = RealizeFont(*dc))) return 0;
+    result = dc->device->FontManagement(font ? font->Object() : nullptr,
+                                        static_cast<ULONG>(escape), static_cast<ULONG>(inSize),
+                                        const_cast<LPSTR>(in), static_cast<ULONG>(outSize), out,
+                                        &answered);
+  } else {
+    result = dc->device->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(inSize),
+                                const_cast<LPSTR>(in), static_cast<ULONG>(outSize), out,
+                                &answered);
+  }
   return answered ? static_cast<int>(result) : 0;
 }
 

@@ -68,12 +68,18 @@ class Device {
   // DrvEscape on the device's surface (a stand-in surface naming the device when none is
   // enabled); `answered` false, and 0, when the driver publishes no DrvEscape.
   ULONG Escape(ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out, bool* answered);
+  // DrvFontManagement on the device's surface (or the stand-in) with a realised font of the
+  // device (null for QUERYESCSUPPORT); `answered` false, and 0, when the driver publishes none.
+  ULONG FontManagement(FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in, ULONG outSize,
+                       PVOID out, bool* answered);
   // DrvResetPDEV (old, this): the driver moves its state from the device this one replaces.
   // TRUE for a driver without the function.
   BOOL TakeStateFrom(const Device& old);
 
  private:
   Device() = default;
+  // The surface a driver call gets when none is enabled.
+  SURFOBJ StandInSurface() const;
 
   std::shared_ptr<DriverImage> driver_;
   HDEV handle_ = nullptr;
