@@ -1,12 +1,16 @@
 // The TrueType download on enabled devices: the character codes of bound and unbound fonts, the
 // font header's fields, segments and checksum, the characters, the sub-font headers of a bound
 // font, the height command, and a font rebuilt from what the printer received.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winddi.h>
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -557,6 +561,136 @@ TEST(TrueTypeDownload, TheHeightGoesRoundedToAQuarterPointOnce) {
   for (const std::string& command : ReadDownloads(device.Sent()).commands)
     if (command.rfind("\x1b(s", 0) == 0 && command.back() == 'V') heights.push_back(command);
   EXPECT_EQ(heights, std::vector<std::string>{"\x1b(s10.25V"});
+}
+
+constexpr char kLiberationSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+void PutU16(std::string& out, ULONG value) {
+  out += char(value >> 8);
+  out += char(value);
+}
+void PutU32(std::string& out, ULONG value) {
+  PutU16(out, value >> 16);
+  PutU16(out, value & 0xFFFF);
+}
+ULONG U32(const std::string& bytes, size_t at) {
+  return ULONG(U16(bytes, at)) << 16 | ULONG(U16(bytes, at + 2));
+}
+
+// A TrueType file made of what the printer received: the tables of a header's GT segment, and
+// glyf and loca from the characters' glyph data (glyphs not sent are empty).
+std::string RebuildFont(const std::string& header, const std::vector<DownloadBlock>& characters) {
+  bool large = BYTE(header[2]) == 16;
+  std::string gt;
+  for (const Segment& segment : Segments(header, large))
+    if (segment.id == 0x4754) gt = segment.data;
+  std::map<std::string, std::string> tables;
+  for (int i = 0; i < U16(gt, 4); ++i) {
+    std::string entry = gt.substr(12 + 16 * size_t(i), 16);
+    ULONG length = U32(entry, 12);
+    if (length) tables[entry.substr(0, 4)] = gt.substr(U32(entry, 8), length);
+  }
+  int glyphCount = U16(tables["maxp"], 4);
+  std::map<int, std::string> glyphs;
+  for (const DownloadBlock& character : characters) {
+    int size = U16(character.data, 4);
+    glyphs[U16(character.data, 6)] = character.data.substr(8, size_t(size - 4));
+  }
+  std::string glyf, loca;
+  for (int g = 0; g < glyphCount; ++g) {
+    PutU32(loca, ULONG(glyf.size()));
+    glyf += glyphs[g];
+    while (glyf.size() % 4) glyf += '\0';
+  }
+  PutU32(loca, ULONG(glyf.size()));
+  tables["glyf"] = glyf;
+  tables["loca"] = loca;
+  tables["head"][50] = 0;  // long loca offsets
+  tables["head"][51] = 1;
+  std::string file;
+  PutU32(file, 0x00010000);
+  PutU16(file, ULONG(tables.size()));
+  PutU16(file, 0);
+  PutU16(file, 0);
+  PutU16(file, 0);
+  ULONG offset = 12 + 16 * ULONG(tables.size());
+  std::string data;
+  for (const auto& [tag, bytes] : tables) {
+    file += tag;
+    PutU32(file, 0);
+    PutU32(file, offset + ULONG(data.size()));
+    PutU32(file, ULONG(bytes.size()));
+    data += bytes;
+    while (data.size() % 4) data += '\0';
+  }
+  return file + data;
+}
+
+// A glyph's outline in font units as FreeType reads it.
+struct Outline {
+  std::vector<FT_Vector> points;
+  std::vector<short> contours;
+  std::vector<char> tags;
+};
+bool LoadOutline(FT_Face face, FT_UInt glyph, Outline* out) {
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) return false;
+  const FT_Outline& outline = face->glyph->outline;
+  out->points.assign(outline.points, outline.points + outline.n_points);
+  out->contours.assign(outline.contours, outline.contours + outline.n_contours);
+  out->tags.assign(outline.tags, outline.tags + outline.n_points);
+  return true;
+}
+
+TEST(TrueTypeDownload, AFontRebuiltFromThePrinterStreamHasTheOriginalOutlines) {
+  DownloadDevice device;
+  FONTOBJ* font = device.Font(u"LiberationSans-Regular.ttf", 100);
+  ASSERT_TRUE(font);
+  FT_Library library;
+  ASSERT_FALSE(FT_Init_FreeType(&library));
+  FT_Face original;
+  ASSERT_FALSE(FT_New_Face(library, kLiberationSans, 0, &original));
+  // Simple glyphs, and composites ("\u00c5", "\u00e9", "\u00fc") whose components are never
+  // printed themselves.
+  const std::u16string text = u"Hello, W\u00c5rld \u00e9\u00fc";
+  std::vector<HGLYPH> handles;
+  for (char16_t c : text) handles.push_back(FT_Get_Char_Index(original, c));
+  ASSERT_TRUE(device.Print(font, handles));
+  DownloadStream stream = ReadDownloads(device.Sent());
+  ASSERT_TRUE(stream.wellFormed);
+  std::vector<DownloadBlock> headers, characters;
+  for (const DownloadBlock& block : stream.blocks)
+    (block.kind == 'H' ? headers : characters).push_back(block);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(BYTE(headers[0].data[3]), 11);  // unbound
+  std::string rebuilt = RebuildFont(headers[0].data, characters);
+  FT_Face copy;
+  ASSERT_FALSE(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(rebuilt.data()),
+                                  FT_Long(rebuilt.size()), 0, &copy));
+  EXPECT_EQ(copy->units_per_EM, original->units_per_EM);
+  // The composites went out, with their components.
+  int composites = 0;
+  for (const DownloadBlock& character : characters)
+    if (short(U16(character.data, 8)) < 0) ++composites;
+  EXPECT_GE(composites, 3);
+  // Eleven distinct glyphs with outlines (the space has none), and the components.
+  EXPECT_GT(characters.size(), 11u);
+  for (HGLYPH handle : handles) {
+    SCOPED_TRACE(handle);
+    Outline expected, actual;
+    ASSERT_TRUE(LoadOutline(original, FT_UInt(handle), &expected));
+    ASSERT_TRUE(LoadOutline(copy, FT_UInt(handle), &actual));
+    EXPECT_EQ(copy->glyph->metrics.horiAdvance, original->glyph->metrics.horiAdvance);
+    ASSERT_EQ(actual.points.size(), expected.points.size());
+    for (size_t i = 0; i < expected.points.size(); ++i) {
+      EXPECT_EQ(actual.points[i].x, expected.points[i].x);
+      EXPECT_EQ(actual.points[i].y, expected.points[i].y);
+    }
+    EXPECT_EQ(actual.contours, expected.contours);
+    EXPECT_EQ(actual.tags, expected.tags);
+  }
+  FT_Done_Face(copy);
+  FT_Done_Face(original);
+  FT_Done_FreeType(library);
 }
 
 }  // namespace
