@@ -20,6 +20,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
+#include "pcl/tests/text-decoder.h"
 #include "pcl/tests/truetype-builder.h"
 #include "pcl/truetype-private.h"
 
@@ -561,6 +562,49 @@ TEST(TrueTypeDownload, TheHeightGoesRoundedToAQuarterPointOnce) {
   for (const std::string& command : ReadDownloads(device.Sent()).commands)
     if (command.rfind("\x1b(s", 0) == 0 && command.back() == 'V') heights.push_back(command);
   EXPECT_EQ(heights, std::vector<std::string>{"\x1b(s10.25V"});
+}
+
+TEST(TrueTypeText, ABoundFontPrintsEachCharacterInItsSubFont) {
+  DownloadDevice::Install(u"Printed.ttf",
+                          TrueTypeBuilder(300).Map(' ', 1).Os2().Name(u"Printed").Empty(1).Build());
+  DownloadDevice device;
+  device.device()->featureFlags |= kFeatureEightBitFonts;
+  FONTOBJ* font = device.Font(u"Printed.ttf", 100);
+  ASSERT_TRUE(font);
+  // Glyph 1 is the space: no outline, nothing printed, no image.
+  ASSERT_TRUE(device.Print(font, {2, 1, 40, 260}));
+  std::string sent = device.Sent();
+  EXPECT_EQ(sent.find("\x1b*v1N"), std::string::npos);
+  text_tests::PrintedText printed;
+  ASSERT_TRUE(printed.Decode(sent)) << printed.error();
+  ASSERT_EQ(printed.characters.size(), 3u);
+  const struct {
+    int code;
+    int fontId;
+  } expected[] = {{3, 16383}, {42, 16383}, {8, 16382}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(printed.characters[i].code, expected[i].code);
+    EXPECT_EQ(printed.characters[i].font.fontId, expected[i].fontId);
+  }
+}
+
+TEST(TrueTypeText, GlyphsThePrinterMemoryCannotHoldPrintAsImages) {
+  DownloadDevice::Install(u"Tight.ttf", TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Tight").Build());
+  DownloadDevice device;
+  device.device()->featureFlags |= kFeatureEightBitFonts;
+  // Less than any header.
+  device.device()->printerMemory = 50;
+  FONTOBJ* font = device.Font(u"Tight.ttf", 100);
+  ASSERT_TRUE(font);
+  ASSERT_TRUE(device.Print(font, {3, 4}));
+  std::string sent = device.Sent();
+  EXPECT_TRUE(ReadDownloads(sent).blocks.empty());
+  EXPECT_NE(sent.find("\x1b*v1N"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b*r"), std::string::npos);
+  text_tests::PrintedText printed;
+  ASSERT_TRUE(printed.Decode(sent)) << printed.error();
+  EXPECT_TRUE(printed.characters.empty());
 }
 
 constexpr char kLiberationSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
