@@ -32,10 +32,15 @@ std::unique_ptr<FontObject> EngineFont() {
 
 class SoftFontDevice : public JobDevice {
  public:
-  // A bitmap-only record (no TrueType parse) of `glyphs` glyphs in a font of its own.
-  SoftFontRecord* Create(ULONG glyphs) {
+  // A new realisation of the engine font, living as long as the device.
+  FONTOBJ* NewFont() {
     fonts_.push_back(EngineFont());
-    return CreateSoftFontRecord(device(), glyphs, fonts_.back()->Get(), FALSE, nullptr);
+    return fonts_.back()->Get();
+  }
+  // A record of `glyphs` glyphs in a font of its own: bitmap only (no TrueType parse) unless
+  // outlines are wanted.
+  SoftFontRecord* Create(ULONG glyphs, BOOL outline = FALSE) {
+    return CreateSoftFontRecord(device(), glyphs, NewFont(), outline, nullptr);
   }
   // A record that has downloaded the sub-fonts in `subFonts` and holds `bytes` of memory.
   SoftFontRecord* CreateHolding(ULONG glyphs, std::initializer_list<ULONG> subFonts,
@@ -69,11 +74,10 @@ class SoftFontDevice : public JobDevice {
   std::vector<std::unique_ptr<FontObject>> fonts_;
 };
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
+// Whether `part` stands in `text` exactly once.
+bool Once(const std::string& text, const std::string& part) {
+  size_t first = text.find(part);
+  return first != std::string::npos && first == text.rfind(part);
 }
 
 TEST(SoftFontIds, FontsCountDownFromTheTopWithConsecutiveSubFontIds) {
@@ -144,9 +148,9 @@ TEST(SoftFontIds, AFullMapEvictsTheLeastRecentlyUsedFontWithEverySubFont) {
   ASSERT_NE(fresh, nullptr);
   std::string sent = device.Sent();
   // Sub-fonts 0 and 2 of the victim were downloaded; both are deleted, sub-font 1 was not.
-  EXPECT_EQ(Count(sent, "\x1b*c2F"), 2u) << sent;
-  EXPECT_NE(sent.find("\x1b*c16382D\x1b*c2F"), std::string::npos) << sent;
-  EXPECT_NE(sent.find("\x1b*c16380D\x1b*c2F"), std::string::npos) << sent;
+  EXPECT_TRUE(Once(sent, "\x1b*c16382D\x1b*c2F")) << sent;
+  EXPECT_TRUE(Once(sent, "\x1b*c16380D\x1b*c2F")) << sent;
+  EXPECT_EQ(sent.find("\x1b*c16381D"), std::string::npos) << sent;
   EXPECT_FALSE(device.Holds(old));
   EXPECT_TRUE(device.Holds(idle));
   EXPECT_TRUE(device.Holds(rest));
@@ -208,8 +212,7 @@ TEST(SoftFontDownload, ABitmapRecordTakesTheMetricsOfTheNextRun) {
 TEST(SoftFontOutlines, AnOutlineRecordServesEverySizeOfItsFile) {
   SoftFontDevice device;
   PclPdev* pdev = device.device();
-  auto font = EngineFont();
-  SoftFontRecord* record = CreateSoftFontRecord(pdev, 2000, font->Get(), TRUE, nullptr);
+  SoftFontRecord* record = device.Create(2000, TRUE);
   ASSERT_NE(record, nullptr);
   EXPECT_FALSE(record->flags & kSoftFontBitmapOnly);
   ASSERT_NE(record->trueType, nullptr);
@@ -231,29 +234,60 @@ TEST(SoftFontOutlines, TheEightBitFeatureMakesOutlineFontsBound) {
   SoftFontDevice device;
   PclPdev* pdev = device.device();
   pdev->featureFlags |= kFeatureEightBitFonts;
-  auto font = EngineFont();
-  SoftFontRecord* record = CreateSoftFontRecord(pdev, 2000, font->Get(), TRUE, nullptr);
+  SoftFontRecord* record = device.Create(2000, TRUE);
   ASSERT_NE(record, nullptr);
   EXPECT_FALSE(record->flags & kSoftFontBitmapOnly);
   EXPECT_EQ(record->unbound, 0u);
 }
 
+struct CharSetCase {
+  const char* name;
+  BYTE charSet;
+  FLONG accelerators;  // of the run's string
+  ULONG unbound;
+  ULONG glyphIndexMode;
+};
+
+TEST(SoftFontOutlines, SymbolFontsAreBoundAndLookTheirCodesUp) {
+  const CharSetCase cases[] = {
+      {"ANSI", ANSI_CHARSET, 0, 1, 1},
+      {"symbol", SYMBOL_CHARSET, 0, 0, 0},
+      {"symbol with glyph indices", SYMBOL_CHARSET, SO_GLYPHINDEX_TEXTOUT, 0, 1},
+  };
+  for (const CharSetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoftFontDevice device;
+    FONTOBJ* font = device.NewFont();
+    FONTOBJ_pifi(font)->jWinCharSet = c.charSet;
+    platform::engine::StringDescription text;
+    text.glyphs = {36};
+    text.positions = {{100, 100}};
+    text.accelerators = c.accelerators;
+    platform::engine::StringObject string(text, font);
+    SoftFontRecord* record = CreateSoftFontRecord(device.device(), 2000, font, TRUE, string.Get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->flags & kSoftFontBitmapOnly);
+    EXPECT_EQ(record->unbound, c.unbound);
+    EXPECT_EQ(record->glyphIndexMode, c.glyphIndexMode);
+  }
+}
+
 TEST(SoftFontOutlines, AFileThatChangedSizeFailsAndAMovedFileIsParsedAgain) {
   SoftFontDevice device;
   PclPdev* pdev = device.device();
-  auto font = EngineFont();
-  SoftFontRecord* record = CreateSoftFontRecord(pdev, 2000, font->Get(), TRUE, nullptr);
+  SoftFontRecord* record = device.Create(2000, TRUE);
   ASSERT_NE(record, nullptr);
-  EXPECT_TRUE(RefreshSoftFontFile(pdev, record, font->Get()));
+  FONTOBJ* font = device.LastFont();
+  EXPECT_TRUE(RefreshSoftFontFile(pdev, record, font));
   const BYTE* image = record->fontFile;
   // The same size at another address: parsed again from the new image.
   record->fontFile = image + 1;
-  EXPECT_TRUE(RefreshSoftFontFile(pdev, record, font->Get()));
+  EXPECT_TRUE(RefreshSoftFontFile(pdev, record, font));
   EXPECT_EQ(record->fontFile, image);
   ASSERT_NE(record->trueType, nullptr);
   EXPECT_EQ(record->trueType->file, image);
   record->fontFileSize += 4;
-  EXPECT_FALSE(RefreshSoftFontFile(pdev, record, font->Get()));
+  EXPECT_FALSE(RefreshSoftFontFile(pdev, record, font));
 }
 
 struct ReserveCase {
@@ -387,19 +421,19 @@ TEST(SoftFontSelection, EachSelectionIsSentOnceUntilItIsForgotten) {
   device.Sent();
   SelectSoftFontPcl(pdev, record, 260, TRUE);
   SelectSoftFontPcl(pdev, record, 300, TRUE);
-  EXPECT_EQ(Count(device.Sent(), "\x1b*c16382D\x1b(016382X"), 1u);
+  EXPECT_TRUE(Once(device.Sent(), "\x1b*c16382D\x1b(016382X"));
   SelectSoftFontHpgl(pdev, record, 0);
   SelectSoftFontHpgl(pdev, record, 1);
-  EXPECT_EQ(Count(device.Sent(), "FI16383;SS"), 1u);
+  EXPECT_TRUE(Once(device.Sent(), "FI16383;SS"));
   // A header announces its ID and makes the next selection go out again.
   AnnounceSoftFontId(pdev, record, 260, TRUE);
   SelectSoftFontPcl(pdev, record, 260, TRUE);
   std::string sent = device.Sent();
   EXPECT_NE(sent.find("\x1b*c16382D"), std::string::npos);
-  EXPECT_EQ(Count(sent, "\x1b(016382X"), 1u);
+  EXPECT_TRUE(Once(sent, "\x1b(016382X"));
   ForgetSoftFontHpgl(pdev);
   SelectSoftFontHpgl(pdev, record, 0);
-  EXPECT_EQ(Count(device.Sent(), "FI16383;SS"), 1u);
+  EXPECT_TRUE(Once(device.Sent(), "FI16383;SS"));
 }
 
 TEST(SoftFontSelection, RasterModeKeepsTheSecondaryDownloadSelectionApart) {
