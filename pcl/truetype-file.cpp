@@ -80,16 +80,19 @@ BOOL ChooseCollectionFont(TrueTypeSpan file, const WCHAR* faceName, ULONG* fontO
   return TRUE;
 }
 
-// The platform-3 subtables of the cmap: the mask of their encodings and the last of them.
-// FALSE when the cmap is unusable, not of version 0, or has no usable platform-3 subtable.
+// The platform-3 subtables of the cmap: the mask of their encodings and the chosen one, the
+// last of them whose format can be looked up (4 or 2), else the last of them. So a font that
+// adds a full-repertoire subtable (format 12) after its format-4 one keeps its lookups. FALSE
+// when the cmap is unusable, not of version 0, or has no usable platform-3 subtable.
 BOOL ChooseCmapSubtable(TrueTypeFont* font) {
   TrueTypeSpan cmap = TrueTypeTableData(font, kTableCmap);
   USHORT version, count;
   if (!ReadTrueTypeU16(cmap, 0, &version) || !ReadTrueTypeU16(cmap, 2, &count) || version != 0) {
     return FALSE;
   }
+  BOOL chosenReadable = FALSE;
   for (ULONG index = 0; index < count; ++index) {
-    USHORT platform, encoding;
+    USHORT platform, encoding, format;
     ULONG offset;
     ULONG record = 4 + index * 8;
     if (!ReadTrueTypeU16(cmap, record, &platform) ||
@@ -98,8 +101,11 @@ BOOL ChooseCmapSubtable(TrueTypeFont* font) {
       return FALSE;
     }
     // A subtable must hold at least its format word inside the cmap.
-    if (platform != kPlatformMicrosoft || offset >= cmap.length - 1) continue;
+    if (platform != kPlatformMicrosoft || !ReadTrueTypeU16(cmap, offset, &format)) continue;
     font->encodings |= 1u << (encoding % 32);
+    BOOL readable = format == 4 || format == 2;
+    if (chosenReadable && !readable) continue;
+    chosenReadable = readable;
     font->cmapSubtable = font->tables[kTableCmap].offset + offset;
     font->cmapSubtableLength = cmap.length - offset;
   }
@@ -275,8 +281,13 @@ ULONG ReadOrdered32(TrueTypeSpan span, ULONG offset, BOOL littleEndian) {
   return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) | value << 24;
 }
 
+// Bytes of a span as stored; what lies outside it reads as 0.
 void CopyBytes(void* target, TrueTypeSpan span, ULONG offset, ULONG length) {
-  memcpy(target, span.data + offset, length);
+  auto* bytes = static_cast<BYTE*>(target);
+  for (ULONG at = 0; at < length; ++at) {
+    bytes[at] = 0;
+    ReadTrueTypeU8(span, offset + at, &bytes[at]);
+  }
 }
 
 }  // namespace
@@ -517,6 +528,8 @@ BOOL WalkTrueTypeCodes(const TrueTypeFont* font, ULONG defaultCode, ULONG breakC
 
 BOOL ReverseLookupTrueTypeGlyph(const TrueTypeFont* font, ULONG glyph, ULONG defaultCode,
                                 ULONG breakCode, ULONG* code, ULONG* position) {
+  // Glyph 0 stands for "no glyph" in the walk.
+  if (glyph == 0) return FALSE;
   ReverseLookup lookup = {glyph, 0, FALSE, 0, 0};
   WalkTrueTypeCodes(font, defaultCode, breakCode, VisitReverseLookup, &lookup);
   if (!lookup.found) return FALSE;
@@ -605,7 +618,7 @@ ULONG ReadTrueTypeVdmxGroup(const TrueTypeFont* font, BYTE* out, ULONG capacity)
     out[2] = first;
     out[3] = last;
     for (ULONG record = 0; record < records * 3u; ++record) {
-      USHORT value;
+      USHORT value = 0;
       ReadTrueTypeU16(entries, record * 2, &value);
       memcpy(out + 4 + record * 2, &value, 2);
     }

@@ -66,7 +66,8 @@ struct TrueTypeFont {
   TrueTypeTableEntry tables[kTrueTypeTableCount];
   ULONG locaFormat;                  // head indexToLocFormat: 0 short offsets, 1 long offsets
   ULONG glyphCount;                  // maxp numGlyphs
-  ULONG cmapSubtable;                // file offset of the chosen platform-3 subtable
+  ULONG cmapSubtable;                // file offset of the chosen platform-3 subtable: the last
+                                     // of format 4 or 2, else the last
   ULONG cmapSubtableLength;          // its bytes up to the end of the cmap table
   ULONG encodings;                   // bit n (mod 32): a platform-3 subtable of encoding n
 };
@@ -82,8 +83,9 @@ struct TrueTypeSpan {
 
 // Parses the font of `file` (for a collection, the first font whose name table carries
 // `faceName`, else the first font) into a new parse state from the core heap. FALSE (and
-// `*font` null) when the file is malformed, lacks a usable version-0 cmap with a platform-3
-// subtable, or no memory can be had.
+// `*font` null) when the file is malformed, holds no TrueType outlines, lacks a usable head,
+// hhea, loca, maxp, glyf or hmtx table or a usable version-0 cmap with a platform-3 subtable, or
+// no memory can be had.
 BOOL ParseTrueTypeImage(const BYTE* file, ULONG fileSize, const WCHAR* faceName,
                         TrueTypeFont** font);
 // Frees a parse state; ignores null.
@@ -137,7 +139,7 @@ typedef BOOL (*TrueTypeCodeVisitor)(void* context, ULONG code, ULONG glyph);
 BOOL WalkTrueTypeCodes(const TrueTypeFont* font, ULONG defaultCode, ULONG breakCode,
                        TrueTypeCodeVisitor visitor, void* context);
 // The reverse lookup: the first code of that walk whose glyph is `glyph`, and its position in
-// the walk (0 for the first code visited). FALSE when none.
+// the walk (0 for the first code visited). FALSE when none, and always for glyph 0.
 BOOL ReverseLookupTrueTypeGlyph(const TrueTypeFont* font, ULONG glyph, ULONG defaultCode,
                                 ULONG breakCode, ULONG* code, ULONG* position);
 

@@ -172,6 +172,34 @@ std::vector<BYTE> BuildFormat2(const std::map<ULONG, USHORT>& codes) {
   return out;
 }
 
+// Format 12: sequential groups of 32-bit codes.
+std::vector<BYTE> BuildFormat12(const std::map<ULONG, USHORT>& codes) {
+  std::vector<std::pair<ULONG, ULONG>> groups;  // {start code, glyph} with its end below
+  std::vector<ULONG> ends;
+  for (const auto& [code, glyph] : codes) {
+    if (glyph == 0) continue;
+    if (!groups.empty() && ends.back() + 1 == code &&
+        groups.back().second + (code - groups.back().first) == glyph) {
+      ends.back() = code;
+      continue;
+    }
+    groups.push_back({code, glyph});
+    ends.push_back(code);
+  }
+  std::vector<BYTE> out;
+  Put16(out, 12);
+  Put16(out, 0);
+  Put32(out, ULONG(16 + 12 * groups.size()));
+  Put32(out, 0);  // language
+  Put32(out, ULONG(groups.size()));
+  for (size_t index = 0; index < groups.size(); ++index) {
+    Put32(out, groups[index].first);
+    Put32(out, ends[index]);
+    Put32(out, groups[index].second);
+  }
+  return out;
+}
+
 }  // namespace
 
 TrueTypeBuilder::TrueTypeBuilder(USHORT glyphCount)
@@ -411,7 +439,9 @@ std::vector<BYTE> TrueTypeBuilder::BuildCmap() const {
     Put16(header, cmap.platform);
     Put16(header, cmap.encoding);
     Put32(header, ULONG(subtablesAt + subtables.size()));
-    std::vector<BYTE> subtable = cmap.format == 2 ? BuildFormat2(codes_) : BuildFormat4(codes_);
+    std::vector<BYTE> subtable = cmap.format == 2    ? BuildFormat2(codes_)
+                                 : cmap.format == 12 ? BuildFormat12(codes_)
+                                                     : BuildFormat4(codes_);
     subtables.insert(subtables.end(), subtable.begin(), subtable.end());
   }
   header.insert(header.end(), subtables.begin(), subtables.end());

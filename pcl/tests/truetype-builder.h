@@ -35,7 +35,9 @@ struct TrueTypeTestComponent {
 struct TrueTypeTestCmap {
   USHORT platform;
   USHORT encoding;
-  USHORT format;  // 4 or 2 (format 2: codes below 256 single bytes, others by their high byte)
+  // 4, 2 or 12 (format 2: codes below 256 single bytes, others by their high byte; format 12:
+  // every code, 32-bit)
+  USHORT format;
 };
 
 class TrueTypeBuilder {

@@ -84,7 +84,7 @@ std::vector<Visit> CodesOf(const TrueTypeFont* font, ULONG defaultCode, ULONG br
 }
 
 // Every reader over every glyph and a spread of codes: under ASan a read past the file shows.
-void ReadEverything(const TrueTypeFont* font) {
+void ReadEverything(const TrueTypeFont* font, ULONG codeStep = 7) {
   for (ULONG glyph = 0; glyph < font->glyphCount + 2; ++glyph) {
     TrueTypeSpan data;
     USHORT advance;
@@ -93,7 +93,7 @@ void ReadEverything(const TrueTypeFont* font) {
     WalkTrueTypeComponents(font, glyph, [](void*, ULONG, ULONG) -> BOOL { return TRUE; },
                            nullptr);
   }
-  for (ULONG code = 0; code < 0x10000; code += 7) GlyphOf(font, code);
+  for (ULONG code = 0; code < 0x10000; code += codeStep) GlyphOf(font, code);
   BOOL complete;
   CodesOf(font, 0x20, 0x7F, &complete);
   ULONG code, position;
@@ -153,6 +153,63 @@ TEST_F(TrueTypeFile, LiberationSansMatchesFreeType) {
   TrueTypeSpan data;
   EXPECT_FALSE(TrueTypeGlyphData(sans.font, GlyphOf(sans.font, 0x20), &data));
   FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// Every code, every advance, the code walk and the composites of installed fonts, as FreeType
+// reads them.
+TEST_F(TrueTypeFile, InstalledFontsReadAsFreeTypeReadsThem) {
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const char* path : {kLiberationSans, kLiberationMono,
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+    ParsedFont parsed(ReadHostFile(path));
+    ASSERT_TRUE(parsed.parsed) << path;
+    FT_Face face;
+    ASSERT_EQ(FT_New_Memory_Face(library, parsed.bytes.data(), FT_Long(parsed.bytes.size()), 0,
+                                 &face),
+              0);
+    ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+    for (ULONG code = 0; code < 0x10000; ++code) {
+      ASSERT_EQ(GlyphOf(parsed.font, code), FT_Get_Char_Index(face, code)) << path << " " << code;
+    }
+    // The walk visits what FreeType's charmap iteration does, plus the gap visits.
+    std::vector<Visit> expected;
+    FT_UInt glyph;
+    for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0;
+         code = FT_Get_Next_Char(face, code, &glyph)) {
+      if (code < 0x10000) expected.push_back({ULONG(code), glyph});
+    }
+    BOOL complete;
+    EXPECT_EQ(CodesOf(parsed.font, 0x20, 0x20, &complete), expected) << path;
+    EXPECT_TRUE(complete);
+    ULONG composites = 0;
+    for (ULONG glyphIndex = 0; glyphIndex < parsed.font->glyphCount; ++glyphIndex) {
+      ASSERT_EQ(FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE), 0);
+      USHORT advance;
+      ASSERT_TRUE(TrueTypeGlyphAdvance(parsed.font, glyphIndex, &advance));
+      EXPECT_EQ(advance, face->glyph->metrics.horiAdvance) << path << " " << glyphIndex;
+      std::vector<Visit> direct;
+      for (FT_UInt sub = 0; sub < face->glyph->num_subglyphs; ++sub) {
+        FT_Int index, arg1, arg2;
+        FT_UInt flags;
+        FT_Matrix matrix;
+        ASSERT_EQ(FT_Get_SubGlyph_Info(face->glyph, sub, &index, &flags, &arg1, &arg2, &matrix),
+                  0);
+        direct.push_back({ULONG(index), 1});
+      }
+      std::vector<Visit> visits = ComponentsOf(parsed.font, glyphIndex, &complete);
+      EXPECT_TRUE(complete) << path << " " << glyphIndex;
+      std::vector<Visit> ownComponents;
+      for (const Visit& visit : visits) {
+        if (visit.other == 1) ownComponents.push_back(visit);
+      }
+      EXPECT_EQ(ownComponents, direct) << path << " " << glyphIndex;
+      composites += !direct.empty();
+    }
+    EXPECT_GT(composites, 0u) << path;
+    FT_Done_Face(face);
+  }
   FT_Done_FreeType(library);
 }
 
@@ -229,12 +286,27 @@ TEST_F(TrueTypeFile, CmapSubtableChoiceAndEncodings) {
       EXPECT_EQ(parsed.font, nullptr);
     }
   }
-  // The last platform-3 subtable is the one looked up: format 2 after format 4.
-  ParsedFont last(TrueTypeBuilder(4).Map(0x8140, 2).Cmaps({{3, 1, 4}, {3, 2, 2}}).Build());
-  ASSERT_TRUE(last.parsed);
-  USHORT format;
-  ReadTrueTypeU16({last.bytes.data() + last.font->cmapSubtable, 2}, 0, &format);
-  EXPECT_EQ(format, 2);
+  // The last platform-3 subtable is the one looked up, unless its format cannot be: then the
+  // last of format 4 or 2.
+  struct Choice {
+    std::vector<TrueTypeTestCmap> cmaps;
+    USHORT format;
+    ULONG glyphOfA;
+  } choices[] = {
+      {{{3, 1, 4}, {3, 2, 2}}, 2, 1},
+      {{{3, 1, 2}, {3, 1, 4}}, 4, 1},
+      {{{3, 1, 4}, {3, 10, 12}}, 4, 1},
+      {{{3, 10, 12}, {3, 1, 4}, {1, 0, 4}}, 4, 1},
+      {{{3, 10, 12}}, 12, 0},  // no lookups, but the font still parses
+  };
+  for (const Choice& c : choices) {
+    ParsedFont parsed(TrueTypeBuilder(4).Map('A', 1).Cmaps(c.cmaps).Build());
+    ASSERT_TRUE(parsed.parsed);
+    USHORT format;
+    ReadTrueTypeU16({parsed.bytes.data() + parsed.font->cmapSubtable, 2}, 0, &format);
+    EXPECT_EQ(format, c.format);
+    EXPECT_EQ(GlyphOf(parsed.font, 'A'), c.glyphOfA);
+  }
 }
 
 TEST_F(TrueTypeFile, Format4Lookup) {
@@ -420,6 +492,7 @@ TEST_F(TrueTypeFile, ReverseLookupFindsTheFirstCodeOfAGlyph) {
       {5, TRUE, 0x41, 2},
       {6, TRUE, 0x60, 4},
       {7, FALSE, 0, 0},
+      {0, FALSE, 0, 0},  // not the default character in its gap
   };
   for (const Case& c : cases) {
     ULONG code = 0, position = 0;
@@ -683,6 +756,27 @@ TEST_F(TrueTypeFile, EveryTableCutShortIsSafe) {
   }
 }
 
+TEST_F(TrueTypeFile, EveryByteCorruptedIsSafe) {
+  std::vector<BYTE> full = TrueTypeBuilder(6)
+                               .MapRange('A', 'C', 1).Map('a', 5).Map('b', 4)
+                               .Composite(4, {{1}, {2, kComponentArgsAreWords}})
+                               .Composite(5, {{4, kComponentTwoByTwo}})
+                               .Os2().Vdmx({{1, 1, 1, {{8, 7, -2}}}})
+                               .Build();
+  std::vector<BYTE> format2 = TrueTypeBuilder(6).Map('A', 1).Map(0x8140, 2)
+                                  .Cmaps({{3, 1, 2}}).Build();
+  for (const std::vector<BYTE>* original : {&full, &format2}) {
+    for (size_t at = 0; at < original->size(); ++at) {
+      for (BYTE value : {BYTE(0xFF), BYTE(0x80), BYTE(0x01)}) {
+        std::vector<BYTE> file = *original;
+        file[at] = value;
+        ParsedFont parsed(file);
+        if (parsed.parsed) ReadEverything(parsed.font, 251);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Record level
 
@@ -731,9 +825,9 @@ TEST_F(TrueTypeFile, RecordParseAndBiasedLookup) {
 }
 
 TEST_F(TrueTypeFile, SymbolRemapping) {
-  // Code page 1255 byte 0xA4 is U+20AA (new sheqel sign).
+  // Code page 1255 bytes 0xA4 and 0xE0 are U+20AA (new sheqel sign) and U+05D0 (alef).
   std::vector<BYTE> file = TrueTypeBuilder(8)
-                               .Map(0xF041, 3).Map(0xF0A4, 6)
+                               .Map(0xF041, 3).Map(0xF0A4, 6).Map(0xF0E0, 7)
                                .Cmaps({{3, 0, 4}})
                                .Build();
   IFIMETRICS metrics = {};
@@ -754,6 +848,7 @@ TEST_F(TrueTypeFile, SymbolRemapping) {
       {u"1252", 0x41, 0x20AA, 3, 1},   // the character only counts under 1255
       {u"1252", 0x42, 0xFFFF, 0x42, 0},  // nothing found: the handle stays
       {u"1255", 0x41, 0x20AA, 6, 1},   // the character's code-page byte first
+      {u"1255", 0x41, 0x05D0, 7, 1},
       {u"1255", 0x41, 0x4E00, 3, 1},   // not in the code page: the handle
       {u"1255", 0x41, 0xFFFF, 3, 1},
       {u"1255", 0x43, 0x0042, 0x43, 0},

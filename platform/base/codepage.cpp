@@ -68,6 +68,9 @@ std::u16string DecodeWith(iconv_t cd, const char* input, size_t size, bool* inco
   size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
   if (incomplete) *incomplete = result == static_cast<size_t>(-1) && errno == EINVAL;
   if (result == static_cast<size_t>(-1) || inLeft != 0) return {};
+  // Converters that hold a letter back for a combining mark that may follow (CP1255, CP1258)
+  // give it out when flushed.
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) return {};
   return std::u16string(out, (sizeof out - outLeft) / sizeof(char16_t));
 }
 
@@ -78,7 +81,10 @@ std::string EncodeWith(iconv_t cd, char16_t c) {
   char out[8];
   char* outPtr = out;
   size_t outLeft = sizeof out;
-  if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return {};
+  if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
+      iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+    return {};
+  }
   return std::string(out, sizeof out - outLeft);
 }
 

@@ -56,6 +56,21 @@ TEST(CodePages, AccentedLettersHaveEachCodePagesBytes) {
   EXPECT_EQ(ToWide(1252, "\x80\x81\x9D"), u"\u20AC\u0081\u009D");
 }
 
+// Letters that a following mark could combine with (Hebrew, Vietnamese) convert alone too.
+TEST(CodePages, EveryByteOfTheWindowsCodePagesRoundTrips) {
+  for (UINT codePage = 1250; codePage <= 1258; ++codePage) {
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+      std::string bytes(1, static_cast<char>(byte));
+      std::u16string text = ToWide(codePage, bytes, MB_ERR_INVALID_CHARS);
+      if (text.empty()) continue;  // not defined in the code page
+      ASSERT_EQ(text.size(), 1u) << codePage << " " << byte;
+      EXPECT_EQ(ToMultiByte(codePage, text), bytes) << codePage << " " << byte;
+    }
+  }
+  EXPECT_EQ(ToMultiByte(1255, u"\u05D0\u05E9"), "\xE0\xF9");
+  EXPECT_EQ(ToMultiByte(1258, u"\u01B0"), "\xFD");
+}
+
 TEST(CodePages, AnsiAndOemCodePagesFollowTheRootSettings) {
   EXPECT_EQ(GetACP(), 1252u);
   EXPECT_EQ(GetOEMCP(), 437u);
