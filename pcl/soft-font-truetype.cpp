@@ -483,6 +483,9 @@ BOOL DownloadTrueTypeHeader(PclPdev* device, SoftFontRecord* record, ULONG glyph
     pdlWriteBytes(device, LANG_PCL, header, size);
     SelectSoftFontPcl(device, record, glyph, TRUE);
     MarkSubFontDownloaded(record, subFont);
+    // A new font takes its height anew.
+    device->text.pclHeight = 0;
+    device->text.hpglHeight = 0;
   }
   pdlFree(header);
   return sent;
@@ -659,7 +662,6 @@ ULONG RecordGlyphCount(FONTOBJ* fontObject) {
 
 BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
                      DownloadRunState* state, BOOL pcl) {
-  PclTextState& text = device->text;
   const IFIMETRICS* metrics = FONTOBJ_pifi(fontObject);
   XFORMOBJ* transform = FONTOBJ_pxoGetXform(fontObject);
   if (!fontObject->iUniq || !transform || !metrics) return FALSE;
@@ -675,15 +677,12 @@ BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
     record = CreateSoftFontRecord(device, glyphCount, fontObject, state->outline, string);
     if (!record) return FALSE;
     if (record->flags & kSoftFontBitmapOnly) state->outline = FALSE;
-    record->pointSize = pointSize;
     BeginFontDownload(device, record);
-    if (state->outline) {
-      if (!record->unbound || DownloadTrueTypeHeader(device, record, 0)) {
-        if (record->unbound) text.pclHeight = text.hpglHeight = 0;
-      } else {
-        record->flags |= kSoftFontBitmapOnly;
-        state->outline = FALSE;
-      }
+    // An unbound font's only header goes now; a bound font's sub-font headers go with their
+    // first glyphs.
+    if (state->outline && record->unbound && !DownloadTrueTypeHeader(device, record, 0)) {
+      record->flags |= kSoftFontBitmapOnly;
+      state->outline = FALSE;
     }
     if (!state->outline) {
       record->spaceGlyph = 0;
@@ -691,6 +690,7 @@ BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
       record->unbound = 0;
     }
   }
+  record->pointSize = pointSize;
   // A reservation that deleted the font's own downloads sends the run's font and glyphs once
   // more; when the memory cannot hold even that, the run is printed as glyph images.
   WalkEnd end = WalkEnd::kReset;
