@@ -161,6 +161,13 @@ void ForgetSoftFontHpgl(PclPdev* device);
 // ---------------------------------------------------------------------------------------------
 // TrueType download (soft-font-truetype.cpp; the file's parse in truetype-file.cpp)
 
+// The Unicode character of a glyph when the string carries no text.
+constexpr WCHAR kNoRunCharacter = 0xFFFF;
+// Whether the metrics mark the font fixed pitch (the low bits of jWinPitchAndFamily).
+inline BOOL IsFixedPitchFont(const IFIMETRICS* metrics) {
+  return metrics && (metrics->jWinPitchAndFamily & 3) == FIXED_PITCH;
+}
+
 // The text output's state of one realised font for a run.
 struct DownloadRunState {
   BOOL outline;                // outlines wanted; cleared when they turn out impossible

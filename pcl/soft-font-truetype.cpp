@@ -47,15 +47,12 @@ constexpr ULONG kLargestGlyphData = 32767 - kCharacterOverhead;
 
 // Code of a composite's component in a bound font.
 constexpr ULONG kComponentCode = 65535;
-constexpr WCHAR kNoCharacter = 0xFFFF;
 
 // Weights of the metrics mapped onto the PCL stroke weights -7..7.
 constexpr LONG kNormalWeight = 400;
 
 // The quality byte without PCLT data.
 constexpr BYTE kQualityDefault = 2;
-
-constexpr BYTE kSymbolCharSet = 2;
 
 constexpr ULONG Tag(char a, char b, char c, char d) {
   return ULONG(BYTE(a)) << 24 | ULONG(BYTE(b)) << 16 | ULONG(BYTE(c)) << 8 | ULONG(BYTE(d));
@@ -122,10 +119,6 @@ const WCHAR* FamilyName(const IFIMETRICS* metrics, ULONG* length) {
   return name;
 }
 
-bool IsFixedPitch(const IFIMETRICS* metrics) {
-  return metrics && (metrics->jWinPitchAndFamily & 3) == FIXED_PITCH;
-}
-
 // The PCL stroke weight of a Windows weight.
 LONG StrokeWeight(LONG weight) {
   if (weight < kNormalWeight) return (weight - kNormalWeight) * 7 / kNormalWeight;
@@ -150,7 +143,7 @@ void FillDescriptor(const HeaderSource& source, const TrueTypeHeaderRequest& req
   out[4] = pcltStyle ? BYTE(source.pclt.style >> 8) : 0;
   PutU16(out + 8, ULONG(LONG(source.xMax) - source.xMin));
   PutU16(out + 10, ULONG(LONG(source.yMax) - source.yMin));
-  out[13] = build && IsFixedPitch(metrics) ? 0 : 1;
+  out[13] = build && IsFixedPitchFont(metrics) ? 0 : 1;
   PutU16(out + 14, request.unbound ? kUnboundSymbolSet : request.symbolSet);
   PutU16(out + 16, source.pitch);
   LONG box = FontBoxHeight(metrics);
@@ -544,7 +537,8 @@ BOOL ForEachRunGlyph(STROBJ* string, Visit&& visit) {
   const WCHAR* unicode = string->pwszOrg;
   auto batch = [&](ULONG count, const GLYPHPOS* glyphs, ULONG first) {
     for (ULONG i = 0; i < count; ++i) {
-      WCHAR character = unicode && first + i < string->cGlyphs ? unicode[first + i] : kNoCharacter;
+      WCHAR character =
+          unicode && first + i < string->cGlyphs ? unicode[first + i] : kNoRunCharacter;
       if (!visit(glyphs[i].hg, character)) return FALSE;
     }
     return TRUE;
@@ -635,7 +629,7 @@ void SelectRunHeight(PclPdev* device, const IFIMETRICS* metrics, ULONG size, BOO
     if (size == text.pclHeight) return;
     text.pclHeight = size;
     pdlWriteFormat(device, LANG_PCL, "\x1b(s%d.%d%dV", whole, tenths, hundredths);
-    if (IsFixedPitch(metrics)) text.pclPitch = FontPitch(device, metrics, nullptr);
+    if (IsFixedPitchFont(metrics)) text.pclPitch = FontPitch(device, metrics, nullptr);
   } else {
     if (size == text.hpglHeight) return;
     text.hpglHeight = size;

@@ -550,7 +550,8 @@ TEST(TrueTypeDownload, ABound600GlyphFontFillsSubFontZeroThenStartsSubFontOne) {
 }
 
 TEST(TrueTypeDownload, TheHeightGoesRoundedToAQuarterPointOnce) {
-  DownloadDevice::Install(u"Height.ttf", TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Height").Build());
+  DownloadDevice::Install(u"Height.ttf",
+                          TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Height").Build());
   DownloadDevice device;
   // 1037 pixels to the em at 7200 lines per inch: 10.37 points.
   device.device()->resolutionY = 7200;
@@ -590,7 +591,8 @@ TEST(TrueTypeText, ABoundFontPrintsEachCharacterInItsSubFont) {
 }
 
 TEST(TrueTypeText, GlyphsThePrinterMemoryCannotHoldPrintAsImages) {
-  DownloadDevice::Install(u"Tight.ttf", TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Tight").Build());
+  DownloadDevice::Install(u"Tight.ttf",
+                          TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Tight").Build());
   DownloadDevice device;
   device.device()->featureFlags |= kFeatureEightBitFonts;
   // Less than any header.
@@ -607,7 +609,8 @@ TEST(TrueTypeText, GlyphsThePrinterMemoryCannotHoldPrintAsImages) {
   EXPECT_TRUE(printed.characters.empty());
 }
 
-constexpr char kLiberationSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+constexpr char kLiberationSans[] =
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 void PutU16(std::string& out, ULONG value) {
   out += char(value >> 8);
