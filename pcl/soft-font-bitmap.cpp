@@ -176,7 +176,7 @@ BOOL DownloadBitmapImage(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transfo
         (!reset || DownloadBitmapHeader(device, fontObject, transform, metrics, record, glyph))) {
       ForgetCurrentHeights(device);
       SelectSoftFontPcl(device, record, glyph, TRUE);
-      pdlWriteFormat(device, LANG_PCL, "\x1b*c%dE", LONG(BoundSoftFontCode(glyph)));
+      pdlWriteFormat(device, LANG_PCL, "\x1b*c%dE", LONG(SoftFontCharCode(device, record, glyph)));
       SendCharacterBlocks(device, image, characterClass, DeltaX(device, transform, metrics, width),
                           bits, size);
       sent = TRUE;

@@ -30,11 +30,6 @@ constexpr ULONG kMacroModeIdLowering = 8000;
 // The map of the Unicode symbol sets downloaded in the job: bit h mod 2 of word h / 2.
 constexpr ULONG kUnicodeSetWords = 128;
 
-// The font name of every soft-font header the driver writes (TrueType and bitmap): a fixed
-// 16-byte value that is not text.
-constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                                          0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
-
 // SoftFontRecord flags.
 constexpr ULONG kSoftFontBitmapOnly = 0x1;  // never downloaded as outlines
 
@@ -110,13 +105,6 @@ inline BOOL SubFontDownloaded(const SoftFontRecord* record, ULONG subFont) {
 inline void MarkSubFontDownloaded(SoftFontRecord* record, ULONG subFont) {
   record->subFontBits[subFont / 8] |= BYTE(1u << (subFont % 8));
 }
-// The 8-bit code of glyph `glyph` of a bound font in its sub-font: position r = glyph mod 253
-// gives codes 1-31 (r up to 30), 33-159 (up to 157) and 161-255, so that neither the space nor
-// the non-breaking space is ever defined.
-inline ULONG BoundSoftFontCode(ULONG glyph) {
-  ULONG r = glyph % kSubFontGlyphs;
-  return r <= 30 ? r + 1 : r <= 157 ? r + 2 : r + 3;
-}
 // The sub-font number n of a glyph (ID base + sub-font, plus 8,000 in macro mode), and its PCL
 // font ID 16384 - n.
 ULONG SoftFontNumber(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
@@ -183,6 +171,11 @@ LONG ScaledFontLength(XFORMOBJ* transform, LONG fontUnits);
 // The character code of glyph `glyph` in its sub-font (bound: 1-31, 33-159, 161-255) or in the
 // unbound font (its 16-bit code).
 ULONG SoftFontCharCode(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
+
+// The fixed 16-byte name of every font header the driver downloads (TrueType and bitmap): not
+// text, so that no name of the printer's own fonts can match it.
+inline constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x7F, 0x80, 0xFF, 0x01, 0x7E, 0x81, 0xFE,
+                                                 0x02, 0x7D, 0x82, 0xFD, 0x03, 0x7C, 0x83, 0xFC};
 
 // The forms of a TrueType font header: the download for a text run, or the font-file build of
 // FMESC_BUILD_FONT_FILE (font name = the family name in the system code page, spacing from the

@@ -431,7 +431,10 @@ ULONG BuildTrueTypeCharacter(const SoftFontRecord* record, ULONG glyph, BYTE* ou
 }
 
 ULONG SoftFontCharCode(PclPdev* device, const SoftFontRecord* record, ULONG glyph) {
-  if (!record->unbound) return BoundSoftFontCode(glyph);
+  if (!record->unbound) {
+    ULONG r = glyph % kSubFontGlyphs;
+    return r <= 30 ? r + 1 : r <= 157 ? r + 2 : r + 3;
+  }
   if (glyph == record->spaceGlyph && record->spaceGlyph &&
       !(device->featureFlags & kFeatureUnmappedSpace))
     return ' ';

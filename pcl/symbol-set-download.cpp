@@ -83,9 +83,9 @@ WCHAR CharacterOfGlyph(PclPdev* device, const DeviceFontResource* font, HGLYPH g
 // language is sent again before the next text.
 void ForgetCurrentFont(PclPdev* device, BOOL hpgl) {
   if (hpgl)
-    device->text.hpglFont = 0;
+    ForgetSoftFontHpgl(device);
   else
-    device->text.pclFont = 0;
+    ForgetSoftFontSelection(device, TRUE);
 }
 
 }  // namespace

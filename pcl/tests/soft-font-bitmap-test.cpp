@@ -126,6 +126,7 @@ class BitmapDevice : public TextDevice {
   explicit BitmapDevice(LONG dpi = 600)
       : TextDevice(dpi), transform_({FLOATL(100.0 / 2048), 0, 0, FLOATL(100.0 / 2048), 0, 0}) {
     Compress(false);
+    (*this)->printerMemory = 1 << 20;
   }
   void Compress(bool on) { (*this)->pdev.pSettings->fCompressBitmapFonts = on ? 1 : 0; }
   BOOL Download(TestRecord& record, TestImage& image, ULONG glyph) {
@@ -149,7 +150,14 @@ TEST(BitmapDownload, TheFirstCharacterSendsItsSubFontHeader) {
   EXPECT_EQ(Word(header, 0), 68);
   EXPECT_EQ(header[2], 20);
   EXPECT_EQ(header[3], 2);
+  // The metrics at 100 pixels to the em of 2048 units, rounded up.
+  EXPECT_EQ(Word(header, 6), 91);            // baseline: the ascender
+  EXPECT_EQ(Word(header, 8), 98);            // cell width: the largest advance
+  EXPECT_EQ(Word(header, 10), 112);          // cell height: the font box
   EXPECT_EQ(header[13], 1);                  // proportional
+  EXPECT_EQ(Word(header, 16), 49 * 4);       // pitch: the average width in quarter dots
+  EXPECT_EQ(Word(header, 18), 112);          // height
+  EXPECT_EQ(Word(header, 20), 112);          // x-height: the box without one of its own
   EXPECT_EQ(BYTE(header[25]), 0xFF);         // typeface 16383: the first sub-font's ID
   EXPECT_EQ(BYTE(header[26]), 0x3F);
   EXPECT_EQ(Word(header, 36), 0);
@@ -172,10 +180,11 @@ TEST(BitmapDownload, AGlyphImageGoesInBlocksOfAtMost16384Bytes) {
     LONG width;
     LONG height;
     std::vector<size_t> blockSizes;
+    LONG charged;  // the character's share of the printer memory
   };
   const BlockCase cases[] = {
-      {40, 600, {3016}},           // 3,000 bytes in one block
-      {160, 1000, {16400, 3618}},  // 20,000 bytes: 16,384 + 16, then 3,616 + 2
+      {40, 600, {3016}, 3016},                // 3,000 bytes in one block
+      {160, 1000, {16400, 3618}, 20032},      // 20,000 bytes: 16,384 + 16, then 3,616 + 2
   };
   for (const BlockCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -183,6 +192,8 @@ TEST(BitmapDownload, AGlyphImageGoesInBlocksOfAtMost16384Bytes) {
     TestRecord record;
     TestImage image(c.width, c.height);
     ASSERT_TRUE(device.Download(record, image, 0));
+    EXPECT_EQ(record->memoryHeld, 68 + c.charged);
+    EXPECT_EQ(device->printerMemory, (1 << 20) - 68 - c.charged);
     std::vector<SentCharacter> characters = Characters(device.Take());
     ASSERT_EQ(characters.size(), 1u);
     std::vector<size_t> sizes;
@@ -199,6 +210,30 @@ TEST(BitmapDownload, AGlyphImageGoesInBlocksOfAtMost16384Bytes) {
     for (size_t i = 1; i < characters[0].blocks.size(); ++i)
       EXPECT_EQ(characters[0].blocks[i].substr(0, 2), drawing_tests::Bytes({4, 1}));
   }
+}
+
+TEST(BitmapDownload, APrinterMemoryResetSendsTheSubFontHeaderAgain) {
+  BitmapDevice device;
+  device->printerMemory = 150;
+  TestRecord record;
+  TestImage small(8, 8);  // 68 + 8 + 16 charged
+  ASSERT_TRUE(device.Download(record, small, 0));
+  device.Take();
+  // 50 + 16 more do not fit beside the 92 held: the record's own downloads go, the header is
+  // sent again, and both fit then.
+  TestImage wider(40, 10);
+  ASSERT_TRUE(device.Download(record, wider, 1));
+  std::string sent = device.Take();
+  EXPECT_EQ(Headers(sent).size(), 1u);
+  EXPECT_NE(sent.find("\x1b*c2F"), std::string::npos);
+  EXPECT_LT(sent.find("\x1b*c2F"), sent.find("\x1b)s68W"));
+  EXPECT_EQ(record->memoryHeld, 68 + 66);
+  EXPECT_TRUE(SubFontDownloaded(record.get(), 0));
+  // More than the whole budget: the glyph is not sent and nothing stays charged.
+  TestImage huge(400, 400);
+  EXPECT_FALSE(device.Download(record, huge, 2));
+  EXPECT_TRUE(Characters(device.Take()).empty());
+  EXPECT_EQ(device->printerMemory, 150 - record->memoryHeld);
 }
 
 TEST(BitmapDownload, TheAdvanceIsInQuarterDotsWithThe300DpiRule) {
