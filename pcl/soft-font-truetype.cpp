@@ -538,27 +538,14 @@ namespace {
 template <typename Visit>
 BOOL ForEachRunGlyph(STROBJ* string, Visit&& visit) {
   const WCHAR* unicode = string->pwszOrg;
-  auto batch = [&](ULONG count, const GLYPHPOS* glyphs, ULONG first) {
+  return ForEachGlyphBatch(string, [&](ULONG count, const GLYPHPOS* glyphs, ULONG first) {
     for (ULONG i = 0; i < count; ++i) {
       WCHAR character =
           unicode && first + i < string->cGlyphs ? unicode[first + i] : kNoRunCharacter;
       if (!visit(glyphs[i].hg, character)) return FALSE;
     }
     return TRUE;
-  };
-  if (string->pgp) return batch(string->cGlyphs, string->pgp, 0);
-  STROBJ_vEnumStart(string);
-  ULONG first = 0;
-  BOOL more;
-  do {
-    ULONG count = 0;
-    GLYPHPOS* glyphs = nullptr;
-    more = STROBJ_bEnum(string, &count, &glyphs);
-    if (more == BOOL(DDI_ERROR)) return FALSE;
-    if (count && glyphs && !batch(count, glyphs, first)) return FALSE;
-    first += count;
-  } while (more);
-  return TRUE;
+  });
 }
 
 // How a walk over the run's glyphs ended.

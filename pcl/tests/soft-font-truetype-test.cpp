@@ -49,6 +49,13 @@ struct DownloadStream {
   std::vector<DownloadBlock> blocks;
   std::vector<std::string> commands;
   bool wellFormed = true;
+  // The blocks of one kind.
+  std::vector<DownloadBlock> Blocks(char kind) const {
+    std::vector<DownloadBlock> out;
+    for (const DownloadBlock& block : blocks)
+      if (block.kind == kind) out.push_back(block);
+    return out;
+  }
 };
 
 DownloadStream ReadDownloads(const std::string& stream) {
@@ -519,9 +526,7 @@ TEST(TrueTypeDownload, ABound600GlyphFontFillsSubFontZeroThenStartsSubFontOne) {
   ASSERT_TRUE(device.Print(font, GlyphRange(0, 253)));
   DownloadStream stream = ReadDownloads(device.Sent());
   ASSERT_TRUE(stream.wellFormed);
-  std::vector<DownloadBlock> headers, characters;
-  for (const DownloadBlock& block : stream.blocks)
-    (block.kind == 'H' ? headers : characters).push_back(block);
+  std::vector<DownloadBlock> headers = stream.Blocks('H'), characters = stream.Blocks('C');
   ASSERT_EQ(headers.size(), 2u);
   EXPECT_EQ(headers[0].fontId, 16383);
   EXPECT_EQ(BYTE(headers[0].data[3]), 2);
@@ -704,9 +709,7 @@ TEST(TrueTypeDownload, AFontRebuiltFromThePrinterStreamHasTheOriginalOutlines) {
   ASSERT_TRUE(device.Print(font, handles));
   DownloadStream stream = ReadDownloads(device.Sent());
   ASSERT_TRUE(stream.wellFormed);
-  std::vector<DownloadBlock> headers, characters;
-  for (const DownloadBlock& block : stream.blocks)
-    (block.kind == 'H' ? headers : characters).push_back(block);
+  std::vector<DownloadBlock> headers = stream.Blocks('H'), characters = stream.Blocks('C');
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(BYTE(headers[0].data[3]), 11);  // unbound
   std::string rebuilt = RebuildFont(headers[0].data, characters);
