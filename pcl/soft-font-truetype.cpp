@@ -459,13 +459,23 @@ LONG RunGlyphAdvance(const SoftFontRecord* record, ULONG glyph, WCHAR character)
   return record->metrics ? record->metrics->fwdAveCharWidth : 0;
 }
 
+namespace {
+
+// The header of the sub-font of `glyph` as the device downloads it.
+TrueTypeHeaderRequest DownloadRequest(PclPdev* device, const SoftFontRecord* record,
+                                      ULONG glyph) {
+  const SymbolSetEntry* symbolSet = device->fonts.defaultSymbolSets;
+  return {kTrueTypeDownloadForm, SoftFontId(device, record, glyph), record->unbound != 0,
+          USHORT(symbolSet ? symbolSet->value : 0),
+          (device->featureFlags & kFeatureLargeFontHeaders) != 0};
+}
+
+}  // namespace
+
 BOOL DownloadTrueTypeHeader(PclPdev* device, SoftFontRecord* record, ULONG glyph) {
   ULONG subFont = SubFontOf(record, glyph);
   if (SubFontDownloaded(record, subFont)) return TRUE;
-  const SymbolSetEntry* symbolSet = device->fonts.defaultSymbolSets;
-  TrueTypeHeaderRequest request = {kTrueTypeDownloadForm, SoftFontId(device, record, glyph),
-                                   record->unbound != 0, USHORT(symbolSet ? symbolSet->value : 0),
-                                   (device->featureFlags & kFeatureLargeFontHeaders) != 0};
+  TrueTypeHeaderRequest request = DownloadRequest(device, record, glyph);
   ULONG size = BuildTrueTypeHeader(record, &request, nullptr, 0);
   if (!size) return FALSE;
   // Everything is prepared before anything is sent.
@@ -514,7 +524,6 @@ BOOL SendTrueTypeCharacter(PclPdev* device, SoftFontRecord* record, ULONG dataGl
 BOOL DownloadTrueTypeGlyph(PclPdev* device, SoftFontRecord* record, ULONG glyph, WCHAR character,
                            ULONG* bytesSent) {
   ULONG dataGlyph = record->glyphIndexMode ? glyph : RemappedGlyph(record, glyph, character);
-  if (dataGlyph != glyph) record->codeChanged = 1;
   if (GlyphDownloaded(record, glyph)) return TRUE;
   if (!SendTrueTypeCharacter(device, record, dataGlyph, glyph,
                              SoftFontCharCode(device, record, glyph), bytesSent))
@@ -663,10 +672,16 @@ BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
     if (record->flags & kSoftFontBitmapOnly) state->outline = FALSE;
     BeginFontDownload(device, record);
     // An unbound font's only header goes now; a bound font's sub-font headers go with their
-    // first glyphs.
-    if (state->outline && record->unbound && !DownloadTrueTypeHeader(device, record, 0)) {
-      record->flags |= kSoftFontBitmapOnly;
-      state->outline = FALSE;
+    // first glyphs, and one that cannot be made at all (too large for its format) makes the
+    // font a bitmap font at once.
+    if (state->outline) {
+      TrueTypeHeaderRequest request = DownloadRequest(device, record, 0);
+      BOOL headers = record->unbound ? DownloadTrueTypeHeader(device, record, 0)
+                                     : BuildTrueTypeHeader(record, &request, nullptr, 0) != 0;
+      if (!headers) {
+        record->flags |= kSoftFontBitmapOnly;
+        state->outline = FALSE;
+      }
     }
     if (!state->outline) {
       record->spaceGlyph = 0;

@@ -554,6 +554,39 @@ TEST(TrueTypeDownload, ABound600GlyphFontFillsSubFontZeroThenStartsSubFontOne) {
   EXPECT_TRUE(ReadDownloads(device.Sent()).blocks.empty());
 }
 
+TEST(TrueTypeDownload, AHeaderTooLargeForItsFormatMakesABitmapFont) {
+  DownloadDevice::Install(u"Large.ttf", TrueTypeBuilder(8)
+                                            .Map(' ', 1)
+                                            .Os2()
+                                            .Name(u"Large")
+                                            .Padding("fpgm", 40000)
+                                            .Build());
+  const struct {
+    const char* name;
+    ULONG_PTR features;
+    int headerFormat;  // of the header sent
+  } cases[] = {{"unbound, large headers allowed", kFeatureLargeFontHeaders, 16},
+               {"unbound", 0, 20},
+               {"bound, large headers allowed", kFeatureLargeFontHeaders | kFeatureEightBitFonts,
+                20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadDevice device;
+    device.device()->featureFlags |= c.features;
+    FONTOBJ* font = device.Font(u"Large.ttf", 100);
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(device.Print(font, {3, 4}));
+    DownloadStream stream = ReadDownloads(device.Sent());
+    std::vector<DownloadBlock> headers = stream.Blocks('H');
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(BYTE(headers[0].data[2]), c.headerFormat);
+    // Bitmap characters are format 4, outline characters format 15.
+    std::vector<DownloadBlock> characters = stream.Blocks('C');
+    ASSERT_FALSE(characters.empty());
+    EXPECT_EQ(BYTE(characters[0].data[0]), c.headerFormat == 16 ? 15 : 4);
+  }
+}
+
 TEST(TrueTypeDownload, TheHeightGoesRoundedToAQuarterPointOnce) {
   DownloadDevice::Install(u"Height.ttf",
                           TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Height").Build());
