@@ -780,16 +780,22 @@ TEST_F(TrueTypeFile, EveryByteCorruptedIsSafe) {
 // ---------------------------------------------------------------------------------------------
 // Record level
 
+// A record of the font file as record creation leaves it before the parse.
+SoftFontRecord RecordOf(const std::vector<BYTE>& file, const IFIMETRICS* metrics) {
+  SoftFontRecord record = {};
+  record.fontFile = file.data();
+  record.fontFileSize = ULONG(file.size());
+  record.metrics = metrics;
+  return record;
+}
+
 TEST_F(TrueTypeFile, RecordParseAndBiasedLookup) {
   std::vector<BYTE> file = TrueTypeBuilder(8)
                                .Map(0xF041, 3).Map(0xF020, 1).Map(0x41, 5)
                                .Cmaps({{3, 0, 4}})
                                .Build();
   IFIMETRICS metrics = {};
-  SoftFontRecord record = {};
-  record.fontFile = file.data();
-  record.fontFileSize = ULONG(file.size());
-  record.metrics = &metrics;
+  SoftFontRecord record = RecordOf(file, &metrics);
   ASSERT_TRUE(ParseTrueTypeFile(nullptr, &record, u"Face"));
   ASSERT_NE(record.trueType, nullptr);
   EXPECT_EQ(record.encodings, 1u);
@@ -832,10 +838,7 @@ TEST_F(TrueTypeFile, SymbolRemapping) {
                                .Build();
   IFIMETRICS metrics = {};
   metrics.lCharBias = 0xF000;
-  SoftFontRecord record = {};
-  record.fontFile = file.data();
-  record.fontFileSize = ULONG(file.size());
-  record.metrics = &metrics;
+  SoftFontRecord record = RecordOf(file, &metrics);
   ASSERT_TRUE(ParseTrueTypeFile(nullptr, &record, nullptr));
   struct Case {
     const char16_t* codePage;
