@@ -647,6 +647,34 @@ TEST(TrueTypeText, GlyphsThePrinterMemoryCannotHoldPrintAsImages) {
   EXPECT_TRUE(printed.characters.empty());
 }
 
+TEST(TrueTypeText, AFontWhoseDownloadsTheMemoryDeletedSendsThemAgainBeforePrinting) {
+  DownloadDevice::Install(u"Reset.ttf",
+                          TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Reset").Build());
+  DownloadDevice device;
+  device.device()->featureFlags |= kFeatureEightBitFonts;
+  FONTOBJ* font = device.Font(u"Reset.ttf", 100);
+  ASSERT_TRUE(font);
+  ASSERT_TRUE(device.Print(font, {3, 5, 6}));
+  device.Sent();
+  // No room for another glyph: the font's own downloads are deleted to make it.
+  device.device()->printerMemory = 1;
+  ASSERT_TRUE(device.Print(font, {4}));
+  std::string sent = device.Sent();
+  EXPECT_NE(sent.find("\x1b*c16383D\x1b*c2F"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b*v1N"), std::string::npos);
+  DownloadStream stream = ReadDownloads(sent);
+  ASSERT_GE(stream.blocks.size(), 2u);
+  // The header again, then the glyph, in the printer before the text.
+  const DownloadBlock& last = stream.blocks.back();
+  EXPECT_EQ(last.kind, 'C');
+  EXPECT_EQ(U16(last.data, 6), 4);
+  EXPECT_EQ(stream.blocks[stream.blocks.size() - 2].kind, 'H');
+  text_tests::PrintedText printed;
+  ASSERT_TRUE(printed.Decode(sent)) << printed.error();
+  ASSERT_EQ(printed.characters.size(), 1u);
+  EXPECT_EQ(printed.characters[0].code, 5);
+}
+
 constexpr char kLiberationSans[] =
     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
