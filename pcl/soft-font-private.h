@@ -149,6 +149,13 @@ void ForgetSoftFontHpgl(PclPdev* device);
 // ---------------------------------------------------------------------------------------------
 // TrueType download (soft-font-truetype.cpp; the file's parse in truetype-file.cpp)
 
+// The Unicode character of a glyph when the string carries no text.
+constexpr WCHAR kNoRunCharacter = 0xFFFF;
+// Whether the metrics mark the font fixed pitch (the low bits of jWinPitchAndFamily).
+inline BOOL IsFixedPitchFont(const IFIMETRICS* metrics) {
+  return metrics && (metrics->jWinPitchAndFamily & 3) == FIXED_PITCH;
+}
+
 // The text output's state of one realised font for a run.
 struct DownloadRunState {
   BOOL outline;                // outlines wanted; cleared when they turn out impossible
@@ -164,6 +171,11 @@ LONG ScaledFontLength(XFORMOBJ* transform, LONG fontUnits);
 // The character code of glyph `glyph` in its sub-font (bound: 1-31, 33-159, 161-255) or in the
 // unbound font (its 16-bit code).
 ULONG SoftFontCharCode(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
+
+// The fixed 16-byte name of every font header the driver downloads (TrueType and bitmap): not
+// text, so that no name of the printer's own fonts can match it.
+inline constexpr BYTE kSoftFontHeaderName[16] = {0x00, 0x7F, 0x80, 0xFF, 0x01, 0x7E, 0x81, 0xFE,
+                                                 0x02, 0x7D, 0x82, 0xFD, 0x03, 0x7C, 0x83, 0xFC};
 
 // The forms of a TrueType font header: the download for a text run, or the font-file build of
 // FMESC_BUILD_FONT_FILE (font name = the family name in the system code page, spacing from the

@@ -47,15 +47,12 @@ constexpr ULONG kLargestGlyphData = 32767 - kCharacterOverhead;
 
 // Code of a composite's component in a bound font.
 constexpr ULONG kComponentCode = 65535;
-constexpr WCHAR kNoCharacter = 0xFFFF;
 
 // Weights of the metrics mapped onto the PCL stroke weights -7..7.
 constexpr LONG kNormalWeight = 400;
 
 // The quality byte without PCLT data.
 constexpr BYTE kQualityDefault = 2;
-
-constexpr BYTE kSymbolCharSet = 2;
 
 constexpr ULONG Tag(char a, char b, char c, char d) {
   return ULONG(BYTE(a)) << 24 | ULONG(BYTE(b)) << 16 | ULONG(BYTE(c)) << 8 | ULONG(BYTE(d));
@@ -122,10 +119,6 @@ const WCHAR* FamilyName(const IFIMETRICS* metrics, ULONG* length) {
   return name;
 }
 
-bool IsFixedPitch(const IFIMETRICS* metrics) {
-  return metrics && (metrics->jWinPitchAndFamily & 3) == FIXED_PITCH;
-}
-
 // The PCL stroke weight of a Windows weight.
 LONG StrokeWeight(LONG weight) {
   if (weight < kNormalWeight) return (weight - kNormalWeight) * 7 / kNormalWeight;
@@ -150,7 +143,7 @@ void FillDescriptor(const HeaderSource& source, const TrueTypeHeaderRequest& req
   out[4] = pcltStyle ? BYTE(source.pclt.style >> 8) : 0;
   PutU16(out + 8, ULONG(LONG(source.xMax) - source.xMin));
   PutU16(out + 10, ULONG(LONG(source.yMax) - source.yMin));
-  out[13] = build && IsFixedPitch(metrics) ? 0 : 1;
+  out[13] = build && IsFixedPitchFont(metrics) ? 0 : 1;
   PutU16(out + 14, request.unbound ? kUnboundSymbolSet : request.symbolSet);
   PutU16(out + 16, source.pitch);
   LONG box = FontBoxHeight(metrics);
@@ -438,7 +431,10 @@ ULONG BuildTrueTypeCharacter(const SoftFontRecord* record, ULONG glyph, BYTE* ou
 }
 
 ULONG SoftFontCharCode(PclPdev* device, const SoftFontRecord* record, ULONG glyph) {
-  if (!record->unbound) return BoundSoftFontCode(glyph);
+  if (!record->unbound) {
+    ULONG r = glyph % kSubFontGlyphs;
+    return r <= 30 ? r + 1 : r <= 157 ? r + 2 : r + 3;
+  }
   if (glyph == record->spaceGlyph && record->spaceGlyph &&
       !(device->featureFlags & kFeatureUnmappedSpace))
     return ' ';
@@ -463,13 +459,23 @@ LONG RunGlyphAdvance(const SoftFontRecord* record, ULONG glyph, WCHAR character)
   return record->metrics ? record->metrics->fwdAveCharWidth : 0;
 }
 
+namespace {
+
+// The header of the sub-font of `glyph` as the device downloads it.
+TrueTypeHeaderRequest DownloadRequest(PclPdev* device, const SoftFontRecord* record,
+                                      ULONG glyph) {
+  const SymbolSetEntry* symbolSet = device->fonts.defaultSymbolSets;
+  return {kTrueTypeDownloadForm, SoftFontId(device, record, glyph), record->unbound != 0,
+          USHORT(symbolSet ? symbolSet->value : 0),
+          (device->featureFlags & kFeatureLargeFontHeaders) != 0};
+}
+
+}  // namespace
+
 BOOL DownloadTrueTypeHeader(PclPdev* device, SoftFontRecord* record, ULONG glyph) {
   ULONG subFont = SubFontOf(record, glyph);
   if (SubFontDownloaded(record, subFont)) return TRUE;
-  const SymbolSetEntry* symbolSet = device->fonts.defaultSymbolSets;
-  TrueTypeHeaderRequest request = {kTrueTypeDownloadForm, SoftFontId(device, record, glyph),
-                                   record->unbound != 0, USHORT(symbolSet ? symbolSet->value : 0),
-                                   (device->featureFlags & kFeatureLargeFontHeaders) != 0};
+  TrueTypeHeaderRequest request = DownloadRequest(device, record, glyph);
   ULONG size = BuildTrueTypeHeader(record, &request, nullptr, 0);
   if (!size) return FALSE;
   // Everything is prepared before anything is sent.
@@ -483,6 +489,9 @@ BOOL DownloadTrueTypeHeader(PclPdev* device, SoftFontRecord* record, ULONG glyph
     pdlWriteBytes(device, LANG_PCL, header, size);
     SelectSoftFontPcl(device, record, glyph, TRUE);
     MarkSubFontDownloaded(record, subFont);
+    // A new font takes its height anew.
+    device->text.pclHeight = 0;
+    device->text.hpglHeight = 0;
   }
   pdlFree(header);
   return sent;
@@ -515,7 +524,6 @@ BOOL SendTrueTypeCharacter(PclPdev* device, SoftFontRecord* record, ULONG dataGl
 BOOL DownloadTrueTypeGlyph(PclPdev* device, SoftFontRecord* record, ULONG glyph, WCHAR character,
                            ULONG* bytesSent) {
   ULONG dataGlyph = record->glyphIndexMode ? glyph : RemappedGlyph(record, glyph, character);
-  if (dataGlyph != glyph) record->codeChanged = 1;
   if (GlyphDownloaded(record, glyph)) return TRUE;
   if (!SendTrueTypeCharacter(device, record, dataGlyph, glyph,
                              SoftFontCharCode(device, record, glyph), bytesSent))
@@ -539,26 +547,14 @@ namespace {
 template <typename Visit>
 BOOL ForEachRunGlyph(STROBJ* string, Visit&& visit) {
   const WCHAR* unicode = string->pwszOrg;
-  auto batch = [&](ULONG count, const GLYPHPOS* glyphs, ULONG first) {
+  return ForEachGlyphBatch(string, [&](ULONG count, const GLYPHPOS* glyphs, ULONG first) {
     for (ULONG i = 0; i < count; ++i) {
-      WCHAR character = unicode && first + i < string->cGlyphs ? unicode[first + i] : kNoCharacter;
+      WCHAR character =
+          unicode && first + i < string->cGlyphs ? unicode[first + i] : kNoRunCharacter;
       if (!visit(glyphs[i].hg, character)) return FALSE;
     }
     return TRUE;
-  };
-  if (string->pgp) return batch(string->cGlyphs, string->pgp, 0);
-  STROBJ_vEnumStart(string);
-  ULONG first = 0;
-  BOOL more;
-  do {
-    ULONG count = 0;
-    GLYPHPOS* glyphs = nullptr;
-    more = STROBJ_bEnum(string, &count, &glyphs);
-    if (more == BOOL(DDI_ERROR)) return FALSE;
-    if (count && glyphs && !batch(count, glyphs, first)) return FALSE;
-    first += count;
-  } while (more);
-  return TRUE;
+  });
 }
 
 // How a walk over the run's glyphs ended.
@@ -632,7 +628,7 @@ void SelectRunHeight(PclPdev* device, const IFIMETRICS* metrics, ULONG size, BOO
     if (size == text.pclHeight) return;
     text.pclHeight = size;
     pdlWriteFormat(device, LANG_PCL, "\x1b(s%d.%d%dV", whole, tenths, hundredths);
-    if (IsFixedPitch(metrics)) text.pclPitch = FontPitch(device, metrics, nullptr);
+    if (IsFixedPitchFont(metrics)) text.pclPitch = FontPitch(device, metrics, nullptr);
   } else {
     if (size == text.hpglHeight) return;
     text.hpglHeight = size;
@@ -659,7 +655,6 @@ ULONG RecordGlyphCount(FONTOBJ* fontObject) {
 
 BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
                      DownloadRunState* state, BOOL pcl) {
-  PclTextState& text = device->text;
   const IFIMETRICS* metrics = FONTOBJ_pifi(fontObject);
   XFORMOBJ* transform = FONTOBJ_pxoGetXform(fontObject);
   if (!fontObject->iUniq || !transform || !metrics) return FALSE;
@@ -675,12 +670,15 @@ BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
     record = CreateSoftFontRecord(device, glyphCount, fontObject, state->outline, string);
     if (!record) return FALSE;
     if (record->flags & kSoftFontBitmapOnly) state->outline = FALSE;
-    record->pointSize = pointSize;
     BeginFontDownload(device, record);
+    // An unbound font's only header goes now; a bound font's sub-font headers go with their
+    // first glyphs, and one that cannot be made at all (too large for its format) makes the
+    // font a bitmap font at once.
     if (state->outline) {
-      if (!record->unbound || DownloadTrueTypeHeader(device, record, 0)) {
-        if (record->unbound) text.pclHeight = text.hpglHeight = 0;
-      } else {
+      TrueTypeHeaderRequest request = DownloadRequest(device, record, 0);
+      BOOL headers = record->unbound ? DownloadTrueTypeHeader(device, record, 0)
+                                     : BuildTrueTypeHeader(record, &request, nullptr, 0) != 0;
+      if (!headers) {
         record->flags |= kSoftFontBitmapOnly;
         state->outline = FALSE;
       }
@@ -691,6 +689,7 @@ BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
       record->unbound = 0;
     }
   }
+  record->pointSize = pointSize;
   // A reservation that deleted the font's own downloads sends the run's font and glyphs once
   // more; when the memory cannot hold even that, the run is printed as glyph images.
   WalkEnd end = WalkEnd::kReset;

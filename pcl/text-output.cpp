@@ -1,6 +1,7 @@
 // Text output: the glyphs of a text call as printer text in a device font or in a font the
 // driver downloads (PCL text at the cursor or HP-GL/2 labels), as glyph images in vector mode,
-// or handed back to the engine in raster mode. Characters are gathered into runs, so that one cursor move serves many of them.
+// or handed back to the engine in raster mode. Characters are gathered into runs, so that one
+// cursor move serves many of them.
 #include <cmath>
 #include <cstring>
 
@@ -40,9 +41,6 @@ constexpr FLOATL kBoldEdgeMiterLimit = 5.0f;
 
 // The Windows character set of symbol fonts.
 constexpr BYTE kSymbolCharSet = 2;
-
-// The Unicode character of a glyph when the string carries no text.
-constexpr WCHAR kNoCharacter = 0xFFFF;
 
 // Unicode's private area where symbol fonts keep their byte codes.
 constexpr WCHAR kSymbolAreaFirst = 0xF000;
@@ -128,25 +126,6 @@ RECTL RectOnPage(const PclPdev* device, const RECTL& rect, BOOL bandOffset) {
     moved.bottom += device->bandTop;
   }
   return moved;
-}
-
-// Calls visit(count, glyphs, first index) for each batch of the string's glyphs: its own array,
-// or the engine's enumeration from the start. FALSE when a visit or the enumeration fails.
-template <typename Visit>
-BOOL ForEachGlyphBatch(STROBJ* string, Visit&& visit) {
-  if (string->pgp) return string->cGlyphs ? visit(string->cGlyphs, string->pgp, 0UL) : TRUE;
-  STROBJ_vEnumStart(string);
-  ULONG first = 0;
-  BOOL more;
-  do {
-    ULONG count = 0;
-    GLYPHPOS* glyphs = nullptr;
-    more = STROBJ_bEnum(string, &count, &glyphs);
-    if (more == BOOL(DDI_ERROR)) return FALSE;
-    if (count && glyphs && !visit(count, glyphs, first)) return FALSE;
-    first += count;
-  } while (more);
-  return TRUE;
 }
 
 // The device font of a font object: its entry, record, metrics, glyph set and simulation.
@@ -396,10 +375,6 @@ BOOL DrawGlyphs(PclPdev* device, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* c
   });
 }
 
-bool IsFixedPitch(const IFIMETRICS* metrics) {
-  return metrics && (metrics->jWinPitchAndFamily & 3) == FIXED_PITCH;
-}
-
 // The code of a downloaded glyph with its sub-font selected in the language of the run; an
 // unbound font's 16-bit code reaches the printer through a symbol set.
 ULONG SelectDownloadedChar(PclPdev* device, const SoftFontRecord* record, ULONG glyph) {
@@ -428,7 +403,7 @@ BOOL DownloadedGlyph(PclPdev* device, const SoftFontRecord* record, FONTOBJ* fon
       // A bitmap font's characters advance by their image, or the font's fixed pitch.
       const GLYPHBITS* image = nullptr;
       LONG width;
-      if (IsFixedPitch(metrics)) {
+      if (IsFixedPitchFont(metrics)) {
         width = ScaledFontLength(FONTOBJ_pxoGetXform(fontObject), metrics->fwdAveCharWidth);
       } else {
         GLYPHDATA* data = nullptr;
@@ -457,7 +432,7 @@ BOOL DownloadedGlyph(PclPdev* device, const SoftFontRecord* record, FONTOBJ* fon
       ULONG code = SelectDownloadedChar(device, record, glyph);
       if (width) {
         *added = AddTextChar(device, code, position, &text.transform, width,
-                             kPointHundredthsPerInch, !IsFixedPitch(metrics), 0, metrics);
+                             kPointHundredthsPerInch, !IsFixedPitchFont(metrics), 0, metrics);
       } else {
         *added = AddTextChar(device, code, position, nullptr, 0, 0, FALSE, 0, metrics);
         FlushTextRun(device, TRUE);
@@ -487,13 +462,13 @@ BOOL OutputDownloadedBatch(PclPdev* device, ULONG count, const GLYPHPOS* glyphs,
   FLONG accel = string->flAccel;
   BOOL defaultPlacement = (accel & SO_FLAG_DEFAULT_PLACEMENT) && !context->ownPositions &&
                           (context->outline || (accel & SO_CHAR_INC_EQUAL_BM_BASE));
-  BOOL proportional = !IsFixedPitch(FONTOBJ_pifi(fontObject));
+  BOOL proportional = !IsFixedPitchFont(FONTOBJ_pifi(fontObject));
   POINTL position = glyphs[0].ptl;
   for (ULONG i = 0; i < count; ++i) {
     if (i > 0 && (proportional || !defaultPlacement)) position = glyphs[i].ptl;
     BOOL added = FALSE;
     if (!DownloadedGlyph(device, record, fontObject, glyphs[i].hg,
-                         unicode ? unicode[i] : kNoCharacter, position,
+                         unicode ? unicode[i] : kNoRunCharacter, position,
                          GlyphPosition(string, glyphs, i), clip, &added))
       return FALSE;
     if (!defaultPlacement) continue;
@@ -513,8 +488,8 @@ BOOL OutputDownloadedBatch(PclPdev* device, ULONG count, const GLYPHPOS* glyphs,
 BOOL DownloadsFont(PclPdev* device, FONTOBJ* fontObject) {
   DriverInstance* instance = device->pdev.pInstance;
   CompleteDevmode* settings = device->pdev.pSettings;
-  bool boldUnserved =
-      (fontObject->flFontType & FO_SIM_BOLD) && instance && instance->osLevel <= kOsLevelWindows2000;
+  bool boldUnserved = (fontObject->flFontType & FO_SIM_BOLD) && instance &&
+                      instance->osLevel <= kOsLevelWindows2000;
   return fontObject->iUniq && settings->dm.dmTTOption != DMTT_BITMAP && !boldUnserved;
 }
 

@@ -107,6 +107,25 @@ struct PclTextState {
 // ---------------------------------------------------------------------------------------------
 // Text output (text-output.cpp)
 
+// Calls visit(count, glyphs, first index) for each batch of the string's glyphs: its own array,
+// or the engine's enumeration from the start. FALSE when a visit or the enumeration fails.
+template <typename Visit>
+BOOL ForEachGlyphBatch(STROBJ* string, Visit&& visit) {
+  if (string->pgp) return string->cGlyphs ? visit(string->cGlyphs, string->pgp, 0UL) : TRUE;
+  STROBJ_vEnumStart(string);
+  ULONG first = 0;
+  BOOL more;
+  do {
+    ULONG count = 0;
+    GLYPHPOS* glyphs = nullptr;
+    more = STROBJ_bEnum(string, &count, &glyphs);
+    if (more == BOOL(DDI_ERROR)) return FALSE;
+    if (count && glyphs && !visit(count, glyphs, first)) return FALSE;
+    first += count;
+  } while (more);
+  return TRUE;
+}
+
 // The caches of the selection back to unknown and the transform to identity.
 void pdlResetTextState(PclPdev* device);
 

@@ -1,12 +1,16 @@
 // The TrueType download on enabled devices: the character codes of bound and unbound fonts, the
 // font header's fields, segments and checksum, the characters, the sub-font headers of a bound
 // font, the height command, and a font rebuilt from what the printer received.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winddi.h>
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
+#include "pcl/tests/text-decoder.h"
 #include "pcl/tests/truetype-builder.h"
 #include "pcl/truetype-private.h"
 
@@ -44,6 +49,13 @@ struct DownloadStream {
   std::vector<DownloadBlock> blocks;
   std::vector<std::string> commands;
   bool wellFormed = true;
+  // The blocks of one kind.
+  std::vector<DownloadBlock> Blocks(char kind) const {
+    std::vector<DownloadBlock> out;
+    for (const DownloadBlock& block : blocks)
+      if (block.kind == kind) out.push_back(block);
+    return out;
+  }
 };
 
 DownloadStream ReadDownloads(const std::string& stream) {
@@ -514,9 +526,7 @@ TEST(TrueTypeDownload, ABound600GlyphFontFillsSubFontZeroThenStartsSubFontOne) {
   ASSERT_TRUE(device.Print(font, GlyphRange(0, 253)));
   DownloadStream stream = ReadDownloads(device.Sent());
   ASSERT_TRUE(stream.wellFormed);
-  std::vector<DownloadBlock> headers, characters;
-  for (const DownloadBlock& block : stream.blocks)
-    (block.kind == 'H' ? headers : characters).push_back(block);
+  std::vector<DownloadBlock> headers = stream.Blocks('H'), characters = stream.Blocks('C');
   ASSERT_EQ(headers.size(), 2u);
   EXPECT_EQ(headers[0].fontId, 16383);
   EXPECT_EQ(BYTE(headers[0].data[3]), 2);
@@ -544,8 +554,42 @@ TEST(TrueTypeDownload, ABound600GlyphFontFillsSubFontZeroThenStartsSubFontOne) {
   EXPECT_TRUE(ReadDownloads(device.Sent()).blocks.empty());
 }
 
+TEST(TrueTypeDownload, AHeaderTooLargeForItsFormatMakesABitmapFont) {
+  DownloadDevice::Install(u"Large.ttf", TrueTypeBuilder(8)
+                                            .Map(' ', 1)
+                                            .Os2()
+                                            .Name(u"Large")
+                                            .Padding("fpgm", 40000)
+                                            .Build());
+  const struct {
+    const char* name;
+    ULONG_PTR features;
+    int headerFormat;  // of the header sent
+  } cases[] = {{"unbound, large headers allowed", kFeatureLargeFontHeaders, 16},
+               {"unbound", 0, 20},
+               {"bound, large headers allowed", kFeatureLargeFontHeaders | kFeatureEightBitFonts,
+                20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadDevice device;
+    device.device()->featureFlags |= c.features;
+    FONTOBJ* font = device.Font(u"Large.ttf", 100);
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(device.Print(font, {3, 4}));
+    DownloadStream stream = ReadDownloads(device.Sent());
+    std::vector<DownloadBlock> headers = stream.Blocks('H');
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(BYTE(headers[0].data[2]), c.headerFormat);
+    // Bitmap characters are format 4, outline characters format 15.
+    std::vector<DownloadBlock> characters = stream.Blocks('C');
+    ASSERT_FALSE(characters.empty());
+    EXPECT_EQ(BYTE(characters[0].data[0]), c.headerFormat == 16 ? 15 : 4);
+  }
+}
+
 TEST(TrueTypeDownload, TheHeightGoesRoundedToAQuarterPointOnce) {
-  DownloadDevice::Install(u"Height.ttf", TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Height").Build());
+  DownloadDevice::Install(u"Height.ttf",
+                          TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Height").Build());
   DownloadDevice device;
   // 1037 pixels to the em at 7200 lines per inch: 10.37 points.
   device.device()->resolutionY = 7200;
@@ -557,6 +601,207 @@ TEST(TrueTypeDownload, TheHeightGoesRoundedToAQuarterPointOnce) {
   for (const std::string& command : ReadDownloads(device.Sent()).commands)
     if (command.rfind("\x1b(s", 0) == 0 && command.back() == 'V') heights.push_back(command);
   EXPECT_EQ(heights, std::vector<std::string>{"\x1b(s10.25V"});
+}
+
+TEST(TrueTypeText, ABoundFontPrintsEachCharacterInItsSubFont) {
+  DownloadDevice::Install(u"Printed.ttf",
+                          TrueTypeBuilder(300).Map(' ', 1).Os2().Name(u"Printed").Empty(1).Build());
+  DownloadDevice device;
+  device.device()->featureFlags |= kFeatureEightBitFonts;
+  FONTOBJ* font = device.Font(u"Printed.ttf", 100);
+  ASSERT_TRUE(font);
+  // Glyph 1 is the space: no outline, nothing printed, no image.
+  ASSERT_TRUE(device.Print(font, {2, 1, 40, 260}));
+  std::string sent = device.Sent();
+  EXPECT_EQ(sent.find("\x1b*v1N"), std::string::npos);
+  text_tests::PrintedText printed;
+  ASSERT_TRUE(printed.Decode(sent)) << printed.error();
+  ASSERT_EQ(printed.characters.size(), 3u);
+  const struct {
+    int code;
+    int fontId;
+  } expected[] = {{3, 16383}, {42, 16383}, {8, 16382}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(printed.characters[i].code, expected[i].code);
+    EXPECT_EQ(printed.characters[i].font.fontId, expected[i].fontId);
+  }
+}
+
+TEST(TrueTypeText, GlyphsThePrinterMemoryCannotHoldPrintAsImages) {
+  DownloadDevice::Install(u"Tight.ttf",
+                          TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Tight").Build());
+  DownloadDevice device;
+  device.device()->featureFlags |= kFeatureEightBitFonts;
+  // Less than any header.
+  device.device()->printerMemory = 50;
+  FONTOBJ* font = device.Font(u"Tight.ttf", 100);
+  ASSERT_TRUE(font);
+  ASSERT_TRUE(device.Print(font, {3, 4}));
+  std::string sent = device.Sent();
+  EXPECT_TRUE(ReadDownloads(sent).blocks.empty());
+  EXPECT_NE(sent.find("\x1b*v1N"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b*r"), std::string::npos);
+  text_tests::PrintedText printed;
+  ASSERT_TRUE(printed.Decode(sent)) << printed.error();
+  EXPECT_TRUE(printed.characters.empty());
+}
+
+TEST(TrueTypeText, AFontWhoseDownloadsTheMemoryDeletedSendsThemAgainBeforePrinting) {
+  DownloadDevice::Install(u"Reset.ttf",
+                          TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Reset").Build());
+  DownloadDevice device;
+  device.device()->featureFlags |= kFeatureEightBitFonts;
+  FONTOBJ* font = device.Font(u"Reset.ttf", 100);
+  ASSERT_TRUE(font);
+  ASSERT_TRUE(device.Print(font, {3, 5, 6}));
+  device.Sent();
+  // No room for another glyph: the font's own downloads are deleted to make it.
+  device.device()->printerMemory = 1;
+  ASSERT_TRUE(device.Print(font, {4}));
+  std::string sent = device.Sent();
+  EXPECT_NE(sent.find("\x1b*c16383D\x1b*c2F"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b*v1N"), std::string::npos);
+  DownloadStream stream = ReadDownloads(sent);
+  ASSERT_GE(stream.blocks.size(), 2u);
+  // The header again, then the glyph, in the printer before the text.
+  const DownloadBlock& last = stream.blocks.back();
+  EXPECT_EQ(last.kind, 'C');
+  EXPECT_EQ(U16(last.data, 6), 4);
+  EXPECT_EQ(stream.blocks[stream.blocks.size() - 2].kind, 'H');
+  text_tests::PrintedText printed;
+  ASSERT_TRUE(printed.Decode(sent)) << printed.error();
+  ASSERT_EQ(printed.characters.size(), 1u);
+  EXPECT_EQ(printed.characters[0].code, 5);
+}
+
+constexpr char kLiberationSans[] =
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+void PutU16(std::string& out, ULONG value) {
+  out += char(value >> 8);
+  out += char(value);
+}
+void PutU32(std::string& out, ULONG value) {
+  PutU16(out, value >> 16);
+  PutU16(out, value & 0xFFFF);
+}
+ULONG U32(const std::string& bytes, size_t at) {
+  return ULONG(U16(bytes, at)) << 16 | ULONG(U16(bytes, at + 2));
+}
+
+// A TrueType file made of what the printer received: the tables of a header's GT segment, and
+// glyf and loca from the characters' glyph data (glyphs not sent are empty).
+std::string RebuildFont(const std::string& header, const std::vector<DownloadBlock>& characters) {
+  bool large = BYTE(header[2]) == 16;
+  std::string gt;
+  for (const Segment& segment : Segments(header, large))
+    if (segment.id == 0x4754) gt = segment.data;
+  std::map<std::string, std::string> tables;
+  for (int i = 0; i < U16(gt, 4); ++i) {
+    std::string entry = gt.substr(12 + 16 * size_t(i), 16);
+    ULONG length = U32(entry, 12);
+    if (length) tables[entry.substr(0, 4)] = gt.substr(U32(entry, 8), length);
+  }
+  int glyphCount = U16(tables["maxp"], 4);
+  std::map<int, std::string> glyphs;
+  for (const DownloadBlock& character : characters) {
+    int size = U16(character.data, 4);
+    glyphs[U16(character.data, 6)] = character.data.substr(8, size_t(size - 4));
+  }
+  std::string glyf, loca;
+  for (int g = 0; g < glyphCount; ++g) {
+    PutU32(loca, ULONG(glyf.size()));
+    glyf += glyphs[g];
+    while (glyf.size() % 4) glyf += '\0';
+  }
+  PutU32(loca, ULONG(glyf.size()));
+  tables["glyf"] = glyf;
+  tables["loca"] = loca;
+  tables["head"][50] = 0;  // long loca offsets
+  tables["head"][51] = 1;
+  std::string file;
+  PutU32(file, 0x00010000);
+  PutU16(file, ULONG(tables.size()));
+  PutU16(file, 0);
+  PutU16(file, 0);
+  PutU16(file, 0);
+  ULONG offset = 12 + 16 * ULONG(tables.size());
+  std::string data;
+  for (const auto& [tag, bytes] : tables) {
+    file += tag;
+    PutU32(file, 0);
+    PutU32(file, offset + ULONG(data.size()));
+    PutU32(file, ULONG(bytes.size()));
+    data += bytes;
+    while (data.size() % 4) data += '\0';
+  }
+  return file + data;
+}
+
+// A glyph's outline in font units as FreeType reads it.
+struct Outline {
+  std::vector<FT_Vector> points;
+  std::vector<short> contours;
+  std::vector<char> tags;
+};
+bool LoadOutline(FT_Face face, FT_UInt glyph, Outline* out) {
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) return false;
+  const FT_Outline& outline = face->glyph->outline;
+  out->points.assign(outline.points, outline.points + outline.n_points);
+  out->contours.assign(outline.contours, outline.contours + outline.n_contours);
+  out->tags.assign(outline.tags, outline.tags + outline.n_points);
+  return true;
+}
+
+TEST(TrueTypeDownload, AFontRebuiltFromThePrinterStreamHasTheOriginalOutlines) {
+  DownloadDevice device;
+  FONTOBJ* font = device.Font(u"LiberationSans-Regular.ttf", 100);
+  ASSERT_TRUE(font);
+  FT_Library library;
+  ASSERT_FALSE(FT_Init_FreeType(&library));
+  FT_Face original;
+  ASSERT_FALSE(FT_New_Face(library, kLiberationSans, 0, &original));
+  // Simple glyphs, and composites ("\u00c5", "\u00e9", "\u00fc") whose components are never
+  // printed themselves.
+  const std::u16string text = u"Hello, W\u00c5rld \u00e9\u00fc";
+  std::vector<HGLYPH> handles;
+  for (char16_t c : text) handles.push_back(FT_Get_Char_Index(original, c));
+  ASSERT_TRUE(device.Print(font, handles));
+  DownloadStream stream = ReadDownloads(device.Sent());
+  ASSERT_TRUE(stream.wellFormed);
+  std::vector<DownloadBlock> headers = stream.Blocks('H'), characters = stream.Blocks('C');
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(BYTE(headers[0].data[3]), 11);  // unbound
+  std::string rebuilt = RebuildFont(headers[0].data, characters);
+  FT_Face copy;
+  ASSERT_FALSE(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(rebuilt.data()),
+                                  FT_Long(rebuilt.size()), 0, &copy));
+  EXPECT_EQ(copy->units_per_EM, original->units_per_EM);
+  // The composites went out, with their components.
+  int composites = 0;
+  for (const DownloadBlock& character : characters)
+    if (short(U16(character.data, 8)) < 0) ++composites;
+  EXPECT_GE(composites, 3);
+  // Eleven distinct glyphs with outlines (the space has none), and the components.
+  EXPECT_GT(characters.size(), 11u);
+  for (HGLYPH handle : handles) {
+    SCOPED_TRACE(handle);
+    Outline expected, actual;
+    ASSERT_TRUE(LoadOutline(original, FT_UInt(handle), &expected));
+    ASSERT_TRUE(LoadOutline(copy, FT_UInt(handle), &actual));
+    EXPECT_EQ(copy->glyph->metrics.horiAdvance, original->glyph->metrics.horiAdvance);
+    ASSERT_EQ(actual.points.size(), expected.points.size());
+    for (size_t i = 0; i < expected.points.size(); ++i) {
+      EXPECT_EQ(actual.points[i].x, expected.points[i].x);
+      EXPECT_EQ(actual.points[i].y, expected.points[i].y);
+    }
+    EXPECT_EQ(actual.contours, expected.contours);
+    EXPECT_EQ(actual.tags, expected.tags);
+  }
+  FT_Done_Face(copy);
+  FT_Done_Face(original);
+  FT_Done_FreeType(library);
 }
 
 }  // namespace
