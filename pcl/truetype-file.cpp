@@ -33,8 +33,6 @@ constexpr USHORT kMoreComponents = 0x0020;
 constexpr USHORT kWeHaveAnXAndYScale = 0x0040;
 constexpr USHORT kWeHaveATwoByTwo = 0x0080;
 
-constexpr WCHAR kNoCharacter = 0xFFFF;
-
 TrueTypeSpan FileSpan(const TrueTypeFont* font) { return {font->file, font->fileSize}; }
 
 // A table of the font whose offset table is at `fontOffset`, found in its directory; null when
@@ -654,7 +652,7 @@ ULONG RemapSymbolGlyph(SoftFontRecord* record, ULONG handle, WCHAR character) {
   EngGetCurrentCodePage(&oemCodePage, &ansiCodePage);
   ULONG glyph = handle;
   BOOL found = FALSE;
-  if (ansiCodePage == 1255 && character != kNoCharacter) {
+  if (ansiCodePage == 1255 && character != kNoRunCharacter) {
     CHAR byte;
     ULONG written = 0;
     EngUnicodeToMultiByteN(&byte, 1, &written, &character, sizeof character);
