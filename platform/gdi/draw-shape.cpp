@@ -111,13 +111,16 @@ void AddArc(const ShapeBox& box, double start, double sweep, Figures* figures) {
   }
 }
 
-// The sign that turns the DC's arc direction into a sweep in the box's coordinates: the arc
-// runs as the page shows it, so a box in logical units whose transform to the device mirrors
-// turns the other way.
-double DirectionOf(const DeviceContext& dc, const ShapeBox& box) {
+// Arcs run as the page shows them, so a box in logical units whose transform to the device
+// mirrors turns the other way: -1 for such a box, 1 otherwise.
+double MirrorOf(const ShapeBox& box) {
   const Transform& t = box.toDevice;
-  double sign = dc.state.arcDirection == AD_CLOCKWISE ? -1 : 1;
-  return t.m11 * t.m22 - t.m12 * t.m21 < 0 ? -sign : sign;
+  return t.m11 * t.m22 - t.m12 * t.m21 < 0 ? -1 : 1;
+}
+
+// The DC's arc direction as the sign of a sweep in the box's coordinates.
+double DirectionOf(const DeviceContext& dc, const ShapeBox& box) {
+  return (dc.state.arcDirection == AD_CLOCKWISE ? -1 : 1) * MirrorOf(box);
 }
 
 Figures EllipseFigures(const DeviceContext& dc, const ShapeBox& box) {
@@ -151,7 +154,7 @@ ArcSpan SpanOf(const DeviceContext& dc, const ShapeBox& box, POINT from, POINT t
   return ArcSpan{start, sweep * direction};
 }
 
-// The arc alone, from its start; `lead` adds a line from `leadFrom` (device) to the start.
+// The arc alone, from its start; `leadFrom` (device) adds a line from there to the start.
 Figures ArcFigures(const ShapeBox& box, const ArcSpan& span, const POINTFIX* leadFrom = nullptr) {
   const EllipseOf e(box);
   Figures figures;
@@ -175,6 +178,15 @@ POINT ArcEnd(const DeviceContext& dc, const ShapeBox& box, const ArcSpan& span) 
   box.toDevice.Apply(e.X(end), e.Y(end), &x, &y);
   toLogical.Apply(x, y, &x, &y);
   return POINT{RoundToPixel(x), RoundToPixel(y)};
+}
+
+// A line from the current position to the arc's start, then the arc; the current position
+// moves to the arc's end.
+BOOL EmitArcFromCurrentPosition(DeviceContext& dc, const ShapeBox& box, const ArcSpan& span) {
+  POINTFIX current = ToDeviceFix(dc.state, dc.state.currentPosition);
+  Figures figures = ArcFigures(box, span, &current);
+  dc.state.currentPosition = ArcEnd(dc, box, span);
+  return Emit(dc, figures, Paint::Stroke);
 }
 
 // A rectangle with corners rounded by quarter arcs of an ellipse `width` by `height` (logical
@@ -391,17 +403,11 @@ extern "C" BOOL WINAPI Arc(HDC hdc, int left, int top, int right, int bottom, in
   });
 }
 
-// A line from the current position to the arc's start, then the arc; the current position
-// moves to the arc's end.
 extern "C" BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                              int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
-    ArcSpan span = SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2});
-    POINTFIX current = ToDeviceFix(dc.state, dc.state.currentPosition);
-    Figures figures = ArcFigures(box, span, &current);
-    dc.state.currentPosition = ArcEnd(dc, box, span);
-    return Emit(dc, figures, Paint::Stroke);
+    return EmitArcFromCurrentPosition(dc, box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
   });
 }
 
@@ -437,12 +443,10 @@ extern "C" BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT startAngle
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
     double radius = r;
     ShapeBox box{LogicalToDevice(dc.state), x - radius, y - radius, x + radius, y + radius};
-    // Arc directions run as the page shows them, so a mirroring transform turns the other way.
-    double mirror = DirectionOf(dc, box) * (dc.state.arcDirection == AD_CLOCKWISE ? -1 : 1);
-    ArcSpan span{startAngle * kPi / 180 * mirror, sweepAngle * kPi / 180 * mirror};
-    POINTFIX current = ToDeviceFix(dc.state, dc.state.currentPosition);
-    Figures figures = ArcFigures(box, span, &current);
-    dc.state.currentPosition = ArcEnd(dc, box, span);
-    return Emit(dc, figures, Paint::Stroke);
+    double mirror = MirrorOf(box), sweep = sweepAngle * kPi / 180;
+    // Going round again draws the same circle: one turn and the rest reach the same end.
+    if (std::fabs(sweep) > 2 * kPi) sweep = std::copysign(2 * kPi + std::fmod(std::fabs(sweep), 2 * kPi), sweep);
+    return EmitArcFromCurrentPosition(dc, box,
+                                      ArcSpan{startAngle * kPi / 180 * mirror, sweep * mirror});
   });
 }

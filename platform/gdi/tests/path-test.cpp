@@ -135,6 +135,16 @@ TEST_F(Paths, ArcToAndAngleArcContinueFromTheCurrentPosition) {
   GetCurrentPositionEx(dc, &position);
   EXPECT_EQ(position.x, 4);
   EXPECT_EQ(position.y, 0);
+
+  // A sweep of many turns ends where its remainder does, without a curve for every turn.
+  BeginPath(dc);
+  MoveToEx(dc, 8, 4, nullptr);
+  EXPECT_TRUE(AngleArc(dc, 4, 4, 4, 0, 3600090.0f));
+  EndPath(dc);
+  EXPECT_EQ(GetPath(dc, nullptr, nullptr, 0), 2 + 5 * 3);  // the move, the line, five curves
+  GetCurrentPositionEx(dc, &position);
+  EXPECT_EQ(position.x, 4);
+  EXPECT_EQ(position.y, 0);
 }
 
 TEST_F(Paths, ArcDirectionsRunAsThePageShowsThemUnderAMirroringTransform) {
