@@ -1,5 +1,6 @@
 // Lines and shapes: MoveToEx/LineTo, Polyline(To), Polygon, PolyPolygon, PolyPolyline,
-// PolyBezier(To), Rectangle and Ellipse, drawn at once or added to the open path.
+// PolyBezier(To), Rectangle, RoundRect, Ellipse and the elliptic arcs (Arc, ArcTo, AngleArc,
+// Chord, Pie), drawn at once or added to the open path.
 #include <windows.h>
 
 #include <algorithm>
@@ -74,21 +75,155 @@ ShapeBox BoxOf(const DeviceContext& dc, int left, int top, int right, int bottom
   return box;
 }
 
-// The Bezier constant that puts a quarter circle's midpoint on the circle.
-constexpr double kKappa = 0.5522847498307936;
+constexpr double kPi = 3.14159265358979323846;
 
-Figures EllipseFigures(const ShapeBox& box) {
-  double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-  double rx = (box.right - box.left) / 2, ry = (box.bottom - box.top) / 2;
-  double kx = rx * kKappa, ky = ry * kKappa;
+// A point of the box's ellipse at parametric angle `angle` (radians, counter-clockwise as the
+// page shows it with y downwards), and its derivative along the angle.
+struct EllipseOf {
+  double cx, cy, rx, ry;
+  explicit EllipseOf(const ShapeBox& box)
+      : cx((box.left + box.right) / 2), cy((box.top + box.bottom) / 2),
+        rx((box.right - box.left) / 2), ry((box.bottom - box.top) / 2) {}
+  double X(double angle) const { return cx + rx * std::cos(angle); }
+  double Y(double angle) const { return cy - ry * std::sin(angle); }
+  // The angle of the point where the ray from the centre through (x, y) meets the ellipse.
+  double AngleTowards(double x, double y) const {
+    double dx = rx > 0 ? (x - cx) / rx : x - cx, dy = ry > 0 ? (cy - y) / ry : cy - y;
+    return dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
+  }
+};
+
+// Appends the Bezier curves of the box's ellipse from `start` over `sweep` radians (positive
+// counter-clockwise), at most a quarter turn each, from the figure's current point, which must be
+// the arc's start.
+void AddArc(const ShapeBox& box, double start, double sweep, Figures* figures) {
+  const EllipseOf e(box);
   const Transform& t = box.toDevice;
+  int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-9)));
+  double step = sweep / pieces;
+  // The control distance that puts a piece's midpoint on the ellipse.
+  double k = 4.0 / 3.0 * std::tan(step / 4);
+  for (int at = 0; at < pieces; ++at) {
+    double a = start + step * at, b = a + step;
+    figures->BezierTo(Fix(t, e.X(a) - k * e.rx * std::sin(a), e.Y(a) - k * e.ry * std::cos(a)),
+                      Fix(t, e.X(b) + k * e.rx * std::sin(b), e.Y(b) + k * e.ry * std::cos(b)),
+                      Fix(t, e.X(b), e.Y(b)));
+  }
+}
+
+// Arcs run as the page shows them, so a box in logical units whose transform to the device
+// mirrors turns the other way: -1 for such a box, 1 otherwise.
+double MirrorOf(const ShapeBox& box) {
+  const Transform& t = box.toDevice;
+  return t.m11 * t.m22 - t.m12 * t.m21 < 0 ? -1 : 1;
+}
+
+// The DC's arc direction as the sign of a sweep in the box's coordinates.
+double DirectionOf(const DeviceContext& dc, const ShapeBox& box) {
+  return (dc.state.arcDirection == AD_CLOCKWISE ? -1 : 1) * MirrorOf(box);
+}
+
+Figures EllipseFigures(const DeviceContext& dc, const ShapeBox& box) {
+  const EllipseOf e(box);
   Figures figures;
-  // Counter-clockwise on the page from the rightmost point, as the platform starts it.
-  figures.MoveTo(Fix(t, cx + rx, cy));
-  figures.BezierTo(Fix(t, cx + rx, cy - ky), Fix(t, cx + kx, cy - ry), Fix(t, cx, cy - ry));
-  figures.BezierTo(Fix(t, cx - kx, cy - ry), Fix(t, cx - rx, cy - ky), Fix(t, cx - rx, cy));
-  figures.BezierTo(Fix(t, cx - rx, cy + ky), Fix(t, cx - kx, cy + ry), Fix(t, cx, cy + ry));
-  figures.BezierTo(Fix(t, cx + kx, cy + ry), Fix(t, cx + rx, cy + ky), Fix(t, cx + rx, cy));
+  // From the rightmost point, as the platform starts it.
+  figures.MoveTo(Fix(box.toDevice, e.X(0), e.Y(0)));
+  AddArc(box, 0, 2 * kPi * DirectionOf(dc, box), &figures);
+  figures.Close();
+  return figures;
+}
+
+// An arc of the box's ellipse between the rays from its centre through two logical points, in
+// the DC's arc direction; the same ray twice makes the whole ellipse.
+struct ArcSpan {
+  double start, sweep;
+};
+
+ArcSpan SpanOf(const DeviceContext& dc, const ShapeBox& box, POINT from, POINT to) {
+  // The points in the box's coordinates: device units in GM_COMPATIBLE, logical in GM_ADVANCED.
+  Transform toBox;
+  if (dc.state.graphicsMode == GM_COMPATIBLE) toBox = LogicalToDevice(dc.state);
+  double fx, fy, tx, ty;
+  toBox.Apply(from.x, from.y, &fx, &fy);
+  toBox.Apply(to.x, to.y, &tx, &ty);
+  const EllipseOf e(box);
+  double start = e.AngleTowards(fx, fy), end = e.AngleTowards(tx, ty);
+  double direction = DirectionOf(dc, box);
+  double sweep = std::fmod((end - start) * direction + 4 * kPi, 2 * kPi);
+  if (sweep < 1e-9) sweep = 2 * kPi;
+  return ArcSpan{start, sweep * direction};
+}
+
+// The arc alone, from its start; `leadFrom` (device) adds a line from there to the start.
+Figures ArcFigures(const ShapeBox& box, const ArcSpan& span, const POINTFIX* leadFrom = nullptr) {
+  const EllipseOf e(box);
+  Figures figures;
+  POINTFIX start = Fix(box.toDevice, e.X(span.start), e.Y(span.start));
+  if (leadFrom) {
+    figures.MoveTo(*leadFrom);
+    figures.LineTo(start);
+  } else {
+    figures.MoveTo(start);
+  }
+  AddArc(box, span.start, span.sweep, &figures);
+  return figures;
+}
+
+// The logical point where an arc ends, for the current position.
+POINT ArcEnd(const DeviceContext& dc, const ShapeBox& box, const ArcSpan& span) {
+  const EllipseOf e(box);
+  double end = span.start + span.sweep, x, y;
+  Transform toLogical;
+  if (!LogicalToDevice(dc.state).Invert(&toLogical)) return dc.state.currentPosition;
+  box.toDevice.Apply(e.X(end), e.Y(end), &x, &y);
+  toLogical.Apply(x, y, &x, &y);
+  return POINT{RoundToPixel(x), RoundToPixel(y)};
+}
+
+// A line from the current position to the arc's start, then the arc; the current position
+// moves to the arc's end.
+BOOL EmitArcFromCurrentPosition(DeviceContext& dc, const ShapeBox& box, const ArcSpan& span) {
+  POINTFIX current = ToDeviceFix(dc.state, dc.state.currentPosition);
+  Figures figures = ArcFigures(box, span, &current);
+  dc.state.currentPosition = ArcEnd(dc, box, span);
+  return Emit(dc, figures, Paint::Stroke);
+}
+
+// A rectangle with corners rounded by quarter arcs of an ellipse `width` by `height` (logical
+// units, at most the box's size), from the top-right corner's lower end round in the DC's arc
+// direction.
+Figures RoundRectFigures(const DeviceContext& dc, const ShapeBox& box, int width, int height) {
+  double scaleX = 1, scaleY = 1;
+  if (dc.state.graphicsMode == GM_COMPATIBLE) {
+    Transform t = LogicalToDevice(dc.state);
+    scaleX = std::hypot(t.m11, t.m12);
+    scaleY = std::hypot(t.m21, t.m22);
+  }
+  double rx = std::min(std::fabs(width) * scaleX, box.right - box.left) / 2;
+  double ry = std::min(std::fabs(height) * scaleY, box.bottom - box.top) / 2;
+  // Each corner's ellipse box, counter-clockwise from the top right, and the quarter it draws.
+  const ShapeBox corners[4] = {
+      {box.toDevice, box.right - 2 * rx, box.top, box.right, box.top + 2 * ry},
+      {box.toDevice, box.left, box.top, box.left + 2 * rx, box.top + 2 * ry},
+      {box.toDevice, box.left, box.bottom - 2 * ry, box.left + 2 * rx, box.bottom},
+      {box.toDevice, box.right - 2 * rx, box.bottom - 2 * ry, box.right, box.bottom},
+  };
+  double direction = DirectionOf(dc, box);
+  int order[4] = {0, 1, 2, 3};
+  if (direction < 0) std::swap(order[1], order[3]);
+  Figures figures;
+  for (int at = 0; at < 4; ++at) {
+    int corner = order[at];
+    // Counter-clockwise the corner runs from angle corner*90 degrees, clockwise it ends there.
+    double start = direction > 0 ? corner * kPi / 2 : (corner + 1) * kPi / 2;
+    const EllipseOf e(corners[corner]);
+    POINTFIX from = Fix(box.toDevice, e.X(start), e.Y(start));
+    if (at == 0)
+      figures.MoveTo(from);
+    else if (from.x != figures.points.back().x || from.y != figures.points.back().y)
+      figures.LineTo(from);
+    if (rx > 0 && ry > 0) AddArc(corners[corner], start, direction * kPi / 2, &figures);
+  }
   figures.Close();
   return figures;
 }
@@ -103,6 +238,13 @@ Figures CoveredByOutline(Figures outline) {
     point.y += kHalfPixel;
   }
   return outline;
+}
+
+// A closed curved shape drawn with its fill meeting its outline, or added to the open path.
+BOOL EmitCurvedShape(DeviceContext& dc, const Figures& outline) {
+  if (dc.state.path.state == PathRecord::State::Open) return Emit(dc, outline, Paint::StrokeAndFill);
+  Figures covered = CoveredByOutline(outline);
+  return FillFigures(dc, covered) && StrokeFigures(dc, PenIsCosmetic(dc) ? outline : covered);
 }
 
 Figures RectangleFigures(const ShapeBox& box) {
@@ -241,11 +383,70 @@ extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
 }
 
 extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
-  return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
-    Figures outline = EllipseFigures(BoxOf(dc, left, top, right, bottom));
-    if (dc.state.path.state == PathRecord::State::Open)
-      return Emit(dc, outline, Paint::StrokeAndFill);
-    Figures covered = CoveredByOutline(outline);
-    return FillFigures(dc, covered) && StrokeFigures(dc, PenIsCosmetic(dc) ? outline : covered);
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    return EmitCurvedShape(dc, EllipseFigures(dc, BoxOf(dc, left, top, right, bottom)));
+  });
+}
+
+extern "C" BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width,
+                                 int height) {
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    return EmitCurvedShape(dc, RoundRectFigures(dc, BoxOf(dc, left, top, right, bottom), width, height));
+  });
+}
+
+extern "C" BOOL WINAPI Arc(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
+                           int xr2, int yr2) {
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    ShapeBox box = BoxOf(dc, left, top, right, bottom);
+    return Emit(dc, ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2})), Paint::Stroke);
+  });
+}
+
+extern "C" BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
+                             int xr2, int yr2) {
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    ShapeBox box = BoxOf(dc, left, top, right, bottom);
+    return EmitArcFromCurrentPosition(dc, box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
+  });
+}
+
+// The arc closed by the straight line between its ends.
+extern "C" BOOL WINAPI Chord(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
+                             int xr2, int yr2) {
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    ShapeBox box = BoxOf(dc, left, top, right, bottom);
+    Figures figures = ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
+    figures.Close();
+    return EmitCurvedShape(dc, figures);
+  });
+}
+
+// The arc closed by lines to and from the ellipse's centre.
+extern "C" BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
+                           int xr2, int yr2) {
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    ShapeBox box = BoxOf(dc, left, top, right, bottom);
+    Figures figures = ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
+    const EllipseOf e(box);
+    figures.LineTo(Fix(box.toDevice, e.cx, e.cy));
+    figures.Close();
+    return EmitCurvedShape(dc, figures);
+  });
+}
+
+// A line from the current position to the start of an arc of the circle round (x, y), from
+// `startAngle` over `sweepAngle` degrees (counter-clockwise when positive, whatever the arc
+// direction; more than a turn goes round again); the current position moves to its end.
+extern "C" BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT startAngle, FLOAT sweepAngle) {
+  if (r > 0x7FFFFFFF || !std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return Refuse();
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    double radius = r;
+    ShapeBox box{LogicalToDevice(dc.state), x - radius, y - radius, x + radius, y + radius};
+    double mirror = MirrorOf(box), sweep = sweepAngle * kPi / 180;
+    // Going round again draws the same circle: one turn and the rest reach the same end.
+    if (std::fabs(sweep) > 2 * kPi) sweep = std::copysign(2 * kPi + std::fmod(std::fabs(sweep), 2 * kPi), sweep);
+    return EmitArcFromCurrentPosition(dc, box,
+                                      ArcSpan{startAngle * kPi / 180 * mirror, sweep * mirror});
   });
 }

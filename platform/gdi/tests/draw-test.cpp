@@ -193,6 +193,47 @@ TEST_F(Canvas, EllipseFillMeetsItsOutline) {
   DeleteObject(red);
 }
 
+// The wedge between the rays through (10, 5) and (5, 0) of the circle in 0..10: the top-right
+// quarter counter-clockwise, the other three quarters clockwise.
+TEST_F(Canvas, PieFillsTheWedgeOnItsArcDirectionsSide) {
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  const struct {
+    int direction;
+    char topLeft, topRight, bottomLeft, bottomRight;
+  } cases[] = {
+      {AD_COUNTERCLOCKWISE, '.', '#', '.', '.'},
+      {AD_CLOCKWISE, '#', '.', '#', '#'},
+  };
+  for (const auto& c : cases) {
+    for (int at = 0; at < kWidth * kHeight; ++at) bits[at] = 0xFFFFFF;
+    SetArcDirection(dc, c.direction);
+    EXPECT_TRUE(Pie(dc, 0, 0, 10, 10, 10, 5, 5, 0));
+    std::string picture = Picture();
+    EXPECT_EQ(picture[2 * 17 + 2], c.topLeft) << picture;
+    EXPECT_EQ(picture[2 * 17 + 7], c.topRight) << picture;
+    EXPECT_EQ(picture[7 * 17 + 2], c.bottomLeft) << picture;
+    EXPECT_EQ(picture[7 * 17 + 7], c.bottomRight) << picture;
+  }
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+// A wide pen inside the frame keeps the whole outline within the box.
+TEST_F(Canvas, InsideFrameChordStaysInItsBox) {
+  HPEN wide = CreatePen(PS_INSIDEFRAME, 3, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(dc, wide);
+  EXPECT_TRUE(Chord(dc, 2, 1, 12, 9, 12, 5, 2, 5));  // the upper half
+  std::string picture = Picture();
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (x < 2 || x >= 12 || y < 1 || y >= 9) {
+        EXPECT_EQ(picture[y * 17 + x], '.') << picture;
+      }
+  EXPECT_EQ(picture[2 * 17 + 7], '#') << picture;
+  EXPECT_EQ(picture[8 * 17 + 7], '.') << picture;  // below the chord's straight edge
+  SelectObject(dc, old);
+  DeleteObject(wide);
+}
+
 TEST_F(Canvas, LinesLeaveOutTheirLastPixel) {
   MoveToEx(dc, 1, 1, nullptr);
   EXPECT_TRUE(LineTo(dc, 5, 1));

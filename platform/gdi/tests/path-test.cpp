@@ -1,5 +1,6 @@
 // Paths as GDI records them: figures of lines and curves in device units read back in logical
-// ones, Rectangle's edges in each graphics mode, Ellipse's curves, moves and closed figures, and
+// ones, Rectangle's edges in each graphics mode, the curves of Ellipse, RoundRect and the arcs in
+// each arc direction, moves and closed figures, and
 // the path calls' order.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -65,6 +66,139 @@ TEST_F(Paths, EllipsesAreFourCurvesFromTheRightmostPoint) {
   EndPath(dc);
   EXPECT_EQ(Read(),
             "M8,2 B8,1 B6,0 B4,0 B2,0 B0,1 B0,2 B0,3 B2,4 B4,4 B6,4 B8,3 B8,2c ");
+}
+
+// The box 0..9 is the device box 0..8: centre (4, 4), radius 4; the rays through (9, 4) and
+// (4, 0) cut it at its rightmost and topmost points.
+TEST_F(Paths, ArcsChordsAndPiesFollowTheArcDirection) {
+  struct Case {
+    const char* name;
+    int direction;
+    BOOL (*call)(HDC, int, int, int, int, int, int, int, int);
+    const char* path;
+  } cases[] = {
+      {"arc", AD_COUNTERCLOCKWISE, Arc, "M8,4 B8,2 B6,0 B4,0 "},
+      {"chord", AD_COUNTERCLOCKWISE, Chord, "M8,4 B8,2 B6,0 B4,0c "},
+      {"pie", AD_COUNTERCLOCKWISE, Pie, "M8,4 B8,2 B6,0 B4,0 L4,4c "},
+      {"clockwise arc", AD_CLOCKWISE, Arc,
+       "M8,4 B8,6 B6,8 B4,8 B2,8 B0,6 B0,4 B0,2 B2,0 B4,0 "},
+  };
+  for (const Case& c : cases) {
+    SetArcDirection(dc, c.direction);
+    BeginPath(dc);
+    EXPECT_TRUE(c.call(dc, 0, 0, 9, 9, 9, 4, 4, 0)) << c.name;
+    EndPath(dc);
+    EXPECT_EQ(Read(), c.path) << c.name;
+  }
+}
+
+TEST_F(Paths, AnArcBetweenOneRayTwiceIsTheWholeEllipse) {
+  BeginPath(dc);
+  Arc(dc, 0, 0, 9, 9, 20, 4, 9, 4);
+  EndPath(dc);
+  std::string arc = Read();
+  BeginPath(dc);
+  Ellipse(dc, 0, 0, 9, 9);
+  EndPath(dc);
+  std::string ellipse = Read();
+  EXPECT_EQ(arc + "c", ellipse.substr(0, ellipse.size() - 2) + " c") << arc;
+}
+
+TEST_F(Paths, EllipsesTurnWithTheArcDirection) {
+  SetArcDirection(dc, AD_CLOCKWISE);
+  BeginPath(dc);
+  Ellipse(dc, 0, 0, 9, 9);
+  EndPath(dc);
+  EXPECT_EQ(Read(), "M8,4 B8,6 B6,8 B4,8 B2,8 B0,6 B0,4 B0,2 B2,0 B4,0 B6,0 B8,2 B8,4c ");
+}
+
+// ArcTo and AngleArc draw a line from the current position to the arc and move it to the end.
+TEST_F(Paths, ArcToAndAngleArcContinueFromTheCurrentPosition) {
+  BeginPath(dc);
+  MoveToEx(dc, 0, 0, nullptr);
+  EXPECT_TRUE(ArcTo(dc, 0, 0, 9, 9, 9, 4, 4, 0));
+  EndPath(dc);
+  EXPECT_EQ(Read(), "M0,0 L8,4 B8,2 B6,0 B4,0 ");
+  POINT position;
+  GetCurrentPositionEx(dc, &position);
+  EXPECT_EQ(position.x, 4);
+  EXPECT_EQ(position.y, 0);
+
+  // AngleArc's centre and radius are logical, its angles counter-clockwise whatever the
+  // arc direction.
+  SetArcDirection(dc, AD_CLOCKWISE);
+  BeginPath(dc);
+  MoveToEx(dc, 0, 8, nullptr);
+  EXPECT_TRUE(AngleArc(dc, 4, 4, 4, 0, 90));
+  EndPath(dc);
+  EXPECT_EQ(Read(), "M0,8 L8,4 B8,2 B6,0 B4,0 ");
+  GetCurrentPositionEx(dc, &position);
+  EXPECT_EQ(position.x, 4);
+  EXPECT_EQ(position.y, 0);
+
+  // A sweep of many turns ends where its remainder does, without a curve for every turn.
+  BeginPath(dc);
+  MoveToEx(dc, 8, 4, nullptr);
+  EXPECT_TRUE(AngleArc(dc, 4, 4, 4, 0, 3600090.0f));
+  EndPath(dc);
+  EXPECT_EQ(GetPath(dc, nullptr, nullptr, 0), 2 + 5 * 3);  // the move, the line, five curves
+  GetCurrentPositionEx(dc, &position);
+  EXPECT_EQ(position.x, 4);
+  EXPECT_EQ(position.y, 0);
+}
+
+TEST_F(Paths, ArcDirectionsRunAsThePageShowsThemUnderAMirroringTransform) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1, 1, nullptr);
+  SetViewportExtEx(dc, 1, -1, nullptr);  // y upwards
+  SetViewportOrgEx(dc, 0, 8, nullptr);
+  BeginPath(dc);
+  Arc(dc, 0, 0, 8, 8, 8, 4, 4, 8);  // from the rightmost point to the one on the page's top
+  EndPath(dc);
+  EXPECT_EQ(Read(), "M8,4 B8,6 B6,8 B4,8 ");
+}
+
+TEST_F(Paths, RoundRectCornersFromNoneToTheWholeEllipse) {
+  BeginPath(dc);
+  RoundRect(dc, 0, 0, 9, 9, 0, 0);
+  EndPath(dc);
+  EXPECT_EQ(Read(), "M8,0 L0,0 L0,8 L8,8c ");
+  BeginPath(dc);
+  RoundRect(dc, 0, 0, 9, 9, 4, 4);
+  EndPath(dc);
+  EXPECT_EQ(Read(),
+            "M8,2 B8,1 B7,0 B6,0 L2,0 B1,0 B0,1 B0,2 L0,6 B0,7 B1,8 B2,8 L6,8 B7,8 B8,7 B8,6c ");
+  // A corner ellipse larger than the box is the box's ellipse.
+  BeginPath(dc);
+  RoundRect(dc, 0, 0, 9, 9, 100, 100);
+  EndPath(dc);
+  std::string rounded = Read();
+  BeginPath(dc);
+  Ellipse(dc, 0, 0, 9, 9);
+  EndPath(dc);
+  EXPECT_EQ(rounded, Read());
+}
+
+TEST_F(Paths, ShapesRefuseANullDC) {
+  const struct {
+    const char* name;
+    BOOL result;
+  } cases[] = {
+      {"Arc", Arc(nullptr, 0, 0, 9, 9, 9, 4, 4, 0)},
+      {"ArcTo", ArcTo(nullptr, 0, 0, 9, 9, 9, 4, 4, 0)},
+      {"Chord", Chord(nullptr, 0, 0, 9, 9, 9, 4, 4, 0)},
+      {"Pie", Pie(nullptr, 0, 0, 9, 9, 9, 4, 4, 0)},
+      {"RoundRect", RoundRect(nullptr, 0, 0, 9, 9, 2, 2)},
+      {"AngleArc", AngleArc(nullptr, 4, 4, 4, 0, 90)},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(c.result) << c.name;
+  SetLastError(0);
+  EXPECT_FALSE(Pie(nullptr, 0, 0, 9, 9, 9, 4, 4, 0));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  // A radius beyond LONG's range.
+  EXPECT_FALSE(AngleArc(dc, 4, 4, 0x80000000u, 0, 90));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(Paths, PathsAreInDeviceUnitsAndReadBackInLogicalOnes) {
