@@ -179,6 +179,10 @@ struct TextState {
 // What a DC keeps of its fonts: its device's faces and the selected font's realisation.
 struct DcFonts;
 
+// A recording DC's metafile, and a playback in progress on a DC (metafile-private.h).
+class MetafileRecorder;
+struct MetafilePlayback;
+
 // A world or page transform in double precision: x' = x*m11 + y*m21 + dx, y' = x*m12 + y*m22 + dy.
 struct Transform {
   double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
@@ -250,7 +254,9 @@ struct DcState {
 class DeviceContext final : public GdiObject {
  public:
   static constexpr DWORD kObjectType = OBJ_DC;
-  static bool OfType(DWORD type) { return type == OBJ_DC || type == OBJ_MEMDC; }
+  static bool OfType(DWORD type) {
+    return type == OBJ_DC || type == OBJ_MEMDC || type == OBJ_ENHMETADC;
+  }
   explicit DeviceContext(DWORD type = OBJ_DC);
   // Disables the device, closes the printer and lets the interface DLL go.
   ~DeviceContext() override;
@@ -276,6 +282,9 @@ class DeviceContext final : public GdiObject {
   // A memory DC's device: the capabilities of the DC it is compatible with.
   GDIINFO memoryCapabilities{};
   std::shared_ptr<DcFonts> fonts;  // made at the first font use
+  // A recording DC's metafile (OBJ_ENHMETADC); the playback of a metafile on this DC, if any.
+  std::shared_ptr<MetafileRecorder> recorder;
+  MetafilePlayback* playback = nullptr;
 
   bool IsMemory() const { return ObjectType() == OBJ_MEMDC; }
   // The capabilities of the device the DC draws for.

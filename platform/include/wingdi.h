@@ -1482,6 +1482,782 @@ WINGDIAPI DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGL
 #endif
 #endif  // RC_INVOKED
 
+// Regions as data: a header and its rectangles (GetRegionData, ExtCreateRegion).
+#define RDH_RECTANGLES 1
+
+#ifndef RC_INVOKED
+typedef struct _RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+} RGNDATAHEADER, *PRGNDATAHEADER;
+
+typedef struct _RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+} RGNDATA, *PRGNDATA, *NPRGNDATA, *LPRGNDATA;
+
+typedef struct tagPALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+} PALETTEENTRY, *PPALETTEENTRY, *LPPALETTEENTRY;
+
+typedef struct tagLOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+} LOGPALETTE, *PLOGPALETTE, *NPLOGPALETTE, *LPLOGPALETTE;
+#endif  // RC_INVOKED
+
+// Enhanced metafiles: record types.
+#define EMR_HEADER 1
+#define EMR_POLYBEZIER 2
+#define EMR_POLYGON 3
+#define EMR_POLYLINE 4
+#define EMR_POLYBEZIERTO 5
+#define EMR_POLYLINETO 6
+#define EMR_POLYPOLYLINE 7
+#define EMR_POLYPOLYGON 8
+#define EMR_SETWINDOWEXTEX 9
+#define EMR_SETWINDOWORGEX 10
+#define EMR_SETVIEWPORTEXTEX 11
+#define EMR_SETVIEWPORTORGEX 12
+#define EMR_SETBRUSHORGEX 13
+#define EMR_EOF 14
+#define EMR_SETPIXELV 15
+#define EMR_SETMAPPERFLAGS 16
+#define EMR_SETMAPMODE 17
+#define EMR_SETBKMODE 18
+#define EMR_SETPOLYFILLMODE 19
+#define EMR_SETROP2 20
+#define EMR_SETSTRETCHBLTMODE 21
+#define EMR_SETTEXTALIGN 22
+#define EMR_SETCOLORADJUSTMENT 23
+#define EMR_SETTEXTCOLOR 24
+#define EMR_SETBKCOLOR 25
+#define EMR_OFFSETCLIPRGN 26
+#define EMR_MOVETOEX 27
+#define EMR_SETMETARGN 28
+#define EMR_EXCLUDECLIPRECT 29
+#define EMR_INTERSECTCLIPRECT 30
+#define EMR_SCALEVIEWPORTEXTEX 31
+#define EMR_SCALEWINDOWEXTEX 32
+#define EMR_SAVEDC 33
+#define EMR_RESTOREDC 34
+#define EMR_SETWORLDTRANSFORM 35
+#define EMR_MODIFYWORLDTRANSFORM 36
+#define EMR_SELECTOBJECT 37
+#define EMR_CREATEPEN 38
+#define EMR_CREATEBRUSHINDIRECT 39
+#define EMR_DELETEOBJECT 40
+#define EMR_ANGLEARC 41
+#define EMR_ELLIPSE 42
+#define EMR_RECTANGLE 43
+#define EMR_ROUNDRECT 44
+#define EMR_ARC 45
+#define EMR_CHORD 46
+#define EMR_PIE 47
+#define EMR_SELECTPALETTE 48
+#define EMR_CREATEPALETTE 49
+#define EMR_SETPALETTEENTRIES 50
+#define EMR_RESIZEPALETTE 51
+#define EMR_REALIZEPALETTE 52
+#define EMR_EXTFLOODFILL 53
+#define EMR_LINETO 54
+#define EMR_ARCTO 55
+#define EMR_POLYDRAW 56
+#define EMR_SETARCDIRECTION 57
+#define EMR_SETMITERLIMIT 58
+#define EMR_BEGINPATH 59
+#define EMR_ENDPATH 60
+#define EMR_CLOSEFIGURE 61
+#define EMR_FILLPATH 62
+#define EMR_STROKEANDFILLPATH 63
+#define EMR_STROKEPATH 64
+#define EMR_FLATTENPATH 65
+#define EMR_WIDENPATH 66
+#define EMR_SELECTCLIPPATH 67
+#define EMR_ABORTPATH 68
+#define EMR_GDICOMMENT 70
+#define EMR_FILLRGN 71
+#define EMR_FRAMERGN 72
+#define EMR_INVERTRGN 73
+#define EMR_PAINTRGN 74
+#define EMR_EXTSELECTCLIPRGN 75
+#define EMR_BITBLT 76
+#define EMR_STRETCHBLT 77
+#define EMR_MASKBLT 78
+#define EMR_PLGBLT 79
+#define EMR_SETDIBITSTODEVICE 80
+#define EMR_STRETCHDIBITS 81
+#define EMR_EXTCREATEFONTINDIRECTW 82
+#define EMR_EXTTEXTOUTA 83
+#define EMR_EXTTEXTOUTW 84
+#define EMR_POLYBEZIER16 85
+#define EMR_POLYGON16 86
+#define EMR_POLYLINE16 87
+#define EMR_POLYBEZIERTO16 88
+#define EMR_POLYLINETO16 89
+#define EMR_POLYPOLYLINE16 90
+#define EMR_POLYPOLYGON16 91
+#define EMR_POLYDRAW16 92
+#define EMR_CREATEMONOBRUSH 93
+#define EMR_CREATEDIBPATTERNBRUSHPT 94
+#define EMR_EXTCREATEPEN 95
+#define EMR_POLYTEXTOUTA 96
+#define EMR_POLYTEXTOUTW 97
+#define EMR_SETICMMODE 98
+#define EMR_CREATECOLORSPACE 99
+#define EMR_SETCOLORSPACE 100
+#define EMR_DELETECOLORSPACE 101
+#define EMR_GLSRECORD 102
+#define EMR_GLSBOUNDEDRECORD 103
+#define EMR_PIXELFORMAT 104
+#define EMR_DRAWESCAPE 105
+#define EMR_EXTESCAPE 106
+#define EMR_SMALLTEXTOUT 108
+#define EMR_FORCEUFIMAPPING 109
+#define EMR_NAMEDESCAPE 110
+#define EMR_COLORCORRECTPALETTE 111
+#define EMR_SETICMPROFILEA 112
+#define EMR_SETICMPROFILEW 113
+#define EMR_ALPHABLEND 114
+#define EMR_SETLAYOUT 115
+#define EMR_TRANSPARENTBLT 116
+#define EMR_GRADIENTFILL 118
+#define EMR_SETLINKEDUFIS 119
+#define EMR_SETTEXTJUSTIFICATION 120
+#define EMR_COLORMATCHTOTARGETW 121
+#define EMR_CREATECOLORSPACEW 122
+#define EMR_MIN 1
+#define EMR_MAX 122
+
+// The header's signature (" EMF") and version.
+#define ENHMETA_SIGNATURE 0x464D4520
+#define ENHMETA_STOCK_OBJECT 0x80000000
+
+// GDI comments: the public comment identifier ("GDIC") and its kinds.
+#define GDICOMMENT_IDENTIFIER 0x43494447
+#define GDICOMMENT_WINDOWS_METAFILE 0x80000001
+#define GDICOMMENT_BEGINGROUP 0x00000002
+#define GDICOMMENT_ENDGROUP 0x00000003
+#define GDICOMMENT_MULTIFORMATS 0x40000004
+#define GDICOMMENT_UNICODE_STRING 0x00000040
+#define GDICOMMENT_UNICODE_END 0x00000080
+
+#ifndef RC_INVOKED
+// Every record starts with its type and its size in bytes (a multiple of 4).
+typedef struct tagEMR {
+  DWORD iType;
+  DWORD nSize;
+} EMR, *PEMR;
+
+typedef struct tagENHMETARECORD {
+  DWORD iType;
+  DWORD nSize;
+  DWORD dParm[1];
+} ENHMETARECORD, *PENHMETARECORD, *LPENHMETARECORD;
+
+// The first record: bounds in device pixels (inclusive), frame in 0.01 mm (inclusive), the
+// whole file's size and record count, the handle table's size, the description (offset from
+// the record's start), the reference device's size in pixels, millimetres and micrometres.
+typedef struct tagENHMETAHEADER {
+  DWORD iType;
+  DWORD nSize;
+  RECTL rclBounds;
+  RECTL rclFrame;
+  DWORD dSignature;
+  DWORD nVersion;
+  DWORD nBytes;
+  DWORD nRecords;
+  WORD nHandles;
+  WORD sReserved;
+  DWORD nDescription;
+  DWORD offDescription;
+  DWORD nPalEntries;
+  SIZEL szlDevice;
+  SIZEL szlMillimeters;
+  DWORD cbPixelFormat;
+  DWORD offPixelFormat;
+  DWORD bOpenGL;
+  SIZEL szlMicrometers;
+} ENHMETAHEADER, *PENHMETAHEADER, *LPENHMETAHEADER;
+
+// The objects a metafile's records create, by their index; 0 is the metafile itself.
+typedef struct tagHANDLETABLE {
+  HGDIOBJ objectHandle[1];
+} HANDLETABLE, *PHANDLETABLE, *LPHANDLETABLE;
+
+// A metafile's brushes and pens with 32-bit fields whatever the platform's word size.
+typedef struct tagLOGBRUSH32 {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG lbHatch;
+} LOGBRUSH32, *PLOGBRUSH32, *LPLOGBRUSH32;
+
+typedef struct tagEXTLOGPEN32 {
+  DWORD elpPenStyle;
+  DWORD elpWidth;
+  UINT elpBrushStyle;
+  COLORREF elpColor;
+  ULONG elpHatch;
+  DWORD elpNumEntries;
+  DWORD elpStyleEntry[1];
+} EXTLOGPEN32, *PEXTLOGPEN32, *LPEXTLOGPEN32;
+
+#define ELF_VENDOR_SIZE 4
+
+typedef struct tagEXTLOGFONTW {
+  LOGFONTW elfLogFont;
+  WCHAR elfFullName[LF_FULLFACESIZE];
+  WCHAR elfStyle[LF_FACESIZE];
+  DWORD elfVersion;
+  DWORD elfStyleSize;
+  DWORD elfMatch;
+  DWORD elfReserved;
+  BYTE elfVendorId[ELF_VENDOR_SIZE];
+  DWORD elfCulture;
+  PANOSE elfPanose;
+} EXTLOGFONTW, *PEXTLOGFONTW, *NPEXTLOGFONTW, *LPEXTLOGFONTW;
+
+// Records of one point set: POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO.
+typedef struct tagEMRPOLYLINE {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD cptl;
+  POINTL aptl[1];
+} EMRPOLYLINE, *PEMRPOLYLINE, EMRPOLYBEZIER, *PEMRPOLYBEZIER, EMRPOLYGON, *PEMRPOLYGON,
+    EMRPOLYBEZIERTO, *PEMRPOLYBEZIERTO, EMRPOLYLINETO, *PEMRPOLYLINETO;
+
+typedef struct tagEMRPOLYLINE16 {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD cpts;
+  POINTS apts[1];
+} EMRPOLYLINE16, *PEMRPOLYLINE16, EMRPOLYBEZIER16, *PEMRPOLYBEZIER16, EMRPOLYGON16,
+    *PEMRPOLYGON16, EMRPOLYBEZIERTO16, *PEMRPOLYBEZIERTO16, EMRPOLYLINETO16, *PEMRPOLYLINETO16;
+
+// POLYPOLYLINE and POLYPOLYGON: nPolys counts, then cptl points.
+typedef struct tagEMRPOLYPOLYLINE {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD nPolys;
+  DWORD cptl;
+  DWORD aPolyCounts[1];
+  POINTL aptl[1];
+} EMRPOLYPOLYLINE, *PEMRPOLYPOLYLINE, EMRPOLYPOLYGON, *PEMRPOLYPOLYGON;
+
+typedef struct tagEMRPOLYPOLYLINE16 {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD nPolys;
+  DWORD cpts;
+  DWORD aPolyCounts[1];
+  POINTS apts[1];
+} EMRPOLYPOLYLINE16, *PEMRPOLYPOLYLINE16, EMRPOLYPOLYGON16, *PEMRPOLYPOLYGON16;
+
+// POLYDRAW: cptl points, then their cptl PT_* types.
+typedef struct tagEMRPOLYDRAW {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD cptl;
+  POINTL aptl[1];
+  BYTE abTypes[1];
+} EMRPOLYDRAW, *PEMRPOLYDRAW;
+
+typedef struct tagEMRPOLYDRAW16 {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD cpts;
+  POINTS apts[1];
+  BYTE abTypes[1];
+} EMRPOLYDRAW16, *PEMRPOLYDRAW16;
+
+typedef struct tagEMRSETWINDOWEXTEX {
+  EMR emr;
+  SIZEL szlExtent;
+} EMRSETWINDOWEXTEX, *PEMRSETWINDOWEXTEX, EMRSETVIEWPORTEXTEX, *PEMRSETVIEWPORTEXTEX;
+
+typedef struct tagEMRSETWINDOWORGEX {
+  EMR emr;
+  POINTL ptlOrigin;
+} EMRSETWINDOWORGEX, *PEMRSETWINDOWORGEX, EMRSETVIEWPORTORGEX, *PEMRSETVIEWPORTORGEX,
+    EMRSETBRUSHORGEX, *PEMRSETBRUSHORGEX;
+
+// The last record: the metafile's palette entries (none here) and this record's size again.
+typedef struct tagEMREOF {
+  EMR emr;
+  DWORD nPalEntries;
+  DWORD offPalEntries;
+  DWORD nSizeLast;
+} EMREOF, *PEMREOF;
+
+typedef struct tagEMRSETPIXELV {
+  EMR emr;
+  POINTL ptlPixel;
+  COLORREF crColor;
+} EMRSETPIXELV, *PEMRSETPIXELV;
+
+typedef struct tagEMRSETMAPPERFLAGS {
+  EMR emr;
+  DWORD dwFlags;
+} EMRSETMAPPERFLAGS, *PEMRSETMAPPERFLAGS;
+
+// Records of one mode value.
+typedef struct tagEMRSELECTCLIPPATH {
+  EMR emr;
+  DWORD iMode;
+} EMRSELECTCLIPPATH, *PEMRSELECTCLIPPATH, EMRSETBKMODE, *PEMRSETBKMODE, EMRSETMAPMODE,
+    *PEMRSETMAPMODE, EMRSETLAYOUT, *PEMRSETLAYOUT, EMRSETPOLYFILLMODE, *PEMRSETPOLYFILLMODE,
+    EMRSETROP2, *PEMRSETROP2, EMRSETSTRETCHBLTMODE, *PEMRSETSTRETCHBLTMODE, EMRSETICMMODE,
+    *PEMRSETICMMODE, EMRSETTEXTALIGN, *PEMRSETTEXTALIGN;
+
+typedef struct tagEMRSETCOLORADJUSTMENT {
+  EMR emr;
+  COLORADJUSTMENT ColorAdjustment;
+} EMRSETCOLORADJUSTMENT, *PEMRSETCOLORADJUSTMENT;
+
+typedef struct tagEMRSETTEXTCOLOR {
+  EMR emr;
+  COLORREF crColor;
+} EMRSETBKCOLOR, *PEMRSETBKCOLOR, EMRSETTEXTCOLOR, *PEMRSETTEXTCOLOR;
+
+typedef struct tagEMROFFSETCLIPRGN {
+  EMR emr;
+  POINTL ptlOffset;
+} EMROFFSETCLIPRGN, *PEMROFFSETCLIPRGN;
+
+typedef struct tagEMRMOVETOEX {
+  EMR emr;
+  POINTL ptl;
+} EMRMOVETOEX, *PEMRMOVETOEX, EMRLINETO, *PEMRLINETO;
+
+// Records with nothing but their type and size.
+typedef struct tagEMRABORTPATH {
+  EMR emr;
+} EMRABORTPATH, *PEMRABORTPATH, EMRBEGINPATH, *PEMRBEGINPATH, EMRENDPATH, *PEMRENDPATH,
+    EMRCLOSEFIGURE, *PEMRCLOSEFIGURE, EMRFLATTENPATH, *PEMRFLATTENPATH, EMRWIDENPATH,
+    *PEMRWIDENPATH, EMRSETMETARGN, *PEMRSETMETARGN, EMRSAVEDC, *PEMRSAVEDC, EMRREALIZEPALETTE,
+    *PEMRREALIZEPALETTE;
+
+typedef struct tagEMREXCLUDECLIPRECT {
+  EMR emr;
+  RECTL rclClip;
+} EMREXCLUDECLIPRECT, *PEMREXCLUDECLIPRECT, EMRINTERSECTCLIPRECT, *PEMRINTERSECTCLIPRECT;
+
+typedef struct tagEMRSCALEVIEWPORTEXTEX {
+  EMR emr;
+  LONG xNum;
+  LONG xDenom;
+  LONG yNum;
+  LONG yDenom;
+} EMRSCALEVIEWPORTEXTEX, *PEMRSCALEVIEWPORTEXTEX, EMRSCALEWINDOWEXTEX, *PEMRSCALEWINDOWEXTEX;
+
+typedef struct tagEMRRESTOREDC {
+  EMR emr;
+  LONG iRelative;
+} EMRRESTOREDC, *PEMRRESTOREDC;
+
+typedef struct tagEMRSETWORLDTRANSFORM {
+  EMR emr;
+  XFORM xform;
+} EMRSETWORLDTRANSFORM, *PEMRSETWORLDTRANSFORM;
+
+typedef struct tagEMRMODIFYWORLDTRANSFORM {
+  EMR emr;
+  XFORM xform;
+  DWORD iMode;
+} EMRMODIFYWORLDTRANSFORM, *PEMRMODIFYWORLDTRANSFORM;
+
+// SELECTOBJECT and DELETEOBJECT: an index of the handle table, or ENHMETA_STOCK_OBJECT with a
+// stock object's number.
+typedef struct tagEMRSELECTOBJECT {
+  EMR emr;
+  DWORD ihObject;
+} EMRSELECTOBJECT, *PEMRSELECTOBJECT, EMRDELETEOBJECT, *PEMRDELETEOBJECT;
+
+typedef struct tagEMRCREATEPEN {
+  EMR emr;
+  DWORD ihPen;
+  LOGPEN lopn;
+} EMRCREATEPEN, *PEMRCREATEPEN;
+
+typedef struct tagEMRCREATEBRUSHINDIRECT {
+  EMR emr;
+  DWORD ihBrush;
+  LOGBRUSH32 lb;
+} EMRCREATEBRUSHINDIRECT, *PEMRCREATEBRUSHINDIRECT;
+
+typedef struct tagEMRANGLEARC {
+  EMR emr;
+  POINTL ptlCenter;
+  DWORD nRadius;
+  FLOAT eStartAngle;
+  FLOAT eSweepAngle;
+} EMRANGLEARC, *PEMRANGLEARC;
+
+typedef struct tagEMRELLIPSE {
+  EMR emr;
+  RECTL rclBox;
+} EMRELLIPSE, *PEMRELLIPSE, EMRRECTANGLE, *PEMRRECTANGLE;
+
+typedef struct tagEMRROUNDRECT {
+  EMR emr;
+  RECTL rclBox;
+  SIZEL szlCorner;
+} EMRROUNDRECT, *PEMRROUNDRECT;
+
+typedef struct tagEMRARC {
+  EMR emr;
+  RECTL rclBox;
+  POINTL ptlStart;
+  POINTL ptlEnd;
+} EMRARC, *PEMRARC, EMRARCTO, *PEMRARCTO, EMRCHORD, *PEMRCHORD, EMRPIE, *PEMRPIE;
+
+typedef struct tagEMRSELECTPALETTE {
+  EMR emr;
+  DWORD ihPal;
+} EMRSELECTPALETTE, *PEMRSELECTPALETTE;
+
+typedef struct tagEMRCREATEPALETTE {
+  EMR emr;
+  DWORD ihPal;
+  LOGPALETTE lgpl;
+} EMRCREATEPALETTE, *PEMRCREATEPALETTE;
+
+typedef struct tagEMRSETPALETTEENTRIES {
+  EMR emr;
+  DWORD ihPal;
+  DWORD iStart;
+  DWORD cEntries;
+  PALETTEENTRY aPalEntries[1];
+} EMRSETPALETTEENTRIES, *PEMRSETPALETTEENTRIES;
+
+typedef struct tagEMRRESIZEPALETTE {
+  EMR emr;
+  DWORD ihPal;
+  DWORD cEntries;
+} EMRRESIZEPALETTE, *PEMRRESIZEPALETTE;
+
+typedef struct tagEMREXTFLOODFILL {
+  EMR emr;
+  POINTL ptlStart;
+  COLORREF crColor;
+  DWORD iMode;
+} EMREXTFLOODFILL, *PEMREXTFLOODFILL;
+
+typedef struct tagEMRSETARCDIRECTION {
+  EMR emr;
+  DWORD iArcDirection;
+} EMRSETARCDIRECTION, *PEMRSETARCDIRECTION;
+
+typedef struct tagEMRSETMITERLIMIT {
+  EMR emr;
+  FLOAT eMiterLimit;
+} EMRSETMITERLIMIT, *PEMRSETMITERLIMIT;
+
+typedef struct tagEMRFILLPATH {
+  EMR emr;
+  RECTL rclBounds;
+} EMRFILLPATH, *PEMRFILLPATH, EMRSTROKEANDFILLPATH, *PEMRSTROKEANDFILLPATH, EMRSTROKEPATH,
+    *PEMRSTROKEPATH;
+
+typedef struct tagEMRGDICOMMENT {
+  EMR emr;
+  DWORD cbData;
+  BYTE Data[1];
+} EMRGDICOMMENT, *PEMRGDICOMMENT;
+
+typedef struct tagEMRFILLRGN {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD cbRgnData;
+  DWORD ihBrush;
+  BYTE RgnData[1];
+} EMRFILLRGN, *PEMRFILLRGN;
+
+typedef struct tagEMRFRAMERGN {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD cbRgnData;
+  DWORD ihBrush;
+  SIZEL szlStroke;
+  BYTE RgnData[1];
+} EMRFRAMERGN, *PEMRFRAMERGN;
+
+typedef struct tagEMRINVERTRGN {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD cbRgnData;
+  BYTE RgnData[1];
+} EMRINVERTRGN, *PEMRINVERTRGN, EMRPAINTRGN, *PEMRPAINTRGN;
+
+typedef struct tagEMREXTSELECTCLIPRGN {
+  EMR emr;
+  DWORD cbRgnData;
+  DWORD iMode;
+  BYTE RgnData[1];
+} EMREXTSELECTCLIPRGN, *PEMREXTSELECTCLIPRGN;
+
+// Bitmap records: a source bitmap (a BITMAPINFO at offBmiSrc of cbBmiSrc bytes and its bits at
+// offBitsSrc of cbBitsSrc bytes, both from the record's start; none when the ROP needs no
+// source) drawn through its transform and background colour.
+typedef struct tagEMRBITBLT {
+  EMR emr;
+  RECTL rclBounds;
+  LONG xDest;
+  LONG yDest;
+  LONG cxDest;
+  LONG cyDest;
+  DWORD dwRop;
+  LONG xSrc;
+  LONG ySrc;
+  XFORM xformSrc;
+  COLORREF crBkColorSrc;
+  DWORD iUsageSrc;
+  DWORD offBmiSrc;
+  DWORD cbBmiSrc;
+  DWORD offBitsSrc;
+  DWORD cbBitsSrc;
+} EMRBITBLT, *PEMRBITBLT;
+
+typedef struct tagEMRSTRETCHBLT {
+  EMR emr;
+  RECTL rclBounds;
+  LONG xDest;
+  LONG yDest;
+  LONG cxDest;
+  LONG cyDest;
+  DWORD dwRop;
+  LONG xSrc;
+  LONG ySrc;
+  XFORM xformSrc;
+  COLORREF crBkColorSrc;
+  DWORD iUsageSrc;
+  DWORD offBmiSrc;
+  DWORD cbBmiSrc;
+  DWORD offBitsSrc;
+  DWORD cbBitsSrc;
+  LONG cxSrc;
+  LONG cySrc;
+} EMRSTRETCHBLT, *PEMRSTRETCHBLT;
+
+typedef struct tagEMRMASKBLT {
+  EMR emr;
+  RECTL rclBounds;
+  LONG xDest;
+  LONG yDest;
+  LONG cxDest;
+  LONG cyDest;
+  DWORD dwRop;
+  LONG xSrc;
+  LONG ySrc;
+  XFORM xformSrc;
+  COLORREF crBkColorSrc;
+  DWORD iUsageSrc;
+  DWORD offBmiSrc;
+  DWORD cbBmiSrc;
+  DWORD offBitsSrc;
+  DWORD cbBitsSrc;
+  LONG xMask;
+  LONG yMask;
+  DWORD iUsageMask;
+  DWORD offBmiMask;
+  DWORD cbBmiMask;
+  DWORD offBitsMask;
+  DWORD cbBitsMask;
+} EMRMASKBLT, *PEMRMASKBLT;
+
+typedef struct tagEMRPLGBLT {
+  EMR emr;
+  RECTL rclBounds;
+  POINTL aptlDest[3];
+  LONG xSrc;
+  LONG ySrc;
+  LONG cxSrc;
+  LONG cySrc;
+  XFORM xformSrc;
+  COLORREF crBkColorSrc;
+  DWORD iUsageSrc;
+  DWORD offBmiSrc;
+  DWORD cbBmiSrc;
+  DWORD offBitsSrc;
+  DWORD cbBitsSrc;
+  LONG xMask;
+  LONG yMask;
+  DWORD iUsageMask;
+  DWORD offBmiMask;
+  DWORD cbBmiMask;
+  DWORD offBitsMask;
+  DWORD cbBitsMask;
+} EMRPLGBLT, *PEMRPLGBLT;
+
+typedef struct tagEMRSETDIBITSTODEVICE {
+  EMR emr;
+  RECTL rclBounds;
+  LONG xDest;
+  LONG yDest;
+  LONG xSrc;
+  LONG ySrc;
+  LONG cxSrc;
+  LONG cySrc;
+  DWORD offBmiSrc;
+  DWORD cbBmiSrc;
+  DWORD offBitsSrc;
+  DWORD cbBitsSrc;
+  DWORD iUsageSrc;
+  DWORD iStartScan;
+  DWORD cScans;
+} EMRSETDIBITSTODEVICE, *PEMRSETDIBITSTODEVICE;
+
+typedef struct tagEMRSTRETCHDIBITS {
+  EMR emr;
+  RECTL rclBounds;
+  LONG xDest;
+  LONG yDest;
+  LONG xSrc;
+  LONG ySrc;
+  LONG cxSrc;
+  LONG cySrc;
+  DWORD offBmiSrc;
+  DWORD cbBmiSrc;
+  DWORD offBitsSrc;
+  DWORD cbBitsSrc;
+  DWORD iUsageSrc;
+  DWORD dwRop;
+  LONG cxDest;
+  LONG cyDest;
+} EMRSTRETCHDIBITS, *PEMRSTRETCHDIBITS;
+
+// A font: producers write the whole EXTLOGFONTW or only its LOGFONTW.
+typedef struct tagEMREXTCREATEFONTINDIRECTW {
+  EMR emr;
+  DWORD ihFont;
+  EXTLOGFONTW elfw;
+} EMREXTCREATEFONTINDIRECTW, *PEMREXTCREATEFONTINDIRECTW;
+
+// A text string of a text record: the string (offString) and its advances (offDx), both from
+// the record's start, and the ETO_* options with their rectangle.
+typedef struct tagEMRTEXT {
+  POINTL ptlReference;
+  DWORD nChars;
+  DWORD offString;
+  DWORD fOptions;
+  RECTL rcl;
+  DWORD offDx;
+} EMRTEXT, *PEMRTEXT;
+
+typedef struct tagEMREXTTEXTOUTA {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD iGraphicsMode;
+  FLOAT exScale;
+  FLOAT eyScale;
+  EMRTEXT emrtext;
+} EMREXTTEXTOUTA, *PEMREXTTEXTOUTA, EMREXTTEXTOUTW, *PEMREXTTEXTOUTW;
+
+typedef struct tagEMRPOLYTEXTOUTA {
+  EMR emr;
+  RECTL rclBounds;
+  DWORD iGraphicsMode;
+  FLOAT exScale;
+  FLOAT eyScale;
+  LONG cStrings;
+  EMRTEXT aemrtext[1];
+} EMRPOLYTEXTOUTA, *PEMRPOLYTEXTOUTA, EMRPOLYTEXTOUTW, *PEMRPOLYTEXTOUTW;
+
+// CREATEMONOBRUSH and CREATEDIBPATTERNBRUSHPT: the pattern as a DIB inside the record.
+typedef struct tagEMRCREATEDIBPATTERNBRUSHPT {
+  EMR emr;
+  DWORD ihBrush;
+  DWORD iUsage;
+  DWORD offBmi;
+  DWORD cbBmi;
+  DWORD offBits;
+  DWORD cbBits;
+} EMRCREATEDIBPATTERNBRUSHPT, *PEMRCREATEDIBPATTERNBRUSHPT, EMRCREATEMONOBRUSH,
+    *PEMRCREATEMONOBRUSH;
+
+typedef struct tagEMREXTCREATEPEN {
+  EMR emr;
+  DWORD ihPen;
+  DWORD offBmi;
+  DWORD cbBmi;
+  DWORD offBits;
+  DWORD cbBits;
+  EXTLOGPEN32 elp;
+} EMREXTCREATEPEN, *PEMREXTCREATEPEN;
+
+// Called for each record by EnumEnhMetaFile; zero stops the enumeration.
+typedef int(CALLBACK *ENHMFENUMPROC)(HDC hdc, HANDLETABLE *lpht, const ENHMETARECORD *lpmr,
+                                     int nHandles, LPARAM data);
+
+#ifdef __cplusplus
+static_assert(sizeof(ENHMETAHEADER) == 108, "ENHMETAHEADER is 108 bytes");
+static_assert(sizeof(EXTLOGFONTW) == 320, "EXTLOGFONTW is 320 bytes");
+static_assert(sizeof(EMRTEXT) == 40, "EMRTEXT is 40 bytes");
+static_assert(sizeof(EMREXTTEXTOUTW) == 76, "EMREXTTEXTOUTW is 76 bytes");
+static_assert(sizeof(EMRBITBLT) == 100, "EMRBITBLT is 100 bytes");
+static_assert(sizeof(EMRSTRETCHBLT) == 108, "EMRSTRETCHBLT is 108 bytes");
+static_assert(sizeof(EMRMASKBLT) == 128, "EMRMASKBLT is 128 bytes");
+static_assert(sizeof(EMRSTRETCHDIBITS) == 80, "EMRSTRETCHDIBITS is 80 bytes");
+static_assert(sizeof(EMRSETDIBITSTODEVICE) == 76, "EMRSETDIBITSTODEVICE is 76 bytes");
+static_assert(sizeof(EMREXTCREATEPEN) == 56, "EMREXTCREATEPEN is 56 bytes");
+static_assert(sizeof(EMRCREATEBRUSHINDIRECT) == 24, "EMRCREATEBRUSHINDIRECT is 24 bytes");
+static_assert(sizeof(EMRCREATEPEN) == 28, "EMRCREATEPEN is 28 bytes");
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Recording: a DC whose calls become records, with the reference DC's resolution (null: a
+// screen's), written to a file (null: kept in memory) with its frame in 0.01 mm (null: the
+// bounds of what was drawn) and a description ("application\0title\0\0", or null).
+WINGDIAPI HDC WINAPI CreateEnhMetaFileW(HDC hdc, LPCWSTR lpFilename, const RECT *lprc,
+                                        LPCWSTR lpDesc);
+WINGDIAPI HENHMETAFILE WINAPI CloseEnhMetaFile(HDC hdc);
+WINGDIAPI BOOL WINAPI GdiComment(HDC hdc, UINT nSize, const BYTE *lpData);
+
+// Metafiles: opened from a file or from bytes, read back, copied and deleted.
+WINGDIAPI HENHMETAFILE WINAPI GetEnhMetaFileW(LPCWSTR lpName);
+WINGDIAPI HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT nSize, const BYTE *pb);
+WINGDIAPI UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE hEMF, UINT nSize, LPBYTE lpData);
+WINGDIAPI UINT WINAPI GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize,
+                                           LPENHMETAHEADER lpEnhMetaHeader);
+WINGDIAPI UINT WINAPI GetEnhMetaFileDescriptionW(HENHMETAFILE hemf, UINT cchBuffer,
+                                                 LPWSTR lpDescription);
+WINGDIAPI HENHMETAFILE WINAPI CopyEnhMetaFileW(HENHMETAFILE hEnh, LPCWSTR lpFileName);
+WINGDIAPI BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
+
+// Playback: the metafile's frame mapped onto a rectangle of the DC.
+WINGDIAPI BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT *lprect);
+WINGDIAPI BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc,
+                                      LPVOID param, const RECT *lpRect);
+WINGDIAPI BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE pht,
+                                            const ENHMETARECORD *pmr, UINT cht);
+
+// Drawing calls metafiles need that the other sections do not declare.
+WINGDIAPI BOOL WINAPI PolyDraw(HDC hdc, const POINT *apt, const BYTE *aj, int cpt);
+WINGDIAPI BOOL WINAPI FlattenPath(HDC hdc);
+WINGDIAPI BOOL WINAPI WidenPath(HDC hdc);
+WINGDIAPI int WINAPI SetMetaRgn(HDC hdc);
+WINGDIAPI int WINAPI GetMetaRgn(HDC hdc, HRGN hrgn);
+WINGDIAPI DWORD WINAPI GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData);
+WINGDIAPI HRGN WINAPI ExtCreateRegion(const XFORM *lpx, DWORD nCount, const RGNDATA *lpData);
+WINGDIAPI HFONT WINAPI ExtCreateFontIndirectW(const EXTLOGFONTW *lpelfw);
+WINGDIAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT *lprect,
+                                  LPCSTR lpString, UINT c, const INT *lpDx);
+
+#ifdef __cplusplus
+}
+#endif
+#endif  // RC_INVOKED
+
 #define GetObject GetObjectW
 #define CreateFont CreateFontW
 #define CreateFontIndirect CreateFontIndirectW
@@ -1497,6 +2273,11 @@ WINGDIAPI DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGL
 #define EnumFontFamilies EnumFontFamiliesW
 #define EnumFontFamiliesEx EnumFontFamiliesExW
 #define GetGlyphOutline GetGlyphOutlineW
+#define CreateEnhMetaFile CreateEnhMetaFileW
+#define GetEnhMetaFile GetEnhMetaFileW
+#define GetEnhMetaFileDescription GetEnhMetaFileDescriptionW
+#define CopyEnhMetaFile CopyEnhMetaFileW
+#define ExtCreateFontIndirect ExtCreateFontIndirectW
 
 #define CreateDC CreateDCW
 #define CreateIC CreateICW

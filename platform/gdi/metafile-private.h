@@ -1,0 +1,168 @@
+// What GDI's enhanced-metafile parts share: the metafile object behind HENHMETAFILE, the checked
+// reader of one record, the recorder of a recording DC, the state of a playback and the tables
+// of record players.
+//
+// A metafile is outside input. Its bytes are checked twice: when it is opened (the header and
+// the framing of every record: sizes, alignment, the file's length, the end record), and when
+// a record is played (every count, offset and bitmap inside it, through MetafileRecord). A
+// record that fails its check is not played.
+#ifndef VELMAR_PLATFORM_GDI_METAFILE_PRIVATE_H
+#define VELMAR_PLATFORM_GDI_METAFILE_PRIVATE_H
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gdi/gdi-private.h"
+
+namespace platform::gdi {
+
+// An enhanced metafile: its whole file, checked when it was made.
+class EnhMetaFileObject final : public GdiObject {
+ public:
+  static bool OfType(DWORD type) { return type == OBJ_ENHMETAFILE; }
+  EnhMetaFileObject() : GdiObject(OBJ_ENHMETAFILE) {}
+  std::vector<BYTE> bytes;  // starts with the ENHMETAHEADER; 4-byte aligned storage
+
+  const ENHMETAHEADER& Header() const {
+    return *reinterpret_cast<const ENHMETAHEADER*>(bytes.data());
+  }
+};
+
+// Checks a metafile's header and the framing of its records; the reason it is refused, or an
+// empty string for a metafile that may be opened.
+std::string EnhMetaFileFault(const BYTE* bytes, size_t size);
+// A metafile object of checked bytes and its handle; null with ERROR_INVALID_DATA (and nothing
+// kept) for bytes EnhMetaFileFault refuses.
+HENHMETAFILE NewEnhMetaFile(std::vector<BYTE> bytes);
+
+// One record as a player reads it. Every read is checked against the record's size; what is
+// read is copied out, so that a record's alignment never matters.
+class MetafileRecord {
+ public:
+  explicit MetafileRecord(const ENHMETARECORD* record)
+      : bytes_(reinterpret_cast<const BYTE*>(record)), size_(record->nSize) {}
+
+  DWORD Type() const { return reinterpret_cast<const EMR*>(bytes_)->iType; }
+  size_t Size() const { return size_; }
+  const BYTE* Bytes() const { return bytes_; }
+
+  // The record's first bytes as T, when the record holds at least `minimum` of them; what the
+  // record does not hold of T is zero.
+  template <class T>
+  bool Read(T* out, size_t minimum = sizeof(T)) const {
+    if (size_ < minimum) return false;
+    std::memset(out, 0, sizeof(T));
+    std::memcpy(out, bytes_, size_ < sizeof(T) ? size_ : sizeof(T));
+    return true;
+  }
+  // `count` items of T starting `offset` bytes into the record, when they lie wholly within it.
+  template <class T>
+  bool ReadArray(size_t offset, size_t count, std::vector<T>* out) const {
+    if (!Holds(offset, count, sizeof(T))) return false;
+    out->resize(count);
+    if (count) std::memcpy(out->data(), bytes_ + offset, count * sizeof(T));
+    return true;
+  }
+  // Whether `count` items of `itemSize` bytes at `offset` lie within the record (no overflow).
+  bool Holds(size_t offset, size_t count, size_t itemSize) const {
+    if (offset > size_) return false;
+    return itemSize == 0 || count <= (size_ - offset) / itemSize;
+  }
+
+ private:
+  const BYTE* bytes_;
+  size_t size_;
+};
+
+// A bitmap inside a record: its BITMAPINFO copied into aligned storage and its bits.
+struct RecordDib {
+  std::vector<DWORD> info;  // the BITMAPINFO
+  const BYTE* bits = nullptr;
+  size_t bitsSize = 0;
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+};
+// Reads the bitmap at offBmi (cbBmi bytes) with its bits at offBits (cbBits bytes), offsets
+// from the record's start, as colours of `usage`: both lie within the record, the header is one
+// GDI draws, its colour table lies within cbBmi, and the bits hold `rows` rows of it (every row
+// when `rows` is negative; compressed bits their biSizeImage). False when any check fails.
+bool ReadRecordDib(const MetafileRecord& record, DWORD offBmi, DWORD cbBmi, DWORD offBits,
+                   DWORD cbBits, UINT usage, RecordDib* out, LONG rows = -1);
+
+// A playback in progress on a DC (EnumEnhMetaFile, PlayEnhMetaFile). The records' own mapping
+// state (map mode, window, viewport, world transform) is kept here and not on the DC: each
+// record's logical space maps to the reference device's pixels by `recorded`, and those map to
+// the DC's logical space at the playback's start by `referenceToStart`; the DC's world
+// transform is their product (see ApplyPlaybackTransform).
+struct MetafilePlayback {
+  HDC dc = nullptr;
+  HANDLETABLE* handles = nullptr;
+  UINT handleCount = 0;
+  ENHMETAHEADER header{};
+  // The reference device's pixels to the DC's logical units at the start: the frame mapped to
+  // the destination rectangle.
+  Transform referenceToStart;
+  // The DC's world transform and graphics mode at the start.
+  Transform startWorld;
+  // The mapping state the records set, and the states their SAVEDC records saved.
+  DcState recorded;
+  std::vector<DcState> recordedSaved;
+  int startSaveLevel = 0;  // SaveDC's answer when the playback began
+  bool failed = false;     // a record could not be played
+};
+
+// The playback on a DC, or null when none is in progress.
+MetafilePlayback* PlaybackOf(HDC dc);
+
+// Playback state (metafile-play-state.cpp): the DC's state set up for a playback once the
+// header is read (saved, its clip made the meta region, the records' defaults), put back at
+// its end, and the DC's world transform recomputed from the records' mapping state.
+bool StartPlaybackState(MetafilePlayback& playback);
+void EndPlaybackState(MetafilePlayback& playback);
+void ApplyPlaybackTransform(MetafilePlayback& playback);
+
+// A record's player: plays a record of its type onto the playback's DC; false when the record
+// is malformed or the drawing failed.
+using PlayRecordFunction = bool (*)(MetafilePlayback& playback, const MetafileRecord& record);
+struct RecordPlayer {
+  DWORD type;
+  PlayRecordFunction play;
+};
+// The players of each part. A record type no part plays is skipped, as the platform does.
+std::span<const RecordPlayer> StateRecordPlayers();   // metafile-play-state.cpp
+std::span<const RecordPlayer> ShapeRecordPlayers();   // metafile-play-shape.cpp
+std::span<const RecordPlayer> TextRecordPlayers();    // metafile-play-text.cpp
+std::span<const RecordPlayer> BitmapRecordPlayers();  // metafile-play-bitmap.cpp
+
+// The object of a record's handle index (ENHMETA_STOCK_OBJECT | n: stock object n); null for
+// an index outside the table or an empty slot.
+HGDIOBJ PlaybackObject(const MetafilePlayback& playback, DWORD index);
+// Puts a new object in a handle slot, deleting the one there; false (and the object deleted)
+// for an index outside the table or 0.
+bool SetPlaybackObject(MetafilePlayback& playback, DWORD index, HGDIOBJ object);
+
+// Recording (metafile-record.cpp). A recording DC (OBJ_ENHMETADC) keeps its state as any DC
+// does and draws nothing: each GDI call made on it appends its record.
+class MetafileRecorder;
+// True when the DC is a recording DC.
+bool IsRecording(const DeviceContext& dc);
+// Appends a record to a recording DC's metafile: `record` starts with an EMR whose iType is
+// set; its nSize is set here to `size` rounded up to 4 bytes (zero-padded). `bounds`: the
+// device pixels the record draws on the reference device, added to the metafile's bounds (null
+// for a record that draws nothing). False (ERROR_NOT_ENOUGH_MEMORY) when it cannot be kept.
+bool AppendRecord(DeviceContext& dc, const void* record, size_t size, const RECTL* bounds);
+// The metafile's handle index of an object about to be selected into a recording DC, the
+// object's creation record appended first when the metafile has none for it;
+// ENHMETA_STOCK_OBJECT | n for stock object n; 0 when it cannot be recorded.
+DWORD RecordObject(DeviceContext& dc, const std::shared_ptr<GdiObject>& object);
+// Appends DELETEOBJECT to every recording DC whose metafile holds the object (DeleteObject).
+void ForgetRecordedObject(const GdiObject& object);
+
+}  // namespace platform::gdi
+
+#endif

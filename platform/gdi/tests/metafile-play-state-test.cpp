@@ -1,0 +1,5 @@
+// Playback of state records: mapping, transforms, objects, colours and modes, saved states, clipping.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "metafile-fixture.h"

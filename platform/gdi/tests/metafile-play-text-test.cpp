@@ -1,0 +1,5 @@
+// Playback of text records.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "metafile-fixture.h"
