@@ -147,9 +147,8 @@ bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const Bl
       toPixels.Apply(blit.xSrc, blit.ySrc, &left, &top);
       toPixels.Apply(double(blit.xSrc) + blit.cxSrc, double(blit.ySrc) + blit.cySrc, &right,
                      &bottom);
-      if (!(std::max({std::abs(left), std::abs(top), std::abs(right), std::abs(bottom)}) <=
-            kCoordinateLimit))
-        return false;
+      for (double coordinate : {left, top, right, bottom})
+        if (!(std::abs(coordinate) <= kCoordinateLimit)) return false;  // NaN too
       sourceRect = RECTL{RoundToPixel(left), RoundToPixel(top), RoundToPixel(right),
                          RoundToPixel(bottom)};
     }
