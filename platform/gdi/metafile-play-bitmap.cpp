@@ -118,6 +118,8 @@ std::shared_ptr<BitmapObject> ViewRecordDib(const RecordDib& dib, UINT usage) {
 // A blit record drawn on the playback's DC: with no source bitmap the raster operation alone
 // (as PatBlt draws), with one its rectangle stretched to the destination, through the mask
 // where there is one.
+// placeholder: a recording DC has no surface, so a blit with a source bitmap played onto one
+// fails instead of being recorded again (StretchDIBits and SetDIBitsToDevice are).
 bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const BlitFields& blit) {
   if (!InCoordinateRange({blit.xDest, blit.yDest, blit.cxDest, blit.cyDest, blit.xSrc, blit.ySrc,
                           blit.cxSrc, blit.cySrc, blit.xMask, blit.yMask}))
