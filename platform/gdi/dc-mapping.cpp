@@ -156,7 +156,13 @@ BOOL ConvertPoints(HDC hdc, LPPOINT points, int count, bool toDevice) {
 
 }  // namespace
 
-LONG RoundToPixel(double value) { return Clamp(static_cast<int64_t>(std::floor(value + 0.5))); }
+LONG RoundToPixel(double value) {
+  // Held within the range before the conversion, which a larger value (or an infinity) would
+  // overflow; what is not a number is 0.
+  double rounded = std::floor(value + 0.5);
+  if (std::isnan(rounded)) return 0;
+  return Clamp(static_cast<int64_t>(std::fmin(std::fmax(rounded, -0x1p40), 0x1p40)));
+}
 
 Transform PageTransform(const DcState& state) {
   Transform page;

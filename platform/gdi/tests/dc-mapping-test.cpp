@@ -147,4 +147,14 @@ TEST_F(Mapping, LeftMultiplyAppliesTheGivenTransformFirst) {
   EXPECT_EQ(back.y, 0);
 }
 
+TEST_F(Mapping, CoordinatesFarBeyondTheRangeHoldAtItsEdge) {
+  // A world transform that scales far beyond any device: its points stay on their own side.
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM huge{1e30f, 0, 0, -1e30f, 0, 0};
+  ASSERT_TRUE(SetWorldTransform(dc, &huge));
+  POINT point = Device(1, 1);
+  EXPECT_EQ(point.x, 0x7FFFFFF);
+  EXPECT_EQ(point.y, -0x7FFFFFF);
+}
+
 }  // namespace
