@@ -45,12 +45,9 @@ bool PlayHeader(MetafilePlayback&, const MetafileRecord& record) {
   return record.Size() >= offsetof(ENHMETAHEADER, cbPixelFormat);
 }
 
-// The end record plays nothing; its palette entries must lie within it.
+// The end record plays nothing: its palette is for those who ask for it.
 bool PlayEnd(MetafilePlayback&, const MetafileRecord& record) {
-  EMREOF end;
-  if (!record.Read(&end)) return false;
-  return end.nPalEntries == 0 || record.Holds(end.offPalEntries, end.nPalEntries,
-                                              sizeof(PALETTEENTRY));
+  return record.Size() >= sizeof(EMREOF);
 }
 
 // Comments draw nothing: public comments (groups, embedded formats) and EMF+ records alike are

@@ -24,11 +24,6 @@ constexpr size_t kOriginalHeaderSize = offsetof(ENHMETAHEADER, cbPixelFormat);
 constexpr size_t kPixelFormatHeaderSize = offsetof(ENHMETAHEADER, szlMicrometers);
 static_assert(kOriginalHeaderSize == 88 && kPixelFormatHeaderSize == 100);
 
-// Whether `count` items of `itemSize` bytes at `offset` lie within the first `size` bytes.
-bool Within(size_t offset, size_t count, size_t itemSize, size_t size) {
-  return offset <= size && (itemSize == 0 || count <= (size - offset) / itemSize);
-}
-
 // The header's fields as the header record holds them, or the reason it is refused. A field
 // that lies past the header's nSize, or where the header's description or pixel format starts,
 // is not the header's: it stays zero.
@@ -60,20 +55,19 @@ std::string ReadHeader(const BYTE* bytes, size_t size, ENHMETAHEADER* header) {
       fieldsEnd = sizeof(ENHMETAHEADER);
     }
   }
+  MetafileRecord record(reinterpret_cast<const ENHMETARECORD*>(bytes));
   if (header->nDescription &&
       (header->offDescription < fieldsEnd ||
-       !Within(header->offDescription, header->nDescription, sizeof(WCHAR), first.nSize)))
+       !record.Holds(header->offDescription, header->nDescription, sizeof(WCHAR))))
     return "the metafile's description lies outside its header record";
   if (header->cbPixelFormat &&
       (header->offPixelFormat < fieldsEnd ||
-       !Within(header->offPixelFormat, header->cbPixelFormat, 1, first.nSize)))
+       !record.Holds(header->offPixelFormat, header->cbPixelFormat, 1)))
     return "the metafile's pixel format lies outside its header record";
   if (header->nHandles < 1) return "the metafile's handle table has no slots";
   if (header->szlDevice.cx <= 0 || header->szlDevice.cy <= 0 ||
       header->szlMillimeters.cx <= 0 || header->szlMillimeters.cy <= 0)
     return "the metafile's reference device has no size";
-  if (header->szlMicrometers.cx < 0 || header->szlMicrometers.cy < 0)
-    header->szlMicrometers = {};
   if (header->nBytes < first.nSize || header->nBytes % 4)
     return "the metafile's size in its header is not a whole number of records";
   // Bytes after the metafile's own size (a file padded by its writer) are not part of it.
@@ -81,14 +75,16 @@ std::string ReadHeader(const BYTE* bytes, size_t size, ENHMETAHEADER* header) {
   return {};
 }
 
-// The end record's own fields: its palette entries lie within it, before its last size field.
-std::string EndRecordFault(const BYTE* record, DWORD size) {
-  if (size < sizeof(EMREOF)) return "the metafile's end record is too short";
+// The end record's own fields: its palette entries lie within it, after its offset field and
+// before its last size field.
+std::string EndRecordFault(const ENHMETARECORD* eof) {
+  MetafileRecord record(eof);
   EMREOF end;
-  std::memcpy(&end, record, sizeof end);
-  if (end.nPalEntries &&
-      (end.offPalEntries < offsetof(EMREOF, nSizeLast) ||
-       !Within(end.offPalEntries, end.nPalEntries, sizeof(PALETTEENTRY), size - sizeof(DWORD))))
+  if (!record.Read(&end)) return "the metafile's end record is too short";
+  static_assert(sizeof(PALETTEENTRY) == sizeof end.nSizeLast);
+  if (end.nPalEntries && (end.offPalEntries < offsetof(EMREOF, nSizeLast) ||
+                          !record.Holds(end.offPalEntries, size_t{end.nPalEntries} + 1,
+                                        sizeof(PALETTEENTRY))))
     return "the metafile's palette lies outside its end record";
   return {};
 }
@@ -103,19 +99,21 @@ std::string EnhMetaFileFault(const BYTE* bytes, size_t size) {
   std::string fault = ReadHeader(bytes, size, &header);
   if (!fault.empty()) return fault;
   const size_t end = header.nBytes;
-  size_t offset = reinterpret_cast<const EMR*>(bytes)->nSize;
+  size_t offset = header.nSize;
+  auto at = [&offset](const std::string& fault) {
+    return fault + " (the record at byte " + std::to_string(offset) + ")";
+  };
   while (offset < end) {
-    if (end - offset < sizeof(EMR)) return "the metafile ends inside a record";
+    if (end - offset < sizeof(EMR)) return at("the metafile ends inside a record");
     EMR emr;
     std::memcpy(&emr, bytes + offset, sizeof emr);
-    std::string at = " (record at byte " + std::to_string(offset) + ")";
-    if (emr.nSize < sizeof(EMR)) return "a record is shorter than its own type and size" + at;
-    if (emr.nSize % 4) return "a record's size is not a multiple of 4" + at;
-    if (emr.nSize > end - offset) return "the metafile ends inside a record" + at;
-    if (emr.iType == EMR_HEADER) return "the metafile has a second header record" + at;
+    if (emr.nSize < sizeof(EMR)) return at("a record is shorter than its own type and size");
+    if (emr.nSize % 4) return at("a record's size is not a multiple of 4");
+    if (emr.nSize > end - offset) return at("the metafile ends inside a record");
+    if (emr.iType == EMR_HEADER) return at("the metafile has a second header record");
     if (emr.iType == EMR_EOF) {
-      fault = EndRecordFault(bytes + offset, emr.nSize);
-      if (!fault.empty()) return fault + at;
+      fault = EndRecordFault(reinterpret_cast<const ENHMETARECORD*>(bytes + offset));
+      if (!fault.empty()) return at(fault);
       if (offset + emr.nSize != end) return "the metafile has records after its end record";
       return {};
     }

@@ -194,6 +194,16 @@ TEST(EnhMetaFile, WhatRealWritersDifferInIsAccepted) {
       {"bytes after the metafile",
        [](auto& b) { b.insert(b.end(), {1, 2, 3, 4, 5, 6}); }},
       {"a record type nobody knows", [](auto& b) { Put<DWORD>(b, kFirstRecord, 0x7FFF0001); }},
+      {"an end record with a palette",
+       [](auto& b) {
+         b.resize(kEndRecord + 24);
+         Put<DWORD>(b, kEndRecord + 4, 24);
+         Put<DWORD>(b, kEndRecord + offsetof(EMREOF, nPalEntries), 1);
+         Put<DWORD>(b, kEndRecord + offsetof(EMREOF, offPalEntries), 16);
+         Put<DWORD>(b, kEndRecord + 16, 0x00FF0000);
+         Put<DWORD>(b, kEndRecord + 20, 24);
+         SetFileSize(b, b.size());
+       }},
   };
   for (const Case& test : cases) {
     std::vector<BYTE> bytes = SmallMetafile();
@@ -202,7 +212,9 @@ TEST(EnhMetaFile, WhatRealWritersDifferInIsAccepted) {
     EXPECT_NE(metafile, nullptr) << test.name;
     EXPECT_EQ(FaultOf(bytes), "") << test.name;
     // The metafile is its own told size, whatever followed it.
-    EXPECT_EQ(GetEnhMetaFileBits(metafile, 0, nullptr), SmallMetafile().size()) << test.name;
+    EXPECT_EQ(GetEnhMetaFileBits(metafile, 0, nullptr),
+              Get<DWORD>(bytes, offsetof(ENHMETAHEADER, nBytes)))
+        << test.name;
     DeleteEnhMetaFile(metafile);
   }
 }
