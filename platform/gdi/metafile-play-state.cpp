@@ -338,7 +338,8 @@ bool PlayExtSelectClipRgn(MetafilePlayback& playback, const MetafileRecord& reco
   EMREXTSELECTCLIPRGN select;
   if (!record.Read(&select, kData) || !InRange(select.iMode, RGN_MIN, RGN_MAX)) return false;
   int mode = static_cast<int>(select.iMode);
-  if (!select.cbRgnData) return mode == RGN_COPY && ExtSelectClipRgn(playback.dc, nullptr, mode) != ERROR;
+  if (!select.cbRgnData)
+    return mode == RGN_COPY && ExtSelectClipRgn(playback.dc, nullptr, mode) != ERROR;
   std::vector<DWORD> data;
   if (!record.Holds(kData, select.cbRgnData, 1)) return false;
   data.resize((size_t{select.cbRgnData} + sizeof(DWORD) - 1) / sizeof(DWORD));
@@ -469,7 +470,9 @@ void EndPlaybackState(MetafilePlayback& playback) {
   playback.recordedSaved.clear();
 }
 
-void ApplyPlaybackTransform(MetafilePlayback& playback) { ApplyMapping(playback, playback.recorded); }
+void ApplyPlaybackTransform(MetafilePlayback& playback) {
+  ApplyMapping(playback, playback.recorded);
+}
 
 std::span<const RecordPlayer> StateRecordPlayers() { return kStatePlayers; }
 

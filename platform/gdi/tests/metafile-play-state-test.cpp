@@ -1,4 +1,5 @@
-// Playback of state records: mapping, transforms, objects, colours and modes, saved states, clipping.
+// Playback of state records: mapping, transforms, objects, colours and modes, saved states and
+// clipping.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,7 +21,9 @@ using Calls = std::function<void(HDC)>;
 // A metafile whose reference device is the canvas's (a memory DC's 1024 x 768 pixels over
 // 271 x 203 mm) and whose frame is that whole device, played onto kCanvasRect: the reference
 // device's pixels are the canvas's.
-MetafileBuilder CanvasMetafile() { return MetafileBuilder({0, 0, 27100, 20300}, {1024, 768}, {271, 203}); }
+MetafileBuilder CanvasMetafile() {
+  return MetafileBuilder({0, 0, 27100, 20300}, {1024, 768}, {271, 203});
+}
 const RECT kCanvasRect{0, 0, 1024, 768};
 
 // What a playback did: each record's answer (header and end left out) and, at the end record,
@@ -41,12 +44,13 @@ int CALLBACK PlayRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record,
   return 1;
 }
 
-// Plays the metafile on the DC; `atEnd` runs before its end record.
-Playback Play(const MetafileBuilder& builder, HDC dc, Calls atEnd = nullptr) {
+// Plays the metafile on the DC onto `rect`; `atEnd` runs before its end record.
+Playback Play(const MetafileBuilder& builder, HDC dc, Calls atEnd = nullptr,
+              const RECT& rect = kCanvasRect) {
   Playback run{std::move(atEnd), {}};
   HENHMETAFILE metafile = builder.Open();
   EXPECT_NE(metafile, nullptr);
-  EXPECT_TRUE(EnumEnhMetaFile(dc, metafile, PlayRecord, &run, &kCanvasRect));
+  EXPECT_TRUE(EnumEnhMetaFile(dc, metafile, PlayRecord, &run, &rect));
   DeleteEnhMetaFile(metafile);
   return run;
 }
@@ -139,7 +143,8 @@ std::vector<BYTE> ExtPen(DWORD index, DWORD style, DWORD width, COLORREF color,
   auto record = Record<EMREXTCREATEPEN>(EMR_EXTCREATEPEN);
   record.emr.nSize = static_cast<DWORD>(kEntries + entries.size() * sizeof(DWORD));
   record.ihPen = index;
-  record.elp = EXTLOGPEN32{style, width, BS_SOLID, color, 0, static_cast<DWORD>(entries.size()), {0}};
+  record.elp =
+      EXTLOGPEN32{style, width, BS_SOLID, color, 0, static_cast<DWORD>(entries.size()), {0}};
   std::vector<BYTE> bytes(record.emr.nSize);
   std::memcpy(bytes.data(), &record, kEntries);
   if (!entries.empty())
@@ -384,13 +389,115 @@ TEST(MetafileStatePlayback, StateRecordsDrawAsTheSameCallsMadeDirectly) {
   }
 }
 
+// Metric units are the reference device's: a metafile made on a device of twice the canvas's
+// resolution, its frame played onto as many of the canvas's pixels, draws 0.1 mm as that
+// device's pixels.
+TEST(MetafileStatePlayback, MetricModesUseTheReferenceDevicesUnits) {
+  MetafileBuilder builder({0, 0, 27100, 20300}, {2048, 1536}, {271, 203});
+  builder.Add(Mode(EMR_SETMAPMODE, MM_LOMETRIC)).Add(Origin(EMR_SETVIEWPORTORGEX, 0, 40));
+  Calls draw = [](HDC dc) { Rectangle(dc, 10, 10, 70, 40); };
+  Canvas played(64, 48), direct(64, 48);
+  Playback run = Play(builder, played.dc(), draw, RECT{0, 0, 2048, 1536});
+  EXPECT_TRUE(AllPlayed(run));
+  SetGraphicsMode(direct.dc(), GM_ADVANCED);
+  SetMapMode(direct.dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(direct.dc(), 2710, 2030, nullptr);
+  SetViewportExtEx(direct.dc(), 2048, -1536, nullptr);
+  SetViewportOrgEx(direct.dc(), 0, 40, nullptr);
+  draw(direct.dc());
+  EXPECT_EQ(played.Picture(), direct.Picture());
+  EXPECT_NE(played.Picture(), Canvas(64, 48).Picture());
+}
+
+// A packed 8 x 8 DIB of 32 bits, every pixel `color`.
+std::vector<DWORD> SolidDib(DWORD color) {
+  std::vector<DWORD> dib(sizeof(BITMAPINFOHEADER) / 4 + 64, color);
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 8, 8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(dib.data(), &header, sizeof header);
+  return dib;
+}
+
+// An EXTCREATEPEN record of a geometric pen whose brush is a DIB pattern carried in the record.
+std::vector<BYTE> DibPatternPen(DWORD index, DWORD width, const std::vector<DWORD>& dib) {
+  constexpr size_t kFixed = sizeof(EMREXTCREATEPEN);
+  auto record = Record<EMREXTCREATEPEN>(EMR_EXTCREATEPEN);
+  record.emr.nSize = static_cast<DWORD>(kFixed + dib.size() * sizeof(DWORD));
+  record.ihPen = index;
+  record.offBmi = kFixed;
+  record.cbBmi = sizeof(BITMAPINFOHEADER);
+  record.offBits = kFixed + sizeof(BITMAPINFOHEADER);
+  record.cbBits = 64 * sizeof(DWORD);
+  record.elp = EXTLOGPEN32{PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, width, BS_DIBPATTERNPT,
+                           DIB_RGB_COLORS, 0, 0, {0}};
+  std::vector<BYTE> bytes(record.emr.nSize);
+  std::memcpy(bytes.data(), &record, kFixed);
+  std::memcpy(bytes.data() + kFixed, dib.data(), dib.size() * sizeof(DWORD));
+  return bytes;
+}
+
+TEST(MetafileStatePlayback, PensTakeTheirPatternFromTheRecordsBitmap) {
+  std::vector<DWORD> dib = SolidDib(0xFF0000);
+  MetafileBuilder builder = CanvasMetafile();
+  AddRaw(builder.Handles(2), DibPatternPen(1, 4, dib)).Add(Object(EMR_SELECTOBJECT, 1));
+  Calls draw = [](HDC dc) {
+    MoveToEx(dc, 2, 6, nullptr);
+    LineTo(dc, 14, 6);
+  };
+  Canvas played(16, 12), direct(16, 12);
+  Playback run = Play(builder, played.dc(), draw);
+  EXPECT_TRUE(AllPlayed(run));
+  SetGraphicsMode(direct.dc(), GM_ADVANCED);
+  LOGBRUSH brush{BS_DIBPATTERNPT, DIB_RGB_COLORS, reinterpret_cast<ULONG_PTR>(dib.data())};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 4, &brush, 0, nullptr);
+  SelectObject(direct.dc(), pen);
+  draw(direct.dc());
+  EXPECT_EQ(played.Picture(), direct.Picture());
+  EXPECT_NE(played.Picture().find('r'), std::string::npos);
+  SelectObject(direct.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+
+  // Bits the record does not hold, or a pattern pen without its bitmap, are refused.
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<BYTE>&)> spoil;
+  };
+  const Case cases[] = {
+      {"bits beyond the record",
+       [](std::vector<BYTE>& bytes) {
+         DWORD cbBits = 65 * sizeof(DWORD);
+         std::memcpy(bytes.data() + offsetof(EMREXTCREATEPEN, cbBits), &cbBits, sizeof cbBits);
+       }},
+      {"header beyond the record",
+       [](std::vector<BYTE>& bytes) {
+         DWORD offBmi = static_cast<DWORD>(bytes.size());
+         std::memcpy(bytes.data() + offsetof(EMREXTCREATEPEN, offBmi), &offBmi, sizeof offBmi);
+       }},
+      {"no bitmap",
+       [](std::vector<BYTE>& bytes) {
+         DWORD none = 0;
+         std::memcpy(bytes.data() + offsetof(EMREXTCREATEPEN, cbBmi), &none, sizeof none);
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::vector<BYTE> bytes = DibPatternPen(1, 4, dib);
+    test.spoil(bytes);
+    MetafileBuilder spoilt = CanvasMetafile();
+    AddRaw(spoilt.Handles(2), bytes);
+    Canvas canvas(4, 4);
+    Playback refused = Play(spoilt, canvas.dc());
+    EXPECT_EQ(refused.played, (std::vector<BOOL>{FALSE}));
+  }
+}
+
 TEST(MetafileStatePlayback, ColoursAndModesReachTheDC) {
   MetafileBuilder builder = CanvasMetafile();
   auto miter = Record<EMRSETMITERLIMIT>(EMR_SETMITERLIMIT);
   miter.eMiterLimit = 4.5f;
   auto adjustment = Record<EMRSETCOLORADJUSTMENT>(EMR_SETCOLORADJUSTMENT);
-  adjustment.ColorAdjustment = COLORADJUSTMENT{sizeof(COLORADJUSTMENT), 0, ILLUMINANT_DEVICE_DEFAULT,
-                                               10000, 10000, 10000, 0, 10000, 0, 20, 0, 0};
+  adjustment.ColorAdjustment = COLORADJUSTMENT{
+      sizeof(COLORADJUSTMENT), 0, ILLUMINANT_DEVICE_DEFAULT, 10000, 10000, 10000, 0, 10000, 0, 20,
+      0, 0};
   builder.Add(Color(EMR_SETTEXTCOLOR, RGB(1, 2, 3)))
       .Add(Color(EMR_SETBKCOLOR, RGB(4, 5, 6)))
       .Add(Mode(EMR_SETTEXTALIGN, TA_RIGHT | TA_BASELINE))
@@ -504,7 +611,8 @@ TEST(MetafileStatePlayback, ClippingStaysWithinTheMetaRegion) {
        "........\n.####...\n.####...\n.####...\n........\n........\n"},
       {"a meta region set by the records",
        [](MetafileBuilder& b) {
-         b.Add(ClipRect(EMR_INTERSECTCLIPRECT, {2, 0, 8, 6})).Add(Record<EMRSETMETARGN>(EMR_SETMETARGN));
+         b.Add(ClipRect(EMR_INTERSECTCLIPRECT, {2, 0, 8, 6}))
+             .Add(Record<EMRSETMETARGN>(EMR_SETMETARGN));
          AddRaw(b, ClipRegion(RGN_COPY, {}));
          AddRaw(b, ClipRegion(RGN_OR, {{0, 0, 8, 6}}));
        },
@@ -637,7 +745,8 @@ TEST(MetafileStatePlayback, MalformedRecordsAreRefused) {
     return std::vector<BYTE>(bytes, bytes + sizeof record);
   };
   auto overstated = [](std::vector<BYTE> bytes, DWORD cbRgnData) {
-    std::memcpy(bytes.data() + offsetof(EMREXTSELECTCLIPRGN, cbRgnData), &cbRgnData, sizeof cbRgnData);
+    std::memcpy(bytes.data() + offsetof(EMREXTSELECTCLIPRGN, cbRgnData), &cbRgnData,
+                sizeof cbRgnData);
     return bytes;
   };
   struct Case {
