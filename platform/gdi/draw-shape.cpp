@@ -544,7 +544,7 @@ extern "C" BOOL WINAPI PolyDraw(HDC hdc, const POINT* apt, const BYTE* aj, int c
   if (cpt < 0 || (cpt && (!apt || !aj))) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
     Figures figures;
-    POINT end;
+    POINT end{};
     if (!PolyDrawFigures(dc.state, apt, aj, static_cast<size_t>(cpt), &figures, &end))
       return Refuse();
     if (IsRecording(dc) && !RecordPolyDraw(dc, apt, aj, static_cast<size_t>(cpt))) return FALSE;

@@ -80,6 +80,7 @@ struct Drawing {
   std::function<void(HDC)> direct;
 };
 
+const std::vector<POINT> kTriangle = {{2, 2}, {28, 6}, {8, 21}};
 const std::vector<POINT> kBezier = {{2, 20}, {4, 2}, {24, 2}, {28, 20}};
 const std::vector<POINT> kPolyDrawPoints = {{4, 4}, {20, 4}, {20, 18}, {24, 8}, {28, 2},
                                             {30, 20}, {26, 22}};
@@ -104,16 +105,10 @@ std::vector<Drawing> Drawings() {
          MoveToEx(dc, 2, 2, nullptr);
          LineTo(dc, 29, 13);
        }},
-      {"a polyline", add(EMR_POLYLINE, PointsBody({{2, 2}, {28, 2}, {10, 20}})),
-       [](HDC dc) {
-         POINT points[] = {{2, 2}, {28, 2}, {10, 20}};
-         Polyline(dc, points, 3);
-       }},
-      {"a 16-bit polyline", add(EMR_POLYLINE16, PointsBody({{2, 2}, {28, 2}, {10, 20}}, true)),
-       [](HDC dc) {
-         POINT points[] = {{2, 2}, {28, 2}, {10, 20}};
-         Polyline(dc, points, 3);
-       }},
+      {"a polyline", add(EMR_POLYLINE, PointsBody(kTriangle)),
+       [](HDC dc) { Polyline(dc, kTriangle.data(), 3); }},
+      {"a 16-bit polyline", add(EMR_POLYLINE16, PointsBody(kTriangle, true)),
+       [](HDC dc) { Polyline(dc, kTriangle.data(), 3); }},
       {"a 16-bit polyline to",
        then(add(EMR_MOVETOEX, PointBody(3, 3)),
             add(EMR_POLYLINETO16, PointsBody({{20, 3}, {20, 19}}, true))),
@@ -122,16 +117,10 @@ std::vector<Drawing> Drawings() {
          POINT points[] = {{20, 3}, {20, 19}};
          PolylineTo(dc, points, 2);
        }},
-      {"a polygon", add(EMR_POLYGON, PointsBody({{2, 2}, {28, 6}, {8, 21}})),
-       [](HDC dc) {
-         POINT points[] = {{2, 2}, {28, 6}, {8, 21}};
-         Polygon(dc, points, 3);
-       }},
-      {"a 16-bit polygon", add(EMR_POLYGON16, PointsBody({{2, 2}, {28, 6}, {8, 21}}, true)),
-       [](HDC dc) {
-         POINT points[] = {{2, 2}, {28, 6}, {8, 21}};
-         Polygon(dc, points, 3);
-       }},
+      {"a polygon", add(EMR_POLYGON, PointsBody(kTriangle)),
+       [](HDC dc) { Polygon(dc, kTriangle.data(), 3); }},
+      {"a 16-bit polygon", add(EMR_POLYGON16, PointsBody(kTriangle, true)),
+       [](HDC dc) { Polygon(dc, kTriangle.data(), 3); }},
       {"a polypolyline",
        add(EMR_POLYPOLYLINE, PolyPointsBody({{{2, 2}, {28, 2}}, {{4, 6}, {4, 20}, {20, 20}}})),
        [](HDC dc) {
