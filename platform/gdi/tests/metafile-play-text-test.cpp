@@ -168,6 +168,16 @@ void PlayRecords(const Canvas& canvas, const TextCase& test, DWORD type) {
   SelectObject(canvas.dc(), previous);
 }
 
+// The same pixels, and the same current position after the string.
+void ExpectSameDrawing(const Canvas& played, const Canvas& direct) {
+  EXPECT_EQ(played.Picture(), direct.Picture());
+  POINT directPosition{}, playedPosition{};
+  GetCurrentPositionEx(direct.dc(), &directPosition);
+  GetCurrentPositionEx(played.dc(), &playedPosition);
+  EXPECT_EQ(playedPosition.x, directPosition.x);
+  EXPECT_EQ(playedPosition.y, directPosition.y);
+}
+
 const TextCase kTextCases[] = {
     {"plain", Font(-20), TA_LEFT | TA_BASELINE, TRANSPARENT, {{10, 40}, 0, {}, u"Velmar", "", {}}},
     {"advances", Font(-20), TA_LEFT | TA_BASELINE, TRANSPARENT,
@@ -194,12 +204,7 @@ TEST(MetafileTextPlayback, TextRecordsDrawAsExtTextOutWDrawsThem) {
     DrawDirectly(direct, test);
     PlayRecords(played, test, EMR_EXTTEXTOUTW);
     EXPECT_NE(direct.Picture().find('#'), std::string::npos);
-    EXPECT_EQ(played.Picture(), direct.Picture());
-    POINT directPosition{}, playedPosition{};
-    GetCurrentPositionEx(direct.dc(), &directPosition);
-    GetCurrentPositionEx(played.dc(), &playedPosition);
-    EXPECT_EQ(playedPosition.x, directPosition.x);
-    EXPECT_EQ(playedPosition.y, directPosition.y);
+    ExpectSameDrawing(played, direct);
   }
 }
 
@@ -224,12 +229,7 @@ TEST(MetafileTextPlayback, TextRecordsStandUprightOnAPageThatRunsUp) {
       XFORM intoThePage{1, 0, 0, -1, 0, kHeight};
       SetWorldTransform(dc, &intoThePage);
       PlayRecords(played, test, EMR_EXTTEXTOUTW);
-      EXPECT_EQ(played.Picture(), direct.Picture());
-      POINT directPosition{}, playedPosition{};
-      GetCurrentPositionEx(direct.dc(), &directPosition);
-      GetCurrentPositionEx(played.dc(), &playedPosition);
-      EXPECT_EQ(playedPosition.x, directPosition.x);
-      EXPECT_EQ(playedPosition.y, directPosition.y);
+      ExpectSameDrawing(played, direct);
     }
   }
 }
