@@ -17,7 +17,7 @@ using PlayerTable = std::array<PlayRecordFunction, EMR_MAX + 1>;
 const PlayerTable& Players() {
   static const PlayerTable table = [] {
     PlayerTable players{};
-    for (auto part : {StateRecordPlayers(), ShapeRecordPlayers(), TextRecordPlayers(),
+    for (auto part : {CoreRecordPlayers(), StateRecordPlayers(), ShapeRecordPlayers(), TextRecordPlayers(),
                       BitmapRecordPlayers()})
       for (const RecordPlayer& player : part)
         if (player.type <= EMR_MAX) players[player.type] = player.play;
@@ -37,6 +37,11 @@ bool PlayOne(MetafilePlayback& playback, const ENHMETARECORD* record) {
 }
 
 }  // namespace
+
+std::span<const RecordPlayer> CoreRecordPlayers() {
+  // placeholder: the header, end and comment records' players.
+  return {};
+}
 
 MetafilePlayback* PlaybackOf(HDC dc) {
   std::shared_ptr<DeviceContext> context = LookupGdiObject<DeviceContext>(dc);
