@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <platform/gdi.h>
+
 namespace tools {
 namespace {
 
@@ -65,7 +67,8 @@ MetafileDocument::MetafileDocument(MetafileDocument&& other) noexcept
   other.metafile_ = nullptr;
 }
 
-bool MetafileDocument::Open(const std::string& bytes, std::string* problem) {
+bool MetafileDocument::Open(const std::string& path, const std::string& bytes,
+                            std::string* problem) {
   if (bytes.size() > UINT_MAX) {
     *problem = "the file is too large for a metafile";
     return false;
@@ -73,14 +76,15 @@ bool MetafileDocument::Open(const std::string& bytes, std::string* problem) {
   metafile_ = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()),
                                  reinterpret_cast<const BYTE*>(bytes.data()));
   if (!metafile_) {
-    // placeholder: the platform's reason for refusing the metafile
-    *problem = "the file is not an enhanced metafile the platform can open (error " +
-               std::to_string(GetLastError()) + ")";
+    *problem = platform::gdi::EnhMetaFileFaultOfFile(path);
+    if (problem->empty()) *problem = "the metafile cannot be opened";
     return false;
   }
-  // The platform checked the header it opened the metafile with.
   ENHMETAHEADER header{};
-  ReadHeader(bytes, &header);
+  if (!GetEnhMetaFileHeader(metafile_, sizeof header, &header)) {
+    *problem = "the metafile's header cannot be read";
+    return false;
+  }
   frame_ = header.rclFrame;
   double frameWidth = FrameExtent(frame_.left, frame_.right);
   double frameHeight = FrameExtent(frame_.top, frame_.bottom);

@@ -30,10 +30,10 @@ class MetafileDocument {
   MetafileDocument(const MetafileDocument&) = delete;
   MetafileDocument& operator=(const MetafileDocument&) = delete;
 
-  // Opens the metafile a file's bytes hold and plays it once where nothing is drawn, so that
-  // a metafile the printing would stop at is refused before a job starts; false with the
-  // reason in *problem.
-  bool Open(const std::string& bytes, std::string* problem);
+  // Opens the metafile in a host file (its bytes read already) and plays it once where
+  // nothing is drawn, so that a metafile the printing would stop at is refused before a job
+  // starts; false with the reason in *problem.
+  bool Open(const std::string& path, const std::string& bytes, std::string* problem);
 
   // Plays the metafile onto the printable area of a page's DC; false with the reason in
   // *problem.

@@ -415,7 +415,7 @@ int Print(const PrintRequest& request) {
     }
     if (kind == FileKind::kMetafile) {
       MetafileDocument metafile;
-      if (!metafile.Open(bytes, &problem)) return Fail(file + ": " + problem);
+      if (!metafile.Open(file, bytes, &problem)) return Fail(file + ": " + problem);
       metafiles.push_back(std::move(metafile));
     }
   }

@@ -120,6 +120,25 @@ TEST(InkscapeMetafiles, HoldTheRecordsTheirDrawingsNeed) {
   EXPECT_EQ(text.faces, (std::set<std::u16string>{u"DejaVu Sans", u"Liberation Serif"}));
 }
 
+// Each metafile opens (and passes its rehearsal) and plays onto a memory DC without error.
+TEST(InkscapeMetafiles, OpenAndPlayOntoAMemoryDC) {
+  for (const char* name : {"text.emf", "paths.emf", "clip.emf", "bitmap.emf"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = Fixture(name);
+    MetafileDocument document;
+    std::string problem;
+    EXPECT_TRUE(document.Open(std::string(VELMAR_EMF_FIXTURES) + "/" + name, bytes, &problem))
+        << problem;
+    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()),
+                                               reinterpret_cast<const BYTE*>(bytes.data()));
+    ASSERT_NE(metafile, nullptr);
+    Canvas canvas(240, 160);
+    RECT area{0, 0, 240, 160};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), metafile, &area));
+    DeleteEnhMetaFile(metafile);
+  }
+}
+
 TEST(MetafileDocument, TellsAMetafileByItsHeader) {
   EXPECT_TRUE(tools::HasMetafileSignature(Fixture("paths.emf")));
   EXPECT_FALSE(tools::HasMetafileSignature(Fixture("paths.svg")));
