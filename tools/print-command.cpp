@@ -1,8 +1,9 @@
 // The print command: prints a file on a printer of the driver set, as an application would: the
 // printer's DEVMODE with the fields a user sets most, a printer device context, an image on one
-// page or a text file in pages of a resident printer font, and the port's bytes, exactly what
-// the printer would receive, in a host file. The driver set is installed into the root first
-// (the files the build produced), and the printer is added when it is missing.
+// page, a text file in pages of a resident printer font or enhanced metafiles one to a page,
+// and the port's bytes, exactly what the printer would receive, in a host file. The driver set
+// is installed into the root first (the files the build produced), and the printer is added
+// when it is missing.
 #include "tools/print-command.h"
 
 #include <limits.h>
@@ -25,6 +26,7 @@
 #include "base/base-private.h"
 #include "shared/complete-devmode.h"
 #include "tools/driver-set.h"
+#include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
 #include "tools/text-document.h"
 
@@ -38,13 +40,18 @@ constexpr char kProgram[] = "velmar-print";
 
 constexpr char kHelp[] =
     "usage: velmar print FILE [-o OUT] [options]\n"
+    "       velmar print FILE.emf [FILE2.emf ...] [-o OUT] [options]\n"
     "Prints FILE and puts the printer's bytes in OUT (default: out/ named after FILE, with\n"
     ".prn). FILE is a PBM, PGM or PPM image (named .pbm, .pgm, .ppm or .pnm, or starting with\n"
     "P1 to P6), printed at the top left of the printable area, or a plain UTF-8 text file (named\n"
     ".txt or .text, or any other file without NUL bytes), printed in pages of the printer's\n"
     "12-point Courier: lines end at LF, CR LF or CR, tabs stop every 8 columns, long lines are\n"
     "wrapped at the right margin, a form feed starts a new page, invalid UTF-8 prints as U+FFFD,\n"
-    "and an empty file prints one empty page.\n"
+    "and an empty file prints one empty page. An enhanced metafile (named .emf, or starting with\n"
+    "a metafile header) prints on a page of its own, scaled from its picture frame to fill the\n"
+    "printable area with its aspect kept, centred; several metafiles print as one job, one page\n"
+    "each, in the order given. A metafile the platform refuses is named with the reason and\n"
+    "nothing is printed.\n"
     "  --printer NAME                       the printer (added when missing; default: the\n"
     "                                       model's name)\n"
     "  --model NAME                         the model of a printer that is added (default:\n"
@@ -59,7 +66,7 @@ constexpr char kHelp[] =
 
 // What the command line asks for.
 struct PrintRequest {
-  std::string file;
+  std::vector<std::string> files;
   std::string output;
   std::string outputDirectory = "out";
   std::string root;
@@ -105,8 +112,7 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       continue;
     }
     if (option.empty() || option[0] != '-') {
-      if (!request->file.empty()) return Usage("only one file is printed at a time");
-      request->file = option;
+      request->files.push_back(option);
       continue;
     }
     if (!TakesValue(option)) return Usage(("unknown option " + option).c_str());
@@ -156,7 +162,7 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
         return Usage("the resolution is 300 or 600");
     }
   }
-  if (request->file.empty()) return Usage("no file to print");
+  if (request->files.empty()) return Usage("no file to print");
   if (request->root.empty()) return Usage("no root (--root DIR)");
   return 0;
 }
@@ -168,10 +174,11 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(current) + "/" + path;
 }
 
-// OUT, or the file's name with .prn in the output directory (made when missing).
+// OUT, or the (first) file's name with .prn in the output directory (made when missing).
 std::string OutputPath(const PrintRequest& request) {
   if (!request.output.empty()) return AbsolutePath(request.output);
-  std::string name = request.file.substr(request.file.rfind('/') + 1);
+  const std::string& file = request.files.front();
+  std::string name = file.substr(file.rfind('/') + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   mkdir(request.outputDirectory.c_str(), 0777);
@@ -355,7 +362,7 @@ void UsePrinterFonts(std::vector<BYTE>* bytes) {
 }
 
 // What FILE holds, by its name and else by its content.
-enum class FileKind { kImage, kText, kUnknown };
+enum class FileKind { kImage, kText, kMetafile, kUnknown };
 
 FileKind KindOf(const std::string& path, const std::string& bytes) {
   std::string name = path.substr(path.rfind('/') + 1);
@@ -367,6 +374,7 @@ FileKind KindOf(const std::string& path, const std::string& bytes) {
   if (extension == "pbm" || extension == "pgm" || extension == "ppm" || extension == "pnm")
     return FileKind::kImage;
   if (extension == "txt" || extension == "text") return FileKind::kText;
+  if (extension == "emf" || HasMetafileSignature(bytes)) return FileKind::kMetafile;
   bool pnmMagic = bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
                   (bytes[2] == ' ' || bytes[2] == '\t' || bytes[2] == '\n' || bytes[2] == '\r');
   if (pnmMagic) return FileKind::kImage;
@@ -381,20 +389,37 @@ std::string ReadHostFile(const std::string& path, bool* ok) {
 }
 
 int Print(const PrintRequest& request) {
-  bool readable = false;
-  std::string bytes = ReadHostFile(request.file, &readable);
-  if (!readable) return Fail("cannot read " + request.file);
-  FileKind kind = KindOf(request.file, bytes);
-  if (kind == FileKind::kUnknown)
-    return Fail(request.file + " is neither a PBM, PGM or PPM image nor a text file");
+  // Every file is read and checked before the job starts, so that a bad one prints nothing.
+  FileKind kind = FileKind::kUnknown;
   PnmImage image;
-  if (kind == FileKind::kImage) {
+  std::u16string textFile;
+  std::vector<MetafileDocument> metafiles;
+  for (const std::string& file : request.files) {
+    bool readable = false;
+    std::string bytes = ReadHostFile(file, &readable);
+    if (!readable) return Fail("cannot read " + file);
+    kind = KindOf(file, bytes);
+    if (kind == FileKind::kUnknown)
+      return Fail(file + " is neither a PBM, PGM or PPM image, an enhanced metafile nor a "
+                  "text file");
+    if (request.files.size() > 1 && kind != FileKind::kMetafile)
+      return Usage(
+          (file + " is no enhanced metafile: only metafiles print several to a job").c_str());
     std::string problem;
-    if (!ReadPnmImage(bytes, &image, &problem)) return Fail(request.file + ": " + problem);
+    if (kind == FileKind::kImage && !ReadPnmImage(bytes, &image, &problem))
+      return Fail(file + ": " + problem);
+    if (kind == FileKind::kText) {
+      if (bytes.size() > static_cast<size_t>(INT_MAX))
+        return Fail(file + " is too large to print as text");
+      textFile = DecodeTextFile(bytes);
+    }
+    if (kind == FileKind::kMetafile) {
+      MetafileDocument metafile;
+      if (!metafile.Open(file, bytes, &problem)) return Fail(file + ": " + problem);
+      metafiles.push_back(std::move(metafile));
+    }
   }
-  if (kind == FileKind::kText && bytes.size() > static_cast<size_t>(INT_MAX))
-    return Fail(request.file + " is too large to print as text");
-  TextJob text(kind == FileKind::kText ? DecodeTextFile(bytes) : std::u16string());
+  TextJob text(std::move(textFile));
 
   std::string output = OutputPath(request);
   DriverSetRequest install;
@@ -421,20 +446,34 @@ int Print(const PrintRequest& request) {
   ApplyRequest(request, devMode);
   if (kind == FileKind::kText) UsePrinterFonts(&setup.devMode);
 
-  std::u16string documentName = Utf8ToUtf16(request.file.substr(request.file.rfind('/') + 1));
-  std::string failure;
+  const std::string& first = request.files.front();
+  std::u16string documentName = Utf8ToUtf16(first.substr(first.rfind('/') + 1));
+  std::string failure, pageProblem;
   auto drawPage = [&](HDC dc, int page) {
-    return kind == FileKind::kImage ? DrawImage(dc, image) : text.DrawPage(dc, page);
+    if (kind == FileKind::kImage) return DrawImage(dc, image);
+    if (kind == FileKind::kText) return text.DrawPage(dc, page);
+    const std::string& file = request.files[static_cast<size_t>(page)];
+    if (metafiles[static_cast<size_t>(page)].PlayOnPage(dc, &pageProblem)) return true;
+    pageProblem = file + ": " + pageProblem;
+    return false;
   };
   auto anotherPage = [&](int printed) {
-    return kind == FileKind::kText && static_cast<size_t>(printed) < text.pageCount();
+    size_t pages = kind == FileKind::kText       ? text.pageCount()
+                   : kind == FileKind::kMetafile ? metafiles.size()
+                                                 : 1;
+    return static_cast<size_t>(printed) < pages;
   };
-  if (!PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure))
+  if (!PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure)) {
+    if (!pageProblem.empty()) return Fail("printing failed: " + pageProblem);
     return Fail("printing failed: " + failure, GetLastError());
+  }
 
   struct stat status {};
   long long size = stat(output.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
-  printf("printed %s on \"%s\": %lld bytes in %s\n", request.file.c_str(),
+  std::string printed = first;
+  if (request.files.size() > 1)
+    printed += " and " + std::to_string(request.files.size() - 1) + " more";
+  printf("printed %s on \"%s\": %lld bytes in %s\n", printed.c_str(),
          Utf16ToUtf8(printerName).c_str(), size, output.c_str());
   return 0;
 }

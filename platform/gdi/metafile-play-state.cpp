@@ -284,8 +284,17 @@ bool PlaySetTextAlign(MetafilePlayback& playback, const MetafileRecord& record) 
 
 bool PlaySetMiterLimit(MetafilePlayback& playback, const MetafileRecord& record) {
   EMRSETMITERLIMIT limit;
-  if (!record.Read(&limit) || !std::isfinite(limit.eMiterLimit)) return false;
-  return SetMiterLimit(playback.dc, limit.eMiterLimit, nullptr);
+  if (!record.Read(&limit)) return false;
+  // The published format stores the limit as an unsigned integer, and producers such as
+  // Inkscape write it so; recorders after the platform's structure write a float. A limit is
+  // at least 1, which an integer's bits read as a float never are.
+  FLOAT value = limit.eMiterLimit;
+  if (!(std::isfinite(value) && value >= 1.0f)) {
+    DWORD whole = 0;
+    std::memcpy(&whole, &limit.eMiterLimit, sizeof whole);
+    value = static_cast<FLOAT>(whole);
+  }
+  return SetMiterLimit(playback.dc, value, nullptr);
 }
 
 bool PlaySetColorAdjustment(MetafilePlayback& playback, const MetafileRecord& record) {

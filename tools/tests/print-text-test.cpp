@@ -203,7 +203,8 @@ TEST(PrintText, RefusesAFileThatIsNeitherTextNorAnImage) {
   WriteFile(root + "/data.bin", std::string("\x01\x00\x02", 3));
   std::string errors;
   EXPECT_EQ(RunPrint({root + "/data.bin", "--root", root, "-o", root + "/data.prn"}, &errors), 1);
-  EXPECT_NE(errors.find("is neither a PBM, PGM or PPM image nor a text file"), std::string::npos)
+  EXPECT_NE(errors.find("is neither a PBM, PGM or PPM image, an enhanced metafile nor a text file"),
+            std::string::npos)
       << errors;
 }
 

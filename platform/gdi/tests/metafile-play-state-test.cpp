@@ -490,6 +490,33 @@ TEST(MetafileStatePlayback, PensTakeTheirPatternFromTheRecordsBitmap) {
   }
 }
 
+// The published format stores the miter limit as an integer, as Inkscape writes it; the
+// platform's structure has a float. Both are read; a limit below 1 is refused.
+TEST(MetafileStatePlayback, AMiterLimitIsReadAsAFloatOrAnInteger) {
+  struct Case {
+    DWORD bits;
+    BOOL played;
+    FLOAT limit;
+  };
+  FLOAT half = 2.5f;
+  DWORD halfBits = 0;
+  std::memcpy(&halfBits, &half, sizeof halfBits);
+  const Case cases[] = {{halfBits, TRUE, 2.5f}, {4, TRUE, 4.0f}, {0, FALSE, 10.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    auto miter = Record<EMRSETMITERLIMIT>(EMR_SETMITERLIMIT);
+    std::memcpy(&miter.eMiterLimit, &c.bits, sizeof c.bits);
+    MetafileBuilder builder = CanvasMetafile();
+    builder.Add(miter);
+    Canvas canvas(8, 8);
+    FLOAT limit = 0;
+    Playback run = Play(builder, canvas.dc(), [&](HDC dc) { GetMiterLimit(dc, &limit); });
+    ASSERT_EQ(run.played.size(), 1u);
+    EXPECT_EQ(run.played[0], c.played);
+    EXPECT_EQ(limit, c.limit);
+  }
+}
+
 TEST(MetafileStatePlayback, ColoursAndModesReachTheDC) {
   MetafileBuilder builder = CanvasMetafile();
   auto miter = Record<EMRSETMITERLIMIT>(EMR_SETMITERLIMIT);

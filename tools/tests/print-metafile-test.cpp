@@ -1,0 +1,163 @@
+// Enhanced metafiles printed by the print command on the test's root: the metafiles Inkscape
+// made (tests/fixtures/emf) each print on a page through GDI, the engine and the driver set,
+// and the port's bytes carry what each drawing needs: HP-GL/2 paths for curved paths, fonts
+// selected or downloaded for text, raster for a bitmap; several metafiles print as one job; a
+// truncated or corrupted metafile is refused with the reason and nothing is printed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <platform/root.h>
+
+#include "pcl/tests/hpgl-decoder.h"
+#include "pcl/tests/raster-decoder.h"
+#include "tools/tests/print-run.h"
+
+namespace {
+
+using hpgl_tests::HpglPage;
+using print_tests::ReadFile;
+using print_tests::RunPrint;
+using print_tests::WriteFile;
+using raster_tests::RasterPage;
+
+std::string Fixture(const std::string& name) {
+  return std::string(VELMAR_EMF_FIXTURES) + "/" + name;
+}
+
+// Prints the metafiles and returns the port's bytes.
+std::string PrintMetafiles(const std::vector<std::string>& names) {
+  const std::string root = platform::RootDirectory();
+  std::vector<std::string> arguments;
+  for (const std::string& name : names) arguments.push_back(Fixture(name));
+  const std::string output = root + "/metafile.prn";
+  arguments.insert(arguments.end(), {"--root", root, "-o", output});
+  std::string errors;
+  EXPECT_EQ(RunPrint(arguments, &errors), 0) << errors;
+  std::string port = ReadFile(output);
+  EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
+  return port;
+}
+
+bool Has(const std::string& port, const std::string& what) {
+  return port.find(what) != std::string::npos;
+}
+
+// The HP-GL/2 commands of the port's bytes.
+std::vector<std::string> HpglCommands(const std::string& port) {
+  HpglPage page(6000, 8000);
+  EXPECT_TRUE(page.Decode(port)) << page.error();
+  return page.commands;
+}
+
+bool HasCommand(const std::vector<std::string>& commands, const char* command) {
+  return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+TEST(PrintMetafile, CurvedPathsGoAsHpglPaths) {
+  std::string port = PrintMetafiles({"paths.emf"});
+  std::vector<std::string> commands = HpglCommands(port);
+  EXPECT_TRUE(Has(port, "\x1b%1B") || Has(port, "\x1b%0B"));
+  // Filled in the polygon buffer and stroked with pen moves.
+  EXPECT_TRUE(HasCommand(commands, "PM"));
+  EXPECT_TRUE(HasCommand(commands, "FP"));
+  EXPECT_TRUE(HasCommand(commands, "PE") || HasCommand(commands, "PD"));
+}
+
+TEST(PrintMetafile, TextInTwoFacesSelectsOrDownloadsFonts) {
+  std::string port = PrintMetafiles({"text.emf"});
+  // A downloaded font's header ("\e)s#W") or a font selected by its typeface ("\e(s#T").
+  bool downloaded = Has(port, "\x1b)s");
+  bool selected = Has(port, "\x1b(s");
+  EXPECT_TRUE(downloaded || selected);
+}
+
+TEST(PrintMetafile, SeveralMetafilesPrintAsOneJobOfAPageEach) {
+  std::string port =
+      PrintMetafiles({"text.emf", "paths.emf", "clip.emf", "bitmap.emf"});
+  // One job.
+  size_t jobs = 0;
+  for (size_t at = port.find("@PJL ENTER"); at != std::string::npos;
+       at = port.find("@PJL ENTER", at + 1))
+    ++jobs;
+  EXPECT_EQ(jobs, 1u);
+  // What each page needs: HP-GL/2 paths, fonts and raster.
+  EXPECT_TRUE(HasCommand(HpglCommands(port), "PM"));
+  EXPECT_TRUE(Has(port, "\x1b)s") || Has(port, "\x1b(s"));
+  RasterPage page(6000, 8000);
+  EXPECT_TRUE(page.Decode(port)) << page.error();
+  EXPECT_FALSE(page.graphics.empty());
+}
+
+TEST(PrintMetafile, AnEmbeddedBitmapGoesAsRaster) {
+  std::string port = PrintMetafiles({"bitmap.emf"});
+  RasterPage page(6000, 8000);
+  EXPECT_TRUE(page.Decode(port)) << page.error();
+  EXPECT_FALSE(page.graphics.empty());
+  EXPECT_GT(page.BlackCount(), 0);
+}
+
+TEST(PrintMetafile, RefusesABrokenMetafileNamingItAndPrintsNothing) {
+  const std::string root = platform::RootDirectory();
+  const std::string whole = ReadFile(Fixture("paths.emf"));
+  ASSERT_GT(whole.size(), 400u);
+  // The first POLYBEZIERTO record: its count of points made far larger than the record.
+  std::string corrupted = whole;
+  size_t at = 0;
+  while (at + 8 <= corrupted.size()) {
+    DWORD type = 0, size = 0;
+    memcpy(&type, corrupted.data() + at, 4);
+    memcpy(&size, corrupted.data() + at + 4, 4);
+    if (type == EMR_POLYBEZIERTO) break;
+    ASSERT_GE(size, 8u);
+    at += size;
+  }
+  ASSERT_LT(at + offsetof(EMRPOLYLINE, cptl) + 4, corrupted.size());
+  const DWORD count = 0x40000000;
+  memcpy(corrupted.data() + at + offsetof(EMRPOLYLINE, cptl), &count, sizeof count);
+  // A record whose size runs past the end of the file.
+  std::string overrun = whole;
+  const DWORD size = 0x10000;
+  memcpy(overrun.data() + at + 4, &size, sizeof size);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"truncated.emf", whole.substr(0, whole.size() / 2)},
+      {"header-only.emf", whole.substr(0, 100)},
+      {"overrun.emf", overrun},
+      {"corrupted.emf", corrupted},
+      {"not-a-metafile.emf", "just text\n"},
+  };
+  const std::string output = root + "/broken.prn";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = root + "/" + c.name;
+    WriteFile(file, c.bytes);
+    std::string errors;
+    // Behind a good metafile, so that a refusal stops the job before its first page.
+    EXPECT_EQ(RunPrint({Fixture("paths.emf"), file, "--root", root, "-o", output}, &errors), 1);
+    EXPECT_NE(errors.find(file + ": "), std::string::npos) << errors;
+    EXPECT_EQ(access(output.c_str(), F_OK), -1);
+  }
+}
+
+TEST(PrintMetafile, PrintsSeveralFilesOnlyWhenAllAreMetafiles) {
+  const std::string root = platform::RootDirectory();
+  WriteFile(root + "/note.txt", "a note\n");
+  const std::string output = root + "/mixed.prn";
+  std::string errors;
+  EXPECT_EQ(
+      RunPrint({Fixture("paths.emf"), root + "/note.txt", "--root", root, "-o", output}, &errors),
+      2);
+  EXPECT_NE(errors.find("only metafiles print several to a job"), std::string::npos) << errors;
+  EXPECT_EQ(access(output.c_str(), F_OK), -1);
+}
+
+}  // namespace
