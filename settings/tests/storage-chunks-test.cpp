@@ -131,6 +131,34 @@ TEST_F(ChunkedPrinterData, WithoutABufferOnlyTheSizeIsAsked) {
   EXPECT_TRUE(ReadChunkedPrinterData(printer_, nullptr, nullptr, 0));
 }
 
+TEST_F(ChunkedPrinterData, ASizeNoChunkSetCanHoldIsRefusedWhenOnlyTheSizeIsAsked) {
+  // Callers size their buffer by the answer: a size value of almost 4 GiB that outside tools
+  // left must not have them allocate it.
+  const struct {
+    const char16_t* base;
+    const char16_t* sizeName;
+    int kind;  // -1: the PrinterData blob
+  } blobs[] = {{u"PrinterData", u"PrinterDataSize", -1},
+               {u"DefaultPSData", u"DefaultPSDataSize", kDefaultPrinterSettings},
+               {u"DefaultDSData", u"DefaultDSDataSize", kDefaultDocumentSettings}};
+  for (const auto& blob : blobs) {
+    SCOPED_TRACE(blob.kind);
+    for (DWORD stored : {kPrinterDataMaxBlobSize + 1, DWORD(0xFFFFFFF0)}) {
+      ClearBlob(blob.base, blob.sizeName);
+      WriteChunk(blob.base, 0, PatternBlob(16));
+      SetSize(blob.sizeName, stored);
+      DWORD size = 0;
+      SetLastError(0);
+      BOOL asked = blob.kind < 0 ? ReadChunkedPrinterData(printer_, &size, nullptr, 0)
+                                 : ReadDefaultSettingsChunks(printer_, &size, nullptr, 0,
+                                                             blob.kind);
+      EXPECT_FALSE(asked);
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+      EXPECT_EQ(size, stored);
+    }
+  }
+}
+
 TEST_F(ChunkedPrinterData, RefusesBlobsThatAreNotWholeAndLeavesTheBufferAlone) {
   const struct {
     const char* what;
