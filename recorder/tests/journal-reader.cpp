@@ -402,8 +402,9 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
   trailer = bytes.At<JournalTrailer>(size - sizeof trailer);
   if (trailer.cbJournal != size)
     return AssertionFailure() << "the trailer counts " << trailer.cbJournal << " bytes of " << size;
-  size_t pagesEnd = trailer.dwOffsetTableOffset ? trailer.dwOffsetTableOffset
-                                                : trailer.dwPageIndexOffset;
+  // The packed fields by value: a conditional would bind references to them, unaligned.
+  size_t pagesEnd = trailer.dwOffsetTableOffset ? Value(trailer.dwOffsetTableOffset)
+                                                : Value(trailer.dwPageIndexOffset);
   if (pagesEnd < pagesStart || trailer.dwPageIndexOffset < pagesEnd ||
       trailer.dwFinishingOffset < trailer.dwPageIndexOffset ||
       trailer.dwFinishingOffset >= size - sizeof trailer)
