@@ -5,7 +5,6 @@
 // The input: a byte whose bit 0 wraps the rest as the resource section (".rsrc") of a minimal
 // module file, so that the fuzzer works on the resource records themselves; else the rest is
 // the whole file.
-#include <elf.h>
 #include <unistd.h>
 #include <windows.h>
 #include <winddi.h>
@@ -16,48 +15,16 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <platform/testing.h>
 
+#include "platform/loader/tests/module-file-writer.h"
+
 namespace {
 
 constexpr char16_t kModuleFile[] = u"C:\\fuzz.dll";
-
-// A shared object of no code whose one section besides the name table is ".rsrc".
-std::string ModuleWithResources(const uint8_t* resources, size_t size) {
-  static const char kNames[] = "\0.rsrc\0.shstrtab";
-  Elf64_Ehdr header{};
-  memcpy(header.e_ident, ELFMAG, SELFMAG);
-  header.e_ident[EI_CLASS] = ELFCLASS64;
-  header.e_ident[EI_DATA] = ELFDATA2LSB;
-  header.e_ident[EI_VERSION] = EV_CURRENT;
-  header.e_type = ET_DYN;
-  header.e_machine = EM_X86_64;
-  header.e_version = EV_CURRENT;
-  header.e_ehsize = sizeof header;
-  header.e_shentsize = sizeof(Elf64_Shdr);
-  header.e_shnum = 3;
-  header.e_shstrndx = 2;
-  size_t resourcesAt = sizeof header;
-  size_t namesAt = resourcesAt + size;
-  header.e_shoff = (namesAt + sizeof kNames + 7) & ~size_t(7);
-  Elf64_Shdr sections[3]{};
-  sections[1].sh_name = 1;
-  sections[1].sh_type = SHT_PROGBITS;
-  sections[1].sh_offset = resourcesAt;
-  sections[1].sh_size = size;
-  sections[2].sh_name = 7;
-  sections[2].sh_type = SHT_STRTAB;
-  sections[2].sh_offset = namesAt;
-  sections[2].sh_size = sizeof kNames;
-  std::string file(header.e_shoff + sizeof sections, '\0');
-  memcpy(file.data(), &header, sizeof header);
-  if (size) memcpy(file.data() + resourcesAt, resources, size);
-  memcpy(file.data() + namesAt, kNames, sizeof kNames);
-  memcpy(file.data() + header.e_shoff, sections, sizeof sections);
-  return file;
-}
 
 // Every byte of a found resource is read, so that a size past its data shows.
 void ReadWhole(HMODULE module, HRSRC found) {
@@ -98,8 +65,8 @@ void ReadVersion(const char16_t* path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  std::string file = (data[0] & 1) ? ModuleWithResources(data + 1, size - 1)
-                                   : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string file = (data[0] & 1) ? module_file_writer::ModuleFile(rest) : std::string(rest);
   std::string host = platform::testing::HostPathOf(kModuleFile);
   unlink(host.c_str());
   std::ofstream(host, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));

@@ -1,14 +1,12 @@
 // The module loader: search order, identity by file, attach and detach, exports, and the engine's
 // image and module services.
 #include <dlfcn.h>
-#include <elf.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winddi.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +17,7 @@
 #include <platform/testing.h>
 
 #include "fixture-events.h"
+#include "module-file-writer.h"
 
 namespace {
 
@@ -240,33 +239,6 @@ TEST(ModuleDataFile, OnlyModulesAreDataFilesButTheEngineMapsAnyFile) {
   EXPECT_EQ(EngLoadModule(missing), nullptr);
 }
 
-// A module file's section headers: none, the resources and the name table, whose offset and
-// size `damage` may change.
-std::string ModuleFileWithNameTable(uint64_t namesOffset, uint64_t namesSize) {
-  static const char kNames[] = "\0.rsrc\0.shstrtab";
-  Elf64_Ehdr header{};
-  memcpy(header.e_ident, ELFMAG, SELFMAG);
-  header.e_ident[EI_CLASS] = ELFCLASS64;
-  header.e_ident[EI_DATA] = ELFDATA2LSB;
-  header.e_type = ET_DYN;
-  header.e_shentsize = sizeof(Elf64_Shdr);
-  header.e_shnum = 3;
-  header.e_shstrndx = 2;
-  header.e_shoff = 128;
-  Elf64_Shdr sections[3]{};
-  sections[1].sh_name = 1;
-  sections[1].sh_type = SHT_PROGBITS;
-  sections[2].sh_name = 7;
-  sections[2].sh_type = SHT_STRTAB;
-  sections[2].sh_offset = namesOffset;
-  sections[2].sh_size = namesSize;
-  std::string file(128 + sizeof sections, '\0');
-  memcpy(file.data(), &header, sizeof header);
-  memcpy(file.data() + 64, kNames, sizeof kNames);
-  memcpy(file.data() + 128, sections, sizeof sections);
-  return file;
-}
-
 TEST(ModuleDataFile, ANameTableOutsideTheFileIsNoModule) {
   const struct {
     const char* what;
@@ -278,17 +250,17 @@ TEST(ModuleDataFile, ANameTableOutsideTheFileIsNoModule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(platform::testing::HostPathOf(u"C:\WINDOWS\system32\damaged.dll"),
+    std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\damaged.dll"),
                   std::ios::binary | std::ios::trunc)
-        << ModuleFileWithNameTable(c.offset, c.size);
+        << module_file_writer::ModuleFile("", {c.offset, c.size});
     SetLastError(0);
     EXPECT_EQ(LoadLibraryExW(u"damaged.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
   }
   // The same file with its name table in place is a module of no resources.
-  std::ofstream(platform::testing::HostPathOf(u"C:\WINDOWS\system32\whole.dll"),
+  std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\whole.dll"),
                 std::ios::binary | std::ios::trunc)
-      << ModuleFileWithNameTable(64, sizeof "\0.rsrc\0.shstrtab");
+      << module_file_writer::ModuleFile("");
   HMODULE whole = LoadLibraryExW(u"whole.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
   EXPECT_NE(whole, nullptr);
   if (whole) FreeLibrary(whole);
