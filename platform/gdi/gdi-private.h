@@ -243,6 +243,9 @@ struct DcState {
   int graphicsMode = GM_COMPATIBLE;
   Transform world;
   std::optional<Region> clip;  // device pixels; none: the whole surface
+  // SetMetaRgn's region in device pixels, which the clip region is always drawn within; none:
+  // the whole surface.
+  std::optional<Region> metaRegion;
   PathRecord path;
   TextState text;
 };
@@ -345,6 +348,9 @@ struct DibFormat {
 };
 // Reads a header; false with ERROR_INVALID_PARAMETER for one GDI cannot draw.
 bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format);
+// The bytes of a BITMAPINFO of this header: the header and its colour table (WORD indices for
+// DIB_PAL_COLORS) or the masks that follow a 40-byte BI_BITFIELDS header.
+size_t DibInfoSize(const BITMAPINFOHEADER& header, UINT usage);
 // A DIB's bits decoded into a bitmap of the DIB's own depth and colours, its top row first (what
 // compressed bits skip is left 0). Null with the last error set.
 std::shared_ptr<BitmapObject> DecodeDib(const DibFormat& format, const void* bits);
@@ -359,6 +365,12 @@ std::shared_ptr<GdiObject> StockObject(int index);
 std::shared_ptr<BitmapObject> DefaultBitmap();
 void ResetState(DeviceContext& dc);
 
+// The mapping of a state for a device of `info` (its size and resolution): a mapping mode with
+// its extents; a window or viewport extent, which only MM_ISOTROPIC and MM_ANISOTROPIC take (a
+// fixed mode keeps its own and answers true; a zero extent is refused, ERROR_INVALID_PARAMETER).
+void SetMappingMode(const GDIINFO& info, DcState& state, int mode);
+bool SetMappingExtent(const GDIINFO& info, DcState& state, SIZE DcState::*extent, int64_t x,
+                      int64_t y);
 // The page transform of a DC's state (window to viewport) and the whole logical-to-device one.
 Transform PageTransform(const DcState& state);
 Transform LogicalToDevice(const DcState& state);
@@ -370,7 +382,8 @@ POINTFIX ToDeviceFix(const DcState& state, POINT logical);
 // A logical rectangle's corners in device pixels, ordered so that left <= right, top <= bottom.
 RECTL ToDeviceRect(const DcState& state, const RECT& logical);
 
-// The clip region drawing on the DC is limited to: its clip region within the surface.
+// The clip region drawing on the DC is limited to: its clip region within its meta region and
+// the surface.
 Region EffectiveClip(const DeviceContext& dc);
 // Combines the clip region with a device region by an RGN_* mode; the new clip's kind.
 int CombineClipRegion(DeviceContext& dc, const Region& region, int mode);
