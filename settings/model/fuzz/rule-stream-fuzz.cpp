@@ -13,6 +13,7 @@
 
 #include "settings/model/model-data.h"
 #include "settings/model/tests/model-instance.h"
+#include "shared/rule-stream.h"
 
 namespace {
 
