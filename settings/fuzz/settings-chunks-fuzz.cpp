@@ -22,8 +22,11 @@
 #include "settings/settings.h"
 #include "settings/storage.h"
 #include "settings/tests/driver-fixture.h"
+#include "settings/tests/storage-fixture.h"
 
 namespace {
+
+using storage_tests::ChunkName;
 
 constexpr char16_t kPrinter[] = u"Stored";
 constexpr char16_t kModel[] = u"Tavelle 45 PCL 5e";
@@ -35,16 +38,6 @@ struct BlobNames {
 constexpr BlobNames kBlobs[] = {{u"PrinterData", u"PrinterDataSize"},
                                 {u"DefaultPSData", u"DefaultPSDataSize"},
                                 {u"DefaultDSData", u"DefaultDSDataSize"}};
-
-std::u16string ChunkName(const char16_t* base, DWORD index) {
-  std::u16string name = base;
-  if (index) {
-    std::string digits = std::to_string(index);
-    name += u'_';
-    name.append(digits.begin(), digits.end());
-  }
-  return name;
-}
 
 uint32_t Dword(const uint8_t* bytes) {
   return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;

@@ -11,16 +11,6 @@ using namespace storage_tests;
 
 namespace {
 
-std::u16string ChunkName(const char16_t* base, DWORD index) {
-  std::u16string name = base;
-  if (index) {
-    std::string digits = std::to_string(index);
-    name += u'_';
-    name.append(digits.begin(), digits.end());
-  }
-  return name;
-}
-
 class ChunkedPrinterData : public PrinterStorage {
  public:
   // Removes the size value and every chunk a blob can have.
