@@ -26,6 +26,38 @@ function(velmar_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
 
+# A libFuzzer target of the fuzzing build (VELMAR_FUZZ; nothing otherwise): its input function
+# with the fuzz main's fresh platform root, and its seed corpus in fuzz/corpus/NAME beside it.
+# Like a test, it reaches the subsystems' private headers from the source root.
+# DEPENDS names the modules and fixtures it loads at run time.
+#   velmar_add_fuzzer(NAME SOURCES... [LIBRARIES libs...] [DEPENDS targets...])
+set_property(GLOBAL PROPERTY VELMAR_FUZZERS "")
+set(VELMAR_FUZZER_MANIFEST "${CMAKE_BINARY_DIR}/fuzzers.txt")
+function(velmar_add_fuzzer name)
+  if(NOT VELMAR_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE velmar-fuzz-main velmar-platform GTest::gtest
+                        ${ARG_LIBRARIES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  add_dependencies(velmar-fuzzers ${name})
+  set_property(GLOBAL APPEND PROPERTY VELMAR_FUZZERS
+               "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}")
+endfunction()
+
+# The list of fuzz targets that `./velmar fuzz` runs: "name<TAB>program<TAB>seed corpus".
+function(velmar_write_fuzzer_manifest)
+  get_property(entries GLOBAL PROPERTY VELMAR_FUZZERS)
+  list(JOIN entries "\n" content)
+  file(GENERATE OUTPUT "${VELMAR_FUZZER_MANIFEST}" CONTENT "${content}\n")
+endfunction()
+
 # A module of the set: an ELF shared object named as its Windows file (NAME.DLL) that exports
 # only what its description names.
 #   velmar_add_module(NAME SOURCES...)

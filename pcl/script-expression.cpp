@@ -83,7 +83,7 @@ bool ReadKernelToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) 
     case kRuleStore:
       // Not a token of this evaluator: its operand is passed over, nothing is stored.
       evaluation.Pop();
-      ++token;
+      TakeRuleOperand(token);
       return true;
     case kRuleByteB:
     case kRuleWordB:
@@ -95,7 +95,10 @@ bool ReadKernelToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) 
     case kRuleWordDefault:
     case kRuleLongDefault: {
       ModelRuleStream kind = *token;
-      ++token;
+      if (!TakeRuleOperand(token)) {
+        evaluation.Push(0);
+        return true;
+      }
       const CompleteDevmode* record = kind >= kRuleLongB   ? evaluation.recordB
                                       : kind >= kRuleLongA ? evaluation.recordA
                                       : instance           ? instance->defaultSettings
@@ -110,8 +113,7 @@ bool ReadKernelToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) 
     case kRuleTextLengthB: {
       const CompleteDevmode* record =
           *token == kRuleTextLengthA ? evaluation.recordA : evaluation.recordB;
-      ++token;
-      evaluation.Push(TextLength(instance, record, *token));
+      evaluation.Push(TakeRuleOperand(token) ? TextLength(instance, record, *token) : 0);
       return true;
     }
     case kRuleStoreByteA:
@@ -119,8 +121,7 @@ bool ReadKernelToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) 
     case kRuleStoreLongA: {
       ULONG width = *token == kRuleStoreByteA ? 1 : *token == kRuleStoreWordA ? 2 : 4;
       LONG a = evaluation.Pop();
-      ++token;
-      WriteAt(instance, evaluation.recordA, *token, width, a);
+      if (TakeRuleOperand(token)) WriteAt(instance, evaluation.recordA, *token, width, a);
       return true;
     }
     default:

@@ -92,13 +92,14 @@ BOOL ReadChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, DWORD* size,
     StoreSetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
+  // A size no chunk set can hold is refused before any caller sizes a buffer by it.
+  if (stored > kPrinterDataMaxBlobSize) {
+    StoreSetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
   if (!buffer) return TRUE;
   if (stored > capacity) {
     StoreSetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  if (stored > kPrinterDataMaxBlobSize) {
-    StoreSetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
   // Read into a copy first: the caller's buffer changes only when every chunk is whole.

@@ -28,9 +28,10 @@ BOOL WriteChunkedPrinterData(HANDLE printer, const void* data, DWORD size);
 
 // Reads the "PrinterData" blob into `buffer` of `capacity` bytes. `size` (may be null) receives
 // the stored size value, 0 when there is none. Without a buffer only the size is asked: TRUE when
-// it is not 0. With a buffer TRUE only when the whole blob was read; FALSE with the last error
-// ERROR_FILE_NOT_FOUND (no blob), ERROR_INSUFFICIENT_BUFFER (the blob exceeds the capacity) or
-// ERROR_INVALID_DATA (a chunk missing or of another length, or a size no chunk set can hold).
+// it is not 0 and no more than kPrinterDataMaxBlobSize. With a buffer TRUE only when the whole
+// blob was read; FALSE with the last error ERROR_FILE_NOT_FOUND (no blob),
+// ERROR_INSUFFICIENT_BUFFER (the blob exceeds the capacity) or ERROR_INVALID_DATA (a chunk
+// missing or of another length, or, with or without a buffer, a size no chunk set can hold).
 BOOL ReadChunkedPrinterData(HANDLE printer, DWORD* size, void* buffer, DWORD capacity);
 
 // The same for a default blob of `kind` (kDefaultPrinterSettings or kDefaultDocumentSettings);

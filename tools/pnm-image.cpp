@@ -106,12 +106,18 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error)
   result.width = static_cast<int>(width);
   result.height = static_cast<int>(height);
   size_t count = static_cast<size_t>(width * height * result.Channels());
+  // Every sample takes at least a byte of the file (a raw bitmap a bit), so a file too short for
+  // the size it claims is refused before its samples are allocated: a few bytes must not cost a
+  // gigabyte.
+  size_t rowBytes = static_cast<size_t>((width + 7) / 8);
+  size_t sampleBytes = maximum > 255 ? 2 : 1;
+  bool tooShort = result.kind == PnmKind::Bitmap && raw
+                    ? reader.Left() / rowBytes < static_cast<size_t>(height)
+                    : reader.Left() / (raw ? sampleBytes : 1) < count;
+  if (tooShort) return Fail(error, "the image ends before its last pixel");
   result.samples.resize(count);
 
   if (result.kind == PnmKind::Bitmap && raw) {
-    size_t rowBytes = static_cast<size_t>((width + 7) / 8);
-    if (reader.Left() / rowBytes < static_cast<size_t>(height))
-      return Fail(error, "the image ends before its last pixel");
     for (long long y = 0; y < height; ++y) {
       const uint8_t* row = reader.Here() + y * rowBytes;
       for (long long x = 0; x < width; ++x)
@@ -122,9 +128,6 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error)
       if (!reader.Bit(&result.samples[i]))
         return Fail(error, "the image ends before its last pixel or holds a sample not 0 or 1");
   } else if (raw) {
-    size_t sampleBytes = maximum > 255 ? 2 : 1;
-    if (reader.Left() / sampleBytes < count)
-      return Fail(error, "the image ends before its last pixel");
     const uint8_t* data = reader.Here();
     for (size_t i = 0; i < count; ++i) {
       long long sample =

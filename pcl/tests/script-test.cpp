@@ -3,8 +3,10 @@
 // operations, the snapshot stack and the picture frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -494,10 +496,18 @@ TEST(KernelRuleEvaluator, Tokens) {
       {"negative offset", {-28, -8, kRuleEnd}, 0},
       {"store is not a kernel token", {6, kRuleStore, DEVMODE_SETTING(iCopies), 4, kRuleEnd}, 4},
       {"no operator", {3, -23, kRuleEnd}, 0},
+      // An operand missing at the end: the operator reads 0, the end is not passed over.
+      {"long of A without its offset", {3, -30, kRuleEnd}, 0},
+      {"text length without its offset", {3, -32, kRuleEnd}, 0},
+      {"store without its offset", {3, 4, -36, kRuleEnd}, 3},
+      {"store token without its operand", {3, 4, kRuleStore, kRuleEnd}, 3},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    EXPECT_EQ(pdlEvaluateExpression(instance, test.stream.data(), a, b, 77), test.expected);
+    // The stream alone in its block, so that a read past its end shows.
+    std::unique_ptr<ModelRuleStream[]> stream(new ModelRuleStream[test.stream.size()]);
+    std::copy(test.stream.begin(), test.stream.end(), stream.get());
+    EXPECT_EQ(pdlEvaluateExpression(instance, stream.get(), a, b, 77), test.expected);
   }
   EXPECT_EQ(a->iCopies, 5);
   EXPECT_EQ(pdlEvaluateExpression(instance, fiftyOne, a, b, 0), 50);

@@ -73,6 +73,9 @@ ElfReadResult FindElfSection(const std::string& hostPath, const char* name, ElfS
       !file.Read(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr)))
     return ElfReadResult::NotElf;
   const Elf64_Shdr& names = sections[header.e_shstrndx];
+  // The name table's size is the file's word: it must lie inside the file before it is read.
+  if (names.sh_offset > file.Size() || names.sh_size > file.Size() - names.sh_offset)
+    return ElfReadResult::NotElf;
   std::vector<char> nameTable(names.sh_size + 1, '\0');
   if (!file.Read(names.sh_offset, nameTable.data(), names.sh_size)) return ElfReadResult::NotElf;
 

@@ -96,10 +96,15 @@ extern "C" BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandl
   if (!ReadVersionResource(lptstrFilename, __builtin_return_address(0), &resource)) return FALSE;
   size_t copied = resource.size() < dwLen ? resource.size() : dwLen;
   memcpy(lpData, resource.data(), copied);
-  // A block cut short keeps a root length that fits what was copied.
-  if (copied >= 2 && copied < resource.size()) {
-    WORD length = static_cast<WORD>(copied);
-    memcpy(lpData, &length, sizeof length);
+  // The root length never claims more than the block holds: a block cut short, or a resource
+  // whose root claims more than the resource has, keeps a length that fits what was copied, so
+  // that VerQueryValueW stays inside the block.
+  if (copied >= 2) {
+    size_t fits = copied < 0xFFFF ? copied : 0xFFFF;
+    if (copied < resource.size() || ReadWord(resource.data()) > fits) {
+      WORD length = static_cast<WORD>(fits);
+      memcpy(lpData, &length, sizeof length);
+    }
   }
   return TRUE;
 }

@@ -1,13 +1,45 @@
 #include <platform/testing.h>
 
+#include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 #include <platform/root.h>
 
 namespace platform::testing {
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Links every file of the install manifest into the root: "built file<TAB>Windows directory".
+bool InstallBuiltFiles(std::string* error) {
+  std::ifstream manifest(VELMAR_INSTALL_MANIFEST);
+  std::string line;
+  while (std::getline(manifest, line)) {
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    std::string built = line.substr(0, tab);
+    std::string directory = line.substr(tab + 1);
+    std::string name = built.substr(built.rfind('/') + 1);
+    std::string target = HostPathOf(Widen(directory + "\\" + name));
+    if (target.empty() || symlink(built.c_str(), target.c_str()) != 0) {
+      *error = "cannot install " + built + " into " + directory;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int RunInChildProcess(const std::function<int()>& body) {
   fflush(nullptr);
@@ -26,6 +58,25 @@ int RunInChildProcess(const std::function<int()>& body) {
 std::string HostPathOf(std::u16string_view windowsPath) {
   MappedPath mapped = MapWindowsPath(windowsPath);
   return mapped.error == ERROR_SUCCESS ? mapped.hostPath : std::string();
+}
+
+bool CreateTestRoot(std::string* root, std::string* error) {
+  const char* temp = getenv("TMPDIR");
+  std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/velmar-root-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    *error = std::string("mkdtemp: ") + strerror(errno);
+    return false;
+  }
+  if (!CreateRoot(pattern, error) || !OpenRoot(pattern, error) || !InstallBuiltFiles(error)) {
+    RemoveTestRoot(pattern);
+    return false;
+  }
+  *root = pattern;
+  return true;
+}
+
+void RemoveTestRoot(const std::string& root) {
+  nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace platform::testing

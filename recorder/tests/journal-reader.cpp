@@ -166,10 +166,10 @@ AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end)
   header = bytes.At<DocumentHeader>(1);
   if (header.wVersion != kDocumentHeaderVersion || header.bMajor != kDocumentHeaderMajor ||
       header.bMinor != kDocumentHeaderMinor)
-    return AssertionFailure() << "record 1 has version " << header.wVersion << " "
+    return AssertionFailure() << "record 1 has version " << Value(header.wVersion) << " "
                               << int(header.bMajor) << "." << int(header.bMinor);
   if (header.cbLeadingPart != 0)
-    return AssertionFailure() << "record 1 has a leading part of " << header.cbLeadingPart;
+    return AssertionFailure() << "record 1 has a leading part of " << Value(header.cbLeadingPart);
   size_t at = 1 + sizeof(DocumentHeader);
   size_t total = size_t(header.cbDeviceName) + header.cbPortName + header.cbOutputPort +
                  header.cbDocumentName + header.cbDevmode + header.cbPreDocumentEscapes;
@@ -207,7 +207,8 @@ AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end)
       auto head = bytes.At<EscapeRecordHead>(at);
       at += sizeof head;
       if (head.cbData > escapesEnd - at)
-        return AssertionFailure() << "escape " << head.wEscape << "'s data runs past the block";
+        return AssertionFailure() << "escape " << Value(head.wEscape)
+                                  << "'s data runs past the block";
       entry.escape = head.wEscape;
       entry.data = bytes.Slice(at, head.cbData);
       at += head.cbData;
@@ -277,7 +278,8 @@ AssertionResult ReadPageIndex(const Bytes& bytes, Journal* journal) {
       size_t index = journal->pages.size();
       const PageIndexEntry& entry = page.entry;
       if (entry.wPageNumber != index + 1)
-        return AssertionFailure() << "page " << index + 1 << " is numbered " << entry.wPageNumber;
+        return AssertionFailure() << "page " << index + 1 << " is numbered "
+                                  << Value(entry.wPageNumber);
       if (entry.bPageFlags != kPageIndexFlags || entry.bReserved != 0)
         return AssertionFailure() << "page " << index + 1 << " has flags "
                                   << int(entry.bPageFlags) << " " << int(entry.bReserved);
@@ -290,8 +292,9 @@ AssertionResult ReadPageIndex(const Bytes& bytes, Journal* journal) {
       ULONG first = records.front().offset;
       ULONG bytesOfPage = records.back().offset + records.back().size - first;
       if (entry.dwFirstRecord != first || entry.cbPage != bytesOfPage)
-        return AssertionFailure() << "page " << index + 1 << " is indexed at " << entry.dwFirstRecord
-                                  << " with " << entry.cbPage << " bytes; it stands at " << first
+        return AssertionFailure() << "page " << index + 1 << " is indexed at "
+                                  << Value(entry.dwFirstRecord) << " with " << Value(entry.cbPage)
+                                  << " bytes; it stands at " << first
                                   << " with " << bytesOfPage;
       page.records = records;
       journal->pages.push_back(page);
@@ -401,16 +404,19 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
   JournalTrailer& trailer = journal->trailer;
   trailer = bytes.At<JournalTrailer>(size - sizeof trailer);
   if (trailer.cbJournal != size)
-    return AssertionFailure() << "the trailer counts " << trailer.cbJournal << " bytes of " << size;
-  size_t pagesEnd = trailer.dwOffsetTableOffset ? trailer.dwOffsetTableOffset
-                                                : trailer.dwPageIndexOffset;
+    return AssertionFailure() << "the trailer counts " << Value(trailer.cbJournal) << " bytes of "
+                              << size;
+  // Packed fields go by value (Value) into conditionals and messages, which would bind
+  // references to them, unaligned.
+  size_t pagesEnd = trailer.dwOffsetTableOffset ? Value(trailer.dwOffsetTableOffset)
+                                                : Value(trailer.dwPageIndexOffset);
   if (pagesEnd < pagesStart || trailer.dwPageIndexOffset < pagesEnd ||
       trailer.dwFinishingOffset < trailer.dwPageIndexOffset ||
       trailer.dwFinishingOffset >= size - sizeof trailer)
     return AssertionFailure() << "the trailer's offsets are out of order: table "
-                              << trailer.dwOffsetTableOffset << ", index "
-                              << trailer.dwPageIndexOffset << ", record 4 "
-                              << trailer.dwFinishingOffset << ", pages from " << pagesStart;
+                              << Value(trailer.dwOffsetTableOffset) << ", index "
+                              << Value(trailer.dwPageIndexOffset) << ", record 4 "
+                              << Value(trailer.dwFinishingOffset) << ", pages from " << pagesStart;
   AssertionResult records = ReadRecords(bytes, pagesStart, pagesEnd, &journal->records);
   if (!records) return records;
   if (trailer.dwOffsetTableOffset) {

@@ -100,12 +100,10 @@ bool RunSharedToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) {
       evaluation.Push(1);
       return true;
     case kRuleWideLength:
-      ++token;
-      evaluation.Push(WideLength(evaluation, *token));
+      evaluation.Push(TakeRuleOperand(token) ? WideLength(evaluation, *token) : 0);
       return true;
     case kRuleLiteral:
-      ++token;
-      evaluation.Push(*token);
+      evaluation.Push(TakeRuleOperand(token) ? *token : 0);
       return true;
     default:
       return false;

@@ -27,8 +27,18 @@ struct RuleEvaluation {
   LONG Pop() { return count ? entries[--count] : 0; }
 };
 
+// Moves `token` onto the operand token after it and gives true; false, `token` staying, when the
+// stream ends there instead. An operator whose operand is missing takes none (it reads as 0, and
+// a store stores nothing), so that the end is never taken for an operand and passed over.
+inline bool TakeRuleOperand(const ModelRuleStream*& token) {
+  if (token[1] == kRuleEnd) return false;
+  ++token;
+  return true;
+}
+
 // An evaluator's own tokens: carries out the negative token at `*token`, moving `token` onto the
-// last operand token it takes, and gives true; false when the token is none of its own.
+// last operand token it takes (through TakeRuleOperand), and gives true; false when the token is
+// none of its own.
 using RuleTokenReader = bool (*)(RuleEvaluation& evaluation, const ModelRuleStream*& token);
 
 // Evaluates `stream` (not null) over the records with a stack in `stackEntries`. Tokens neither

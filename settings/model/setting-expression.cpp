@@ -11,9 +11,9 @@ namespace {
 bool ReadStore(RuleEvaluation& evaluation, const ModelRuleStream*& token) {
   if (*token != kRuleStore) return false;
   LONG a = evaluation.Pop();
-  ++token;
   ULONG offset;
-  if (evaluation.current && RuleSettingField(evaluation.instance, *token, &offset))
+  if (TakeRuleOperand(token) && evaluation.current &&
+      RuleSettingField(evaluation.instance, *token, &offset))
     memcpy(reinterpret_cast<BYTE*>(evaluation.current) + offset, &a, sizeof a);
   return true;
 }

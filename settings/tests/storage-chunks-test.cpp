@@ -11,16 +11,6 @@ using namespace storage_tests;
 
 namespace {
 
-std::u16string ChunkName(const char16_t* base, DWORD index) {
-  std::u16string name = base;
-  if (index) {
-    std::string digits = std::to_string(index);
-    name += u'_';
-    name.append(digits.begin(), digits.end());
-  }
-  return name;
-}
-
 class ChunkedPrinterData : public PrinterStorage {
  public:
   // Removes the size value and every chunk a blob can have.
@@ -129,6 +119,34 @@ TEST_F(ChunkedPrinterData, WithoutABufferOnlyTheSizeIsAsked) {
   EXPECT_TRUE(ReadChunkedPrinterData(printer_, &size, nullptr, 0));
   EXPECT_EQ(size, 1604u);
   EXPECT_TRUE(ReadChunkedPrinterData(printer_, nullptr, nullptr, 0));
+}
+
+TEST_F(ChunkedPrinterData, ASizeNoChunkSetCanHoldIsRefusedWhenOnlyTheSizeIsAsked) {
+  // Callers size their buffer by the answer: a size value of almost 4 GiB that outside tools
+  // left must not have them allocate it.
+  const struct {
+    const char16_t* base;
+    const char16_t* sizeName;
+    int kind;  // -1: the PrinterData blob
+  } blobs[] = {{u"PrinterData", u"PrinterDataSize", -1},
+               {u"DefaultPSData", u"DefaultPSDataSize", kDefaultPrinterSettings},
+               {u"DefaultDSData", u"DefaultDSDataSize", kDefaultDocumentSettings}};
+  for (const auto& blob : blobs) {
+    SCOPED_TRACE(blob.kind);
+    for (DWORD stored : {kPrinterDataMaxBlobSize + 1, DWORD(0xFFFFFFF0)}) {
+      ClearBlob(blob.base, blob.sizeName);
+      WriteChunk(blob.base, 0, PatternBlob(16));
+      SetSize(blob.sizeName, stored);
+      DWORD size = 0;
+      SetLastError(0);
+      BOOL asked = blob.kind < 0 ? ReadChunkedPrinterData(printer_, &size, nullptr, 0)
+                                 : ReadDefaultSettingsChunks(printer_, &size, nullptr, 0,
+                                                             blob.kind);
+      EXPECT_FALSE(asked);
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+      EXPECT_EQ(size, stored);
+    }
+  }
 }
 
 TEST_F(ChunkedPrinterData, RefusesBlobsThatAreNotWholeAndLeavesTheBufferAlone) {

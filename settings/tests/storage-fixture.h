@@ -19,6 +19,17 @@ namespace storage_tests {
 
 inline constexpr char16_t kPrinterName[] = u"Storage Printer";
 
+// The name of a blob's chunk `index`: the base name, then "_" and the number from chunk 1 on.
+inline std::u16string ChunkName(const char16_t* base, DWORD index) {
+  std::u16string name = base;
+  if (index) {
+    std::string digits = std::to_string(index);
+    name += u'_';
+    name.append(digits.begin(), digits.end());
+  }
+  return name;
+}
+
 inline HANDLE OpenStoragePrinter(ACCESS_MASK access) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
   HANDLE printer = nullptr;

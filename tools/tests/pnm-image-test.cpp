@@ -62,6 +62,10 @@ TEST(PnmImage, RefusesWhatIsNoWholeImage) {
       {"raw data short", "P6 2 1 255\n\x01\x02\x03"},
       {"raw bitmap short", "P4 9 2\n\x00\x00\x00"s},
       {"plain data short", "P3 1 1 255 1 2"},
+      // A few bytes that claim a gigabyte of samples are refused before any is allocated.
+      {"raw data far short of a large size", "P5 32768 32768 255\n\x01"},
+      {"plain data far short of a large size", "P2 32768 32768 255 1 2"},
+      {"raw bitmap far short of a large size", "P4 1048576 1024\n\x01"},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);

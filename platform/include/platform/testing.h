@@ -17,6 +17,15 @@ int RunInChildProcess(const std::function<int()>& body);
 // The host path of a Windows path on the test's root (empty when it does not map).
 std::string HostPathOf(std::u16string_view windowsPath);
 
+// Creates a fresh root in a new directory under $TMPDIR (else /tmp), opens it and links every
+// built file of the install manifest into it. Its host directory goes to *root; false with a
+// message in *error (and nothing left behind) when any step fails. The test main and the fuzz
+// targets start this way.
+bool CreateTestRoot(std::string* root, std::string* error);
+
+// Removes a root's directory tree.
+void RemoveTestRoot(const std::string& root);
+
 }  // namespace platform::testing
 #endif  // RC_INVOKED
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <platform/testing.h>
 
 #include "fixture-events.h"
+#include "module-file-writer.h"
 
 namespace {
 
@@ -235,6 +237,33 @@ TEST(ModuleDataFile, OnlyModulesAreDataFilesButTheEngineMapsAnyFile) {
 
   WCHAR missing[] = u"C:\\WINDOWS\\system32\\missing.txt";
   EXPECT_EQ(EngLoadModule(missing), nullptr);
+}
+
+TEST(ModuleDataFile, ANameTableOutsideTheFileIsNoModule) {
+  const struct {
+    const char* what;
+    uint64_t offset, size;
+  } cases[] = {
+      {"a size of petabytes", 64, 0x69007200740054},
+      {"the largest size", 64, ~uint64_t(0)},
+      {"an offset past the end", 1 << 20, sizeof ".rsrc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\damaged.dll"),
+                  std::ios::binary | std::ios::trunc)
+        << module_file_writer::ModuleFile("", {c.offset, c.size});
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryExW(u"damaged.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  }
+  // The same file with its name table in place is a module of no resources.
+  std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\whole.dll"),
+                std::ios::binary | std::ios::trunc)
+      << module_file_writer::ModuleFile("");
+  HMODULE whole = LoadLibraryExW(u"whole.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  EXPECT_NE(whole, nullptr);
+  if (whole) FreeLibrary(whole);
 }
 
 TEST(ModuleEngine, ImagesAndModulesOfOneFile) {

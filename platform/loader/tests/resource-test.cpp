@@ -5,9 +5,14 @@
 #include <winddi.h>
 
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include <platform/root-settings.h>
+#include <platform/testing.h>
+
+#include "module-file-writer.h"
 
 namespace {
 
@@ -169,6 +174,30 @@ TEST(VersionInfo, FixedPartStringsAndTranslation) {
   EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\Missing", &value,
                               &length));
   EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo", &value, &length));
+}
+
+TEST(VersionInfo, ARootLongerThanTheResourceIsQueriedWithinTheBlock) {
+  // A version resource of 40 bytes whose root node claims 0x7000: the block holds the root
+  // length that fits it, and the query finds nothing rather than reading past it.
+  std::string version(40, '\0');
+  const WORD head[3] = {0x7000, 0, 0};
+  memcpy(version.data(), head, sizeof head);
+  memcpy(version.data() + 6, u"VS_VERSION_INFO", 32);
+  std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\long-root.dll"),
+                std::ios::binary | std::ios::trunc)
+      << module_file_writer::ModuleFile(module_file_writer::Resource(16, 1, version));
+  DWORD size = GetFileVersionInfoSizeW(u"long-root.dll", nullptr);
+  ASSERT_EQ(size, 40u);
+  // The block alone in its own allocation, so that a read past it shows.
+  std::unique_ptr<BYTE[]> block(new BYTE[size]);
+  ASSERT_TRUE(GetFileVersionInfoW(u"long-root.dll", 0, size, block.get()));
+  WORD root;
+  memcpy(&root, block.get(), sizeof root);
+  EXPECT_EQ(root, 40);
+  void* value = nullptr;
+  UINT length = 0;
+  EXPECT_FALSE(VerQueryValueW(block.get(), u"\\StringFileInfo\\040904B0\\FileVersion", &value,
+                              &length));
 }
 
 TEST(VersionInfo, FilesWithoutVersions) {

@@ -2,8 +2,10 @@
 // printer and runtime references follow the instance's offsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "settings/model/model-data.h"
@@ -140,6 +142,25 @@ TEST_F(RuleStreams, WideLengthStopsAtTheRecordsEnd) {
   RuntimeSettings* runtime = RuntimePartOf(fixture_.instance(), a_);
   runtime->AboutDialog = 0x00410041;  // the record's last field: two characters, no terminator
   EXPECT_EQ(Evaluate({-13, RUNTIME_SETTING(AboutDialog), -10}, b_), 2);
+}
+
+TEST_F(RuleStreams, AnOperandMissingAtTheEndTakesNotTheEnd) {
+  // Each stream ends right after an operator that takes an operand; the evaluation stops at
+  // the end (nothing behind it is read) and the operator reads 0 or stores nothing.
+  const Case cases[] = {
+      {"literal", {7, -41, -10}, 0},
+      {"wide length", {7, -13, -10}, 0},
+      {"store", {7, 9, -22, -10}, 7},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    // The stream alone in its block, so that a read past its end shows.
+    std::unique_ptr<LONG[]> stream(new LONG[test.stream.size()]);
+    std::copy(test.stream.begin(), test.stream.end(), stream.get());
+    EXPECT_EQ(EvaluateSettingExpression(fixture_.instance(), stream.get(), a_, b_, 0),
+              test.expected);
+  }
+  EXPECT_EQ(a_->iCopies, 3);
 }
 
 LONG Override(DriverInstance*, const ModelRuleStream*, CompleteDevmode*, CompleteDevmode*,
