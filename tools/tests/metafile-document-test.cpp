@@ -120,9 +120,30 @@ TEST(InkscapeMetafiles, HoldTheRecordsTheirDrawingsNeed) {
   EXPECT_EQ(text.faces, (std::set<std::u16string>{u"DejaVu Sans", u"Liberation Serif"}));
 }
 
-// Each metafile opens (and passes its rehearsal) and plays onto a memory DC without error.
+// Each metafile opens (and passes its rehearsal) and plays onto a memory DC without error,
+// drawing what its SVG draws. The frame (Inkscape's: the view and 0.99 mm more) is stretched
+// over the whole canvas, so a point of the SVG at (x, y) mm lands near
+// (240 x / (w + 0.99), 160 y / (h + 0.99)).
 TEST(InkscapeMetafiles, OpenAndPlayOntoAMemoryDC) {
-  for (const char* name : {"text.emf", "paths.emf", "clip.emf", "bitmap.emf"}) {
+  struct Probe {
+    int x, y;
+    bool black;  // black, else white
+  };
+  struct Case {
+    const char* name;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"text.emf", {}},
+      {"paths.emf", {}},
+      // Stripes at y 0-8, 16-24 and 32-40 of a 40 x 40 view, seen through a circle of radius
+      // 15 at its centre.
+      {"clip.emf", {{120, 80, true}, {120, 24, true}, {12, 80, false}, {120, 48, false}}},
+      // A frame 0.5 wide round 4-26 of a 30 x 30 view.
+      {"bitmap.emf", {{31, 80, true}, {201, 80, true}, {16, 80, false}}},
+  };
+  for (const Case& test : cases) {
+    const char* name = test.name;
     SCOPED_TRACE(name);
     const std::string bytes = Fixture(name);
     MetafileDocument document;
@@ -136,7 +157,22 @@ TEST(InkscapeMetafiles, OpenAndPlayOntoAMemoryDC) {
     RECT area{0, 0, 240, 160};
     EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), metafile, &area));
     DeleteEnhMetaFile(metafile);
+    EXPECT_NE(canvas.Picture(), Canvas(240, 160).Picture()) << "nothing drawn";
+    for (const Probe& probe : test.probes)
+      EXPECT_EQ(canvas.Pixel(probe.x, probe.y), probe.black ? 0x000000u : 0xFFFFFFu)
+          << probe.x << "," << probe.y;
   }
+  // The 8 x 8 picture of bitmap.emf, stretched over 5-25 mm: its top row's last two pixels are
+  // light and dark grey.
+  const std::string bytes = Fixture("bitmap.emf");
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()),
+                                             reinterpret_cast<const BYTE*>(bytes.data()));
+  Canvas canvas(240, 160);
+  RECT area{0, 0, 240, 160};
+  EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), metafile, &area));
+  DeleteEnhMetaFile(metafile);
+  EXPECT_EQ(canvas.Pixel(165, 32), 0xC8C8C8u);
+  EXPECT_EQ(canvas.Pixel(184, 32), 0x404040u);
 }
 
 TEST(MetafileDocument, TellsAMetafileByItsHeader) {
