@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gdi/gdi-private.h"
+#include "gdi/metafile-private.h"
 
 namespace platform::gdi {
 namespace {
@@ -29,6 +30,10 @@ int CombineClip(DeviceContext& dc, const Region& region, int mode) {
 
 int CombineClipRect(HDC hdc, int left, int top, int right, int bottom, int mode) {
   return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    DWORD type = mode == RGN_AND ? EMR_INTERSECTCLIPRECT : EMR_EXCLUDECLIPRECT;
+    if (IsRecording(dc) &&
+        !Record(dc, type, EMRINTERSECTCLIPRECT{{}, RECTL{left, top, right, bottom}}))
+      return int(ERROR);
     RECTL box = ToDeviceRect(dc.state, RECT{left, top, right, bottom});
     return CombineClip(dc, Region(box), mode);
   });
@@ -58,6 +63,8 @@ extern "C" int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
   std::optional<Region> region;
   if (hrgn && !(region = CopyRegion(hrgn))) return ERROR;
   return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordClipRegion(dc, region ? &*region : nullptr, mode))
+      return int(ERROR);
     if (!region) {
       dc.state.clip.reset();
       return int(SIMPLEREGION);
@@ -79,6 +86,8 @@ extern "C" int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int
 // The offset is logical: it moves the clip by as many device pixels as it spans.
 extern "C" int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
   return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_OFFSETCLIPRGN, EMROFFSETCLIPRGN{{}, POINTL{x, y}}))
+      return int(ERROR);
     if (dc.state.clip) {
       Transform page = PageTransform(dc.state);
       dc.state.clip->Offset(static_cast<LONG>(std::lround(x * page.m11)),

@@ -358,6 +358,8 @@ std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage);
 std::shared_ptr<GdiObject> StockObject(int index);
 std::shared_ptr<BitmapObject> DefaultBitmap();
 void ResetState(DeviceContext& dc);
+// The device a DC made without a reference DC stands for: a 96-dpi 32-bit display.
+GDIINFO DisplayCapabilities();
 
 // The page transform of a DC's state (window to viewport) and the whole logical-to-device one.
 Transform PageTransform(const DcState& state);
