@@ -29,10 +29,10 @@ class EnhMetaFileObject final : public GdiObject {
   static bool OfType(DWORD type) { return type == OBJ_ENHMETAFILE; }
   EnhMetaFileObject() : GdiObject(OBJ_ENHMETAFILE) {}
   std::vector<BYTE> bytes;  // starts with the ENHMETAHEADER; 4-byte aligned storage
+  // The header's fields as read: the fields a shorter header record does not hold are zero.
+  ENHMETAHEADER header{};
 
-  const ENHMETAHEADER& Header() const {
-    return *reinterpret_cast<const ENHMETAHEADER*>(bytes.data());
-  }
+  const ENHMETAHEADER& Header() const { return header; }
 };
 
 // Checks a metafile's header and the framing of its records; the reason it is refused, or an
@@ -135,6 +135,7 @@ struct RecordPlayer {
   PlayRecordFunction play;
 };
 // The players of each part. A record type no part plays is skipped, as the platform does.
+std::span<const RecordPlayer> CoreRecordPlayers();    // metafile-play.cpp
 std::span<const RecordPlayer> StateRecordPlayers();   // metafile-play-state.cpp
 std::span<const RecordPlayer> ShapeRecordPlayers();   // metafile-play-shape.cpp
 std::span<const RecordPlayer> TextRecordPlayers();    // metafile-play-text.cpp

@@ -236,7 +236,9 @@ extern "C" HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
 extern "C" BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   auto object = std::static_pointer_cast<GdiObject>(
       platform::LookupHandle(platform::HandleValue(ho), platform::HandleKind::Gdi));
-  if (!object || DeviceContext::OfType(object->ObjectType())) {
+  // DCs go with DeleteDC, metafiles with DeleteEnhMetaFile.
+  if (!object || object->ObjectType() == OBJ_DC || object->ObjectType() == OBJ_MEMDC ||
+      object->ObjectType() == OBJ_ENHMETADC || object->ObjectType() == OBJ_ENHMETAFILE) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
