@@ -345,6 +345,9 @@ struct DibFormat {
 };
 // Reads a header; false with ERROR_INVALID_PARAMETER for one GDI cannot draw.
 bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format);
+// The bytes of a BITMAPINFO of this header: the header and its colour table (WORD indices for
+// DIB_PAL_COLORS) or the masks that follow a 40-byte BI_BITFIELDS header.
+size_t DibInfoSize(const BITMAPINFOHEADER& header, UINT usage);
 // A DIB's bits decoded into a bitmap of the DIB's own depth and colours, its top row first (what
 // compressed bits skip is left 0). Null with the last error set.
 std::shared_ptr<BitmapObject> DecodeDib(const DibFormat& format, const void* bits);

@@ -86,6 +86,7 @@ struct RecordDib {
   std::vector<DWORD> info;  // the BITMAPINFO
   const BYTE* bits = nullptr;
   size_t bitsSize = 0;
+  std::vector<DWORD> alignedBits;  // holds the bits when the record's are not 4-byte aligned
   const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 };
 // Reads the bitmap at offBmi (cbBmi bytes) with its bits at offBits (cbBits bytes), offsets

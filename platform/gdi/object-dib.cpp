@@ -29,6 +29,12 @@ bool ContiguousMask(DWORD mask) {
   return (shifted & (shifted + 1)) == 0;
 }
 
+// The colours of a header of 1 to 8 bits: biClrUsed when it is fewer than the depth gives.
+size_t ColorCount(const BITMAPINFOHEADER& header) {
+  size_t full = size_t{1} << header.biBitCount;
+  return header.biClrUsed && header.biClrUsed < full ? header.biClrUsed : full;
+}
+
 // RLE bits decoded into a bitmap of 4 or 8 bits, bottom-up rows; what the runs skip stays 0.
 // Stops at the end of the data, the end of the bitmap or a run that would leave it.
 void DecodeRle(const DibFormat& format, const BYTE* data, BitmapObject& bitmap) {
@@ -168,9 +174,7 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format) {
   }
   const BYTE* after = reinterpret_cast<const BYTE*>(info) + header.biSize;
   if (read.bitCount <= 8) {
-    size_t count = header.biClrUsed && header.biClrUsed < (1u << read.bitCount)
-                       ? header.biClrUsed
-                       : size_t{1} << read.bitCount;
+    size_t count = ColorCount(header);
     if (usage == DIB_PAL_COLORS) {
       // placeholder: logical palettes come with GDI's palettes; indices select the default colours.
       std::vector<RGBQUAD> defaults = DefaultColors(8);
@@ -236,12 +240,17 @@ std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage) {
   if (!packed || !ReadDibFormat(static_cast<const BITMAPINFO*>(packed), usage, &format))
     return nullptr;
   const auto* header = static_cast<const BITMAPINFOHEADER*>(packed);
-  size_t colorBytes = format.bitCount <= 8
-                          ? format.colors.size() * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD))
-                          : (format.compression == BI_BITFIELDS && header->biSize == kInfoHeaderSize
-                                 ? sizeof format.masks
-                                 : 0);
-  return DecodeDib(format, static_cast<const BYTE*>(packed) + header->biSize + colorBytes);
+  return DecodeDib(format, static_cast<const BYTE*>(packed) + DibInfoSize(*header, usage));
+}
+
+size_t DibInfoSize(const BITMAPINFOHEADER& header, UINT usage) {
+  if (header.biBitCount <= 8)
+    return size_t{header.biSize} +
+           ColorCount(header) * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
+  // The masks follow a 40-byte header and are part of the longer headers.
+  if (header.biCompression == BI_BITFIELDS && header.biSize == kInfoHeaderSize)
+    return size_t{header.biSize} + 3 * sizeof(DWORD);
+  return header.biSize;
 }
 
 }  // namespace platform::gdi
