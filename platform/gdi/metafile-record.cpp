@@ -235,18 +235,6 @@ CapturedDib CaptureWhole(const BitmapObject& bitmap, const RGBQUAD* monochrome =
   return CaptureDib(bitmap, RECTL{0, 0, bitmap.Width(), bitmap.Height()}, monochrome);
 }
 
-// The bytes of a caller's DIB header with its masks and colour table.
-size_t DibInfoSize(const BITMAPINFO* info, UINT usage) {
-  const BITMAPINFOHEADER& header = info->bmiHeader;
-  size_t size = header.biSize;
-  if (header.biSize == sizeof(BITMAPINFOHEADER) && header.biCompression == BI_BITFIELDS)
-    size += 3 * sizeof(DWORD);
-  size_t colors = header.biClrUsed;
-  if (header.biBitCount <= 8 && (colors == 0 || colors > (size_t{1} << header.biBitCount)))
-    colors = size_t{1} << header.biBitCount;
-  return size + colors * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
-}
-
 // The bytes of `rows` rows of a caller's DIB (compressed bits: biSizeImage).
 size_t DibBitsSize(const BITMAPINFO* info, UINT usage, LONG rows) {
   DibFormat format;
@@ -737,7 +725,7 @@ bool RecordStretchDib(DeviceContext& dc, int xDest, int yDest, int wDest, int hD
   RecordBytes record(sizeof(EMRSTRETCHDIBITS));
   DWORD offBmi = 0, cbBmi = 0, offBits = 0;
   if (bitsSize) {
-    cbBmi = static_cast<DWORD>(DibInfoSize(info, usage));
+    cbBmi = static_cast<DWORD>(DibInfoSize(info->bmiHeader, usage));
     offBmi = record.Add(info, cbBmi);
     offBits = record.Add(bits, bitsSize);
   }
@@ -760,7 +748,7 @@ bool RecordDibToDevice(DeviceContext& dc, int xDest, int yDest, DWORD width, DWO
                    origin.y + static_cast<LONG>(height) - 1};
   }
   RecordBytes record(sizeof(EMRSETDIBITSTODEVICE));
-  DWORD cbBmi = static_cast<DWORD>(DibInfoSize(info, usage));
+  DWORD cbBmi = static_cast<DWORD>(DibInfoSize(info->bmiHeader, usage));
   DWORD offBmi = record.Add(info, cbBmi);
   DWORD offBits = record.Add(bits, bitsSize);
   *record.Fixed<EMRSETDIBITSTODEVICE>() = EMRSETDIBITSTODEVICE{

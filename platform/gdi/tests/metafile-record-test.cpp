@@ -19,18 +19,20 @@ namespace {
 using metafile_fixture::Canvas;
 using Bytes = std::vector<BYTE>;
 
-int CALLBACK CollectRecords(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
-  const auto* bytes = reinterpret_cast<const BYTE*>(record);
-  reinterpret_cast<std::vector<Bytes>*>(data)->emplace_back(bytes, bytes + record->nSize);
-  return 1;
-}
-
 // Every record of a metafile, the header and the end record included; the metafile deleted.
 std::vector<Bytes> RecordsOf(HENHMETAFILE metafile) {
   std::vector<Bytes> records;
-  Canvas canvas(1, 1);
-  EnumEnhMetaFile(canvas.dc(), metafile, CollectRecords, &records, nullptr);
+  UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
+  Bytes bytes(size);
+  EXPECT_EQ(GetEnhMetaFileBits(metafile, size, bytes.data()), size);
   DeleteEnhMetaFile(metafile);
+  for (size_t at = 0; at + sizeof(EMR) <= bytes.size();) {
+    EMR emr;
+    std::memcpy(&emr, bytes.data() + at, sizeof emr);
+    if (emr.nSize < sizeof(EMR) || emr.nSize > bytes.size() - at) break;
+    records.emplace_back(bytes.begin() + at, bytes.begin() + at + emr.nSize);
+    at += emr.nSize;
+  }
   return records;
 }
 
