@@ -42,8 +42,9 @@ int CombineClipRect(HDC hdc, int left, int top, int right, int bottom, int mode)
 }  // namespace
 
 Region EffectiveClip(const DeviceContext& dc) {
-  Region surface(SurfaceBounds(dc));
-  return dc.state.clip ? dc.state.clip->Combined(surface, RGN_AND) : surface;
+  Region visible(SurfaceBounds(dc));
+  if (dc.state.metaRegion) visible = visible.Combined(*dc.state.metaRegion, RGN_AND);
+  return dc.state.clip ? dc.state.clip->Combined(visible, RGN_AND) : visible;
 }
 
 int CombineClipRegion(DeviceContext& dc, const Region& region, int mode) {
@@ -83,15 +84,16 @@ extern "C" int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int
   return CombineClipRect(hdc, left, top, right, bottom, RGN_DIFF);
 }
 
-// The offset is logical: it moves the clip by as many device pixels as it spans.
+// The offset is logical: it moves the clip by as many device pixels as it spans through the
+// world and page transforms.
 extern "C" int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
   return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
     if (IsRecording(dc) && !Record(dc, EMR_OFFSETCLIPRGN, EMROFFSETCLIPRGN{{}, POINTL{x, y}}))
       return int(ERROR);
     if (dc.state.clip) {
-      Transform page = PageTransform(dc.state);
-      dc.state.clip->Offset(static_cast<LONG>(std::lround(x * page.m11)),
-                            static_cast<LONG>(std::lround(y * page.m22)));
+      Transform toDevice = LogicalToDevice(dc.state);
+      dc.state.clip->Offset(static_cast<LONG>(std::lround(x * toDevice.m11 + y * toDevice.m21)),
+                            static_cast<LONG>(std::lround(x * toDevice.m12 + y * toDevice.m22)));
     }
     return ClipKind(dc);
   });
@@ -130,6 +132,38 @@ extern "C" int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
     }
     std::lock_guard<std::mutex> guard(region->lock);
     region->region = *dc.state.clip;
+    return 1;
+  });
+}
+
+// The clip region becomes part of the meta region (their intersection) and is reset, so that
+// later clipping stays within what was clipped before; the kind of what can now be drawn on.
+extern "C" int WINAPI SetMetaRgn(HDC hdc) {
+  return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    EMRSETMETARGN record{{EMR_SETMETARGN, 0}};
+    if (IsRecording(dc) && !AppendRecord(dc, &record, sizeof record, nullptr)) return int(ERROR);
+    if (dc.state.clip) {
+      dc.state.metaRegion = dc.state.metaRegion
+                                ? dc.state.metaRegion->Combined(*dc.state.clip, RGN_AND)
+                                : *dc.state.clip;
+      dc.state.clip.reset();
+    }
+    return ClipKind(dc);
+  });
+}
+
+// Nonzero with the meta region copied; 0 when the DC has none (the region is left as it is),
+// as GetClipRgn answers for a DC without a clip region, or on failure.
+extern "C" int WINAPI GetMetaRgn(HDC hdc, HRGN hrgn) {
+  return WithDC(hdc, 0, [&](DeviceContext& dc) {
+    if (!dc.state.metaRegion) return 0;
+    auto region = LookupGdiObject<RegionObject>(hrgn);
+    if (!region) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return 0;
+    }
+    std::lock_guard<std::mutex> guard(region->lock);
+    region->region = *dc.state.metaRegion;
     return 1;
   });
 }

@@ -84,24 +84,13 @@ bool Scalable(const DcState& state) {
   return state.mapMode == MM_ISOTROPIC || state.mapMode == MM_ANISOTROPIC;
 }
 
-// Sets an extent of a scalable mode; a zero extent is refused.
-BOOL ApplyExtent(DeviceContext& dc, SIZE DcState::*field, int64_t x, int64_t y) {
-  if (!x || !y) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  dc.state.*field = SIZE{Clamp(x), Clamp(y)};
-  if (dc.state.mapMode == MM_ISOTROPIC) MakeIsotropic(dc.Capabilities(), dc.state);
-  return TRUE;
-}
-
 // Sets the window or viewport extent, or scales it by fractions; fixed modes ignore both. A
 // recording DC records the call as `recordType` whatever the mode.
 BOOL SetExtent(HDC hdc, int x, int y, LPSIZE previous, SIZE DcState::*field, DWORD recordType) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
     if (IsRecording(dc) && !Record(dc, recordType, EMRSETWINDOWEXTEX{{}, SIZEL{x, y}})) return FALSE;
     if (previous) *previous = dc.state.*field;
-    return Scalable(dc.state) ? ApplyExtent(dc, field, x, y) : TRUE;
+    return SetMappingExtent(dc.Capabilities(), dc.state, field, x, y);
   });
 }
 
@@ -118,7 +107,8 @@ BOOL ScaleExtent(HDC hdc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE pre
       return FALSE;
     }
     SIZE extent = dc.state.*field;
-    return ApplyExtent(dc, field, int64_t{extent.cx} * xNum / xDenom, int64_t{extent.cy} * yNum / yDenom);
+    return SetMappingExtent(dc.Capabilities(), dc.state, field, int64_t{extent.cx} * xNum / xDenom,
+                            int64_t{extent.cy} * yNum / yDenom);
   });
 }
 
@@ -167,6 +157,23 @@ BOOL ConvertPoints(HDC hdc, LPPOINT points, int count, bool toDevice) {
 
 }  // namespace
 
+void SetMappingMode(const GDIINFO& info, DcState& state, int mode) {
+  state.mapMode = mode;
+  SetModeExtents(info, state, mode);
+}
+
+bool SetMappingExtent(const GDIINFO& info, DcState& state, SIZE DcState::*extent, int64_t x,
+                      int64_t y) {
+  if (!Scalable(state)) return true;
+  if (!x || !y) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  state.*extent = SIZE{Clamp(x), Clamp(y)};
+  if (state.mapMode == MM_ISOTROPIC) MakeIsotropic(info, state);
+  return true;
+}
+
 LONG RoundToPixel(double value) { return Clamp(static_cast<int64_t>(std::floor(value + 0.5))); }
 
 Transform PageTransform(const DcState& state) {
@@ -211,8 +218,7 @@ extern "C" int WINAPI SetMapMode(HDC hdc, int iMode) {
   return WithDC(hdc, 0, [&](DeviceContext& dc) {
     if (IsRecording(dc) && !RecordValue(dc, EMR_SETMAPMODE, DWORD(iMode))) return 0;
     int previous = dc.state.mapMode;
-    dc.state.mapMode = iMode;
-    SetModeExtents(dc.Capabilities(), dc.state, iMode);
+    SetMappingMode(dc.Capabilities(), dc.state, iMode);
     return previous;
   });
 }

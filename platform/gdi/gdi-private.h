@@ -243,6 +243,9 @@ struct DcState {
   int graphicsMode = GM_COMPATIBLE;
   Transform world;
   std::optional<Region> clip;  // device pixels; none: the whole surface
+  // SetMetaRgn's region in device pixels, which the clip region is always drawn within; none:
+  // the whole surface.
+  std::optional<Region> metaRegion;
   PathRecord path;
   TextState text;
 };
@@ -364,6 +367,12 @@ void ResetState(DeviceContext& dc);
 // The device a DC made without a reference DC stands for: a 96-dpi 32-bit display.
 GDIINFO DisplayCapabilities();
 
+// The mapping of a state for a device of `info` (its size and resolution): a mapping mode with
+// its extents; a window or viewport extent, which only MM_ISOTROPIC and MM_ANISOTROPIC take (a
+// fixed mode keeps its own and answers true; a zero extent is refused, ERROR_INVALID_PARAMETER).
+void SetMappingMode(const GDIINFO& info, DcState& state, int mode);
+bool SetMappingExtent(const GDIINFO& info, DcState& state, SIZE DcState::*extent, int64_t x,
+                      int64_t y);
 // The page transform of a DC's state (window to viewport) and the whole logical-to-device one.
 Transform PageTransform(const DcState& state);
 Transform LogicalToDevice(const DcState& state);
@@ -375,7 +384,8 @@ POINTFIX ToDeviceFix(const DcState& state, POINT logical);
 // A logical rectangle's corners in device pixels, ordered so that left <= right, top <= bottom.
 RECTL ToDeviceRect(const DcState& state, const RECT& logical);
 
-// The clip region drawing on the DC is limited to: its clip region within the surface.
+// The clip region drawing on the DC is limited to: its clip region within its meta region and
+// the surface.
 Region EffectiveClip(const DeviceContext& dc);
 // Combines the clip region with a device region by an RGN_* mode; the new clip's kind.
 int CombineClipRegion(DeviceContext& dc, const Region& region, int mode);

@@ -5,7 +5,10 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
+#include "gdi/draw-private.h"
 #include "gdi/gdi-private.h"
 
 namespace platform::gdi {
@@ -207,4 +210,90 @@ extern "C" BOOL WINAPI EqualRgn(HRGN hrgn1, HRGN hrgn2) {
 extern "C" BOOL WINAPI PtInRegion(HRGN hrgn, int x, int y) {
   std::optional<Region> region = RegionOf(hrgn);
   return region && region->Contains(x, y);
+}
+
+// The region's header and rectangles; the bytes needed when there is no buffer, 0 when the
+// buffer is too small.
+extern "C" DWORD WINAPI GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData) {
+  std::optional<Region> region = RegionOf(hrgn);
+  if (!region) return 0;
+  std::vector<RECTL> rectangles = region->Rectangles();
+  size_t needed = sizeof(RGNDATAHEADER) + rectangles.size() * sizeof(RECT);
+  if (!lpRgnData) return static_cast<DWORD>(needed);
+  if (nCount < needed) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  RECTL box = region->Box();
+  RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES,
+                       static_cast<DWORD>(rectangles.size()),
+                       static_cast<DWORD>(rectangles.size() * sizeof(RECT)),
+                       RECT{box.left, box.top, box.right, box.bottom}};
+  auto* out = reinterpret_cast<BYTE*>(lpRgnData);
+  std::memcpy(out, &header, sizeof header);
+  for (size_t at = 0; at < rectangles.size(); ++at) {
+    RECT rectangle{rectangles[at].left, rectangles[at].top, rectangles[at].right,
+                   rectangles[at].bottom};
+    std::memcpy(out + sizeof header + at * sizeof(RECT), &rectangle, sizeof rectangle);
+  }
+  return nCount;
+}
+
+// A region of `nCount` bytes of region data: its rectangles follow the header (dwSize bytes)
+// and must lie within those bytes. Each is transformed by `lpx` (null: as they are); a rotated
+// or sheared rectangle covers the pixels of its parallelogram.
+extern "C" HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpData) {
+  RGNDATAHEADER header{};
+  if (!lpData || nCount < sizeof header) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::memcpy(&header, lpData, sizeof header);
+  if (header.iType != RDH_RECTANGLES || header.dwSize < sizeof header || header.dwSize > nCount ||
+      header.nCount > (nCount - header.dwSize) / sizeof(RECT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  Transform transform = lpx ? Transform::FromXform(*lpx) : Transform{};
+  for (double value : {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx,
+                       transform.dy})
+    if (!std::isfinite(value)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+  bool axisAligned = transform.m12 == 0 && transform.m21 == 0;
+  std::vector<RECTL> rectangles;
+  Figures figures;
+  const auto* bytes = reinterpret_cast<const BYTE*>(lpData) + header.dwSize;
+  for (DWORD at = 0; at < header.nCount; ++at) {
+    RECT rectangle;
+    std::memcpy(&rectangle, bytes + size_t{at} * sizeof(RECT), sizeof rectangle);
+    if (rectangle.left >= rectangle.right || rectangle.top >= rectangle.bottom) continue;
+    const double corners[4][2] = {{double(rectangle.left), double(rectangle.top)},
+                                  {double(rectangle.right), double(rectangle.top)},
+                                  {double(rectangle.right), double(rectangle.bottom)},
+                                  {double(rectangle.left), double(rectangle.bottom)}};
+    POINTL device[4];
+    for (int corner = 0; corner < 4; ++corner) {
+      double x, y;
+      transform.Apply(corners[corner][0], corners[corner][1], &x, &y);
+      device[corner] = axisAligned ? POINTL{RoundToPixel(x), RoundToPixel(y)}
+                                   : POINTL{RoundToPixel(x * 16), RoundToPixel(y * 16)};
+    }
+    if (axisAligned) {
+      rectangles.push_back(Ordered(device[0].x, device[0].y, device[2].x, device[2].y));
+      continue;
+    }
+    figures.MoveTo(POINTFIX{device[0].x, device[0].y});
+    for (int corner = 1; corner < 4; ++corner)
+      figures.LineTo(POINTFIX{device[corner].x, device[corner].y});
+    figures.Close();
+  }
+  Region region = Region::FromRectangles(rectangles);
+  if (!figures.points.empty()) {
+    std::optional<Region> covered = RegionOfFigures(figures, FP_WINDINGMODE);
+    if (!covered) return nullptr;
+    region = region.Combined(*covered, RGN_OR);
+  }
+  return InsertRegion(std::move(region));
 }

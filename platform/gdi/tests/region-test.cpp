@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,125 @@ TEST(Clipping, ClipRegionsCombineAndReadBackInLogicalUnits) {
   DeleteObject(bitmap);
   DeleteObject(hole);
   DeleteObject(clip);
+}
+
+TEST(Clipping, MetaRegionBoundsEveryLaterClip) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(100, 50, 1, 1, nullptr);
+  SelectObject(dc, bitmap);
+  HRGN meta = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetMetaRgn(dc, meta), 0);  // none yet
+  // Without a clip region the meta region stays the whole surface.
+  EXPECT_EQ(SetMetaRgn(dc), SIMPLEREGION);
+  EXPECT_EQ(GetMetaRgn(dc, meta), 0);
+  IntersectClipRect(dc, 10, 10, 40, 30);
+  EXPECT_EQ(SetMetaRgn(dc), SIMPLEREGION);
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(dc, clip), 0);  // the clip was moved into the meta region
+  EXPECT_NE(GetMetaRgn(dc, meta), 0);
+  RECT box;
+  GetRgnBox(meta, &box);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.right, 40);
+  // A clip region selected later, even a copy of everything, is drawn within the meta region.
+  HRGN everything = CreateRectRgn(0, 0, 100, 50);
+  EXPECT_EQ(SelectClipRgn(dc, everything), SIMPLEREGION);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.bottom, 30);
+  EXPECT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 40);
+  // A second SetMetaRgn intersects: the meta region only shrinks.
+  IntersectClipRect(dc, 30, 0, 100, 50);
+  EXPECT_EQ(SetMetaRgn(dc), SIMPLEREGION);
+  GetMetaRgn(dc, meta);
+  GetRgnBox(meta, &box);
+  EXPECT_EQ(box.left, 30);
+  EXPECT_EQ(box.right, 40);
+  // The meta region is part of the saved state.
+  int level = SaveDC(dc);
+  IntersectClipRect(dc, 35, 0, 100, 50);
+  SetMetaRgn(dc);
+  RestoreDC(dc, level);
+  GetMetaRgn(dc, meta);
+  GetRgnBox(meta, &box);
+  EXPECT_EQ(box.left, 30);
+  EXPECT_EQ(GetMetaRgn(nullptr, meta), 0);
+  DeleteDC(dc);
+  for (HGDIOBJ object : {HGDIOBJ(bitmap), HGDIOBJ(meta), HGDIOBJ(clip), HGDIOBJ(everything)})
+    DeleteObject(object);
+}
+
+TEST(Clipping, OffsetClipRgnMovesByLogicalUnitsThroughTheWorldTransform) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(100, 50, 1, 1, nullptr);
+  SelectObject(dc, bitmap);
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM scale{2, 0, 0, 3, 0, 0};
+  SetWorldTransform(dc, &scale);
+  IntersectClipRect(dc, 0, 0, 5, 5);  // device 0..10 x 0..15
+  EXPECT_EQ(OffsetClipRgn(dc, 1, 2), SIMPLEREGION);
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  GetClipRgn(dc, clip);
+  RECT box;
+  GetRgnBox(clip, &box);
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.top, 6);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  DeleteObject(clip);
+}
+
+TEST(Regions, RegionDataRoundTripsAndIsChecked) {
+  HRGN region = CreateRectRgn(0, 0, 4, 2);
+  HRGN other = CreateRectRgn(2, 1, 6, 3);
+  CombineRgn(region, region, other, RGN_OR);
+  DWORD needed = GetRegionData(region, 0, nullptr);
+  ASSERT_EQ(needed, sizeof(RGNDATAHEADER) + 3 * sizeof(RECT));
+  std::vector<DWORD> data(needed / sizeof(DWORD));
+  auto* rgnData = reinterpret_cast<RGNDATA*>(data.data());
+  EXPECT_EQ(GetRegionData(region, needed - 1, rgnData), 0u);
+  EXPECT_EQ(GetRegionData(region, needed, rgnData), needed);
+  EXPECT_EQ(rgnData->rdh.dwSize, sizeof(RGNDATAHEADER));
+  EXPECT_EQ(rgnData->rdh.iType, DWORD(RDH_RECTANGLES));
+  EXPECT_EQ(rgnData->rdh.nCount, 3u);
+  EXPECT_EQ(rgnData->rdh.rcBound.right, 6);
+  HRGN copy = ExtCreateRegion(nullptr, needed, rgnData);
+  EXPECT_TRUE(EqualRgn(copy, region));
+  // Scaled and moved: each rectangle's corners are transformed.
+  XFORM twice{2, 0, 0, 2, 10, 0};
+  HRGN scaled = ExtCreateRegion(&twice, needed, rgnData);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(scaled, &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.right, 22);
+  EXPECT_EQ(box.bottom, 6);
+  // Rotated a quarter turn: [0,4) x [0,2) turns into [-2,0) x [0,4).
+  HRGN single = CreateRectRgn(0, 0, 4, 2);
+  std::vector<DWORD> singleData(GetRegionData(single, 0, nullptr) / sizeof(DWORD));
+  auto* singleRgn = reinterpret_cast<RGNDATA*>(singleData.data());
+  DWORD singleSize = GetRegionData(single, DWORD(singleData.size() * sizeof(DWORD)), singleRgn);
+  XFORM quarter{0, 1, -1, 0, 0, 0};
+  HRGN turned = ExtCreateRegion(&quarter, singleSize, singleRgn);
+  EXPECT_EQ(GetRgnBox(turned, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, -2);
+  EXPECT_EQ(box.top, 0);
+  EXPECT_EQ(box.right, 0);
+  EXPECT_EQ(box.bottom, 4);
+  // More rectangles than the bytes hold, a wrong type or header size, or no data: refused.
+  EXPECT_EQ(ExtCreateRegion(nullptr, needed - 1, rgnData), nullptr);
+  rgnData->rdh.iType = 2;
+  EXPECT_EQ(ExtCreateRegion(nullptr, needed, rgnData), nullptr);
+  rgnData->rdh.iType = RDH_RECTANGLES;
+  rgnData->rdh.dwSize = 8;
+  EXPECT_EQ(ExtCreateRegion(nullptr, needed, rgnData), nullptr);
+  rgnData->rdh.dwSize = sizeof(RGNDATAHEADER);
+  rgnData->rdh.nCount = 0x40000000;
+  EXPECT_EQ(ExtCreateRegion(nullptr, needed, rgnData), nullptr);
+  EXPECT_EQ(ExtCreateRegion(nullptr, needed, nullptr), nullptr);
+  EXPECT_EQ(GetRegionData(nullptr, 0, nullptr), 0u);
+  for (HRGN object : {region, other, copy, scaled, single, turned}) DeleteObject(object);
 }
 
 }  // namespace
