@@ -89,17 +89,49 @@ PathObject::~PathObject() = default;
 
 PATHOBJ* PathObject::Get() { return &state_->object; }
 
+namespace {
+
+// Figures as points and GDI's point types.
+void PointsOfFigures(const std::vector<Figure>& figures, POINTFIX offset,
+                     std::vector<POINTFIX>* points, std::vector<BYTE>* types) {
+  points->clear();
+  types->clear();
+  for (const Figure& figure : figures) {
+    for (size_t at = 0; at < figure.points.size(); ++at) {
+      points->push_back({figure.points[at].x + offset.x, figure.points[at].y + offset.y});
+      types->push_back(at == 0 ? PT_MOVETO : figure.curve[at] ? PT_BEZIERTO : PT_LINETO);
+    }
+    if (figure.closed && figure.points.size() > 1) types->back() |= PT_CLOSEFIGURE;
+  }
+}
+
+std::vector<Figure> FiguresOfPoints(const std::vector<POINTFIX>& points,
+                                    const std::vector<BYTE>& types) {
+  PathObject path(points, types);
+  return ReadFigures(path.Get());
+}
+
+}  // namespace
+
 std::unique_ptr<PathObject> PathFromFigures(const std::vector<Figure>& figures, POINTFIX offset) {
   std::vector<POINTFIX> points;
   std::vector<BYTE> types;
-  for (const Figure& figure : figures) {
-    for (size_t at = 0; at < figure.points.size(); ++at) {
-      points.push_back({figure.points[at].x + offset.x, figure.points[at].y + offset.y});
-      types.push_back(at == 0 ? PT_MOVETO : figure.curve[at] ? PT_BEZIERTO : PT_LINETO);
-    }
-    if (figure.closed && figure.points.size() > 1) types.back() |= PT_CLOSEFIGURE;
-  }
+  PointsOfFigures(figures, offset, &points, &types);
   return std::make_unique<PathObject>(std::move(points), std::move(types));
+}
+
+void FlattenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
+                       double tolerance) {
+  PointsOfFigures(FlattenFigures(FiguresOfPoints(*points, *types), tolerance), POINTFIX{},
+                  points, types);
+}
+
+bool WidenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
+                     XFORMOBJ* transform, const LINEATTRS& line, double tolerance) {
+  std::vector<Figure> widened;
+  if (!WidenFigures(FiguresOfPoints(*points, *types), transform, line, &widened)) return false;
+  PointsOfFigures(FlattenFigures(widened, tolerance), POINTFIX{}, points, types);
+  return true;
 }
 
 }  // namespace platform::engine

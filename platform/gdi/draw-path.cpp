@@ -1,6 +1,6 @@
 // Figures drawn with the DC's pen and brush (the pen as line attributes, cosmetic or geometric),
 // the region a figure's fill covers, and the path calls: BeginPath ... EndPath, StrokePath,
-// FillPath, StrokeAndFillPath, SelectClipPath, PathToRegion and GetPath.
+// FillPath, StrokeAndFillPath, SelectClipPath, PathToRegion, GetPath, FlattenPath and WidenPath.
 #include <windows.h>
 #include <winddi.h>
 
@@ -399,5 +399,56 @@ extern "C" int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt) {
       aj[at] = figures.types[at];
     }
     return count;
+  });
+}
+
+namespace {
+
+// Paths keep their lines within a quarter pixel of the curves they replace.
+constexpr double kPathFlatness = 0.25;
+
+// Runs a call that changes a copy of the closed path, which replaces the path when the call
+// succeeds; on a recording DC the call is recorded as a record of its type alone.
+template <class Call>
+BOOL ChangeClosedPath(HDC hdc, DWORD recordType, Call call) {
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+    if (dc.state.path.state != PathRecord::State::Closed) {
+      SetLastError(ERROR_CAN_NOT_COMPLETE);
+      return FALSE;
+    }
+    Figures changed = dc.state.path.figures;
+    if (!call(dc, changed)) return FALSE;
+    EMR record{recordType, sizeof(EMR)};
+    if (IsRecording(dc) && !AppendRecord(dc, &record, sizeof record, nullptr)) return FALSE;
+    dc.state.path.figures = std::move(changed);
+    return TRUE;
+  });
+}
+
+}  // namespace
+
+// The path's curves as lines.
+extern "C" BOOL WINAPI FlattenPath(HDC hdc) {
+  return ChangeClosedPath(hdc, EMR_FLATTENPATH, [](DeviceContext&, Figures& figures) -> BOOL {
+    platform::engine::FlattenPathPoints(&figures.points, &figures.types, kPathFlatness);
+    return TRUE;
+  });
+}
+
+// The path becomes the outline of what the DC's pen would paint along it, in lines; only a
+// geometric pen has an outline to give.
+extern "C" BOOL WINAPI WidenPath(HDC hdc) {
+  return ChangeClosedPath(hdc, EMR_WIDENPATH, [](DeviceContext& dc, Figures& figures) -> BOOL {
+    const PenObject& pen = *dc.state.pen;
+    bool geometric = false;
+    platform::engine::LineDescription description = LineOf(dc, pen, &geometric);
+    if (!geometric || (pen.style & PS_STYLE_MASK) == PS_NULL) {
+      SetLastError(ERROR_CAN_NOT_COMPLETE);
+      return FALSE;
+    }
+    platform::engine::LineAttributes line(description);
+    platform::engine::TransformObject transform(DeviceXform(dc.state));
+    return platform::engine::WidenPathPoints(&figures.points, &figures.types, transform.Get(),
+                                             *line.Get(), kPathFlatness);
   });
 }

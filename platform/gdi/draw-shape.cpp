@@ -1,10 +1,13 @@
 // Lines and shapes: MoveToEx/LineTo, Polyline(To), Polygon, PolyPolygon, PolyPolyline,
-// PolyBezier(To), Rectangle, RoundRect, Ellipse and the elliptic arcs (Arc, ArcTo, AngleArc,
-// Chord, Pie), drawn at once or added to the open path.
+// PolyBezier(To), PolyDraw, Rectangle, RoundRect, Ellipse and the elliptic arcs (Arc, ArcTo,
+// AngleArc, Chord, Pie), drawn at once or added to the open path.
 #include <windows.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "gdi/draw-private.h"
 #include "gdi/metafile-private.h"
@@ -490,5 +493,104 @@ extern "C" BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT startAngle
     if (std::fabs(sweep) > 2 * kPi) sweep = std::copysign(2 * kPi + std::fmod(std::fabs(sweep), 2 * kPi), sweep);
     return EmitArcFromCurrentPosition(dc, box,
                                       ArcSpan{startAngle * kPi / 180 * mirror, sweep * mirror});
+  });
+}
+
+namespace {
+
+// PolyDraw's figures from the current position: moves, lines and curves of three points, a
+// close flag on a line or a curve's end closing its figure at the figure's start, where the
+// next line or curve then starts. `end` is the current position after them. False for types
+// out of order (a curve of fewer than three points, a closed move, an unknown type).
+bool PolyDrawFigures(const DcState& state, const POINT* points, const BYTE* types, size_t count,
+                     Figures* figures, POINT* end) {
+  POINT current = state.currentPosition, start = current;
+  auto move = [&](POINT to) {
+    // A move after a lone move replaces it.
+    if (!figures->types.empty() && figures->types.back() == PT_MOVETO)
+      figures->points.back() = ToDeviceFix(state, to);
+    else
+      figures->MoveTo(ToDeviceFix(state, to));
+    start = current = to;
+  };
+  move(current);
+  bool closed = false;
+  for (size_t at = 0; at < count; ++at) {
+    BYTE kind = types[at] & ~PT_CLOSEFIGURE;
+    if (kind == PT_MOVETO) {
+      if (types[at] & PT_CLOSEFIGURE) return false;
+      move(points[at]);
+      closed = false;
+      continue;
+    }
+    if (closed) move(start);
+    if (kind == PT_LINETO) {
+      figures->LineTo(ToDeviceFix(state, points[at]));
+    } else if (kind == PT_BEZIERTO && at + 2 < count && types[at] == PT_BEZIERTO &&
+               types[at + 1] == PT_BEZIERTO && (types[at + 2] & ~PT_CLOSEFIGURE) == PT_BEZIERTO) {
+      figures->BezierTo(ToDeviceFix(state, points[at]), ToDeviceFix(state, points[at + 1]),
+                        ToDeviceFix(state, points[at + 2]));
+      at += 2;
+    } else {
+      return false;
+    }
+    current = points[at];
+    closed = (types[at] & PT_CLOSEFIGURE) != 0;
+    if (closed) {
+      figures->Close();
+      current = start;
+    }
+  }
+  *end = current;
+  return true;
+}
+
+// The device pixels around logical points.
+RECTL DeviceBoundsOf(const DcState& state, const POINT* points, size_t count) {
+  RECTL bounds{0, 0, -1, -1};
+  for (size_t at = 0; at < count; ++at) {
+    POINTL point = ToDevice(state, points[at]);
+    if (at == 0) {
+      bounds = RECTL{point.x, point.y, point.x, point.y};
+      continue;
+    }
+    bounds.left = std::min(bounds.left, point.x);
+    bounds.top = std::min(bounds.top, point.y);
+    bounds.right = std::max(bounds.right, point.x);
+    bounds.bottom = std::max(bounds.bottom, point.y);
+  }
+  return bounds;
+}
+
+bool RecordPolyDraw(DeviceContext& dc, const POINT* points, const BYTE* types, size_t count) {
+  EMRPOLYDRAW head{};
+  head.emr.iType = EMR_POLYDRAW;
+  head.rclBounds = DeviceBoundsOf(dc.state, points, count);
+  head.cptl = static_cast<DWORD>(count);
+  constexpr size_t kPointsAt = offsetof(EMRPOLYDRAW, aptl);
+  std::vector<BYTE> record(kPointsAt + count * (sizeof(POINTL) + 1));
+  std::memcpy(record.data(), &head, kPointsAt);
+  if (count) {
+    std::memcpy(record.data() + kPointsAt, points, count * sizeof(POINTL));
+    std::memcpy(record.data() + kPointsAt + count * sizeof(POINTL), types, count);
+  }
+  return AppendRecord(dc, record.data(), record.size(), count ? &head.rclBounds : nullptr);
+}
+
+}  // namespace
+
+// Lines and curves from the current position, stroked and not filled; the current position
+// moves to their end.
+extern "C" BOOL WINAPI PolyDraw(HDC hdc, const POINT* apt, const BYTE* aj, int cpt) {
+  if (cpt < 0 || (cpt && (!apt || !aj))) return Refuse();
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+    Figures figures;
+    POINT end;
+    if (!PolyDrawFigures(dc.state, apt, aj, static_cast<size_t>(cpt), &figures, &end))
+      return Refuse();
+    if (IsRecording(dc) && !RecordPolyDraw(dc, apt, aj, static_cast<size_t>(cpt))) return FALSE;
+    dc.state.currentPosition = end;
+    if (IsRecording(dc) && dc.state.path.state != PathRecord::State::Open) return TRUE;
+    return Emit(dc, figures, Paint::Stroke);
   });
 }

@@ -1,7 +1,7 @@
 // Drawing on a memory DC, checked pixel by pixel on a 32-bit DIB section: blits with their raster
 // operations, monochrome sources, mirroring and stretching, brush origins, the edges of
 // Rectangle and Ellipse and of lines, DIBs drawn with StretchDIBits and SetDIBitsToDevice, and
-// clipping by regions and paths.
+// clipping by regions and paths, PolyDraw, and widened paths filled.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -324,6 +324,53 @@ TEST_F(Canvas, ColourToMonochromeBlitsKeepWhiteOnlyForTheBackgroundColour) {
   SelectObject(target, before);
   DeleteDC(target);
   DeleteObject(mono);
+}
+
+TEST_F(Canvas, PolyDrawDrawsWhatItsMovesAndLinesDraw) {
+  MoveToEx(dc, 1, 1, nullptr);
+  LineTo(dc, 6, 1);
+  LineTo(dc, 6, 5);
+  LineTo(dc, 1, 1);
+  MoveToEx(dc, 9, 2, nullptr);
+  LineTo(dc, 14, 2);
+  std::string direct = Picture();
+  for (int at = 0; at < kWidth * kHeight; ++at) bits[at] = 0xFFFFFF;
+  MoveToEx(dc, 1, 1, nullptr);
+  const POINT points[] = {{6, 1}, {6, 5}, {9, 2}, {14, 2}};
+  const BYTE types[] = {PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO};
+  ASSERT_TRUE(PolyDraw(dc, points, types, 4));
+  EXPECT_EQ(Picture(), direct);
+}
+
+// With flat ends and mitred joins the outline of a wide line fills exactly what its stroke
+// paints.
+TEST_F(Canvas, AWidenedPathFillsWhatItsStrokePaints) {
+  LOGBRUSH black{BS_SOLID, 0, 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &black,
+                          0, nullptr);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  auto path = [&] {
+    BeginPath(dc);
+    MoveToEx(dc, 2, 2, nullptr);
+    LineTo(dc, 12, 2);
+    LineTo(dc, 12, 8);
+    EndPath(dc);
+  };
+  path();
+  ASSERT_TRUE(StrokePath(dc));
+  std::string stroked = Picture();
+  EXPECT_NE(stroked.find('#'), std::string::npos);
+  for (int at = 0; at < kWidth * kHeight; ++at) bits[at] = 0xFFFFFF;
+  path();
+  ASSERT_TRUE(WidenPath(dc));
+  SetPolyFillMode(dc, WINDING);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  ASSERT_TRUE(FillPath(dc));
+  EXPECT_EQ(Picture(), stroked);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
 }
 
 }  // namespace

@@ -128,6 +128,18 @@ class PathObject {
   std::unique_ptr<State> state_;
 };
 
+// GDI's path operations on a path's points and types as PathObject takes them, the result put
+// in their place. FlattenPathPoints replaces curves by lines no farther than `tolerance` pixels
+// from them. WidenPathPoints gives the closed figures of lines (curves flattened as before)
+// outlining what geometric lines along the figures paint, filled by the winding rule: width,
+// joins, caps, miter limit and dashes of `line` in world units, mapped to the device by
+// `transform` (null: the identity); false with the last error set, and the path unchanged,
+// when the lines cannot be outlined.
+void FlattenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
+                       double tolerance);
+bool WidenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
+                     XFORMOBJ* transform, const LINEATTRS& line, double tolerance);
+
 // Line attributes with their own copy of the style array.
 struct LineDescription {
   FLONG flags = 0;  // LA_*
