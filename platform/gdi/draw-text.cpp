@@ -6,7 +6,9 @@
 #include <winddi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,4 +280,85 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
 extern "C" BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
   if (c < 0) return Refuse();
   return ExtTextOutW(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
+}
+
+namespace platform::gdi {
+namespace {
+
+// The code page each character set's ANSI strings are in.
+struct CharSetCodePage {
+  BYTE charSet;
+  UINT codePage;
+};
+constexpr CharSetCodePage kCharSetCodePages[] = {
+    {ANSI_CHARSET, 1252},        {DEFAULT_CHARSET, CP_ACP},     {SYMBOL_CHARSET, CP_ACP},
+    {MAC_CHARSET, CP_MACCP},     {SHIFTJIS_CHARSET, 932},       {HANGUL_CHARSET, 949},
+    {JOHAB_CHARSET, 1361},       {GB2312_CHARSET, 936},         {CHINESEBIG5_CHARSET, 950},
+    {GREEK_CHARSET, 1253},       {TURKISH_CHARSET, 1254},       {VIETNAMESE_CHARSET, 1258},
+    {HEBREW_CHARSET, 1255},      {ARABIC_CHARSET, 1256},        {BALTIC_CHARSET, 1257},
+    {RUSSIAN_CHARSET, 1251},     {THAI_CHARSET, 874},           {EASTEUROPE_CHARSET, 1250},
+    {OEM_CHARSET, CP_OEMCP},
+};
+
+// The code page of the DC's font: the symbol code page for a symbol face, else the one of the
+// logical font's character set; the ANSI code page for a character set without one, or when
+// no face can be realised.
+UINT CodePageOfFont(HDC hdc) {
+  return WithDC(hdc, UINT(CP_ACP), [&](DeviceContext& dc) -> UINT {
+    std::shared_ptr<RealizedFont> font = RealizeFont(dc);
+    if (!font) return CP_ACP;
+    if (font->Metrics().jWinCharSet == SYMBOL_CHARSET) return CP_SYMBOL;
+    for (const CharSetCodePage& entry : kCharSetCodePages)
+      if (entry.charSet == font->Font().lfCharSet) return entry.codePage;
+    return CP_ACP;
+  });
+}
+
+INT SaturatedSum(INT a, INT b) {
+  long long sum = static_cast<long long>(a) + b;
+  return static_cast<INT>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+}  // namespace platform::gdi
+
+// The bytes are characters of the code page of the DC's font. lpDx has an entry (ETO_PDY: a
+// pair) for each byte: a double-byte character advances by the sum of its bytes' entries.
+// Glyph indices (ETO_GLYPH_INDEX) are 16-bit values whatever the call.
+extern "C" BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
+                                   LPCSTR lpString, UINT c, const INT* lpDx) {
+  if (c > 0 && !lpString) return Refuse();
+  if (options & ETO_GLYPH_INDEX) {
+    std::u16string glyphs(c, u'\0');
+    if (c) std::memcpy(glyphs.data(), lpString, c * sizeof(WCHAR));
+    return ExtTextOutW(hdc, x, y, options, lprect, glyphs.data(), c, lpDx);
+  }
+  UINT codePage = CodePageOfFont(hdc);
+  bool pairs = (options & ETO_PDY) != 0;
+  size_t step = pairs ? 2 : 1;
+  std::u16string text;
+  std::vector<INT> dx;
+  for (UINT at = 0; at < c;) {
+    UINT length = at + 1 < c && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(lpString[at])) ? 2 : 1;
+    WCHAR units[2];
+    int made = MultiByteToWideChar(codePage, 0, lpString + at, static_cast<int>(length), units, 2);
+    if (made <= 0) {
+      units[0] = u'?';
+      made = 1;
+    }
+    text.append(units, static_cast<size_t>(made));
+    if (lpDx) {
+      INT advance[2] = {0, 0};
+      for (UINT byte = at; byte < at + length; ++byte)
+        for (size_t part = 0; part < step; ++part)
+          advance[part] = SaturatedSum(advance[part], lpDx[byte * step + part]);
+      // A character of two units advances after its last.
+      for (int unit = 0; unit < made; ++unit)
+        for (size_t part = 0; part < step; ++part)
+          dx.push_back(unit + 1 == made ? advance[part] : 0);
+    }
+    at += length;
+  }
+  return ExtTextOutW(hdc, x, y, options, lprect, text.data(), static_cast<UINT>(text.size()),
+                     lpDx ? dx.data() : nullptr);
 }

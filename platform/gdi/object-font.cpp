@@ -98,3 +98,13 @@ extern "C" HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, in
   }
   return CreateFontIndirectW(&font);
 }
+
+// The font is the logical font the EXTLOGFONTW starts with; its full name, style and
+// classification describe a face found by enumeration and ask nothing more of the mapper.
+extern "C" HFONT WINAPI ExtCreateFontIndirectW(const EXTLOGFONTW* lpelfw) {
+  if (!lpelfw) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return CreateFontIndirectW(&lpelfw->elfLogFont);
+}
