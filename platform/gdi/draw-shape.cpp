@@ -394,8 +394,9 @@ extern "C" BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt) {
 
 extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !Record(dc, EMR_RECTANGLE, EMRRECTANGLE{{}, {left, top, right, bottom}},
-                                   BoxBounds(dc, RECT{left, top, right, bottom})))
+    RECT box{left, top, right, bottom};
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_RECTANGLE, EMRRECTANGLE{{}, RecordedBox(dc, box)}, BoxBounds(dc, box)))
       return FALSE;
     return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom)),
                 Paint::StrokeAndFill);
@@ -404,8 +405,9 @@ extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
 
 extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !Record(dc, EMR_ELLIPSE, EMRRECTANGLE{{}, {left, top, right, bottom}},
-                                   BoxBounds(dc, RECT{left, top, right, bottom})))
+    RECT box{left, top, right, bottom};
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_ELLIPSE, EMRRECTANGLE{{}, RecordedBox(dc, box)}, BoxBounds(dc, box)))
       return FALSE;
     return EmitCurvedShape(dc, EllipseFigures(dc, BoxOf(dc, left, top, right, bottom)));
   });
@@ -414,9 +416,10 @@ extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom
 extern "C" BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width,
                                  int height) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    RECT box{left, top, right, bottom};
     if (IsRecording(dc) &&
-        !Record(dc, EMR_ROUNDRECT, EMRROUNDRECT{{}, {left, top, right, bottom}, {width, height}},
-                BoxBounds(dc, RECT{left, top, right, bottom})))
+        !Record(dc, EMR_ROUNDRECT, EMRROUNDRECT{{}, RecordedBox(dc, box), {width, height}},
+                BoxBounds(dc, box)))
       return FALSE;
     return EmitCurvedShape(dc, RoundRectFigures(dc, BoxOf(dc, left, top, right, bottom), width, height));
   });

@@ -185,6 +185,9 @@ std::optional<RECTL> DrawnBounds(const DeviceContext& dc, std::span<const POINT>
                                  bool stroked = true);
 // The same for a logical box (Rectangle, Ellipse, the arcs' boxes).
 std::optional<RECTL> BoxBounds(const DeviceContext& dc, const RECT& box, bool stroked = true);
+// A shape's box as the shape records hold it, inclusive of every edge: in GM_COMPATIBLE,
+// where the box leaves out its right and bottom device pixels, the pixels it takes.
+RECTL RecordedBox(const DeviceContext& dc, const RECT& box);
 // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO: their 16-bit form when every point
 // fits in 16 bits, as the platform writes them.
 bool RecordPoly(DeviceContext& dc, DWORD type, const POINT* points, DWORD count);

@@ -430,6 +430,18 @@ std::optional<RECTL> BoxBounds(const DeviceContext& dc, const RECT& box, bool st
   return builder.Box(stroked && !inside ? PenReach(dc) : 0, exclusive);
 }
 
+RECTL RecordedBox(const DeviceContext& dc, const RECT& box) {
+  if (dc.state.graphicsMode != GM_COMPATIBLE) return RECTL{box.left, box.top, box.right, box.bottom};
+  RECTL device = ToDeviceRect(dc.state, box);
+  Transform toLogical;
+  if (!LogicalToDevice(dc.state).Invert(&toLogical)) return RECTL{box.left, box.top, box.right, box.bottom};
+  double left, top, right, bottom;
+  toLogical.Apply(device.left, device.top, &left, &top);
+  toLogical.Apply(std::max(device.left, device.right - 1), std::max(device.top, device.bottom - 1),
+                  &right, &bottom);
+  return RECTL{RoundToPixel(left), RoundToPixel(top), RoundToPixel(right), RoundToPixel(bottom)};
+}
+
 bool RecordPoly(DeviceContext& dc, DWORD type, const POINT* points, DWORD count) {
   bool fromCurrent = type == EMR_POLYBEZIERTO || type == EMR_POLYLINETO;
   std::vector<POINT> reached(points, points + count);
@@ -489,8 +501,7 @@ bool RecordArc(DeviceContext& dc, DWORD type, const RECT& box, POINT start, POIN
     bounds = Union(*bounds, *DrawnBounds(dc, current, true));
   }
   return Record(dc, type,
-                EMRARC{{}, RECTL{box.left, box.top, box.right, box.bottom},
-                       POINTL{start.x, start.y}, POINTL{end.x, end.y}},
+                EMRARC{{}, RecordedBox(dc, box), POINTL{start.x, start.y}, POINTL{end.x, end.y}},
                 bounds);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -219,9 +220,11 @@ TEST(RecordingDc, ShapesAndLinesAppendTheirRecords) {
                                 EMR_CHORD, EMR_PIE, EMR_ANGLEARC, EMR_SETPIXELV}));
   ASSERT_EQ(records.size(), 16u);
   EXPECT_EQ(As<EMRLINETO>(records[1]).ptl.y, 40);
+  // Boxes are recorded inclusive: the pixels GM_COMPATIBLE's rectangle takes.
   EMRRECTANGLE rectangle = As<EMRRECTANGLE>(records[7]);
   EXPECT_EQ(rectangle.rclBox.left, 10);
-  EXPECT_EQ(rectangle.rclBox.bottom, 40);
+  EXPECT_EQ(rectangle.rclBox.right, 29);
+  EXPECT_EQ(rectangle.rclBox.bottom, 39);
   EMRPOLYPOLYLINE16 poly = As<EMRPOLYPOLYLINE16>(records[6]);
   EXPECT_EQ(poly.nPolys, 2u);
   EXPECT_EQ(poly.cpts, 4u);
@@ -658,6 +661,130 @@ TEST(RecordingDc, TheReferenceDcGivesTheDeviceSizes) {
   EXPECT_EQ(header.szlDevice.cx, GetDeviceCaps(canvas.dc(), HORZRES));
   EXPECT_EQ(header.szlMillimeters.cy, GetDeviceCaps(canvas.dc(), VERTSIZE));
   EXPECT_EQ(CreateEnhMetaFileW(reinterpret_cast<HDC>(0x1234), nullptr, nullptr, nullptr), nullptr);
+}
+
+// One drawing of every kind the platform records: mapping modes, a world transform, lines,
+// polygons, curves, shapes, a filled and stroked path, a clip, text in two faces and a DIB.
+void DrawEverything(HDC dc) {
+  HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 160));
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  HBRUSH hatched = CreateHatchBrush(HS_DIAGCROSS, RGB(120, 0, 120));
+  SelectObject(dc, red);
+  SelectObject(dc, green);
+
+  // Lines and polygons at half scale in an anisotropic mapping.
+  SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 200, 200, nullptr);
+  SetViewportExtEx(dc, 100, 100, nullptr);
+  SetViewportOrgEx(dc, 4, 4, nullptr);
+  const POINT star[5] = {{40, 0}, {64, 72}, {0, 28}, {80, 28}, {16, 72}};
+  SetPolyFillMode(dc, WINDING);
+  Polygon(dc, star, 5);
+  MoveToEx(dc, 0, 100, nullptr);
+  LineTo(dc, 180, 120);
+  const POINT zigzag[4] = {{100, 0}, {120, 40}, {140, 0}, {160, 40}};
+  Polyline(dc, zigzag, 4);
+  RestoreDC(dc, -1);
+
+  // Curves and shapes through a world transform.
+  SaveDC(dc);
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM shear{1, 0.25f, -0.25f, 1, 120, 10};
+  SetWorldTransform(dc, &shear);
+  Ellipse(dc, 0, 0, 50, 30);
+  SelectObject(dc, hatched);
+  RoundRect(dc, 60, 0, 110, 40, 12, 12);
+  const POINT wave[7] = {{0, 60}, {15, 40}, {30, 80}, {45, 60}, {60, 40}, {75, 80}, {90, 60}};
+  PolyBezier(dc, wave, 7);
+  Pie(dc, 0, 90, 40, 130, 40, 110, 20, 90);
+  RestoreDC(dc, -1);
+
+  // A path filled and stroked with a wide pen.
+  SelectObject(dc, wide);
+  BeginPath(dc);
+  MoveToEx(dc, 20, 110, nullptr);
+  const POINT bulge[3] = {{40, 70}, {90, 70}, {110, 110}};
+  PolyBezierTo(dc, bulge, 3);
+  LineTo(dc, 60, 150);
+  CloseFigure(dc);
+  EndPath(dc);
+  StrokeAndFillPath(dc);
+
+  // A clipped rectangle.
+  SelectObject(dc, red);
+  SaveDC(dc);
+  IntersectClipRect(dc, 130, 100, 170, 140);
+  Rectangle(dc, 120, 90, 160, 130);
+  RestoreDC(dc, -1);
+
+  // Text in two faces.
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  LOGFONTW face{};
+  face.lfHeight = -14;
+  std::memcpy(face.lfFaceName, u"Arial", sizeof u"Arial");
+  HFONT sans = CreateFontIndirectW(&face);
+  std::memcpy(face.lfFaceName, u"Courier New", sizeof u"Courier New");
+  face.lfWeight = FW_BOLD;
+  HFONT mono = CreateFontIndirectW(&face);
+  HGDIOBJ original = SelectObject(dc, sans);
+  TextOutW(dc, 8, 160, u"Sans text", 9);
+  SelectObject(dc, mono);
+  TextOutW(dc, 100, 160, u"Mono", 4);
+  SelectObject(dc, original);
+
+  // A DIB stretched four times.
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD pixels[16];
+  } dib{{sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  for (int at = 0; at < 16; ++at)
+    dib.pixels[at] = at % 2 ? 0x0000FF : at % 3 ? 0xFFFF00 : 0x00FF00;
+  StretchDIBits(dc, 200, 140, 16, 16, 0, 0, 4, 4, dib.pixels,
+                reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY);
+
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+  DeleteObject(wide);
+  DeleteObject(green);
+  DeleteObject(hatched);
+  DeleteObject(sans);
+  DeleteObject(mono);
+}
+
+TEST(RecordingDc, APlayedRecordingGivesTheSamePixelsAsTheDrawingItself) {
+  // 256 x 192 pixels of the display are 6775 x 5075 hundredths of a millimetre exactly.
+  Canvas direct(256, 192);
+  DrawEverything(direct.dc());
+
+  RECT frame{0, 0, 6775, 5075};
+  HDC recording = CreateEnhMetaFileW(direct.dc(), nullptr, &frame, nullptr);
+  ASSERT_NE(recording, nullptr);
+  DrawEverything(recording);
+  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
+  Canvas played(256, 192);
+  RECT area{0, 0, 256, 192};
+  EXPECT_TRUE(PlayEnhMetaFile(played.dc(), metafile, &area));
+  DeleteEnhMetaFile(metafile);
+
+  EXPECT_NE(direct.Pixels(), Canvas(256, 192).Pixels());  // the drawing drew
+  std::vector<DWORD> expected = direct.Pixels(), actual = played.Pixels();
+  // Where they differ, for the failure's message.
+  int differing = 0;
+  RECT box{256, 192, -1, -1};
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x) {
+      if (expected[y * 256 + x] == actual[y * 256 + x]) continue;
+      ++differing;
+      box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                 std::max<LONG>(box.right, x), std::max<LONG>(box.bottom, y)};
+    }
+  EXPECT_EQ(differing, 0) << "within " << box.left << "," << box.top << " - " << box.right << ","
+                          << box.bottom;
 }
 
 }  // namespace
