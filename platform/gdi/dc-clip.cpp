@@ -30,6 +30,10 @@ int CombineClip(DeviceContext& dc, const Region& region, int mode) {
 
 int CombineClipRect(HDC hdc, int left, int top, int right, int bottom, int mode) {
   return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    DWORD type = mode == RGN_AND ? EMR_INTERSECTCLIPRECT : EMR_EXCLUDECLIPRECT;
+    if (IsRecording(dc) &&
+        !Record(dc, type, EMRINTERSECTCLIPRECT{{}, RECTL{left, top, right, bottom}}))
+      return int(ERROR);
     RECTL box = ToDeviceRect(dc.state, RECT{left, top, right, bottom});
     return CombineClip(dc, Region(box), mode);
   });
@@ -60,6 +64,8 @@ extern "C" int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
   std::optional<Region> region;
   if (hrgn && !(region = CopyRegion(hrgn))) return ERROR;
   return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordClipRegion(dc, region ? &*region : nullptr, mode))
+      return int(ERROR);
     if (!region) {
       dc.state.clip.reset();
       return int(SIMPLEREGION);
@@ -82,6 +88,8 @@ extern "C" int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int
 // world and page transforms.
 extern "C" int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
   return WithDC(hdc, int(ERROR), [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_OFFSETCLIPRGN, EMROFFSETCLIPRGN{{}, POINTL{x, y}}))
+      return int(ERROR);
     if (dc.state.clip) {
       Transform toDevice = LogicalToDevice(dc.state);
       dc.state.clip->Offset(static_cast<LONG>(std::lround(x * toDevice.m11 + y * toDevice.m21)),

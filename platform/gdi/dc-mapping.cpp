@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gdi/gdi-private.h"
+#include "gdi/metafile-private.h"
 
 namespace platform::gdi {
 namespace {
@@ -83,17 +84,22 @@ bool Scalable(const DcState& state) {
   return state.mapMode == MM_ISOTROPIC || state.mapMode == MM_ANISOTROPIC;
 }
 
-// Sets the window or viewport extent, or scales it by fractions; fixed modes ignore both.
-BOOL SetExtent(HDC hdc, int x, int y, LPSIZE previous, SIZE DcState::*field) {
+// Sets the window or viewport extent, or scales it by fractions; fixed modes ignore both. A
+// recording DC records the call as `recordType` whatever the mode.
+BOOL SetExtent(HDC hdc, int x, int y, LPSIZE previous, SIZE DcState::*field, DWORD recordType) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+    if (IsRecording(dc) && !Record(dc, recordType, EMRSETWINDOWEXTEX{{}, SIZEL{x, y}})) return FALSE;
     if (previous) *previous = dc.state.*field;
     return SetMappingExtent(dc.Capabilities(), dc.state, field, x, y);
   });
 }
 
 BOOL ScaleExtent(HDC hdc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE previous,
-                 SIZE DcState::*field) {
+                 SIZE DcState::*field, DWORD recordType) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+    if (IsRecording(dc) &&
+        !Record(dc, recordType, EMRSCALEWINDOWEXTEX{{}, xNum, xDenom, yNum, yDenom}))
+      return FALSE;
     if (previous) *previous = dc.state.*field;
     if (!Scalable(dc.state)) return TRUE;
     if (!xDenom || !yDenom) {
@@ -106,11 +112,16 @@ BOOL ScaleExtent(HDC hdc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE pre
   });
 }
 
-BOOL SetOrigin(HDC hdc, int x, int y, LPPOINT previous, POINT DcState::*field, bool offset) {
+// Sets or offsets an origin; a recording DC records the origin it ends at as `recordType`.
+BOOL SetOrigin(HDC hdc, int x, int y, LPPOINT previous, POINT DcState::*field, bool offset,
+               DWORD recordType) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
     POINT& origin = dc.state.*field;
+    POINT to = offset ? POINT{origin.x + x, origin.y + y} : POINT{x, y};
+    if (IsRecording(dc) && !Record(dc, recordType, EMRSETWINDOWORGEX{{}, POINTL{to.x, to.y}}))
+      return FALSE;
     if (previous) *previous = origin;
-    origin = offset ? POINT{origin.x + x, origin.y + y} : POINT{x, y};
+    origin = to;
     return TRUE;
   });
 }
@@ -211,6 +222,7 @@ extern "C" int WINAPI SetMapMode(HDC hdc, int iMode) {
     return 0;
   }
   return WithDC(hdc, 0, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordValue(dc, EMR_SETMAPMODE, DWORD(iMode))) return 0;
     int previous = dc.state.mapMode;
     SetMappingMode(dc.Capabilities(), dc.state, iMode);
     return previous;
@@ -222,16 +234,17 @@ extern "C" int WINAPI GetMapMode(HDC hdc) {
 }
 
 extern "C" BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
-  return SetExtent(hdc, x, y, lpsz, &DcState::windowExtent);
+  return SetExtent(hdc, x, y, lpsz, &DcState::windowExtent, EMR_SETWINDOWEXTEX);
 }
 extern "C" BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
-  return SetExtent(hdc, x, y, lpsz, &DcState::viewportExtent);
+  return SetExtent(hdc, x, y, lpsz, &DcState::viewportExtent, EMR_SETVIEWPORTEXTEX);
 }
 extern "C" BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz) {
-  return ScaleExtent(hdc, xn, xd, yn, yd, lpsz, &DcState::windowExtent);
+  return ScaleExtent(hdc, xn, xd, yn, yd, lpsz, &DcState::windowExtent, EMR_SCALEWINDOWEXTEX);
 }
 extern "C" BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int dx, int yn, int yd, LPSIZE lpsz) {
-  return ScaleExtent(hdc, xn, dx, yn, yd, lpsz, &DcState::viewportExtent);
+  return ScaleExtent(hdc, xn, dx, yn, yd, lpsz, &DcState::viewportExtent,
+                     EMR_SCALEVIEWPORTEXTEX);
 }
 extern "C" BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize) {
   return Get(hdc, lpsize, &DcState::windowExtent);
@@ -240,16 +253,16 @@ extern "C" BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
   return Get(hdc, lpsize, &DcState::viewportExtent);
 }
 extern "C" BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-  return SetOrigin(hdc, x, y, lppt, &DcState::windowOrigin, false);
+  return SetOrigin(hdc, x, y, lppt, &DcState::windowOrigin, false, EMR_SETWINDOWORGEX);
 }
 extern "C" BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-  return SetOrigin(hdc, x, y, lppt, &DcState::viewportOrigin, false);
+  return SetOrigin(hdc, x, y, lppt, &DcState::viewportOrigin, false, EMR_SETVIEWPORTORGEX);
 }
 extern "C" BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-  return SetOrigin(hdc, x, y, lppt, &DcState::windowOrigin, true);
+  return SetOrigin(hdc, x, y, lppt, &DcState::windowOrigin, true, EMR_SETWINDOWORGEX);
 }
 extern "C" BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-  return SetOrigin(hdc, x, y, lppt, &DcState::viewportOrigin, true);
+  return SetOrigin(hdc, x, y, lppt, &DcState::viewportOrigin, true, EMR_SETVIEWPORTORGEX);
 }
 extern "C" BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint) {
   return Get(hdc, lppoint, &DcState::windowOrigin);

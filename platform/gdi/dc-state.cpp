@@ -5,11 +5,10 @@
 #include <algorithm>
 
 #include "gdi/gdi-private.h"
+#include "gdi/metafile-private.h"
 
 namespace platform::gdi {
-namespace {
 
-// The device a memory DC made without a DC is compatible with: a 96-dpi 32-bit display.
 GDIINFO DisplayCapabilities() {
   GDIINFO info{};
   info.ulVersion = 0x500;
@@ -32,9 +31,13 @@ GDIINFO DisplayCapabilities() {
   return info;
 }
 
+namespace {
+
+// Sets a field of the DC's state, recorded as `recordType` on a recording DC (0: not recorded).
 template <class Value, class Field>
-Value Exchange(HDC hdc, Value failed, Field field, Value value) {
+Value Exchange(HDC hdc, Value failed, Field field, Value value, DWORD recordType) {
   return WithDC(hdc, failed, [&](DeviceContext& dc) {
+    if (recordType && IsRecording(dc) && !RecordValue(dc, recordType, DWORD(value))) return failed;
     Value previous = dc.state.*field;
     dc.state.*field = value;
     return previous;
@@ -47,12 +50,12 @@ Value Read(HDC hdc, Value failed, Field field) {
 }
 
 // A mode setter: the previous mode, or 0 with ERROR_INVALID_PARAMETER for a mode out of range.
-int SetMode(HDC hdc, int DcState::*field, int mode, int first, int last) {
+int SetMode(HDC hdc, int DcState::*field, int mode, int first, int last, DWORD recordType) {
   if (mode < first || mode > last) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return Exchange(hdc, 0, field, mode);
+  return Exchange(hdc, 0, field, mode, recordType);
 }
 
 }  // namespace
@@ -109,6 +112,7 @@ extern "C" HDC WINAPI CreateCompatibleDC(HDC hdc) {
 
 extern "C" int WINAPI SaveDC(HDC hdc) {
   return WithDC(hdc, 0, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_SAVEDC, EMRSAVEDC{})) return 0;
     dc.savedStates.push_back(dc.state);
     return static_cast<int>(dc.savedStates.size());
   });
@@ -123,6 +127,8 @@ extern "C" BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
+    // A metafile restores relative to its last saved state.
+    if (IsRecording(dc) && !RecordValue(dc, EMR_RESTOREDC, DWORD(level - count - 1))) return FALSE;
     std::shared_ptr<BitmapObject> before = dc.state.bitmap;
     dc.state = std::move(dc.savedStates[static_cast<size_t>(level - 1)]);
     dc.savedStates.resize(static_cast<size_t>(level - 1));
@@ -133,41 +139,46 @@ extern "C" BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
 }
 
 extern "C" COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-  return Exchange(hdc, CLR_INVALID, &DcState::backgroundColor, color);
+  return Exchange(hdc, CLR_INVALID, &DcState::backgroundColor, color, EMR_SETBKCOLOR);
 }
 extern "C" COLORREF WINAPI GetBkColor(HDC hdc) {
   return Read(hdc, CLR_INVALID, &DcState::backgroundColor);
 }
 extern "C" COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-  return Exchange(hdc, CLR_INVALID, &DcState::textColor, color);
+  return Exchange(hdc, CLR_INVALID, &DcState::textColor, color, EMR_SETTEXTCOLOR);
 }
 extern "C" COLORREF WINAPI GetTextColor(HDC hdc) {
   return Read(hdc, CLR_INVALID, &DcState::textColor);
 }
 extern "C" COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color) {
-  return Exchange(hdc, CLR_INVALID, &DcState::dcBrushColor, color);
+  return Exchange(hdc, CLR_INVALID, &DcState::dcBrushColor, color, 0);
 }
 extern "C" COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color) {
-  return Exchange(hdc, CLR_INVALID, &DcState::dcPenColor, color);
+  return Exchange(hdc, CLR_INVALID, &DcState::dcPenColor, color, 0);
 }
 extern "C" int WINAPI SetBkMode(HDC hdc, int mode) {
-  return SetMode(hdc, &DcState::backgroundMode, mode, TRANSPARENT, BKMODE_LAST);
+  return SetMode(hdc, &DcState::backgroundMode, mode, TRANSPARENT, BKMODE_LAST,
+                 EMR_SETBKMODE);
 }
 extern "C" int WINAPI GetBkMode(HDC hdc) { return Read(hdc, 0, &DcState::backgroundMode); }
 extern "C" int WINAPI SetROP2(HDC hdc, int rop2) {
-  return SetMode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_LAST);
+  return SetMode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_LAST,
+                 EMR_SETROP2);
 }
 extern "C" int WINAPI GetROP2(HDC hdc) { return Read(hdc, 0, &DcState::rop2); }
 extern "C" int WINAPI SetPolyFillMode(HDC hdc, int mode) {
-  return SetMode(hdc, &DcState::polyFillMode, mode, ALTERNATE, POLYFILL_LAST);
+  return SetMode(hdc, &DcState::polyFillMode, mode, ALTERNATE, POLYFILL_LAST,
+                 EMR_SETPOLYFILLMODE);
 }
 extern "C" int WINAPI GetPolyFillMode(HDC hdc) { return Read(hdc, 0, &DcState::polyFillMode); }
 extern "C" int WINAPI SetStretchBltMode(HDC hdc, int mode) {
-  return SetMode(hdc, &DcState::stretchBltMode, mode, BLACKONWHITE, MAXSTRETCHBLTMODE);
+  return SetMode(hdc, &DcState::stretchBltMode, mode, BLACKONWHITE, MAXSTRETCHBLTMODE,
+                 EMR_SETSTRETCHBLTMODE);
 }
 extern "C" int WINAPI GetStretchBltMode(HDC hdc) { return Read(hdc, 0, &DcState::stretchBltMode); }
 extern "C" int WINAPI SetArcDirection(HDC hdc, int dir) {
-  return SetMode(hdc, &DcState::arcDirection, dir, AD_COUNTERCLOCKWISE, AD_CLOCKWISE);
+  return SetMode(hdc, &DcState::arcDirection, dir, AD_COUNTERCLOCKWISE, AD_CLOCKWISE,
+                 EMR_SETARCDIRECTION);
 }
 extern "C" int WINAPI GetArcDirection(HDC hdc) { return Read(hdc, 0, &DcState::arcDirection); }
 
@@ -178,6 +189,7 @@ extern "C" BOOL WINAPI SetMiterLimit(HDC hdc, FLOAT limit, PFLOAT old) {
     return FALSE;
   }
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_SETMITERLIMIT, EMRSETMITERLIMIT{{}, limit})) return FALSE;
     if (old) *old = dc.state.miterLimit;
     dc.state.miterLimit = limit;
     return TRUE;
@@ -214,6 +226,8 @@ extern "C" BOOL WINAPI SetColorAdjustment(HDC hdc, const COLORADJUSTMENT* lpca) 
     return FALSE;
   }
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_SETCOLORADJUSTMENT, EMRSETCOLORADJUSTMENT{{}, *lpca}))
+      return FALSE;
     dc.state.colorAdjustment = *lpca;
     return TRUE;
   });
@@ -232,6 +246,8 @@ extern "C" BOOL WINAPI GetColorAdjustment(HDC hdc, LPCOLORADJUSTMENT lpca) {
 
 extern "C" BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_SETBRUSHORGEX, EMRSETBRUSHORGEX{{}, POINTL{x, y}}))
+      return FALSE;
     if (lppt) *lppt = dc.state.brushOrigin;
     dc.state.brushOrigin = POINT{x, y};
     return TRUE;

@@ -2,12 +2,14 @@
 #include <windows.h>
 
 #include "gdi/gdi-private.h"
+#include "gdi/metafile-private.h"
 
 using namespace platform::gdi;
 
 // Bits outside TA_MASK are kept as given, as the platform keeps them.
 extern "C" UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
   return WithDC(hdc, UINT(GDI_ERROR), [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordValue(dc, EMR_SETTEXTALIGN, align)) return UINT(GDI_ERROR);
     UINT previous = dc.state.text.align;
     dc.state.text.align = align;
     return previous;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gdi/gdi-private.h"
+#include "gdi/metafile-private.h"
 
 namespace platform::gdi {
 
@@ -95,6 +96,8 @@ extern "C" BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* lpxf) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
+    if (IsRecording(dc) && !Record(dc, EMR_SETWORLDTRANSFORM, EMRSETWORLDTRANSFORM{{}, *lpxf}))
+      return FALSE;
     dc.state.world = world;
     return TRUE;
   });
@@ -128,6 +131,10 @@ extern "C" BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* lpxf, DWORD mo
         return FALSE;
     }
     if (!Invertible(world)) return FALSE;
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_MODIFYWORLDTRANSFORM,
+                EMRMODIFYWORLDTRANSFORM{{}, lpxf ? *lpxf : XFORM{1, 0, 0, 1, 0, 0}, mode}))
+      return FALSE;
     dc.state.world = world;
     return TRUE;
   });

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "gdi/draw-private.h"
+#include "gdi/metafile-private.h"
 
 namespace platform::gdi {
 namespace {
@@ -76,6 +77,7 @@ bool ClipToSource(const BitmapObject& source, RECTL* target, RECTL* sourceRect) 
 BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
           const RECTL& sourceRect, DWORD rop, const BitmapObject* mask, POINTL maskOrigin,
           const BrushObject* brush, std::optional<COLORREF> sourceBackground) {
+  if (IsRecording(dc)) return TRUE;  // a recording DC draws nothing: its calls were recorded
   DrawTarget drawTarget;
   if (!TargetOf(dc, &drawTarget)) return FALSE;
   ROP4 rop4 = mask ? ((rop >> 16) & 0xFF) | ((rop >> 24) & 0xFF) << 8 : Rop4Of(rop);
@@ -155,6 +157,9 @@ BOOL BlitBetween(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
         return FALSE;
       }
     }
+    if (IsRecording(dc))
+      return RecordBlit(dc, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop,
+                        mask.get(), xMask, yMask);
     ROP4 rop4 = maskHandle ? ((rop >> 16) & 0xFF) | ((rop >> 24) & 0xFF) << 8 : Rop4Of(rop);
     if (!RopUsesSource(rop4)) return Blit(dc, nullptr, target, target, rop, mask.get(), POINTL{xMask, yMask});
     if (!hdcSrc) {
@@ -181,7 +186,8 @@ extern "C" BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+  return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+    if (IsRecording(dc)) return RecordBlit(dc, x, y, w, h, nullptr, 0, 0, 0, 0, rop, nullptr, 0, 0);
     RECTL target = DeviceCorners(dc.state, x, y, w, h);
     return Blit(dc, nullptr, target, target, rop);
   });
@@ -217,6 +223,7 @@ extern "C" int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   return WithDC(hDC, 0, [&](DeviceContext& dc) -> int {
     // The rectangle takes its left and top edges, not its right and bottom ones.
     if (lprc->right <= lprc->left || lprc->bottom <= lprc->top) return 1;
+    if (IsRecording(dc)) return RecordFillRect(dc, *lprc, brush) ? 1 : 0;
     RECTL target = DeviceCorners(dc.state, lprc->left, lprc->top, lprc->right - lprc->left,
                                  lprc->bottom - lprc->top);
     return Blit(dc, nullptr, target, target, PATCOPY, nullptr, POINTL{0, 0}, brush.get());
@@ -235,6 +242,11 @@ extern "C" COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
 // The colour set: on a bitmap the nearest it holds.
 extern "C" COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   return WithDC(hdc, CLR_INVALID, [&](DeviceContext& dc) -> COLORREF {
+    const POINT at[1] = {POINT{x, y}};
+    if (IsRecording(dc))
+      return Record(dc, EMR_SETPIXELV, EMRSETPIXELV{{}, POINTL{x, y}, color}, DrawnBounds(dc, at, false))
+                 ? color & 0x00FFFFFF
+                 : CLR_INVALID;
     DrawTarget target;
     if (!TargetOf(dc, &target)) return CLR_INVALID;
     POINTL point = ToDevice(dc.state, POINT{x, y});

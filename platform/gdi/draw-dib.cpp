@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "gdi/draw-private.h"
+#include "gdi/metafile-private.h"
 
 using namespace platform::gdi;
 
@@ -18,6 +19,11 @@ extern "C" int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
   return WithDC(hdc, 0, [&](DeviceContext& dc) -> int {
     DibFormat format;
     if (!ReadDibFormat(lpbmi, iUsage, &format)) return 0;
+    if (IsRecording(dc))
+      return RecordStretchDib(dc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth,
+                              SrcHeight, lpBits, lpbmi, iUsage, rop)
+                 ? std::abs(SrcHeight)
+                 : 0;
     std::shared_ptr<BitmapObject> source = ViewDib(format, lpBits);
     if (!source) return 0;
     LONG top = format.topDown ? ySrc : format.height - ySrc - SrcHeight;
@@ -43,6 +49,11 @@ extern "C" int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, 
       cLines = static_cast<UINT>(format.height);
     }
     if (!cLines || !w || !h) return 0;
+    if (IsRecording(dc))
+      return RecordDibToDevice(dc, xDest, yDest, w, h, xSrc, ySrc, StartScan, cLines, lpvBits,
+                               lpbmi, ColorUse)
+                 ? static_cast<int>(std::min<UINT>(cLines, UINT(format.height)))
+                 : 0;
     DibFormat band = format;
     band.height = static_cast<LONG>(std::min<UINT>(cLines, UINT(format.height)));
     std::shared_ptr<BitmapObject> source = ViewDib(band, lpvBits);

@@ -200,8 +200,9 @@ BOOL DrawFigures(DeviceContext& dc, const DrawTarget& target, const Figures& fig
 
 }  // namespace
 
+// A recording DC draws nothing: its calls were recorded.
 BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
-  if (figures.points.empty()) return TRUE;
+  if (figures.points.empty() || IsRecording(dc)) return TRUE;
   DrawTarget target;
   if (!TargetOf(dc, &target)) return FALSE;
   PenStroke stroke;
@@ -210,7 +211,7 @@ BOOL StrokeFigures(DeviceContext& dc, const Figures& figures) {
 }
 
 BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
-  if (dc.state.brush->style == BS_NULL || figures.points.empty()) return TRUE;
+  if (dc.state.brush->style == BS_NULL || figures.points.empty() || IsRecording(dc)) return TRUE;
   DrawTarget target;
   if (!TargetOf(dc, &target)) return FALSE;
   RealizedBrush brush(dc, *dc.state.brush, target);
@@ -220,7 +221,7 @@ BOOL FillFigures(DeviceContext& dc, const Figures& figures) {
 
 BOOL FillFiguresWithColor(DeviceContext& dc, const Figures& figures, COLORREF color, MIX mix,
                           const RECTL* within) {
-  if (figures.points.empty()) return TRUE;
+  if (figures.points.empty() || IsRecording(dc)) return TRUE;
   DrawTarget target;
   if (!TargetOf(dc, &target)) return FALSE;
   RealizedBrush brush(color, target);
@@ -230,7 +231,7 @@ BOOL FillFiguresWithColor(DeviceContext& dc, const Figures& figures, COLORREF co
 // One call that fills and then strokes, as the driver may draw both at once; with a null pen or
 // a null brush only the other one.
 BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures) {
-  if (figures.points.empty()) return TRUE;
+  if (figures.points.empty() || IsRecording(dc)) return TRUE;
   if (dc.state.brush->style == BS_NULL) return StrokeFigures(dc, figures);
   if ((dc.state.pen->style & PS_STYLE_MASK) == PS_NULL) return FillFigures(dc, figures);
   DrawTarget target;
@@ -280,14 +281,18 @@ std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode) {
 
 namespace {
 
-// Runs a call that needs a closed path and ends it.
+// Runs a call that needs a closed path and ends it; a recording DC records it as
+// `recordType` (FILLPATH, STROKEPATH, STROKEANDFILLPATH; 0: the call records itself).
 template <class Call>
-BOOL WithClosedPath(HDC hdc, Call call) {
+BOOL WithClosedPath(HDC hdc, Call call, DWORD recordType = 0) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
     if (dc.state.path.state != PathRecord::State::Closed) {
       SetLastError(ERROR_CAN_NOT_COMPLETE);
       return FALSE;
     }
+    if (recordType && IsRecording(dc) &&
+        !RecordPathDrawing(dc, recordType, dc.state.path.figures))
+      return FALSE;
     Figures figures = std::move(dc.state.path.figures);
     dc.state.path = PathRecord{};
     return call(dc, figures);
@@ -301,6 +306,7 @@ using namespace platform::gdi;
 
 extern "C" BOOL WINAPI BeginPath(HDC hdc) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_BEGINPATH, EMRBEGINPATH{})) return FALSE;
     dc.state.path = PathRecord{PathRecord::State::Open, {}};
     return TRUE;
   });
@@ -312,6 +318,7 @@ extern "C" BOOL WINAPI EndPath(HDC hdc) {
       SetLastError(ERROR_CAN_NOT_COMPLETE);
       return FALSE;
     }
+    if (IsRecording(dc) && !Record(dc, EMR_ENDPATH, EMRENDPATH{})) return FALSE;
     dc.state.path.state = PathRecord::State::Closed;
     return TRUE;
   });
@@ -319,6 +326,7 @@ extern "C" BOOL WINAPI EndPath(HDC hdc) {
 
 extern "C" BOOL WINAPI AbortPath(HDC hdc) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_ABORTPATH, EMRABORTPATH{})) return FALSE;
     dc.state.path = PathRecord{};
     return TRUE;
   });
@@ -330,14 +338,19 @@ extern "C" BOOL WINAPI CloseFigure(HDC hdc) {
       SetLastError(ERROR_CAN_NOT_COMPLETE);
       return FALSE;
     }
+    if (IsRecording(dc) && !Record(dc, EMR_CLOSEFIGURE, EMRCLOSEFIGURE{})) return FALSE;
     dc.state.path.figures.Close();
     return TRUE;
   });
 }
 
-extern "C" BOOL WINAPI StrokePath(HDC hdc) { return WithClosedPath(hdc, StrokeFigures); }
-extern "C" BOOL WINAPI FillPath(HDC hdc) { return WithClosedPath(hdc, FillFigures); }
-extern "C" BOOL WINAPI StrokeAndFillPath(HDC hdc) { return WithClosedPath(hdc, StrokeAndFillFigures); }
+extern "C" BOOL WINAPI StrokePath(HDC hdc) {
+  return WithClosedPath(hdc, StrokeFigures, EMR_STROKEPATH);
+}
+extern "C" BOOL WINAPI FillPath(HDC hdc) { return WithClosedPath(hdc, FillFigures, EMR_FILLPATH); }
+extern "C" BOOL WINAPI StrokeAndFillPath(HDC hdc) {
+  return WithClosedPath(hdc, StrokeAndFillFigures, EMR_STROKEANDFILLPATH);
+}
 
 extern "C" BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
   if (mode < RGN_MIN || mode > RGN_MAX) {
@@ -345,6 +358,7 @@ extern "C" BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
     return FALSE;
   }
   return WithClosedPath(hdc, [&](DeviceContext& dc, const Figures& figures) -> BOOL {
+    if (IsRecording(dc) && !RecordValue(dc, EMR_SELECTCLIPPATH, DWORD(mode))) return FALSE;
     std::optional<Region> region = RegionOfFigures(figures, FillModeOf(dc));
     if (!region) return FALSE;
     CombineClipRegion(dc, *region, mode);

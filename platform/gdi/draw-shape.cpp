@@ -269,6 +269,7 @@ using namespace platform::gdi;
 
 extern "C" BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !Record(dc, EMR_MOVETOEX, EMRMOVETOEX{{}, POINTL{x, y}})) return FALSE;
     if (lppt) *lppt = dc.state.currentPosition;
     dc.state.currentPosition = POINT{x, y};
     if (dc.state.path.state == PathRecord::State::Open) {
@@ -292,6 +293,9 @@ extern "C" BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lppt) {
 extern "C" BOOL WINAPI LineTo(HDC hdc, int x, int y) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
     POINT line[2] = {dc.state.currentPosition, POINT{x, y}};
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_LINETO, EMRLINETO{{}, POINTL{x, y}}, DrawnBounds(dc, line)))
+      return FALSE;
     Figures figures;
     AddPolyline(dc.state, line, 2, false, &figures);
     dc.state.currentPosition = line[1];
@@ -302,6 +306,7 @@ extern "C" BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 extern "C" BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
   if (!apt || cpt < 2) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordPoly(dc, EMR_POLYLINE, apt, DWORD(cpt))) return FALSE;
     Figures figures;
     AddPolyline(dc.state, apt, static_cast<size_t>(cpt), false, &figures);
     return Emit(dc, figures, Paint::Stroke);
@@ -311,6 +316,7 @@ extern "C" BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
 extern "C" BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt) {
   if (!apt || !cpt) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordPoly(dc, EMR_POLYLINETO, apt, cpt)) return FALSE;
     std::vector<POINT> points{dc.state.currentPosition};
     points.insert(points.end(), apt, apt + cpt);
     Figures figures;
@@ -325,6 +331,7 @@ extern "C" BOOL WINAPI PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz,
   for (DWORD at = 0; at < csz; ++at)
     if (asz[at] < 2) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordPolyPoly(dc, EMR_POLYPOLYLINE, apt, asz, csz)) return FALSE;
     Figures figures;
     for (DWORD at = 0; at < csz; apt += asz[at], ++at)
       AddPolyline(dc.state, apt, asz[at], false, &figures);
@@ -335,6 +342,7 @@ extern "C" BOOL WINAPI PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz,
 extern "C" BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
   if (!apt || cpt < 2) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordPoly(dc, EMR_POLYGON, apt, DWORD(cpt))) return FALSE;
     Figures figures;
     AddPolyline(dc.state, apt, static_cast<size_t>(cpt), true, &figures);
     return Emit(dc, figures, Paint::StrokeAndFill);
@@ -346,6 +354,9 @@ extern "C" BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, in
   for (int at = 0; at < csz; ++at)
     if (asz[at] < 2) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordPolyPoly(dc, EMR_POLYPOLYGON, apt,
+                                           reinterpret_cast<const DWORD*>(asz), DWORD(csz)))
+      return FALSE;
     Figures figures;
     for (int at = 0; at < csz; apt += asz[at], ++at)
       AddPolyline(dc.state, apt, static_cast<size_t>(asz[at]), true, &figures);
@@ -357,6 +368,7 @@ extern "C" BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, in
 extern "C" BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
   if (!apt || cpt < 4 || (cpt - 1) % 3) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordPoly(dc, EMR_POLYBEZIER, apt, cpt)) return FALSE;
     Figures figures;
     figures.MoveTo(ToDeviceFix(dc.state, apt[0]));
     for (DWORD at = 1; at < cpt; at += 3)
@@ -369,6 +381,7 @@ extern "C" BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
 extern "C" BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt) {
   if (!apt || !cpt || cpt % 3) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordPoly(dc, EMR_POLYBEZIERTO, apt, cpt)) return FALSE;
     Figures figures;
     figures.MoveTo(ToDeviceFix(dc.state, dc.state.currentPosition));
     for (DWORD at = 0; at < cpt; at += 3)
@@ -381,6 +394,10 @@ extern "C" BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt) {
 
 extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    RECT box{left, top, right, bottom};
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_RECTANGLE, EMRRECTANGLE{{}, RecordedBox(dc, box)}, BoxBounds(dc, box)))
+      return FALSE;
     return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom)),
                 Paint::StrokeAndFill);
   });
@@ -388,6 +405,10 @@ extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
 
 extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    RECT box{left, top, right, bottom};
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_ELLIPSE, EMRRECTANGLE{{}, RecordedBox(dc, box)}, BoxBounds(dc, box)))
+      return FALSE;
     return EmitCurvedShape(dc, EllipseFigures(dc, BoxOf(dc, left, top, right, bottom)));
   });
 }
@@ -395,6 +416,11 @@ extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom
 extern "C" BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width,
                                  int height) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    RECT box{left, top, right, bottom};
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_ROUNDRECT, EMRROUNDRECT{{}, RecordedBox(dc, box), {width, height}},
+                BoxBounds(dc, box)))
+      return FALSE;
     return EmitCurvedShape(dc, RoundRectFigures(dc, BoxOf(dc, left, top, right, bottom), width, height));
   });
 }
@@ -402,6 +428,9 @@ extern "C" BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bott
 extern "C" BOOL WINAPI Arc(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                            int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordArc(dc, EMR_ARC, RECT{left, top, right, bottom},
+                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+      return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
     return Emit(dc, ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2})), Paint::Stroke);
   });
@@ -410,6 +439,9 @@ extern "C" BOOL WINAPI Arc(HDC hdc, int left, int top, int right, int bottom, in
 extern "C" BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                              int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordArc(dc, EMR_ARCTO, RECT{left, top, right, bottom},
+                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+      return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
     return EmitArcFromCurrentPosition(dc, box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
   });
@@ -419,6 +451,9 @@ extern "C" BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, 
 extern "C" BOOL WINAPI Chord(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                              int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordArc(dc, EMR_CHORD, RECT{left, top, right, bottom},
+                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+      return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
     Figures figures = ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
     figures.Close();
@@ -430,6 +465,9 @@ extern "C" BOOL WINAPI Chord(HDC hdc, int left, int top, int right, int bottom, 
 extern "C" BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                            int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    if (IsRecording(dc) && !RecordArc(dc, EMR_PIE, RECT{left, top, right, bottom},
+                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+      return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
     Figures figures = ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
     const EllipseOf e(box);
@@ -445,6 +483,12 @@ extern "C" BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, in
 extern "C" BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT startAngle, FLOAT sweepAngle) {
   if (r > 0x7FFFFFFF || !std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
+    LONG reach = static_cast<LONG>(std::min<DWORD>(r, 0x3FFFFFFF));
+    POINT around[3] = {dc.state.currentPosition, {x - reach, y - reach}, {x + reach, y + reach}};
+    if (IsRecording(dc) &&
+        !Record(dc, EMR_ANGLEARC, EMRANGLEARC{{}, POINTL{x, y}, r, startAngle, sweepAngle},
+                DrawnBounds(dc, around)))
+      return FALSE;
     double radius = r;
     ShapeBox box{LogicalToDevice(dc.state), x - radius, y - radius, x + radius, y + radius};
     double mirror = MirrorOf(box), sweep = sweepAngle * kPi / 180;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gdi/draw-private.h"
+#include "gdi/metafile-private.h"
 #include "gdi/text-private.h"
 
 namespace platform::gdi {
@@ -109,6 +110,7 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
   if (c > 0 && !lpString) return Refuse();
   if ((options & (ETO_OPAQUE | ETO_CLIPPED)) && !lprect) options &= ~UINT(ETO_OPAQUE | ETO_CLIPPED);
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+    if (IsRecording(dc)) return RecordTextOut(dc, x, y, options, lprect, lpString, c, lpDx);
     DrawTarget target;
     if (!TargetOf(dc, &target)) return FALSE;
     DcState& state = dc.state;

@@ -364,6 +364,8 @@ std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage);
 std::shared_ptr<GdiObject> StockObject(int index);
 std::shared_ptr<BitmapObject> DefaultBitmap();
 void ResetState(DeviceContext& dc);
+// The device a DC made without a reference DC stands for: a 96-dpi 32-bit display.
+GDIINFO DisplayCapabilities();
 
 // The mapping of a state for a device of `info` (its size and resolution): a mapping mode with
 // its extents; a window or viewport extent, which only MM_ISOTROPIC and MM_ANISOTROPIC take (a

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -164,6 +165,64 @@ bool AppendRecord(DeviceContext& dc, const void* record, size_t size, const RECT
 DWORD RecordObject(DeviceContext& dc, const std::shared_ptr<GdiObject>& object);
 // Appends DELETEOBJECT to every recording DC whose metafile holds the object (DeleteObject).
 void ForgetRecordedObject(const GdiObject& object);
+
+// The recorder's helpers, one per record shape; each appends its record to a recording DC and
+// is false (with the last error set) when the record cannot be kept. Bounds are the reference
+// device's pixels a record draws, inclusive as a record's rclBounds; none while a path is open
+// (the path's drawing record carries them).
+//
+// A record of a fixed-size struct: its EMR set to `type` and sizeof(T).
+template <class T>
+bool Record(DeviceContext& dc, DWORD type, T record, const std::optional<RECTL>& bounds = {}) {
+  record.emr = EMR{type, static_cast<DWORD>(sizeof(T))};
+  return AppendRecord(dc, &record, sizeof record, bounds ? &*bounds : nullptr);
+}
+// A record of one 32-bit value after its EMR (modes, colours, SELECTCLIPPATH, RESTOREDC).
+bool RecordValue(DeviceContext& dc, DWORD type, DWORD value);
+// The pixels a drawing through logical points reaches: the points on the device, widened by
+// the pen's reach when `stroked`; none while a path is open.
+std::optional<RECTL> DrawnBounds(const DeviceContext& dc, std::span<const POINT> points,
+                                 bool stroked = true);
+// The same for a logical box (Rectangle, Ellipse, the arcs' boxes).
+std::optional<RECTL> BoxBounds(const DeviceContext& dc, const RECT& box, bool stroked = true);
+// A shape's box as the shape records hold it, inclusive of every edge: in GM_COMPATIBLE,
+// where the box leaves out its right and bottom device pixels, the pixels it takes.
+RECTL RecordedBox(const DeviceContext& dc, const RECT& box);
+// POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO: their 16-bit form when every point
+// fits in 16 bits, as the platform writes them.
+bool RecordPoly(DeviceContext& dc, DWORD type, const POINT* points, DWORD count);
+// POLYPOLYLINE, POLYPOLYGON: `polyCount` figures of `counts` points each.
+bool RecordPolyPoly(DeviceContext& dc, DWORD type, const POINT* points, const DWORD* counts,
+                    DWORD polyCount);
+// POLYDRAW: points and their PT_* types.
+bool RecordPolyDraw(DeviceContext& dc, const POINT* points, const BYTE* types, DWORD count);
+// ARC, ARCTO, CHORD, PIE.
+bool RecordArc(DeviceContext& dc, DWORD type, const RECT& box, POINT start, POINT end);
+// FILLPATH, STROKEPATH, STROKEANDFILLPATH: the bounds of the closed path's figures.
+bool RecordPathDrawing(DeviceContext& dc, DWORD type, const Figures& figures);
+// EXTSELECTCLIPRGN: the region's rectangles in device pixels (none: RGN_COPY of no region).
+bool RecordClipRegion(DeviceContext& dc, const Region* region, int mode);
+// SELECTOBJECT of a pen, brush or font, its creation record first when needed.
+bool RecordSelectObject(DeviceContext& dc, const std::shared_ptr<GdiObject>& object);
+// EXTTEXTOUTW, the advances computed from the DC's font when none are given; the current
+// position moves as the text would move it.
+bool RecordTextOut(DeviceContext& dc, int x, int y, UINT options, const RECT* rect,
+                   const WCHAR* text, UINT count, const INT* dx);
+// BITBLT, STRETCHBLT or MASKBLT (by the sizes and the mask) between logical rectangles, the
+// source DC's pixels (none when the operation reads no source) captured as a DIB.
+bool RecordBlit(DeviceContext& dc, int xDest, int yDest, int wDest, int hDest, HDC sourceDc,
+                int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop, const BitmapObject* mask,
+                int xMask, int yMask);
+// A FillRect: its brush selected, a PATCOPY blit, the DC's own brush selected again.
+bool RecordFillRect(DeviceContext& dc, const RECT& rect, const std::shared_ptr<BrushObject>& brush);
+// STRETCHDIBITS and SETDIBITSTODEVICE: the caller's DIB copied into the record (`rows` rows of
+// it for SetDIBitsToDevice's band, every row when negative).
+bool RecordStretchDib(DeviceContext& dc, int xDest, int yDest, int wDest, int hDest, int xSrc,
+                      int ySrc, int wSrc, int hSrc, const void* bits, const BITMAPINFO* info,
+                      UINT usage, DWORD rop);
+bool RecordDibToDevice(DeviceContext& dc, int xDest, int yDest, DWORD width, DWORD height,
+                       int xSrc, int ySrc, UINT startScan, UINT lines, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
 
 }  // namespace platform::gdi
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gdi/gdi-private.h"
+#include "gdi/metafile-private.h"
 #include "gdi/text-private.h"
 
 namespace platform::gdi {
@@ -183,6 +184,10 @@ extern "C" HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     return kind == ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(kind));
   }
   return WithDC(hdc, HGDIOBJ(nullptr), [&](DeviceContext& dc) -> HGDIOBJ {
+    // A recording DC records the brushes, pens and fonts selected into it.
+    DWORD type = object->ObjectType();
+    bool recorded = type == OBJ_BRUSH || type == OBJ_PEN || type == OBJ_EXTPEN || type == OBJ_FONT;
+    if (recorded && IsRecording(dc) && !RecordSelectObject(dc, object)) return nullptr;
     switch (object->ObjectType()) {
       case OBJ_BRUSH:
         return Swap(dc.state.brush, std::static_pointer_cast<BrushObject>(object));
@@ -243,6 +248,8 @@ extern "C" BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // The metafiles being recorded that hold the object delete it too.
+  ForgetRecordedObject(*object);
   return platform::RemoveHandle(platform::HandleValue(ho), platform::HandleKind::Gdi);
 }
 
