@@ -118,8 +118,8 @@ std::shared_ptr<BitmapObject> ViewRecordDib(const RecordDib& dib, UINT usage) {
 // A blit record drawn on the playback's DC: with no source bitmap the raster operation alone
 // (as PatBlt draws), with one its rectangle stretched to the destination, through the mask
 // where there is one.
-// placeholder: a recording DC has no surface, so a blit with a source bitmap played onto one
-// fails instead of being recorded again (StretchDIBits and SetDIBitsToDevice are).
+// placeholder: a blit record played onto a recording DC is refused (ERROR_NOT_SUPPORTED) rather
+// than recorded again; StretchDIBits and SetDIBitsToDevice records are recorded again.
 bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const BlitFields& blit) {
   if (!InCoordinateRange({blit.xDest, blit.yDest, blit.cxDest, blit.cyDest, blit.xSrc, blit.ySrc,
                           blit.cxSrc, blit.cySrc, blit.xMask, blit.yMask}))
@@ -135,6 +135,11 @@ bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const Bl
   // Without a mask only the foreground operation applies.
   DWORD rop = hasMask ? blit.rop : blit.rop & 0x00FFFFFF;
   return WithDC(playback.dc, false, [&](DeviceContext& dc) {
+    // Blit draws nothing on a recording DC: the record would be lost, not copied.
+    if (IsRecording(dc)) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return false;
+    }
     if (!InDeviceRange(dc.state, blit.xDest, blit.yDest, blit.cxDest, blit.cyDest)) return false;
     POINTL first = ToDevice(dc.state, POINT{blit.xDest, blit.yDest});
     POINTL second = ToDevice(dc.state, POINT{blit.xDest + blit.cxDest, blit.yDest + blit.cyDest});

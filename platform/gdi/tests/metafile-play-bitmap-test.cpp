@@ -291,6 +291,27 @@ TEST(MetafileBitmapPlayback, BitBltWithoutSourceIsAPatternBlit) {
   }
 }
 
+// A recording DC draws nothing, so a blit record played onto one would be lost: it is refused.
+TEST(MetafileBitmapPlayback, BlitRecordsPlayedOntoARecordingDcAreRefused) {
+  Dib dib = MakeDib(2, 2, 24);
+  HDC recording = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(recording, nullptr);
+  EMRBITBLT bitblt = BlitFixed<EMRBITBLT>({0, 0, 2, 2}, SRCCOPY);
+  for (const std::vector<DWORD>& record :
+       {BitmapRecord<EMRBITBLT>(EMR_BITBLT, bitblt, {&dib}, PlaceSource<EMRBITBLT>),
+        BitmapRecord<EMRBITBLT>(EMR_BITBLT, BlitFixed<EMRBITBLT>({0, 0, 2, 2}, PATCOPY), {},
+                                [](EMRBITBLT&, const std::vector<Placed>&) {})}) {
+    SetLastError(0);
+    EXPECT_FALSE(Play(recording, record));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  }
+  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
+  ENHMETAHEADER header{};
+  ASSERT_TRUE(GetEnhMetaFileHeader(metafile, sizeof header, &header));
+  EXPECT_EQ(header.nRecords, 2u);  // the header and the end only
+  DeleteEnhMetaFile(metafile);
+}
+
 TEST(MetafileBitmapPlayback, BitBltAndStretchBltDrawTheirSourceThroughItsTransform) {
   Dib dib = MakeDib(6, 5, 24);
   SourceDc source(dib);
