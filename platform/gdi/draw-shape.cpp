@@ -29,7 +29,7 @@ BOOL Emit(DeviceContext& dc, const Figures& figures, Paint paint) {
 POINTFIX Fix(const Transform& toDevice, double x, double y) {
   double dx, dy;
   toDevice.Apply(x, y, &dx, &dy);
-  return POINTFIX{static_cast<FIX>(std::floor(dx * 16 + 0.5)), static_cast<FIX>(std::floor(dy * 16 + 0.5))};
+  return POINTFIX{RoundToPixel(dx * 16), RoundToPixel(dy * 16)};  // held within 28.4's range
 }
 
 bool Refuse() {

@@ -214,8 +214,8 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
         return;
       }
       auto corner = [&](double x, double y, double up) {
-        return POINTFIX{static_cast<FIX>(std::lround((x + up * request.upX) * 16)),
-                        static_cast<FIX>(std::lround((y + up * request.upY) * 16))};
+        return POINTFIX{RoundToPixel((x + up * request.upX) * 16),
+                        RoundToPixel((y + up * request.upY) * 16)};
       };
       double above = position * pixelsPerUnit + height / 2, below = above - height;
       lines.MoveTo(corner(layout.startX, layout.startY, above));

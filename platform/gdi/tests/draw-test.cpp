@@ -373,4 +373,17 @@ TEST_F(Canvas, AWidenedPathFillsWhatItsStrokePaints) {
   DeleteObject(pen);
 }
 
+// Shapes mapped far beyond the device's 28.4 coordinates are refused, never converted out of
+// range, and draw nothing.
+TEST_F(Canvas, ShapesMappedBeyondTheDevicesRangeAreRefused) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM huge{1e6f, 0, 0, 1e6f, 0, 0};
+  ASSERT_TRUE(SetWorldTransform(dc, &huge));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_FALSE(Ellipse(dc, -4000, -4000, 4000, 4000));
+  EXPECT_FALSE(RoundRect(dc, -4000, -4000, 4000, 4000, 100, 100));
+  for (int at = 0; at < kWidth * kHeight; ++at) EXPECT_EQ(bits[at], 0xFFFFFFu) << at;
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
 }  // namespace
