@@ -303,10 +303,9 @@ TEST_F(ShapePlayback, RecordsDrawThroughTheMappingOfTheirDC) {
 
 // A record of a type and body, its size field `size` when given.
 std::vector<DWORD> Record(DWORD type, const Body& body, DWORD size = 0) {
-  std::vector<BYTE> bytes(sizeof(EMR));
-  bytes.insert(bytes.end(), body.Bytes().begin(), body.Bytes().end());
-  std::vector<DWORD> record((bytes.size() + 3) / 4);
-  std::memcpy(record.data(), bytes.data(), bytes.size());
+  const std::vector<BYTE>& payload = body.Bytes();
+  std::vector<DWORD> record(2 + (payload.size() + 3) / 4);
+  if (!payload.empty()) std::memcpy(&record[2], payload.data(), payload.size());
   record[0] = type;
   record[1] = size ? size : DWORD(record.size() * 4);
   return record;

@@ -222,10 +222,11 @@ TEST(EnhMetaFile, WhatRealWritersDifferInIsAccepted) {
 // The original header: 88 bytes, without pixel format or micrometres.
 std::vector<BYTE> OriginalHeaderMetafile(std::vector<BYTE> body = {}) {
   std::vector<BYTE> bytes = SmallMetafile();
-  std::vector<BYTE> original(bytes.begin(), bytes.begin() + 88);
+  std::vector<BYTE> original(88 + body.size() + (bytes.size() - kHeaderSize));
+  std::copy(bytes.begin(), bytes.begin() + 88, original.begin());
+  std::copy(body.begin(), body.end(), original.begin() + 88);
+  std::copy(bytes.begin() + kHeaderSize, bytes.end(), original.begin() + 88 + body.size());
   Put<DWORD>(original, 4, static_cast<DWORD>(88 + body.size()));
-  original.insert(original.end(), body.begin(), body.end());
-  original.insert(original.end(), bytes.begin() + kHeaderSize, bytes.end());
   SetFileSize(original, original.size());
   return original;
 }
@@ -603,9 +604,9 @@ TEST(EnhMetaFile, APlaybackNestedOnTheSameDcMapsIntoTheOuterOneAndGivesItBack) {
 }
 
 std::vector<BYTE> Comment(std::vector<BYTE> data) {
-  std::vector<BYTE> body(4);
+  std::vector<BYTE> body(4 + data.size());
   Put<DWORD>(body, 0, static_cast<DWORD>(data.size()));
-  body.insert(body.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), body.begin() + 4);
   return body;
 }
 
