@@ -126,15 +126,21 @@ class Stroker {
 
   // An open polyline (stroke-space points).
   void Polyline(const std::vector<PointD>& points, bool closed) {
-    if (points.empty()) return;
+    if (points.empty() || failed_) return;
+    // A polyline of one point has no length to stroke; FreeType's stroker is not safe with one.
     FT_Vector start = Fixed(points.front());
-    FT_Stroker_BeginSubPath(stroker_, &start, !closed);
+    bool moves = false;
+    for (const PointD& point : points) {
+      FT_Vector at = Fixed(point);
+      moves = moves || at.x != start.x || at.y != start.y;
+    }
+    if (!moves) return;
+    if (!Check(FT_Stroker_BeginSubPath(stroker_, &start, !closed))) return;
     for (size_t at = 1; at < points.size(); ++at) {
       FT_Vector to = Fixed(points[at]);
-      FT_Stroker_LineTo(stroker_, &to);
+      if (!Check(FT_Stroker_LineTo(stroker_, &to))) return;
     }
-    FT_Stroker_EndSubPath(stroker_);
-    Flush(false);
+    if (Check(FT_Stroker_EndSubPath(stroker_))) Flush(false);
   }
 
   // A figure with its curves, undashed.
@@ -143,25 +149,31 @@ class Stroker {
       const POINTFIX& p = figure.points[index];
       return Fixed(space_.ToStroke({p.x / 16.0, p.y / 16.0}));
     };
+    if (failed_) return;
+    // A figure of one point has no length to stroke; FreeType's stroker is not safe with one.
+    bool moves = false;
+    for (const POINTFIX& point : figure.points)
+      moves = moves || point.x != figure.points[0].x || point.y != figure.points[0].y;
+    if (!moves) return;
     FT_Vector start = at(0);
-    FT_Stroker_BeginSubPath(stroker_, &start, !figure.closed);
+    if (!Check(FT_Stroker_BeginSubPath(stroker_, &start, !figure.closed))) return;
     for (size_t index = 1; index < figure.points.size(); ++index) {
       if (figure.curve[index] && index + 2 < figure.points.size() && figure.curve[index + 1] &&
           figure.curve[index + 2]) {
         FT_Vector c1 = at(index), c2 = at(index + 1), to = at(index + 2);
-        FT_Stroker_CubicTo(stroker_, &c1, &c2, &to);
+        if (!Check(FT_Stroker_CubicTo(stroker_, &c1, &c2, &to))) return;
         index += 2;
         continue;
       }
       FT_Vector to = at(index);
-      FT_Stroker_LineTo(stroker_, &to);
+      if (!Check(FT_Stroker_LineTo(stroker_, &to))) return;
     }
-    FT_Stroker_EndSubPath(stroker_);
-    Flush(false);
+    if (Check(FT_Stroker_EndSubPath(stroker_))) Flush(false);
   }
 
   // Moves what the stroker holds into an outline; with `all` false only once it is large.
   bool Flush(bool all) {
+    if (failed_) return false;
     FT_UInt points = 0, contours = 0;
     if (FT_Stroker_GetCounts(stroker_, &points, &contours)) return failed_ = true, false;
     if (!points || (!all && points < kOutlinePieceLimit)) return !failed_;
@@ -191,6 +203,15 @@ class Stroker {
   }
 
  private:
+  // A stroker that failed a call is left in a state no later call may read: it is emptied and
+  // the stroke fails.
+  bool Check(FT_Error error) {
+    if (!error) return true;
+    FT_Stroker_Rewind(stroker_);
+    failed_ = true;
+    return false;
+  }
+
   FT_Stroker stroker_;
   StrokeSpace space_;
   std::vector<Outline>* outlines_;
