@@ -330,8 +330,8 @@ std::unique_ptr<RecordedCall> RecordPath(PathOperation operation, SURFOBJ* targe
     objects->line = DescribeLine(*line);
     // The caller's style goes on as if the line had been drawn now.
     if (!(line->fl & LA_GEOMETRIC)) {
-      std::vector<Span> unused;
-      CosmeticStroke(objects->figures, line, SurfaceStyleSteps(target), &unused);
+      std::vector<Span> none;
+      CosmeticStroke(objects->figures, line, SurfaceStyleSteps(target), RECTL{}, &none);
     }
   }
   if (transform) {

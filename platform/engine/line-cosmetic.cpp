@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -59,6 +60,12 @@ class StyleWalk {
     return on;
   }
 
+  // Advances past `pixels` pixels without drawing them.
+  void Skip(int64_t pixels, bool xMajor) {
+    if (!total_ || pixels <= 0) return;
+    position_ = (position_ + pixels % total_ * (xMajor ? perPixelX_ : perPixelY_)) % total_;
+  }
+
   // The state as LINEATTRS keeps it: whole style steps in the high word, the fraction's
   // numerator in the low word.
   LONG State() const {
@@ -80,11 +87,32 @@ LONG Round(double value) { return static_cast<LONG>(std::floor(value + 0.5)); }
 // Floor division for a positive divisor.
 int64_t FloorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-void Segment(POINTL from, POINTL to, StyleWalk* style, std::vector<Span>* spans) {
+// The steps `at` (0 <= at < steps) whose coordinate `from + direction * at` lies within
+// [low, high), as [first, last).
+void StepsWithin(LONG from, int64_t direction, LONG low, LONG high, int64_t steps, int64_t* first,
+                 int64_t* last) {
+  int64_t begin = direction > 0 ? int64_t{low} - from : int64_t{from} - high + 1;
+  int64_t end = direction > 0 ? int64_t{high} - from : int64_t{from} - low + 1;
+  *first = std::max<int64_t>(begin, 0);
+  *last = std::min(end, steps);
+}
+
+// The pixels of one line from `from` (drawn) to `to` (not drawn) that lie within `area`. The
+// steps outside the area's extent along the longer axis are stepped over for the style in one
+// go: a line may run far beyond the device.
+void Segment(POINTL from, POINTL to, const RECTL& area, StyleWalk* style,
+             std::vector<Span>* spans) {
   int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
   int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
   bool xMajor = std::llabs(dx) >= std::llabs(dy);
-  for (int64_t at = 0; at < steps; ++at) {
+  int64_t first, last;
+  if (xMajor)
+    StepsWithin(from.x, dx, area.left, area.right, steps, &first, &last);
+  else
+    StepsWithin(from.y, dy, area.top, area.bottom, steps, &first, &last);
+  if (first >= last) return style->Skip(steps, xMajor);
+  style->Skip(first, xMajor);
+  for (int64_t at = first; at < last; ++at) {
     LONG x, y;
     if (xMajor) {
       x = static_cast<LONG>(from.x + (dx > 0 ? at : -at));
@@ -93,14 +121,16 @@ void Segment(POINTL from, POINTL to, StyleWalk* style, std::vector<Span>* spans)
       y = static_cast<LONG>(from.y + (dy > 0 ? at : -at));
       x = static_cast<LONG>(from.x + FloorDivide(2 * at * dx + steps, 2 * steps));
     }
-    if (style->Pixel(xMajor)) spans->push_back({y, x, x + 1});
+    bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    if (style->Pixel(xMajor) && inside) spans->push_back({y, x, x + 1});
   }
+  style->Skip(steps - last, xMajor);
 }
 
 }  // namespace
 
 void CosmeticStroke(const std::vector<Figure>& figures, LINEATTRS* line, StyleSteps steps,
-                    std::vector<Span>* spans) {
+                    const RECTL& area, std::vector<Span>* spans) {
   LINEATTRS solid{};
   StyleWalk style(line ? *line : solid, steps);
   for (const Figure& figure : figures) {
@@ -109,7 +139,7 @@ void CosmeticStroke(const std::vector<Figure>& figures, LINEATTRS* line, StyleSt
     if (figure.closed && points.size() > 1) points.push_back(points.front());
     for (size_t at = 1; at < points.size(); ++at)
       Segment({Round(points[at - 1].x), Round(points[at - 1].y)},
-              {Round(points[at].x), Round(points[at].y)}, &style, spans);
+              {Round(points[at].x), Round(points[at].y)}, area, &style, spans);
   }
   if (line && style.Styled()) line->elStyleState.l = style.State();
 }

@@ -20,12 +20,19 @@
 namespace platform::engine {
 namespace {
 
-// Curves are flattened to within a tenth of a pixel for dashing.
+// Curves are flattened to within a tenth of a pixel before they are dashed and stroked. FreeType
+// strokes only lines here: its stroker reads through a null pointer on curves a few 1/64 pixel
+// long, which a flattened curve never hands it.
 constexpr double kCurveTolerance = 0.1;
 // An outline is handed on before its stroker holds more points than FreeType's outlines count.
 constexpr FT_UInt kOutlinePieceLimit = 16000;
-// Lines are at least this wide on the device, so that no line vanishes between pixel centres.
+// Lines are at least this wide on the device, so that no line vanishes between pixel centres,
+// and at most this wide, which is wider than any device, so that FreeType's 26.6 arithmetic keeps
+// its range.
 constexpr double kNarrowestLine = 1.0;
+constexpr double kWidestLine = 1 << 23;
+// The outline's 26.6 coordinates are held to this range; what lies beyond is beyond any device.
+constexpr double kFarthestOutlinePoint = double{1 << 30};
 
 // The linear part of the transform as a scale times a map of determinant +-1.
 struct StrokeSpace {
@@ -58,6 +65,13 @@ StrokeSpace SpaceOf(XFORMOBJ* transform) {
 
 FT_Vector Fixed(const PointD& p) {
   return {static_cast<FT_Pos>(std::lround(p.x * 64)), static_cast<FT_Pos>(std::lround(p.y * 64))};
+}
+
+// An outline coordinate in 26.6, held within kFarthestOutlinePoint.
+LONG Held(double value) {
+  if (!(value > -kFarthestOutlinePoint)) return static_cast<LONG>(-kFarthestOutlinePoint);
+  if (!(value < kFarthestOutlinePoint)) return static_cast<LONG>(kFarthestOutlinePoint);
+  return static_cast<LONG>(std::lround(value));
 }
 
 FT_Stroker_LineCap CapOf(ULONG cap) {
@@ -124,50 +138,22 @@ class Stroker {
   Stroker(FT_Stroker stroker, const StrokeSpace& space, std::vector<Outline>* outlines)
       : stroker_(stroker), space_(space), outlines_(outlines) {}
 
-  // An open polyline (stroke-space points).
+  // A flattened figure or a dash (stroke-space points). Points that meet in 26.6 are one point:
+  // FreeType's stroker is not safe with segments of no length, nor with a figure of one point.
   void Polyline(const std::vector<PointD>& points, bool closed) {
-    if (points.empty() || failed_) return;
-    // A polyline of one point has no length to stroke; FreeType's stroker is not safe with one.
-    FT_Vector start = Fixed(points.front());
-    bool moves = false;
+    if (failed_) return;
+    std::vector<FT_Vector> path;
     for (const PointD& point : points) {
       FT_Vector at = Fixed(point);
-      moves = moves || at.x != start.x || at.y != start.y;
+      if (path.empty() || at.x != path.back().x || at.y != path.back().y) path.push_back(at);
     }
-    if (!moves) return;
-    if (!Check(FT_Stroker_BeginSubPath(stroker_, &start, !closed))) return;
-    for (size_t at = 1; at < points.size(); ++at) {
-      FT_Vector to = Fixed(points[at]);
-      if (!Check(FT_Stroker_LineTo(stroker_, &to))) return;
-    }
-    if (Check(FT_Stroker_EndSubPath(stroker_))) Flush(false);
-  }
-
-  // A figure with its curves, undashed.
-  void Figure(const struct Figure& figure) {
-    auto at = [&](size_t index) {
-      const POINTFIX& p = figure.points[index];
-      return Fixed(space_.ToStroke({p.x / 16.0, p.y / 16.0}));
-    };
-    if (failed_) return;
-    // A figure of one point has no length to stroke; FreeType's stroker is not safe with one.
-    bool moves = false;
-    for (const POINTFIX& point : figure.points)
-      moves = moves || point.x != figure.points[0].x || point.y != figure.points[0].y;
-    if (!moves) return;
-    FT_Vector start = at(0);
-    if (!Check(FT_Stroker_BeginSubPath(stroker_, &start, !figure.closed))) return;
-    for (size_t index = 1; index < figure.points.size(); ++index) {
-      if (figure.curve[index] && index + 2 < figure.points.size() && figure.curve[index + 1] &&
-          figure.curve[index + 2]) {
-        FT_Vector c1 = at(index), c2 = at(index + 1), to = at(index + 2);
-        if (!Check(FT_Stroker_CubicTo(stroker_, &c1, &c2, &to))) return;
-        index += 2;
-        continue;
-      }
-      FT_Vector to = at(index);
-      if (!Check(FT_Stroker_LineTo(stroker_, &to))) return;
-    }
+    if (closed && path.size() > 1 && path.back().x == path.front().x &&
+        path.back().y == path.front().y)
+      path.pop_back();
+    if (path.size() < 2) return;
+    if (!Check(FT_Stroker_BeginSubPath(stroker_, &path.front(), !closed))) return;
+    for (size_t at = 1; at < path.size(); ++at)
+      if (!Check(FT_Stroker_LineTo(stroker_, &path[at]))) return;
     if (Check(FT_Stroker_EndSubPath(stroker_))) Flush(false);
   }
 
@@ -190,8 +176,7 @@ class Stroker {
       outline.BeginContour();
       for (short at = begin; at <= exported.contours[contour]; ++at) {
         PointD device = space_.ToDevice(exported.points[at].x / 64.0, exported.points[at].y / 64.0);
-        outline.Add(static_cast<LONG>(std::lround(device.x * 64)),
-                    static_cast<LONG>(std::lround(device.y * 64)),
+        outline.Add(Held(device.x * 64), Held(device.y * 64),
                     static_cast<char>(FT_CURVE_TAG(exported.tags[at])));
       }
       begin = static_cast<short>(exported.contours[contour] + 1);
@@ -264,7 +249,7 @@ bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform,
   StrokeSpace space = SpaceOf(transform);
   double width = (line.fl & LA_GEOMETRIC) ? double{line.elWidth.e} : double(line.elWidth.l);
   if (!std::isfinite(width) || width < 0) width = 0;
-  width = std::max(width * space.scale, kNarrowestLine);
+  width = std::clamp(width * space.scale, kNarrowestLine, kWidestLine);
   double miterLimit = std::isfinite(line.eMiterLimit) ? std::max(double{line.eMiterLimit}, 1.0) : 10.0;
   FT_Stroker_Set(ftStroker, static_cast<FT_Fixed>(std::lround(width * 32)), CapOf(line.iEndCap),
                  JoinOf(line.iJoin), static_cast<FT_Fixed>(std::min(miterLimit, 30000.0) * 65536));
@@ -273,13 +258,13 @@ bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform,
   Dashes dashes = DashesOf(line, space.scale);
   for (const Figure& figure : figures) {
     if (figure.points.empty()) continue;
+    std::vector<PointD> points = FlattenFigure(figure, kCurveTolerance);
+    for (PointD& point : points) point = space.ToStroke(point);
     if (dashes.total > 0) {
       if (figure.resetStyle) dashes.position = 0;
-      std::vector<PointD> points = FlattenFigure(figure, kCurveTolerance);
-      for (PointD& point : points) point = space.ToStroke(point);
       DashFigure(std::move(points), figure.closed, &dashes, &stroker);
     } else {
-      stroker.Figure(figure);
+      stroker.Polyline(points, figure.closed);
     }
   }
   bool done = stroker.Flush(true);

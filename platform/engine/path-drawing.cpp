@@ -42,13 +42,13 @@ bool FillSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* cl
 
 bool StrokeSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
                  XFORMOBJ* transform, LINEATTRS* line, std::vector<Span>* spans) {
+  RECTL area = DrawableArea(surface, clip);
   if (!(line->fl & LA_GEOMETRIC)) {
-    CosmeticStroke(figures, line, SurfaceStyleSteps(surface), spans);
+    CosmeticStroke(figures, line, SurfaceStyleSteps(surface), area, spans);
     return true;
   }
   std::vector<Outline> outlines;
   if (!GeometricStroke(figures, transform, *line, &outlines)) return false;
-  RECTL area = DrawableArea(surface, clip);
   for (const Outline& outline : outlines)
     if (!outline.Fill(area, true, spans)) return false;
   return true;

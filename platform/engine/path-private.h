@@ -116,9 +116,10 @@ StyleSteps SurfaceStyleSteps(SURFOBJ* surface);
 
 // The pixels of cosmetic lines one pixel wide along the figures, styled by the line attributes
 // (LA_ALTERNATE, or LA_STYLED with its style array in style steps); the final style state is
-// written back to the attributes so that a following call continues the style.
+// written back to the attributes so that a following call continues the style. Pixels are set
+// within `area` only; an empty area only advances the style.
 void CosmeticStroke(const std::vector<Figure>& figures, LINEATTRS* line, StyleSteps steps,
-                    std::vector<Span>* spans);
+                    const RECTL& area, std::vector<Span>* spans);
 
 // The outlines of geometric wide lines along the figures (FreeType's stroker): width, joins,
 // caps, miter limit and dashes in world units, mapped to the device by the transform (null: the

@@ -26,6 +26,11 @@ struct Shape {
   std::vector<BYTE> types;
   Shape& Move(LONG x, LONG y) { return Add(Fix(x, y), PT_MOVETO); }
   Shape& Line(LONG x, LONG y) { return Add(Fix(x, y), PT_LINETO); }
+  // A Bezier curve to (x, y) in 28.4, with both controls there too.
+  Shape& CurveTo(FIX x, FIX y) {
+    for (int point = 0; point < 3; ++point) Add({x, y}, PT_BEZIERTO);
+    return *this;
+  }
   Shape& Close() {
     types.back() |= PT_CLOSEFIGURE;
     return *this;
@@ -279,7 +284,7 @@ std::string Cosmetic(const Shape& shape, LINEATTRS line, StyleSteps steps, LONG 
                      LONG height, LINEATTRS* after = nullptr) {
   PathObject path(shape.points, shape.types);
   std::vector<Span> spans;
-  CosmeticStroke(ReadFigures(path.Get()), &line, steps, &spans);
+  CosmeticStroke(ReadFigures(path.Get()), &line, steps, RECTL{0, 0, width, height}, &spans);
   if (after) *after = line;
   return Picture(spans, width, height);
 }
@@ -344,6 +349,44 @@ TEST(CosmeticLine, StylesAlternateAndDashesInStyleSteps) {
   odd.cstyle = 1;
   odd.pstyle = style;
   EXPECT_EQ(Cosmetic(line, odd, StyleSteps{}, 12, 1), "##..##..##..\n");
+}
+
+TEST(CosmeticLine, PixelsBeyondTheAreaAreSteppedOverForTheStyle) {
+  // Dash 2, gap 1 style steps of three pixels, on lines that run far beyond a 12 by 3 area:
+  // the pixels inside, and the style state after, are as if every pixel had been drawn.
+  FLOAT_LONG style[2];
+  style[0].l = 2;
+  style[1].l = 1;
+  LINEATTRS dashed{};
+  dashed.fl = LA_STYLED;
+  dashed.cstyle = 2;
+  dashed.pstyle = style;
+  const RECTL kArea{0, 0, 12, 3};
+  struct Case {
+    const char* name;
+    Shape lines;
+  };
+  const Case kCases[] = {
+      {"rightwards from far left", Shape().Move(-9000, 1).Line(9000, 1)},
+      {"leftwards from far right", Shape().Move(9000, 1).Line(-9000, 1)},
+      {"steep, crossing the area", Shape().Move(4, -9000).Line(8, 9000)},
+      {"wholly outside", Shape().Move(-9000, 2).Line(-10, 2).Line(-10, 2000)},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    PathObject path(test.lines.points, test.lines.types);
+    LINEATTRS clipped = dashed, whole = dashed;
+    std::vector<Span> inArea, everywhere;
+    CosmeticStroke(ReadFigures(path.Get()), &clipped, StyleSteps{1, 1, 3}, kArea, &inArea);
+    CosmeticStroke(ReadFigures(path.Get()), &whole, StyleSteps{1, 1, 3},
+                   RECTL{-20000, -20000, 20000, 20000}, &everywhere);
+    EXPECT_EQ(Picture(inArea, 12, 3), Picture(everywhere, 12, 3));
+    EXPECT_EQ(clipped.elStyleState.l, whole.elStyleState.l);
+    for (const Span& span : inArea) {
+      EXPECT_GE(span.left, kArea.left);
+      EXPECT_LE(span.right, kArea.right);
+    }
+  }
 }
 
 std::string Wide(const Shape& shape, FLOATL width, ULONG join, ULONG cap, LONG size,
@@ -438,6 +481,54 @@ TEST(GeometricLine, WidthIsInWorldUnitsAndDashesToo) {
   style[1].e = 1.5f;
   std::string dashed = Wide(line, 2, JOIN_MITER, ENDCAP_BUTT, 12, twice.Get(), style);
   EXPECT_EQ(dashed.substr(13 * 4, 12), "###...###...");
+}
+
+TEST(GeometricLine, FiguresOfAlmostNoLengthAreStrokedAsTheirDots) {
+  // A wide round pen on a figure that moves a sixteenth of a pixel, as curves and as lines,
+  // open and closed, makes the pen's dot; a figure that does not move at all is not stroked.
+  // FreeType's stroker read through a null pointer on such short curves.
+  const FIX kCentre = 6 * 16;
+  struct Case {
+    const char* name;
+    Shape figure;
+    bool dot;
+  };
+  Shape openCurve, closedCurve, closedLines, still;
+  openCurve.Add({kCentre, kCentre}, PT_MOVETO).CurveTo(kCentre, kCentre + 1);
+  closedCurve.Add({kCentre, kCentre}, PT_MOVETO)
+      .CurveTo(kCentre, kCentre + 1)
+      .CurveTo(kCentre, kCentre)
+      .Close();
+  closedLines.Add({kCentre, kCentre}, PT_MOVETO)
+      .Add({kCentre, kCentre + 1}, PT_LINETO)
+      .Add({kCentre, kCentre + 1}, PT_LINETO)
+      .Add({kCentre, kCentre}, PT_LINETO)
+      .Close();
+  still.Add({kCentre, kCentre}, PT_MOVETO).CurveTo(kCentre, kCentre).Close();
+  const Case kCases[] = {
+      {"an open curve", openCurve, true},
+      {"a closed curve there and back", closedCurve, true},
+      {"closed lines with a repeated point", closedLines, true},
+      {"a curve that does not move", still, false},
+  };
+  const std::string kDot =
+      "............\n"
+      "............\n"
+      "............\n"
+      "............\n"
+      ".....##.....\n"
+      "....####....\n"
+      "....####....\n"
+      ".....##.....\n"
+      "............\n"
+      "............\n"
+      "............\n"
+      "............\n";
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(Wide(test.figure, 4, JOIN_ROUND, ENDCAP_ROUND, 12),
+              test.dot ? kDot : Picture({}, 12, 12));
+  }
 }
 
 }  // namespace
