@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/path-private.h"
@@ -16,24 +17,29 @@ namespace {
 
 // FreeType's outlines count their points in a short.
 constexpr size_t kMostOutlinePoints = 32767;
-// Outline coordinates are kept within this many 26.6 units of the drawing area, well inside
-// what the rasteriser computes with.
-constexpr int64_t kCoordinateGuard = int64_t{1} << 28;
+// FreeType's rasteriser refuses coordinates beyond 2^24 26.6 units (2^18 pixels). An outline is
+// rendered relative to the drawing area's top left corner, and one that reaches farther than
+// this from it is first cut to the box of that reach (2^17 pixels each way), which leaves what
+// it covers inside the box as it was.
+constexpr int64_t kCoordinateGuard = int64_t{1} << 23;
+// The curves of an outline that is cut are flattened to within a quarter of a pixel first.
+constexpr double kCutTolerance = 0.25;
 // A span's coverage from which its pixels count as covered: half of 256.
 constexpr unsigned kHalfCoverage = 128;
 
 struct SpanCollector {
   std::vector<Span>* spans;
+  POINTL origin;  // the device pixel of FreeType's (0, 0)
 };
 
 void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
   auto* collector = static_cast<SpanCollector*>(user);
-  // FreeType's row y (counting upwards) is device row -y - 1.
-  LONG row = -y - 1;
+  // FreeType's row y (counting upwards) is row -y - 1 from the origin.
+  LONG row = collector->origin.y - y - 1;
   for (int at = 0; at < count; ++at) {
     const FT_Span& span = spans[at];
     if (span.coverage < kHalfCoverage || span.len == 0) continue;
-    LONG left = span.x;
+    LONG left = collector->origin.x + span.x;
     LONG right = left + span.len;
     std::vector<Span>& out = *collector->spans;
     if (!out.empty() && out.back().y == row && out.back().right == left)
@@ -43,8 +49,37 @@ void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
   }
 }
 
-FT_Pos Clamp(int64_t value) {
-  return static_cast<FT_Pos>(std::clamp(value, -kCoordinateGuard, kCoordinateGuard));
+// The part of a closed polygon on one side of a line x = limit (or y = limit): the side below
+// the limit or the side above it.
+std::vector<PointD> CutAlong(const std::vector<PointD>& polygon, bool alongX, double limit,
+                             bool keepBelow) {
+  auto coordinate = [&](const PointD& p) { return alongX ? p.x : p.y; };
+  auto inside = [&](const PointD& p) {
+    return keepBelow ? coordinate(p) <= limit : coordinate(p) >= limit;
+  };
+  std::vector<PointD> kept;
+  for (size_t at = 0; at < polygon.size(); ++at) {
+    const PointD& from = polygon[at ? at - 1 : polygon.size() - 1];
+    const PointD& to = polygon[at];
+    if (inside(from) != inside(to)) {
+      double t = (limit - coordinate(from)) / (coordinate(to) - coordinate(from));
+      PointD crossing{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+      (alongX ? crossing.x : crossing.y) = limit;
+      kept.push_back(crossing);
+    }
+    if (inside(to)) kept.push_back(to);
+  }
+  return kept;
+}
+
+// A polygon cut to a box (in pixels). Where the polygon leaves the box it is replaced by a path
+// along the box's sides, which changes no winding number inside the box.
+std::vector<PointD> CutToBox(std::vector<PointD> polygon, double left, double top, double right,
+                             double bottom) {
+  polygon = CutAlong(polygon, true, left, false);
+  polygon = CutAlong(polygon, true, right, true);
+  polygon = CutAlong(polygon, false, top, false);
+  return CutAlong(polygon, false, bottom, true);
 }
 
 }  // namespace
@@ -184,6 +219,16 @@ void Outline::AppendFigures(std::vector<Figure>* figures) const {
 
 bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) const {
   if (points_.empty() || area.left >= area.right || area.top >= area.bottom) return true;
+  // Device to FreeType: relative to the area's top left corner, x - 1/64 and -(y - 1/64).
+  // FreeType's pixel squares are the device's; moving every edge by less than a 28.4 step
+  // decides for a pixel that an edge halves.
+  int64_t originX = int64_t{area.left} * 64;
+  int64_t originY = int64_t{area.top} * 64;
+  for (const POINTL& point : points_) {
+    if (std::llabs(point.x - originX) > kCoordinateGuard ||
+        std::llabs(point.y - originY) > kCoordinateGuard)
+      return CutToGuard(area).Fill(area, winding, spans);
+  }
   if (points_.size() > kMostOutlinePoints) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
@@ -193,14 +238,10 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) co
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  // Device to FreeType: x - 1/64 and -(y - 1/64). FreeType's pixel squares are the device's;
-  // moving every edge by less than a 28.4 step decides for a pixel that an edge halves.
-  int64_t originX = int64_t{area.left} * 64;
-  int64_t originY = int64_t{area.top} * 64;
   std::vector<FT_Vector> points(points_.size());
   for (size_t at = 0; at < points_.size(); ++at) {
-    points[at].x = Clamp(points_[at].x - originX) + originX - 1;
-    points[at].y = -(Clamp(points_[at].y - originY) + originY) + 1;
+    points[at].x = static_cast<FT_Pos>(points_[at].x - originX - 1);
+    points[at].y = -static_cast<FT_Pos>(points_[at].y - originY) + 1;
   }
   std::vector<char> tags(tags_);
   std::vector<short> ends;
@@ -221,21 +262,40 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) co
   outline.contours = ends.data();
   outline.flags = winding ? FT_OUTLINE_NONE : FT_OUTLINE_EVEN_ODD_FILL;
 
-  SpanCollector collector{spans};
+  SpanCollector collector{spans, POINTL{area.left, area.top}};
   FT_Raster_Params params{};
   params.source = &outline;
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
   params.gray_spans = CollectSpans;
   params.user = &collector;
-  params.clip_box.xMin = area.left;
-  params.clip_box.xMax = area.right;
-  params.clip_box.yMin = -static_cast<FT_Pos>(area.bottom);
-  params.clip_box.yMax = -static_cast<FT_Pos>(area.top);
+  params.clip_box.xMin = 0;
+  params.clip_box.xMax = static_cast<FT_Pos>(int64_t{area.right} - area.left);
+  params.clip_box.yMin = -static_cast<FT_Pos>(int64_t{area.bottom} - area.top);
+  params.clip_box.yMax = 0;
   if (FT_Outline_Render(library, &outline, &params)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   return true;
+}
+
+Outline Outline::CutToGuard(const RECTL& area) const {
+  double reach = double(kCoordinateGuard) / 64;
+  std::vector<Figure> figures;
+  AppendFigures(&figures);
+  Outline cut;
+  for (const Figure& figure : figures) {
+    std::vector<PointD> polygon =
+        CutToBox(FlattenFigure(figure, kCutTolerance), area.left - reach, area.top - reach,
+                 area.left + reach, area.top + reach);
+    if (polygon.size() < 3) continue;
+    cut.BeginContour();
+    for (const PointD& point : polygon)
+      cut.LineTo(static_cast<LONG>(std::lround(point.x * 64)),
+                 static_cast<LONG>(std::lround(point.y * 64)));
+  }
+  cut.BeginContour();
+  return cut;
 }
 
 }  // namespace platform::engine

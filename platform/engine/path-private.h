@@ -100,6 +100,9 @@ class Outline {
   bool Fill(const RECTL& area, bool winding, std::vector<Span>* spans) const;
 
  private:
+  // The outline flattened and cut to the box FreeType's rasteriser takes around the area.
+  Outline CutToGuard(const RECTL& area) const;
+
   std::vector<POINTL> points_;
   std::vector<char> tags_;
   std::vector<size_t> contourEnds_;  // one past the last point of each contour

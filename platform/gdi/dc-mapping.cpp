@@ -3,6 +3,7 @@
 // adjustment of the viewport, and the conversions between logical and device points.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,9 +27,7 @@ int64_t ScaleRounded(__int128 a, __int128 b, __int128 c) {
 }
 
 LONG Clamp(int64_t value) {
-  if (value > 0x7FFFFFF) return 0x7FFFFFF;
-  if (value < -0x7FFFFFF) return -0x7FFFFFF;
-  return static_cast<LONG>(value);
+  return static_cast<LONG>(std::clamp<int64_t>(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit));
 }
 
 // The window extent of a fixed mode (`perMetre` logical units per metre) over the whole device,

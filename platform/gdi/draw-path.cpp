@@ -5,6 +5,7 @@
 #include <winddi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 #include "gdi/draw-private.h"
@@ -152,11 +153,14 @@ bool PenStrokeOf(DeviceContext& dc, const DrawTarget& target, PenStroke* stroke)
   if ((pen.style & PS_STYLE_MASK) == PS_NULL) return false;
   bool geometric = false;
   stroke->description = LineOf(dc, pen, &geometric);
-  // A wide line reaches half its width beyond its points, a mitred join up to the miter limit.
+  // A wide line reaches half its width beyond its points, a mitred join up to the miter limit;
+  // a reach beyond the 28.4 range of the points reaches past every device, and is cut there.
+  constexpr double kFarthestReach = 1 << 28;
   double reach = pen.width * DeviceScale(dc.state) / 2 *
                  (stroke->description.join == JOIN_MITER
                       ? std::max<double>(dc.state.miterLimit, 1.5)
                       : 1.5);
+  if (!(reach < kFarthestReach)) reach = kFarthestReach;
   stroke->margin = geometric ? static_cast<LONG>(std::ceil(reach)) + 1 : 1;
   stroke->brush = pen.brushObject
                       ? std::make_unique<RealizedBrush>(dc, *pen.brushObject, target)
@@ -175,6 +179,14 @@ FLONG FillModeOf(const DeviceContext& dc) {
 BOOL DrawFigures(DeviceContext& dc, const DrawTarget& target, const Figures& figures,
                  const PenStroke* stroke, RealizedBrush* fill, MIX mix, FLONG fillMode,
                  const RECTL* within = nullptr) {
+  // A point held at the limit was mapped past the device's range: what it would draw is not
+  // known, and the call fails.
+  for (const POINTFIX& point : figures.points) {
+    if (std::abs(point.x) >= kDeviceCoordinateLimit || std::abs(point.y) >= kDeviceCoordinateLimit) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
   RECTL bounds = BoundsOf(figures, stroke ? stroke->margin : 0);
   if (within) {
     bounds = RECTL{std::max(bounds.left, within->left), std::max(bounds.top, within->top),

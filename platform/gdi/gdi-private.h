@@ -376,7 +376,11 @@ bool SetMappingExtent(const GDIINFO& info, DcState& state, SIZE DcState::*extent
 // The page transform of a DC's state (window to viewport) and the whole logical-to-device one.
 Transform PageTransform(const DcState& state);
 Transform LogicalToDevice(const DcState& state);
-// A coordinate rounded to the nearest whole (halves upwards), within LONG's range.
+// The largest magnitude a device coordinate (in pixels or in 28.4) is held to; a 28.4 one there
+// stands for a point mapped beyond the device's range.
+constexpr LONG kDeviceCoordinateLimit = 0x7FFFFFF;
+// A coordinate rounded to the nearest whole (halves upwards), held within
+// +-kDeviceCoordinateLimit.
 LONG RoundToPixel(double value);
 // Logical points to device pixels, rounded to the nearest pixel (halves upwards), and to 28.4.
 POINTL ToDevice(const DcState& state, POINT logical);

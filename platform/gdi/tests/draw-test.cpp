@@ -386,4 +386,63 @@ TEST_F(Canvas, ShapesMappedBeyondTheDevicesRangeAreRefused) {
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
 }
 
+// Shapes reaching hundreds of thousands of pixels beyond the device, but inside its range, fill
+// what they cover on it: their edges keep their slopes.
+TEST_F(Canvas, ShapesReachingFarBeyondTheDeviceFillWhatTheyCover) {
+  struct Case {
+    const char* name;
+    std::vector<POINT> polygon;
+  };
+  const Case kCases[] = {
+      {"a level lower edge at y = 5",
+       {{-500000, -500000}, {500000, -500000}, {500000, 5}, {-500000, 5}}},
+      {"a lower edge y = 5 + x / 100",
+       {{-400000, 5 - 4000}, {400000, 5 + 4000}, {400000, -400000}, {-400000, -400000}}},
+  };
+  std::string expected;
+  for (int y = 0; y < kHeight; ++y) expected += std::string(kWidth, y < 5 ? '#' : '.') + "\n";
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    for (int at = 0; at < kWidth * kHeight; ++at) bits[at] = 0xFFFFFF;
+    ASSERT_TRUE(Polygon(dc, test.polygon.data(), static_cast<int>(test.polygon.size())));
+    EXPECT_EQ(Picture(), expected);
+  }
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+// Lines that reach far beyond the device, as long lines or as wide ones, draw what falls on it.
+TEST_F(Canvas, LinesReachingFarBeyondTheDeviceDrawWhatFallsOnIt) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  // A cosmetic line 2 * 10^6 pixels long across row 5.
+  XFORM stretched{1e3f, 0, 0, 1, 0, 0};
+  ASSERT_TRUE(SetWorldTransform(dc, &stretched));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  MoveToEx(dc, -1000, 5, nullptr);
+  ASSERT_TRUE(LineTo(dc, 1000, 5));
+  std::string row(kWidth, '#'), blank(kWidth, '.');
+  std::string expected;
+  for (int y = 0; y < kHeight; ++y) expected += (y == 5 ? row : blank) + "\n";
+  EXPECT_EQ(Picture(), expected);
+
+  // A pen whose half width on the device is past any coordinate covers the whole canvas.
+  XFORM large{1e5f, 0, 0, 1e5f, 0, 0};
+  ASSERT_TRUE(SetWorldTransform(dc, &large));
+  LOGBRUSH black{BS_SOLID, 0, 0};
+  HPEN wide = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 100000,
+                           &black, 0, nullptr);
+  HGDIOBJ oldPen = SelectObject(dc, wide);
+  MoveToEx(dc, 0, 0, nullptr);
+  EXPECT_TRUE(LineTo(dc, 0, 1));
+  EXPECT_EQ(Picture(), [&] {
+    std::string all;
+    for (int y = 0; y < kHeight; ++y) all += row + "\n";
+    return all;
+  }());
+  SelectObject(dc, oldPen);
+  DeleteObject(wide);
+}
+
 }  // namespace
