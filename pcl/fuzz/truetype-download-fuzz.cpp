@@ -18,7 +18,9 @@
 //           carries Unicode text (each glyph's character its handle); bit 7 the string's glyphs
 //           are glyph indices (SO_GLYPHINDEX_TEXTOUT);
 //   byte 2: bits 0-4 the number n of glyphs in the string; bit 5 the engine enumerates them in
-//           batches of 3; bit 6 the string is printed a second time;
+//           batches of 3; bit 6 the string is printed again in a second font of the same bytes
+//           (a font of its own to the engine: a second record) and then in the first once more;
+//           bit 7 the second face of a collection (the only face of other files);
 //   then n glyph handles (u16, little-endian), then the TrueType file.
 #include <windows.h>
 #include <winddi.h>
@@ -56,7 +58,7 @@ struct Choices {
   bool bitmaps, bound, largeHeaders, unmappedSpace, macroMode, hpglText, tightMemory, buildFirst;
   double pixels, degrees;
   bool italic, unicode, glyphIndices;
-  bool batches, twice;
+  bool batches, secondFont, secondFace;
   std::vector<HGLYPH> glyphs;
 };
 
@@ -137,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   choices.glyphIndices = data[1] & 0x80;
   ULONG count = data[2] & 0x1F;
   choices.batches = data[2] & 0x20;
-  choices.twice = data[2] & 0x40;
+  choices.secondFont = data[2] & 0x40;
+  choices.secondFace = data[2] & 0x80;
   size_t at = kPrefixBytes;
   for (ULONG i = 0; i < count && at + 2 <= size; ++i, at += 2)
     choices.glyphs.push_back(HGLYPH(data[at] | data[at + 1] << 8));
@@ -145,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The engine's font of the file: what FreeType cannot read as a TrueType font never reaches
   // a driver.
-  auto font = FontObject::TrueTypeFontOfImage(data + at, size - at, 0, Realization(choices));
+  auto font = FontObject::TrueTypeFontOfImage(data + at, size - at, choices.secondFace ? 1 : 0,
+                                              Realization(choices));
+  if (!font && choices.secondFace)
+    font = FontObject::TrueTypeFontOfImage(data + at, size - at, 0, Realization(choices));
   if (!font) return 0;
 
   job_tests::JobDevice job;
@@ -162,8 +168,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (choices.buildFirst) BuildFontFile(job, choices, font->Get());
   Print(job, choices, font->Get());
-  // A second string finds the font's record and its glyphs in the printer.
-  if (choices.twice) Print(job, choices, font->Get());
+  if (choices.secondFont) {
+    // The second font's downloads may evict the first's, which is then found again or made
+    // anew.
+    FONTOBJ* first = font->Get();
+    auto second = FontObject::TrueTypeFontOfImage(data + at, size - at, first->iFace - 1,
+                                                  Realization(choices));
+    if (second) Print(job, choices, second->Get());
+    Print(job, choices, first);
+  }
   if (!choices.buildFirst) BuildFontFile(job, choices, font->Get());
   return 0;
 }

@@ -30,7 +30,8 @@ constexpr BYTE kUnicode = 0x40;
 constexpr BYTE kGlyphIndices = 0x80;
 // Choice byte 2 beside the glyph count.
 constexpr BYTE kBatches = 0x20;
-constexpr BYTE kTwice = 0x40;
+constexpr BYTE kSecondFont = 0x40;
+constexpr BYTE kSecondFace = 0x80;
 
 struct Seed {
   const char* name;
@@ -53,9 +54,16 @@ std::vector<BYTE> FixedPitchPost() {
   return post;
 }
 
+// The seed font and a second one, in a collection.
+std::vector<BYTE> SeedCollection() {
+  std::vector<BYTE> second =
+      TrueTypeBuilder(4).Map(' ', 1).MapRange('a', 'b', 2).Os2().Name(u"Seed Second").Build();
+  return BuildTrueTypeCollection({SeedSans(), second});
+}
+
 std::vector<Seed> Seeds() {
   return {
-      {"unbound-outlines", 0, kSize100 | kUnicode, kTwice, {2, 3, 1, 4, 2}, SeedSans()},
+      {"unbound-outlines", 0, kSize100 | kUnicode, kSecondFont, {2, 3, 1, 4, 2}, SeedSans()},
       {"unbound-composites", 0, kSize100, 0, {6, 2, 1, 8},
        TrueTypeBuilder(10)
            .Map(' ', 1)
@@ -67,9 +75,9 @@ std::vector<Seed> Seeds() {
            .Os2()
            .Name(u"Seed Composite")
            .Build()},
-      {"bound-sub-fonts", kBound, kSize100, kTwice, {0, 1, 2, 252, 253, 254, 505, 506, 599},
+      {"bound-sub-fonts", kBound, kSize100, kSecondFont, {0, 1, 2, 252, 253, 254, 505, 506, 599},
        TrueTypeBuilder(600).Map(' ', 1).MapRange('A', 'Z', 2).Os2().Name(u"Seed Six").Build()},
-      {"bitmaps", kBitmaps, kSize100 | kUnicode, kTwice, {2, 3, 1, 4}, SeedSans()},
+      {"bitmaps", kBitmaps, kSize100 | kUnicode, kSecondFont, {2, 3, 1, 4}, SeedSans()},
       {"large-header-format-16", kLargeHeaders, kSize100, 0, {2, 3},
        TrueTypeBuilder(8)
            .Map(' ', 1)
@@ -111,7 +119,7 @@ std::vector<Seed> Seeds() {
       {"turned-30-hpgl-labels", kHpglText, kSize100 | kTurn30 | kUnicode, 0, {2, 3, 1},
        SeedSans()},
       {"turned-90-italic", 0, kSize100 | kTurn90 | kItalic, 0, {2, 3}, SeedSans()},
-      {"tight-memory-bound", kTightMemory | kBound, kSize100, kTwice, {2, 300, 2, 550},
+      {"tight-memory-bound", kTightMemory | kBound, kSize100, kSecondFont, {2, 300, 2, 550},
        TrueTypeBuilder(600).Map(' ', 1).Os2().Name(u"Seed Tight").Build()},
       {"macro-mode-unmapped-space", kMacroMode | kUnmappedSpace, kSize100 | kGlyphIndices, 0,
        {1, 2, 1}, SeedSans()},
@@ -123,9 +131,8 @@ std::vector<Seed> Seeds() {
            .Table("post", FixedPitchPost())
            .Name(u"Seed Mono")
            .Build()},
-      {"collection", 0, kSize100, kBatches, {2, 3, 4, 5, 6, 1, 2},
-       BuildTrueTypeCollection(
-           {SeedSans(), TrueTypeBuilder(4).Map(' ', 1).Name(u"Seed Second").Build()})},
+      {"collection", 0, kSize100, kBatches, {2, 3, 4, 5, 6, 1, 2}, SeedCollection()},
+      {"collection-second-face", 0, kSize100, kSecondFace, {1, 2, 3, 1}, SeedCollection()},
   };
 }
 
