@@ -242,9 +242,11 @@ ULONG pdlFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSiz
 ULONG ChooseInstalledFontId(PclPdev* device, const WCHAR* faceName) {
   USHORT hash = 0;
   USHORT factor = 1;
+  // In 16-bit arithmetic; the products are taken unsigned, as two units past 0x7FFF overflow an
+  // int.
   for (const WCHAR* unit = faceName; *unit; ++unit) {
-    hash = USHORT(hash + *unit * factor);
-    factor = USHORT(factor * *unit);
+    hash = USHORT(hash + ULONG(*unit) * factor);
+    factor = USHORT(ULONG(factor) * *unit);
   }
   const ULONG start = (hash & kInstalledIdHashMask) + kInstalledIdFirst;
   ULONG candidate = start;

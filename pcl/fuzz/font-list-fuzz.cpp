@@ -2,7 +2,9 @@
 // driver: loaded by escape 15011 (font files) or 15012 (the font database) into the device-font
 // table of an enabled device that uses the printer's fonts, and every font loaded then asked
 // for as the engine and the font installer ask: its metrics and glyph set, its extended text
-// metrics (code 256), a new download (code 517) and the built font file (code 516).
+// metrics (code 256), a new download (code 517) and the built font file (code 516, refused here
+// for want of a TrueType font object: fuzz-truetype-download asks for it after building one, and
+// runs these codes on the font the build adds).
 //
 // The input: a byte whose bit 0 chooses the database, then the list.
 #include <windows.h>

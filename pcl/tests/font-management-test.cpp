@@ -212,6 +212,14 @@ TEST(InstalledFontId, NamesHashingToOneIdTakeTheNextFreeOne) {
   EXPECT_EQ(ChooseInstalledFontId(other.device(), u"ACA"), 13063u);
 }
 
+TEST(InstalledFontId, NamesOfHighUnitsHashInSixteenBits) {
+  // U+FF6F U+9080: h = 0xFF6F, then 0xFF6F + 0x9080 x 0xFF6F, 9967 in 16 bits; its products
+  // pass an int's range.
+  JobDevice job;
+  const char16_t name[] = {0xFF6F, 0x9080, 0};
+  EXPECT_EQ(ChooseInstalledFontId(job.device(), name), 14063u);
+}
+
 TEST(InstalledFontId, TheSearchWrapsFromTheTopToTheFirstId) {
   // A one-unit name hashes to its own value: U+3FFF starts at 20479, U+4000 at 4096.
   JobDevice job;

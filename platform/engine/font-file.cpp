@@ -71,6 +71,21 @@ FileCache& Files() {
 
 std::atomic<ULONG_PTR> nextFileId{1};
 
+// The file of `bytes` with its faces counted and an id of its own; null with the last error set
+// when FreeType reads no scalable face in it.
+std::shared_ptr<FontFile> NewFontFile(std::u16string windowsPath, std::vector<BYTE> bytes) {
+  auto loaded = std::make_shared<FontFile>();
+  loaded->windowsPath = std::move(windowsPath);
+  loaded->bytes = std::move(bytes);
+  loaded->faces = CountFaces(loaded->bytes);
+  if (loaded->faces == 0) {
+    SetLastError(ERROR_BAD_FORMAT);
+    return nullptr;
+  }
+  loaded->id = nextFileId++;
+  return loaded;
+}
+
 }  // namespace
 
 std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
@@ -91,21 +106,24 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
     auto found = cache.files.find(key);
     if (found != cache.files.end()) return found->second;
   }
-  auto loaded = std::make_shared<FontFile>();
-  loaded->windowsPath = mapped.windowsPath;
-  if (!ReadWhole(mapped.hostPath, &loaded->bytes)) {
+  std::vector<BYTE> bytes;
+  if (!ReadWhole(mapped.hostPath, &bytes)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  loaded->faces = CountFaces(loaded->bytes);
-  if (loaded->faces == 0) {
-    SetLastError(ERROR_BAD_FORMAT);
-    return nullptr;
-  }
-  loaded->id = nextFileId++;
+  std::shared_ptr<FontFile> loaded = NewFontFile(mapped.windowsPath, std::move(bytes));
+  if (!loaded) return nullptr;
   std::lock_guard<std::mutex> guard(cache.lock);
   auto inserted = cache.files.emplace(key, std::move(loaded));
   return inserted.first->second;
+}
+
+std::shared_ptr<const FontFile> FontFileOfImage(const BYTE* bytes, size_t size) {
+  if (!bytes || size == 0 || size > static_cast<size_t>(kLargestFontFile)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return NewFontFile(u"", std::vector<BYTE>(bytes, bytes + size));
 }
 
 FT_Face ThreadFace(const std::shared_ptr<const FontFile>& file, ULONG face) {
@@ -124,6 +142,17 @@ FT_Face ThreadFace(const std::shared_ptr<const FontFile>& file, ULONG face) {
   auto key = std::make_pair(file->id, face);
   auto found = thread.faces.find(key);
   if (found != thread.faces.end()) return found->second.second;
+  // Faces of files that nothing else holds any more (a font image's file once its fonts are
+  // gone, the files of a root left behind) are closed first, so that they do not keep their
+  // bytes and FreeType's objects for the thread's life.
+  for (auto entry = thread.faces.begin(); entry != thread.faces.end();) {
+    if (entry->second.first.use_count() > 1) {
+      ++entry;
+      continue;
+    }
+    if (entry->second.second) FT_Done_Face(entry->second.second);
+    entry = thread.faces.erase(entry);
+  }
   FT_Face opened = nullptr;
   if (FT_New_Memory_Face(thread.library, file->bytes.data(),
                          static_cast<FT_Long>(file->bytes.size()), static_cast<FT_Long>(face),

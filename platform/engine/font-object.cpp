@@ -120,12 +120,14 @@ std::unique_ptr<FontObject> FontObject::DeviceFont(HDEV device, ULONG face,
   return std::unique_ptr<FontObject>(new FontObject(std::move(state)));
 }
 
-std::unique_ptr<FontObject> FontObject::TrueTypeFont(const std::u16string& file, ULONG face,
-                                                     const FontRealization& realization,
-                                                     HDEV device) {
-  std::shared_ptr<const FontFile> opened = OpenFontFile(file);
-  if (!opened) return nullptr;
-  FT_Face freeType = ThreadFace(opened, face);
+namespace {
+
+// A realisation of face `face` of an engine font file; null with the last error set when the
+// face cannot be read.
+std::unique_ptr<FontObject::State> TrueTypeState(std::shared_ptr<const FontFile> file, ULONG face,
+                                                 const FontRealization& realization, HDEV device) {
+  if (!file) return nullptr;
+  FT_Face freeType = ThreadFace(file, face);
   if (!freeType) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -136,7 +138,7 @@ std::unique_ptr<FontObject> FontObject::TrueTypeFont(const std::u16string& file,
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
   }
-  state->file = std::move(opened);
+  state->file = std::move(file);
   state->fileFace = face;
   FONTOBJ& font = state->object;
   font.iFace = face + 1;
@@ -148,7 +150,24 @@ std::unique_ptr<FontObject> FontObject::TrueTypeFont(const std::u16string& file,
   double x = ifi->fwdMaxCharInc * state->transform.eM11;
   double y = ifi->fwdMaxCharInc * state->transform.eM12;
   font.cxMax = static_cast<ULONG>(std::ceil(std::sqrt(x * x + y * y)));
-  return std::unique_ptr<FontObject>(new FontObject(std::move(state)));
+  return state;
+}
+
+}  // namespace
+
+std::unique_ptr<FontObject> FontObject::TrueTypeFont(const std::u16string& file, ULONG face,
+                                                     const FontRealization& realization,
+                                                     HDEV device) {
+  auto state = TrueTypeState(OpenFontFile(file), face, realization, device);
+  return state ? std::unique_ptr<FontObject>(new FontObject(std::move(state))) : nullptr;
+}
+
+std::unique_ptr<FontObject> FontObject::TrueTypeFontOfImage(const BYTE* bytes, size_t size,
+                                                            ULONG face,
+                                                            const FontRealization& realization,
+                                                            HDEV device) {
+  auto state = TrueTypeState(FontFileOfImage(bytes, size), face, realization, device);
+  return state ? std::unique_ptr<FontObject>(new FontObject(std::move(state))) : nullptr;
 }
 
 std::unique_ptr<FontObject> FontObject::CopyOf(FONTOBJ* font) {
@@ -162,8 +181,11 @@ std::unique_ptr<FontObject> FontObject::CopyOf(FONTOBJ* font) {
   realization.simulations = state->object.flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC);
   realization.resolution = state->object.sizLogResPpi;
   realization.uniq = state->object.iUniq;
-  if (IsEngineFont(state))
-    return TrueTypeFont(state->file->windowsPath, state->fileFace, realization, state->device);
+  if (IsEngineFont(state)) {
+    // The copy shares the file's bytes, so that its identity and glyphs stay the same.
+    auto copy = TrueTypeState(state->file, state->fileFace, realization, state->device);
+    return copy ? std::unique_ptr<FontObject>(new FontObject(std::move(copy))) : nullptr;
+  }
   return DeviceFont(state->device, state->object.iFace, MetricsIn(state->metrics), realization);
 }
 

@@ -26,10 +26,11 @@ inline constexpr double kBoldPartOfEm = 1.0 / 32;
 // that ends them.
 inline constexpr size_t kMostExtraRectangles = 64;
 
-// A TrueType font file as the engine holds it: read once per process and kept, so that its
-// bytes (FONTOBJ_pvTrueTypeFontFile, FreeType's faces) stay where they are.
+// A TrueType font file as the engine holds it: read once per process and kept (or a font image
+// given in memory), so that its bytes (FONTOBJ_pvTrueTypeFontFile, FreeType's faces) stay where
+// they are.
 struct FontFile {
-  std::u16string windowsPath;
+  std::u16string windowsPath;  // empty for a font image
   std::vector<BYTE> bytes;
   ULONG_PTR id = 0;  // iTTUniq and iFile of its realisations: never 0, one per file
   ULONG faces = 0;   // the faces in the file (a collection has several)
@@ -38,13 +39,17 @@ struct FontFile {
 // The file at a Windows path, or a file name of C:\WINDOWS\Fonts; null with the last error set
 // when it cannot be read or FreeType does not read it as a scalable font.
 std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file);
+// A font file of bytes in memory (copied), with no path and no place in the files read from
+// the machine; null with the last error set when FreeType does not read it as a scalable font.
+std::shared_ptr<const FontFile> FontFileOfImage(const BYTE* bytes, size_t size);
 
 // The font files registered on the machine (file names of C:\WINDOWS\Fonts or full paths), in
 // the registry's order; a machine without registration gets it now (font-registry.cpp).
 std::vector<std::u16string> RegisteredFontFiles();
 
 // This thread's FreeType face (unscaled) for face `face` of a file; null when FreeType cannot
-// open it. The face lives as long as the thread.
+// open it. The face lives as long as the thread or, once nothing but the thread's faces holds
+// its file, until the thread opens another face.
 FT_Face ThreadFace(const std::shared_ptr<const FontFile>& file, ULONG face);
 
 // The IFIMETRICS of a face with its names and simulations after it (cjThis bytes), as the

@@ -5,9 +5,15 @@
 #include <winddi.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include <platform/engine-objects.h>
+#include <platform/testing.h>
+
+#include "engine/font-private.h"
 
 namespace {
 
@@ -101,6 +107,67 @@ TEST(FontObject, EngineFontsOfOneFileShareTheirFileId) {
   EXPECT_GT(size, 1000u);
   EXPECT_EQ(file[0], 0);  // a TrueType file's version 0x00010000
   EXPECT_EQ(file[1], 1);
+}
+
+std::vector<BYTE> FontFileBytes(const char16_t* name) {
+  std::ifstream in(platform::testing::HostPathOf(std::u16string(u"C:\\WINDOWS\\Fonts\\") + name),
+                   std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FontObject, AFontImageReadsAsItsFileAndHasAFileIdOfItsOwn) {
+  std::vector<BYTE> bytes = FontFileBytes(u"LiberationSans-Regular.ttf");
+  ASSERT_GT(bytes.size(), 1000u);
+  FontRealization realization;
+  realization.transform = {0.1f, 0, 0, 0.1f, 0, 0};
+  auto fromFile = FontObject::TrueTypeFont(u"LiberationSans-Regular.ttf", 0, realization);
+  auto fromImage = FontObject::TrueTypeFontOfImage(bytes.data(), bytes.size(), 0, realization);
+  ASSERT_TRUE(fromFile && fromImage);
+  FONTOBJ* image = fromImage->Get();
+  EXPECT_EQ(image->flFontType, ULONG(FO_TYPE_TRUETYPE));
+  EXPECT_EQ(image->iFace, 1u);
+  EXPECT_NE(image->iTTUniq, 0u);
+  EXPECT_NE(image->iTTUniq, fromFile->Get()->iTTUniq);
+  const IFIMETRICS* a = FONTOBJ_pifi(fromFile->Get());
+  const IFIMETRICS* b = FONTOBJ_pifi(image);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->cjThis, b->cjThis);
+  EXPECT_EQ(memcmp(a, b, a->cjThis), 0);
+  // The image is a copy the font object holds.
+  ULONG size = 0;
+  const BYTE* held = static_cast<const BYTE*>(FONTOBJ_pvTrueTypeFontFile(image, &size));
+  ASSERT_EQ(size, bytes.size());
+  EXPECT_NE(held, bytes.data());
+  EXPECT_EQ(memcmp(held, bytes.data(), size), 0);
+  // A copy shares the image.
+  auto copy = FontObject::CopyOf(image);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Get()->iTTUniq, image->iTTUniq);
+  EXPECT_EQ(copy->Get()->iUniq, image->iUniq);
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(copy->Get(), &size), held);
+
+  const BYTE notAFont[64] = {0, 1, 0, 0};
+  EXPECT_FALSE(FontObject::TrueTypeFontOfImage(notAFont, sizeof notAFont, 0, realization));
+  EXPECT_FALSE(FontObject::TrueTypeFontOfImage(nullptr, 0, 0, realization));
+  EXPECT_FALSE(FontObject::TrueTypeFontOfImage(bytes.data(), bytes.size(), 1, realization));
+}
+
+TEST(FontObject, AFileOnlyTheThreadsFacesHoldIsLetGoWhenTheThreadOpensAnother) {
+  std::vector<BYTE> bytes = FontFileBytes(u"LiberationSans-Regular.ttf");
+  std::shared_ptr<const FontFile> first = FontFileOfImage(bytes.data(), bytes.size());
+  std::shared_ptr<const FontFile> second = FontFileOfImage(bytes.data(), bytes.size());
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(ThreadFace(first, 0));
+  std::weak_ptr<const FontFile> firstHeld = first;
+  first.reset();
+  EXPECT_FALSE(firstHeld.expired());
+  ASSERT_TRUE(ThreadFace(second, 0));
+  EXPECT_TRUE(firstHeld.expired());
+  // A file someone holds keeps its face.
+  std::shared_ptr<const FontFile> third = FontFileOfImage(bytes.data(), bytes.size());
+  FT_Face secondFace = ThreadFace(second, 0);
+  ASSERT_TRUE(ThreadFace(third, 0));
+  EXPECT_EQ(ThreadFace(second, 0), secondFace);
 }
 
 std::vector<GLYPHPOS> EnumerateAll(STROBJ* string, std::vector<ULONG>* counts) {

@@ -215,9 +215,16 @@ class FontObject {
   static std::unique_ptr<FontObject> TrueTypeFont(const std::u16string& file, ULONG face,
                                                   const FontRealization& realization,
                                                   HDEV device = nullptr);
+  // The same for a TrueType file image in memory (copied) that is no file of the machine: its
+  // file id is its own. Null with the last error set when the
+  // bytes cannot be read as a TrueType font.
+  static std::unique_ptr<FontObject> TrueTypeFontOfImage(const BYTE* bytes, size_t size,
+                                                         ULONG face,
+                                                         const FontRealization& realization,
+                                                         HDEV device = nullptr);
   // A font object of the same face, transform, simulations and realisation id (iUniq) as a font
-  // object of the engine's, that lives on without it; null with the last error set for any
-  // other font object or a file that cannot be read again.
+  // object of the engine's, that lives on without it (an engine font's copy shares its file);
+  // null with the last error set for any other font object.
   static std::unique_ptr<FontObject> CopyOf(FONTOBJ* font);
   ~FontObject();
   FontObject(const FontObject&) = delete;
