@@ -16,8 +16,10 @@
 //   byte 0: bits 0-1 the model (modulo 3); bit 2 the finishing description that leaves the
 //     cell order, the output order and the rotation to the host and allows manual duplex;
 //   the job's settings: a count byte (modulo 9), then that many changes of the settings the job
-//     starts from (zoom at 150 percent), each a byte choosing a field of kSettingFields and an
-//     i16 value;
+//     starts from (zoom at 150 percent), each a byte choosing a field of kSettingFields (or with
+//     bit 7 a word of the public DEVMODE by its index, dmSize and dmDriverExtra too) and an i16
+//     value; the DEVMODE handed to the enable call is followed by zeros up to any size its
+//     dmSize and dmDriverExtra may claim;
 //   the host's answers (HostScript::Read): u16 answered-query bits, then the answers' values;
 //   then steps, each an opcode byte (modulo the step count) and its arguments:
 //     0 a job string: a byte (bits 0-1 the escape of kStringEscapes), a u16 size, and as many
@@ -40,6 +42,7 @@
 
 #include <platform/engine.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -106,10 +109,20 @@ constexpr SettingField kSettingFields[] = {
 };
 #undef SETTING
 
+// A change's selector with this bit names a word of the public DEVMODE by its index instead.
+constexpr uint8_t kDevmodeWordChange = 0x80;
+
 void ChangeSettings(Reader& input, CompleteDevmode* settings) {
   int changes = input.Byte() % 9;
   for (int change = 0; change < changes; ++change) {
-    const SettingField& field = kSettingFields[input.Byte() % std::size(kSettingFields)];
+    uint8_t selector = input.Byte();
+    if (selector & kDevmodeWordChange) {
+      size_t word = (selector & ~kDevmodeWordChange) % (sizeof(DEVMODEW) / sizeof(WORD));
+      WORD value = input.Word();
+      memcpy(reinterpret_cast<BYTE*>(&settings->dm) + word * sizeof value, &value, sizeof value);
+      continue;
+    }
+    const SettingField& field = kSettingFields[selector % std::size(kSettingFields)];
     LONG value = int16_t(input.Word());
     auto* at = reinterpret_cast<BYTE*>(settings) + field.offset;
     if (field.width == sizeof(SHORT)) {
@@ -341,17 +354,22 @@ struct Document {
   std::vector<RecordedPage> pages;
 };
 
+// The most a DEVMODE may claim to hold: dmSize and dmDriverExtra at their largest.
+constexpr size_t kDevmodeBufferBytes = 2 * 0xFFFF;
+
 // A model's kernel instance, made once for the whole process: the PCL core it loads stays
 // loaded, as the fuzzer's coverage counters of that module need. With it the settings a job
 // starts from: the model's defaults with a zoom that needs finishing.
 struct ModelFixture {
   explicit ModelFixture(int model) : recorder(model) {
     size_t bytes = recorder.instance()->completeSize;
-    jobSettings.resize((bytes + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR));
+    size_t buffer = std::max<size_t>(bytes, kDevmodeBufferBytes);
+    jobSettings.resize((buffer + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR));
     memcpy(jobSettings.data(), recorder.FinishingSettings(), bytes);
   }
   RecorderInstance recorder;
-  std::vector<ULONG_PTR> jobSettings;  // pointer-sized words, as the settings record is aligned
+  // Pointer-sized words, as the settings record is aligned; at least kDevmodeBufferBytes.
+  std::vector<ULONG_PTR> jobSettings;
 };
 
 ModelFixture& FixtureOf(int model) {

@@ -14,6 +14,10 @@ A4, A5, LANDSCAPE = 9, 11, 2
 
 JOURNAL_PATH, OUTPUT_PORT, DOCUMENT_NAME, DEVICE_NAME = 0, 1, 2, 3
 
+# Words of the public DEVMODE, by index (bit 7 of a change's selector).
+DEVMODE_WORD = 0x80
+DM_SIZE, DM_DRIVER_EXTRA, DM_FIELDS = 34, 35, 36
+
 
 def word(value):
     return struct.pack("<H", value & 0xFFFF)
@@ -91,6 +95,10 @@ seeds = {
     "refused-then-healthy": b"\x00" + settings() + host() + text(OUTPUT_PORT, "LPT1:") +
     START_DOC + end_doc() + job_strings + START_DOC + START_PAGE + spooler(True) + SEND_PAGE +
     end_doc() + spooler(False) + START_DOC + START_PAGE + SEND_PAGE + end_doc(),
+    "devmode-words-at-reset": b"\x00" + settings() + host() + job_strings + START_DOC +
+    START_PAGE + SEND_PAGE + reset((DEVMODE_WORD | DM_SIZE, 156), (DEVMODE_WORD | DM_FIELDS, 3)) +
+    START_PAGE + SEND_PAGE + reset((DEVMODE_WORD | DM_DRIVER_EXTRA, 0xFFFF)) + SEND_PAGE +
+    end_doc(),
     "no-pages": b"\x00" + settings() + host() + job_strings + START_DOC + end_doc() + START_DOC +
     START_PAGE + end_doc(),
 }
