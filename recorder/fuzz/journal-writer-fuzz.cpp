@@ -27,16 +27,18 @@
 //       longer and its bytes a pattern instead;
 //     1 StartDoc;
 //     2 StartPage;
-//     3 an escape record of the started document: a u16 escape number, a u16 size, and as many
-//       of its bytes as the input holds (the rest a pattern); with bit 15 of the size the record
-//       is 16 KB longer and its bytes the pattern alone;
+//     3 an escape record, written through the journal channel as the recorded escapes of a
+//       started document write it (before the document starts the step does nothing: the
+//       pre-document escape block is not filled yet): a u16 escape number, a u16 size, and as
+//       many of its bytes as the input holds (the rest a pattern); with bit 15 of the size the
+//       record is 16 KB longer and its bytes the pattern alone;
 //     4 SendPage;
 //     5 EndDoc: a byte whose bit 0 aborts the document;
 //     6 a reset to new settings: changes as for the job's settings;
 //     7 the spooler refuses the job's writes from now on when bit 0 of a byte is set, else
 //       accepts them;
 //     8 a read of a job string: a byte choosing the escape, a u16 output size.
-// A document still open at the end is aborted.
+// At most 64 steps run; a document still open after them is aborted.
 #include <windows.h>
 #include <winddi.h>
 
@@ -47,7 +49,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "recorder/tests/journal-reader.h"
@@ -59,7 +60,6 @@
 namespace {
 
 using journal_tests::Journal;
-using journal_tests::Value;
 using recorder_tests::Enabled;
 using recorder_tests::RecorderInstance;
 
@@ -338,6 +338,9 @@ struct RecordedPage {
   std::vector<RecordedEscape> escapes;
   bool hasDevmode = false;
   DEVMODEW devmode{};
+  // The job's paper and orientation when the page ended.
+  SHORT paper = 0;
+  SHORT orientation = 0;
 };
 
 // What one document has recorded so far.
@@ -517,7 +520,15 @@ class Run {
     NoteDocumentStart();
     if (!document_.started) return;
     OpenPage();
+    ClosePage();
+  }
+
+  void ClosePage() {
+    if (!document_.pageOpen) return;
     document_.pageOpen = false;
+    const DEVMODEW& dm = device_.device->pSettings->dm;
+    document_.pages.back().paper = dm.dmPaperSize;
+    document_.pages.back().orientation = dm.dmOrientation;
   }
 
   // An escape record as the escapes of a started document write it.
@@ -558,6 +569,7 @@ class Run {
 
   void EndDoc(bool abort) {
     if (!document_.inProgress) return;
+    ClosePage();  // the end of the document ends an open page
     BOOL ok = jfEndDoc(surface(), abort ? ED_ABORTDOC : 0);
     if (Healthy()) {
       Check(ok);
@@ -588,11 +600,22 @@ class Run {
     }
     Check(journal.pages.size() == document_.pages.size());
     for (size_t index = 0; index < journal.pages.size(); ++index)
-      CheckPage(journal.pages[index], document_.pages[index]);
+      CheckPage(journal.pages[index], document_.pages[index], journal.finishing);
     CheckFinishing(journal);
   }
 
-  void CheckPage(const journal_tests::JournalPage& page, const RecordedPage& recorded) {
+  // The page's records, the settings it took effect with, and its paper: the job's own except
+  // where the finishing mode names the sheet's (booklets, and the modes fitted to or placed on
+  // the paper of iMultiPaperInd).
+  void CheckPage(const journal_tests::JournalPage& page, const RecordedPage& recorded,
+                 const FinishingSettings& finishing) {
+    if (!finishing.fBooklet) {
+      Check(page.entry.sOrientation == recorded.orientation);
+      WORD mode = finishing.wJFMode;
+      if (mode != kJFModeFit && mode != kJFModeNaturalOnPaper && mode != kJFModeMultipleOnPaper &&
+          mode != kJFModeFitPlaced)
+        Check(page.entry.sPaperSize == recorded.paper);
+    }
     Check(page.records.size() == recorded.escapes.size() + 1);
     for (size_t index = 0; index < recorded.escapes.size(); ++index) {
       const journal_tests::JournalRecord& record = page.records[index];
