@@ -37,7 +37,9 @@
 //     6 a reset to new settings: changes as for the job's settings;
 //     7 the spooler refuses the job's writes from now on when bit 0 of a byte is set, else
 //       accepts them;
-//     8 a read of a job string: a byte choosing the escape, a u16 output size.
+//     8 a read of a job string: a byte choosing the escape, a u16 output size;
+//     9 the job's settings changed by escape as the user-interface side changes them (read with
+//       15000, changed, written back with 15001): changes as for the job's settings.
 // At most 64 steps run; a document still open after them is aborted.
 #include <windows.h>
 #include <winddi.h>
@@ -307,6 +309,11 @@ struct HostScript {
 
 constexpr ULONG kStringEscapes[] = {15221, 15223, 15225, 15228};  // their reads are one less
 
+// The settings escapes of every device of the driver.
+constexpr ULONG kEscapeGetJobSettings = 15000;
+constexpr ULONG kEscapeSetJobSettings = 15001;
+constexpr ULONG kEscapeJobSettingsSize = 15002;
+
 // The public DEVMODE as the journal carries it: with the replay marker.
 DEVMODEW Marked(DEVMODEW dm) {
   dm.dmFields |= kReplayMarkerFields;
@@ -423,7 +430,7 @@ class Run {
   }
 
   void Step(Reader& input) {
-    switch (input.Byte() % 9) {
+    switch (input.Byte() % 10) {
       case 0: SendString(input); break;
       case 1: StartDoc(); break;
       case 2: StartPage(); break;
@@ -433,6 +440,7 @@ class Run {
       case 6: Reset(input); break;
       case 7: refusing_ = input.Byte() & 1; break;
       case 8: ReadString(input); break;
+      case 9: RewriteSettings(input); break;
     }
   }
 
@@ -547,6 +555,18 @@ class Run {
     Check(!error || !Healthy());
     OpenPage();
     document_.pages.back().escapes.push_back({escape, data});
+  }
+
+  // The job's settings as the user-interface side changes them: their size (15002), the
+  // settings (15000), and the changed copy sent back (15001).
+  void RewriteSettings(Reader& input) {
+    ULONG size = jfEscape(surface(), kEscapeJobSettingsSize, 0, nullptr, 0, nullptr);
+    std::vector<ULONG_PTR> copy((size + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR) + 1);
+    auto* job = reinterpret_cast<CompleteDevmode*>(copy.data());
+    Check(size >= sizeof(CompleteDevmode) &&
+          jfEscape(surface(), kEscapeGetJobSettings, 0, nullptr, size, job) == 1);
+    ChangeSettings(input, job);
+    Check(jfEscape(surface(), kEscapeSetJobSettings, size, job, 0, nullptr) == 1);
   }
 
   void Reset(Reader& input) {

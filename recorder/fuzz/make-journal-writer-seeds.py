@@ -59,6 +59,10 @@ def reset(*changes):
     return b"\x06" + settings(*changes)
 
 
+def rewrite_settings(*changes):  # read with 15000, changed, written back with 15001
+    return b"\x09" + settings(*changes)
+
+
 def spooler(refuses):
     return bytes([7, 1 if refuses else 0])
 
@@ -99,6 +103,11 @@ seeds = {
     START_PAGE + SEND_PAGE + reset((DEVMODE_WORD | DM_SIZE, 156), (DEVMODE_WORD | DM_FIELDS, 3)) +
     START_PAGE + SEND_PAGE + reset((DEVMODE_WORD | DM_DRIVER_EXTRA, 0xFFFF)) + SEND_PAGE +
     end_doc(),
+    "settings-escape-with-other-devmode-sizes": b"\x00" + settings() + host() + job_strings +
+    START_DOC + rewrite_settings((DEVMODE_WORD | DM_DRIVER_EXTRA, 0xFFFF), (COPIES, 2)) +
+    START_PAGE + SEND_PAGE + end_doc() + START_DOC +
+    rewrite_settings((DEVMODE_WORD | DM_SIZE, 100), (DEVMODE_WORD | DM_DRIVER_EXTRA, 200)) +
+    START_PAGE + SEND_PAGE + end_doc(),
     "no-pages": b"\x00" + settings() + host() + job_strings + START_DOC + end_doc() + START_DOC +
     START_PAGE + end_doc(),
 }
