@@ -426,6 +426,7 @@ class Run {
     JobFinishingState* state = jfStateOf(device_.device);
     if (!state) return false;
     strings_[3].assign(reinterpret_cast<const char*>(state->deviceName), state->deviceNameBytes);
+    recordLayout_ = device_.device->pSettings->dm;
     return true;
   }
 
@@ -614,6 +615,7 @@ class Run {
     Check(journal.deviceName == AsRecorded(document_.deviceName));
     Check(journal.portName == document_.portName);
     Check(SamePublicDevmode(journal.devmode, document_.devmode));
+    Check(HasRecordLayout(journal.devmode));
     if (!journal.hasTrailer) {
       Check(journal.records.empty());
       return;
@@ -622,6 +624,15 @@ class Run {
     for (size_t index = 0; index < journal.pages.size(); ++index)
       CheckPage(journal.pages[index], document_.pages[index], journal.finishing);
     CheckFinishing(journal);
+  }
+
+  // A DEVMODE of the journal is the settings record as the driver lays it out, whatever the
+  // application changed.
+  bool HasRecordLayout(const std::vector<BYTE>& devmode) const {
+    DEVMODEW dm;
+    if (devmode.size() < sizeof dm) return false;
+    memcpy(&dm, devmode.data(), sizeof dm);
+    return dm.dmSize == recordLayout_.dmSize && dm.dmDriverExtra == recordLayout_.dmDriverExtra;
   }
 
   // The page's records, the settings it took effect with, and its paper: the job's own except
@@ -650,7 +661,8 @@ class Run {
     }
     Check(page.records.back().type == JR_ENDPAGE);
     Check(page.devmode.empty() == !recorded.hasDevmode);
-    if (recorded.hasDevmode) Check(SamePublicDevmode(page.devmode, recorded.devmode));
+    if (recorded.hasDevmode)
+      Check(SamePublicDevmode(page.devmode, recorded.devmode) && HasRecordLayout(page.devmode));
   }
 
   // The tails stand as the host answered the questions that ask for them.
@@ -695,6 +707,7 @@ class Run {
   RecorderInstance& recorder_;
   HostScript host_;
   std::vector<ULONG_PTR> settings_;  // the application's DEVMODE, changed at each reset
+  DEVMODEW recordLayout_{};          // the first device's settings: their DEVMODE sizes
   Enabled device_;
   // The job's strings as sent: journal path, output port, document name, device name.
   std::string strings_[4];
