@@ -124,8 +124,10 @@ ULONG GetJobSettings(PclPdev* device, ULONG outSize, void* out) {
   return 1;
 }
 
-// The caller's bytes replace the job's settings; the record's part offsets stay the device's, so
-// that no caller can move where the core reads the printer and runtime parts.
+// The caller's bytes replace the job's settings; the record's layout stays the device's: its
+// part offsets, so that no caller can move where the core reads the printer and runtime parts,
+// and its DEVMODE sizes, so that the record still says how many bytes it holds as a DEVMODE
+// (the recorder writes it into the journal by them).
 ULONG SetJobSettings(PclPdev* device, ULONG inSize, const void* in) {
   if (!in && inSize) {
     EngSetLastError(ERROR_INVALID_PARAMETER);
@@ -134,10 +136,14 @@ ULONG SetJobSettings(PclPdev* device, ULONG inSize, const void* in) {
   CompleteDevmode* settings = device->pdev.pSettings;
   LONG printerPart = settings->iOffsetPS;
   LONG runtimePart = settings->iOffsetSS;
+  WORD publicSize = settings->dm.dmSize;
+  WORD privateSize = settings->dm.dmDriverExtra;
   ULONG size = inSize < device->pdev.cbSettings ? inSize : device->pdev.cbSettings;
   if (size) memcpy(settings, in, size);
   settings->iOffsetPS = printerPart;
   settings->iOffsetSS = runtimePart;
+  settings->dm.dmSize = publicSize;
+  settings->dm.dmDriverExtra = privateSize;
   return 1;
 }
 

@@ -181,18 +181,21 @@ TEST(Escape, JobSettingsAreCopiedWithinTheSettingsSize) {
   EXPECT_EQ(memcmp(copy.data(), job.settings(), size), 0);
   EXPECT_EQ(copy[size], 0xEE);  // no more than the settings
 
-  // The caller's settings replace the job's, except for the part offsets; a larger input is
-  // cut at the settings size.
+  // The caller's settings replace the job's, except for the record's layout (the part offsets
+  // and the DEVMODE sizes); a larger input is cut at the settings size.
   auto* changed = reinterpret_cast<CompleteDevmode*>(copy.data());
-  LONG printerPart = job.settings()->iOffsetPS;
-  LONG runtimePart = job.settings()->iOffsetSS;
+  const CompleteDevmode before = *job.settings();
   changed->dm.dmCopies = 7;
   changed->iOffsetPS = 4;
   changed->iOffsetSS = 0x7FFFFFF0;
+  changed->dm.dmSize = 100;
+  changed->dm.dmDriverExtra = 0xFFFF;
   EXPECT_EQ(Escape(job, 15001, copy.data(), ULONG(copy.size())), 1u);
   EXPECT_EQ(job.settings()->dm.dmCopies, 7);
-  EXPECT_EQ(job.settings()->iOffsetPS, printerPart);
-  EXPECT_EQ(job.settings()->iOffsetSS, runtimePart);
+  EXPECT_EQ(job.settings()->iOffsetPS, before.iOffsetPS);
+  EXPECT_EQ(job.settings()->iOffsetSS, before.iOffsetSS);
+  EXPECT_EQ(job.settings()->dm.dmSize, before.dm.dmSize);
+  EXPECT_EQ(job.settings()->dm.dmDriverExtra, before.dm.dmDriverExtra);
 }
 
 TEST(Escape, AbortAndPageCount) {

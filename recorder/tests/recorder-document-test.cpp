@@ -3,6 +3,7 @@
 // journal path the document is refused at its start.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "recorder/tests/journal-reader.h"
 #include "recorder/tests/recorder-fixture.h"
+#include "shared/complete-devmode.h"
 
 namespace recorder_tests {
 namespace {
@@ -90,6 +92,42 @@ TEST_F(RecorderDocument, AFinishingPrintWithoutAJournalPathFailsAtStartDocWith63
   Send(15221, u"C:\\WINDOWS\\TEMP\\JF0002.TMP");
   journal_tests::Journal journal;
   PrintOnePage(&journal);
+}
+
+TEST_F(RecorderDocument, SettingsRewrittenByEscapeKeepTheDevmodeSizesTheJournalIsWrittenBy) {
+  Send(15221, u"C:\\WINDOWS\\TEMP\\JF0003.TMP");
+  struct Case {
+    const char* name;
+    WORD publicSize;
+    WORD privateSize;
+  } cases[] = {
+      {"more than the record holds", 220, 0xFFFF},
+      {"a public part of another size", 100, 200},
+  };
+  ULONG size = jfEscape(&recording.surface, 15002, 0, nullptr, 0, nullptr);
+  std::vector<ULONG_PTR> words(size / sizeof(ULONG_PTR) + 1);
+  auto* settings = reinterpret_cast<CompleteDevmode*>(words.data());
+  ASSERT_EQ(jfEscape(&recording.surface, 15000, 0, nullptr, size, settings), 1u);
+  const WORD recordPublic = settings->dm.dmSize;
+  const WORD recordPrivate = settings->dm.dmDriverExtra;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    // What the user-interface side does with them: read, change, write back.
+    ASSERT_EQ(jfEscape(&recording.surface, 15000, 0, nullptr, size, settings), 1u);
+    settings->dm.dmCopies = 2;
+    settings->dm.dmSize = test.publicSize;
+    settings->dm.dmDriverExtra = test.privateSize;
+    ASSERT_EQ(jfEscape(&recording.surface, 15001, size, settings, 0, nullptr), 1u);
+    spooled.clear();
+    journal_tests::Journal journal;
+    PrintOnePage(&journal);
+    DEVMODEW recorded{};
+    ASSERT_GE(journal.devmode.size(), sizeof recorded);
+    memcpy(&recorded, journal.devmode.data(), sizeof recorded);
+    EXPECT_EQ(recorded.dmCopies, 2);
+    EXPECT_EQ(recorded.dmSize, recordPublic);
+    EXPECT_EQ(recorded.dmDriverExtra, recordPrivate);
+  }
 }
 
 }  // namespace
