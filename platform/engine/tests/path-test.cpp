@@ -289,6 +289,17 @@ std::string Cosmetic(const Shape& shape, LINEATTRS line, StyleSteps steps, LONG 
   return Picture(spans, width, height);
 }
 
+// Cosmetic styling of dash 2, gap 1 style steps, in attributes pointing at `style`.
+LINEATTRS DashTwoGapOne(FLOAT_LONG (&style)[2]) {
+  style[0].l = 2;
+  style[1].l = 1;
+  LINEATTRS dashed{};
+  dashed.fl = LA_STYLED;
+  dashed.cstyle = 2;
+  dashed.pstyle = style;
+  return dashed;
+}
+
 TEST(CosmeticLine, SolidLinesLeaveOutTheirLastPixel) {
   Shape lines;
   lines.Move(0, 0).Line(5, 0).Line(5, 3);
@@ -327,12 +338,7 @@ TEST(CosmeticLine, StylesAlternateAndDashesInStyleSteps) {
 
   // Dash 2, gap 1 style steps; three pixels make a style step along x.
   FLOAT_LONG style[2];
-  style[0].l = 2;
-  style[1].l = 1;
-  LINEATTRS dashed{};
-  dashed.fl = LA_STYLED;
-  dashed.cstyle = 2;
-  dashed.pstyle = style;
+  LINEATTRS dashed = DashTwoGapOne(style);
   LINEATTRS after{};
   EXPECT_EQ(Cosmetic(line, dashed, StyleSteps{1, 1, 3}, 12, 1, &after), "######...###\n");
   // Twelve pixels are four steps: one into the next round of the style.
@@ -355,12 +361,7 @@ TEST(CosmeticLine, PixelsBeyondTheAreaAreSteppedOverForTheStyle) {
   // Dash 2, gap 1 style steps of three pixels, on lines that run far beyond a 12 by 3 area:
   // the pixels inside, and the style state after, are as if every pixel had been drawn.
   FLOAT_LONG style[2];
-  style[0].l = 2;
-  style[1].l = 1;
-  LINEATTRS dashed{};
-  dashed.fl = LA_STYLED;
-  dashed.cstyle = 2;
-  dashed.pstyle = style;
+  LINEATTRS dashed = DashTwoGapOne(style);
   const RECTL kArea{0, 0, 12, 3};
   struct Case {
     const char* name;
