@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <unordered_map>
 
 #include <platform/root.h>
 
@@ -61,6 +62,9 @@ struct Connection {
   sqlite3* db = nullptr;
   pid_t owner = 0;
   std::string path;
+  // The connection's prepared statements not in use, by their SQL. The same few statements run
+  // for every registry call, and preparing one costs more than running it.
+  std::unordered_map<std::string, sqlite3_stmt*> idle;
 };
 
 Connection& ProcessConnection() {
@@ -75,7 +79,11 @@ bool Execute(sqlite3* db, const char* sql) {
 void Close(Connection& connection) {
   // A forked child must not use or close its parent's connection; it leaves the inherited one
   // alone and opens its own.
-  if (connection.db && connection.owner == getpid()) sqlite3_close_v2(connection.db);
+  if (connection.db && connection.owner == getpid()) {
+    for (const auto& [sql, statement] : connection.idle) sqlite3_finalize(statement);
+    sqlite3_close_v2(connection.db);
+  }
+  connection.idle.clear();
   connection.db = nullptr;
   connection.path.clear();
 }
@@ -120,10 +128,16 @@ bool Open(Connection& connection) {
   return true;
 }
 
-// Runs `body` between `begin` and `commit`, undoing it with `rollback` when it fails or throws.
+// Whether `db` is this process's open connection, whose statements are kept for reuse.
+bool IsProcessConnection(const Connection& connection, sqlite3* db) {
+  return db && connection.db == db && connection.owner == getpid();
+}
+
+// Runs `body` between `begin` and `commit`, undoing it with `rollback` (which may be several
+// statements) when it fails or throws.
 bool Bracketed(sqlite3* db, const char* begin, const char* commit, const char* rollback,
                const std::function<bool(sqlite3*)>& body) {
-  if (!Execute(db, begin)) return false;
+  if (!Statement(db, begin).Run()) return false;
   bool done;
   try {
     done = body(db);
@@ -131,7 +145,7 @@ bool Bracketed(sqlite3* db, const char* begin, const char* commit, const char* r
     Execute(db, rollback);
     throw;
   }
-  if (done && Execute(db, commit)) return true;
+  if (done && Statement(db, commit).Run()) return true;
   Execute(db, rollback);
   return false;
 }
@@ -167,14 +181,38 @@ void CloseRootDatabase() {
   Close(connection);
 }
 
-Statement::Statement(sqlite3* db, const char* sql) {
-  if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+Statement::Statement(sqlite3* db, const char* sql) : db_(db), sql_(sql) {
+  Connection& connection = ProcessConnection();
+  std::lock_guard<std::recursive_mutex> guard(connection.lock);
+  if (IsProcessConnection(connection, db)) {
+    auto kept = connection.idle.find(sql_);
+    if (kept != connection.idle.end()) {
+      statement_ = kept->second;
+      connection.idle.erase(kept);
+      return;
+    }
+  }
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
+      SQLITE_OK) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement() {
+  if (!statement_) return;
+  Connection& connection = ProcessConnection();
+  std::lock_guard<std::recursive_mutex> guard(connection.lock);
+  // Kept reset and unbound, so that its next use starts as a fresh one; a second copy of a
+  // statement that was in use twice at once is not kept.
+  if (IsProcessConnection(connection, db_) && !connection.idle.count(sql_)) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    connection.idle.emplace(std::move(sql_), statement_);
+    return;
+  }
+  sqlite3_finalize(statement_);
+}
 
 void Statement::Bound(int result) {
   if (bindResult_ == SQLITE_OK) bindResult_ = result;
