@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include <platform/root.h>
@@ -62,9 +63,14 @@ struct Connection {
   sqlite3* db = nullptr;
   pid_t owner = 0;
   std::string path;
-  // The connection's prepared statements not in use, by their SQL. The same few statements run
-  // for every registry call, and preparing one costs more than running it.
-  std::unordered_map<std::string, sqlite3_stmt*> idle;
+  // The connection's prepared statements kept for reuse, by their SQL (the statement's own copy
+  // of it). The same few statements run for every registry call, and preparing one costs more
+  // than running it. A kept statement serves one Statement at a time.
+  struct Kept {
+    sqlite3_stmt* statement;
+    bool inUse;
+  };
+  std::unordered_map<std::string_view, Kept> kept;
 };
 
 Connection& ProcessConnection() {
@@ -80,10 +86,10 @@ void Close(Connection& connection) {
   // A forked child must not use or close its parent's connection; it leaves the inherited one
   // alone and opens its own.
   if (connection.db && connection.owner == getpid()) {
-    for (const auto& [sql, statement] : connection.idle) sqlite3_finalize(statement);
+    for (const auto& [sql, kept] : connection.kept) sqlite3_finalize(kept.statement);
     sqlite3_close_v2(connection.db);
   }
-  connection.idle.clear();
+  connection.kept.clear();
   connection.db = nullptr;
   connection.path.clear();
 }
@@ -126,11 +132,6 @@ bool Open(Connection& connection) {
   connection.owner = getpid();
   connection.path = path;
   return true;
-}
-
-// Whether `db` is this process's open connection, whose statements are kept for reuse.
-bool IsProcessConnection(const Connection& connection, sqlite3* db) {
-  return db && connection.db == db && connection.owner == getpid();
 }
 
 // Runs `body` between `begin` and `commit`, undoing it with `rollback` (which may be several
@@ -181,19 +182,22 @@ void CloseRootDatabase() {
   Close(connection);
 }
 
-Statement::Statement(sqlite3* db, const char* sql) : db_(db), sql_(sql) {
+Statement::Statement(sqlite3* db, const char* sql) {
+  // Statements are made inside WithRootDatabase, so the process's connection is this process's
+  // own when `db` is it.
   Connection& connection = ProcessConnection();
   std::lock_guard<std::recursive_mutex> guard(connection.lock);
-  if (IsProcessConnection(connection, db)) {
-    auto kept = connection.idle.find(sql_);
-    if (kept != connection.idle.end()) {
-      statement_ = kept->second;
-      connection.idle.erase(kept);
+  bool onConnection = db && db == connection.db;
+  if (onConnection) {
+    auto found = connection.kept.find(sql);
+    if (found != connection.kept.end() && !found->second.inUse) {
+      found->second.inUse = true;
+      statement_ = found->second.statement;
       return;
     }
   }
-  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v3(db, sql, -1, onConnection ? SQLITE_PREPARE_PERSISTENT : 0, &statement_,
+                         nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
   }
@@ -203,13 +207,18 @@ Statement::~Statement() {
   if (!statement_) return;
   Connection& connection = ProcessConnection();
   std::lock_guard<std::recursive_mutex> guard(connection.lock);
-  // Kept reset and unbound, so that its next use starts as a fresh one; a second copy of a
-  // statement that was in use twice at once is not kept.
-  if (IsProcessConnection(connection, db_) && !connection.idle.count(sql_)) {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-    connection.idle.emplace(std::move(sql_), statement_);
-    return;
+  if (sqlite3_db_handle(statement_) == connection.db) {
+    // Kept reset and unbound, so that its next use starts as a fresh one would. A second
+    // statement of one SQL, made while the first was in use, is not kept.
+    auto found =
+        connection.kept.try_emplace(sqlite3_sql(statement_), Connection::Kept{statement_, false})
+            .first;
+    if (found->second.statement == statement_) {
+      sqlite3_reset(statement_);
+      sqlite3_clear_bindings(statement_);
+      found->second.inUse = false;
+      return;
+    }
   }
   sqlite3_finalize(statement_);
 }

@@ -33,7 +33,7 @@ bool InRootRead(const std::function<bool(sqlite3*)>& body);
 void CloseRootDatabase();
 
 // A prepared statement that finalises itself, or on this process's connection goes back to the
-// connection to be used again by the next Statement of the same SQL. A statement that could not
+// connection, to be used again by the next Statement of the same SQL. A statement that could not
 // be prepared, or a parameter that could not be bound, makes Step fail without running it.
 class Statement {
  public:
@@ -61,8 +61,6 @@ class Statement {
  private:
   void Bound(int result);
 
-  sqlite3* db_;
-  std::string sql_;
   sqlite3_stmt* statement_ = nullptr;
   int bindResult_ = SQLITE_OK;
 };

@@ -59,6 +59,7 @@ TEST_F(RootStatements, ParametersOfAnEarlierUseAreNotKept) {
 }
 
 TEST_F(RootStatements, TwoStatementsOfOneSqlAtOnceStepApart) {
+  EXPECT_EQ(Rows(kSelectAll), kAllWords);  // now kept for the next use
   platform::WithRootDatabase([](sqlite3* db) {
     Statement outer(db, kSelectAll);
     EXPECT_EQ(outer.Step(), SQLITE_ROW);
