@@ -145,11 +145,16 @@ std::u16string DriverFilePath(std::u16string_view fileName) {
   return std::u16string(kPrinterDriverDirectory) + u"\\" + std::u16string(fileName);
 }
 
+DWORD OpenPrinterKey(std::u16string_view printerName, RegistryKey* key) {
+  if (printerName.empty() || printerName.find(u',') != std::u16string_view::npos ||
+      key->Open(PrinterKeyPath(printerName)) != ERROR_SUCCESS)
+    return ERROR_INVALID_PRINTER_NAME;
+  return ERROR_SUCCESS;
+}
+
 DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer) {
   RegistryKey key;
-  if (printerName.empty() || printerName.find(u',') != std::u16string_view::npos ||
-      key.Open(PrinterKeyPath(printerName)) != ERROR_SUCCESS)
-    return ERROR_INVALID_PRINTER_NAME;
+  if (DWORD error = OpenPrinterKey(printerName, &key)) return error;
   for (const auto& text : kPrinterTexts) printer->*text.field = key.String(text.value);
   for (const auto& number : kPrinterNumbers) printer->*number.field = key.Number(number.value);
   if (printer->name.empty()) printer->name = printerName;
