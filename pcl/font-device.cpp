@@ -48,14 +48,17 @@ const IFIMETRICS* MetricsOf(const DeviceFontResource* font) {
   return reinterpret_cast<const IFIMETRICS*>(reinterpret_cast<const BYTE*>(font) + font->metrics);
 }
 
-// Whether the IFIMETRICS at `offset` and what it points to (names, simulations) lie inside.
+// Whether the IFIMETRICS at `offset` and what it points to (names, simulations) lie inside, the
+// metrics and their names aligned, as the names are read in place.
 bool MetricsAreSound(const BYTE* record, ULONG size, ULONG offset) {
   if (offset % alignof(IFIMETRICS) || !RangeInside(size, offset, sizeof(IFIMETRICS))) return false;
   const auto* metrics = reinterpret_cast<const IFIMETRICS*>(record + offset);
   if (metrics->cjThis > size - offset) return false;
   for (PTRDIFF32 name : {metrics->dpwszFamilyName, metrics->dpwszStyleName,
                          metrics->dpwszFaceName, metrics->dpwszUniqueName}) {
-    if (name && (name < 0 || !WideTextInside(record, size, offset + ULONG(name)))) return false;
+    if (name && (name < 0 || name % alignof(WCHAR) ||
+                 !WideTextInside(record, size, offset + ULONG(name))))
+      return false;
   }
   if (!metrics->dpFontSim) return true;
   ULONG simulations = offset + ULONG(metrics->dpFontSim);

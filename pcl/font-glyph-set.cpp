@@ -1,7 +1,8 @@
 // Glyph sets: the device's list of the resource module's sets, the module-wide merged sets built
 // from them for the masks a font asks for, and the printer codes of a set's glyphs.
+#include <algorithm>
+#include <bit>
 #include <cstring>
-#include <initializer_list>
 
 #include "pcl/pcl-private.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr ULONG kTwoByteCapability = 0x100000;  // model feature flag
 constexpr ULONG kUnicodeValues = 0x10000;
-constexpr ULONG kCoverageBytes = kUnicodeValues / 8;
 // A merged set's size is a 16-bit quantity in its users' eyes; a larger merge is refused.
 constexpr ULONG kLargestMergedGlyphSet = 0xFFFF;
 constexpr ULONG kNoGlyph = 0xFFFFFFFF;
@@ -70,30 +70,32 @@ bool MasksEqual(const GlyphSetResource* set, DWORD maskLow, DWORD maskHigh) {
   return set->maskLow == maskLow && set->maskHigh == maskHigh;
 }
 
-// The Unicode value of glyph index `glyph`, or kNoGlyph when no run holds it.
-ULONG UnicodeOfGlyph(const GlyphSetResource* set, ULONG glyph) {
-  if (glyph >= set->glyphCount) return kNoGlyph;
-  const GlyphRun* runs = RunsOf(set);
-  for (ULONG i = 0; i < set->runCount; ++i) {
-    const GlyphRun& run = runs[i];
-    if (run.lastUnicode < run.firstUnicode) continue;
-    if (glyph >= run.firstGlyph &&
-        glyph - run.firstGlyph <= ULONG(run.lastUnicode - run.firstUnicode))
-      return run.firstUnicode + (glyph - run.firstGlyph);
-  }
-  return kNoGlyph;
-}
+// A merge source by Unicode value, built once per merge so that the merge reads each value at
+// once instead of searching the source's runs for it: the glyph index the runs give the value
+// (the first run holding it decides; an index past the set's glyphs is none) and, for a merged
+// source, its first code entry of the value.
+struct SourceIndex {
+  WORD glyphOfUnicode[kUnicodeValues];
+  WORD entryOfUnicode[kUnicodeValues];
+};
+// A set's glyph count is a WORD, so no glyph or entry has this index.
+constexpr WORD kNoIndex = 0xFFFF;
 
-// The glyph index of Unicode value `unicode` through the runs, or kNoGlyph.
-ULONG GlyphOfUnicode(const GlyphSetResource* set, ULONG unicode) {
+void IndexSource(const GlyphSetResource* set, SourceIndex* index) {
+  memset(index->glyphOfUnicode, 0xFF, sizeof index->glyphOfUnicode);
   const GlyphRun* runs = RunsOf(set);
-  for (ULONG i = 0; i < set->runCount; ++i) {
+  // From the last run to the first, so that the first run holding a value writes it last.
+  for (ULONG i = set->runCount; i-- > 0;) {
     const GlyphRun& run = runs[i];
-    if (unicode < run.firstUnicode || unicode > run.lastUnicode) continue;
-    ULONG glyph = run.firstGlyph + (unicode - run.firstUnicode);
-    return glyph < set->glyphCount ? glyph : kNoGlyph;
+    for (ULONG unicode = run.firstUnicode; unicode <= run.lastUnicode; ++unicode) {
+      ULONG glyph = run.firstGlyph + (unicode - run.firstUnicode);
+      index->glyphOfUnicode[unicode] = glyph < set->glyphCount ? WORD(glyph) : kNoIndex;
+    }
   }
-  return kNoGlyph;
+  if (set->kind != kGlyphSetMerged) return;
+  memset(index->entryOfUnicode, 0xFF, sizeof index->entryOfUnicode);
+  const GlyphCodeEntry* entries = CodeEntriesOf(set);
+  for (ULONG i = set->glyphCount; i-- > 0;) index->entryOfUnicode[entries[i].unicode] = WORD(i);
 }
 
 // What a merge source says about one character: its code and the symbol sets holding it there.
@@ -103,38 +105,62 @@ struct SourceCode {
   DWORD maskHigh;
 };
 
-bool FindSourceCode(const GlyphSetResource* set, ULONG unicode, SourceCode* out) {
+bool FindSourceCode(const GlyphSetResource* set, const SourceIndex& index, ULONG unicode,
+                    SourceCode* out) {
+  WORD glyph = index.glyphOfUnicode[unicode];
   if (set->kind == kGlyphSetMerged) {
     const GlyphCodeEntry* entries = CodeEntriesOf(set);
     // A merged set's entries follow its runs, so the runs find the entry at once.
-    ULONG glyph = GlyphOfUnicode(set, unicode);
-    if (glyph == kNoGlyph || entries[glyph].unicode != unicode) {
-      glyph = kNoGlyph;
-      for (ULONG i = 0; i < set->glyphCount && glyph == kNoGlyph; ++i)
-        if (entries[i].unicode == unicode) glyph = i;
-    }
-    if (glyph == kNoGlyph) return false;
+    if (glyph == kNoIndex || entries[glyph].unicode != unicode)
+      glyph = index.entryOfUnicode[unicode];
+    if (glyph == kNoIndex) return false;
     *out = {entries[glyph].code, entries[glyph].maskLow, entries[glyph].maskHigh};
     return true;
   }
-  ULONG glyph = GlyphOfUnicode(set, unicode);
-  if (glyph == kNoGlyph) return false;
+  if (glyph == kNoIndex) return false;
   *out = {BytesOf(set)[set->byteCodes + glyph], set->maskLow, set->maskHigh};
   return true;
 }
 
-// Marks every Unicode value reached by glyph index 0, 1, 2, ... of `set`, up to the first index
-// that maps to nothing.
-void MarkCoverage(const GlyphSetResource* set, BYTE* coverage) {
-  for (ULONG glyph = 0;; ++glyph) {
-    ULONG unicode = UnicodeOfGlyph(set, glyph);
-    if (unicode == kNoGlyph) return;
-    coverage[unicode / 8] |= BYTE(1u << (unicode % 8));
-  }
+// One bit per Unicode value.
+constexpr ULONG kCoverageWords = kUnicodeValues / 64;
+
+bool Covered(const ULONGLONG* coverage, ULONG unicode) {
+  return (coverage[unicode / 64] >> (unicode % 64)) & 1;
 }
 
-bool Covered(const BYTE* coverage, ULONG unicode) {
-  return coverage[unicode / 8] & (1u << (unicode % 8));
+// Marks every Unicode value reached by glyph index 0, 1, 2, ... of `set`, up to the first index
+// that maps to nothing; the first run holding an index gives its value. False when memory is
+// short.
+bool MarkCoverage(const GlyphSetResource* set, ULONGLONG* coverage) {
+  if (set->glyphCount == 0) return true;
+  auto* unicodes = static_cast<ULONG*>(pdlAlloc(set->glyphCount * ULONG(sizeof(ULONG))));
+  if (!unicodes) return false;
+  memset(unicodes, 0xFF, set->glyphCount * sizeof(ULONG));  // kNoGlyph
+  const GlyphRun* runs = RunsOf(set);
+  for (ULONG i = set->runCount; i-- > 0;) {
+    const GlyphRun& run = runs[i];
+    if (run.lastUnicode < run.firstUnicode) continue;
+    ULONG end = std::min<ULONG>(run.firstGlyph + (run.lastUnicode - run.firstUnicode) + 1,
+                                set->glyphCount);
+    for (ULONG glyph = run.firstGlyph; glyph < end; ++glyph)
+      unicodes[glyph] = run.firstUnicode + (glyph - run.firstGlyph);
+  }
+  for (ULONG glyph = 0; glyph < set->glyphCount && unicodes[glyph] != kNoGlyph; ++glyph)
+    coverage[unicodes[glyph] / 64] |= ULONGLONG(1) << (unicodes[glyph] % 64);
+  pdlFree(unicodes);
+  return true;
+}
+
+// Calls visit(unicode, startsRun) for every covered value in increasing order.
+template <class Visit>
+void ForEachCovered(const ULONGLONG* coverage, Visit visit) {
+  for (ULONG word = 0; word < kCoverageWords; ++word) {
+    for (ULONGLONG bits = coverage[word]; bits; bits &= bits - 1) {
+      ULONG unicode = word * 64 + ULONG(std::countr_zero(bits));
+      visit(unicode, unicode == 0 || !Covered(coverage, unicode - 1));
+    }
+  }
 }
 
 // The source's SymbolSetEntry for mask bit `bit` (0-63), or null.
@@ -154,19 +180,21 @@ bool BitSet(DWORD low, DWORD high, ULONG bit) {
 // The union of two glyph sets as a merged set (kind 1) in a block of its own size; null when
 // memory is short or the result would be larger than a merged set may be.
 GlyphSetResource* MergeGlyphSets(const GlyphSetResource* first, const GlyphSetResource* second) {
-  auto* coverage = static_cast<BYTE*>(pdlAlloc(kCoverageBytes));
+  constexpr ULONG kCoverageBytes = kCoverageWords * ULONG(sizeof(ULONGLONG));
+  auto* coverage = static_cast<ULONGLONG*>(pdlAlloc(kCoverageBytes));
   if (!coverage) return nullptr;
   memset(coverage, 0, kCoverageBytes);
-  MarkCoverage(first, coverage);
-  MarkCoverage(second, coverage);
+  if (!MarkCoverage(first, coverage) || !MarkCoverage(second, coverage)) {
+    pdlFree(coverage);
+    return nullptr;
+  }
 
   ULONG runCount = 0;
   ULONG glyphCount = 0;
-  for (ULONG u = 0; u < kUnicodeValues; ++u) {
-    if (!Covered(coverage, u)) continue;
-    if (u == 0 || !Covered(coverage, u - 1)) ++runCount;
+  ForEachCovered(coverage, [&](ULONG, bool startsRun) {
+    runCount += startsRun;
     ++glyphCount;
-  }
+  });
   DWORD maskLow = first->maskLow | second->maskLow;
   DWORD maskHigh = first->maskHigh | second->maskHigh;
   ULONG symbolSetCount = 0;
@@ -180,10 +208,14 @@ GlyphSetResource* MergeGlyphSets(const GlyphSetResource* first, const GlyphSetRe
                ULONG(sizeof(GlyphCodeEntry)) * glyphCount +
                ULONG(sizeof(SymbolSetEntry)) * symbolSetCount;
   auto* merged = size <= kLargestMergedGlyphSet ? static_cast<BYTE*>(pdlAlloc(size)) : nullptr;
-  if (!merged) {
+  auto* indexes = merged ? static_cast<SourceIndex*>(pdlAlloc(2 * sizeof(SourceIndex))) : nullptr;
+  if (!indexes) {
+    pdlFree(merged);
     pdlFree(coverage);
     return nullptr;
   }
+  const GlyphSetResource* const sources[] = {first, second};
+  for (int i = 0; i < 2; ++i) IndexSource(sources[i], &indexes[i]);
   memset(merged, 0, size);
   auto* header = reinterpret_cast<GlyphSetResource*>(merged);
   header->kind = kGlyphSetMerged;
@@ -202,22 +234,22 @@ GlyphSetResource* MergeGlyphSets(const GlyphSetResource* first, const GlyphSetRe
   auto* entries = reinterpret_cast<GlyphCodeEntry*>(merged + header->codeEntries);
   ULONG run = 0;
   ULONG glyph = 0;
-  for (ULONG u = 0; u < kUnicodeValues; ++u) {
-    if (!Covered(coverage, u)) continue;
-    if (u == 0 || !Covered(coverage, u - 1)) runs[run++] = {WORD(u), WORD(u), WORD(glyph)};
+  ForEachCovered(coverage, [&](ULONG u, bool startsRun) {
+    if (startsRun) runs[run++] = {WORD(u), WORD(u), WORD(glyph)};
     runs[run - 1].lastUnicode = WORD(u);
     GlyphCodeEntry& entry = entries[glyph++];
     entry.unicode = WORD(u);
     // The first set's code wins; a later set adds its symbol sets only where its code agrees.
-    for (const GlyphSetResource* source : {first, second}) {
+    for (int i = 0; i < 2; ++i) {
       SourceCode found;
-      if (!FindSourceCode(source, u, &found)) continue;
+      if (!FindSourceCode(sources[i], indexes[i], u, &found)) continue;
       if (entry.code == 0) entry.code = found.code;
       if (entry.code != found.code) continue;
       entry.maskLow |= found.maskLow;
       entry.maskHigh |= found.maskHigh;
     }
-  }
+  });
+  pdlFree(indexes);
   pdlFree(coverage);
 
   auto* symbolSets = reinterpret_cast<SymbolSetEntry*>(merged + header->symbolSets);

@@ -137,6 +137,14 @@ TEST(DeviceFont, MalformedRecordsAreRefusedWithoutReadingBeyondThem) {
          Put(r, font_fixture::kMetricsOffset + 16, name);
          Put(r, r.size() - 2, WCHAR(u'x'));
        }},
+      {"a face name not aligned",
+       [](auto& r) {
+         size_t at = r.size() - 5;
+         if (at % 2 == 0) --at;  // the metrics are aligned: an odd offset in the record is odd
+         Put(r, font_fixture::kMetricsOffset + 16, LONG(at - font_fixture::kMetricsOffset));
+         Put(r, at, WCHAR(u'x'));
+         Put(r, at + 2, WCHAR(0));
+       }},
       {"height metrics beyond the record",
        [](auto& r) { Put(r, 4, DWORD(3)); Put(r, 132, DWORD(r.size() - 8)); }},
   };

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include <platform/root.h>
 
@@ -61,6 +63,14 @@ struct Connection {
   sqlite3* db = nullptr;
   pid_t owner = 0;
   std::string path;
+  // The connection's prepared statements kept for reuse, by their SQL (the statement's own copy
+  // of it). The same few statements run for every registry call, and preparing one costs more
+  // than running it. A kept statement serves one Statement at a time.
+  struct Kept {
+    sqlite3_stmt* statement;
+    bool inUse;
+  };
+  std::unordered_map<std::string_view, Kept> kept;
 };
 
 Connection& ProcessConnection() {
@@ -75,7 +85,11 @@ bool Execute(sqlite3* db, const char* sql) {
 void Close(Connection& connection) {
   // A forked child must not use or close its parent's connection; it leaves the inherited one
   // alone and opens its own.
-  if (connection.db && connection.owner == getpid()) sqlite3_close_v2(connection.db);
+  if (connection.db && connection.owner == getpid()) {
+    for (const auto& [sql, kept] : connection.kept) sqlite3_finalize(kept.statement);
+    sqlite3_close_v2(connection.db);
+  }
+  connection.kept.clear();
   connection.db = nullptr;
   connection.path.clear();
 }
@@ -120,10 +134,11 @@ bool Open(Connection& connection) {
   return true;
 }
 
-// Runs `body` between `begin` and `commit`, undoing it with `rollback` when it fails or throws.
+// Runs `body` between `begin` and `commit`, undoing it with `rollback` (which may be several
+// statements) when it fails or throws.
 bool Bracketed(sqlite3* db, const char* begin, const char* commit, const char* rollback,
                const std::function<bool(sqlite3*)>& body) {
-  if (!Execute(db, begin)) return false;
+  if (!Statement(db, begin).Run()) return false;
   bool done;
   try {
     done = body(db);
@@ -131,7 +146,7 @@ bool Bracketed(sqlite3* db, const char* begin, const char* commit, const char* r
     Execute(db, rollback);
     throw;
   }
-  if (done && Execute(db, commit)) return true;
+  if (done && Statement(db, commit).Run()) return true;
   Execute(db, rollback);
   return false;
 }
@@ -168,13 +183,45 @@ void CloseRootDatabase() {
 }
 
 Statement::Statement(sqlite3* db, const char* sql) {
-  if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+  // Statements are made inside WithRootDatabase, so the process's connection is this process's
+  // own when `db` is it.
+  Connection& connection = ProcessConnection();
+  std::lock_guard<std::recursive_mutex> guard(connection.lock);
+  bool onConnection = db && db == connection.db;
+  if (onConnection) {
+    auto found = connection.kept.find(sql);
+    if (found != connection.kept.end() && !found->second.inUse) {
+      found->second.inUse = true;
+      statement_ = found->second.statement;
+      return;
+    }
+  }
+  if (sqlite3_prepare_v3(db, sql, -1, onConnection ? SQLITE_PREPARE_PERSISTENT : 0, &statement_,
+                         nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement() {
+  if (!statement_) return;
+  Connection& connection = ProcessConnection();
+  std::lock_guard<std::recursive_mutex> guard(connection.lock);
+  if (sqlite3_db_handle(statement_) == connection.db) {
+    // Kept reset and unbound, so that its next use starts as a fresh one would. A second
+    // statement of one SQL, made while the first was in use, is not kept.
+    auto found =
+        connection.kept.try_emplace(sqlite3_sql(statement_), Connection::Kept{statement_, false})
+            .first;
+    if (found->second.statement == statement_) {
+      sqlite3_reset(statement_);
+      sqlite3_clear_bindings(statement_);
+      found->second.inUse = false;
+      return;
+    }
+  }
+  sqlite3_finalize(statement_);
+}
 
 void Statement::Bound(int result) {
   if (bindResult_ == SQLITE_OK) bindResult_ = result;

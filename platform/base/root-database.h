@@ -32,8 +32,9 @@ bool InRootRead(const std::function<bool(sqlite3*)>& body);
 // Closes this process's connection; the next use opens it again.
 void CloseRootDatabase();
 
-// A prepared statement that finalises itself. A statement that could not be prepared, or a
-// parameter that could not be bound, makes Step fail without running it.
+// A prepared statement that finalises itself, or on this process's connection goes back to the
+// connection, to be used again by the next Statement of the same SQL. A statement that could not
+// be prepared, or a parameter that could not be bound, makes Step fail without running it.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql);

@@ -78,14 +78,27 @@ std::vector<JobRow> PrinterJobRows(std::u16string_view printerName) {
 }
 
 bool IsJobCancelled(DWORD id) {
-  JobRow row;
-  return !ReadJobRow(id, &row) || (row.status & JOB_STATUS_DELETED);
+  bool cancelled = true;  // a job that is gone is cancelled
+  InRootRead([&](sqlite3* db) {
+    Statement query(db, "SELECT status FROM spool_jobs WHERE id = ?1");
+    query.Bind(1, static_cast<sqlite3_int64>(id));
+    if (query.Step() == SQLITE_ROW) cancelled = query.Number(0) & JOB_STATUS_DELETED;
+    return true;
+  });
+  return cancelled;
 }
 
+// Counted by the database: a printer's printed jobs stay listed, so its rows are many.
 DWORD ActiveJobCount(std::u16string_view printerName) {
   DWORD count = 0;
-  for (const JobRow& row : PrinterJobRows(printerName))
-    if (!(row.status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED))) ++count;
+  InRootRead([&](sqlite3* db) {
+    Statement query(db, "SELECT count(*) FROM spool_jobs WHERE lookup_printer = ?1 AND "
+                        "(status & ?2) = 0");
+    query.Bind(1, LookupName(printerName));
+    query.Bind(2, static_cast<sqlite3_int64>(JOB_STATUS_PRINTED | JOB_STATUS_DELETED));
+    if (query.Step() == SQLITE_ROW) count = static_cast<DWORD>(query.Number(0));
+    return true;
+  });
   return count;
 }
 

@@ -19,8 +19,8 @@ DWORD OpenDataKey(HANDLE hPrinter, LPCWSTR subkey, REGSAM access, bool needsAdmi
   DWORD error = ERROR_SUCCESS;
   if (needsAdminister && !MayAdminister(*printer, &error)) return error;
   // A printer deleted since the handle was opened gets no new keys.
-  PrinterRecord record;
-  if (ReadPrinterRecord(printer->name, &record)) return ERROR_INVALID_PRINTER_NAME;
+  RegistryKey printerKey;
+  if (OpenPrinterKey(printer->name, &printerKey)) return ERROR_INVALID_PRINTER_NAME;
   std::u16string path = PrinterDataKeyPath(printer->name);
   if (subkey && *subkey) path.append(u"\\").append(subkey);
   return access & KEY_SET_VALUE ? key->Create(path) : key->Open(path, access);

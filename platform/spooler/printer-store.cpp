@@ -127,6 +127,19 @@ DWORD InOneTransaction(Body body) {
   return error;
 }
 
+// Runs `body`, which only reads, in one read transaction of the root's database: what it reads
+// is one state of the store, and its values are read without a transaction each. `unreachable`
+// when the database cannot be reached.
+template <class Body>
+DWORD InOneRead(DWORD unreachable, Body body) {
+  DWORD error = unreachable;
+  InRootRead([&](sqlite3*) {
+    error = body();
+    return true;  // a read has nothing to undo
+  });
+  return error;
+}
+
 }  // namespace
 
 std::u16string PrinterKeyPath(std::u16string_view printerName) {
@@ -145,27 +158,37 @@ std::u16string DriverFilePath(std::u16string_view fileName) {
   return std::u16string(kPrinterDriverDirectory) + u"\\" + std::u16string(fileName);
 }
 
-DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer) {
-  RegistryKey key;
+DWORD OpenPrinterKey(std::u16string_view printerName, RegistryKey* key) {
   if (printerName.empty() || printerName.find(u',') != std::u16string_view::npos ||
-      key.Open(PrinterKeyPath(printerName)) != ERROR_SUCCESS)
+      key->Open(PrinterKeyPath(printerName)) != ERROR_SUCCESS)
     return ERROR_INVALID_PRINTER_NAME;
-  for (const auto& text : kPrinterTexts) printer->*text.field = key.String(text.value);
-  for (const auto& number : kPrinterNumbers) printer->*number.field = key.Number(number.value);
-  if (printer->name.empty()) printer->name = printerName;
-  if (!key.Bytes(kDevModeValue, &printer->devMode)) printer->devMode.clear();
   return ERROR_SUCCESS;
 }
 
+DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer) {
+  return InOneRead(ERROR_INVALID_PRINTER_NAME, [&]() -> DWORD {
+    RegistryKey key;
+    if (DWORD error = OpenPrinterKey(printerName, &key)) return error;
+    for (const auto& text : kPrinterTexts) printer->*text.field = key.String(text.value);
+    for (const auto& number : kPrinterNumbers) printer->*number.field = key.Number(number.value);
+    if (printer->name.empty()) printer->name = printerName;
+    if (!key.Bytes(kDevModeValue, &printer->devMode)) printer->devMode.clear();
+    return ERROR_SUCCESS;
+  });
+}
+
 DWORD ReadDriverRecord(std::u16string_view driverName, DriverRecord* driver) {
-  RegistryKey key;
-  if (driverName.empty() ||
-      key.Open(std::u16string(kDriversKey) + u"\\" + std::u16string(driverName)) != ERROR_SUCCESS)
-    return ERROR_UNKNOWN_PRINTER_DRIVER;
-  driver->name = driverName;
-  for (const auto& text : kDriverTexts) driver->*text.field = key.String(text.value);
-  driver->dependentFiles = key.StringList(kDependentFilesValue);
-  return ERROR_SUCCESS;
+  return InOneRead(ERROR_UNKNOWN_PRINTER_DRIVER, [&]() -> DWORD {
+    RegistryKey key;
+    if (driverName.empty() ||
+        key.Open(std::u16string(kDriversKey) + u"\\" + std::u16string(driverName)) !=
+            ERROR_SUCCESS)
+      return ERROR_UNKNOWN_PRINTER_DRIVER;
+    driver->name = driverName;
+    for (const auto& text : kDriverTexts) driver->*text.field = key.String(text.value);
+    driver->dependentFiles = key.StringList(kDependentFilesValue);
+    return ERROR_SUCCESS;
+  });
 }
 
 std::vector<std::u16string> PrinterNames() {

@@ -99,6 +99,8 @@ struct DriverRecord {
 std::u16string PrinterKeyPath(std::u16string_view printerName);
 std::u16string PrinterDataKeyPath(std::u16string_view printerName);
 
+// The printer's key opened for reading; ERROR_INVALID_PRINTER_NAME when there is no such printer.
+DWORD OpenPrinterKey(std::u16string_view printerName, RegistryKey* key);
 // ERROR_INVALID_PRINTER_NAME when there is no such printer.
 DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer);
 // ERROR_UNKNOWN_PRINTER_DRIVER when there is no such driver.

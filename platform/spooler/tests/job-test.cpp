@@ -104,6 +104,26 @@ TEST_F(Jobs, AbortStopsTheJobWithNothingAfterIt) {
   EXPECT_FALSE(EndDocPrinter(printer_));
 }
 
+TEST_F(Jobs, ThePrintersJobCountLeavesOutPrintedJobs) {
+  auto jobCount = [this] {
+    DWORD needed = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
+    return reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->cJobs;
+  };
+  for (int printed = 0; printed < 2; ++printed) {
+    ASSERT_NE(Start(), 0u);
+    ASSERT_TRUE(Write("printed"));
+    ASSERT_TRUE(EndDocPrinter(printer_));
+  }
+  EXPECT_EQ(jobCount(), 0u);
+  ASSERT_NE(Start(), 0u);
+  EXPECT_EQ(jobCount(), 1u);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(jobCount(), 0u);
+}
+
 TEST_F(Jobs, CancelFromAnotherProcessStopsTheJob) {
   DWORD id = Start();
   ASSERT_NE(id, 0u);
