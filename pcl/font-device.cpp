@@ -370,6 +370,12 @@ const IFIMETRICS* DeviceFontMetrics(const DeviceFontEntry* entry) {
   return reinterpret_cast<const IFIMETRICS*>(RecordBytes(entry) + entry->font->metrics);
 }
 
+const WCHAR* FaceNameOf(const IFIMETRICS* metrics) {
+  if (!metrics || !metrics->dpwszFaceName) return u"";
+  return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) +
+                                        metrics->dpwszFaceName);
+}
+
 const char* DeviceFontTemplate(const DeviceFontEntry* entry) {
   return reinterpret_cast<const char*>(RecordBytes(entry) + entry->font->pclTemplate);
 }

@@ -51,12 +51,6 @@ DeviceFontEntry* EntryOfFontObject(PclPdev* device, const FONTOBJ* font) {
   return entry && entry->font ? entry : nullptr;
 }
 
-const WCHAR* FaceNameOf(const IFIMETRICS* metrics) {
-  if (!metrics || !metrics->dpwszFaceName) return u"";
-  return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) +
-                                        metrics->dpwszFaceName);
-}
-
 bool SameName(const WCHAR* a, const WCHAR* b) {
   while (*a && *a == *b) ++a, ++b;
   return *a == *b;

@@ -63,6 +63,8 @@ ULONG DeviceFontCount(const PclPdev* device);
 
 // The font's IFIMETRICS.
 const IFIMETRICS* DeviceFontMetrics(const DeviceFontEntry* entry);
+// The face name IFIMETRICS hold; "" for none, or for no metrics.
+const WCHAR* FaceNameOf(const IFIMETRICS* metrics);
 // The font's PCL selection template, and its HP-GL/2 template (null when it has none).
 const char* DeviceFontTemplate(const DeviceFontEntry* entry);
 const char* DeviceFontHpglTemplate(const DeviceFontEntry* entry);

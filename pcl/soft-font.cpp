@@ -109,12 +109,6 @@ void DeleteSoftFontRecord(PclPdev* device, SoftFontRecord* record) {
   FreeSoftFontRecord(device, record);
 }
 
-const WCHAR* FaceNameOf(const IFIMETRICS* metrics) {
-  if (!metrics->dpwszFaceName) return u"";
-  return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) +
-                                        metrics->dpwszFaceName);
-}
-
 BOOL UsesWideSpace(BYTE charSet) {
   return charSet == SHIFTJIS_CHARSET || charSet == HANGEUL_CHARSET || charSet == JOHAB_CHARSET ||
          charSet == GB2312_CHARSET || charSet == CHINESEBIG5_CHARSET;
