@@ -25,6 +25,15 @@
 namespace platform {
 namespace {
 
+#ifdef VELMAR_FUZZ_BUILD
+// libFuzzer reads and clears the coverage counters of every instrumented module it has seen, at
+// every input; a module unmapped under it (and mapped again elsewhere) crashes it. In the fuzzing
+// build a freed module is detached as always but stays mapped.
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+
 struct LoaderState {
   std::recursive_mutex lock;
   std::vector<std::shared_ptr<Module>> loadOrder;  // modules loaded as code or data, oldest first
@@ -168,7 +177,7 @@ std::shared_ptr<Module> MapCodeModule(const ModuleFile& file) {
     case ElfReadResult::Ok:
       break;
   }
-  void* library = dlopen(file.hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(file.hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
   if (!library) {  // a module it needs is missing, or it is not for this machine
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
