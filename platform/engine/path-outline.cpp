@@ -4,10 +4,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "engine/path-private.h"
 #include "engine/path-freetype.h"
