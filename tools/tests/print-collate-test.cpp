@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <platform/root.h>
 
@@ -45,7 +46,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // Prints the two pages on `model`'s printer with `options`, to `name`.prn in the root; the port's
 // bytes, empty when the command failed.
 std::string PrintTwoPages(const char16_t* model, const std::string& name,
-                          std::vector<std::string> options) {
+                          const std::vector<std::string>& options) {
   const std::string root = platform::RootDirectory();
   WriteFile(root + "/pages.txt", kTwoPages);
   std::vector<std::string> arguments = {root + "/pages.txt", "--root", root, "--model",
