@@ -227,10 +227,6 @@ void ApplyRequest(const PrintRequest& request, DEVMODEW* devMode) {
     devMode->dmCopies = request.copies;
     devMode->dmFields |= DM_COPIES;
   }
-  if (request.collate) {
-    devMode->dmCollate = DMCOLLATE_TRUE;
-    devMode->dmFields |= DM_COLLATE;
-  }
   if (request.duplex) {
     devMode->dmDuplex = request.duplex;
     devMode->dmFields |= DM_DUPLEX;
@@ -361,6 +357,24 @@ void UsePrinterFonts(std::vector<BYTE>* bytes) {
   memcpy(bytes->data() + offsetof(CompleteDevmode, fUseDeviceFonts), &on, sizeof on);
 }
 
+// Collated copies, as a user chooses them in the printer's document properties: the driver
+// collates by its own setting and by default ignores the application's dmCollate, so the request
+// sets both. Null when done, else why the printer cannot collate.
+const char* CollateCopies(const std::u16string& printer, const std::u16string& port,
+                          std::vector<BYTE>* bytes) {
+  auto* devMode = reinterpret_cast<DEVMODEW*>(bytes->data());
+  devMode->dmCollate = DMCOLLATE_TRUE;
+  devMode->dmFields |= DM_COLLATE;
+  if (DeviceCapabilitiesW(printer.c_str(), port.c_str(), DC_COLLATE, nullptr, devMode) != 1)
+    return "it has no collator";
+  constexpr size_t kEnd = offsetof(CompleteDevmode, iCollate) + sizeof(LONG);
+  if (size_t(devMode->dmSize) + devMode->dmDriverExtra < kEnd || bytes->size() < kEnd)
+    return "its settings are not the driver's";
+  const LONG collated = 1;
+  memcpy(bytes->data() + offsetof(CompleteDevmode, iCollate), &collated, sizeof collated);
+  return nullptr;
+}
+
 // What FILE holds, by its name and else by its content.
 enum class FileKind { kImage, kText, kMetafile, kUnknown };
 
@@ -445,6 +459,10 @@ int Print(const PrintRequest& request) {
     return Fail("the printer has no paper \"" + Utf16ToUtf8(request.paper) + "\"");
   ApplyRequest(request, devMode);
   if (kind == FileKind::kText) UsePrinterFonts(&setup.devMode);
+  if (const char* problem =
+          request.collate ? CollateCopies(printerName, setup.port, &setup.devMode) : nullptr)
+    return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" cannot collate copies (" +
+                problem + "); print without --collate");
 
   const std::string& first = request.files.front();
   std::u16string documentName = Utf8ToUtf16(first.substr(first.rfind('/') + 1));

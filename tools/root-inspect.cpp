@@ -1,10 +1,14 @@
 // Looks at a platform root from the command line: its registry, keys and typed values, and its
 // settings. Reads only.
 //   velmar-inspect registry --root DIR [KEY]   every key and value under KEY (default: all)
-//   velmar-inspect settings --root DIR         the root's settings, stored and default
+//   velmar-inspect settings --root DIR [--printer NAME]
+//                                              the root's settings, stored and default, and a
+//                                              printer's stored settings field by field
 #include <sys/stat.h>
 #include <windows.h>
+#include <winspool.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +18,8 @@
 #include <platform/root.h>
 
 #include "base/base-private.h"
+#include "settings/settings-field-list.h"
+#include "settings/storage.h"
 
 namespace {
 
@@ -269,10 +275,161 @@ int ListSettings() {
   return 0;
 }
 
+// A little-endian number of `size` bytes (up to 4).
+unsigned long UnsignedAt(const BYTE* bytes, size_t size) {
+  unsigned long value = 0;
+  for (size_t i = 0; i < size; ++i) value |= static_cast<unsigned long>(bytes[i]) << 8 * i;
+  return value;
+}
+
+long SignedAt(const BYTE* bytes) {
+  return static_cast<long>(static_cast<int>(UnsignedAt(bytes, 4)));
+}
+
+// Wide text of `size` bytes, up to its terminator.
+std::u16string TextAt(const BYTE* bytes, size_t size) {
+  std::u16string text(size / 2, u'\0');
+  memcpy(text.data(), bytes, text.size() * sizeof(char16_t));
+  return text.substr(0, text.find(u'\0'));
+}
+
+// A structure's elements of `width` bytes, as {a, b, ...}.
+std::string ElementsAt(const BYTE* bytes, size_t size, size_t width) {
+  std::string out = "{";
+  for (size_t at = 0; at + width <= size; at += width) {
+    if (at) out += ", ";
+    out += std::to_string(width == 4 ? SignedAt(bytes + at) : long(UnsignedAt(bytes + at, width)));
+  }
+  return out + "}";
+}
+
+// A field's value by its type code; a text area's first field shows the whole area's text.
+std::string FieldText(const SettingsFieldDefinition& field, const BYTE* bytes) {
+  if (field.defaultValue.textAreaFields)
+    return Quoted(TextAt(bytes, field.defaultValue.textAreaFields * sizeof(LONG)));
+  switch (field.typeCode) {
+    case kFieldWord:
+      return std::to_string(UnsignedAt(bytes, field.size));
+    case kFieldDword: {
+      char text[32];
+      snprintf(text, sizeof text, "0x%08lx (%lu)", UnsignedAt(bytes, 4), UnsignedAt(bytes, 4));
+      return text;
+    }
+    case kFieldPathText:
+    case kFieldFontNameText:
+    case kFieldText:
+    case kFieldAppNameText:
+      return Quoted(TextAt(bytes, field.size));
+    case kFieldColorAdjustment:
+      return ElementsAt(bytes, field.size, sizeof(WORD));
+    case kFieldHalftoneInfo:
+      return ElementsAt(bytes, field.size, sizeof(LONG));
+    default:
+      return std::to_string(SignedAt(bytes));
+  }
+}
+
+// The fields of `region` that `bytes` holds whole, one line each, from the field table; the
+// fields after a text area's first are in its text. Bytes beyond the fields are counted.
+void PrintFields(SettingsFieldRegion region, const BYTE* bytes, size_t size, size_t from = 0) {
+  size_t end = 0;
+  for (const SettingsFieldDefinition& field : kSettingsFieldList) {
+    if (field.region != region || field.offset < from) continue;
+    size_t fieldEnd = field.offset + size_t(field.defaultValue.textAreaFields
+                                                ? field.defaultValue.textAreaFields * sizeof(LONG)
+                                                : field.size);
+    if (fieldEnd > size) break;
+    end = field.offset + size_t(field.size);
+    if (field.defaultValue.inTextArea) continue;
+    printf("  %s = %s\n", field.name, FieldText(field, bytes + field.offset).c_str());
+  }
+  if (size > end && end)
+    printf("  (%zu more bytes, the add-on modules' parts)\n", size - end);
+}
+
+// The names of the root's printers, quoted and separated by commas.
+std::string PrinterNames() {
+  DWORD needed = 0, count = 0;
+  EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> block(needed);
+  if (!needed || !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, block.data(), needed, &needed,
+                                &count))
+    return std::string();
+  std::string names;
+  const auto* printers = reinterpret_cast<const PRINTER_INFO_1W*>(block.data());
+  for (DWORD i = 0; i < count; ++i)
+    names += (names.empty() ? "" : ", ") + Quoted(printers[i].pName ? printers[i].pName : u"");
+  return names;
+}
+
+// A printer's stored settings: its PRINTER_INFO_2 (with the DEVMODE) and the printer part its
+// properties keep in printer data (empty when none is stored).
+struct StoredPrinterSettings {
+  std::u16string name;
+  std::vector<BYTE> info;
+  std::vector<BYTE> part;
+};
+
+// False, with a message, when the printer does not exist or cannot be read.
+bool ReadPrinterSettings(const std::u16string& name, StoredPrinterSettings* stored) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &defaults)) {
+    std::string names = PrinterNames();
+    fprintf(stderr, "velmar: the root has no printer %s (%s)\n", Quoted(name).c_str(),
+            names.empty() ? "it has none" : ("its printers: " + names).c_str());
+    return false;
+  }
+  stored->name = name;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  stored->info.resize(needed);
+  bool read = needed && GetPrinterW(printer, 2, stored->info.data(), needed, &needed);
+  DWORD error = GetLastError();
+  DWORD partSize = 0;
+  if (read && ReadChunkedPrinterData(printer, &partSize, nullptr, 0)) {
+    stored->part.resize(partSize);
+    if (!ReadChunkedPrinterData(printer, nullptr, stored->part.data(), partSize))
+      stored->part.clear();
+  }
+  ClosePrinter(printer);
+  if (!read)
+    fprintf(stderr, "velmar: the printer %s cannot be read (error %u)\n", Quoted(name).c_str(),
+            static_cast<unsigned>(error));
+  return read;
+}
+
+// The DEVMODE's public fields, the driver's private fields when the DEVMODE has the driver's
+// layout, then the printer part.
+void ListPrinterSettings(const StoredPrinterSettings& stored) {
+  const std::string name = Quoted(stored.name);
+  const DEVMODEW* devMode = reinterpret_cast<const PRINTER_INFO_2W*>(stored.info.data())->pDevMode;
+  printf("[printer %s: DEVMODE]\n", name.c_str());
+  if (!devMode) {
+    printf("  (none stored)\n");
+  } else {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(devMode);
+    size_t publicSize = devMode->dmSize < sizeof(DEVMODEW) ? devMode->dmSize : sizeof(DEVMODEW);
+    PrintFields(kInDevmodeRegion, bytes, publicSize);
+    if (devMode->dmSize != sizeof(DEVMODEW) ||
+        size_t(devMode->dmDriverExtra) < kModelDevmodeSize - sizeof(DEVMODEW))
+      printf("  (%u driver bytes, not in this driver's layout)\n",
+             static_cast<unsigned>(devMode->dmDriverExtra));
+    else
+      PrintFields(kInDevmodeRegion, bytes, size_t(devMode->dmSize) + devMode->dmDriverExtra,
+                  sizeof(DEVMODEW));
+  }
+  printf("[printer %s: printer part]\n", name.c_str());
+  if (stored.part.empty())
+    printf("  (none stored: the model's defaults apply)\n");
+  else
+    PrintFields(kInPrinterPart, stored.part.data(), stored.part.size());
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: velmar-inspect registry --root DIR [KEY]\n"
-          "       velmar-inspect settings --root DIR\n");
+          "       velmar-inspect settings --root DIR [--printer NAME]\n");
   return 2;
 }
 
@@ -287,16 +444,22 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
   std::string root;
+  std::string printer;
+  bool printerGiven = false;
   std::vector<std::string> operands;
   for (int i = 2; i < argc; ++i) {
-    if (strcmp(argv[i], "--root") == 0 && i + 1 < argc)
+    if (strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
       root = argv[++i];
-    else if (argv[i][0] == '-')
+    } else if (strcmp(argv[i], "--printer") == 0 && i + 1 < argc) {
+      printer = argv[++i];
+      printerGiven = true;
+    } else if (argv[i][0] == '-') {
       return Usage();
-    else
+    } else {
       operands.push_back(argv[i]);
+    }
   }
-  bool registry = command == "registry" && operands.size() <= 1;
+  bool registry = command == "registry" && operands.size() <= 1 && !printerGiven;
   bool settings = command == "settings" && operands.empty();
   if (root.empty() || (!registry && !settings)) return Usage();
 
@@ -309,5 +472,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "velmar: %s\n", error.c_str());
     return 1;
   }
-  return registry ? ListRegistry(operands.empty() ? std::string() : operands[0]) : ListSettings();
+  if (registry) return ListRegistry(operands.empty() ? std::string() : operands[0]);
+  // The printer is read first, so that a missing one lists nothing.
+  StoredPrinterSettings stored;
+  if (printerGiven && !ReadPrinterSettings(platform::Utf8ToUtf16(printer), &stored)) return 1;
+  if (int status = ListSettings()) return status;
+  if (printerGiven) ListPrinterSettings(stored);
+  return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "settings/model/capabilities-private.h"
+#include "shared/command-script.h"
 
 namespace {
 
@@ -289,6 +290,20 @@ LONG Answering::PrintRate(ULONG_PTR PrintRateRecord::*value) {
   return static_cast<LONG>(rate->*value);
 }
 
+// Kilobytes as a 32-bit answer: a value above the largest one is answered as the largest.
+LONG KilobytesAnswer(long long kilobytes) {
+  // LONG is 32-bit; the host's LONG_MAX may not be.
+  constexpr long long kLargest = 0x7FFFFFFF;
+  return kilobytes > kLargest ? static_cast<LONG>(kLargest) : static_cast<LONG>(kilobytes);
+}
+
+// Entry `index` of a memory list {count, values}; false when the index is not below the count.
+bool MemoryListEntry(const LONG* list, LONG index, LONG* entry) {
+  if (index >= list[0]) return false;
+  *entry = list[1 + index];
+  return true;
+}
+
 LONG Answering::PrinterMemory() {
   ValueOrRule gate = descriptor_->memoryCapability;
   bool computed = gate.value <= kValueOrRuleLargestConstant
@@ -297,20 +312,25 @@ LONG Answering::PrinterMemory() {
   if (!computed) return kCapabilityNotSupported;
   LONG memory = PrinterPartOf(instance_, settings_)->iPrinterMemory;
   if (memory < 0) return 0;
-  // placeholder: the memory tables of the PCL model record (model field 59) come with the
-  // printer-command scripts; until then every class answers from the setting alone.
+  // The setting is the index of a memory list of the PCL model record, or without a list the
+  // kilobytes themselves.
+  const auto* pcl = static_cast<const PclModelRecord*>(descriptor_->pclModelRecord);
+  LONG entry = 0;
   switch (descriptor_->printerClass) {
     case 1:
     case 2:
     case 3:
     case 6: {
-      // LONG is 32-bit; the host's LONG_MAX may not be.
-      constexpr long long kLargest = 0x7FFFFFFF;
-      long long kilobytes = static_cast<long long>(memory) * 1024;
-      return kilobytes > kLargest ? static_cast<LONG>(kLargest) : static_cast<LONG>(kilobytes);
+      const LONG* list = !pcl                              ? nullptr
+                         : descriptor_->printerClass == 6 ? pcl->class6Memory
+                                                          : pcl->classMemory;
+      if (!list) return KilobytesAnswer(static_cast<long long>(memory) * 1024);
+      if (!MemoryListEntry(list, memory, &entry)) return 0;
+      return KilobytesAnswer(static_cast<long long>(entry) * 1024);
     }
     case 4:
-      return memory / 1024;
+      if (!pcl || !pcl->classMemory) return memory / 1024;
+      return MemoryListEntry(pcl->classMemory, memory, &entry) ? entry / 1024 : 0;
     default:
       return 0;
   }

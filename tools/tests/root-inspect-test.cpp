@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <windows.h>
+#include <winspool.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <platform/root-settings.h>
 #include <platform/root.h>
+
+#include "settings/settings-field-list.h"
+#include "settings/storage.h"
+#include "tools/driver-set.h"
 
 namespace {
 
@@ -96,6 +105,109 @@ TEST(RootInspect, ListsTheSettingsStoredAndDefault) {
   EXPECT_NE(output.text.find("\nTest.Answer = 42\n"), std::string::npos);
 }
 
+// The listing's line for a field, as the listing indents it.
+std::string Line(const std::string& field, const std::string& value) {
+  return "\n  " + field + " = " + value + "\n";
+}
+
+// A printer of the driver set whose stored DEVMODE and printer part differ from the defaults in a
+// public field, a private one, a text area and an installable option.
+void AddChangedPrinter(const char16_t* name) {
+  tools::DriverSetRequest install;
+  install.root = platform::RootDirectory();
+  install.printer = name;
+  install.model = tools::kModelNames[2];
+  install.quiet = true;
+  ASSERT_EQ(tools::InstallDriverSet("root-inspect-test", install), 0);
+
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer, &defaults));
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> block(needed);
+  ASSERT_TRUE(GetPrinterW(printer, 2, block.data(), needed, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+  ASSERT_NE(info->pDevMode, nullptr);
+  ASSERT_EQ(size_t(info->pDevMode->dmSize) + info->pDevMode->dmDriverExtra,
+            size_t(kModelDevmodeSize) + 28);  // with the watermarks' part
+  auto* settings = reinterpret_cast<CompleteDevmode*>(info->pDevMode);
+  settings->dm.dmCopies = 3;
+  settings->iCollate = 1;
+  memcpy(reinterpret_cast<BYTE*>(settings) + offsetof(CompleteDevmode, UserCode), u"AB12",
+         sizeof u"AB12");
+  info->pSecurityDescriptor = nullptr;
+  EXPECT_TRUE(SetPrinterW(printer, 2, block.data(), 0));
+
+  std::array<BYTE, kModelPrinterPartSize> part = kDefaultPrinterPart;
+  const LONG none = 0;
+  memcpy(part.data() + offsetof(PrinterSettings, HWCollator), &none, sizeof none);
+  EXPECT_TRUE(WriteChunkedPrinterData(printer, part.data(), static_cast<DWORD>(part.size())));
+  ClosePrinter(printer);
+}
+
+TEST(RootInspect, ListsAPrintersStoredSettingsByField) {
+  AddChangedPrinter(u"Front Desk");
+  Output output = Inspect(OnRoot("settings") + " --printer 'Front Desk'");
+  EXPECT_EQ(output.code, 0);
+  const std::string& text = output.text;
+  // The root's settings, then the printer's DEVMODE and printer part.
+  EXPECT_NE(text.find("OsMajorVersion = "), std::string::npos) << text;
+  size_t devmode = text.find("\n[printer \"Front Desk\": DEVMODE]\n");
+  size_t part = text.find("\n[printer \"Front Desk\": printer part]\n");
+  ASSERT_NE(devmode, std::string::npos) << text;
+  ASSERT_NE(part, std::string::npos) << text;
+  EXPECT_LT(devmode, part);
+  const std::string fields = text.substr(devmode, part - devmode);
+  const std::string printerPart = text.substr(part);
+  // The driver's DEVMODE names the model.
+  EXPECT_NE(fields.find(Line("dmDeviceName", "\"Tavelle 55 PCL 5e\"")), std::string::npos)
+      << fields;
+  EXPECT_NE(fields.find(Line("dmSize", "220")), std::string::npos);
+  EXPECT_NE(fields.find(Line("dmCopies", "3")), std::string::npos);
+  EXPECT_NE(fields.find(Line("iCollate", "1")), std::string::npos);
+  EXPECT_NE(fields.find(Line("IgnoreAppCollate", "1")), std::string::npos);
+  EXPECT_NE(fields.find(Line("iPrinterIndex", "2")), std::string::npos);
+  // A text area is one text; its further fields are in it.
+  EXPECT_NE(fields.find(Line("UserCode", "\"AB12\"")), std::string::npos);
+  EXPECT_EQ(fields.find("UserCode1"), std::string::npos);
+  EXPECT_NE(fields.find(Line("DummyGBCPunch", "0")), std::string::npos);
+  EXPECT_NE(fields.find("\n  (28 more bytes, the add-on modules' parts)"), std::string::npos);
+  // Structures as their elements, the public doublewords in hexadecimal too.
+  EXPECT_NE(fields.find(Line("coloradj", "{24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0}")),
+            std::string::npos);
+  EXPECT_NE(fields.find("\n  dmFields = 0x"), std::string::npos);
+  // No runtime field is stored.
+  EXPECT_EQ(text.find("hPrinter"), std::string::npos);
+
+  EXPECT_NE(printerPart.find(Line("HWCollator", "0")), std::string::npos) << printerPart;
+  EXPECT_NE(printerPart.find(Line("szDefaultDir", "\"C:\\PAGEOVER\"")), std::string::npos);
+  EXPECT_NE(printerPart.find(Line("iPrinterMemory", "12")), std::string::npos);
+
+  // Another name is refused with the names of the root's printers, and nothing is listed.
+  EXPECT_EQ(Inspect(OnRoot("settings") + " --printer 'Back Desk'").text, "");
+  Output refused = Inspect(OnRoot("settings") + " --printer 'Back Desk'", true);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.text,
+            "velmar: the root has no printer \"Back Desk\" (its printers: \"Front Desk\")\n");
+}
+
+TEST(RootInspect, SaysWhenAPrinterHasNoStoredPrinterPart) {
+  tools::DriverSetRequest install;
+  install.root = platform::RootDirectory();
+  install.model = tools::kModelNames[0];
+  install.quiet = true;
+  ASSERT_EQ(tools::InstallDriverSet("root-inspect-test", install), 0);
+  Output output = Inspect(OnRoot("settings") + " --printer 'Tavelle 40 PCL 5e'");
+  EXPECT_EQ(output.code, 0);
+  EXPECT_NE(output.text.find(Line("dmDeviceName", "\"Tavelle 40 PCL 5e\"")), std::string::npos)
+      << output.text;
+  EXPECT_NE(output.text.find("[printer \"Tavelle 40 PCL 5e\": printer part]\n"
+                             "  (none stored: the model's defaults apply)\n"),
+            std::string::npos)
+      << output.text;
+}
+
 TEST(RootInspect, ClearErrors) {
   struct Case {
     std::string arguments;
@@ -107,6 +219,10 @@ TEST(RootInspect, ClearErrors) {
       {"registry --root /nonexistent", 1, "is no platform root"},
       {"registry", 2, "usage:"},
       {OnRoot("settings") + " extra", 2, "usage:"},
+      {OnRoot("settings") + " --printer 'Nowhere'", 1,
+       "the root has no printer \"Nowhere\" (it has none)"},
+      {OnRoot("settings") + " --printer", 2, "usage:"},
+      {OnRoot("registry") + " --printer 'Nowhere'", 2, "usage:"},
       {OnRoot("unknown"), 2, "usage:"},
   };
   for (const Case& c : cases) {

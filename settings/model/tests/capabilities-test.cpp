@@ -10,6 +10,7 @@
 #include "settings/model/capabilities.h"
 #include "settings/settings.h"
 #include "settings/tests/instance-fixture.h"
+#include "shared/command-script.h"
 #include "shared/driver-callback-table.h"
 #include "shared/rule-stream.h"
 
@@ -237,6 +238,85 @@ TEST_P(PrintRate, ComesFromTheModelsRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PrintRate, ::testing::Values(0, 1, 2));
+
+// The models' PCL model record has no memory list: every model answers the setting in KB.
+class PrinterMemory : public Capabilities, public ::testing::WithParamInterface<int> {
+ protected:
+  PrinterMemory() : Capabilities(GetParam()) {}
+};
+
+TEST_P(PrinterMemory, IsTheSettingInKilobytesWithoutAMemoryList) {
+  const auto* pcl = static_cast<const PclModelRecord*>(
+      kModelTable[GetParam()].descriptor->pclModelRecord);
+  ASSERT_NE(pcl, nullptr);
+  EXPECT_EQ(pcl->classMemory, nullptr);
+  EXPECT_EQ(pcl->class6Memory, nullptr);
+  EXPECT_EQ(Ask(DC_PRINTERMEM), 12 * 1024);
+  Printer()->iPrinterMemory = 3;
+  EXPECT_EQ(Ask(DC_PRINTERMEM), 3 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PrinterMemory, ::testing::Values(0, 1, 2));
+
+// A model whose PCL model record holds memory lists: the setting picks an entry. The lists are
+// {count, kilobytes}.
+constexpr LONG kClassMemory[] = {3, 2048, 4096, 16384};
+constexpr LONG kClass6Memory[] = {2, 8192, 32768};
+
+struct MemoryListModel {
+  MemoryListModel(ULONG_PTR printerClass, bool withLists) {
+    pcl = *static_cast<const PclModelRecord*>(kModelTable[0].descriptor->pclModelRecord);
+    pcl.classMemory = withLists ? kClassMemory : nullptr;
+    pcl.class6Memory = withLists ? kClass6Memory : nullptr;
+    descriptor = *kModelTable[0].descriptor;
+    descriptor.pclModelRecord = &pcl;
+    descriptor.printerClass = printerClass;
+  }
+  PclModelRecord pcl;
+  ModelDescriptor descriptor;
+};
+
+TEST(PrinterMemoryLists, TheSettingPicksAnEntryOfThePrinterClassList) {
+  HMODULE language = LoadLibraryW(kVelmarL);
+  struct Case {
+    ULONG_PTR printerClass;
+    bool withLists;
+    LONG setting;
+    LONG expected;
+  };
+  const Case cases[] = {
+      // Classes 1-3: the classes' list, entry times 1024; an index past the count gives 0.
+      {1, true, 0, 2048 * 1024},
+      {2, true, 2, 16384 * 1024},
+      {3, true, 1, 4096 * 1024},
+      {1, true, 3, 0},
+      {1, true, -1, 0},
+      {1, false, 5, 5 * 1024},
+      // Class 4: the entry (or the setting) divided by 1024.
+      {4, true, 2, 16},
+      {4, true, 3, 0},
+      {4, false, 4096, 4},
+      // Class 6: its own list.
+      {6, true, 1, 32768 * 1024},
+      {6, true, 2, 0},
+      {6, false, 7, 7 * 1024},
+      // Other classes have no memory.
+      {5, true, 1, 0},
+      {7, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.printerClass << " lists " << c.withLists
+                                    << " setting " << c.setting);
+    MemoryListModel model(c.printerClass, c.withLists);
+    InstanceFixture fixture({.descriptor = &model.descriptor, .languageModule = language});
+    InitDefaultSettings(fixture.instance(), 0);
+    CompleteDevmode* settings = fixture.CopyOfDefaults();
+    PrinterPartOf(fixture.instance(), settings)->iPrinterMemory = c.setting;
+    EXPECT_EQ(AnswerDeviceCapability(fixture.instance(), settings, DC_PRINTERMEM, nullptr),
+              c.expected);
+  }
+  FreeLibrary(language);
+}
 
 TEST_F(Capabilities, TheCustomSizeStaysWithinTheModelsExtents) {
   struct Case {
