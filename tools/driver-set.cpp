@@ -105,16 +105,19 @@ int ReportFailure(const char* program, const std::string& what, DWORD error) {
   return 1;
 }
 
+int OpenDriverSetRoot(const char* program, const std::string& root) {
+  std::string error;
+  if (!platform::CreateRoot(root, &error) || !platform::OpenRoot(root, &error))
+    return ReportFailure(program, error);
+  return 0;
+}
+
 int InstallDriverSet(const char* program, const DriverSetRequest& request) {
-  const std::string& root = request.root;
   const std::string& from = request.from;
   std::u16string model = request.model;
   std::u16string printer = request.printer.empty() ? request.model : request.printer;
   std::string portFile = request.portFile;
-  std::string error;
-  if (!platform::CreateRoot(root, &error) || !platform::OpenRoot(root, &error)) {
-    return ReportFailure(program, error);
-  }
+  if (int status = OpenDriverSetRoot(program, request.root)) return status;
   char resolved[PATH_MAX];
   if (!realpath(platform::RootDirectory().c_str(), resolved))
     return ReportFailure(program, "cannot resolve the root");

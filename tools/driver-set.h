@@ -31,6 +31,10 @@ struct DriverSetRequest {
 // one; the result is 1, a command's exit status for a failure.
 int ReportFailure(const char* program, const std::string& what, DWORD error = 0);
 
+// Lays out the root's machine where it is missing (its directories, its fonts) and makes it the
+// process's root; the command's exit status (0 for success), after saying on stderr what failed.
+int OpenDriverSetRoot(const char* program, const std::string& root);
+
 // Opens (creating) the root, copies the set's files, adds each model's driver, points the file
 // port at `portFile` and adds the printer when it is missing. Messages go to stdout and stderr
 // after `program`'s name; the result is the command's exit status (0 for success).

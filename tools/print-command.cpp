@@ -403,7 +403,9 @@ std::string ReadHostFile(const std::string& path, bool* ok) {
 }
 
 int Print(const PrintRequest& request) {
-  // Every file is read and checked before the job starts, so that a bad one prints nothing.
+  // Every file is read and checked before the job starts, so that a bad one prints nothing; on
+  // the root the job prints on, whose fonts a metafile's text is played in.
+  if (int status = OpenDriverSetRoot(kProgram, request.root)) return status;
   FileKind kind = FileKind::kUnknown;
   PnmImage image;
   std::u16string textFile;

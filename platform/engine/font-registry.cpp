@@ -2,7 +2,9 @@
 // NT\CurrentVersion\Fonts ("Face (TrueType)" = file) and the face substitutes under
 // ...\FontSubstitutes. A machine without a Fonts key gets both at its first font use, written
 // in one transaction, from the files its Fonts directory holds (the root links the host's free
-// fonts there when it is created).
+// fonts there when it is created). A Fonts key that lists no font, written at a font use before
+// the directory had any (a root opened before it was laid out), is written again from the
+// directory: the machine's fonts are there whichever way its root came to hold them.
 #include <dirent.h>
 #include <windows.h>
 
@@ -97,6 +99,14 @@ std::u16string RegistrationName(const std::u16string& file) {
          u" (TrueType)";
 }
 
+// Whether the key holds any value.
+bool HasValues(HKEY key) {
+  DWORD values = 0;
+  return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+         values > 0;
+}
+
 bool WriteRegistration() {
   return InRootTransaction([](sqlite3*) {
     Key fonts;
@@ -104,7 +114,7 @@ bool WriteRegistration() {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, fonts.Out(), &disposition) != ERROR_SUCCESS)
       return false;
-    if (disposition != REG_CREATED_NEW_KEY) return true;  // another process was first
+    if (HasValues(fonts.get())) return true;  // another process was first
     for (const std::u16string& file : FontDirectoryFiles()) {
       std::u16string name = RegistrationName(file);
       if (!name.empty() && !SetString(fonts.get(), name, file)) return false;
@@ -149,7 +159,8 @@ std::vector<std::pair<std::u16string, std::u16string>> StringValues(const char16
 std::vector<std::u16string> RegisteredFontFiles() {
   Key existing;
   bool registered = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, KEY_READ, existing.Out()) ==
-                    ERROR_SUCCESS;
+                        ERROR_SUCCESS &&
+                    HasValues(existing.get());
   if (!registered) WriteRegistration();
   std::vector<std::u16string> files;
   for (auto& [name, file] : StringValues(kFontsKey))

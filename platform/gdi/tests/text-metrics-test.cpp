@@ -1,8 +1,9 @@
 // The selected font's metrics on a memory DC: GetTextMetricsW against the font file's own
 // tables, GetOutlineTextMetricsW, string extents with character extra and justification,
 // character widths, the face's name, GGO_NATIVE and GGO_BEZIER outlines and GGO_BITMAP bitmaps,
-// and their errors.
+// and their errors; a memory DC on a root whose fonts came after its first font use.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include <cmath>
@@ -13,6 +14,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <platform/root.h>
+#include <platform/testing.h>
 
 namespace {
 
@@ -407,6 +411,33 @@ TEST_F(TextMetrics, Errors) {
   BYTE small[4];
   EXPECT_EQ(GetGlyphOutlineW(dc, u'I', GGO_NATIVE, &glyph, sizeof small, small, &identity), DWORD(GDI_ERROR));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+}
+
+// A root opened before it was laid out has no fonts at its first font use; once it is laid out
+// (its Fonts directory filled), a memory DC maps fonts on it as on any other root, and a
+// metafile's text plays.
+TEST(MemoryDcFonts, MapFontsOnARootLaidOutAfterItsFirstFontUse) {
+  char bare[] = "/tmp/velmar-bare-root-XXXXXX";
+  ASSERT_NE(mkdtemp(bare), nullptr);
+  std::string error;
+  ASSERT_TRUE(platform::OpenRoot(bare, &error)) << error;
+  auto mapsArial = [] {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    WCHAR face[LF_FACESIZE] = {};
+    bool mapped = GetTextMetricsW(dc, &metrics) && GetTextFaceW(dc, LF_FACESIZE, face) > 0 &&
+                  std::u16string(face) == u"Liberation Sans" && ExtTextOutW(dc, 0, 0, 0, nullptr, u"Arial", 5, nullptr);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return mapped;
+  };
+  EXPECT_FALSE(mapsArial());  // no Fonts directory yet: no face at all
+  ASSERT_TRUE(platform::CreateRoot(bare, &error)) << error;
+  EXPECT_TRUE(mapsArial());
+  platform::testing::RemoveTestRoot(bare);
 }
 
 }  // namespace

@@ -41,9 +41,10 @@ struct FontFace {
 
 // The engine's TrueType faces: each file registered under HKLM\SOFTWARE\Microsoft\Windows
 // NT\CurrentVersion\Fonts (a file name of C:\WINDOWS\Fonts or a full path) that FreeType reads,
-// every face of it, in the order of the registry. A machine that has no Fonts key yet gets one
-// listing the TrueType files of C:\WINDOWS\Fonts, and a FontSubstitutes key mapping the common
-// Windows faces to them, at its first use. Read once per process.
+// every face of it, in the order of the registry. A machine that has no Fonts key yet, or one
+// that lists no font, gets one listing the TrueType files of C:\WINDOWS\Fonts, and a
+// FontSubstitutes key mapping the common Windows faces to them when it has none, at its first
+// use. Read once per process and root (again while it finds no face).
 std::vector<FontFace> EngineFontFaces();
 
 // The device's driver fonts, asked of the driver now: DrvQueryFont with face 0 for the count,
