@@ -107,7 +107,8 @@ void SetPenWidth(PclPdev* device, ULONGLONG width) {
 }
 
 // Defines the line's dash pattern as the user line type not in use and returns that type with the
-// pattern's length in pixels; a line without style is solid.
+// pattern's length in the style's units (pixels for a cosmetic line, world units for a geometric
+// one); a line without style is solid.
 USHORT DefineDashPattern(PclPdev* device, const LINEATTRS* attributes, ULONGLONG* length) {
   *length = 0;
   // Without entries there is no pattern to divide into shares.
@@ -129,7 +130,24 @@ USHORT DefineDashPattern(PclPdev* device, const LINEATTRS* attributes, ULONGLONG
   return type;
 }
 
-void SetLineType(PclPdev* device, USHORT type, ULONGLONG length, bool geometric) {
+// A geometric line's style is in world units, as its width is: the pattern's length in pixels is
+// its length mapped through the transform. Geometric lines are stroked only under transforms that
+// scale every direction alike, so one probe along an axis gives the scale; without a transform,
+// or under one that cannot map the probe, world units are taken for pixels.
+ULONGLONG PatternPixels(XFORMOBJ* transform, ULONGLONG length) {
+  if (!transform) return length;
+  constexpr LONG kProbe = 10000;
+  POINTL probe[2] = {{0, 0}, {0, kProbe}};
+  POINTL mapped[2] = {};
+  if (!XFORMOBJ_bApplyXform(transform, XF_LTOL, 2, probe, mapped)) return length;
+  double dx = double(mapped[1].x) - mapped[0].x;
+  double dy = double(mapped[1].y) - mapped[0].y;
+  // At most twenty 32-bit entries, scaled by less than 2^19: well within 64 bits.
+  return static_cast<ULONGLONG>(std::round(double(length) * std::sqrt(dx * dx + dy * dy) / kProbe));
+}
+
+void SetLineType(PclPdev* device, USHORT type, ULONGLONG length, bool geometric,
+                 XFORMOBJ* transform) {
   PclHpglState& hpgl = device->hpgl;
   if (type == hpgl.lineType) return;
   hpgl.lineType = type;
@@ -139,7 +157,7 @@ void SetLineType(PclPdev* device, USHORT type, ULONGLONG length, bool geometric)
   }
   ULONGLONG resolution = ULONGLONG(device->resolutionX > 0 ? device->resolutionX : 1);
   // Tenths of a millimetre.
-  ULONGLONG tenths = geometric ? length * 254 / resolution : length * 10;
+  ULONGLONG tenths = geometric ? PatternPixels(transform, length) * 254 / resolution : length * 10;
   pdlWriteFormat(device, LANG_HPGL2, "LT%d,%d.%d,1", type, LONG(tenths / 10), LONG(tenths % 10));
 }
 
@@ -185,7 +203,7 @@ void pdlSetLineAttributes(PclPdev* device, XFORMOBJ* transform, const LINEATTRS*
   SetPenWidth(device, width);
   ULONGLONG length = 0;
   USHORT type = DefineDashPattern(device, attributes, &length);
-  SetLineType(device, type, length, geometric);
+  SetLineType(device, type, length, geometric, transform);
 }
 
 void pdlSetMergeControl(PclPdev* device, BYTE code) {

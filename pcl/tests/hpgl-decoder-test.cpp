@@ -1,5 +1,6 @@
 // The tests' HP-GL/2 reader on hand-written streams: what it paints for fills, strokes, curves,
-// rectangles, clipping, colours and logical operations, and the streams it rejects.
+// rectangles, clipping, colours and logical operations, the line types it reads, and the streams
+// it rejects.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +105,56 @@ TEST(HpglDecoder, ReadsOnlyTheHpglParts) {
   EXPECT_EQ(page.commands, (std::vector<std::string>{"PE", "RR", "FT"}));
 }
 
+TEST(HpglDecoder, LineTypesGiveTheirDashesInMillimetres) {
+  const struct {
+    const char* name;
+    std::string hpgl;
+    int type;
+    std::vector<double> lengthsMm;  // of the last line type selected
+  } cases[] = {
+      {"UL's shares of LT's absolute length", "UL8,60,40LT8,5.0,1", 8, {3.0, 2.0}},
+      {"shares in proportion to their sum", "UL7,1,1,2LT7,8,1", 7, {2.0, 2.0, 4.0}},
+      {"a type without length keeps the last length and mode", "UL8,50,50LT8,5,1UL7,25,75LT7",
+       7, {1.25, 3.75}},
+      {"an adaptive type takes the shares of its type", "UL8,50,50LT-8,4,1", -8, {2.0, 2.0}},
+      {"a length relative to the plotting area is not known", "UL8,50,50LT8,4", 8, {}},
+      {"a relative length after an absolute one", "UL8,50,50LT8,4,1LT8,4,0", 8, {}},
+      {"a predefined type has no shares", "LT3,5,1", 3, {}},
+      {"UL with an index only undefines the type", "UL8,50,50UL8LT8,5,1", 8, {}},
+      {"a length of 0 is ignored", "UL8,50,50LT8,5,1LT8,0,1", 8, {2.5, 2.5}},
+      {"LT alone is solid", "UL8,50,50LT8,5,1LT", 0, {}},
+      {"IN forgets the definitions", "UL8,50,50INLT8,5,1", 8, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HpglPage page(10, 10);
+    ASSERT_TRUE(page.Decode(kEnter + c.hpgl)) << page.error();
+    ASSERT_FALSE(page.lineTypes.empty());
+    const HpglPage::LineType& last = page.lineTypes.back();
+    EXPECT_EQ(last.type, c.type);
+    ASSERT_EQ(last.lengthsMm.size(), c.lengthsMm.size());
+    for (size_t i = 0; i < c.lengthsMm.size(); ++i)
+      EXPECT_NEAR(last.lengthsMm[i], c.lengthsMm[i], 1e-9) << i;
+  }
+}
+
+TEST(HpglDecoder, StrokesKeepTheLineTypeTheyWereDrawnIn) {
+  HpglPage page(100, 100);
+  ASSERT_TRUE(page.Decode(kEnter + "UL8,60,40LT8,5.0,1" + MoveTo(10, 10) + "PE" + Pair(50, 0) +
+                          ";LT" + "PE" + Pair(0, 20) + ";" + MoveTo(0, 0) + "PMPE" +
+                          Pair(10, 0) + Pair(0, 10) + ";PM2EP"))
+      << page.error();
+  // Polygon edges are not strokes of the pen.
+  ASSERT_EQ(page.strokes.size(), 2u);
+  EXPECT_EQ(page.strokes[0].x0, 10);
+  EXPECT_EQ(page.strokes[0].x1, 60);
+  EXPECT_EQ(page.strokes[0].lineType.type, 8);
+  EXPECT_NEAR(page.strokes[0].lineType.PatternMm(), 5.0, 1e-9);
+  EXPECT_EQ(page.strokes[1].y1, 30);
+  EXPECT_EQ(page.strokes[1].lineType.type, 0);
+  EXPECT_TRUE(page.strokes[1].lineType.lengthsMm.empty());
+}
+
 TEST(HpglDecoder, RejectsBrokenStreams) {
   const struct {
     const char* name;
@@ -113,6 +164,7 @@ TEST(HpglDecoder, RejectsBrokenStreams) {
       {"a PE cut off by an escape", kEnter + "PE" + Encoded(5) + kLeave},
       {"a stray byte in PE", kEnter + "PE" + Encoded(5) + "!" + Encoded(5) + ";"},
       {"an undefined fill kind", kEnter + "FT7;"},
+      {"a user line type out of range", kEnter + "UL9,50,50;"},
       {"an odd number of coordinates", kEnter + "PD1,2,3;"},
       {"a transfer longer than the stream", "\x1b*b10Wabc"},
   };

@@ -12,6 +12,7 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kLabelEnd = 0x03;
 constexpr int kBezierSteps = 16;
 constexpr double kDefaultPenWidthMm = 0.35;
+constexpr double kDefaultPatternPercent = 4;  // of the plotting area's diagonal
 
 bool IsLetter(uint8_t byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
@@ -88,6 +89,16 @@ void HpglPage::ResetState() {
   polygonMode_ = false;
   polygons_.clear();
   subPolygonOpen_ = false;
+  lineType_ = LineType{};
+  patternLength_ = kDefaultPatternPercent;
+  lengthMode_ = 0;
+  userShares_.clear();
+}
+
+double HpglPage::LineType::PatternMm() const {
+  double sum = 0;
+  for (double length : lengthsMm) sum += length;
+  return sum;
 }
 
 bool HpglPage::Fail(const std::string& why) {
@@ -180,6 +191,7 @@ void HpglPage::PenTo(const Point& to, bool down) {
     polygons_.back().push_back({to, down});
   } else if (down) {
     StrokeSegment(pen_, to);
+    strokes.push_back({pen_.x, pen_.y, to.x, to.y, lineType_});
   }
   pen_ = to;
   penDown_ = down;
@@ -390,11 +402,41 @@ bool HpglPage::Command(const std::string& name, const std::vector<double>& value
   } else if (name == "SV") {
     int kind = static_cast<int>(value(0, 0));
     screenWhite_ = kind == 1 && value(1, 0) == 0;
+  } else if (name == "UL") {
+    if (n == 0) {
+      userShares_.clear();
+    } else {
+      int type = std::abs(static_cast<int>(values[0]));  // UL-8 is UL8
+      if (type < 1 || type > 8) return Fail("UL" + std::to_string(type) + " is not a line type");
+      userShares_.erase(type);
+      if (n > 1) userShares_[type].assign(values.begin() + 1, values.end());
+    }
+  } else if (name == "LT") {
+    // The printer ignores a pattern length that is not above 0; a length or mode left out keeps
+    // the last one given.
+    if (n > 1 && !(values[1] > 0)) return true;
+    lineType_ = LineType{};
+    if (n > 0) {
+      lineType_.type = static_cast<int>(values[0]);
+      if (n > 1) patternLength_ = values[1];
+      if (n > 2) lengthMode_ = static_cast<int>(values[2]);
+      // Mode 0 gives the length relative to the plotting area, which this reader does not know.
+      double patternMm = lengthMode_ == 1 ? patternLength_ : 0;
+      auto shares = userShares_.find(std::abs(lineType_.type));
+      double total = 0;
+      if (shares != userShares_.end())
+        for (double share : shares->second) total += share;
+      // The printer takes the shares in proportion to their sum (which rounding leaves near 100).
+      if (total > 0 && patternMm > 0)
+        for (double share : shares->second)
+          lineType_.lengthsMm.push_back(share / total * patternMm);
+    }
+    lineTypes.push_back(lineType_);
   } else if (name == "MC") {
     mergeCode_ = value(0, 0) == 0 ? 252 : static_cast<int>(value(1, 252)) & 0xFF;
   }
-  // Everything else (scaling, pixel placement, line types and attributes, pens) leaves the
-  // drawing as this reader paints it.
+  // Everything else (scaling, pixel placement, line attributes, pens) leaves the drawing as this
+  // reader paints it.
   return true;
 }
 

@@ -6,8 +6,9 @@
 // What it draws: pen moves and lines (PU, PD, PA, PR, PE with its absolute "=", pen-up "<",
 // fractional ">" and 7-bit "7" flags), Bézier curves (BZ, BR), the polygon buffer (PM0, PM1, PM2,
 // filled by FP even-odd or FP1 non-zero winding, edged by EP), rectangles (RR, RQ, RA, ER, EA),
-// clipped by the input window (IW). Pen widths come from PW in millimetres; line types and line
-// attributes are recorded but lines are drawn solid with round ends. Colours are only "marks" or
+// clipped by the input window (IW). Pen widths come from PW in millimetres; line types (LT with
+// the user line types UL defines) are recorded with the lines drawn in them, but lines are drawn
+// solid with round ends, and other line attributes are not read. Colours are only "marks" or
 // "white": FT and SV pick white for "FT10,0" / "SV1,0" and marks for every other fill or
 // screen. MC1,rop combines the drawing with the page by the logical operation (the drawing being
 // a black source of the chosen colour); MC0 is the default copy.
@@ -20,6 +21,7 @@
 #define VELMAR_PCL_TESTS_HPGL_DECODER_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,26 @@ class HpglPage {
     size_t offset = 0;
   };
   std::vector<Label> labels;
+
+  // A line type: 0 for solid lines, else the type LT selected with its dashes and gaps in
+  // millimetres, alternating and starting with a dash: the shares (percentages, taken in
+  // proportion to their sum) that UL defined for the type, of the pattern length LT gave in
+  // millimetres (length mode 1). Without both (a predefined type, or a length relative to the
+  // plotting area) the lengths are empty.
+  struct LineType {
+    int type = 0;
+    std::vector<double> lengthsMm;
+    double PatternMm() const;
+  };
+  // Every line type LT selected, in order.
+  std::vector<LineType> lineTypes;
+
+  // A line the pen drew outside polygon mode (pixels), and the line type it was drawn in.
+  struct Stroke {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    LineType lineType;
+  };
+  std::vector<Stroke> strokes;
 
  private:
   struct Point {
@@ -108,6 +130,10 @@ class HpglPage {
   bool polygonMode_ = false;
   std::vector<SubPolygon> polygons_;  // the polygon buffer
   bool subPolygonOpen_ = false;       // the last sub-polygon takes further points
+  LineType lineType_;
+  double patternLength_ = 0;  // LT's last pattern length, in the unit of its last mode
+  int lengthMode_ = 0;        // 0 relative to the plotting area, 1 millimetres
+  std::map<int, std::vector<double>> userShares_;  // UL's definitions by type
 };
 
 }  // namespace hpgl_tests

@@ -1,8 +1,13 @@
 // The HP-GL/2 primitives: PE numbers, pen moves, line attributes, merge control, input window and
 // pixel placement, each with the cache that keeps it from being sent twice.
+#include <platform/engine-objects.h>
+
 #include "drawing-fixture.h"
+#include "pcl/tests/hpgl-decoder.h"
 
 using namespace drawing_tests;
+using hpgl_tests::HpglPage;
+using platform::engine::TransformObject;
 
 namespace {
 
@@ -154,6 +159,52 @@ TEST(LineAttributes, AGeometricPatternLengthIsInMillimetres) {
   pdlSetLineAttributes(device.get(), nullptr, &line);
   // 120 pixels at 600 dpi are 5.08 mm.
   EXPECT_EQ(device.Take(), "LA1,4,2,4PW0.351UL8,50,50LT8,5.0,1");
+}
+
+// A geometric style is in world units, as the width is: both go through the transform. The pen
+// of a metafile at 1200 units an inch, 1 mm wide with 6 mm dashes and 3 mm gaps (47, 283 and 142
+// units), halved onto the 600 dpi page prints a 9 mm pattern, whatever the transform's turn.
+TEST(LineAttributes, AGeometricPatternIsMappedToThePageAsTheWidthIs) {
+  struct Case {
+    const char* name;
+    XFORML transform;
+    double scale;
+    const char* width;
+  };
+  const Case cases[] = {
+      {"halved", {0.5f, 0, 0, 0.5f, 0, 0}, 0.5, "PW1.016"},
+      {"halved and moved", {0.5f, 0, 0, 0.5f, 120, 40}, 0.5, "PW1.016"},
+      {"halved and turned a quarter", {0, 0.5f, -0.5f, 0, 0, 0}, 0.5, "PW1.016"},
+      {"the identity", {1, 0, 0, 1, 0, 0}, 1, "PW1.990"},
+      {"doubled", {2, 0, 0, 2, 0, 0}, 2, "PW3.980"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingDevice device;
+    device->pdev.languageMode = LANG_HPGL2;
+    FLOAT_LONG style[2];
+    style[0].e = 283.0f;
+    style[1].e = 142.0f;
+    LINEATTRS line = Line(true, 47);
+    line.cstyle = 2;
+    line.pstyle = style;
+    TransformObject transform(c.transform);
+    pdlSetLineAttributes(device.get(), transform.Get(), &line);
+    std::string sent = device.Take();
+    EXPECT_NE(sent.find(c.width), std::string::npos) << sent;
+    HpglPage page(10, 10);
+    ASSERT_TRUE(page.Decode("\x1b%0B" + sent)) << page.error();
+    ASSERT_EQ(page.lineTypes.size(), 1u) << sent;
+    const HpglPage::LineType& type = page.lineTypes[0];
+    // 425 units on the page; LT cuts the length to tenths of a millimetre, UL gives whole
+    // percent.
+    double patternMm = 425 * c.scale * 25.4 / 600;
+    EXPECT_NEAR(type.PatternMm(), patternMm, 0.1) << sent;
+    ASSERT_EQ(type.lengthsMm.size(), 2u);
+    double tolerance = 0.1 + patternMm / 100;
+    EXPECT_NEAR(type.lengthsMm[0], patternMm * 283 / 425, tolerance) << sent;
+    EXPECT_NEAR(type.lengthsMm[1], patternMm * 142 / 425, tolerance) << sent;
+  }
 }
 
 TEST(LineAttributes, UlTakesAtMostTwentyGaps) {

@@ -7,7 +7,9 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kFirstHandleValue = 4;
+// Callers test module and instance handles as results of the old program and module calls,
+// where a value below 32 is an error code: no handle of any kind is ever below 32.
+constexpr DWORD kFirstHandleValue = 32;
 constexpr DWORD kHandleStep = 4;
 constexpr DWORD kLastHandleValue = 0x7ffffffc;
 

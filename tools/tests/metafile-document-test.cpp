@@ -108,6 +108,7 @@ TEST(InkscapeMetafiles, HoldTheRecordsTheirDrawingsNeed) {
                      EMR_FILLPATH, EMR_SETMITERLIMIT}},
       {"clip.emf", {EMR_SAVEDC, EMR_SELECTCLIPPATH, EMR_FILLPATH, EMR_RESTOREDC}},
       {"bitmap.emf", {EMR_STRETCHDIBITS, EMR_SETSTRETCHBLTMODE, EMR_STROKEPATH}},
+      {"dashes.emf", {EMR_EXTCREATEPEN, EMR_BEGINPATH, EMR_LINETO, EMR_ENDPATH, EMR_STROKEPATH}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -141,6 +142,8 @@ TEST(InkscapeMetafiles, OpenAndPlayOntoAMemoryDC) {
       {"clip.emf", {{120, 80, true}, {120, 24, true}, {12, 80, false}, {120, 48, false}}},
       // A frame 0.5 wide round 4-26 of a 30 x 30 view.
       {"bitmap.emf", {{31, 80, true}, {201, 80, true}, {16, 80, false}}},
+      // A line at y 40 of an 80 x 80 view from x 5, in dashes of 6 and gaps of 3.
+      {"dashes.emf", {{24, 80, true}, {37, 80, false}, {51, 80, true}, {64, 80, false}}},
   };
   for (const Case& test : cases) {
     const char* name = test.name;

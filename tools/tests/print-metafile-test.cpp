@@ -1,13 +1,15 @@
 // Enhanced metafiles printed by the print command on the test's root: the metafiles Inkscape
 // made (tests/fixtures/emf) each print on a page through GDI, the engine and the driver set,
 // and the port's bytes carry what each drawing needs: HP-GL/2 paths for curved paths, fonts
-// selected or downloaded for text, raster for a bitmap; several metafiles print as one job; a
-// truncated or corrupted metafile is refused with the reason and nothing is printed.
+// selected or downloaded for text, raster for a bitmap, a pen's user style dashed at the page's
+// scale; several metafiles print as one job; a truncated or corrupted metafile is refused with
+// the reason and nothing is printed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +94,33 @@ TEST(PrintMetafile, SeveralMetafilesPrintAsOneJobOfAPageEach) {
   RasterPage page(6000, 8000);
   EXPECT_TRUE(page.Decode(port)) << page.error();
   EXPECT_FALSE(page.graphics.empty());
+}
+
+// Inkscape writes a dashed stroke as a pen with a user style in its units of 1/1200 inch, as the
+// pen's width is: the 70 mm line of 6 mm dashes and 3 mm gaps prints, fitted to the page, with a
+// pattern 9 mm long at the scale the line itself prints at.
+TEST(PrintMetafile, AUserStyledPenPrintsItsDashesAtThePageScale) {
+  std::string port = PrintMetafiles({"dashes.emf"});
+  HpglPage page(6000, 8000);
+  ASSERT_TRUE(page.Decode(port)) << page.error();
+  constexpr double kMillimetresPerPixel = 25.4 / 600;
+  double lineMm = 0;
+  std::vector<HpglPage::LineType> dashes;
+  for (const HpglPage::Stroke& stroke : page.strokes) {
+    if (stroke.lineType.type == 0) continue;
+    lineMm += std::hypot(stroke.x1 - stroke.x0, stroke.y1 - stroke.y0) * kMillimetresPerPixel;
+    dashes.push_back(stroke.lineType);
+  }
+  ASSERT_FALSE(dashes.empty()) << "no dashed line in the port";
+  double scale = lineMm / 70;
+  EXPECT_GT(scale, 1.0);  // fitted to the page's width
+  double tolerance = 0.1 + 9 * scale / 100;  // LT's tenths of a millimetre, UL's whole percent
+  for (const HpglPage::LineType& type : dashes) {
+    EXPECT_NEAR(type.PatternMm(), 9 * scale, tolerance);
+    ASSERT_EQ(type.lengthsMm.size(), 2u);
+    EXPECT_NEAR(type.lengthsMm[0], 6 * scale, tolerance);
+    EXPECT_NEAR(type.lengthsMm[1], 3 * scale, tolerance);
+  }
 }
 
 TEST(PrintMetafile, AnEmbeddedBitmapGoesAsRaster) {

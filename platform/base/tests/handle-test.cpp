@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winddi.h>
 
 #include <set>
 
@@ -14,12 +15,12 @@ std::shared_ptr<HandleObject> MakeObject(HandleKind kind) {
   return std::make_shared<HandleObject>(kind);
 }
 
-TEST(HandleTable, ValuesAreNonZeroDistinctAndBelow31Bits) {
+TEST(HandleTable, ValuesAreAtLeast32DistinctAndBelow31Bits) {
   std::set<DWORD> seen;
   std::vector<DWORD> values;
   for (int i = 0; i < 10000; ++i) {
     DWORD value = platform::InsertHandle(MakeObject(HandleKind::Event));
-    ASSERT_NE(value, 0u);
+    ASSERT_GE(value, 32u);
     ASSERT_LT(value, 0x80000000u);
     ASSERT_TRUE(seen.insert(value).second) << "value handed out twice: " << value;
     values.push_back(value);
@@ -77,5 +78,89 @@ TEST(HandleTable, ObjectOutlivesItsHandleWhileInUse) {
   inUse.reset();
   EXPECT_TRUE(watch.expired());
 }
+
+// Programs take a module or instance handle below 32 for an error code, as the old program and
+// module calls return one, so no handle of any kind is below 32. Each kind's first handle is
+// taken in a fresh process (every test runs in its own), where the table hands out its lowest
+// value; the loader's and the spooler's tests check loaded modules, processes and printers.
+struct HandleSource {
+  const char* kind;
+  HANDLE (*open)();
+  bool (*close)(HANDLE);
+};
+
+DWORD WINAPI ReturnAtOnce(LPVOID) { return 0; }
+
+const HandleSource kHandleSources[] = {
+    {"File",
+     [] {
+       HANDLE file = CreateFileW(u"C:\\handle.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+       return file == INVALID_HANDLE_VALUE ? nullptr : file;
+     },
+     [](HANDLE file) { return CloseHandle(file) != FALSE; }},
+    {"FindFile",
+     [] {
+       WIN32_FIND_DATAW data;
+       HANDLE find = FindFirstFileW(u"C:\\*", &data);
+       return find == INVALID_HANDLE_VALUE ? nullptr : find;
+     },
+     [](HANDLE find) { return FindClose(find) != FALSE; }},
+    {"Event", [] { return CreateEventW(nullptr, TRUE, FALSE, nullptr); },
+     [](HANDLE event) { return CloseHandle(event) != FALSE; }},
+    {"Mutex", [] { return CreateMutexW(nullptr, FALSE, nullptr); },
+     [](HANDLE mutex) { return CloseHandle(mutex) != FALSE; }},
+    {"Semaphore", [] { return CreateSemaphoreW(nullptr, 0, 1, nullptr); },
+     [](HANDLE semaphore) { return CloseHandle(semaphore) != FALSE; }},
+    {"Thread", [] { return CreateThread(nullptr, 0, ReturnAtOnce, nullptr, 0, nullptr); },
+     [](HANDLE thread) {
+       return WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0 && CloseHandle(thread);
+     }},
+    {"GlobalMemory", [] { return static_cast<HANDLE>(GlobalAlloc(GMEM_MOVEABLE, 16)); },
+     [](HANDLE memory) { return GlobalFree(memory) == nullptr; }},
+    {"LocalMemory", [] { return static_cast<HANDLE>(LocalAlloc(LMEM_MOVEABLE, 16)); },
+     [](HANDLE memory) { return LocalFree(memory) == nullptr; }},
+    {"Heap", [] { return HeapCreate(0, 0, 0); },
+     [](HANDLE heap) { return HeapDestroy(heap) != FALSE; }},
+    {"ProcessHeap", [] { return GetProcessHeap(); }, [](HANDLE) { return true; }},
+    {"RegistryKey",
+     [] {
+       HKEY key = nullptr;
+       LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Handles", 0, nullptr, 0,
+                                        KEY_ALL_ACCESS, nullptr, &key, nullptr);
+       return status == ERROR_SUCCESS ? static_cast<HANDLE>(key) : nullptr;
+     },
+     [](HANDLE key) { return RegCloseKey(static_cast<HKEY>(key)) == ERROR_SUCCESS; }},
+    {"GdiObject", [] { return static_cast<HANDLE>(CreateSolidBrush(RGB(0, 0, 0))); },
+     [](HANDLE brush) { return DeleteObject(brush) != FALSE; }},
+    {"StockObject", [] { return static_cast<HANDLE>(GetStockObject(BLACK_PEN)); },
+     [](HANDLE) { return true; }},
+    {"DeviceContext", [] { return static_cast<HANDLE>(CreateCompatibleDC(nullptr)); },
+     [](HANDLE dc) { return DeleteDC(static_cast<HDC>(dc)) != FALSE; }},
+    {"EngineSurface",
+     [] {
+       return static_cast<HANDLE>(EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+     },
+     [](HANDLE surface) { return EngDeleteSurface(static_cast<HSURF>(surface)) != FALSE; }},
+    {"ProgramModule", [] { return static_cast<HANDLE>(GetModuleHandleW(nullptr)); },
+     [](HANDLE) { return true; }},
+};
+
+void PrintTo(const HandleSource& source, std::ostream* out) { *out << source.kind; }
+
+class FirstHandle : public ::testing::TestWithParam<HandleSource> {};
+
+TEST_P(FirstHandle, IsNotBelow32) {
+  const HandleSource& source = GetParam();
+  HANDLE handle = source.open();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_GE(reinterpret_cast<uintptr_t>(handle), 32u);
+  EXPECT_TRUE(source.close(handle));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, FirstHandle, ::testing::ValuesIn(kHandleSources),
+                         [](const ::testing::TestParamInfo<HandleSource>& info) {
+                           return std::string(info.param.kind);
+                         });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The process-wide handle table: every handle the platform hands out (kernel objects, modules,
 // memory blocks, registry keys, printers, GDI objects, windows) is a 32-bit value from this table,
-// so that a stored 32-bit handle field can hold any of them. 0 is never handed out, and values stay
-// below 2^31 so that widening to a pointer and narrowing back gives the same value.
+// so that a stored 32-bit handle field can hold any of them. No value below 32 is handed out (0 is
+// no handle, and callers take a module or instance handle below 32 for an error code), and values
+// stay below 2^31 so that widening to a pointer and narrowing back gives the same value.
 #ifndef VELMAR_PLATFORM_HANDLE_TABLE_H
 #define VELMAR_PLATFORM_HANDLE_TABLE_H
 

@@ -57,6 +57,20 @@ TEST(ModuleLoad, PartnersLoadEachOtherByNameAndDetachInReverseOrderAtExit) {
                                      "A has its partner", "detach B at exit", "detach A at exit"}));
 }
 
+// Callers take a module or instance handle below 32 for an error code, as the old program and
+// module calls return one: no module handle is below 32, the first of a process included.
+TEST(ModuleLoad, ModuleHandlesAreNotBelow32) {
+  HMODULE a = LoadLibraryW(In(kDriverDirectory3, u"LoaderA.DLL").c_str());
+  ASSERT_NE(a, nullptr);
+  EXPECT_GE(reinterpret_cast<uintptr_t>(a), 32u);
+  EXPECT_GE(reinterpret_cast<uintptr_t>(GetModuleHandleW(u"LoaderB.DLL")), 32u);
+  HMODULE data = LoadLibraryExW(u"LoaderRes", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_GE(reinterpret_cast<uintptr_t>(data), 32u);
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_TRUE(FreeLibrary(a));
+}
+
 TEST(ModuleLoad, FreeingTheLastReferenceDetachesAtOnce) {
   HMODULE a = LoadLibraryW(In(kDriverDirectory3, u"LoaderA.DLL").c_str());
   ASSERT_NE(a, nullptr);

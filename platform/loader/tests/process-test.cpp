@@ -31,6 +31,9 @@ bool RunChild(LPCWSTR application, std::u16string commandLine, Child* child,
   if (!CreateProcessW(application, commandLine.empty() ? nullptr : commandLine.data(), nullptr,
                       nullptr, FALSE, CREATE_NO_WINDOW, nullptr, directory, &startup, &child->info))
     return false;
+  // Callers take a handle below 32 for an error code: no process or thread handle is below 32.
+  EXPECT_GE(reinterpret_cast<uintptr_t>(child->info.hProcess), 32u);
+  EXPECT_GE(reinterpret_cast<uintptr_t>(child->info.hThread), 32u);
   EXPECT_EQ(WaitForSingleObject(child->info.hProcess, 60000), WAIT_OBJECT_0);
   EXPECT_TRUE(GetExitCodeProcess(child->info.hProcess, &child->exitCode));
   // The thread handle is signalled with the process.

@@ -72,6 +72,25 @@ TEST(Printer, AddedPrinterAndItsDataAreSeenByAnotherProcess) {
   EXPECT_EQ(code, 0);
 }
 
+// Callers take a handle below 32 for an error code: no printer handle is below 32, the first
+// of a process included.
+TEST(Printer, HandlesAreNotBelow32) {
+  AddTestDriver();
+  ASSERT_EQ(platform::AddFilePort(kPortName, PortFile()), DWORD(ERROR_SUCCESS));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = const_cast<LPWSTR>(kPrinter);
+  info.pDriverName = const_cast<LPWSTR>(kDriverName);
+  info.pPortName = const_cast<LPWSTR>(kPortName);
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  EXPECT_GE(reinterpret_cast<uintptr_t>(added), 32u);
+  HANDLE opened = OpenTestPrinter(kPrinter, PRINTER_READ);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_GE(reinterpret_cast<uintptr_t>(opened), 32u);
+  EXPECT_TRUE(ClosePrinter(opened));
+  EXPECT_TRUE(ClosePrinter(added));
+}
+
 TEST(Printer, GetPrinterFillsEachLevelInTwoCalls) {
   AddTestPrinter(kPrinter);
   HANDLE printer = OpenTestPrinter(kPrinter, PRINTER_READ);
