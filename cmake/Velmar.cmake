@@ -21,12 +21,17 @@ endfunction()
 function(velmar_add_test name)
   cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  set_property(GLOBAL APPEND PROPERTY VELMAR_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE velmar-test-main velmar-platform GTest::gtest
                         ${ARG_LIBRARIES})
+  if(VELMAR_FUZZ)
+    # The libraries and modules the program links and loads keep their coverage.
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
 
-# A libFuzzer target of the fuzzing build (VELMAR_FUZZ; nothing otherwise): its input function
+# A libFuzzer target of the instrumented build (VELMAR_FUZZ; nothing otherwise): its input function
 # with the fuzz main's fresh platform root, and its seed corpus in fuzz/corpus/NAME beside it.
 # Like a test, it reaches the subsystems' private headers from the source root.
 # DEPENDS names the modules and fixtures it loads at run time.
@@ -113,4 +118,108 @@ function(velmar_add_resources target rc_file)
   file(GENERATE OUTPUT ${embed} CONTENT "${content}")
   set_source_files_properties(${embed} PROPERTIES OBJECT_DEPENDS ${res})
   target_sources(${target} PRIVATE ${embed})
+endfunction()
+
+# Precompiled headers for the instrumented build (VELMAR_SANITIZE), which continuous integration
+# compiles whole and afresh: most of a file's compile time goes to the standard headers nearly
+# every file includes, and a test's to GoogleTest's besides. They are precompiled once for all the
+# libraries, once for the modules (hidden visibility) and once for the test programs, and every
+# file of those targets starts from them. The optimised build compiles every file alone, so that a
+# missing include still shows. A build through ccache goes without: its cache would miss on every
+# file compiled with them.
+set(VELMAR_PRECOMPILED_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+    <optional> <string> <string_view> <unordered_map> <vector>)
+function(velmar_precompile_headers)
+  if(NOT VELMAR_SANITIZE OR CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    return()
+  endif()
+  get_property(tests GLOBAL PROPERTY VELMAR_TEST_PROGRAMS)
+  velmar_targets_below(${PROJECT_SOURCE_DIR} targets)
+  file(WRITE ${CMAKE_BINARY_DIR}/precompiled-headers.cpp "// The precompiled headers' own file.\n")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    get_target_property(inlines_hidden ${target} VISIBILITY_INLINES_HIDDEN)
+    if(target IN_LIST tests)
+      set(kind test)
+    elseif(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    elseif(visibility STREQUAL "hidden" AND inlines_hidden)
+      set(kind module)
+    elseif(NOT visibility AND NOT inlines_hidden)
+      set(kind library)
+    else()
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources MATCHES "\\.cpp")
+      continue()
+    endif()
+    if(NOT TARGET velmar-headers-${kind})
+      # The headers' own target, compiled with the flags of the targets that use them.
+      add_library(velmar-headers-${kind} OBJECT ${CMAKE_BINARY_DIR}/precompiled-headers.cpp)
+      if(kind STREQUAL "test")
+        set_target_properties(velmar-headers-${kind} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(velmar-headers-${kind} PRIVATE -fPIE)
+        if(VELMAR_FUZZ)
+          target_compile_options(velmar-headers-${kind} PRIVATE -fno-sanitize=fuzzer-no-link)
+        endif()
+        target_link_libraries(velmar-headers-${kind} PRIVATE GTest::gtest)
+        target_precompile_headers(velmar-headers-${kind} PRIVATE ${VELMAR_PRECOMPILED_HEADERS}
+                                  <gtest/gtest.h>)
+      else()
+        if(kind STREQUAL "module")
+          set_target_properties(velmar-headers-${kind} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                VISIBILITY_INLINES_HIDDEN ON)
+        endif()
+        target_precompile_headers(velmar-headers-${kind} PRIVATE ${VELMAR_PRECOMPILED_HEADERS})
+      endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM velmar-headers-${kind})
+  endforeach()
+endfunction()
+
+# The targets defined in DIRECTORY and the directories below it.
+function(velmar_targets_below directory result)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    velmar_targets_below(${subdirectory} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when building TARGET would build a test program: what it links and
+# what it depends on, all the way down.
+#   velmar_check_builds_no_test(TARGET)
+function(velmar_check_builds_no_test target)
+  get_property(tests GLOBAL PROPERTY VELMAR_TEST_PROGRAMS)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current IN_LIST tests)
+      message(FATAL_ERROR "building ${target} would build the test program ${current}")
+    endif()
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(dependencies ${current} MANUALLY_ADDED_DEPENDENCIES)
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "UTILITY")
+      get_target_property(libraries ${current} LINK_LIBRARIES)
+      list(APPEND dependencies ${libraries})
+    endif()
+    foreach(dependency ${dependencies})
+      if(dependency AND TARGET ${dependency})
+        list(APPEND pending ${dependency})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

@@ -25,14 +25,8 @@
 namespace platform {
 namespace {
 
-#ifdef VELMAR_FUZZ_BUILD
-// libFuzzer reads and clears the coverage counters of every instrumented module it has seen, at
-// every input; a module unmapped under it (and mapped again elsewhere) crashes it. In the fuzzing
-// build a freed module is detached as always but stays mapped.
-constexpr int kKeepMapped = RTLD_NODELETE;
-#else
-constexpr int kKeepMapped = 0;
-#endif
+// Set by KeepFreedModulesMapped: freed modules are detached as always but stay mapped.
+std::atomic<bool> keepFreedModulesMapped{false};
 
 struct LoaderState {
   std::recursive_mutex lock;
@@ -177,7 +171,8 @@ std::shared_ptr<Module> MapCodeModule(const ModuleFile& file) {
     case ElfReadResult::Ok:
       break;
   }
-  void* library = dlopen(file.hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
+  int keepMapped = keepFreedModulesMapped ? RTLD_NODELETE : 0;
+  void* library = dlopen(file.hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | keepMapped);
   if (!library) {  // a module it needs is missing, or it is not for this machine
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -392,6 +387,8 @@ FARPROC FindExport(HMODULE handle, LPCSTR name) {
   SetLastError(ERROR_PROC_NOT_FOUND);
   return nullptr;
 }
+
+void KeepFreedModulesMapped() { keepFreedModulesMapped = true; }
 
 FARPROC ModuleDriverEntry(HMODULE handle) {
   auto module = LookupHandleAs<Module>(handle, HandleKind::Module);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <platform/module.h>
 #include <platform/testing.h>
 
 namespace {
@@ -18,6 +19,7 @@ void RemoveRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::KeepFreedModulesMapped();
   std::string error;
   if (!platform::testing::CreateTestRoot(&root, &error)) {
     fprintf(stderr, "fuzz root: %s\n", error.c_str());

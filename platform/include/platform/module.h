@@ -57,6 +57,12 @@ inline FARPROC ExportAddress(Function* function) {
 // module is not loaded as code or declares no driver entry.
 FARPROC ModuleDriverEntry(HMODULE module);
 
+// Keeps every module loaded from now on mapped after its last FreeLibrary (detached as always, so
+// its static data lives on to its next load). A fuzzing process calls it before its first input:
+// libFuzzer reads and clears the coverage counters of every instrumented module it has seen at
+// every input, and a module unmapped under it (and mapped again elsewhere) crashes it.
+void KeepFreedModulesMapped();
+
 // The raw bytes of a resource of a module (loaded as code or as a data file), as the window
 // system and GDI will build their objects from them. `data` is null when there is no such
 // resource (the last error then says why); the bytes live as long as the module stays loaded.
