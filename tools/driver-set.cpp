@@ -10,10 +10,10 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +33,13 @@ std::u16string FindModelName(const std::u16string& name) {
   return {};
 }
 
+std::string ModelNameList() {
+  std::string list;
+  for (const char16_t* model : kModelNames)
+    list += (list.empty() ? "\"" : ", \"") + platform::Utf16ToUtf8(model) + "\"";
+  return list;
+}
+
 namespace {
 
 using platform::Utf16ToUtf8;
@@ -50,19 +57,56 @@ constexpr const char16_t* kDependentFiles[] = {
     u"VelmarJ.DLL",  u"VelmarQ.EXE",  kSpoolerSideModule, u"VelmarCF.DLL",
     u"VelmarZK.DLL", u"VelmarZU.DLL", u"VelmarWK.DLL",    u"VelmarWU.DLL",
 };
+
+// Where a file of the set comes from when it is not the build's: the files the package ships
+// from outside the set, and the one a later stage of the work builds. Either is named, once and
+// as what it is, when the install has no copy of it; the set works without them.
+enum class FileSource { kOutside, kLaterWork };
+struct UnbuiltFile {
+  const char16_t* name;
+  FileSource source;
+  const char* what;
+};
+constexpr UnbuiltFile kUnbuiltFiles[] = {
+    {kDataFile, FileSource::kOutside, "the settings file"},
+    {kHelpFile, FileSource::kOutside, "the help file"},
+    {u"VelmarCF.DLL", FileSource::kOutside, "the extended-device-settings module"},
+    {u"VelmarZK.DLL", FileSource::kOutside, "the optional add-on pair, kernel side"},
+    {u"VelmarZU.DLL", FileSource::kOutside, "the optional add-on pair, user side"},
+    {u"VelmarQ.EXE", FileSource::kLaterWork, "the journal player"},
+};
+
+const UnbuiltFile* FindUnbuiltFile(const std::u16string& name) {
+  for (const UnbuiltFile& file : kUnbuiltFiles)
+    if (platform::EqualNoCase(file.name, name)) return &file;
+  return nullptr;
+}
+
 constexpr char16_t kPortName[] = u"PRNFILE:";
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// Copies `from` to `to` through a file of this process beside it, renamed over `to` once it is
+// complete: another process installing at the same time, or loading the module meanwhile, sees
+// the old file or the new one, never part of one, and a link in its place (as test roots have)
+// does not carry the copy to the file it points at.
 bool CopyHostFile(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return false;
-  // The file is replaced, never written through: a link in its place (as test roots have) must
-  // not carry the copy to the file it points at.
-  if (unlink(to.c_str()) != 0 && errno != ENOENT) return false;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-  return static_cast<bool>(out);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string partial = to + "." + std::to_string(getpid()) + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      unlink(partial.c_str());
+      return false;
+    }
+  }
+  if (rename(partial.c_str(), to.c_str()) == 0) return true;
+  unlink(partial.c_str());
+  return false;
 }
 
 // Where each file of the set comes from: DIR, or the built files of the install manifest; empty
@@ -121,6 +165,8 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
   char resolved[PATH_MAX];
   if (!realpath(platform::RootDirectory().c_str(), resolved))
     return ReportFailure(program, "cannot resolve the root");
+  // Without a port file asked for, a port the root has keeps the file it writes.
+  if (portFile.empty()) portFile = platform::FilePortHostPath(kPortName);
   if (portFile.empty()) portFile = std::string(resolved) + "/output.prn";
   if (portFile[0] != '/') {
     char current[PATH_MAX];
@@ -133,10 +179,14 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
   std::vector<std::u16string> files = {kGraphicsDll, kInterfaceDll, kDataFile, kHelpFile};
   for (const char16_t* file : kDependentFiles) files.push_back(file);
   std::vector<std::u16string> missing;
+  std::vector<const UnbuiltFile*> unbuilt;
   for (const std::u16string& file : files) {
     std::string source = SourceOf(file, from);
     if (source.empty()) {
-      missing.push_back(file);
+      if (const UnbuiltFile* known = FindUnbuiltFile(file))
+        unbuilt.push_back(known);
+      else
+        missing.push_back(file);
       continue;
     }
     std::string target =
@@ -146,10 +196,27 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
       return ReportFailure(program, "cannot copy " + source);
     if (!request.quiet) printf("copied %s\n", Utf16ToUtf8(file).c_str());
   }
-  if (!missing.empty() && !request.quiet) {
-    printf("not built yet:");
-    for (const std::u16string& file : missing) printf(" %s", Utf16ToUtf8(file).c_str());
-    printf("\n");
+  if (!request.quiet) {
+    if (!missing.empty()) {
+      printf("%s:", from.empty() ? "not built yet" : ("not in " + from).c_str());
+      for (const std::u16string& file : missing) printf(" %s", Utf16ToUtf8(file).c_str());
+      printf("\n");
+    }
+    const struct {
+      FileSource source;
+      const char* heading;
+    } kHeadings[] = {{FileSource::kOutside, "not installed, shipped from outside the driver set"},
+                     {FileSource::kLaterWork, "not installed, built by later work"}};
+    for (const auto& heading : kHeadings) {
+      const char* separator = ": ";
+      for (const UnbuiltFile* file : unbuilt) {
+        if (file->source != heading.source) continue;
+        if (separator[0] == ':') printf("%s", heading.heading);
+        printf("%s%s (%s)", separator, Utf16ToUtf8(file->name).c_str(), file->what);
+        separator = ", ";
+      }
+      if (separator[0] == ',') printf("\n");
+    }
   }
 
   // One driver per model, with the same files.
@@ -217,6 +284,7 @@ bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup) {
     devMode->dmSpecVersion = DM_SPECVERSION;
     devMode->dmSize = sizeof(DEVMODEW);
   }
+  setup->driver = info.pDriverName ? info.pDriverName : u"";
   setup->port = info.pPortName ? info.pPortName : u"";
   setup->portFile = platform::FilePortHostPath(setup->port);
   return true;
@@ -225,13 +293,15 @@ bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup) {
 bool PrintDocument(const std::u16string& printer, const DEVMODEW* devMode,
                    const std::u16string& documentName,
                    const std::function<bool(HDC dc, int page)>& drawPage,
-                   const std::function<bool(int printed)>& anotherPage, std::string* failure) {
+                   const std::function<bool(int printed)>& anotherPage, std::string* failure,
+                   const std::u16string& outputFile) {
   HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, devMode);
   if (!dc) {
     *failure = "cannot open a device context on the printer";
     return false;
   }
-  DOCINFOW document{sizeof(DOCINFOW), documentName.c_str(), nullptr, nullptr, 0};
+  DOCINFOW document{sizeof(DOCINFOW), documentName.c_str(),
+                    outputFile.empty() ? nullptr : outputFile.c_str(), nullptr, 0};
   // Each step in turn; the first that fails names itself.
   bool open = StartDocW(dc, &document) > 0;
   const char* failed = open ? nullptr : "the document did not start";

@@ -17,12 +17,15 @@ extern const char16_t* const kModelNames[kModelCount];
 
 // The model's name as the set spells it, or empty when `name` names no model (in any case).
 std::u16string FindModelName(const std::u16string& name);
+// The models' names for a message: "Tavelle 40 PCL 5e", "Tavelle 45 PCL 5e", ... (quoted).
+std::string ModelNameList();
 
 struct DriverSetRequest {
   std::string root;        // the root's host directory, created when missing
   std::u16string printer;  // the printer to add; the model's name when empty
   std::u16string model;    // one of kModelNames
-  std::string portFile;    // the host file the printer's port writes; output.prn in the root
+  std::string portFile;    // the host file the printer's port writes; when empty, the file a
+                           // port the root has writes, else output.prn in the root
   std::string from;        // where the set's files come from; the build's when empty
   bool quiet = false;      // no line for each file and driver
 };
@@ -40,10 +43,11 @@ int OpenDriverSetRoot(const char* program, const std::string& root);
 // after `program`'s name; the result is the command's exit status (0 for success).
 int InstallDriverSet(const char* program, const DriverSetRequest& request);
 
-// What an application needs of an installed printer to print on it: its DEVMODE (the public part
+// What an application needs of an installed printer to print on it: its driver, its DEVMODE (the public part
 // and the driver's private part, or a public one naming the printer when it has none) and its
 // port with the host file the port writes (empty for a port that is no file port).
 struct PrinterSetup {
+  std::u16string driver;  // the printer's driver: its model
   std::vector<BYTE> devMode;
   std::u16string port;
   std::string portFile;
@@ -54,12 +58,15 @@ bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup);
 // Prints a document as an application does: a device context on the printer with `devMode`, the
 // document, each page started, drawn by `drawPage` (given the page's index from 0) and ended
 // while `anotherPage` (given the pages printed so far) says one more follows, at least one page,
-// then the end of the document, with the port's last byte written. When a step fails, *failure
-// names it, a document left open is aborted and the last error is the step's.
+// then the end of the document, with the port's last byte written. The job goes to the printer's
+// port, or to `outputFile` (a Windows path) when one is given, as DOCINFO's output file. When a
+// step fails, *failure names it, a document left open is aborted and the last error is the
+// step's.
 bool PrintDocument(const std::u16string& printer, const DEVMODEW* devMode,
                    const std::u16string& documentName,
                    const std::function<bool(HDC dc, int page)>& drawPage,
-                   const std::function<bool(int printed)>& anotherPage, std::string* failure);
+                   const std::function<bool(int printed)>& anotherPage, std::string* failure,
+                   const std::u16string& outputFile = {});
 
 }  // namespace tools
 

@@ -2,9 +2,11 @@
 // printer in one step:
 //   velmar-install --root DIR [--printer NAME] [--model NAME] [--port-file HOSTPATH] [--from DIR]
 // The set's module files are copied into the printer-driver directory (from DIR when given, else
-// the files the build produced); files not built yet are named and left out. The driver is
+// the files the build produced); the files the package ships from outside the set and those of
+// later work are named as what they are, and any other file missing is named too. The driver is
 // registered under each model's name with the same files; the printer gets the model's driver
-// and a file port that writes HOSTPATH (default: output.prn in the root).
+// and a file port that writes HOSTPATH (default: the file the root's port writes, else
+// output.prn in the root).
 #include <cstdio>
 #include <string>
 
@@ -45,11 +47,8 @@ int main(int argc, char** argv) {
   if (request.root.empty()) return Usage();
   request.model = tools::FindModelName(model);
   if (request.model.empty()) {
-    fprintf(stderr, "velmar-install: unknown model \"%s\"; the models are",
-            platform::Utf16ToUtf8(model).c_str());
-    for (const char16_t* name : tools::kModelNames)
-      fprintf(stderr, " \"%s\"", platform::Utf16ToUtf8(name).c_str());
-    fprintf(stderr, "\n");
+    fprintf(stderr, "velmar-install: unknown model \"%s\"; the models are %s\n",
+            platform::Utf16ToUtf8(model).c_str(), tools::ModelNameList().c_str());
     return 2;
   }
   return tools::InstallDriverSet("velmar-install", request);

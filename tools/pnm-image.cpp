@@ -34,16 +34,19 @@ class Reader {
     }
   }
 
-  // A decimal number of at most `maxDigits` digits after separators; false when there is none.
+  // A decimal number after separators; false when there is none. A number of more than
+  // `maxDigits` digits reads as 10^maxDigits, larger than any the format allows.
   bool Number(long long* value, int maxDigits = 9) {
     SkipSeparators();
     int digits = 0;
-    long long result = 0;
+    long long result = 0, cap = 1;
+    for (int i = 0; i < maxDigits; ++i) cap *= 10;
     while (at_ < bytes_.size() && bytes_[at_] >= '0' && bytes_[at_] <= '9') {
-      if (++digits > maxDigits) return false;
-      result = result * 10 + (bytes_[at_++] - '0');
+      ++digits;
+      result = result >= cap ? cap : result * 10 + (bytes_[at_] - '0');
+      ++at_;
     }
-    *value = result;
+    *value = result > cap ? cap : result;
     return digits > 0;
   }
 
@@ -95,7 +98,8 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error)
     return Fail(error, "the image's width or height is missing");
   if (width <= 0 || height <= 0) return Fail(error, "the image has no pixels");
   if (width > kMaxSide || height > kMaxSide || width * height * result.Channels() > kMaxSamples)
-    return Fail(error, "the image is too large");
+    return Fail(error, "the image is too large: at most " + std::to_string(kMaxSide) +
+                           " pixels a side and " + std::to_string(kMaxSamples) + " samples");
   if (result.kind != PnmKind::Bitmap) {
     if (!reader.Number(&maximum)) return Fail(error, "the image's maximum sample is missing");
     if (maximum < 1 || maximum > 65535)

@@ -6,6 +6,7 @@
 // when it is missing.
 #include "tools/print-command.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,15 +14,14 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <platform/spooler.h>
+#include <platform/root.h>
 
 #include "base/base-private.h"
 #include "shared/complete-devmode.h"
@@ -41,21 +41,27 @@ constexpr char kProgram[] = "velmar-print";
 constexpr char kHelp[] =
     "usage: velmar print FILE [-o OUT] [options]\n"
     "       velmar print FILE.emf [FILE2.emf ...] [-o OUT] [options]\n"
-    "Prints FILE and puts the printer's bytes in OUT (default: out/ named after FILE, with\n"
-    ".prn). FILE is a PBM, PGM or PPM image (named .pbm, .pgm, .ppm or .pnm, or starting with\n"
+    "Prints FILE (- for standard input) and puts the printer's bytes in OUT (default: out/\n"
+    "named after FILE, with .prn; stdin.prn for standard input). OUT is written once the job is\n"
+    "complete, and only then; an OUT that cannot be written is told before anything prints.\n"
+    "FILE is a PBM, PGM or PPM image (named .pbm, .pgm, .ppm or .pnm, or starting with\n"
     "P1 to P6), printed at the top left of the printable area, or a plain UTF-8 text file (named\n"
     ".txt or .text, or any other file without NUL bytes), printed in pages of the printer's\n"
     "12-point Courier: lines end at LF, CR LF or CR, tabs stop every 8 columns, long lines are\n"
     "wrapped at the right margin, a form feed starts a new page, invalid UTF-8 prints as U+FFFD,\n"
-    "and an empty file prints one empty page. An enhanced metafile (named .emf, or starting with\n"
-    "a metafile header) prints on a page of its own, scaled from its picture frame to fill the\n"
-    "printable area with its aspect kept, centred; several metafiles print as one job, one page\n"
-    "each, in the order given. A metafile the platform refuses is named with the reason and\n"
-    "nothing is printed.\n"
+    "and an empty file prints one empty page. A text with characters Courier lacks (Greek,\n"
+    "Cyrillic, ...) prints in the TrueType font DejaVu Sans Mono instead, downloaded to the\n"
+    "printer; characters that font lacks too (CJK, emoji) print as U+FFFD. An enhanced metafile\n"
+    "(named .emf, or starting with a metafile header) prints on a page of its own, scaled from\n"
+    "its picture frame to fill the printable area with its aspect kept, centred; several\n"
+    "metafiles print as one job, one page each, in the order given. A metafile the platform\n"
+    "refuses is named with the reason and nothing is printed.\n"
     "  --printer NAME                       the printer (added when missing; default: the\n"
     "                                       model's name)\n"
     "  --model NAME                         the model of a printer that is added (default:\n"
-    "                                       Tavelle 40 PCL 5e)\n"
+    "                                       Tavelle 40 PCL 5e; also Tavelle 45 PCL 5e and\n"
+    "                                       Tavelle 55 PCL 5e); a printer that exists must be\n"
+    "                                       of that model\n"
     "  --paper NAME                         a paper of the model, e.g. A4 or Letter\n"
     "  --orientation portrait|landscape\n"
     "  --copies N                           1 to 9999\n"
@@ -80,8 +86,10 @@ struct PrintRequest {
   short resolution = 0;
 };
 
-int Usage(const char* problem) {
-  fprintf(stderr, "%s: %s\n%s", kProgram, problem, kHelp);
+// A bad command line: the problem, and where the options are told.
+int Usage(const std::string& problem) {
+  fprintf(stderr, "%s: %s\n%s: see velmar print --help for the options\n", kProgram,
+          problem.c_str(), kProgram);
   return 2;
 }
 
@@ -111,12 +119,12 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       request->collate = true;
       continue;
     }
-    if (option.empty() || option[0] != '-') {
+    if (option.empty() || option[0] != '-' || option == "-") {
       request->files.push_back(option);
       continue;
     }
-    if (!TakesValue(option)) return Usage(("unknown option " + option).c_str());
-    if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
+    if (!TakesValue(option)) return Usage("unknown option " + option);
+    if (i + 1 >= argc) return Usage("no value after " + option);
     std::string value = argv[++i];
     if (option == "-o") {
       request->output = value;
@@ -128,7 +136,8 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       request->printer = Utf8ToUtf16(value);
     } else if (option == "--model") {
       request->model = FindModelName(Utf8ToUtf16(value));
-      if (request->model.empty()) return Usage(("unknown model \"" + value + "\"").c_str());
+      if (request->model.empty())
+        return Usage("unknown model \"" + value + "\"; the models are " + ModelNameList());
     } else if (option == "--paper") {
       request->paper = Utf8ToUtf16(value);
     } else if (option == "--orientation") {
@@ -163,6 +172,9 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
     }
   }
   if (request->files.empty()) return Usage("no file to print");
+  int standardInputs = 0;
+  for (const std::string& file : request->files) standardInputs += file == "-";
+  if (standardInputs > 1) return Usage("standard input (-) is read once: name it once");
   if (request->root.empty()) return Usage("no root (--root DIR)");
   return 0;
 }
@@ -174,11 +186,14 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(current) + "/" + path;
 }
 
+// What standard input (FILE "-") is called in the output's name and the document's.
+constexpr char kStandardInputName[] = "stdin";
+
 // OUT, or the (first) file's name with .prn in the output directory (made when missing).
 std::string OutputPath(const PrintRequest& request) {
   if (!request.output.empty()) return AbsolutePath(request.output);
   const std::string& file = request.files.front();
-  std::string name = file.substr(file.rfind('/') + 1);
+  std::string name = file == "-" ? std::string(kStandardInputName) : file.substr(file.rfind('/') + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   mkdir(request.outputDirectory.c_str(), 0777);
@@ -186,9 +201,10 @@ std::string OutputPath(const PrintRequest& request) {
 }
 
 // Sets the paper an application would: the code of the model's paper of that name, as the
-// printer lists its papers; when it cannot list them, the name itself as the form name.
+// printer lists its papers; when it cannot list them, the name itself as the form name. False,
+// with the papers the printer lists in *papers, when it has none of that name.
 bool SetPaper(const std::u16string& printer, const std::u16string& port, const std::u16string& name,
-              DEVMODEW* devMode) {
+              DEVMODEW* devMode, std::vector<std::u16string>* papers) {
   constexpr int kNameChars = 64;
   int count = DeviceCapabilitiesW(printer.c_str(), port.c_str(), DC_PAPERNAMES, nullptr, devMode);
   if (count <= 0) {
@@ -210,6 +226,7 @@ bool SetPaper(const std::u16string& printer, const std::u16string& port, const s
     std::u16string listed(entry, std::char_traits<char16_t>::length(entry) < kNameChars
                                      ? std::char_traits<char16_t>::length(entry)
                                      : kNameChars);
+    papers->push_back(listed);
     if (!platform::EqualNoCase(listed, name)) continue;
     devMode->dmPaperSize = static_cast<short>(codes[i]);
     devMode->dmFields |= DM_PAPERSIZE;
@@ -265,9 +282,15 @@ bool DrawImage(HDC dc, const PnmImage& image) {
 }
 
 // The resident printer font text files are printed in: Courier, fixed pitch, 12 points (10
-// characters per inch).
+// characters per inch); a text with characters it lacks is printed in the engine's TrueType
+// monospace face at the same size instead, which the driver downloads as it does any TrueType
+// font.
 constexpr char16_t kTextFace[] = u"Courier (W1)";
+constexpr char16_t kTrueTypeTextFace[] = u"DejaVu Sans Mono";
 constexpr int kTextPoints = 12;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // A text file on its way to the printer: laid out on the first page's device context (the font's
 // metrics and the printable area decide the lines and pages), then drawn page by page.
@@ -281,6 +304,10 @@ class TextJob {
   TextJob& operator=(const TextJob&) = delete;
 
   size_t pageCount() const { return pages_.size(); }
+  // The TrueType face the text is printed in; empty when the printer's Courier prints it all.
+  const std::u16string& trueTypeFace() const { return trueTypeFace_; }
+  // The characters (a surrogate pair one) no font it could use has, printed as U+FFFD.
+  size_t replacedCount() const { return replaced_; }
 
   // Draws page `page` (from 0), laying the text out first; false with the last error when a
   // GDI call fails.
@@ -301,21 +328,71 @@ class TextJob {
   }
 
  private:
+  // Selects the text's font: Courier when it has every character of the text, else the
+  // TrueType face, with the characters that one lacks too made U+FFFD.
   bool SelectFont(HDC dc) {
-    if (!font_) {
-      LOGFONTW logFont{};
-      int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-      logFont.lfHeight = -((kTextPoints * dpi + 36) / 72);  // the em height, rounded
-      logFont.lfWeight = FW_NORMAL;
-      logFont.lfCharSet = DEFAULT_CHARSET;
-      logFont.lfOutPrecision = OUT_DEVICE_PRECIS;
-      logFont.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-      memcpy(logFont.lfFaceName, kTextFace, sizeof kTextFace);
-      font_ = CreateFontIndirectW(&logFont);
-      if (!font_) return false;
+    if (font_) return Select(dc, font_);
+    font_ = CreateTextFont(dc, kTextFace, OUT_DEVICE_PRECIS);
+    if (!font_ || !Select(dc, font_)) return false;
+    std::vector<size_t> lacking;
+    if (!FindLacking(dc, &lacking)) return false;
+    if (lacking.empty()) return true;
+    HFONT courier = font_;
+    font_ = CreateTextFont(dc, kTrueTypeTextFace, OUT_TT_ONLY_PRECIS);
+    bool selected = font_ && Select(dc, font_);
+    DeleteObject(courier);
+    if (!selected) return false;
+    WCHAR face[LF_FACESIZE] = {};
+    if (!GetTextFaceW(dc, LF_FACESIZE, face)) return false;
+    trueTypeFace_ = face;
+    if (!FindLacking(dc, &lacking)) return false;
+    // From the end, so that the positions before stay where they were.
+    for (size_t i = lacking.size(); i-- > 0;) {
+      size_t at = lacking[i];
+      size_t length = IsHighSurrogate(text_[at]) && at + 1 < text_.size() &&
+                              IsLowSurrogate(text_[at + 1])
+                          ? 2
+                          : 1;
+      text_.replace(at, length, 1, u'\uFFFD');
     }
-    HGDIOBJ previous = SelectObject(dc, font_);
+    replaced_ = lacking.size();
+    return true;
+  }
+
+  static HFONT CreateTextFont(HDC dc, const char16_t* face, BYTE precision) {
+    LOGFONTW logFont{};
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    logFont.lfHeight = -((kTextPoints * dpi + 36) / 72);  // the em height, rounded
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfOutPrecision = precision;
+    logFont.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    memcpy(logFont.lfFaceName, face, (std::char_traits<char16_t>::length(face) + 1) * 2);
+    return CreateFontIndirectW(&logFont);
+  }
+
+  static bool Select(HDC dc, HFONT font) {
+    HGDIOBJ previous = SelectObject(dc, font);
     return previous && previous != HGDI_ERROR;
+  }
+
+  // Where the text has a printable character the selected font lacks (a surrogate pair, which
+  // the fonts' UTF-16 glyph sets cannot hold, at its first half), in order.
+  bool FindLacking(HDC dc, std::vector<size_t>* lacking) {
+    lacking->clear();
+    std::vector<WORD> glyphs(text_.size());
+    if (!text_.empty() &&
+        GetGlyphIndicesW(dc, text_.data(), static_cast<int>(text_.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+      return false;
+    for (size_t at = 0; at < text_.size(); ++at) {
+      char16_t c = text_[at];
+      // Line ends, tabs and form feeds lay out the text; U+FFFD prints as each font prints it.
+      if (c < 0x20 || c == 0x7F || c == 0xFFFD) continue;
+      if (IsLowSurrogate(c) && at > 0 && IsHighSurrogate(text_[at - 1])) continue;
+      if (glyphs[at] == 0xFFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) lacking->push_back(at);
+    }
+    return true;
   }
 
   bool LayOut(HDC dc) {
@@ -343,6 +420,8 @@ class TextJob {
   std::u16string text_;
   std::vector<TextPage> pages_;
   HFONT font_ = nullptr;
+  std::u16string trueTypeFace_;
+  size_t replaced_ = 0;
   int lineHeight_ = 0;
 };
 
@@ -396,11 +475,116 @@ FileKind KindOf(const std::string& path, const std::string& bytes) {
   return FileKind::kUnknown;
 }
 
-std::string ReadHostFile(const std::string& path, bool* ok) {
-  std::ifstream file(path, std::ios::binary);
-  *ok = static_cast<bool>(file);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// FILE's bytes (standard input's for "-"); false with the reason in *problem when it cannot be
+// read, a directory included.
+bool ReadInputFile(const std::string& path, std::string* bytes, std::string* problem) {
+  int file = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  int error = file < 0 ? errno : fstat(file, &status) != 0 ? errno : 0;
+  if (!error && S_ISDIR(status.st_mode)) error = EISDIR;
+  char buffer[64 * 1024];
+  while (!error) {
+    ssize_t got = read(file, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got > 0) bytes->append(buffer, static_cast<size_t>(got));
+  }
+  if (file > STDIN_FILENO) close(file);
+  if (error) *problem = strerror(error);
+  return !error;
 }
+
+// OUT while it is being made: a file of this process beside OUT, made before anything is printed
+// so that an OUT that cannot be written is told first, and renamed over OUT once the job is
+// complete, so that OUT is never part of a job nor another run's. Removed unless it became OUT.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  ~OutputFile() {
+    if (!staging_.empty()) unlink(staging_.c_str());
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // False with the reason when OUT cannot be written: its directory is missing, no directory or
+  // not writable, or OUT is a directory.
+  bool Prepare(std::string* problem) {
+    struct stat status {};
+    if (stat(path_.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      *problem = strerror(EISDIR);
+      return false;
+    }
+    size_t slash = path_.rfind('/');
+    std::string staging = path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + ".XXXXXX";
+    int file = mkstemp(staging.data());
+    if (file < 0) {
+      *problem = strerror(errno);
+      return false;
+    }
+    close(file);
+    staging_ = staging;
+    return true;
+  }
+
+  // Puts the job's bytes, the host file `job`, in OUT. False with the reason when they cannot be
+  // written.
+  bool Complete(const std::string& job, std::string* problem) {
+    std::string bytes;
+    if (!ReadInputFile(job, &bytes, problem)) return false;
+    int file = open(staging_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool written = file >= 0;
+    for (size_t at = 0; written && at < bytes.size();) {
+      ssize_t put = write(file, bytes.data() + at, bytes.size() - at);
+      written = put > 0;
+      at += written ? static_cast<size_t>(put) : 0;
+    }
+    int error = written ? 0 : errno;
+    if (file >= 0 && close(file) != 0 && !error) error = errno;
+    if (!error && rename(staging_.c_str(), path_.c_str()) != 0) error = errno;
+    if (error) {
+      *problem = strerror(error);
+      return false;
+    }
+    staging_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::string staging_;
+};
+
+// The job's own output file in the root's temporary directory, named after this process so that
+// runs at the same time never share one; removed when the run ends.
+class JobOutputFile {
+ public:
+  JobOutputFile() {
+    windowsPath_ = std::u16string(platform::kWindowsDirectory) + u"\\Temp\\velmar-print-" +
+                   Utf8ToUtf16(std::to_string(getpid())) + u".prn";
+    hostPath_ = platform::MapWindowsPath(windowsPath_).hostPath;
+    if (!hostPath_.empty()) unlink(hostPath_.c_str());
+  }
+  ~JobOutputFile() {
+    if (!hostPath_.empty()) unlink(hostPath_.c_str());
+  }
+  JobOutputFile(const JobOutputFile&) = delete;
+  JobOutputFile& operator=(const JobOutputFile&) = delete;
+
+  const std::u16string& windowsPath() const { return windowsPath_; }
+  const std::string& hostPath() const { return hostPath_; }
+  // The bytes the job wrote; 0 when it wrote no file.
+  long long Size() const {
+    struct stat status {};
+    return stat(hostPath_.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+  }
+
+ private:
+  std::u16string windowsPath_;
+  std::string hostPath_;
+};
 
 int Print(const PrintRequest& request) {
   // Every file is read and checked before the job starts, so that a bad one prints nothing; on
@@ -411,54 +595,61 @@ int Print(const PrintRequest& request) {
   std::u16string textFile;
   std::vector<MetafileDocument> metafiles;
   for (const std::string& file : request.files) {
-    bool readable = false;
-    std::string bytes = ReadHostFile(file, &readable);
-    if (!readable) return Fail("cannot read " + file);
-    kind = KindOf(file, bytes);
+    std::string bytes, problem;
+    if (!ReadInputFile(file, &bytes, &problem))
+      return Fail("cannot read " + (file == "-" ? "standard input" : file) + ": " + problem);
+    const std::string& name = file == "-" ? kStandardInputName : file;
+    kind = KindOf(file == "-" ? std::string() : file, bytes);
     if (kind == FileKind::kUnknown)
-      return Fail(file + " is neither a PBM, PGM or PPM image, an enhanced metafile nor a "
+      return Fail(name + " is neither a PBM, PGM or PPM image, an enhanced metafile nor a "
                   "text file");
     if (request.files.size() > 1 && kind != FileKind::kMetafile)
-      return Usage(
-          (file + " is no enhanced metafile: only metafiles print several to a job").c_str());
-    std::string problem;
+      return Usage(name + " is no enhanced metafile: only metafiles print several to a job");
     if (kind == FileKind::kImage && !ReadPnmImage(bytes, &image, &problem))
-      return Fail(file + ": " + problem);
+      return Fail(name + ": " + problem);
     if (kind == FileKind::kText) {
       if (bytes.size() > static_cast<size_t>(INT_MAX))
-        return Fail(file + " is too large to print as text");
+        return Fail(name + " is too large to print as text");
       textFile = DecodeTextFile(bytes);
     }
     if (kind == FileKind::kMetafile) {
       MetafileDocument metafile;
-      if (!metafile.Open(file, bytes, &problem)) return Fail(file + ": " + problem);
+      if (!metafile.Open(name, bytes, &problem)) return Fail(name + ": " + problem);
       metafiles.push_back(std::move(metafile));
     }
   }
   TextJob text(std::move(textFile));
 
-  std::string output = OutputPath(request);
+  OutputFile output(OutputPath(request));
+  std::string problem;
+  if (!output.Prepare(&problem)) return Fail("cannot write " + output.path() + ": " + problem);
+
   DriverSetRequest install;
   install.root = request.root;
   install.model = request.model.empty() ? kModelNames[0] : request.model;
   install.printer = request.printer;
-  install.portFile = output;
   install.quiet = true;
   if (int status = InstallDriverSet(kProgram, install)) return status;
   std::u16string printerName = request.printer.empty() ? install.model : request.printer;
 
-  // The printer's port writes OUT for this job.
   PrinterSetup setup;
   if (!ReadPrinterSetup(printerName, &setup))
     return Fail("cannot read the printer's information", GetLastError());
-  if (setup.portFile.empty())
-    return Fail("the printer's port " + Utf16ToUtf8(setup.port) + " is no file port");
-  if (DWORD error = platform::AddFilePort(setup.port, output))
-    return Fail("cannot point the port at " + output, error);
+  if (!request.model.empty() && !platform::EqualNoCase(setup.driver, request.model))
+    return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" is a " +
+                Utf16ToUtf8(setup.driver) + ", not a " + Utf16ToUtf8(request.model) +
+                ": name another printer to add one of that model");
 
   auto* devMode = reinterpret_cast<DEVMODEW*>(setup.devMode.data());
-  if (!request.paper.empty() && !SetPaper(printerName, setup.port, request.paper, devMode))
-    return Fail("the printer has no paper \"" + Utf16ToUtf8(request.paper) + "\"");
+  std::vector<std::u16string> papers;
+  if (!request.paper.empty() &&
+      !SetPaper(printerName, setup.port, request.paper, devMode, &papers)) {
+    std::string listed;
+    for (const std::u16string& paper : papers)
+      listed += (listed.empty() ? "" : ", ") + Utf16ToUtf8(paper);
+    return Fail("the printer has no paper \"" + Utf16ToUtf8(request.paper) + "\"" +
+                (listed.empty() ? "" : "; its papers are " + listed));
+  }
   ApplyRequest(request, devMode);
   if (kind == FileKind::kText) UsePrinterFonts(&setup.devMode);
   if (const char* problem =
@@ -467,7 +658,8 @@ int Print(const PrintRequest& request) {
                 problem + "); print without --collate");
 
   const std::string& first = request.files.front();
-  std::u16string documentName = Utf8ToUtf16(first.substr(first.rfind('/') + 1));
+  const std::string& firstName = first == "-" ? kStandardInputName : first;
+  std::u16string documentName = Utf8ToUtf16(firstName.substr(firstName.rfind('/') + 1));
   std::string failure, pageProblem;
   auto drawPage = [&](HDC dc, int page) {
     if (kind == FileKind::kImage) return DrawImage(dc, image);
@@ -483,18 +675,33 @@ int Print(const PrintRequest& request) {
                                                  : 1;
     return static_cast<size_t>(printed) < pages;
   };
-  if (!PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure)) {
+  // The job goes to a file of its own, never to the printer's port, which every run shares.
+  JobOutputFile job;
+  if (job.hostPath().empty()) return Fail("cannot make the job's output file in the root");
+  if (!PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure,
+                     job.windowsPath())) {
     if (!pageProblem.empty()) return Fail("printing failed: " + pageProblem);
     return Fail("printing failed: " + failure, GetLastError());
   }
+  long long size = job.Size();
+  if (size <= 0) return Fail("printing failed: the printer received nothing");
+  if (!output.Complete(job.hostPath(), &problem))
+    return Fail("cannot write " + output.path() + ": " + problem);
 
-  struct stat status {};
-  long long size = stat(output.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
-  std::string printed = first;
+  std::string printed = firstName;
   if (request.files.size() > 1)
     printed += " and " + std::to_string(request.files.size() - 1) + " more";
-  printf("printed %s on \"%s\": %lld bytes in %s\n", printed.c_str(),
-         Utf16ToUtf8(printerName).c_str(), size, output.c_str());
+  std::string font;
+  if (!text.trueTypeFace().empty()) {
+    font = ", in the TrueType font " + Utf16ToUtf8(text.trueTypeFace()) +
+           " for characters the printer's Courier lacks";
+    if (text.replacedCount())
+      font += " (" + std::to_string(text.replacedCount()) +
+              " that no installed font has printed as U+FFFD)";
+  }
+  printf("printed %s on \"%s\" (%s): %lld bytes in %s%s\n", printed.c_str(),
+         Utf16ToUtf8(printerName).c_str(), Utf16ToUtf8(setup.driver).c_str(), size,
+         output.path().c_str(), font.c_str());
   return 0;
 }
 

@@ -80,20 +80,26 @@ constexpr char kDefaultWinIni[] =
     "sTime=:\r\n"
     "sTimeFormat=h:mm:ss tt\r\n";
 
-// Writes the system profile unless the machine has one already.
+// Writes the system profile unless the machine has one already: into a file of this process,
+// linked into place whole, so that another process making the same root at the same time never
+// reads part of one.
 bool WriteDefaultWinIni(const std::string& hostDirectory, std::string* error) {
   std::string path = hostDirectory + "/" + kWinIniPath;
-  int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string partial = path + "." + std::to_string(getpid()) + ".part";
+  int descriptor = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor < 0) {
-    if (errno == EEXIST) return true;
-    if (error) *error = "cannot create " + path + ": " + strerror(errno);
+    if (error) *error = "cannot create " + partial + ": " + strerror(errno);
     return false;
   }
   size_t length = sizeof kDefaultWinIni - 1;
   bool written = write(descriptor, kDefaultWinIni, length) == static_cast<ssize_t>(length);
-  if (!written && error) *error = "cannot write " + path + ": " + strerror(errno);
+  if (!written && error) *error = "cannot write " + partial + ": " + strerror(errno);
   close(descriptor);
-  if (!written) unlink(path.c_str());
+  if (written && link(partial.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    if (error) *error = "cannot create " + path + ": " + strerror(errno);
+    written = false;
+  }
+  unlink(partial.c_str());
   return written;
 }
 

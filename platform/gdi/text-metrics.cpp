@@ -292,6 +292,21 @@ extern "C" int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
   });
 }
 
+// The glyph index of each character in the selected font; with GGI_MARK_NONEXISTING_GLYPHS a
+// character the font lacks gives 0xFFFF, else the font's default glyph.
+extern "C" DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl) {
+  if (c < 0 || (c > 0 && (!lpstr || !pgi)) || (fl & ~DWORD(GGI_MARK_NONEXISTING_GLYPHS)))
+    return Refuse(), GDI_ERROR;
+  return WithFont(hdc, DWORD(GDI_ERROR), [&](DeviceContext&, const RealizedFont& font) {
+    for (int at = 0; at < c; ++at) {
+      bool present = true;
+      HGLYPH glyph = engine::GlyphOfCharacter(font.Object(), lpstr[at], &present);
+      pgi[at] = !present && (fl & GGI_MARK_NONEXISTING_GLYPHS) ? WORD(0xFFFF) : WORD(glyph);
+    }
+    return static_cast<DWORD>(c);
+  });
+}
+
 extern "C" BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer) {
   if (!lpBuffer || iLast < iFirst || iLast > 0xFFFF) return Refuse();
   return WithFont(hdc, FALSE, [&](DeviceContext&, const RealizedFont& font) {

@@ -1469,6 +1469,8 @@ WINGDIAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LP
 WINGDIAPI int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
 WINGDIAPI BOOL WINAPI GetCharWidthW(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
 WINGDIAPI BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+WINGDIAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl);
 WINGDIAPI BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC);
 WINGDIAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc,
                                        LPARAM lParam);
@@ -2269,6 +2271,7 @@ WINGDIAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const REC
 #define GetTextFace GetTextFaceW
 #define GetCharWidth GetCharWidthW
 #define GetCharWidth32 GetCharWidth32W
+#define GetGlyphIndices GetGlyphIndicesW
 #define GetCharABCWidths GetCharABCWidthsW
 #define EnumFontFamilies EnumFontFamiliesW
 #define EnumFontFamiliesEx EnumFontFamiliesExW

@@ -48,8 +48,12 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
                           portFile + "'";
   std::string output;
   ASSERT_EQ(RunInstall(arguments, &output), 0) << output;
-  EXPECT_NE(output.find("not built yet:"), std::string::npos) << output;
-  EXPECT_NE(output.find("VelmarNT.QCF"), std::string::npos) << output;
+  // The files DIR lacks are named: the set's own, and those from outside it as what they are.
+  EXPECT_NE(output.find("not in " + fixtures + ": VelmarL.DLL"), std::string::npos) << output;
+  EXPECT_NE(output.find("not installed, shipped from outside the driver set: VelmarNT.QCF (the "
+                        "settings file)"),
+            std::string::npos)
+      << output;
 
   // The files, seen through both names of the driver directory.
   EXPECT_EQ(ReadFile(platform::testing::HostPathOf(
@@ -116,6 +120,25 @@ TEST(Install, RefusesAnUnknownModel) {
             2);
   EXPECT_NE(output.find("unknown model"), std::string::npos);
   EXPECT_EQ(RunInstall("--printer x", &output), 2);  // no root
+}
+
+// From the build, every file of the set is there but those shipped from outside it and those of
+// later work, which are named once each as what they are, never as not built.
+TEST(Install, NamesTheFilesFromOutsideTheSetAsWhatTheyAre) {
+  std::string root = platform::RootDirectory() + "/fresh";
+  std::string output;
+  ASSERT_EQ(RunInstall("--root '" + root + "'", &output), 0) << output;
+  EXPECT_EQ(output.find("not built yet"), std::string::npos) << output;
+  EXPECT_NE(output.find("not installed, shipped from outside the driver set: VelmarNT.QCF (the "
+                        "settings file), Velmar.HLP (the help file), VelmarCF.DLL (the "
+                        "extended-device-settings module), VelmarZK.DLL (the optional add-on "
+                        "pair, kernel side), VelmarZU.DLL (the optional add-on pair, user side)\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("not installed, built by later work: VelmarQ.EXE (the journal player)\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("copied VelmarKX.DLL\n"), std::string::npos) << output;
 }
 
 }  // namespace

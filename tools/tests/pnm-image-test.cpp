@@ -76,6 +76,18 @@ TEST(PnmImage, RefusesWhatIsNoWholeImage) {
   }
 }
 
+// A side of more digits than any allowed size is too large, not missing.
+TEST(PnmImage, SaysAHugeDeclaredSizeIsTooLarge) {
+  for (const char* bytes : {"P1 2000000000 2000000000\n", "P4 1 123456789012345678901234567890\n",
+                            "P5 1048577 1 255\n"}) {
+    SCOPED_TRACE(bytes);
+    PnmImage image;
+    std::string error;
+    EXPECT_FALSE(tools::ReadPnmImage(bytes, &image, &error));
+    EXPECT_EQ(error.rfind("the image is too large", 0), 0u) << error;
+  }
+}
+
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t at, int size) {
   uint32_t value = 0;
   for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];

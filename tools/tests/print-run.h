@@ -1,8 +1,10 @@
-// Running the print command in-process on a test's root, for the print command's tests.
+// Running the print command in-process on a test's root, or as the velmar-print program in a
+// process of its own, for the print command's tests.
 #ifndef VELMAR_TOOLS_TESTS_PRINT_RUN_H
 #define VELMAR_TOOLS_TESTS_PRINT_RUN_H
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +47,37 @@ inline int RunPrint(std::vector<std::string> arguments, std::string* errors) {
   *errors = ReadFile(captured);
   return status;
 }
+
+#ifdef VELMAR_PRINT
+// Starts the velmar-print program on `arguments`, its standard input `input` (a file; none when
+// empty); FinishPrintProgram gives what it said on stdout and stderr and its exit status.
+inline FILE* StartPrintProgram(const std::vector<std::string>& arguments,
+                               const std::string& input = {}) {
+  auto quoted = [](const std::string& text) {
+    std::string result = "'";
+    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+  };
+  std::string command = quoted(VELMAR_PRINT);
+  for (const std::string& argument : arguments) command += " " + quoted(argument);
+  command += " <" + (input.empty() ? std::string("/dev/null") : quoted(input)) + " 2>&1";
+  return popen(command.c_str(), "r");
+}
+
+inline int FinishPrintProgram(FILE* run, std::string* output) {
+  if (!run) return -1;
+  char buffer[4096];
+  size_t read;
+  while ((read = fread(buffer, 1, sizeof buffer, run)) > 0) output->append(buffer, read);
+  int status = pclose(run);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int RunPrintProgram(const std::vector<std::string>& arguments, std::string* output,
+                           const std::string& input = {}) {
+  return FinishPrintProgram(StartPrintProgram(arguments, input), output);
+}
+#endif
 
 }  // namespace print_tests
 

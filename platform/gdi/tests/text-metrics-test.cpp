@@ -1,7 +1,8 @@
 // The selected font's metrics on a memory DC: GetTextMetricsW against the font file's own
 // tables, GetOutlineTextMetricsW, string extents with character extra and justification,
-// character widths, the face's name, GGO_NATIVE and GGO_BEZIER outlines and GGO_BITMAP bitmaps,
-// and their errors; a memory DC on a root whose fonts came after its first font use.
+// character widths, glyph indices, the face's name, GGO_NATIVE and GGO_BEZIER outlines and
+// GGO_BITMAP bitmaps, and their errors; a memory DC on a root whose fonts came after its first
+// font use.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -368,6 +369,26 @@ TEST_F(TextMetrics, BitmapOfAGlyphIsWhatTextOutDraws) {
   EXPECT_EQ(space.gmBlackBoxY, 1u);
   SelectObject(dc, original);
   DeleteObject(canvas);
+}
+
+// A character the font has gives its glyph; one it lacks glyph 0 (TrueType's missing glyph), or
+// 0xFFFF when asked to mark it.
+TEST_F(TextMetrics, GlyphIndicesMarkTheCharactersTheFontLacks) {
+  const WCHAR text[] = u"A\u03B1\u4E2D";  // Arial's substitute has Latin and Greek, no CJK
+  WORD plain[3] = {1, 1, 1}, marked[3] = {1, 1, 1};
+  ASSERT_EQ(GetGlyphIndicesW(dc, text, 3, plain, 0), 3u);
+  ASSERT_EQ(GetGlyphIndicesW(dc, text, 3, marked, GGI_MARK_NONEXISTING_GLYPHS), 3u);
+  EXPECT_NE(plain[0], 0);
+  EXPECT_NE(plain[1], 0);
+  EXPECT_NE(plain[0], plain[1]);
+  EXPECT_EQ(plain[2], 0);
+  EXPECT_EQ(marked[0], plain[0]);
+  EXPECT_EQ(marked[1], plain[1]);
+  EXPECT_EQ(marked[2], 0xFFFF);
+  EXPECT_EQ(GetGlyphIndicesW(dc, text, 0, nullptr, 0), 0u);
+  EXPECT_EQ(GetGlyphIndicesW(dc, text, 1, plain, 2), DWORD(GDI_ERROR));  // no such flag
+  EXPECT_EQ(GetGlyphIndicesW(dc, text, 1, nullptr, 0), DWORD(GDI_ERROR));
+  EXPECT_EQ(GetGlyphIndicesW(nullptr, text, 1, plain, 0), DWORD(GDI_ERROR));
 }
 
 TEST_F(TextMetrics, Errors) {

@@ -177,6 +177,32 @@ TEST_F(Jobs, OutputFileTakesTheDocumentInsteadOfThePort) {
   EXPECT_EQ(ReadHostFile(PortFile()), "");
 }
 
+// Jobs with output files of their own print at the same time, each into its own file, and the
+// port is no part of them.
+TEST_F(Jobs, JobsWithTheirOwnOutputFilesPrintAtTheSameTime) {
+  const char16_t kFirst[] = u"C:\\WINDOWS\\Temp\\first.prn";
+  const char16_t kSecond[] = u"C:\\WINDOWS\\Temp\\second.prn";
+  DWORD first = Start(kFirst);
+  ASSERT_NE(first, 0u) << GetLastError();
+  HANDLE other = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
+  ASSERT_NE(other, nullptr);
+  DOC_INFO_1W info{const_cast<LPWSTR>(u"Second"), const_cast<LPWSTR>(kSecond), nullptr};
+  DWORD second = StartDocPrinterW(other, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(second, 0u) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(other, const_cast<char*>("second"), 6, &written));
+  ASSERT_TRUE(Write("first"));
+  // Neither waits for the other.
+  EXPECT_TRUE(platform::WaitForJobOutput(second, 6, kTimeoutMs));
+  EXPECT_TRUE(platform::WaitForJobOutput(first, 5, kTimeoutMs));
+  ASSERT_TRUE(EndDocPrinter(other));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(ReadHostFile(platform::testing::HostPathOf(kFirst)), "first");
+  EXPECT_EQ(ReadHostFile(platform::testing::HostPathOf(kSecond)), "second");
+  EXPECT_EQ(ReadHostFile(PortFile()), "");
+  ClosePrinter(other);
+}
+
 TEST_F(Jobs, DocumentCallsCheckTheirState) {
   EXPECT_EQ(Start(nullptr, u"EMF"), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATATYPE));
