@@ -425,15 +425,22 @@ class TextJob {
   int lineHeight_ = 0;
 };
 
-// Turns on the driver's "use the printer's fonts" setting, as a user would in the printer's
-// document properties, so that text in a resident font prints as printer text; by default the
-// driver prints every font as graphics. A DEVMODE without the driver's part is left as it is.
+// Sets a 32-bit field of the driver's private part at `offset` in the printer's DEVMODE, as the
+// printer's document properties would; false, changing nothing, when the DEVMODE does not hold
+// the driver's part that far.
+bool SetDriverSetting(std::vector<BYTE>* bytes, size_t offset, LONG value) {
+  const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
+  size_t end = offset + sizeof value;
+  if (size_t(devMode->dmSize) + devMode->dmDriverExtra < end || bytes->size() < end) return false;
+  memcpy(bytes->data() + offset, &value, sizeof value);
+  return true;
+}
+
+// Turns on the driver's "use the printer's fonts" setting, so that text in a resident font prints
+// as printer text; by default the driver prints every font as graphics. A DEVMODE without the
+// driver's part is left as it is.
 void UsePrinterFonts(std::vector<BYTE>* bytes) {
-  auto* devMode = reinterpret_cast<DEVMODEW*>(bytes->data());
-  constexpr size_t kEnd = offsetof(CompleteDevmode, fUseDeviceFonts) + sizeof(LONG);
-  if (size_t(devMode->dmSize) + devMode->dmDriverExtra < kEnd || bytes->size() < kEnd) return;
-  const LONG on = 1;
-  memcpy(bytes->data() + offsetof(CompleteDevmode, fUseDeviceFonts), &on, sizeof on);
+  SetDriverSetting(bytes, offsetof(CompleteDevmode, fUseDeviceFonts), 1);
 }
 
 // Collated copies, as a user chooses them in the printer's document properties: the driver
@@ -446,11 +453,8 @@ const char* CollateCopies(const std::u16string& printer, const std::u16string& p
   devMode->dmFields |= DM_COLLATE;
   if (DeviceCapabilitiesW(printer.c_str(), port.c_str(), DC_COLLATE, nullptr, devMode) != 1)
     return "it has no collator";
-  constexpr size_t kEnd = offsetof(CompleteDevmode, iCollate) + sizeof(LONG);
-  if (size_t(devMode->dmSize) + devMode->dmDriverExtra < kEnd || bytes->size() < kEnd)
+  if (!SetDriverSetting(bytes, offsetof(CompleteDevmode, iCollate), 1))
     return "its settings are not the driver's";
-  const LONG collated = 1;
-  memcpy(bytes->data() + offsetof(CompleteDevmode, iCollate), &collated, sizeof collated);
   return nullptr;
 }
 

@@ -430,7 +430,8 @@ TEST_F(TextMetrics, Errors) {
   }
   // Too small a buffer for an outline.
   BYTE small[4];
-  EXPECT_EQ(GetGlyphOutlineW(dc, u'I', GGO_NATIVE, &glyph, sizeof small, small, &identity), DWORD(GDI_ERROR));
+  EXPECT_EQ(GetGlyphOutlineW(dc, u'I', GGO_NATIVE, &glyph, sizeof small, small, &identity),
+            DWORD(GDI_ERROR));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
 }
 
@@ -438,18 +439,21 @@ TEST_F(TextMetrics, Errors) {
 // (its Fonts directory filled), a memory DC maps fonts on it as on any other root, and a
 // metafile's text plays.
 TEST(MemoryDcFonts, MapFontsOnARootLaidOutAfterItsFirstFontUse) {
-  char bare[] = "/tmp/velmar-bare-root-XXXXXX";
-  ASSERT_NE(mkdtemp(bare), nullptr);
+  const char* temp = getenv("TMPDIR");
+  std::string bare = std::string(temp && *temp ? temp : "/tmp") + "/velmar-bare-root-XXXXXX";
+  ASSERT_NE(mkdtemp(bare.data()), nullptr);
   std::string error;
   ASSERT_TRUE(platform::OpenRoot(bare, &error)) << error;
   auto mapsArial = [] {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    HFONT font =
+        CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
     HGDIOBJ previous = SelectObject(dc, font);
     TEXTMETRICW metrics{};
     WCHAR face[LF_FACESIZE] = {};
     bool mapped = GetTextMetricsW(dc, &metrics) && GetTextFaceW(dc, LF_FACESIZE, face) > 0 &&
-                  std::u16string(face) == u"Liberation Sans" && ExtTextOutW(dc, 0, 0, 0, nullptr, u"Arial", 5, nullptr);
+                  std::u16string(face) == u"Liberation Sans" &&
+                  ExtTextOutW(dc, 0, 0, 0, nullptr, u"Arial", 5, nullptr);
     SelectObject(dc, previous);
     DeleteObject(font);
     DeleteDC(dc);
