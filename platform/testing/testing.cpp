@@ -55,6 +55,31 @@ int RunInChildProcess(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+FILE* StartHostCommand(const std::string& command, const std::string& input) {
+  std::string line = "env -u " + std::string(kRootVariable) + " " + command + " <" +
+                     (input.empty() ? std::string("/dev/null") : ShellQuoted(input)) + " 2>&1";
+  return popen(line.c_str(), "r");
+}
+
+int FinishHostCommand(FILE* run, std::string* output) {
+  if (!run) return -1;
+  char buffer[4096];
+  size_t read;
+  while ((read = fread(buffer, 1, sizeof buffer, run)) > 0) output->append(buffer, read);
+  int status = pclose(run);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunHostCommand(const std::string& command, std::string* output, const std::string& input) {
+  return FinishHostCommand(StartHostCommand(command, input), output);
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string HostPathOf(std::u16string_view windowsPath) {
   MappedPath mapped = MapWindowsPath(windowsPath);
   return mapped.error == ERROR_SUCCESS ? mapped.hostPath : std::string();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include <platform/root.h>
+#include <platform/testing.h>
 
 #include "tools/bench-pages.h"
 #include "tools/pnm-image.h"
@@ -87,15 +87,8 @@ TEST(BenchPages, AreWrittenAsFilesThatReadBackTheSame) {
 }
 
 std::string RunTool(const std::string& program, const std::string& arguments, int* status) {
-  std::string command = program + " " + arguments + " 2>&1";
   std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t read;
-  while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-  int result = pclose(pipe);
-  *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  *status = platform::testing::RunHostCommand(program + " " + arguments, &output);
   return output;
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <windows.h>
 #include <winspool.h>
 
@@ -16,14 +15,7 @@
 namespace {
 
 int RunInstall(const std::string& arguments, std::string* output) {
-  std::string command = std::string(VELMAR_INSTALL) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t read;
-  while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, read);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return platform::testing::RunHostCommand(std::string(VELMAR_INSTALL) + " " + arguments, output);
 }
 
 std::string ReadFile(const std::string& path) {

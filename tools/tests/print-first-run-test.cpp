@@ -5,7 +5,6 @@
 // that have text comes out: each of its characters printed in a font the driver downloaded.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -26,21 +25,14 @@ std::string Fixture(const std::string& name) {
   return std::string(VELMAR_EMF_FIXTURES) + "/" + name;
 }
 
-// Runs velmar-print as ./velmar print does, on `root` with its output in `outputDirectory`,
-// without the test's root in its environment; its status, with stdout and stderr in *output.
+// Runs velmar-print as ./velmar print does, on `root` with its output in `outputDirectory`, as a
+// user runs it (without the test's root in its environment); its status, with stdout and stderr
+// in *output.
 int RunFirstPrint(const std::string& root, const std::string& outputDirectory,
                   const std::vector<std::string>& files, std::string* output) {
-  std::string command = std::string("env -u ") + platform::kRootVariable + " '" + VELMAR_PRINT +
-                        "' --root '" + root + "' --out-dir '" + outputDirectory + "'";
-  for (const std::string& file : files) command += " '" + file + "'";
-  command += " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t read;
-  while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, read);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> arguments = {"--root", root, "--out-dir", outputDirectory};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  return print_tests::RunPrintProgram(arguments, output);
 }
 
 size_t Count(const std::string& port, const std::string& what) {

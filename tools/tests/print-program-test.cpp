@@ -18,7 +18,7 @@
 
 namespace {
 
-using print_tests::FinishPrintProgram;
+using platform::testing::FinishHostCommand;
 using print_tests::ReadFile;
 using print_tests::RunPrintProgram;
 using print_tests::StartPrintProgram;
@@ -71,7 +71,7 @@ TEST(PrintProgram, PrintsAtOnceEachJobToItsOwnOutput) {
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(files[i]);
     std::string output;
-    EXPECT_EQ(FinishPrintProgram(runs[i], &output), 0) << output;
+    EXPECT_EQ(FinishHostCommand(runs[i], &output), 0) << output;
     EXPECT_EQ(output.find(" 0 bytes"), std::string::npos) << output;
   }
   // Each output is what the same print alone makes.

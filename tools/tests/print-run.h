@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <platform/root.h>
+#include <platform/testing.h>
 
 #include "tools/print-command.h"
 
@@ -49,33 +50,19 @@ inline int RunPrint(std::vector<std::string> arguments, std::string* errors) {
 }
 
 #ifdef VELMAR_PRINT
-// Starts the velmar-print program on `arguments`, its standard input `input` (a file; none when
-// empty); FinishPrintProgram gives what it said on stdout and stderr and its exit status.
+// The velmar-print program on `arguments` in a process of its own, as a user runs it (see
+// platform::testing::StartHostCommand), its standard input the file `input` (none when empty).
 inline FILE* StartPrintProgram(const std::vector<std::string>& arguments,
                                const std::string& input = {}) {
-  auto quoted = [](const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-  };
-  std::string command = quoted(VELMAR_PRINT);
-  for (const std::string& argument : arguments) command += " " + quoted(argument);
-  command += " <" + (input.empty() ? std::string("/dev/null") : quoted(input)) + " 2>&1";
-  return popen(command.c_str(), "r");
-}
-
-inline int FinishPrintProgram(FILE* run, std::string* output) {
-  if (!run) return -1;
-  char buffer[4096];
-  size_t read;
-  while ((read = fread(buffer, 1, sizeof buffer, run)) > 0) output->append(buffer, read);
-  int status = pclose(run);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string command = platform::testing::ShellQuoted(VELMAR_PRINT);
+  for (const std::string& argument : arguments)
+    command += " " + platform::testing::ShellQuoted(argument);
+  return platform::testing::StartHostCommand(command, input);
 }
 
 inline int RunPrintProgram(const std::vector<std::string>& arguments, std::string* output,
                            const std::string& input = {}) {
-  return FinishPrintProgram(StartPrintProgram(arguments, input), output);
+  return platform::testing::FinishHostCommand(StartPrintProgram(arguments, input), output);
 }
 #endif
 

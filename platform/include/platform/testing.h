@@ -4,6 +4,7 @@
 #define VELMAR_PLATFORM_TESTING_H
 
 #ifndef RC_INVOKED
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,19 @@ namespace platform::testing {
 // Runs `body` in a child process on the same root and returns its exit code, or -1 when the
 // child did not exit normally (a signal, a crash).
 int RunInChildProcess(const std::function<int()>& body);
+
+// A host program run through the shell as a user runs it from a terminal: without the test's
+// root in its environment (the variable a child of the root's processes inherits), its standard
+// input from the host file `input` (/dev/null when empty), its stderr joined to its stdout.
+// StartHostCommand starts it (null when it cannot); FinishHostCommand appends what it wrote to
+// *output and gives its exit status, -1 when it did not exit normally. RunHostCommand does both.
+FILE* StartHostCommand(const std::string& command, const std::string& input = {});
+int FinishHostCommand(FILE* run, std::string* output);
+int RunHostCommand(const std::string& command, std::string* output,
+                   const std::string& input = {});
+
+// `text` quoted for the host's shell.
+std::string ShellQuoted(const std::string& text);
 
 // The host path of a Windows path on the test's root (empty when it does not map).
 std::string HostPathOf(std::u16string_view windowsPath);
