@@ -193,7 +193,8 @@ constexpr char kStandardInputName[] = "stdin";
 std::string OutputPath(const PrintRequest& request) {
   if (!request.output.empty()) return AbsolutePath(request.output);
   const std::string& file = request.files.front();
-  std::string name = file == "-" ? std::string(kStandardInputName) : file.substr(file.rfind('/') + 1);
+  std::string name =
+      file == "-" ? std::string(kStandardInputName) : file.substr(file.rfind('/') + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   mkdir(request.outputDirectory.c_str(), 0777);
