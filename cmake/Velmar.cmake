@@ -16,14 +16,23 @@ function(velmar_write_install_manifest)
   file(GENERATE OUTPUT "${VELMAR_INSTALL_MANIFEST}" CONTENT "${content}\n")
 endfunction()
 
-# A GoogleTest program whose tests each run in their own process on a fresh platform root.
-#   velmar_add_test(NAME SOURCES... [LIBRARIES libs...])
+# A GoogleTest program whose tests each run in their own process on a fresh platform root. Its
+# sources reach the headers of the tree from the source root ("pcl/pcl.h"). DEPENDS names the
+# modules and fixtures it loads at run time; the word DRIVER_SET stands for every module of the
+# installed driver set. DEFINITIONS are its sources' compile definitions.
+#   velmar_add_test(NAME SOURCES files... [LIBRARIES libs...] [DEPENDS targets...]
+#                   [DEFINITIONS defs...])
 function(velmar_add_test name)
-  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
-  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;DEPENDS;DEFINITIONS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY VELMAR_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE velmar-test-main velmar-platform GTest::gtest
                         ${ARG_LIBRARIES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  velmar_add_run_time_dependencies(${name} ${ARG_DEPENDS})
   if(VELMAR_FUZZ)
     # The libraries and modules the program links and loads keep their coverage.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
@@ -31,10 +40,23 @@ function(velmar_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
 
+# Makes TARGET depend on the targets named, DRIVER_SET standing for the driver set's modules; those
+# are known only once every folder is read, so that dependency is added by velmar_finish().
+function(velmar_add_run_time_dependencies target)
+  set(targets ${ARGN})
+  if("DRIVER_SET" IN_LIST targets)
+    list(REMOVE_ITEM targets DRIVER_SET)
+    set_property(GLOBAL APPEND PROPERTY VELMAR_NEEDING_DRIVER_SET ${target})
+  endif()
+  if(targets)
+    add_dependencies(${target} ${targets})
+  endif()
+endfunction()
+
 # A libFuzzer target of the instrumented build (VELMAR_FUZZ; nothing otherwise): its input function
 # with the fuzz main's fresh platform root, and its seed corpus in fuzz/corpus/NAME beside it.
-# Like a test, it reaches the subsystems' private headers from the source root.
-# DEPENDS names the modules and fixtures it loads at run time.
+# Like a test, it reaches the headers of the tree from the source root; DEPENDS names the modules and
+# fixtures it loads at run time (DRIVER_SET: every module of the driver set).
 #   velmar_add_fuzzer(NAME SOURCES... [LIBRARIES libs...] [DEPENDS targets...])
 set_property(GLOBAL PROPERTY VELMAR_FUZZERS "")
 set(VELMAR_FUZZER_MANIFEST "${CMAKE_BINARY_DIR}/fuzzers.txt")
@@ -48,9 +70,7 @@ function(velmar_add_fuzzer name)
                         ${ARG_LIBRARIES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  if(ARG_DEPENDS)
-    add_dependencies(${name} ${ARG_DEPENDS})
-  endif()
+  velmar_add_run_time_dependencies(${name} ${ARG_DEPENDS})
   add_dependencies(velmar-fuzzers ${name})
   set_property(GLOBAL APPEND PROPERTY VELMAR_FUZZERS
                "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}")
@@ -63,14 +83,40 @@ function(velmar_write_fuzzer_manifest)
   file(GENERATE OUTPUT "${VELMAR_FUZZER_MANIFEST}" CONTENT "${content}\n")
 endfunction()
 
-# A module of the set: an ELF shared object named as its Windows file (NAME.DLL) that exports
-# only what its description names.
-#   velmar_add_module(NAME SOURCES...)
+# The Windows directory of the printer drivers, where the driver set's modules are installed.
+set(VELMAR_DRIVER_DIRECTORY "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3")
+
+# A module: an ELF shared object named as its Windows file (NAME.DLL) that exports only what its
+# description names. RESOURCES compiles its resource script (see velmar_add_resources, whose
+# INCLUDE and DEPENDS it passes on as RESOURCE_INCLUDE and RESOURCE_DEPENDS). INSTALL names the
+# Windows directory an installation copies it to (DRIVERS: the printer drivers' directory).
+# DRIVER_SET makes it a module of the installed driver set: installed in the drivers' directory and
+# built before every test that DEPENDS on DRIVER_SET.
+#   velmar_add_module(NAME SOURCES files... [RESOURCES file.rc] [RESOURCE_INCLUDE dirs...]
+#                     [RESOURCE_DEPENDS files...] [INSTALL directory] [DRIVER_SET])
 function(velmar_add_module name)
-  add_library(${name} MODULE ${ARGN})
+  cmake_parse_arguments(ARG "DRIVER_SET" "RESOURCES;INSTALL"
+                        "SOURCES;RESOURCE_INCLUDE;RESOURCE_DEPENDS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".DLL" CXX_VISIBILITY_PRESET hidden
                                            C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE velmar-platform)
+  if(ARG_RESOURCES)
+    velmar_add_resources(${name} ${ARG_RESOURCES} INCLUDE ${ARG_RESOURCE_INCLUDE}
+                         DEPENDS ${ARG_RESOURCE_DEPENDS})
+  endif()
+  if(ARG_DRIVER_SET)
+    set_property(GLOBAL APPEND PROPERTY VELMAR_DRIVER_SET_MODULES ${name})
+    if(NOT ARG_INSTALL)
+      set(ARG_INSTALL DRIVERS)
+    endif()
+  endif()
+  if(ARG_INSTALL STREQUAL "DRIVERS")
+    set(ARG_INSTALL "${VELMAR_DRIVER_DIRECTORY}")
+  endif()
+  if(ARG_INSTALL)
+    velmar_install_file(${name} "${ARG_INSTALL}")
+  endif()
 endfunction()
 
 # A program of the set (NAME.EXE), started through CreateProcessW: the platform's program main
@@ -222,4 +268,62 @@ function(velmar_check_builds_no_test target)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# Fails the configuration when the libraries of the tree link each other in a circle: a library
+# may use only what lies below it.
+function(velmar_check_no_library_cycles)
+  velmar_targets_below(${PROJECT_SOURCE_DIR} targets)
+  set(libraries "")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY)$")
+      list(APPEND libraries ${target})
+    endif()
+  endforeach()
+  set(done "")
+  foreach(library ${libraries})
+    velmar_visit_library(${library} "" "${libraries}" done)
+  endforeach()
+endfunction()
+
+# Depth-first walk for velmar_check_no_library_cycles: PATH is the chain of libraries that led here,
+# DONE_VARIABLE the list of those already checked whole.
+function(velmar_visit_library library path libraries done_variable)
+  if(library IN_LIST ${done_variable})
+    return()
+  endif()
+  if(library IN_LIST path)
+    list(APPEND path ${library})
+    list(JOIN path " -> " chain)
+    message(FATAL_ERROR "the libraries link each other in a circle: ${chain}")
+  endif()
+  list(APPEND path ${library})
+  get_target_property(type ${library} TYPE)
+  set(links "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${library} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface_links ${library} INTERFACE_LINK_LIBRARIES)
+  foreach(link ${links} ${interface_links})
+    if(link AND link IN_LIST libraries)
+      velmar_visit_library(${link} "${path}" "${libraries}" ${done_variable})
+    endif()
+  endforeach()
+  list(APPEND ${done_variable} ${library})
+  set(${done_variable} ${${done_variable}} PARENT_SCOPE)
+endfunction()
+
+# The last step of the configuration, once every folder is read: the tests that need the whole
+# driver set depend on its modules, the manifests are written and the build is checked.
+function(velmar_finish)
+  get_property(modules GLOBAL PROPERTY VELMAR_DRIVER_SET_MODULES)
+  get_property(targets GLOBAL PROPERTY VELMAR_NEEDING_DRIVER_SET)
+  foreach(target ${targets})
+    add_dependencies(${target} ${modules})
+  endforeach()
+  velmar_write_install_manifest()
+  velmar_write_fuzzer_manifest()
+  velmar_precompile_headers()
+  velmar_check_builds_no_test(velmar-commands)
 endfunction()
