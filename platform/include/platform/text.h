@@ -4,6 +4,7 @@
 #ifndef VELMAR_PLATFORM_TEXT_H
 #define VELMAR_PLATFORM_TEXT_H
 
+#ifndef RC_INVOKED
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,6 @@ std::string Utf16ToUtf8(std::u16string_view text);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 
 }  // namespace platform
+#endif  // RC_INVOKED
 
 #endif
