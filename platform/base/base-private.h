@@ -4,11 +4,12 @@
 #ifndef VELMAR_PLATFORM_BASE_PRIVATE_H
 #define VELMAR_PLATFORM_BASE_PRIVATE_H
 
-#include <platform/text.h>
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+
+#include <platform/text.h>
 
 namespace platform {
 
