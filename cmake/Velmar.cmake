@@ -68,7 +68,7 @@ function(velmar_add_fuzzer name)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE velmar-fuzz-main velmar-platform GTest::gtest
                         ${ARG_LIBRARIES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   velmar_add_run_time_dependencies(${name} ${ARG_DEPENDS})
   add_dependencies(velmar-fuzzers ${name})

@@ -31,8 +31,8 @@
 
 #include <platform/root.h>
 #include <platform/spooler.h>
+#include <platform/text.h>
 
-#include "base/base-private.h"
 #include "shared/complete-devmode.h"
 #include "tools/bench-pages.h"
 #include "tools/driver-set.h"

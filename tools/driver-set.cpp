@@ -19,8 +19,7 @@
 
 #include <platform/root.h>
 #include <platform/spooler.h>
-
-#include "base/base-private.h"
+#include <platform/text.h>
 
 namespace tools {
 

@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "base/base-private.h"
+#include <platform/text.h>
+
 #include "tools/driver-set.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include <platform/root.h>
+#include <platform/text.h>
 
-#include "base/base-private.h"
 #include "shared/complete-devmode.h"
 #include "tools/driver-set.h"
 #include "tools/metafile-document.h"

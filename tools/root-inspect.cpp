@@ -16,8 +16,8 @@
 
 #include <platform/root-settings.h>
 #include <platform/root.h>
+#include <platform/text.h>
 
-#include "base/base-private.h"
 #include "settings/settings-field-list.h"
 #include "settings/storage.h"
 

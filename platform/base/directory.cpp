@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "file-private.h"
+#include "base/file-private.h"
 
 extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName,
                                         LPSECURITY_ATTRIBUTES lpSecurityAttributes) {

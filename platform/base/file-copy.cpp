@@ -2,7 +2,7 @@
 // fails part way leaves no partial file behind. A closed handle leaves the last error as it is.
 #include <vector>
 
-#include "file-private.h"
+#include "base/file-private.h"
 
 extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
                                  BOOL bFailIfExists) {

@@ -14,8 +14,8 @@
 
 #include <platform/handle-table.h>
 
-#include "base-private.h"
-#include "file-private.h"
+#include "base/base-private.h"
+#include "base/file-private.h"
 
 namespace platform {
 namespace {

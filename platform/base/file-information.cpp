@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "base-private.h"
-#include "file-private.h"
-#include "root-database.h"
+#include "base/base-private.h"
+#include "base/file-private.h"
+#include "base/root-database.h"
 
 namespace platform {
 namespace {

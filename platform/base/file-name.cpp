@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "base-private.h"
-#include "file-private.h"
+#include "base/base-private.h"
+#include "base/file-private.h"
 
 namespace platform {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <platform/root-settings.h>
 
-#include "base-private.h"
-#include "file-private.h"
+#include "base/base-private.h"
+#include "base/file-private.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <platform/handle-table.h>
 
-#include "file-private.h"
+#include "base/file-private.h"
 
 namespace platform {
 namespace {

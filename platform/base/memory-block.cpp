@@ -1,5 +1,5 @@
 // Global and local memory blocks.
-#include "memory-block.h"
+#include "base/memory-block.h"
 
 #include <cstdlib>
 #include <cstring>

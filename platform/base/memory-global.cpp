@@ -1,7 +1,7 @@
 // Global memory blocks.
 #include <windows.h>
 
-#include "memory-block.h"
+#include "base/memory-block.h"
 
 namespace {
 

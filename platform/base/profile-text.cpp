@@ -1,8 +1,8 @@
 // The text of a profile file: decoding and encoding its bytes, reading its lines, and the edits
 // the profile services make to it.
-#include "profile-private.h"
+#include "base/profile-private.h"
 
-#include "base-private.h"
+#include "base/base-private.h"
 
 namespace platform {
 namespace {

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <functional>
 
-#include "base-private.h"
-#include "file-private.h"
-#include "profile-private.h"
+#include "base/base-private.h"
+#include "base/file-private.h"
+#include "base/profile-private.h"
 
 namespace platform {
 namespace {

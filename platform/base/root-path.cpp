@@ -11,7 +11,7 @@
 #include <platform/root-settings.h>
 #include <platform/root.h>
 
-#include "base-private.h"
+#include "base/base-private.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base-private.h"
+#include "base/base-private.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base-private.h"
+#include "base/base-private.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Events, manual-reset and auto-reset.
 #include <windows.h>
 
-#include "sync-private.h"
+#include "base/sync-private.h"
 
 namespace {
 

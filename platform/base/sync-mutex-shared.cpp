@@ -13,8 +13,8 @@
 
 #include <platform/root.h>
 
-#include "root-database.h"
-#include "sync-private.h"
+#include "base/root-database.h"
+#include "base/sync-private.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "sync-private.h"
+#include "base/sync-private.h"
 
 namespace platform {
 namespace {

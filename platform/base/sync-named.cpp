@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "sync-private.h"
+#include "base/sync-private.h"
 
 namespace platform {
 namespace {

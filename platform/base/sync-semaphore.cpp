@@ -1,7 +1,7 @@
 // Semaphores.
 #include <windows.h>
 
-#include "sync-private.h"
+#include "base/sync-private.h"
 
 namespace {
 

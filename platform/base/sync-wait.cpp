@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "sync-private.h"
+#include "base/sync-private.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "sync-private.h"
+#include "base/sync-private.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <platform/gdi.h>
 
 #include "gdi/gdi-private.h"
-#include "spooler/spooler-private.h"
+#include "spooler/devmode-bytes.h"
 
 namespace platform::gdi {
 

@@ -1,7 +1,7 @@
 // Registry key handles: the predefined keys and the handles that opening a key gives.
 #include <platform/handle-table.h>
 
-#include "registry-private.h"
+#include "registry/registry-private.h"
 
 namespace platform::registry {
 namespace {

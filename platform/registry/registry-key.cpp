@@ -1,6 +1,6 @@
 // Registry keys: opening, creating, deleting, enumerating and describing them.
 #include "base/base-private.h"
-#include "registry-private.h"
+#include "registry/registry-private.h"
 
 using namespace platform::registry;
 

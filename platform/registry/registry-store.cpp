@@ -6,7 +6,7 @@
 
 #include "base/base-private.h"
 #include "base/root-database.h"
-#include "registry-private.h"
+#include "registry/registry-private.h"
 
 namespace platform::registry {
 namespace {

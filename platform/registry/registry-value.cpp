@@ -2,7 +2,7 @@
 // given, whatever the type says: a string stored without its terminator comes back without it.
 #include <cstring>
 
-#include "registry-private.h"
+#include "registry/registry-private.h"
 
 using namespace platform::registry;
 

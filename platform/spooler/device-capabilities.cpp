@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 using namespace platform::spooler;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "base/base-private.h"
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 namespace {

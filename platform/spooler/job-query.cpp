@@ -2,7 +2,7 @@
 // database, so that any process sees and cancels the jobs of every other.
 #include <algorithm>
 
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 namespace {

@@ -2,7 +2,7 @@
 // their state and can cancel them.
 #include "base/base-private.h"
 #include "base/root-database.h"
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 namespace {

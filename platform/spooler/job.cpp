@@ -15,7 +15,7 @@
 #include <platform/spooler.h>
 
 #include "base/base-private.h"
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 

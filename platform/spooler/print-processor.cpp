@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 namespace {

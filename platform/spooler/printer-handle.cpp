@@ -4,7 +4,7 @@
 #include <platform/root-settings.h>
 
 #include "base/base-private.h"
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 namespace {

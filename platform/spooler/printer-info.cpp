@@ -9,7 +9,7 @@
 #include <platform/root.h>
 
 #include "base/base-private.h"
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 

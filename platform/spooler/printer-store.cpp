@@ -9,7 +9,7 @@
 
 #include "base/base-private.h"
 #include "base/root-database.h"
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 namespace {

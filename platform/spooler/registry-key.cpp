@@ -2,7 +2,7 @@
 // that driver code reading the same keys with the Reg* calls sees what the spooler wrote.
 #include <cstring>
 
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 namespace platform::spooler {
 

@@ -16,6 +16,8 @@
 
 #include <platform/handle-table.h>
 
+#include "spooler/devmode-bytes.h"
+
 namespace platform::spooler {
 
 // Sets the last error and gives false, for the calls that report failure that way.
@@ -130,10 +132,6 @@ std::string CurrentDriverDevMode(std::u16string_view printerName, std::string de
 // DEVMODE the printer has afterwards (`devMode` when the driver gives nothing or the store
 // refuses).
 std::string StoreDriverDevMode(std::u16string_view printerName, const std::string& devMode);
-
-// A DEVMODE given by a caller, as bytes to store: its dmSize + dmDriverExtra bytes. False for a
-// record whose sizes no DEVMODE has.
-bool DevModeBytes(const DEVMODEW* devMode, std::string* bytes);
 
 // A print job as the root's database keeps it, for every process on the root.
 struct JobRow {

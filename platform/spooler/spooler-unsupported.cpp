@@ -1,7 +1,7 @@
 // The spooler calls that the spooler-side module hands on in its function table but that the
 // driver set never makes: forms, jobs added for a file of their own, reading from a printer and
 // waiting for changes. They exist with their signatures and report ERROR_CALL_NOT_IMPLEMENTED.
-#include "spooler-private.h"
+#include "spooler/spooler-private.h"
 
 using namespace platform::spooler;
 

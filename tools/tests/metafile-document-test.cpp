@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gdi/tests/metafile-fixture.h"
+#include <platform/testing-metafile.h>
+
 #include "tools/metafile-document.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <platform/root.h>
+#include <platform/text.h>
 
-#include "base/base-private.h"
 #include "settings/settings-field-list.h"
 #include "settings/storage.h"
 #include "tools/driver-set.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../root-database.h"
+#include "base/root-database.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <platform/root-settings.h>
 #include <platform/testing.h>
 
-#include "../root-database.h"
+#include "base/root-database.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "../base-private.h"
+#include "base/base-private.h"
 
 int main() {
   HANDLE mutex = nullptr;

@@ -11,7 +11,7 @@
 
 #include <platform/engine.h>
 
-#include "dispatch-fixture.h"
+#include "engine/tests/fixtures/dispatch-fixture.h"
 
 inline std::unique_ptr<platform::engine::Device> EnableDispatchDevice(
     const DispatchFixtureSettings& settings) {

@@ -14,9 +14,9 @@
 #include <platform/engine-objects.h>
 #include <platform/engine.h>
 
-#include "dispatch-device.h"
-#include "dispatch-fixture.h"
-#include "fixture-events.h"
+#include "engine/tests/dispatch-device.h"
+#include "engine/tests/fixtures/dispatch-fixture.h"
+#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

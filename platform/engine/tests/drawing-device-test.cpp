@@ -11,7 +11,7 @@
 #include <platform/engine-objects.h>
 
 #include "engine/bitmap-private.h"
-#include "fixture-events.h"
+#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <platform/engine.h>
 #include <platform/root-settings.h>
 
-#include "fixture-events.h"
+#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

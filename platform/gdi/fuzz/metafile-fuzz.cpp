@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/tests/metafile-fixture.h"
+#include <platform/testing-metafile.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "metafile-fixture.h"
+#include <platform/testing-metafile.h>
 
 namespace {
 

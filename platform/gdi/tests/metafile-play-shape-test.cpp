@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "metafile-fixture.h"
+#include <platform/testing-metafile.h>
 
 namespace {
 

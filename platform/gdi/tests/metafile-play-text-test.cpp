@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "metafile-fixture.h"
+#include <platform/testing-metafile.h>
 
 namespace {
 

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing-metafile.h>
 #include <platform/testing.h>
-
-#include "metafile-fixture.h"
 
 namespace {
 

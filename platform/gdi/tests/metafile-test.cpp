@@ -13,8 +13,7 @@
 #include <vector>
 
 #include <platform/gdi.h>
-
-#include "metafile-fixture.h"
+#include <platform/testing-metafile.h>
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <platform/spooler.h>
 #include <platform/testing.h>
 
-#include "fixture-events.h"
+#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

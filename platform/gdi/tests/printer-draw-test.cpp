@@ -11,8 +11,8 @@
 #include <platform/spooler.h>
 #include <platform/root.h>
 
-#include "fixture-events.h"
-#include "fixture-printer.h"
+#include "gdi/tests/fixture-printer.h"
+#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

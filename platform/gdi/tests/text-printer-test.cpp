@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dispatch-fixture.h"
-#include "fixture-events.h"
-#include "fixture-printer.h"
+#include "engine/tests/fixtures/dispatch-fixture.h"
+#include "gdi/tests/fixture-printer.h"
+#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include <platform/testing.h>
 
-#include "platform/loader/tests/module-file-writer.h"
+#include "loader/tests/module-file-writer.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <platform/root.h>
 #include <platform/testing.h>
 
-#include "fixture-events.h"
-#include "module-file-writer.h"
+#include "loader/tests/fixtures/fixture-events.h"
+#include "loader/tests/module-file-writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <platform/testing.h>
 
-#include "fixture-events.h"
+#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <platform/root-settings.h>
 #include <platform/testing.h>
 
-#include "module-file-writer.h"
+#include "loader/tests/module-file-writer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture-events.h"
-#include "spooler-fixture.h"
+#include "loader/tests/fixtures/fixture-events.h"
+#include "spooler/tests/spooler-fixture.h"
 
 using namespace spooler_tests;
 

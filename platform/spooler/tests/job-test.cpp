@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "spooler-fixture.h"
+#include "spooler/tests/spooler-fixture.h"
 
 using namespace spooler_tests;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "spooler-fixture.h"
+#include "spooler/tests/spooler-fixture.h"
 
 using namespace spooler_tests;
 

@@ -1,7 +1,7 @@
 // Test fixtures for enhanced metafiles: a builder of metafile bytes record by record, and a
 // canvas (a memory DC on a top-down 32-bit DIB section) to play them on.
-#ifndef VELMAR_PLATFORM_GDI_TESTS_METAFILE_FIXTURE_H
-#define VELMAR_PLATFORM_GDI_TESTS_METAFILE_FIXTURE_H
+#ifndef VELMAR_PLATFORM_TESTING_METAFILE_H
+#define VELMAR_PLATFORM_TESTING_METAFILE_H
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Checks the header rule on a source tree (the repository's when no ROOT is given):
+#  (a) a folder's private headers (*-private.h) are included only from inside that folder; a
+#      folder is a subsystem at the top of the tree (pcl/, settings/, tools/, ...), and the
+#      platform's components (platform/base/, platform/gdi/, ...) count as one folder, platform/;
+#  (b) outside platform/, the platform is reached only through its public headers
+#      (platform/include/), never through a header of one of its components;
+#  (c) a quoted include names its header by its path from the source root ("pcl/pcl-private.h";
+#      inside platform/ from platform/: "base/base-private.h"), never bare ("x.h") or relative to
+#      the including file ("../x.h"). Resource scripts (.rc) are exempt: windres finds the
+#      scripts they include in their own folder and has no source root on its path.
+# An include counts as what it names wherever the build would look: the including file's folder
+# (quoted includes), the source root, platform/include/ and platform/. Each violation is printed
+# as FILE:LINE: message, FILE from the root; the exit status is 1 when there is any.
+#   check-headers.sh [ROOT]
+set -euo pipefail
+
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+cd "$root"
+
+# PATH with "." and "dir/.." steps taken out.
+normalize() {
+  local path=$1 previous=
+  path=${path//\/.\//\/}
+  path=${path#./}
+  while [ "$path" != "$previous" ]; do
+    previous=$path
+    path=$(sed -E 's#(^|/)[^/.][^/]*/\.\./#\1#' <<<"$path")
+  done
+  printf '%s' "$path"
+}
+
+# Sets `header` to the file of the tree an include names (empty when it names none, a system
+# header for instance): FILE includes NAME with DELIMITER (" or <).
+resolve() {
+  local file=$1 delimiter=$2 name=$3 candidates=() directory=.
+  header=
+  [[ $file != */* ]] || directory=${file%/*}
+  [ "$delimiter" != '"' ] || candidates+=("$directory/$name")
+  if [[ $file == platform/* ]]; then
+    candidates+=("platform/$name" "$name" "platform/include/$name")
+  else
+    candidates+=("$name" "platform/include/$name" "platform/$name")
+  fi
+  local candidate
+  for candidate in "${candidates[@]}"; do
+    if [ -f "$candidate" ]; then
+      header=${candidate#./}
+      [[ $header != *..* ]] || header=$(normalize "$header")
+      return
+    fi
+  done
+}
+
+# The sources, in a fixed order; build trees, the output folder, hidden folders and the check's
+# own fixture trees (which hold violations on purpose) are left out.
+mapfile -d '' sources < <(find . \( -path './build*' -o -path ./out -o -path './.*' \
+  -o -path ./tools/tests/fixtures/header-check \) -prune -o -type f \
+  \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.rc' \) -print0 | LC_ALL=C sort -z)
+
+violations=0
+report() {
+  echo "$1"
+  violations=$((violations + 1))
+}
+
+include='^\./([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^">]+)[">]'
+while IFS= read -r line; do
+  [[ $line =~ $include ]] || continue
+  file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
+  delimiter=${BASH_REMATCH[3]} name=${BASH_REMATCH[4]}
+  where="$file:$number"
+
+  if [ "$delimiter" = '"' ] && [[ $file != *.rc ]] &&
+     [[ $name != */* || $name == ./* || $name == ../* ]]; then
+    report "$where: \"$name\" is not named by its path from the source root (inside platform/: from platform/)"
+  fi
+
+  resolve "$file" "$delimiter" "$name"
+  [ -n "$header" ] || continue
+  owner=${header%%/*}
+  if [[ $header == */* && $header == *-private.h && $file != "$owner"/* ]]; then
+    report "$where: includes $header, private to $owner/"
+  elif [[ $header == platform/* && $header != platform/include/* && $file != platform/* ]]; then
+    report "$where: includes $header; outside platform/ only platform/include/ is public"
+  fi
+done < <(((${#sources[@]})) && grep -HnE '^[[:space:]]*#[[:space:]]*include' "${sources[@]}")
+
+if ((violations)); then
+  echo "check-headers: $violations includes break the header rule" >&2
+  exit 1
+fi
