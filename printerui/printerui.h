@@ -9,7 +9,11 @@
 #include "shared/complete-devmode.h"
 #include "shared/driver-callback-table.h"
 #include "shared/driver-instance.h"
+#include "shared/printerui-services.h"
 #include "shared/ui-page.h"
+
+// The services below as the driver instance calls them, given to it at the module's start.
+extern const PrinterUIServices kPrinterUIServices;
 
 // The static 119-slot table shared by every instance and session.
 const DriverCallbackTable* GetDriverCallbackTable();

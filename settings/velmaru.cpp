@@ -48,7 +48,7 @@ static_assert(std::is_same_v<decltype(&SPLAbortDoc), PFN_SPLAbortDoc>);
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      AttachDriverInstanceCache(module);
+      AttachDriverInstanceCache(module, &kPrinterUIServices);
       RegisterDriverWindowClasses(module);
       return TRUE;
     case DLL_PROCESS_DETACH:
