@@ -139,7 +139,7 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   header.descriptor = descriptor;
   header.modelRow = &kModelTable[modelIndex];
   header.kernelDriverFileName = kKernelDriverFileName;
-  header.descriptorField63 = descriptor->instanceWord;
+  header.printTimeSwitch = descriptor->printTimeSwitch;
   header.devmodeSize = descriptor->devmodeSize;
   header.runtimeOffset = descriptor->runtimeOffset;
   header.completeSize = descriptor->completeSize;

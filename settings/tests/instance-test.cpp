@@ -42,7 +42,7 @@ TEST_F(DriverInstances, EachModelHasItsTwoAddOnRecordsAndTheWatermarkPartInItsLa
     EXPECT_EQ(instance->descriptor, kModelTable[model].descriptor);
     EXPECT_EQ(instance->modelRow, &kModelTable[model]);
     EXPECT_EQ(instance->printerClass, 1u);
-    EXPECT_EQ(instance->descriptorField63, 1u);
+    EXPECT_EQ(instance->printTimeSwitch, 1u);
     EXPECT_EQ(instance->ownModule, module_);
     EXPECT_NE(instance->uiCoreModule, nullptr);
     EXPECT_NE(instance->languageModule, nullptr);
