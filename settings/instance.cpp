@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "settings/data-files.h"
+#include "settings/data-files-private.h"
 #include "settings/instance.h"
-#include "settings/job-ticket.h"
+#include "settings/job-ticket-private.h"
 #include "settings/model/model-data.h"
 #include "settings/model/model-settings.h"
 #include "settings/settings.h"

@@ -6,7 +6,7 @@
 
 #include "shared/add-on.h"
 #include "shared/driver-instance.h"
-#include "watermark/watermark-settings.h"
+#include "watermark/watermark-settings-private.h"
 
 struct WatermarkPageInfo;
 struct WatermarkDrawRecord;
