@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model-data.h"
 #include "shared/model-tables.h"

@@ -1,5 +1,5 @@
 // The services this half of VelmarU hands to the driver instance at the module's start.
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 
 const PrinterUIServices kPrinterUIServices = {
     .getDriverCallbackTable = GetDriverCallbackTable,

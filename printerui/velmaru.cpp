@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/convert-devmode.h"
 #include "settings/ext-dev-settings.h"
 #include "settings/instance.h"

@@ -1,6 +1,6 @@
 // VelmarWU's add-on record, its service table and its hooks.
-#ifndef VELMAR_WATERMARK_ADD_ON_RECORD_H
-#define VELMAR_WATERMARK_ADD_ON_RECORD_H
+#ifndef VELMAR_WATERMARK_ADD_ON_RECORD_PRIVATE_H
+#define VELMAR_WATERMARK_ADD_ON_RECORD_PRIVATE_H
 
 #include <windows.h>
 
