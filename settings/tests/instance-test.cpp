@@ -125,6 +125,15 @@ TEST_F(DriverInstances, WithoutTheUICoreThereIsNoInstance) {
   EXPECT_EQ(GetDriverInstance(u"Office", nullptr, nullptr), nullptr);
 }
 
+// The property-sheet half's services come with the module's attach: a process that has not
+// attached gets no instance rather than one whose services are missing.
+TEST(DriverInstanceWithoutAttach, ThereIsNoInstance) {
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CreateDriverInstance(0, FALSE), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(AttachedPrinterUI(), nullptr);
+}
+
 TEST_F(DriverInstances, TheOperatingSystemLevelFollowsTheVersion) {
   struct Case {
     DWORD major, minor;
