@@ -182,7 +182,7 @@ BOOL pdlFillDevInfo(PclPdev* device, ULONG size, DEVINFO* devInfo) {
   bool emfCompliant = emfWord && *static_cast<const ULONG_PTR*>(emfWord);
   if (!emfCompliant || !pdlIsEmfEnabled(instance, settings))
     info.flGraphicsCaps |= GCAPS_DONTJOURNAL;
-  constexpr int kJournalFields[] = {kModelFieldInstanceWord, kModelFieldMacroNumberList};
+  constexpr int kJournalFields[] = {kModelFieldPrintTimeSwitch, kModelFieldMacroNumberList};
   for (int field : kJournalFields) {
     const void* word =
         instance->getModelField ? instance->getModelField(instance->descriptor, field) : nullptr;

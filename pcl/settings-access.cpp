@@ -315,17 +315,17 @@ ULONG pdlGetGreyWeights(DriverInstance* instance, CompleteDevmode* settings) {
 
 LONG pdlGetModelValue14(DriverInstance* instance) {
   const PclModelRecord* pcl = PclRecordOf(instance);
-  return pcl ? static_cast<LONG>(pcl->deviceValue14) : 0;
+  return pcl ? static_cast<LONG>(pcl->lineWidthRounding) : 0;
 }
 
 LONG pdlIsModelFlag17Clear(DriverInstance* instance, CompleteDevmode* settings) {
   const PclModelRecord* pcl = PclRecordOf(instance);
-  return !pcl || ValueOf(instance, settings, pcl->flag17) == 0;
+  return !pcl || ValueOf(instance, settings, pcl->complexClipAllowed) == 0;
 }
 
 LONG pdlIsModelFlag18Set(DriverInstance* instance, CompleteDevmode* settings) {
   const PclModelRecord* pcl = PclRecordOf(instance);
-  return pcl && ValueOf(instance, settings, pcl->flag18) != 0;
+  return pcl && ValueOf(instance, settings, pcl->restrictFontRotations) != 0;
 }
 
 LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings) {
@@ -336,12 +336,12 @@ LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings) {
 
 LONG pdlGetFontValue8(DriverInstance* instance) {
   const FontDownloadRecord* record = FontDownloadRecordOf(instance);
-  return record ? record->value8 : 0;
+  return record ? record->firstResidentFontId : 0;
 }
 
 LONG pdlGetFontValue10(DriverInstance* instance) {
   const FontDownloadRecord* record = FontDownloadRecordOf(instance);
-  return record ? record->value10 : 0;
+  return record ? record->residentFontCount : 0;
 }
 
 LONG pdlGetPassThroughMode(DriverInstance* instance, CompleteDevmode* settings) {

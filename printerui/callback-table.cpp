@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model-data.h"
 #include "shared/model-tables.h"
@@ -531,12 +531,12 @@ const DriverCallbackTable kDriverCallbackTable = {
     UNBUILT(DriverCallbackTable, callSessionCallback),
     UNBUILT(DriverCallbackTable, callComPropSheet),
     UNBUILT(DriverCallbackTable, endSheetSessionCall),
-    UNBUILT(DriverCallbackTable, getSheetModelTable17),
-    UNBUILT(DriverCallbackTable, getSheetModelTable22),
-    UNBUILT(DriverCallbackTable, getSheetModelTable18),
-    UNBUILT(DriverCallbackTable, getSheetModelTable19),
-    UNBUILT(DriverCallbackTable, getSheetModelTable20),
-    UNBUILT(DriverCallbackTable, getSheetModelValue79),
+    UNBUILT(DriverCallbackTable, getSheetPageList),
+    UNBUILT(DriverCallbackTable, getSheetDialogList),
+    UNBUILT(DriverCallbackTable, getSheetChangeMessages),
+    UNBUILT(DriverCallbackTable, getSheetPageLeaveMessages),
+    UNBUILT(DriverCallbackTable, getSheetApplyMessages),
+    UNBUILT(DriverCallbackTable, getSheetHtmlViewValue),
     UNBUILT(DriverCallbackTable, getSheetInstance),
     UNBUILT(DriverCallbackTable, getSheetResourceModule),
     UNBUILT(DriverCallbackTable, getSheetDriverModule),

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/ext-dev-settings.h"
 #include "settings/storage.h"
 

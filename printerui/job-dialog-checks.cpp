@@ -1,5 +1,5 @@
 // The entry checks of the print-time job dialogs that other parts of the driver share.
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 
 BOOL IsValidNetworkKey(LPCWSTR text) {
   constexpr int kMaxNetworkKeyChars = 32;

@@ -1,7 +1,7 @@
 // The entries of the model's item events and host events, and the driver's window classes.
 #include <windows.h>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/instance.h"
 #include "shared/add-on.h"
 

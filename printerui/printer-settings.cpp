@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/settings.h"
 #include "settings/storage.h"
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "printerui/printerui.h"
 #include "settings/instance.h"
 #include "settings/model/model-data.h"
 #include "settings/settings.h"
@@ -36,7 +35,7 @@ bool ReadPrinterIntoRecord(DriverInstance* instance, LPCWSTR printerName,
                            CompleteDevmode* record) {
   HANDLE printer = OpenPrinterByName(printerName, PRINTER_ACCESS_USE);
   if (!printer) return false;
-  ReadPrinterSettings(instance, printer, record);
+  AttachedPrinterUI()->readPrinterSettings(instance, printer, record);
   ClosePrinter(printer);
   RuntimePartOf(instance, record)->hPrinter = 0;
   return true;
@@ -215,7 +214,7 @@ LONG ApplyPrinterInitFile(DriverInstance* instance, LPCWSTR printerName, int req
                  BuildPrinterInitFilePath(directory, PrinterInitFileName(instance), path);
   if (!hasPath) path[0] = 0;
   BOOL present = hasPath && IsFilePresent(path);
-  LONG result = ImportHandOffSettings(instance, path, present, printerName);
+  LONG result = AttachedPrinterUI()->importHandOffSettings(instance, path, present, printerName);
   WritePrinterInitFlags(printerName, flags);
   if (hasPath) StampProcessedFile(path);
   return result;

@@ -1,5 +1,5 @@
 // Registered data files in printer data.
-#include "settings/data-files.h"
+#include "settings/data-files-private.h"
 
 #include <winspool.h>
 

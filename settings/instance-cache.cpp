@@ -12,6 +12,7 @@ namespace {
 
 struct DriverProcess {
   HMODULE module = nullptr;
+  const PrinterUIServices* printerUI = nullptr;
   bool attached = false;
   CRITICAL_SECTION cacheLock;
   DriverInstance* cache[kModelCount] = {};
@@ -28,9 +29,10 @@ int ModelIndexOfPrinter(HANDLE printer) {
 
 }  // namespace
 
-void AttachDriverInstanceCache(HMODULE ownModule) {
+void AttachDriverInstanceCache(HMODULE ownModule, const PrinterUIServices* printerUI) {
   if (driverProcess.attached) return;
   driverProcess.module = ownModule;
+  driverProcess.printerUI = printerUI;
   InitializeCriticalSection(&driverProcess.cacheLock);
   driverProcess.attached = true;
 }
@@ -41,9 +43,12 @@ void DetachDriverInstanceCache() {
   DeleteCriticalSection(&driverProcess.cacheLock);
   driverProcess.attached = false;
   driverProcess.module = nullptr;
+  driverProcess.printerUI = nullptr;
 }
 
 HMODULE DriverModuleHandle() { return driverProcess.module; }
+
+const PrinterUIServices* AttachedPrinterUI() { return driverProcess.printerUI; }
 
 BOOL IsSupportedModel(LPCWSTR name) {
   HMODULE language = LoadSiblingModule(kModuleFileTable[1].name);

@@ -6,21 +6,20 @@
 #include <cstring>
 #include <type_traits>
 
-#include "printerui/printerui.h"
 #include "settings/instance.h"
 #include "settings/storage.h"
 #include "shared/ui-func-table.h"
 
 static_assert(std::is_same_v<decltype(&ReloadSettingsFromPrinter), ReloadSettingsService>);
 static_assert(std::is_same_v<decltype(&DispatchItemEvent), DispatchItemEventService>);
-static_assert(std::is_same_v<decltype(&HandleModelHostEvent), ModelHostEventService>);
 
 LONG_PTR DispatchItemEvent(int eventId, UIHostEvent* event, DriverInstance* instance,
                            CompleteDevmode* settings) {
   BOOL handled = FALSE;
-  LONG_PTR result = MacroPageDispatch(eventId, event, instance, settings, &handled);
+  const PrinterUIServices* printerUI = AttachedPrinterUI();
+  LONG_PTR result = printerUI->macroPageDispatch(eventId, event, instance, settings, &handled);
   if (handled) return result;
-  return ModelUIEventHook(eventId, event, instance, settings);
+  return printerUI->modelUIEventHook(eventId, event, instance, settings);
 }
 
 LONG CallSettingExpression(DriverInstance* instance, const ModelRuleStream* stream,
@@ -44,7 +43,8 @@ void ReloadSettingsFromPrinter(DriverInstance* instance, CompleteDevmode* settin
   HANDLE printer = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(printerValue));
   auto info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(printer, 2));
   if (info && info->pPrinterName) {
-    LoadPrinterSettingsByName(instance, info->pPrinterName, settings, instance->completeSize, 0);
+    AttachedPrinterUI()->loadPrinterSettingsByName(instance, info->pPrinterName, settings,
+                                                   instance->completeSize, 0);
     // The record still belongs to the same printer: later lookups through it (data files, the
     // stored settings, a second reload) need the handle.
     runtime->hPrinter = printerValue;

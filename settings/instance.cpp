@@ -4,10 +4,9 @@
 
 #include <cstring>
 
-#include "printerui/printerui.h"
-#include "settings/data-files.h"
+#include "settings/data-files-private.h"
 #include "settings/instance.h"
-#include "settings/job-ticket.h"
+#include "settings/job-ticket-private.h"
 #include "settings/model/model-data.h"
 #include "settings/model/model-settings.h"
 #include "settings/settings.h"
@@ -74,7 +73,7 @@ void FillServiceSlots(DriverInstance* instance) {
   FillModelServiceSlots(instance);
   instance->reloadSettingsFromPrinter = ReloadSettingsFromPrinter;
   instance->dispatchItemEvent = DispatchItemEvent;
-  instance->handleModelHostEvent = HandleModelHostEvent;
+  instance->handleModelHostEvent = AttachedPrinterUI()->handleModelHostEvent;
 }
 
 // The printer-data services, filled after the model has derived the default record.
@@ -123,6 +122,13 @@ BOOL GetDriverDirectory(LPWSTR buffer) {
 
 DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   if (modelIndex < 0 || modelIndex >= kModelCount) return nullptr;
+  // The property-sheet half's services come with the module's attach; without them there is no
+  // instance.
+  const PrinterUIServices* printerUI = AttachedPrinterUI();
+  if (!printerUI) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   const ModelDescriptor* descriptor = kModelTable[modelIndex].descriptor;
   InstanceDraft draft;
   DriverInstance& header = draft.header;
@@ -133,7 +139,7 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   header.descriptor = descriptor;
   header.modelRow = &kModelTable[modelIndex];
   header.kernelDriverFileName = kKernelDriverFileName;
-  header.descriptorField63 = descriptor->instanceWord;
+  header.printTimeSwitch = descriptor->printTimeSwitch;
   header.devmodeSize = descriptor->devmodeSize;
   header.runtimeOffset = descriptor->runtimeOffset;
   header.completeSize = descriptor->completeSize;
@@ -151,7 +157,7 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   header.languageModule = LoadSiblingModule(ModuleFileName(descriptor, kLanguageModuleRow));
   header.resourceModule = LoadSiblingModule(ModuleFileName(descriptor, kResourceModuleRow));
   header.ownModule = DriverModuleHandle();
-  header.callbackTable = const_cast<DriverCallbackTable*>(GetDriverCallbackTable());
+  header.callbackTable = const_cast<DriverCallbackTable*>(printerUI->getDriverCallbackTable());
   LoadCoreModules(draft);
 
   size_t recordBytes = header.coreModuleCount * sizeof(CoreModuleRecord);
@@ -167,7 +173,7 @@ DriverInstance* CreateDriverInstance(int modelIndex, BOOL cacheIt) {
   instance->defaultSettings = reinterpret_cast<CompleteDevmode*>(
       reinterpret_cast<BYTE*>(CoreModuleRecords(instance)) + recordBytes);
   // The UI core reaches the host's services through its own table from now on.
-  FillVelmarCCallbacks(instance);
+  printerUI->fillUICoreCallbacks(instance);
 
   InitDefaultSettings(instance, modelIndex);
   FillServiceSlots(instance);

@@ -9,15 +9,18 @@
 #include "shared/complete-devmode.h"
 #include "shared/driver-instance.h"
 #include "shared/model-descriptor.h"
+#include "shared/printerui-services.h"
 #include "shared/ui-page.h"
 
-// The printer interface DLL's process state: its own module handle and the cache lock. Process
-// attach keeps the handle and creates the lock; process detach frees every cached instance and
-// deletes the lock.
-void AttachDriverInstanceCache(HMODULE ownModule);
+// The printer interface DLL's process state: its own module handle, the property-sheet half's
+// services and the cache lock. Process attach keeps the handle and the services and creates the
+// lock; process detach frees every cached instance and deletes the lock.
+void AttachDriverInstanceCache(HMODULE ownModule, const PrinterUIServices* printerUI);
 void DetachDriverInstanceCache();
 // The module handle kept at attach (null before).
 HMODULE DriverModuleHandle();
+// The services kept at attach (null before); every instance is built while they are there.
+const PrinterUIServices* AttachedPrinterUI();
 
 // The most core-module records a module file table can give (one per pair of rows, and the
 // extra core).

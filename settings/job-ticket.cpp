@@ -1,5 +1,5 @@
 // The job-ticket module's process-wide binding.
-#include "settings/job-ticket.h"
+#include "settings/job-ticket-private.h"
 
 #include <mutex>
 

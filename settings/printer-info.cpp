@@ -1,7 +1,7 @@
 // A printer's information record, read whole into a block of its own.
 #include <windows.h>
 
-#include "settings/storage-seam.h"
+#include "settings/storage-seam-private.h"
 #include "settings/storage.h"
 
 void* GetPrinterInfo(HANDLE printer, DWORD level) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "settings/storage-seam.h"
+#include "settings/storage-seam-private.h"
 #include "settings/storage.h"
 #include "shared/driver-instance.h"
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <winddi.h>
 
-#include "settings/storage-seam.h"
+#include "settings/storage-seam-private.h"
 
 namespace {
 

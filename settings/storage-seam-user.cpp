@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "settings/storage-seam.h"
+#include "settings/storage-seam-private.h"
 
 DWORD StoreGetPrinterData(HANDLE printer, LPCWSTR name, LPDWORD type, LPBYTE data, DWORD size,
                           LPDWORD needed) {

@@ -2,7 +2,7 @@
 // them.
 #include <windows.h>
 
-#include "settings/storage-seam.h"
+#include "settings/storage-seam-private.h"
 #include "settings/storage.h"
 
 void* ReadPrinterDataAlloc(HANDLE printer, LPCWSTR valueName, DWORD* size) {

@@ -198,8 +198,8 @@ struct FontAliasGroup {
 struct FontDownloadRecord {
   ULONG kind;      // 3
   ULONG size;      // 40
-  WORD value8;     // 101: the unsigned 16-bit value at byte 8
-  SHORT value10;   // 46: the signed 16-bit value at byte 10
+  WORD firstResidentFontId;  // 8: 101, the resource id of the first resident font
+  SHORT residentFontCount;  // 10: 46, the number of resident fonts
   ULONG_PTR word3;  // 10
   ULONG_PTR word4;  // 32767
   const char* defaultFontName;  // "Courier"
@@ -209,8 +209,8 @@ struct FontDownloadRecord {
   ULONG_PTR word9;   // 0
   ULONG_PTR word10;  // 0
 };
-static_assert(offsetof(FontDownloadRecord, value8) == 8 &&
-              offsetof(FontDownloadRecord, value10) == 10);
+static_assert(offsetof(FontDownloadRecord, firstResidentFontId) == 8 &&
+              offsetof(FontDownloadRecord, residentFontCount) == 10);
 constexpr ULONG kFontDownloadRecordKind = 3;
 constexpr ULONG kFontDownloadRecordSize = 40;
 
@@ -254,11 +254,11 @@ struct PclModelRecord {
   const LONG* halftoneKindMap;           // 11: may be null
   ValueOrSetting greyWeights;            // 12: red bits 0-7, green 8-15, blue 16-23
   const LONG* greyWeightsMap;            // 13: may be null
-  ULONG_PTR deviceValue14;               // 14: copied into the device record at creation
+  ULONG_PTR lineWidthRounding;           // 14: copied into the device record at creation
   const MappedValueRecord* value15;      // 15: may be null
   const MappedValueRecord* bitmapFontCompression;  // 16: fCompressBitmapFonts, tested for 1
-  ValueOrSetting flag17;                 // 17: tested for zero
-  ValueOrSetting flag18;                 // 18: tested for non-zero
+  ValueOrSetting complexClipAllowed;     // 17: zero refuses complex clip regions
+  ValueOrSetting restrictFontRotations;  // 18: non-zero restricts transformed device fonts
 };
 static_assert(sizeof(PclModelRecord) == 19 * sizeof(void*));
 constexpr ULONG_PTR kPclModelRecordKind = 5;

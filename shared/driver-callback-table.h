@@ -151,12 +151,12 @@ struct DriverCallbackTable {
                                LPARAM lParam1, LPARAM lParam2);             // 57
   LONG (*endSheetSessionCall)(SheetSession* session, LONG_PTR a, LONG final);  // 58
   // Session fields.
-  SessionTableQuery getSheetModelTable17;                       // 59
-  SessionTableQuery getSheetModelTable22;                       // 60
-  SessionTableQuery getSheetModelTable18;                       // 61
-  SessionTableQuery getSheetModelTable19;                       // 62
-  SessionTableQuery getSheetModelTable20;                       // 63
-  SessionQuery getSheetModelValue79;                            // 64
+  SessionTableQuery getSheetPageList;                           // 59: model table 17
+  SessionTableQuery getSheetDialogList;                         // 60: model table 22
+  SessionTableQuery getSheetChangeMessages;                     // 61: model table 18
+  SessionTableQuery getSheetPageLeaveMessages;                  // 62: model table 19
+  SessionTableQuery getSheetApplyMessages;                      // 63: model table 20
+  SessionQuery getSheetHtmlViewValue;                           // 64: model value 79
   DriverInstance* (*getSheetInstance)(SheetSession* session);   // 65
   SessionModuleQuery getSheetResourceModule;                    // 66
   SessionModuleQuery getSheetDriverModule;                      // 67

@@ -142,7 +142,7 @@ struct DriverInstance {
   BandHookService bandHook;                             // 47: kernel
   SettingsProviderCallback settingsProvider;            // 48: never set
   RuleEvaluatorService ruleEvaluatorOverride;           // 49: never set
-  ULONG_PTR descriptorField63;                          // 50: user mode: model field 63
+  ULONG_PTR printTimeSwitch;                            // 50: user mode: model field 63
   const void* jobFinishingModelRecord;                  // 51: kernel: row 8's record of the model
   ModelHostEventService handleModelHostEvent;           // 52
   CallModelHookService callModelHook;                   // 53

@@ -112,7 +112,7 @@ struct ModelDescriptor {
   ULONG_PTR printerClass;                       // 59 (id 60)
   ULONG_PTR word60;                             // 60 (id 61)
   const BYTE* zeroArea;                         // 61 (id 62): 32 zero bytes
-  ULONG_PTR instanceWord;                       // 62 (id 63): copied into the user-mode instance
+  ULONG_PTR printTimeSwitch;                    // 62 (id 63): copied into the user-mode instance
   ULONG_PTR paperRecordSize;                    // 63 (id 64)
   ULONG_PTR word64;                             // 64 (id 65)
   const TaggingRecord* tagging;                 // 65 (id 66)
@@ -201,7 +201,7 @@ enum ModelFieldId : int {
   kModelFieldFontDownloadRecord = 56,
   kModelFieldPclModelRecord = 59,
   kModelFieldPrinterClass = 60,
-  kModelFieldInstanceWord = 63,
+  kModelFieldPrintTimeSwitch = 63,
   kModelFieldPaperRecordSize = 64,
   kModelFieldTagging = 66,
   kModelFieldMacroNumberList = 67,

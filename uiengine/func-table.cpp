@@ -6,7 +6,7 @@
 
 #include "shared/ui-func-table.h"
 #include "shared/unbuilt-service.h"
-#include "uiengine/func-table.h"
+#include "uiengine/func-table-private.h"
 
 namespace {
 

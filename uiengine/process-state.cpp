@@ -1,7 +1,7 @@
 // The UI core's process attach and detach, and the operating-system mode and kind.
 #include <windows.h>
 
-#include "uiengine/process-state.h"
+#include "uiengine/process-state-private.h"
 
 UICoreProcess uiCoreProcess;
 

@@ -3,8 +3,8 @@
 
 #include <platform/module.h>
 
-#include "uiengine/func-table.h"
-#include "uiengine/process-state.h"
+#include "uiengine/func-table-private.h"
+#include "uiengine/process-state-private.h"
 
 namespace {
 

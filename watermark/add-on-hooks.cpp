@@ -2,7 +2,7 @@
 // own interface, the document-event hook, and the module's resource strings.
 #include <windows.h>
 
-#include "watermark/add-on-record.h"
+#include "watermark/add-on-record-private.h"
 
 WatermarkModule watermarkModule;
 

@@ -2,8 +2,8 @@
 // its service table. Constant while the module is loaded.
 #include <windows.h>
 
-#include "watermark/add-on-record.h"
-#include "watermark/watermark-settings.h"
+#include "watermark/add-on-record-private.h"
+#include "watermark/watermark-settings-private.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // takes no part in the watermark's dialogs, and draws nothing of its own.
 #include <platform/module.h>
 
-#include "watermark/add-on-record.h"
+#include "watermark/add-on-record-private.h"
 
 namespace {
 

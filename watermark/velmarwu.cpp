@@ -3,7 +3,7 @@
 
 #include <platform/module.h>
 
-#include "watermark/add-on-record.h"
+#include "watermark/add-on-record-private.h"
 
 namespace {
 

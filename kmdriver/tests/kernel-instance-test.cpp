@@ -128,7 +128,7 @@ TEST(KernelInstance, AnInstanceHoldsThePclCoreTheResourcesAndTheKernelSlots) {
   EXPECT_EQ(instance->dispatchItemEvent, nullptr);
   EXPECT_EQ(instance->addDataFileEntry, nullptr);
   EXPECT_EQ(instance->registerDataFile, nullptr);
-  EXPECT_EQ(instance->descriptorField63, 0u);
+  EXPECT_EQ(instance->printTimeSwitch, 0u);
   RunDriverTeardown();
 }
 

@@ -185,14 +185,14 @@ TEST(SettingsAccess, ValuesOfThePclModelRecord) {
   pcl.textToBlackMap = textToBlack;
   pcl.deviceFonts = &deviceFonts;
   pcl.greyWeights = 0x00101010;  // 48: not a set of weights
-  pcl.deviceValue14 = 2;
+  pcl.lineWidthRounding = 2;
   pcl.bitmapFontCompression = &compression;
-  pcl.flag18 = 1;
+  pcl.restrictFontRotations = 1;
   FontDownloadRecord font{};
   font.kind = kFontDownloadRecordKind;
   font.size = kFontDownloadRecordSize;
-  font.value8 = 101;
-  font.value10 = -46;
+  font.firstResidentFontId = 101;
+  font.residentFontCount = -46;
   auto descriptor = CopyOfDescriptor(0);
   descriptor->pclModelRecord = &pcl;
   descriptor->renderingRecords = records;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model-settings.h"
 #include "settings/tests/driver-fixture.h"

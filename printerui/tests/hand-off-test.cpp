@@ -11,7 +11,7 @@
 #include <platform/root-settings.h>
 #include <platform/root.h>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/ext-dev-settings.h"
 #include "settings/tests/driver-fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include <platform/testing.h>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/storage.h"
 #include "settings/tests/driver-fixture.h"
 #include "shared/ui-func-table.h"

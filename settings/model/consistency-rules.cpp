@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "settings/model/model-settings.h"
-#include "settings/model/page-lists.h"
+#include "settings/model/page-lists-private.h"
 
 namespace {
 

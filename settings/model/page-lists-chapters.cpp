@@ -1,7 +1,7 @@
 // The chapter page list: entries sorted by page, each with a print mode and a tray, and the
 // tray-setting slots that the slip sheets of one tray share. A slot serves one tray for blank
 // slip sheets plus one kind of printed slip sheet; lead chapter pages use no slot.
-#include "settings/model/page-lists.h"
+#include "settings/model/page-lists-private.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // option goes away, the trays' in-use fields, the media the printer reports).
 #include <cstring>
 
-#include "settings/model/page-lists.h"
+#include "settings/model/page-lists-private.h"
 
 #define UDP_TRAY(n) \
   { (n) - 1, offsetof(CompleteDevmode, UDefTray##n##InUse), (n) - 1 }

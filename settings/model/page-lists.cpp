@@ -2,7 +2,7 @@
 // checks and the lists of a part.
 #include <cstring>
 
-#include "settings/model/page-lists.h"
+#include "settings/model/page-lists-private.h"
 #include "shared/add-on.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "settings/data-files.h"
-#include "settings/job-ticket.h"
+#include "settings/data-files-private.h"
+#include "settings/job-ticket-private.h"
 #include "settings/tests/driver-fixture.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <platform/root.h>
 #include <platform/spooler.h>
 
+#include "printerui/printerui.h"
 #include "settings/instance.h"
 #include "settings/model/model-data.h"
 
@@ -84,7 +85,7 @@ class DriverInstances : public ::testing::Test {
   void SetUp() override {
     module_ = LoadLibraryW(kVelmarU);
     ASSERT_NE(module_, nullptr) << GetLastError();
-    AttachDriverInstanceCache(module_);
+    AttachDriverInstanceCache(module_, &kPrinterUIServices);
   }
   void TearDown() override {
     if (printer_) ClosePrinter(printer_);

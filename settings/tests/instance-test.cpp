@@ -42,7 +42,7 @@ TEST_F(DriverInstances, EachModelHasItsTwoAddOnRecordsAndTheWatermarkPartInItsLa
     EXPECT_EQ(instance->descriptor, kModelTable[model].descriptor);
     EXPECT_EQ(instance->modelRow, &kModelTable[model]);
     EXPECT_EQ(instance->printerClass, 1u);
-    EXPECT_EQ(instance->descriptorField63, 1u);
+    EXPECT_EQ(instance->printTimeSwitch, 1u);
     EXPECT_EQ(instance->ownModule, module_);
     EXPECT_NE(instance->uiCoreModule, nullptr);
     EXPECT_NE(instance->languageModule, nullptr);
@@ -123,6 +123,15 @@ TEST_F(DriverInstances, WithoutTheUICoreThereIsNoInstance) {
   EXPECT_EQ(CreateDriverInstance(1, FALSE), nullptr);
   AddModelPrinter(u"Office", u"Tavelle 45 PCL 5e");
   EXPECT_EQ(GetDriverInstance(u"Office", nullptr, nullptr), nullptr);
+}
+
+// The property-sheet half's services come with the module's attach: a process that has not
+// attached gets no instance rather than one whose services are missing.
+TEST(DriverInstanceWithoutAttach, ThereIsNoInstance) {
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CreateDriverInstance(0, FALSE), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(AttachedPrinterUI(), nullptr);
 }
 
 TEST_F(DriverInstances, TheOperatingSystemLevelFollowsTheVersion) {

@@ -5,7 +5,7 @@
 
 #include <platform/testing.h>
 
-#include "storage-fixture.h"
+#include "settings/tests/storage-fixture.h"
 
 using namespace storage_tests;
 

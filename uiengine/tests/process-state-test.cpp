@@ -7,7 +7,7 @@
 
 #include <platform/root-settings.h>
 
-#include "uiengine/process-state.h"
+#include "uiengine/process-state-private.h"
 
 namespace {
 

@@ -429,7 +429,7 @@ TEST(CommandScripts, PclModelRecord) {
   EXPECT_EQ(record->deviceFonts->useHpglText, DEVMODE_SETTING(fUseHPGLText));
   ULONG_PTR weights = record->greyWeights;
   EXPECT_EQ((weights & 0xFF) + (weights >> 8 & 0xFF) + (weights >> 16 & 0xFF), 256u);
-  EXPECT_EQ(record->deviceValue14, 2u);
+  EXPECT_EQ(record->lineWidthRounding, 2u);
   EXPECT_EQ(record->bitmapFontCompression->value, DEVMODE_SETTING(fCompressBitmapFonts));
   EXPECT_EQ(record->bitmapFontCompression->map[1], 1);
 }

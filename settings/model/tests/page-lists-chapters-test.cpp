@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/model/page-lists.h"
+#include "settings/model/page-lists-private.h"
 
 namespace {
 

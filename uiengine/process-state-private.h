@@ -1,7 +1,7 @@
 // The UI core's process-wide state: made when VelmarC is attached to a process, undone when it is
 // detached.
-#ifndef VELMAR_UIENGINE_PROCESS_STATE_H
-#define VELMAR_UIENGINE_PROCESS_STATE_H
+#ifndef VELMAR_UIENGINE_PROCESS_STATE_PRIVATE_H
+#define VELMAR_UIENGINE_PROCESS_STATE_PRIVATE_H
 
 #include <windows.h>
 

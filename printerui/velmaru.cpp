@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "printerui/printerui.h"
+#include "printerui/printerui-private.h"
 #include "settings/convert-devmode.h"
 #include "settings/ext-dev-settings.h"
 #include "settings/instance.h"
@@ -48,7 +48,7 @@ static_assert(std::is_same_v<decltype(&SPLAbortDoc), PFN_SPLAbortDoc>);
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      AttachDriverInstanceCache(module);
+      AttachDriverInstanceCache(module, &kPrinterUIServices);
       RegisterDriverWindowClasses(module);
       return TRUE;
     case DLL_PROCESS_DETACH:

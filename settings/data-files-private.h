@@ -1,7 +1,7 @@
 // The registration of a printer's dependent data files in its printer data: "Krel_NumDataFiles"
 // (REG_DWORD) counts them, "Krel_DataFile0", "Krel_DataFile1" ... (REG_SZ) hold their full paths.
-#ifndef VELMAR_SETTINGS_DATA_FILES_H
-#define VELMAR_SETTINGS_DATA_FILES_H
+#ifndef VELMAR_SETTINGS_DATA_FILES_PRIVATE_H
+#define VELMAR_SETTINGS_DATA_FILES_PRIVATE_H
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The calls under the storage routines: the spooler's printer data and global memory in user
 // mode, the graphics engine's printer data and pool memory in kernel mode. Each build links the
 // one file that supplies them (storage-seam-user.cpp or storage-seam-kernel.cpp).
-#ifndef VELMAR_SETTINGS_STORAGE_SEAM_H
-#define VELMAR_SETTINGS_STORAGE_SEAM_H
+#ifndef VELMAR_SETTINGS_STORAGE_SEAM_PRIVATE_H
+#define VELMAR_SETTINGS_STORAGE_SEAM_PRIVATE_H
 
 #include <windows.h>
 

@@ -1,12 +1,12 @@
 // VelmarWU's add-on record, its service table and its hooks.
-#ifndef VELMAR_WATERMARK_ADD_ON_RECORD_H
-#define VELMAR_WATERMARK_ADD_ON_RECORD_H
+#ifndef VELMAR_WATERMARK_ADD_ON_RECORD_PRIVATE_H
+#define VELMAR_WATERMARK_ADD_ON_RECORD_PRIVATE_H
 
 #include <windows.h>
 
 #include "shared/add-on.h"
 #include "shared/driver-instance.h"
-#include "watermark/watermark-settings.h"
+#include "watermark/watermark-settings-private.h"
 
 struct WatermarkPageInfo;
 struct WatermarkDrawRecord;

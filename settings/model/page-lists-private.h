@@ -11,8 +11,8 @@
 // written, so each read clamps it to its array; tray and medium bytes that would index a table
 // past its end count as none. Everything here is allocation-free and exception-free, so that the
 // kernel-mode driver carries the same code.
-#ifndef VELMAR_SETTINGS_MODEL_PAGE_LISTS_H
-#define VELMAR_SETTINGS_MODEL_PAGE_LISTS_H
+#ifndef VELMAR_SETTINGS_MODEL_PAGE_LISTS_PRIVATE_H
+#define VELMAR_SETTINGS_MODEL_PAGE_LISTS_PRIVATE_H
 
 #include <windows.h>
 

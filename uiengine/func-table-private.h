@@ -1,6 +1,6 @@
 // The UI core's function table, as VelmarC exports it.
-#ifndef VELMAR_UIENGINE_FUNC_TABLE_H
-#define VELMAR_UIENGINE_FUNC_TABLE_H
+#ifndef VELMAR_UIENGINE_FUNC_TABLE_PRIVATE_H
+#define VELMAR_UIENGINE_FUNC_TABLE_PRIVATE_H
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // VelmarWU's part of the settings record, appended to its document (DEVMODE) region: seven 32-bit
 // integers that travel with the settings into printer data and the job.
-#ifndef VELMAR_WATERMARK_WATERMARK_SETTINGS_H
-#define VELMAR_WATERMARK_WATERMARK_SETTINGS_H
+#ifndef VELMAR_WATERMARK_WATERMARK_SETTINGS_PRIVATE_H
+#define VELMAR_WATERMARK_WATERMARK_SETTINGS_PRIVATE_H
 
 #include <cstddef>
 #include <cstdint>

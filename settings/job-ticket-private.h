@@ -1,8 +1,8 @@
 // The process-wide binding of the optional job-ticket module: its module handle and its 15 entry
 // points, bound at the first instance creation of the process. Nothing calls through them; the
 // binding only keeps them at hand for the module's own users.
-#ifndef VELMAR_SETTINGS_JOB_TICKET_H
-#define VELMAR_SETTINGS_JOB_TICKET_H
+#ifndef VELMAR_SETTINGS_JOB_TICKET_PRIVATE_H
+#define VELMAR_SETTINGS_JOB_TICKET_PRIVATE_H
 
 #include <windows.h>
 

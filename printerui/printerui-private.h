@@ -1,0 +1,60 @@
+// The rest of the property-sheet half of VelmarU, used only inside it: the callback table's
+// services shared with the UI core's table, the loading of a printer's settings, the hand-off
+// import, the job-control values and checks, the item-event entries and the window classes.
+#ifndef VELMAR_PRINTERUI_PRINTERUI_PRIVATE_H
+#define VELMAR_PRINTERUI_PRINTERUI_PRIVATE_H
+
+#include <windows.h>
+
+#include "printerui/printerui.h"
+#include "shared/complete-devmode.h"
+#include "shared/driver-instance.h"
+#include "shared/ui-page.h"
+
+// Writes the table's nine host services into slots 0-8 of the instance's UI table; 1.
+LONG_PTR FillVelmarCCallbacks(DriverInstance* instance);
+
+// The instance's defaults, the printer's stored printer part when it has the instance's size,
+// and the printer's own DEVMODE when it is this driver's; the handle goes into `hPrinter`. 1.
+BOOL ReadPrinterSettings(DriverInstance* instance, HANDLE printer, CompleteDevmode* settings);
+// GetPrinterSettingsOrDefaults with the printer's stored defaults allowed.
+BOOL LoadPrinterSettingsByName(DriverInstance* instance, LPCWSTR printerName,
+                               CompleteDevmode* settings, ULONG_PTR size, LONG_PTR ignored);
+// Copies the instance's default record into `buffer`; its size.
+ULONG_PTR CopyDefaultSettings(DriverInstance* instance, CompleteDevmode* buffer);
+
+// The printer-initialisation step's import: with `filePresent`, the settings file is applied as
+// the printer's stored defaults (its result is the result) and `ShipRight` of the instance's
+// default record becomes 1, else 0 (result 0); then the printer's section of the hand-off file
+// is read into the instance's default record and emptied.
+LONG ImportHandOffSettings(DriverInstance* instance, LPCWSTR settingsFilePath, BOOL filePresent,
+                           LPCWSTR printerName);
+// Reads the printer's section of the hand-off file "QPCL.ini" in the system directory into
+// `settings` (laid out by `instance`) and the job-control values, then empties the section so
+// that each value is taken once. With `keepMissing`, a missing or invalid value leaves its target
+// as it is; without it, the target is cleared. 1 when the section was read and emptied.
+LONG ReadHandOffFile(DriverInstance* instance, LPCWSTR printerName, CompleteDevmode* settings,
+                     BOOL keepMissing);
+
+// The job-control module's values of a printer.
+constexpr DWORD kJobControlUserName = 9;
+constexpr DWORD kJobControlNetworkKey = 11;
+// Stores `text` as the printer's job-control value `valueId`.
+void SetJobControlValue(LPCWSTR text, DWORD valueId, LPCWSTR printerName);
+
+// Job-dialog entry check: a network key has at most 32 characters, each from 32 to 126.
+BOOL IsValidNetworkKey(LPCWSTR text);
+
+// The macro (overlay) page's share of the item events: `handled` tells whether the event was
+// the page's.
+LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* instance,
+                           CompleteDevmode* settings, BOOL* handled);
+// The model's item handlers: the result of the handler that took the event, else 0.
+LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
+                          CompleteDevmode* settings);
+
+// The driver's own window classes, registered at process attach and removed at detach.
+BOOL RegisterDriverWindowClasses(HINSTANCE module);
+void UnregisterDriverWindowClasses(HINSTANCE module);
+
+#endif
