@@ -20,7 +20,7 @@
 #include <platform/root.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 #include "settings/model/model-data.h"
 #include "settings/tests/driver-fixture.h"
 #include "shared/complete-devmode.h"

@@ -25,7 +25,7 @@
 #include <platform/root.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/hpgl-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
 #include "settings/model/model-data.h"
 #include "settings/tests/driver-fixture.h"
 #include "shared/complete-devmode.h"

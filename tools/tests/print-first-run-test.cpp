@@ -12,7 +12,7 @@
 
 #include <platform/root.h>
 
-#include "pcl/tests/text-decoder.h"
+#include "pcl/testing/text-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include <platform/root.h>
 
-#include "pcl/tests/hpgl-decoder.h"
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {

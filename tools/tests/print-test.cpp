@@ -10,7 +10,7 @@
 
 #include <platform/root.h>
 
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {

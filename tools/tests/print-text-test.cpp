@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pcl/tests/text-decoder.h"
+#include "pcl/testing/text-decoder.h"
 #include "tools/driver-set.h"
 #include "tools/tests/print-run.h"
 
