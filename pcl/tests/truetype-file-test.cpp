@@ -14,7 +14,7 @@
 #include <platform/root-settings.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/truetype-builder.h"
+#include "pcl/testing/truetype-builder.h"
 #include "pcl/truetype-private.h"
 
 namespace {
