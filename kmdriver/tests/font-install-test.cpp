@@ -17,7 +17,7 @@
 #include <platform/root.h>
 
 #include "settings/model/model-data.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/font-resource-format.h"
 

@@ -21,7 +21,7 @@
 
 #include "pcl/tests/model-streams.h"
 #include "settings/model/model-data.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/core-pdev.h"
 
 namespace {

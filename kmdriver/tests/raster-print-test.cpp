@@ -22,7 +22,7 @@
 #include "pcl/pcl-private.h"
 #include "pcl/testing/raster-decoder.h"
 #include "settings/model/model-data.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "settings/data-files.h"
 #include "settings/job-ticket.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 
 namespace {
 

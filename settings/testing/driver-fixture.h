@@ -1,8 +1,8 @@
 // What the driver-instance tests share: the printer interface DLL's process state attached to the
 // installed VelmarU (whose directory the instance loads its modules from), and printers of the
 // three models on file ports of the test's root.
-#ifndef VELMAR_SETTINGS_TESTS_DRIVER_FIXTURE_H
-#define VELMAR_SETTINGS_TESTS_DRIVER_FIXTURE_H
+#ifndef VELMAR_SETTINGS_TESTING_DRIVER_FIXTURE_H
+#define VELMAR_SETTINGS_TESTING_DRIVER_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <windows.h>
