@@ -23,6 +23,9 @@ namespace driver_tests {
 inline constexpr char16_t kVelmarU[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarU.DLL";
 
+// The host file the ports of the model printers write.
+inline std::string ModelPortFile() { return platform::RootDirectory() + "/port.prn"; }
+
 // A model's driver under its model name, and a printer named `printerName` that uses it.
 inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverName) {
   DRIVER_INFO_3W driver{};
@@ -34,7 +37,7 @@ inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverN
   driver.pDataFile = const_cast<LPWSTR>(u"VelmarNT.QCF");
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
   std::u16string port = std::u16string(printerName) + u":";
-  ASSERT_EQ(platform::AddFilePort(port, platform::RootDirectory() + "/port.prn"),
+  ASSERT_EQ(platform::AddFilePort(port, ModelPortFile()),
             DWORD(ERROR_SUCCESS));
   PRINTER_INFO_2W info{};
   info.pPrinterName = const_cast<LPWSTR>(printerName);

@@ -17,7 +17,7 @@
 
 namespace {
 
-using print_tests::ReadFile;
+using platform::testing::ReadHostFile;
 using print_tests::RunPrint;
 using print_tests::WriteFile;
 using text_tests::PrintedChar;
@@ -68,7 +68,7 @@ PrintedText PrintText(const std::string& content) {
   std::string errors;
   EXPECT_EQ(RunPrint({root + "/file.txt", "--root", root, "-o", output}, &errors), 0) << errors;
   PrintedText text;
-  std::string port = ReadFile(output);
+  std::string port = ReadHostFile(output);
   EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
   EXPECT_TRUE(text.Decode(port)) << text.error();
   return text;
