@@ -18,7 +18,7 @@
 #include <platform/spooler.h>
 #include <platform/testing.h>
 
-#include "pcl/tests/model-streams.h"
+#include "pcl/testing/model-streams.h"
 #include "settings/model/model-data.h"
 #include "settings/testing/driver-fixture.h"
 #include "shared/core-pdev.h"
