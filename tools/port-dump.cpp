@@ -1,5 +1,6 @@
 #include "tools/port-dump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -96,12 +97,22 @@ class Dumper {
           break;
       }
     }
-    out_ += "\n" + Count(bytes_.size(), "byte") + ": " + Count(pjlLines_, "PJL line") + ", " +
-            Count(escapes_, "PCL command") + ", " +
-            Count(hpglInstructions_, "HP-GL/2 instruction") + ", " +
-            Count(graphic, "raster graphic") + " (" + Count(rasterRows_, "row") + "), " +
-            Count(fonts_, "font") + " downloaded (" + Count(characters_, "character") + "), " +
-            Count(formFeeds_, "form feed") + "\n";
+    // The count, built piece by piece (GCC 12 warns wrongly of overlapping copies where a text
+    // is put before a temporary string).
+    const std::string counts[] = {
+        Count(pjlLines_, "PJL line"), Count(escapes_, "PCL command"),
+        Count(hpglInstructions_, "HP-GL/2 instruction"),
+        Count(graphic, "raster graphic") + " (" + Count(rasterRows_, "row") + ")",
+        Count(fonts_, "font") + " downloaded (" + Count(characters_, "character") + ")",
+        Count(formFeeds_, "form feed")};
+    out_ += "\n";
+    out_ += Count(bytes_.size(), "byte");
+    out_ += ":";
+    for (const std::string& count : counts) {
+      out_ += &count == &counts[0] ? " " : ", ";
+      out_ += count;
+    }
+    out_ += "\n";
     *dump = out_;
     if (!wellFormed) {
       *error = stream.error() + " at byte " + std::to_string(stream.errorOffset());
@@ -151,11 +162,16 @@ class Dumper {
     if (ended) ++last;
     std::string what = commands[first].Spelled() + (ended ? " .. " + commands[last].Spelled() : "");
     if (graphic) {
+      std::vector<int> seen;
       std::string methods;
-      for (int method : graphic->methods)
-        if (methods.find(std::to_string(method)) == std::string::npos)
-          methods += (methods.empty() ? "" : ",") + std::to_string(method);
-      what += ": at " + std::to_string(graphic->x) + "," + std::to_string(graphic->y) + ", " +
+      for (int method : graphic->methods) {
+        if (std::find(seen.begin(), seen.end(), method) != seen.end()) continue;
+        seen.push_back(method);
+        if (!methods.empty()) methods += ',';
+        methods += std::to_string(method);
+      }
+      what += ": at ";
+      what += std::to_string(graphic->x) + "," + std::to_string(graphic->y) + ", " +
               Count(graphic->width, "dot") + " wide, " + Count(graphic->rows, "row");
       if (!methods.empty()) what += " (methods " + methods + ")";
       rasterRows_ += graphic->rows;

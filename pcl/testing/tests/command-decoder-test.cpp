@@ -24,10 +24,15 @@ std::vector<std::string> Read(const std::string& stream) {
       case Command::kPjl: read.push_back("PJL:" + command.text); break;
       case Command::kText: read.push_back("text:" + command.text); break;
       case Command::kHpgl: read.push_back("HPGL:" + command.text); break;
-      case Command::kEscape:
-        read.push_back("PCL:" + command.Spelled() +
-                       (command.DataSize() ? "+" + std::to_string(command.DataSize()) : ""));
+      case Command::kEscape: {
+        std::string spelled = "PCL:" + command.Spelled();
+        if (command.DataSize()) {
+          spelled += '+';
+          spelled += std::to_string(command.DataSize());
+        }
+        read.push_back(spelled);
         break;
+      }
     }
   }
   return read;
