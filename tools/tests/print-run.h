@@ -49,8 +49,10 @@ inline int RunPrint(std::vector<std::string> arguments, std::string* errors) {
 inline FILE* StartPrintProgram(const std::vector<std::string>& arguments,
                                const std::string& input = {}) {
   std::string command = platform::testing::ShellQuoted(VELMAR_PRINT);
-  for (const std::string& argument : arguments)
-    command += " " + platform::testing::ShellQuoted(argument);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += platform::testing::ShellQuoted(argument);
+  }
   return platform::testing::StartHostCommand(command, input);
 }
 
