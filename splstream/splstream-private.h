@@ -71,8 +71,8 @@ void DetachSpoolerModule();
 // and bound at the first call (later calls give the same).
 const PassThroughExports& BindPassThroughExports();
 
-// The hooks' work (job.cpp). StartJob gives the job's handle (its SplJob in fixed global memory),
-// or null when the record or the UI DLL's job block cannot be had.
+// The hooks' work (stream-job.cpp). StartJob gives the job's handle (its SplJob in fixed global
+// memory), or null when the record or the UI DLL's job block cannot be had.
 HANDLE StartJob(HANDLE printer, DWORD jobId);
 BOOL StartJobPage(SplJob* job);
 BOOL EndJobPage(SplJob* job);
@@ -90,7 +90,7 @@ SplJob* JobOfHandle(HANDLE handle);
 BOOL WriteToPrinter(SplJob* job, const void* data, DWORD size);
 BOOL WriteToOutput(SplJob* job, const void* data, DWORD size);
 
-// The stream reader: takes the next buffer of the job's data (records.cpp). `processed` gets
+// The stream reader: takes the next buffer of the job's data (stream-records.cpp). `processed` gets
 // the bytes of the buffer the job has taken; FALSE when a write failed or the buffer breaks the
 // format (ERROR_INVALID_DATA), after which nothing more of the job is interpreted.
 BOOL ReadJobData(SplJob* job, const BYTE* data, DWORD size, DWORD* processed);
@@ -98,7 +98,7 @@ BOOL ReadJobData(SplJob* job, const BYTE* data, DWORD size, DWORD* processed);
 // not arrived whole is dropped (ERROR_INVALID_DATA).
 void FinishJobData(SplJob* job);
 
-// The job's files (files.cpp).
+// The job's files (stream-files.cpp).
 // Opens the output file: the named file, only when its full path is the printer's capture file
 // ("MacroCreateName"), or a new temporary file for an empty name.
 void OpenOutputFile(SplJob* job);

@@ -11,7 +11,7 @@
 
 #include "kmdriver/kmdriver-private.h"
 #include "pcl/pcl-private.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 
 namespace {
 

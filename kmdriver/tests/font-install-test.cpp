@@ -9,15 +9,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <platform/root.h>
+#include <platform/testing.h>
 
 #include "settings/model/model-data.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/font-resource-format.h"
 
@@ -54,11 +53,6 @@ std::vector<BYTE> JobSettings(const char16_t* printer, void (*change)(CompleteDe
 
 void UseDeviceFonts(CompleteDevmode* settings) { settings->fUseDeviceFonts = 1; }
 void DownloadFonts(CompleteDevmode* settings) { settings->fDownloadingFont = 1; }
-
-std::string ReadPort() {
-  std::ifstream file(platform::RootDirectory() + "/port.prn", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 template <class T>
 T At(const std::vector<BYTE>& bytes, size_t offset) {
@@ -187,7 +181,7 @@ TEST_F(FontInstall, AFontBuiltInAFontJobPrintsAsAnInstalledFontInALaterJob) {
   RestoreFont(dc, previous);
   ASSERT_TRUE(EndJob(dc));
   EXPECT_TRUE(DeleteDC(dc));
-  std::string download = ReadPort();
+  std::string download = platform::testing::ReadHostFile(driver_tests::ModelPortFile());
 
   EXPECT_EQ(At<DWORD>(record, 0), kFontFileMagic);
   EXPECT_EQ(At<DWORD>(record, 4), size);
@@ -250,7 +244,7 @@ TEST_F(FontInstall, AFontBuiltInAFontJobPrintsAsAnInstalledFontInALaterJob) {
   RestoreFont(dc, previous);
   ASSERT_TRUE(EndJob(dc));
   EXPECT_TRUE(DeleteDC(dc));
-  std::string printed = ReadPort();
+  std::string printed = platform::testing::ReadHostFile(driver_tests::ModelPortFile());
   // The text selects the font through its template and sends no download of its own.
   EXPECT_NE(printed.find(pclTemplate.substr(pclTemplate.find('v'))), std::string::npos)
       << testing::PrintToString(printed.substr(0, 1500));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kmdriver/kmdriver-private.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 #include "settings/model/model-settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "kmdriver/tests/kernel-instance-fixture.h"
+#include "kmdriver/tests/model-devmode-fixture.h"
 
 using namespace kernel_tests;
 

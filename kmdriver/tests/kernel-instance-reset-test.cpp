@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "kmdriver/tests/kernel-instance-fixture.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "kmdriver/tests/model-devmode-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 
 using namespace kernel_tests;
 

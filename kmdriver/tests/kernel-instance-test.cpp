@@ -9,7 +9,7 @@
 
 #include <platform/engine.h>
 
-#include "kmdriver/tests/kernel-instance-fixture.h"
+#include "kmdriver/tests/model-devmode-fixture.h"
 #include "shared/add-on.h"
 
 using namespace kernel_tests;

@@ -9,19 +9,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include <platform/engine.h>
 #include <platform/gdi.h>
 #include <platform/root.h>
 #include <platform/spooler.h>
+#include <platform/testing.h>
 
-#include "pcl/tests/model-streams.h"
+#include "pcl/testing/model-streams.h"
 #include "settings/model/model-data.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/core-pdev.h"
 
 namespace {
@@ -29,11 +28,6 @@ namespace {
 constexpr char16_t kVelmarP[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarP.DLL";
 constexpr ULONG kStreamMagic = 0xADD1;
 constexpr ULONG kJobDataOp = 15;
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The PCL core's device writer, from the module the graphics DLL loaded.
 class CoreWriter {
@@ -79,7 +73,7 @@ bool IsRecordStream(const std::string& stream) {
 // port file's bytes.
 std::string PrintPages(const std::u16string& printer, int pages,
                        const std::function<void(CorePdev*)>& onFirstPage = {}) {
-  const std::string port = platform::RootDirectory() + "/port.prn";
+  const std::string port = driver_tests::ModelPortFile();
   std::remove(port.c_str());
   HDC dc = CreateDCW(u"winspool", printer.c_str(), nullptr, nullptr);
   EXPECT_NE(dc, nullptr) << GetLastError();
@@ -99,7 +93,7 @@ std::string PrintPages(const std::u16string& printer, int pages,
   EXPECT_TRUE(DeleteDC(dc));
   // The last device is gone: the graphics DLL tore down its instances.
   EXPECT_EQ(platform::engine::LivePoolBlocks(platform::engine::PoolTag("Dmin")), 0u);
-  return ReadHostFile(port);
+  return platform::testing::ReadHostFile(port);
 }
 
 // Prints one page on `printer` with the known bytes written through the core's device writer,

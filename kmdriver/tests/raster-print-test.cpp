@@ -10,19 +10,18 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <platform/gdi.h>
 #include <platform/root.h>
+#include <platform/testing.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 #include "settings/model/model-data.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 
 namespace {
@@ -31,11 +30,6 @@ using raster_tests::RasterPage;
 
 constexpr char16_t kPrinter[] = u"Raster";
 constexpr LONG kGraphicsModeRaster = 0;
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 void AddRasterPrinter() { driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name); }
 
@@ -84,7 +78,7 @@ PrintedPage PrintPage(short paper, const std::function<void(HDC)>& draw) {
   PrintedPage printed;
   std::vector<BYTE> devmode = RasterDevmode(paper);
   if (devmode.empty()) return printed;
-  const std::string port = platform::RootDirectory() + "/port.prn";
+  const std::string port = driver_tests::ModelPortFile();
   std::remove(port.c_str());
   HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));
   EXPECT_NE(dc, nullptr) << GetLastError();
@@ -108,7 +102,7 @@ PrintedPage PrintPage(short paper, const std::function<void(HDC)>& draw) {
   EXPECT_GT(EndPage(dc), 0) << GetLastError();
   EXPECT_GT(EndDoc(dc), 0) << GetLastError();
   EXPECT_TRUE(DeleteDC(dc));
-  printed.port = ReadHostFile(port);
+  printed.port = platform::testing::ReadHostFile(port);
   return printed;
 }
 

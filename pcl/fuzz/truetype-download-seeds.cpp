@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pcl/tests/truetype-builder.h"
+#include "pcl/testing/truetype-builder.h"
 
 namespace {
 

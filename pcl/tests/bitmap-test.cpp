@@ -14,8 +14,8 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
-#include "pcl/tests/hpgl-decoder.h"
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <platform/engine-objects.h>
 
 #include "drawing-fixture.h"
-#include "pcl/tests/hpgl-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
 
 using namespace drawing_tests;
 using hpgl_tests::EncodePE;

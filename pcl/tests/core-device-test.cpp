@@ -11,7 +11,7 @@
 #include <platform/engine.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 #include "shared/model-tables.h"
 
 namespace {

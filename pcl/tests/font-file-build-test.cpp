@@ -17,7 +17,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
-#include "pcl/tests/truetype-builder.h"
+#include "pcl/testing/truetype-builder.h"
 
 namespace {
 

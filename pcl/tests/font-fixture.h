@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 
 namespace font_fixture {
 

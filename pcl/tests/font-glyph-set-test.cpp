@@ -9,7 +9,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/font-fixture.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 
 namespace {
 

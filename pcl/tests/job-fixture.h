@@ -14,7 +14,7 @@
 #include <platform/engine.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 
 namespace job_tests {
 

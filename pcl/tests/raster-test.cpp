@@ -9,7 +9,7 @@
 #include "output-fixture.h"
 #include "pcl/tests/job-fixture.h"
 #include "pcl/raster-private.h"
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 
 using namespace output_tests;
 using raster_tests::RasterPage;

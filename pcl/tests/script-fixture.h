@@ -14,7 +14,7 @@
 #include <platform/engine.h>
 
 #include "pcl/script-private.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 
 namespace script_tests {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pcl/tests/job-fixture.h"
-#include "pcl/tests/model-streams.h"
+#include "pcl/testing/model-streams.h"
 #include "pcl/tests/script-fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 #include "settings/model/model-settings.h"
 #include "shared/model-tables.h"
 

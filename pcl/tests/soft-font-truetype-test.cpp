@@ -20,8 +20,8 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
-#include "pcl/tests/text-decoder.h"
-#include "pcl/tests/truetype-builder.h"
+#include "pcl/testing/text-decoder.h"
+#include "pcl/testing/truetype-builder.h"
 #include "pcl/truetype-private.h"
 
 namespace {

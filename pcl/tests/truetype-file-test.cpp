@@ -12,9 +12,10 @@
 #include <vector>
 
 #include <platform/root-settings.h>
+#include <platform/testing.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/truetype-builder.h"
+#include "pcl/testing/truetype-builder.h"
 #include "pcl/truetype-private.h"
 
 namespace {
@@ -22,17 +23,9 @@ namespace {
 constexpr char kLiberationSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 constexpr char kLiberationMono[] = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
 
-std::vector<BYTE> ReadHostFile(const char* path) {
-  std::vector<BYTE> bytes;
-  if (FILE* file = fopen(path, "rb")) {
-    BYTE buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) {
-      bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    fclose(file);
-  }
-  return bytes;
+std::vector<BYTE> FontFileBytes(const char* path) {
+  std::string bytes = platform::testing::ReadHostFile(path);
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 // A parse state that frees itself; the bytes stay alive beside it.
@@ -121,7 +114,7 @@ class TrueTypeFile : public ::testing::Test {
 // Installed fonts
 
 TEST_F(TrueTypeFile, LiberationSansMatchesFreeType) {
-  ParsedFont sans(ReadHostFile(kLiberationSans));
+  ParsedFont sans(FontFileBytes(kLiberationSans));
   ASSERT_TRUE(sans.parsed);
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
@@ -163,7 +156,7 @@ TEST_F(TrueTypeFile, InstalledFontsReadAsFreeTypeReadsThem) {
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   for (const char* path : {kLiberationSans, kLiberationMono,
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
-    ParsedFont parsed(ReadHostFile(path));
+    ParsedFont parsed(FontFileBytes(path));
     ASSERT_TRUE(parsed.parsed) << path;
     FT_Face face;
     ASSERT_EQ(FT_New_Memory_Face(library, parsed.bytes.data(), FT_Long(parsed.bytes.size()), 0,
@@ -214,7 +207,7 @@ TEST_F(TrueTypeFile, InstalledFontsReadAsFreeTypeReadsThem) {
 }
 
 TEST_F(TrueTypeFile, LiberationCollectionChoosesTheFaceByName) {
-  std::vector<BYTE> sans = ReadHostFile(kLiberationSans), mono = ReadHostFile(kLiberationMono);
+  std::vector<BYTE> sans = FontFileBytes(kLiberationSans), mono = FontFileBytes(kLiberationMono);
   ParsedFont sansAlone(sans), monoAlone(mono);
   ASSERT_TRUE(sansAlone.parsed && monoAlone.parsed);
   ASSERT_NE(sansAlone.font->glyphCount, monoAlone.font->glyphCount);

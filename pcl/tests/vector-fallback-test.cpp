@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -23,11 +22,12 @@
 #include <platform/engine.h>
 #include <platform/gdi.h>
 #include <platform/root.h>
+#include <platform/testing.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/hpgl-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
 #include "settings/model/model-data.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/core-pdev.h"
 
@@ -49,11 +49,6 @@ constexpr LONG kArea = 240;
 const POINT kShape[] = {{20, 30}, {200, 12}, {150, 210}, {90, 120}, {30, 190}};
 const RECT kPieces[] = {{0, 0, 240, 80}, {40, 80, 180, 240}};
 
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 struct Printed {
   std::string port;  // the port file's bytes
   LONG width = 0, height = 0, dpi = 0;
@@ -64,7 +59,7 @@ struct Printed {
 // printer's defaults).
 Printed PrintPage(const DEVMODEW* devMode, const std::function<void(HDC, SURFOBJ*)>& draw) {
   Printed printed;
-  const std::string port = platform::RootDirectory() + "/port.prn";
+  const std::string port = driver_tests::ModelPortFile();
   std::remove(port.c_str());
   HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, devMode);
   EXPECT_NE(dc, nullptr) << GetLastError();
@@ -91,7 +86,7 @@ Printed PrintPage(const DEVMODEW* devMode, const std::function<void(HDC, SURFOBJ
   EXPECT_GT(EndPage(dc), 0) << GetLastError();
   EXPECT_GT(EndDoc(dc), 0) << GetLastError();
   EXPECT_TRUE(DeleteDC(dc));
-  printed.port = ReadHostFile(port);
+  printed.port = platform::testing::ReadHostFile(port);
   return printed;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recorder/tests/journal-reader.h"
+#include "recorder/testing/journal-reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   journal_tests::Journal journal;

@@ -53,7 +53,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder/tests/journal-reader.h"
+#include "recorder/testing/journal-reader.h"
 #include "recorder/tests/recorder-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/finishing-model.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 #include "recorder/recorder-private.h"
 
 namespace journal_tests {

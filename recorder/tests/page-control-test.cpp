@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recorder/tests/journal-device.h"
-#include "recorder/tests/journal-reader.h"
+#include "recorder/testing/journal-reader.h"
 #include "shared/complete-devmode.h"
 #include "shared/journal-format.h"
 

@@ -9,7 +9,7 @@
 
 #include <platform/engine.h>
 
-#include "recorder/tests/journal-reader.h"
+#include "recorder/testing/journal-reader.h"
 #include "recorder/tests/recorder-fixture.h"
 #include "shared/complete-devmode.h"
 

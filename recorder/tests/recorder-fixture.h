@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 #include "recorder/recorder-private.h"
 
 namespace recorder_tests {

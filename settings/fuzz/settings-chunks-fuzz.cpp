@@ -21,7 +21,7 @@
 #include "settings/fuzz/fuzz-patch.h"
 #include "settings/settings.h"
 #include "settings/storage.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "settings/tests/storage-fixture.h"
 
 namespace {

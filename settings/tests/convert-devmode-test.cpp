@@ -15,7 +15,7 @@
 
 #include "settings/convert-devmode.h"
 #include "settings/storage.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "settings/data-files-private.h"
 #include "settings/job-ticket-private.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 
 namespace {
 

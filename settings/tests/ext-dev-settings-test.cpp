@@ -17,7 +17,7 @@
 #include "settings/ext-dev-settings.h"
 #include "settings/model/model-data.h"
 #include "settings/settings.h"
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 #include "shared/model-descriptor.h"
 #include "shared/ui-page.h"
 
@@ -32,8 +32,8 @@ constexpr char16_t kSettingsFile[] = u"C:\\Settings.qcf";
 constexpr char16_t kTempDirectory[] = u"C:\\Documents and Settings\\User\\Local Settings\\Temp";
 
 std::vector<BYTE> ReadFileBytes(const std::u16string& windowsPath) {
-  std::ifstream file(HostPathOf(windowsPath), std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(file), {});
+  std::string bytes = platform::testing::ReadHostFile(HostPathOf(windowsPath));
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 void WriteFileBytes(const std::u16string& windowsPath, const std::vector<BYTE>& bytes) {

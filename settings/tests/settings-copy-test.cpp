@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "settings/settings.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <platform/system-info.h>
 
 #include "settings/settings.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "settings/settings-field-list.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "settings/model/model-data.h"
 #include "settings/settings.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 namespace {
 

@@ -72,7 +72,7 @@ TEST_F(StreamFiles, OnlyThePrintersCaptureFileIsWritten) {
   for (const NamedSplitter& splitter : kSplitters) {
     SCOPED_TRACE(splitter.name);
     EXPECT_EQ(PrintPieces(splitter.split(capture)), "printed");
-    EXPECT_EQ(spooler_tests::ReadHostFile(HostFile(kCaptureFile)), "captured");
+    EXPECT_EQ(platform::testing::ReadHostFile(HostFile(kCaptureFile)), "captured");
   }
 
   // Any other file is refused: the open makes no file and the job data meant for it fails the
@@ -81,7 +81,7 @@ TEST_F(StreamFiles, OnlyThePrintersCaptureFileIsWritten) {
   HANDLE job = StartJob();
   EXPECT_FALSE(WritePieces(job, {other}));
   EXPECT_EQ(FinishJob(job), "");
-  EXPECT_EQ(spooler_tests::ReadHostFile(HostFile(kSecretFile)), "secret");
+  EXPECT_EQ(platform::testing::ReadHostFile(HostFile(kSecretFile)), "secret");
   EXPECT_FALSE(Exists(u"C:\\WINDOWS\\new.txt"));
   job = StartJob();
   EXPECT_FALSE(WritePieces(job, {Named(0, u"C:\\WINDOWS\\new.txt") + Record(1, 0) + JobData("x")}));

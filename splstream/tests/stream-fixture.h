@@ -175,7 +175,7 @@ class StreamJob : public ::testing::Test {
     endDoc_(job);
     close_(job);
     EXPECT_TRUE(EndDocPrinter(printer_));
-    return spooler_tests::ReadHostFile(spooler_tests::PortFile());
+    return platform::testing::ReadPort(spooler_tests::kPortName);
   }
   // A whole job of `pieces`: the port's bytes.
   std::string PrintPieces(const std::vector<std::string>& pieces, bool* allWritten = nullptr) {

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <platform/root.h>
@@ -119,8 +117,7 @@ TEST(BenchCase, CountsThePortBytesOfAOnePageJob) {
     EXPECT_EQ(Field(line, "pages"), 1);
     EXPECT_GE(Field(line, "peak"), 0);
     std::string portFile = out + "/white-" + mode + ".prn";
-    std::ifstream file(portFile, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes = platform::testing::ReadHostFile(portFile);
     EXPECT_GT(bytes.size(), 0u);
     EXPECT_EQ(Field(line, "bytes"), static_cast<long long>(bytes.size()));
     // A whole job: it starts with the job language's escape.

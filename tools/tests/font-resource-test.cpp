@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <platform/testing.h>
 
 #include "shared/font-resource-format.h"
 
@@ -393,8 +393,8 @@ TEST_F(FontResourceTest, TheSymbolFontSelectsItsOwnSymbolSet) {
 }
 
 std::vector<char> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes = platform::testing::ReadHostFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 TEST(FontResourceGenerator, TheSameFontsGiveTheSameResources) {

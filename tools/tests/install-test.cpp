@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,6 @@ namespace {
 
 int RunInstall(const std::string& arguments, std::string* output) {
   return platform::testing::RunHostCommand(std::string(VELMAR_INSTALL) + " " + arguments, output);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void WriteFile(const std::string& path, const std::string& content) {
@@ -48,10 +42,10 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
       << output;
 
   // The files, seen through both names of the driver directory.
-  EXPECT_EQ(ReadFile(platform::testing::HostPathOf(
+  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(
                 u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarKX.DLL")),
             "graphics");
-  EXPECT_EQ(ReadFile(platform::testing::HostPathOf(
+  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(
                 u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\velmars.dll")),
             "spooler side");
   // A built module linked into the root is replaced by the copy, not written through.
@@ -60,7 +54,7 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
   struct stat link = {};
   ASSERT_EQ(lstat(interfacePath.c_str(), &link), 0);
   EXPECT_FALSE(S_ISLNK(link.st_mode));
-  EXPECT_EQ(ReadFile(interfacePath), "interface");
+  EXPECT_EQ(platform::testing::ReadHostFile(interfacePath), "interface");
 
   // Every model has the driver; the printer has the model it was given.
   for (const char16_t* model : {u"Tavelle 40 PCL 5e", u"Tavelle 45 PCL 5e", u"Tavelle 55 PCL 5e"}) {
@@ -99,7 +93,7 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
   ASSERT_TRUE(WritePrinter(printer, const_cast<char*>("\x1b" "E"), 2, &written));
   ASSERT_TRUE(EndDocPrinter(printer));
   ClosePrinter(printer);
-  EXPECT_EQ(ReadFile(portFile), "\x1b" "E");
+  EXPECT_EQ(platform::testing::ReadHostFile(portFile), "\x1b" "E");
 
   // Installing again keeps the printer and succeeds.
   output.clear();

@@ -24,7 +24,7 @@
 
 namespace {
 
-using print_tests::ReadFile;
+using platform::testing::ReadHostFile;
 using print_tests::RunPrint;
 using print_tests::WriteFile;
 
@@ -55,7 +55,7 @@ std::string PrintTwoPages(const char16_t* model, const std::string& name,
   arguments.insert(arguments.end(), options.begin(), options.end());
   std::string errors;
   EXPECT_EQ(RunPrint(arguments, &errors), 0) << errors;
-  return ReadFile(root + "/" + name + ".prn");
+  return ReadHostFile(root + "/" + name + ".prn");
 }
 
 class CollatedCopies : public ::testing::TestWithParam<int> {};

@@ -12,12 +12,12 @@
 
 #include <platform/root.h>
 
-#include "pcl/tests/text-decoder.h"
+#include "pcl/testing/text-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {
 
-using print_tests::ReadFile;
+using platform::testing::ReadHostFile;
 using text_tests::PrintedChar;
 using text_tests::PrintedText;
 
@@ -84,7 +84,7 @@ TEST(PrintFirstRun, EveryFixtureMetafilePrintsOnANewDefaultRoot) {
     std::string name = fixture.file;
     const std::string port = out + "/" + name.substr(0, name.rfind('.')) + ".prn";
     EXPECT_NE(output.find("bytes in " + port), std::string::npos) << output;
-    ExpectText(ReadFile(port), fixture.characters, fixture.fonts);
+    ExpectText(ReadHostFile(port), fixture.characters, fixture.fonts);
   }
 }
 
@@ -101,7 +101,7 @@ TEST(PrintFirstRun, AllFixtureMetafilesPrintAsOneJobOnAnEmptyRoot) {
   }
   std::string output;
   ASSERT_EQ(RunFirstPrint(root, out, files, &output), 0) << output;
-  const std::string port = ReadFile(out + "/text.prn");
+  const std::string port = ReadHostFile(out + "/text.prn");
   EXPECT_EQ(Count(port, "@PJL ENTER"), 1u);
   ExpectText(port, characters, 1);
   // The text of the metafiles after the first is there too, in its own fonts.
@@ -109,7 +109,7 @@ TEST(PrintFirstRun, AllFixtureMetafilesPrintAsOneJobOnAnEmptyRoot) {
   // The second run on the root, now laid out, prints the same.
   std::string again;
   ASSERT_EQ(RunFirstPrint(root, out, files, &again), 0) << again;
-  EXPECT_EQ(ReadFile(out + "/text.prn"), port);
+  EXPECT_EQ(ReadHostFile(out + "/text.prn"), port);
 }
 
 }  // namespace

@@ -16,14 +16,14 @@
 
 #include <platform/root.h>
 
-#include "pcl/tests/hpgl-decoder.h"
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {
 
 using hpgl_tests::HpglPage;
-using print_tests::ReadFile;
+using platform::testing::ReadHostFile;
 using print_tests::RunPrint;
 using print_tests::WriteFile;
 using raster_tests::RasterPage;
@@ -41,7 +41,7 @@ std::string PrintMetafiles(const std::vector<std::string>& names) {
   arguments.insert(arguments.end(), {"--root", root, "-o", output});
   std::string errors;
   EXPECT_EQ(RunPrint(arguments, &errors), 0) << errors;
-  std::string port = ReadFile(output);
+  std::string port = ReadHostFile(output);
   EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
   return port;
 }
@@ -133,7 +133,7 @@ TEST(PrintMetafile, AnEmbeddedBitmapGoesAsRaster) {
 
 TEST(PrintMetafile, RefusesABrokenMetafileNamingItAndPrintsNothing) {
   const std::string root = platform::RootDirectory();
-  const std::string whole = ReadFile(Fixture("paths.emf"));
+  const std::string whole = ReadHostFile(Fixture("paths.emf"));
   ASSERT_GT(whole.size(), 400u);
   // The first POLYBEZIERTO record: its count of points made far larger than the record.
   std::string corrupted = whole;

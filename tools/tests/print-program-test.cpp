@@ -13,13 +13,13 @@
 
 #include <platform/root.h>
 
-#include "pcl/tests/text-decoder.h"
+#include "pcl/testing/text-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {
 
 using platform::testing::FinishHostCommand;
-using print_tests::ReadFile;
+using platform::testing::ReadHostFile;
 using print_tests::RunPrintProgram;
 using print_tests::StartPrintProgram;
 using print_tests::WriteFile;
@@ -80,9 +80,9 @@ TEST(PrintProgram, PrintsAtOnceEachJobToItsOwnOutput) {
     std::string output;
     ASSERT_EQ(RunPrintProgram({file, "--root", root, "-o", file + ".alone.prn"}, &output), 0)
         << output;
-    std::string alone = ReadFile(file + ".alone.prn");
+    std::string alone = ReadHostFile(file + ".alone.prn");
     EXPECT_FALSE(alone.empty());
-    EXPECT_TRUE(ReadFile(file + ".at-once.prn") == alone);
+    EXPECT_TRUE(ReadHostFile(file + ".at-once.prn") == alone);
   }
 }
 
@@ -178,7 +178,7 @@ TEST(PrintProgram, ReadsStandardInputForADash) {
   std::string said;
   ASSERT_EQ(RunPrintProgram({"-", "--root", root, "--out-dir", work}, &said, text), 0) << said;
   PrintedText printed;
-  ASSERT_TRUE(printed.Decode(ReadFile(work + "/stdin.prn"))) << printed.error();
+  ASSERT_TRUE(printed.Decode(ReadHostFile(work + "/stdin.prn"))) << printed.error();
   EXPECT_EQ(printed.Text(), "from standard inputsecond line");
 }
 
@@ -196,7 +196,7 @@ TEST(PrintProgram, PrintsTextCourierLacksInADownloadedTrueTypeFont) {
       << said;
   EXPECT_NE(said.find("in the TrueType font DejaVu Sans Mono"), std::string::npos) << said;
   EXPECT_EQ(said.find("U+FFFD"), std::string::npos) << said;
-  const std::string port = ReadFile(work + "/greek.prn");
+  const std::string port = ReadHostFile(work + "/greek.prn");
   EXPECT_NE(port.find("\x1b)s"), std::string::npos);  // a soft font's header
   PrintedText printed;
   ASSERT_TRUE(printed.Decode(port)) << printed.error();
@@ -223,7 +223,7 @@ TEST(PrintProgram, PrintsTextCourierLacksInADownloadedTrueTypeFont) {
             0)
       << said;
   EXPECT_EQ(said.find("TrueType"), std::string::npos) << said;
-  EXPECT_EQ(ReadFile(work + "/l.prn").find("\x1b)s"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(work + "/l.prn").find("\x1b)s"), std::string::npos);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@
 #include "tools/print-command.h"
 
 namespace print_tests {
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
@@ -45,7 +39,7 @@ inline int RunPrint(std::vector<std::string> arguments, std::string* errors) {
   fflush(stderr);
   dup2(saved, STDERR_FILENO);
   close(saved);
-  *errors = ReadFile(captured);
+  *errors = platform::testing::ReadHostFile(captured);
   return status;
 }
 
@@ -55,8 +49,10 @@ inline int RunPrint(std::vector<std::string> arguments, std::string* errors) {
 inline FILE* StartPrintProgram(const std::vector<std::string>& arguments,
                                const std::string& input = {}) {
   std::string command = platform::testing::ShellQuoted(VELMAR_PRINT);
-  for (const std::string& argument : arguments)
-    command += " " + platform::testing::ShellQuoted(argument);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += platform::testing::ShellQuoted(argument);
+  }
   return platform::testing::StartHostCommand(command, input);
 }
 

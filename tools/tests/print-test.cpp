@@ -10,12 +10,12 @@
 
 #include <platform/root.h>
 
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {
 
-using print_tests::ReadFile;
+using platform::testing::ReadHostFile;
 using print_tests::RunPrint;
 using print_tests::WriteFile;
 using raster_tests::RasterPage;
@@ -70,7 +70,7 @@ TEST(PrintCommand, PrintsABitmapAtTheTopLeftOfThePrintableArea) {
   ASSERT_EQ(RunPrint({root + "/scribble.pbm", "--root", root, "-o", output}, &errors), 0)
       << errors;
   RasterPage page(6000, 6000);
-  ExpectPclJob(ReadFile(output), &page);
+  ExpectPclJob(ReadHostFile(output), &page);
   ExpectImage(page, 37, 11, Scribble);
 }
 
@@ -86,7 +86,7 @@ TEST(PrintCommand, PrintsAGreymapsBlackAndWhiteAsTheyAre) {
             0)
       << errors;
   RasterPage page(6000, 6000);
-  ExpectPclJob(ReadFile(root + "/out/halves.prn"), &page);
+  ExpectPclJob(ReadHostFile(root + "/out/halves.prn"), &page);
   ExpectImage(page, 40, 16, black);
 }
 

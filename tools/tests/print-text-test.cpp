@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "pcl/tests/text-decoder.h"
+#include "pcl/testing/text-decoder.h"
 #include "tools/driver-set.h"
 #include "tools/tests/print-run.h"
 
 namespace {
 
-using print_tests::ReadFile;
+using platform::testing::ReadHostFile;
 using print_tests::RunPrint;
 using print_tests::WriteFile;
 using text_tests::PrintedChar;
@@ -68,7 +68,7 @@ PrintedText PrintText(const std::string& content) {
   std::string errors;
   EXPECT_EQ(RunPrint({root + "/file.txt", "--root", root, "-o", output}, &errors), 0) << errors;
   PrintedText text;
-  std::string port = ReadFile(output);
+  std::string port = ReadHostFile(output);
   EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
   EXPECT_TRUE(text.Decode(port)) << text.error();
   return text;

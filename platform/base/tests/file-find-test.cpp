@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing.h>
+
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using platform::testing::Narrow;
 
 void MakeFile(const std::u16string& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using platform::testing::Narrow;
 
 HANDLE Open(const char16_t* path, DWORD access, DWORD share, DWORD disposition,
             DWORD flags = FILE_ATTRIBUTE_NORMAL) {

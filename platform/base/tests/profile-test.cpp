@@ -14,11 +14,7 @@ namespace {
 
 constexpr char16_t kIni[] = u"C:\\test.ini";
 
-std::string Narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
+using platform::testing::Narrow;
 
 void WriteBytes(const char16_t* path, const std::string& bytes) {
   std::ofstream(platform::testing::HostPathOf(path), std::ios::binary) << bytes;

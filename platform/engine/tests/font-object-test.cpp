@@ -5,8 +5,6 @@
 #include <winddi.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -110,9 +108,9 @@ TEST(FontObject, EngineFontsOfOneFileShareTheirFileId) {
 }
 
 std::vector<BYTE> FontFileBytes(const char16_t* name) {
-  std::ifstream in(platform::testing::HostPathOf(std::u16string(u"C:\\WINDOWS\\Fonts\\") + name),
-                   std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes = platform::testing::ReadHostFile(
+      platform::testing::HostPathOf(std::u16string(u"C:\\WINDOWS\\Fonts\\") + name));
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 TEST(FontObject, AFontImageReadsAsItsFileAndHasAFileIdOfItsOwn) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -615,18 +614,13 @@ TEST(RecordingDc, CommentsAreRecordedAsGiven) {
   EXPECT_TRUE(GdiComment(canvas.dc(), 5, data));  // any other DC takes it and does nothing
 }
 
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST(RecordingDc, AMetafileWithANameIsWrittenToItsFileWhenClosed) {
   HDC dc = CreateEnhMetaFileW(nullptr, u"C:\\drawing.emf", nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
   Rectangle(dc, 0, 0, 10, 10);
   HENHMETAFILE metafile = CloseEnhMetaFile(dc);
   ASSERT_NE(metafile, nullptr);
-  std::string written = ReadHostFile(platform::testing::HostPathOf(u"C:\\drawing.emf"));
+  std::string written = platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\drawing.emf"));
   ASSERT_GE(written.size(), sizeof(ENHMETAHEADER));
   ENHMETAHEADER header;
   std::memcpy(&header, written.data(), sizeof header);

@@ -7,8 +7,6 @@
 #include <winspool.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,11 +24,6 @@ namespace {
 constexpr char16_t kPrinter[] = u"Office Printer";
 constexpr char16_t kMinimalPrinter[] = u"Plain Printer";
 constexpr char16_t kPort[] = u"TESTFILE:";
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::string PortFile() { return platform::RootDirectory() + "/port-output.prn"; }
 
@@ -133,7 +126,7 @@ TEST_F(Printing, TwoPagesWithAResetBetweenReachTheDriverInOrder) {
   EXPECT_TRUE(HasEvent("DrvEndDoc flags=0"));
   EXPECT_TRUE(HasEvent("DrvDisableDriver after teardown"));
   // The page count moved to the new device with DrvResetPDEV.
-  EXPECT_EQ(ReadHostFile(PortFile()), "<doc Report><page 1></page><page 2></page></doc>");
+  EXPECT_EQ(platform::testing::ReadPort(kPort), "<doc Report><page 1></page><page 2></page></doc>");
 
   EXPECT_EQ(DocumentEvents(),
             (std::vector<std::string>{
@@ -165,7 +158,7 @@ TEST_F(Printing, ResetsAreRefusedInsideAPageAndNeedNoResetFunction) {
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
   ASSERT_GT(StartPage(dc), 0);
   EXPECT_GT(EndDoc(dc), 0);  // the open page is sent first
-  EXPECT_EQ(ReadHostFile(PortFile()), "<doc Plain><page 1></page><page 1></page></doc>");
+  EXPECT_EQ(platform::testing::ReadPort(kPort), "<doc Plain><page 1></page><page 1></page></doc>");
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_FALSE(DeleteDC(dc));
   EXPECT_EQ(platform::gdi::DriverDeviceOf(dc), nullptr);
@@ -196,13 +189,13 @@ TEST_F(Printing, OutputFileOfTheDocumentIsHonoured) {
   DOCINFOW toFile = Document(u"Saved", u"C:\\saved.prn");
   ASSERT_GT(StartDocW(dc, &toFile), 0);
   EXPECT_GT(EndDoc(dc), 0);
-  EXPECT_EQ(ReadHostFile(platform::testing::HostPathOf(u"C:\\saved.prn")), "<doc Saved></doc>");
-  EXPECT_EQ(ReadHostFile(PortFile()), "");
+  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\saved.prn")), "<doc Saved></doc>");
+  EXPECT_EQ(platform::testing::ReadPort(kPort), "");
   // Naming the printer's own port is printing to the port.
   DOCINFOW toPort = Document(u"Ported", u"testfile:");
   ASSERT_GT(StartDocW(dc, &toPort), 0);
   EXPECT_GT(EndDoc(dc), 0);
-  EXPECT_EQ(ReadHostFile(PortFile()), "<doc Ported></doc>");
+  EXPECT_EQ(platform::testing::ReadPort(kPort), "<doc Ported></doc>");
   DeleteDC(dc);
 }
 
@@ -230,7 +223,7 @@ TEST_F(Printing, AnAbortStopsTheJob) {
   EXPECT_EQ(reinterpret_cast<JOB_INFO_1W*>(record.data())->Status, DWORD(JOB_STATUS_DELETED));
   ClosePrinter(printer);
   std::string written = "<doc Dropped><page 1><aborted>";
-  std::string delivered = ReadHostFile(PortFile());
+  std::string delivered = platform::testing::ReadPort(kPort);
   EXPECT_EQ(written.compare(0, delivered.size(), delivered), 0) << delivered;
   DeleteDC(dc);
 }
@@ -296,7 +289,7 @@ TEST_F(Printing, EscapesReachTheDriverAndAnUnansweredOneGivesZero) {
   char raw[] = "\x05\x00" "\x1b" "E@@@";
   EXPECT_EQ(Escape(dc, PASSTHROUGH, 7, raw, nullptr), 5);
   EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);  // the old form of EndDoc
-  EXPECT_EQ(ReadHostFile(PortFile()), "<doc Raw>\x1b" "E@@@</doc>");
+  EXPECT_EQ(platform::testing::ReadPort(kPort), "<doc Raw>\x1b" "E@@@</doc>");
   DeleteDC(dc);
 
   HDC plain = CreateDCW(u"winspool", kMinimalPrinter, nullptr, nullptr);

@@ -9,9 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +26,8 @@ struct FileMetrics {
 };
 
 FileMetrics ReadFileMetrics(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = platform::testing::ReadHostFile(path);
+  std::vector<unsigned char> file(bytes.begin(), bytes.end());
   auto u16 = [&](size_t at) { return int(file.at(at) << 8 | file.at(at + 1)); };
   auto s16 = [&](size_t at) { return int(int16_t(uint16_t(u16(at)))); };
   auto u32 = [&](size_t at) { return size_t(u16(at)) << 16 | size_t(u16(at + 2)); };

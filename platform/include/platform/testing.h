@@ -31,6 +31,24 @@ std::string ShellQuoted(const std::string& text);
 // The host path of a Windows path on the test's root (empty when it does not map).
 std::string HostPathOf(std::u16string_view windowsPath);
 
+// The bytes of the host file at `path`, all of them (empty when it cannot be read).
+std::string ReadHostFile(const std::string& path);
+
+// The bytes a file port of the root has written: its host file (empty when there is no such port
+// or it has written nothing).
+std::string ReadPort(std::u16string_view portName);
+
+// `text` in 7-bit characters, '?' for any other, for the messages of tests and the event lines
+// of fixture modules (which use it without linking the test support); "(null)" for none.
+inline std::string Narrow(std::u16string_view text) {
+  std::string narrow;
+  for (char16_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+  return narrow;
+}
+inline std::string Narrow(const char16_t* text) {
+  return text ? Narrow(std::u16string_view(text)) : std::string("(null)");
+}
+
 // Creates a fresh root in a new directory under $TMPDIR (else /tmp), opens it and links every
 // built file of the install manifest into it. Its host directory goes to *root; false with a
 // message in *error (and nothing left behind) when any step fails. The test main and the fuzz

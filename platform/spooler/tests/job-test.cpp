@@ -45,7 +45,7 @@ TEST_F(Jobs, BytesReachThePortFileByteForByte) {
   ASSERT_TRUE(Write(second));
   ASSERT_TRUE(EndPagePrinter(printer_));
   ASSERT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(PortFile()), first + second);
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), first + second);
 
   std::vector<BYTE> buffer;
   JOB_INFO_1W info = Job(id, &buffer);
@@ -60,7 +60,7 @@ TEST_F(Jobs, BytesReachThePortFileByteForByte) {
   ASSERT_NE(Start(), 0u);
   ASSERT_TRUE(Write("second job"));
   ASSERT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(PortFile()), "second job");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "second job");
 }
 
 TEST_F(Jobs, DataWrittenMidJobReachesThePortBeforeTheJobEnds) {
@@ -69,7 +69,7 @@ TEST_F(Jobs, DataWrittenMidJobReachesThePortBeforeTheJobEnds) {
   std::string early = TestBytes(5000, 3);
   ASSERT_TRUE(Write(early));
   ASSERT_TRUE(platform::WaitForJobOutput(id, early.size(), kTimeoutMs));
-  EXPECT_EQ(ReadHostFile(PortFile()), early);
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), early);
 
   std::vector<BYTE> buffer;
   JOB_INFO_1W info = Job(id, &buffer);
@@ -84,7 +84,7 @@ TEST_F(Jobs, DataWrittenMidJobReachesThePortBeforeTheJobEnds) {
 
   ASSERT_TRUE(Write("late"));
   ASSERT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(PortFile()), early + "late");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), early + "late");
 }
 
 TEST_F(Jobs, AbortStopsTheJobWithNothingAfterIt) {
@@ -98,7 +98,7 @@ TEST_F(Jobs, AbortStopsTheJobWithNothingAfterIt) {
   EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("after"), 5, &written));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_SPL_NO_STARTDOC));
   EXPECT_EQ(written, 0u);
-  EXPECT_EQ(ReadHostFile(PortFile()), before);
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), before);
   std::vector<BYTE> buffer;
   EXPECT_EQ(Job(id, &buffer).Status, DWORD(JOB_STATUS_DELETED));
   EXPECT_FALSE(EndDocPrinter(printer_));
@@ -138,7 +138,7 @@ TEST_F(Jobs, CancelFromAnotherProcessStopsTheJob) {
   EXPECT_FALSE(StartPagePrinter(printer_));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
   EXPECT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(PortFile()), before);
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), before);
   std::vector<BYTE> buffer;
   EXPECT_EQ(Job(id, &buffer).Status, DWORD(JOB_STATUS_DELETED));
 }
@@ -157,11 +157,11 @@ TEST_F(Jobs, JobsOnOnePortPrintOneAfterAnother) {
   DWORD written = 0;
   ASSERT_TRUE(WritePrinter(other, const_cast<char*>("second"), 6, &written));
   // The port belongs to the first job until it ends.
-  EXPECT_EQ(ReadHostFile(PortFile()), "first-");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "first-");
   ASSERT_TRUE(Write("job"));
   ASSERT_TRUE(EndDocPrinter(printer_));
   ASSERT_TRUE(EndDocPrinter(other));
-  EXPECT_EQ(ReadHostFile(PortFile()), "second");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "second");
   std::vector<BYTE> buffer;
   EXPECT_EQ(Job(first, &buffer).Status, DWORD(JOB_STATUS_PRINTED));
   ClosePrinter(other);
@@ -171,10 +171,10 @@ TEST_F(Jobs, OutputFileTakesTheDocumentInsteadOfThePort) {
   ASSERT_NE(Start(u"C:\\Documents and Settings\\User\\My Documents\\out.prn"), 0u);
   ASSERT_TRUE(Write("to the file"));
   ASSERT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(platform::testing::HostPathOf(
+  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(
                 u"C:\\Documents and Settings\\User\\My Documents\\out.prn")),
             "to the file");
-  EXPECT_EQ(ReadHostFile(PortFile()), "");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "");
 }
 
 // Jobs with output files of their own print at the same time, each into its own file, and the
@@ -197,9 +197,9 @@ TEST_F(Jobs, JobsWithTheirOwnOutputFilesPrintAtTheSameTime) {
   EXPECT_TRUE(platform::WaitForJobOutput(first, 5, kTimeoutMs));
   ASSERT_TRUE(EndDocPrinter(other));
   ASSERT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(platform::testing::HostPathOf(kFirst)), "first");
-  EXPECT_EQ(ReadHostFile(platform::testing::HostPathOf(kSecond)), "second");
-  EXPECT_EQ(ReadHostFile(PortFile()), "");
+  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(kFirst)), "first");
+  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(kSecond)), "second");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "");
   ClosePrinter(other);
 }
 
@@ -215,7 +215,7 @@ TEST_F(Jobs, DocumentCallsCheckTheirState) {
   // Closing the handle ends the document.
   ASSERT_TRUE(Write("closed"));
   ASSERT_TRUE(ClosePrinter(printer_));
-  EXPECT_EQ(ReadHostFile(PortFile()), "closed");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "closed");
   printer_ = OpenTestPrinter(kPrinter, PRINTER_ACCESS_USE);
 }
 

@@ -77,7 +77,7 @@ TEST_F(PrintProcessor, AJobOfTwoPagesRunsThroughTheHooksInOrder) {
 
   // WritePrinter on the module's handle goes straight to the port: the module received the
   // job's 16 bytes once, and the port holds what it wrote.
-  EXPECT_EQ(ReadHostFile(PortFile()), "<page>FIRST PAGE</page><page>SECOND</page><end>");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "<page>FIRST PAGE</page><page>SECOND</page><end>");
   std::string start = "start-doc job=" + std::to_string(id) +
                       " printer=Stream Printer document=Test document"
                       " value=SpoolerStreamModule.DLL nested=0";
@@ -103,7 +103,7 @@ TEST_F(PrintProcessor, PagesReachTheModuleWhole) {
   };
   for (const Case& c : cases) {
     PrintScript(c.script);
-    EXPECT_EQ(ReadHostFile(PortFile()), c.port) << c.script;
+    EXPECT_EQ(platform::testing::ReadPort(kPortName), c.port) << c.script;
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(PrintProcessor, WithoutAUsableModuleTheBytesPassUnchanged) {
   for (const Case& c : cases) {
     if (c.value) SetModule(c.value, c.type);
     PrintScript("[pass through]");
-    EXPECT_EQ(ReadHostFile(PortFile()), "pass through") << c.what;
+    EXPECT_EQ(platform::testing::ReadPort(kPortName), "pass through") << c.what;
   }
   for (const std::string& event : FixtureEvents())
     EXPECT_TRUE(event == "attach" || event == "detach") << event;
@@ -138,7 +138,7 @@ TEST_F(PrintProcessor, AbortEndsWithDrvSplAbortAndNothingMoreReachesThePort) {
   ASSERT_TRUE(Write("abc"));
   ASSERT_TRUE(platform::WaitForJobOutput(id, 3, kTimeoutMs));
   ASSERT_TRUE(AbortPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(PortFile()), "<page>ABC");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "<page>ABC");
   EXPECT_EQ(LastHookEvents(4),
             (std::vector<std::string>{"write", "abort sent=0", "close", "detach"}));
 }
@@ -153,7 +153,7 @@ TEST_F(PrintProcessor, CancelEndsWithDrvSplAbort) {
   EXPECT_FALSE(Write("def"));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
   EXPECT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(PortFile()), "ABC");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "ABC");
   EXPECT_EQ(LastHookEvents(4),
             (std::vector<std::string>{"write", "abort sent=0", "close", "detach"}));
 }
@@ -167,7 +167,7 @@ TEST_F(PrintProcessor, AFailingHookFailsTheJob) {
   ASSERT_TRUE(Write("bad!"));
   EXPECT_FALSE(EndDocPrinter(printer_));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
-  EXPECT_EQ(ReadHostFile(PortFile()), "OK");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "OK");
   EXPECT_EQ(LastHookEvents(5),
             (std::vector<std::string>{"write", "write refused", "abort sent=0", "close",
                                       "detach"}));
@@ -180,7 +180,7 @@ TEST_F(PrintProcessor, AModuleThatTakesNoJobFailsIt) {
   ASSERT_TRUE(Write("data"));
   EXPECT_FALSE(EndDocPrinter(printer_));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
-  EXPECT_EQ(ReadHostFile(PortFile()), "");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName), "");
   std::vector<std::string> events = HookEvents();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events.back(), "detach");  // no DrvSplClose for a job it did not take

@@ -6,8 +6,6 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <platform/root.h>
@@ -21,11 +19,6 @@ inline constexpr char16_t kPortName[] = u"TESTFILE:";
 
 // The host file the test port writes.
 inline std::string PortFile() { return platform::RootDirectory() + "/port-output.prn"; }
-
-inline std::string ReadHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 inline void AddTestDriver(const char16_t* name = kDriverName,
                           const char16_t* configFile = u"TESTU.DLL") {

@@ -9,7 +9,7 @@
 
 #include "settings/model/capabilities.h"
 #include "settings/settings.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 #include "shared/command-script.h"
 #include "shared/driver-callback-table.h"
 #include "shared/rule-stream.h"

@@ -11,7 +11,7 @@
 
 #include "settings/model/command-scripts-private.h"
 #include "settings/model/model-data.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 class ModelInstance {
  public:

@@ -8,7 +8,7 @@
 #include "settings/model/capabilities.h"
 #include "settings/model/model-tables-private.h"
 #include "settings/settings.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "settings/model/page-lists-private.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 // An instance with add-on 5151 and a settings record whose page-list part has seven lists.
 class PageListFixture {

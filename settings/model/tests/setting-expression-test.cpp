@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "settings/model/model-data.h"
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 #include "shared/rule-stream.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/tests/instance-fixture.h"
+#include "settings/testing/instance-fixture.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // What the kernel instance tests share: DEVMODEs that name a model and the count of the graphics
 // DLL's live pool blocks; printers come from the driver fixture of the user-mode instance tests.
-#ifndef VELMAR_KMDRIVER_TESTS_KERNEL_INSTANCE_FIXTURE_H
-#define VELMAR_KMDRIVER_TESTS_KERNEL_INSTANCE_FIXTURE_H
+#ifndef VELMAR_KMDRIVER_TESTS_MODEL_DEVMODE_FIXTURE_H
+#define VELMAR_KMDRIVER_TESTS_MODEL_DEVMODE_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,7 +15,7 @@
 #include <platform/root.h>
 #include <platform/spooler.h>
 
-#include "settings/tests/driver-fixture.h"
+#include "settings/testing/driver-fixture.h"
 
 #include "kmdriver/kmdriver-private.h"
 #include "settings/model/model-data.h"

@@ -2,8 +2,8 @@
 // default settings record, with the slots the core calls (27, 31, 32, 33, 34 and 55) filled from
 // the kernel build of the model layer the way the kernel-mode graphics DLL fills them, and the
 // language module and the font resource module (VelmarX) loaded as engine modules.
-#ifndef VELMAR_PCL_TESTS_KERNEL_INSTANCE_FIXTURE_H
-#define VELMAR_PCL_TESTS_KERNEL_INSTANCE_FIXTURE_H
+#ifndef VELMAR_PCL_TESTING_KERNEL_INSTANCE_FIXTURE_H
+#define VELMAR_PCL_TESTING_KERNEL_INSTANCE_FIXTURE_H
 
 #include <windows.h>
 

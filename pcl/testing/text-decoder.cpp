@@ -1,10 +1,10 @@
-#include "pcl/tests/text-decoder.h"
+#include "pcl/testing/text-decoder.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "pcl/tests/hpgl-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
 
 namespace text_tests {
 

@@ -2,8 +2,8 @@
 // header of set 0, the page start of set 2 (first and later pages), the page end of set 3 and the
 // job end of set 1, and a whole job of empty pages as job and page control put them together.
 // Shared by the tests of the scripts, of job control and of a job printed through the spooler.
-#ifndef VELMAR_PCL_TESTS_MODEL_STREAMS_H
-#define VELMAR_PCL_TESTS_MODEL_STREAMS_H
+#ifndef VELMAR_PCL_TESTING_MODEL_STREAMS_H
+#define VELMAR_PCL_TESTING_MODEL_STREAMS_H
 
 #include <string>
 

@@ -12,8 +12,8 @@
 // glyph a long metric), long loca offsets, one cmap subtable (platform 3, encoding 1, format 4)
 // holding the Map() entries, tables head, hhea, maxp, loca, glyf, hmtx, cmap, post. The table
 // checksums are computed; head's checkSumAdjustment stays 0.
-#ifndef VELMAR_PCL_TESTS_TRUETYPE_BUILDER_H
-#define VELMAR_PCL_TESTS_TRUETYPE_BUILDER_H
+#ifndef VELMAR_PCL_TESTING_TRUETYPE_BUILDER_H
+#define VELMAR_PCL_TESTING_TRUETYPE_BUILDER_H
 
 #include <windows.h>
 

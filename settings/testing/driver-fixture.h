@@ -1,8 +1,8 @@
 // What the driver-instance tests share: the printer interface DLL's process state attached to the
 // installed VelmarU (whose directory the instance loads its modules from), and printers of the
 // three models on file ports of the test's root.
-#ifndef VELMAR_SETTINGS_TESTS_DRIVER_FIXTURE_H
-#define VELMAR_SETTINGS_TESTS_DRIVER_FIXTURE_H
+#ifndef VELMAR_SETTINGS_TESTING_DRIVER_FIXTURE_H
+#define VELMAR_SETTINGS_TESTING_DRIVER_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -24,6 +24,9 @@ namespace driver_tests {
 inline constexpr char16_t kVelmarU[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarU.DLL";
 
+// The host file the ports of the model printers write.
+inline std::string ModelPortFile() { return platform::RootDirectory() + "/port.prn"; }
+
 // A model's driver under its model name, and a printer named `printerName` that uses it.
 inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverName) {
   DRIVER_INFO_3W driver{};
@@ -35,7 +38,7 @@ inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverN
   driver.pDataFile = const_cast<LPWSTR>(u"VelmarNT.QCF");
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
   std::u16string port = std::u16string(printerName) + u":";
-  ASSERT_EQ(platform::AddFilePort(port, platform::RootDirectory() + "/port.prn"),
+  ASSERT_EQ(platform::AddFilePort(port, ModelPortFile()),
             DWORD(ERROR_SUCCESS));
   PRINTER_INFO_2W info{};
   info.pPrinterName = const_cast<LPWSTR>(printerName);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pcl/tests/hpgl-decoder.h"
-#include "pcl/tests/text-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
+#include "pcl/testing/text-decoder.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // selections, and paints every raster graphic's black pixels onto a page, so that a test can
 // compare what a driver sent with the source bits at their place on the page. Other PCL
 // commands, PJL and HP-GL/2 are skipped.
-#ifndef VELMAR_PCL_TESTS_RASTER_DECODER_H
-#define VELMAR_PCL_TESTS_RASTER_DECODER_H
+#ifndef VELMAR_PCL_TESTING_RASTER_DECODER_H
+#define VELMAR_PCL_TESTING_RASTER_DECODER_H
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pcl/tests/hpgl-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
 
 using hpgl_tests::HpglPage;
 

@@ -1,4 +1,4 @@
-#include "pcl/tests/raster-decoder.h"
+#include "pcl/testing/raster-decoder.h"
 
 #include <cstdlib>
 #include <cstring>

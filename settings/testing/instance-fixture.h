@@ -2,8 +2,8 @@
 // and a zero-filled default record, laid out as instance creation lays them out (each add-on's
 // document part appended to the DEVMODE region, its printer part to the printer part, its
 // runtime part to the runtime part).
-#ifndef VELMAR_SETTINGS_TESTS_INSTANCE_FIXTURE_H
-#define VELMAR_SETTINGS_TESTS_INSTANCE_FIXTURE_H
+#ifndef VELMAR_SETTINGS_TESTING_INSTANCE_FIXTURE_H
+#define VELMAR_SETTINGS_TESTING_INSTANCE_FIXTURE_H
 
 #include <windows.h>
 

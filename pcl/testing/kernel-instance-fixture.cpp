@@ -1,4 +1,4 @@
-#include "pcl/tests/kernel-instance-fixture.h"
+#include "pcl/testing/kernel-instance-fixture.h"
 
 #include <winddi.h>
 

@@ -3,8 +3,8 @@
 // stands where the others say: record order and sizes, every offset, the page index against the
 // pages themselves, the tails against the finishing flags, the replay marker of every DEVMODE and
 // the trailer's counts.
-#ifndef VELMAR_RECORDER_TESTS_JOURNAL_READER_H
-#define VELMAR_RECORDER_TESTS_JOURNAL_READER_H
+#ifndef VELMAR_RECORDER_TESTING_JOURNAL_READER_H
+#define VELMAR_RECORDER_TESTING_JOURNAL_READER_H
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "recorder/tests/journal-reader.h"
+#include "recorder/testing/journal-reader.h"
 
 #include <cstring>
 

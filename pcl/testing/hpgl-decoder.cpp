@@ -1,4 +1,4 @@
-#include "pcl/tests/hpgl-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The test font builder: sfnt files laid out as the format defines them, tables sorted by tag and
 // aligned to 4 bytes, with their checksums.
-#include "pcl/tests/truetype-builder.h"
+#include "pcl/testing/truetype-builder.h"
 
 #include <algorithm>
 #include <utility>

@@ -17,8 +17,8 @@
 // polygon of a rectangle {l, t, r, b} marks columns l to r - 1 and rows t to b - 1. A line of a
 // pen narrower than 1.5 pixels marks the pixels it passes (from pixel to pixel); a wider line
 // marks the pixels whose centres lie within half the width of it.
-#ifndef VELMAR_PCL_TESTS_HPGL_DECODER_H
-#define VELMAR_PCL_TESTS_HPGL_DECODER_H
+#ifndef VELMAR_PCL_TESTING_HPGL_DECODER_H
+#define VELMAR_PCL_TESTING_HPGL_DECODER_H
 
 #include <cstdint>
 #include <map>

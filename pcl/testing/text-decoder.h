@@ -13,8 +13,8 @@
 // ("\e&k#H" in 1/120 inch) or else by the pitch of a fixed-pitch selection. The reader knows no
 // character widths of proportional fonts: their characters advance by nothing, so only a run's
 // first character has its true position.
-#ifndef VELMAR_PCL_TESTS_TEXT_DECODER_H
-#define VELMAR_PCL_TESTS_TEXT_DECODER_H
+#ifndef VELMAR_PCL_TESTING_TEXT_DECODER_H
+#define VELMAR_PCL_TESTING_TEXT_DECODER_H
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,37 @@
+// velmar-dump: what a port file holds, for people (./velmar dump FILE.prn).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/port-dump.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-') {
+    fprintf(stderr, "usage: velmar-dump FILE.prn\n");
+    return 2;
+  }
+  const char* path = argv[1];
+  std::string bytes;
+  FILE* file = fopen(path, "rb");
+  if (file) {
+    char buffer[65536];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+  }
+  if (!file || ferror(file)) {
+    fprintf(stderr, "velmar-dump: cannot read %s: %s\n", path, strerror(errno));
+    if (file) fclose(file);
+    return 1;
+  }
+  fclose(file);
+  std::string dump, error;
+  bool wellFormed = tools::DumpPortBytes(bytes, &dump, &error);
+  fwrite(dump.data(), 1, dump.size(), stdout);
+  if (!wellFormed) {
+    fprintf(stderr, "velmar-dump: %s is not a well-formed printer stream: %s\n", path,
+            error.c_str());
+    return 1;
+  }
+  return 0;
+}
