@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include <platform/fault-injection.h>
 #include <platform/root-settings.h>
 #include <platform/root.h>
 #include <platform/spooler.h>
@@ -107,14 +108,17 @@ BOOL WriteJobData(HANDLE hPrinter, const void* data, DWORD size, DWORD* written)
   auto printer = ResolvePrinter(hPrinter);
   if (!printer) return FALSE;
   if (!written || (!data && size)) return Fail(ERROR_INVALID_PARAMETER);
+  using platform::testing::FaultSite;
   if (printer->portOf) {
+    if (platform::testing::InjectedFault(FaultSite::PrinterWrite)) return Fail(ERROR_WRITE_FAULT);
     if (!WriteToPort(*printer->portOf, static_cast<const BYTE*>(data), size)) return FALSE;
     *written = size;
     return TRUE;
   }
   auto job = CurrentJob(*printer);
   if (!job || !IsTakingData(*job)) return FALSE;
-  if (!WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
+  if (platform::testing::InjectedFault(FaultSite::PrinterWrite) ||
+      !WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
     return Fail(ERROR_NO_SPOOL_SPACE);
   ULONGLONG spooled;
   {
