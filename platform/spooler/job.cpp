@@ -54,8 +54,8 @@ bool FinishJob(PrinterHandle& printer, bool abort) {
   bool printed, failed;
   {
     std::lock_guard<std::mutex> guard(job->lock);
-    printed = !job->stopped && !IsJobCancelled(job->id);
     failed = job->failed;
+    printed = !job->stopped && !failed && !IsJobCancelled(job->id);
   }
   FinishJobRow(job->id, printed);
   close(job->spoolFile);
@@ -108,16 +108,14 @@ BOOL WriteJobData(HANDLE hPrinter, const void* data, DWORD size, DWORD* written)
   auto printer = ResolvePrinter(hPrinter);
   if (!printer) return FALSE;
   if (!written || (!data && size)) return Fail(ERROR_INVALID_PARAMETER);
-  using platform::testing::FaultSite;
   if (printer->portOf) {
-    if (platform::testing::InjectedFault(FaultSite::PrinterWrite)) return Fail(ERROR_WRITE_FAULT);
     if (!WriteToPort(*printer->portOf, static_cast<const BYTE*>(data), size)) return FALSE;
     *written = size;
     return TRUE;
   }
   auto job = CurrentJob(*printer);
   if (!job || !IsTakingData(*job)) return FALSE;
-  if (platform::testing::InjectedFault(FaultSite::PrinterWrite) ||
+  if (platform::testing::InjectedFault(platform::testing::FaultSite::PrinterWrite) ||
       !WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
     return Fail(ERROR_NO_SPOOL_SPACE);
   ULONGLONG spooled;
