@@ -65,9 +65,8 @@ HANDLE MemoryBlockStore::Alloc(UINT flags, SIZE_T bytes) {
   // A moveable block of no bytes starts out discarded, as on the platform.
   if (!block->moveable || bytes != 0) {
     size_t capacity = bytes ? bytes : 1;
-    block->data = InjectedAllocationFault(kind_) ? nullptr
-                  : (flags & kZeroInit)              ? calloc(1, capacity)
-                                                     : malloc(capacity);
+    if (!InjectedAllocationFault(kind_))
+      block->data = (flags & kZeroInit) ? calloc(1, capacity) : malloc(capacity);
     if (!block->data) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
