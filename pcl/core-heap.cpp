@@ -19,6 +19,8 @@
 #include <cstring>
 #include <functional>
 
+#include <platform/fault-injection.h>
+
 #include "pcl/pcl-private.h"
 
 namespace {
@@ -291,6 +293,8 @@ void pdlDestroyHeap() {
 
 void* pdlAlloc(ULONG size) {
   if (size == 0 || size > kLargestBlock - kBlockOverhead) return nullptr;
+  if (platform::testing::InjectedFault(platform::testing::FaultSite::CoreHeapAllocation))
+    return nullptr;
   ULONG blockSize = AllocationSize(size);
   if (!HeapReady()) return nullptr;
   HeapLock lock;

@@ -322,6 +322,8 @@ BOOL pdlSendPage(SURFOBJ* surface) {
   pdlFlushOutput(device);
   // In macro mode only the first page reaches the spooler.
   if (MacroMode(device) == 1) device->documentFlags |= kOutputSuppressed;
+  // A page lost with the output says so, whichever call's failed write lost it.
+  if (!sent && (device->documentFlags & kOutputFailed)) EngSetLastError(ERROR_WRITE_FAULT);
   return sent;
 }
 
@@ -330,11 +332,15 @@ BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) {
   if (!device) return FALSE;
   pdlEndJobState(device);
   pdlFlushOutput(device);
+  // A document whose output did not all reach the spooler failed, also when the write that
+  // failed was its last.
+  BOOL written = !(device->documentFlags & kOutputFailed);
+  if (!written) EngSetLastError(ERROR_WRITE_FAULT);
   device->documentFlags &= ~kClearedAtEnd;
   pdlResetPrinterState(device);
   memset(pdlPreviousSettingsCopy(device), 0xFF, device->pdev.cbSettings);
   memset(device->brushes.downloadedShades, 0, sizeof device->brushes.downloadedShades);
   ForgetUnicodeSymbolSets(device);
   pdlResetPageCounters(device);
-  return TRUE;
+  return written;
 }

@@ -50,12 +50,6 @@ struct ChunkName {
   }
 };
 
-bool SetValue(HANDLE printer, const WCHAR* name, DWORD type, const void* data, DWORD size) {
-  DWORD error = StoreSetPrinterData(printer, name, type, data, size);
-  if (error != ERROR_SUCCESS) StoreSetLastError(error);
-  return error == ERROR_SUCCESS;
-}
-
 // The stored size value: 0 when it is missing or not a 4-byte value.
 DWORD ReadBlobSize(HANDLE printer, const WCHAR* name) {
   DWORD value = 0, needed = 0;
@@ -64,24 +58,54 @@ DWORD ReadBlobSize(HANDLE printer, const WCHAR* name) {
   return error == ERROR_SUCCESS && needed == sizeof value ? value : 0;
 }
 
+// Stores a blob's chunks and then its size; ERROR_SUCCESS or the error of the value that could
+// not be written. Until the last step the size value says "no blob", so that chunks written only
+// in part never read back as settings.
+DWORD StoreChunks(HANDLE printer, const ChunkedBlobNames& names, const BYTE* bytes, DWORD size) {
+  const DWORD none = 0;
+  if (DWORD error = StoreSetPrinterData(printer, names.size, REG_DWORD, &none, sizeof none))
+    return error;
+  for (DWORD index = 0, offset = 0; offset < size; ++index) {
+    DWORD count = std::min(size - offset, kPrinterDataChunkSize);
+    if (DWORD error = StoreSetPrinterData(printer, ChunkName(names.base, index).text, REG_BINARY,
+                                          bytes + offset, count))
+      return error;
+    offset += count;
+  }
+  return StoreSetPrinterData(printer, names.size, REG_DWORD, &size, sizeof size);
+}
+
+BOOL ReadChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, DWORD* size, void* buffer,
+                     DWORD capacity);
+
 BOOL WriteChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, const void* data,
                       DWORD size) {
   if ((!data && size) || size > kPrinterDataMaxBlobSize) {
     StoreSetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // Until the last step the size value says "no blob", so a rewrite that fails half-way leaves
-  // nothing that reads back as settings.
-  const DWORD none = 0;
-  if (!SetValue(printer, names.size, REG_DWORD, &none, sizeof none)) return FALSE;
-  const BYTE* bytes = static_cast<const BYTE*>(data);
-  for (DWORD index = 0, offset = 0; offset < size; ++index) {
-    DWORD count = std::min(size - offset, kPrinterDataChunkSize);
-    if (!SetValue(printer, ChunkName(names.base, index).text, REG_BINARY, bytes + offset, count))
+  // The blob stored now is kept aside, so that a rewrite that fails half-way puts it back and the
+  // store holds the old settings or the new ones, never neither. Without memory for the copy
+  // nothing is written.
+  DWORD oldSize = 0;
+  BYTE* old = nullptr;
+  if (ReadChunkedBlob(printer, names, &oldSize, nullptr, 0)) {
+    old = static_cast<BYTE*>(StoreAllocZeroed(oldSize));
+    if (!old) {
+      StoreSetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
-    offset += count;
+    }
+    // A stored blob that does not read back whole is not worth keeping.
+    if (!ReadChunkedBlob(printer, names, nullptr, old, oldSize)) {
+      StoreFree(old);
+      old = nullptr;
+    }
   }
-  return SetValue(printer, names.size, REG_DWORD, &size, sizeof size);
+  DWORD error = StoreChunks(printer, names, static_cast<const BYTE*>(data), size);
+  if (error && old) StoreChunks(printer, names, old, oldSize);
+  StoreFree(old);
+  if (error) StoreSetLastError(error);
+  return error == ERROR_SUCCESS;
 }
 
 BOOL ReadChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, DWORD* size, void* buffer,

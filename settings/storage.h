@@ -22,8 +22,9 @@ constexpr int kDefaultPrinterSettings = 0;
 constexpr int kDefaultDocumentSettings = 1;
 
 // Writes `size` bytes as the "PrinterData" blob. FALSE with the last error when a value cannot be
-// written, or with ERROR_INVALID_PARAMETER (and nothing written) for a blob above
-// kPrinterDataMaxBlobSize or null data with a size.
+// written (the blob stored before is put back) or there is no memory to keep it aside meanwhile,
+// or with ERROR_INVALID_PARAMETER (and nothing written) for a blob above kPrinterDataMaxBlobSize
+// or null data with a size.
 BOOL WriteChunkedPrinterData(HANDLE printer, const void* data, DWORD size);
 
 // Reads the "PrinterData" blob into `buffer` of `capacity` bytes. `size` (may be null) receives

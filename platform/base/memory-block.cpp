@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <platform/fault-injection.h>
+
 namespace platform {
 
 struct MemoryBlock : HandleObject {
@@ -27,6 +29,13 @@ constexpr UINT kModify = GMEM_MODIFY;
 constexpr UINT kLockCountMask = GMEM_LOCKCOUNT;
 constexpr UINT kDiscarded = GMEM_DISCARDED;
 constexpr UINT kInvalidHandle = GMEM_INVALID_HANDLE;
+
+// True when a test made this allocation of the family `kind` fail.
+bool InjectedAllocationFault(HandleKind kind) {
+  return testing::InjectedFault(kind == HandleKind::GlobalMemory
+                                    ? testing::FaultSite::GlobalAllocation
+                                    : testing::FaultSite::LocalAllocation);
+}
 
 }  // namespace
 
@@ -56,7 +65,8 @@ HANDLE MemoryBlockStore::Alloc(UINT flags, SIZE_T bytes) {
   // A moveable block of no bytes starts out discarded, as on the platform.
   if (!block->moveable || bytes != 0) {
     size_t capacity = bytes ? bytes : 1;
-    block->data = (flags & kZeroInit) ? calloc(1, capacity) : malloc(capacity);
+    if (!InjectedAllocationFault(kind_))
+      block->data = (flags & kZeroInit) ? calloc(1, capacity) : malloc(capacity);
     if (!block->data) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
@@ -104,7 +114,7 @@ HANDLE MemoryBlockStore::ReAlloc(HANDLE handle, SIZE_T bytes, UINT flags) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void* grown = realloc(block->data, bytes);
+  void* grown = InjectedAllocationFault(kind_) ? nullptr : realloc(block->data, bytes);
   if (!grown) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <platform/fault-injection.h>
 #include <platform/handle-table.h>
 
 namespace {
@@ -96,7 +97,8 @@ extern "C" LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) 
   auto heap = FindHeap(hHeap);
   if (!heap) return nullptr;
   std::lock_guard<std::mutex> guard(heap->lock);
-  if (heap->destroyed || !HasRoom(*heap, dwBytes)) {
+  if (heap->destroyed || !HasRoom(*heap, dwBytes) ||
+      platform::testing::InjectedFault(platform::testing::FaultSite::HeapAllocation)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -121,7 +123,9 @@ extern "C" LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, 
     return nullptr;
   }
   HeapBlock block = found->second;
-  if (dwBytes > block.size && !HasRoom(*heap, dwBytes - block.size)) {
+  if (dwBytes > block.size &&
+      (!HasRoom(*heap, dwBytes - block.size) ||
+       platform::testing::InjectedFault(platform::testing::FaultSite::HeapAllocation))) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include <platform/engine.h>
+#include <platform/fault-injection.h>
 
 namespace platform::engine {
 namespace {
@@ -66,7 +67,9 @@ using namespace platform::engine;
 extern "C" PVOID APIENTRY EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag) {
   // A request for nothing still gets a block of its own, so that it can be freed like any other.
   size_t size = MemSize ? MemSize : 1;
-  void* memory = (Flags & FL_ZERO_MEMORY) ? calloc(1, size) : malloc(size);
+  void* memory = nullptr;
+  if (!platform::testing::InjectedFault(platform::testing::FaultSite::EngineAllocation))
+    memory = (Flags & FL_ZERO_MEMORY) ? calloc(1, size) : malloc(size);
   if (!memory) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

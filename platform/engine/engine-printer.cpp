@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <platform/engine.h>
+#include <platform/fault-injection.h>
 #include <platform/spooler.h>
 
 namespace {
@@ -35,6 +36,12 @@ extern "C" BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbB
     hook = Hook();
   }
   if (hook) {
+    // The hook stands in for the job: an injected failure is the job's failed write.
+    if (platform::testing::InjectedFault(platform::testing::FaultSite::PrinterWrite)) {
+      if (pcWritten) *pcWritten = 0;
+      SetLastError(ERROR_WRITE_FAULT);
+      return FALSE;
+    }
     BOOL ok = hook(hPrinter, pBuf, cbBuf, &written);
     if (pcWritten) *pcWritten = written;
     return ok;

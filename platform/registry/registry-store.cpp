@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <platform/fault-injection.h>
+
 #include "base/base-private.h"
 #include "base/root-database.h"
 #include "registry/registry-private.h"
@@ -95,6 +97,10 @@ LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
   LSTATUS result = ERROR_REGISTRY_IO_FAILED;
   bool committed = InRootTransaction([&](sqlite3* db) {
     result = body(db);
+    // An injected failure is a change the database does not commit.
+    if (result == ERROR_SUCCESS &&
+        platform::testing::InjectedFault(platform::testing::FaultSite::RegistryWrite))
+      result = ERROR_REGISTRY_IO_FAILED;
     return result == ERROR_SUCCESS;
   });
   if (committed) return ERROR_SUCCESS;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include <platform/fault-injection.h>
 #include <platform/root-settings.h>
 #include <platform/root.h>
 #include <platform/spooler.h>
@@ -53,8 +54,8 @@ bool FinishJob(PrinterHandle& printer, bool abort) {
   bool printed, failed;
   {
     std::lock_guard<std::mutex> guard(job->lock);
-    printed = !job->stopped && !IsJobCancelled(job->id);
     failed = job->failed;
+    printed = !job->stopped && !failed && !IsJobCancelled(job->id);
   }
   FinishJobRow(job->id, printed);
   close(job->spoolFile);
@@ -114,7 +115,8 @@ BOOL WriteJobData(HANDLE hPrinter, const void* data, DWORD size, DWORD* written)
   }
   auto job = CurrentJob(*printer);
   if (!job || !IsTakingData(*job)) return FALSE;
-  if (!WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
+  if (platform::testing::InjectedFault(platform::testing::FaultSite::PrinterWrite) ||
+      !WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
     return Fail(ERROR_NO_SPOOL_SPACE);
   ULONGLONG spooled;
   {

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <platform/fault-injection.h>
+
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {
@@ -188,7 +190,16 @@ bool WriteToPort(Job& job, const BYTE* data, size_t size) {
     std::lock_guard<std::mutex> guard(job.lock);
     if (job.stopped) return Fail(ERROR_PRINT_CANCELLED);
   }
-  return WriteHostFile(job.outputFile, data, size) || Fail(ERROR_WRITE_FAULT);
+  if (!platform::testing::InjectedFault(platform::testing::FaultSite::PrinterWrite) &&
+      WriteHostFile(job.outputFile, data, size))
+    return true;
+  // The job fails with its port, also where the module that writes it cannot say so: its
+  // DrvSplEndDoc, which writes the end of the job, returns nothing.
+  {
+    std::lock_guard<std::mutex> guard(job.lock);
+    job.failed = true;
+  }
+  return Fail(ERROR_WRITE_FAULT);
 }
 
 void ProcessJob(Job* job) {
@@ -234,7 +245,7 @@ void ProcessJob(Job* job) {
     // A job that stops takes no more data, and nothing more reaches its port, not even from the
     // module's DrvSplAbort.
     std::lock_guard<std::mutex> guard(job->lock);
-    job->failed = failed;
+    job->failed = job->failed || failed;
     job->stopped = job->stopped || !complete;
   }
   module.End(complete);

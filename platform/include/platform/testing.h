@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <platform/fault-injection.h>
+
 namespace platform::testing {
 
 // Runs `body` in a child process on the same root and returns its exit code, or -1 when the
@@ -57,6 +59,32 @@ bool CreateTestRoot(std::string* root, std::string* error);
 
 // Removes a root's directory tree.
 void RemoveTestRoot(const std::string& root);
+
+// Fault injection as a sweep uses it: a first run of a job with a site armed to fail nothing
+// counts the calls the job makes there; each further run, on a fresh state, fails one of them and
+// checks what the job leaves. The state lives in the platform library beside the calls it fails,
+// so that every module of the process shares it; a child process starts with its parent's.
+//
+// FailNth arms `site`: its calls are counted from 0 and the `failing`th (from 1) fails, once, as
+// though its resource had run out; 0 fails none. DisarmFaultSite stops counting and failing;
+// FaultSiteCalls gives the calls counted since the site was last armed, also once disarmed.
+void FailNth(FaultSite site, int failing);
+void DisarmFaultSite(FaultSite site);
+int FaultSiteCalls(FaultSite site);
+
+// A site armed for a scope.
+class ScopedFailNth {
+ public:
+  ScopedFailNth(FaultSite site, int failing) : site_(site) { FailNth(site, failing); }
+  ~ScopedFailNth() { DisarmFaultSite(site_); }
+  ScopedFailNth(const ScopedFailNth&) = delete;
+  ScopedFailNth& operator=(const ScopedFailNth&) = delete;
+
+  int Calls() const { return FaultSiteCalls(site_); }
+
+ private:
+  FaultSite site_;
+};
 
 }  // namespace platform::testing
 #endif  // RC_INVOKED
