@@ -59,7 +59,7 @@ bool LoadPclCore(DriverInstance* header) {
   if (!getFuncTable || !header->pclCoreModule) return false;
   header->pclCoreTable = getFuncTable(header->pclCoreModule);
   if (!header->pclCoreTable) return false;
-  header->pclCoreSlot51 = header->pclCoreTable->dataWord;
+  header->pclCoreDataWord = header->pclCoreTable->dataWord;
   return true;
 }
 

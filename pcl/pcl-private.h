@@ -414,16 +414,19 @@ LONG pdlCompressBitmapFonts(DriverInstance* instance, CompleteDevmode* settings)
 LONG pdlGetHalftoneKind(DriverInstance* instance, CompleteDevmode* settings);
 // Red, green and blue weights in the low three bytes, adding up to 256.
 ULONG pdlGetGreyWeights(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlGetModelValue14(DriverInstance* instance);
-LONG pdlIsModelFlag17Clear(DriverInstance* instance, CompleteDevmode* settings);
+// The model's rounding of line widths in pixels, copied into the device record at creation.
+LONG pdlGetLineWidthRounding(DriverInstance* instance);  // the model record's word 14
+// Whether vector fills and wide strokes decline complex clip regions.
+LONG pdlRefuseComplexClip(DriverInstance* instance, CompleteDevmode* settings);  // word 17 zero
 // The aspect tolerance (0-100 percent) within which a transform counts as uniform for geometric
 // lines; 0 when the model has none.
 LONG pdlGetAspectTolerance(CompleteDevmode* settings, DriverInstance* instance);
-LONG pdlIsModelFlag18Set(DriverInstance* instance, CompleteDevmode* settings);
+// Whether scalable device fonts give up arbitrary transforms for the restricted rotations.
+LONG pdlRestrictFontTransforms(DriverInstance* instance, CompleteDevmode* settings);  // word 18 set
 LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings);
-// The two 16-bit values of the font download record.
-LONG pdlGetFontValue8(DriverInstance* instance);
-LONG pdlGetFontValue10(DriverInstance* instance);
+// The resident fonts of the font download record: the resource id of the first and their count.
+LONG pdlGetFirstResidentFontId(DriverInstance* instance);  // the record's value at byte 8
+LONG pdlGetResidentFontCount(DriverInstance* instance);    // the record's value at byte 10
 // How the job passes escape data through: 0 written, 2 not offered.
 LONG pdlGetPassThroughMode(DriverInstance* instance, CompleteDevmode* settings);
 // {x dpi, y dpi, x scale, y scale} of raster pages.

@@ -13,8 +13,8 @@ void pdlInitDrawingState(PclPdev* device) {
   memset(&device->text, 0, sizeof device->text);
   DriverInstance* instance = device->pdev.pInstance;
   device->brushes.greyWeights = pdlGetGreyWeights(instance, device->pdev.pSettings);
-  device->hpgl.lineWidthRounding = pdlGetModelValue14(instance);
-  device->refuseComplexClip = pdlIsModelFlag17Clear(instance, device->pdev.pSettings);
+  device->hpgl.lineWidthRounding = pdlGetLineWidthRounding(instance);
+  device->refuseComplexClip = pdlRefuseComplexClip(instance, device->pdev.pSettings);
   pdlResetPrinterState(device);
 }
 
