@@ -19,7 +19,9 @@
 #include <cstring>
 #include <functional>
 
-#include "pcl/pcl-private.h"
+#include <winddi.h>
+
+#include "pcl/core-heap.h"
 
 namespace {
 
