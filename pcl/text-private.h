@@ -1,7 +1,8 @@
-// The text output of the core: the text state of the device record, the characters of a string
-// gathered into runs and sent as PCL text or HP-GL/2 labels (text-output.cpp, text-label.cpp),
-// and the font, size, symbol-set and direction selection that goes before them, with the caches
-// that keep each command from being sent twice (text-select.cpp).
+// The text output of the core: the characters of a string gathered into runs (text-run.cpp) and
+// sent as PCL text or HP-GL/2 labels (text-output.cpp, text-label.cpp), and the font, size,
+// symbol-set and direction selection that goes before them, with the caches that keep each
+// command from being sent twice (text-select.cpp). The text state of the device record is in
+// device-state-private.h.
 #ifndef VELMAR_PCL_TEXT_PRIVATE_H
 #define VELMAR_PCL_TEXT_PRIVATE_H
 
@@ -104,8 +105,23 @@ struct PclTextState {
   BOOL hpglBitmapFont;         // "SB1" was sent: the bitmap font is selected in HP-GL/2
 };
 
+// Device flags a text run or glyph image leaves cleared.
+constexpr DWORD kTextClearedFlags = 0xA0000;
+constexpr DWORD kTextRunClearedFlag = 0x80000;
+
+// Hundredths of a point per inch: the units of heights and of label advances.
+constexpr ULONG kPointHundredthsPerInch = 7200;
+
+// The clip classes of a character.
+constexpr ULONG kClipInside = 1;
+constexpr ULONG kClipPartly = 2;
+constexpr ULONG kClipOutside = 3;
+
+// Whether the text mode is an HP-GL/2 label mode.
+inline bool IsLabelMode(USHORT mode) { return mode & kTextModeLabel; }
+
 // ---------------------------------------------------------------------------------------------
-// Text output (text-output.cpp)
+// Text runs (text-run.cpp) and the text call (text-output.cpp)
 
 // Calls visit(count, glyphs, first index) for each batch of the string's glyphs: its own array,
 // or the engine's enumeration from the start. FALSE when a visit or the enumeration fails.
