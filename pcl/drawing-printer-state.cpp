@@ -2,7 +2,10 @@
 // is sent only when its value changes.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/text-private.h"
+#include "pcl/vector-private.h"
 
 void pdlInitDrawingState(PclPdev* device) {
   memset(&device->cursor, 0, sizeof device->cursor);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

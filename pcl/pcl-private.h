@@ -12,13 +12,8 @@
 
 #include "pcl/core-functions.h"
 #include "pcl/core-heap.h"
-#include "pcl/drawing-private.h"
-#include "pcl/font-private.h"
-#include "pcl/raster-private.h"
+#include "pcl/device-state-private.h"
 #include "pcl/settings-access.h"
-#include "pcl/soft-font-private.h"
-#include "pcl/text-private.h"
-#include "pcl/vector-private.h"
 #include "shared/command-script.h"
 #include "shared/complete-devmode.h"
 #include "shared/core-function-table.h"
@@ -96,7 +91,7 @@ struct PclCaptureState {
   USHORT stateWord;           // the 16-bit state copy beside them
 };
 
-// The printer-state caches of the drawing Parts that the output path resets.
+// The printer-state caches of the drawing code that the output path resets.
 struct PclPrinterState {
   ULONG rgbForeground;        // the colour last sent; kUnknownForeground when unknown
   LONG sourceTransparency;    // the mode last sent with "\e*v#N"
@@ -154,7 +149,7 @@ struct PclPdev {
   PclPrinterState printerState;
   BOOL rasterMode;                // pages rendered into banding bitmaps and sent as raster
   BOOL refuseComplexClip;         // vector fills and wide strokes decline complex clip regions
-  // The drawing state, zeroed at enable (drawing-private.h, raster-private.h).
+  // The drawing state, zeroed at enable (device-state-private.h).
   PclCursorState cursor;
   PclHpglState hpgl;
   PclFillState fill;
@@ -167,7 +162,7 @@ struct PclPdev {
   BOOL copyAtJobEnd;
   BOOL fileOpen;                  // a script opened a file (job operation 1) not closed since
   SettingsSnapshotStack snapshots;
-  PclFontState fonts;             // the device-font table and glyph sets (font-private.h)
+  PclFontState fonts;             // the device-font table and glyph sets
   LONG printerMemory;             // the printer-memory budget in bytes
   PclHalftoneRecord* halftone;    // class-1 printers only
   ULONG halftonePatternSize;
@@ -175,8 +170,8 @@ struct PclPdev {
   LONG bandTop;                   // the first line of the next band
   PclDrawOverride drawOverride;
   PclPageOffset pageOffset;
-  PclTextState text;              // zeroed at enable (text-private.h)
-  PclSoftFontState softFonts;     // the downloaded fonts (soft-font-private.h)
+  PclTextState text;              // zeroed at enable
+  PclSoftFontState softFonts;     // the downloaded fonts
   DWORD endGuard;                 // kCorePdevSignature again
 };
 
@@ -313,7 +308,7 @@ const void* pdlGetHalftoneRecord(PclPdev* device, CompleteDevmode* settings);
 BOOL pdlAppendCapture(PclPdev* device, const void* data, ULONG length);
 
 // ---------------------------------------------------------------------------------------------
-// Services of later parts of the core that the device and the output path call.
+// Services of the core's aspects that the device and the output path call.
 
 // Job and page control (job-control.cpp).
 void pdlResetPageCounters(PclPdev* device);
@@ -350,7 +345,7 @@ void pdlFreeSnapshots(PclPdev* device);
 // At a device reset: the new device's stack becomes a copy of the old one's, bottom first.
 void pdlCopySnapshots(PclPdev* newDevice, PclPdev* oldDevice);
 // Soft fonts (soft-font.cpp): kinds 1 and 2 delete the job's temporary fonts, 3 and 4 all; the
-// loaded fonts and the font-download job (font-management.cpp).
+// loaded fonts and the font-download job (soft-font-management.cpp).
 void pdlCarrySoftFonts(PclPdev* newDevice, PclPdev* oldDevice);
 void pdlDropSoftFonts(PclPdev* device);
 void pdlDeleteSoftFonts(PclPdev* device, LONG kind);

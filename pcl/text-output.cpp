@@ -5,8 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "pcl/drawing-private.h"
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/raster-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/text-private.h"
+#include "pcl/truetype-private.h"
+#include "pcl/vector-private.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include "pcl/device-state-private.h"
 #include "pcl/font-private.h"
 #include "shared/font-resource-format.h"
 
@@ -24,10 +25,6 @@ constexpr USHORT kTextModePcl = 0x4000;
 constexpr USHORT kTextModeLabel = 0x8000;
 constexpr USHORT kTextModeTransparent = 0x0002;
 
-// A run holds at most this many bytes (its buffer one more, for the terminating 0).
-constexpr ULONG kTextRunLimit = 254;
-constexpr ULONG kTextRunBuffer = 256;
-
 // The label byte modes: one byte per character, two bytes, two bytes only from code 256 on.
 constexpr ULONG kLabelOneByte = 0;
 constexpr ULONG kLabelTwoBytes = 1;
@@ -36,21 +33,6 @@ constexpr ULONG kLabelTwoBytesAbove255 = 2;
 // The unknown values of the text caches.
 constexpr ULONG kUnknownTextSize = 2560;
 constexpr USHORT kUnknownSymbolSet = 0xFFFF;
-
-// The characters gathered for one cursor move or one label.
-struct TextRun {
-  USHORT count;
-  BYTE bytes[kTextRunBuffer];
-  POINTL start;
-  POINTL next;             // where a character continues the run
-  LONG fractionX;          // hundredths of a device unit carried between label advances
-  LONG fractionY;
-};
-
-// The font transform of a string: x' = eM11 x + eM21 y + eDx, y' = eM12 x + eM22 y + eDy.
-struct TextTransform {
-  FLOATL eM11, eM12, eM21, eM22, eDx, eDy;
-};
 
 // A device font of the device's table, as the text output reads it: its entry, the font record,
 // its metrics and glyph set, and the simulation the font object asks for.
@@ -75,34 +57,6 @@ struct TextContext {
   BOOL ownPositions;       // PCL cannot turn the text: each character at the engine's position
   BOOL glyphImages;        // the downloaded font could not be made ready: glyphs as images
   STROBJ* string;          // the call's string, whose glyphs a downloaded font must have
-};
-
-// The text state of the device record; the caches return to unknown with the printer state.
-struct PclTextState {
-  USHORT mode;
-  TextRun run;
-  ULONG labelByteMode;
-  USHORT printDirection;       // chosen for the string: 0, 90, 180 or 270
-  CLIPOBJ* clip;               // the clip the printer applies, null when none is needed
-  RECTL box;                   // the string's background box, with the clip
-  BRUSHOBJ brush;              // the string's foreground brush; its colour goes with each run
-  TextTransform transform;     // the font transform of the string
-  // What the printer has selected; the symbol sets are the fonts' (PclFontState).
-  ULONG pclFont;               // the complement of a device font's realisation, or 0
-  ULONG pclSecondFont;
-  ULONG hpglFont;
-  ULONG pclHeight;             // hundredths of a point
-  ULONG pclPitch;              // hundredths of characters per inch
-  ULONG hpglHeight;
-  ULONG hpglPitch;
-  LONG hpglRun;                // the direction last sent with "DI"
-  LONG hpglRise;
-  USHORT pclParsing;           // the text parsing method
-  ULONG pclTextPath;
-  USHORT labelParsing;         // the label mode last sent with "LM"
-  ULONG labelVertical;
-  ULONG outlineWidth;          // the outline width "CF1" was sent for, 0 when none
-  BOOL hpglBitmapFont;         // "SB1" was sent: the bitmap font is selected in HP-GL/2
 };
 
 // Device flags a text run or glyph image leaves cleared.

@@ -3,8 +3,11 @@
 // character cannot join them; the font sizes and advances they are measured in.
 #include <cmath>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/text-private.h"
+#include "pcl/vector-private.h"
 
 namespace {
 

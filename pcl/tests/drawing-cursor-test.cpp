@@ -3,6 +3,7 @@
 #include <platform/engine-objects.h>
 
 #include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
 
 using namespace drawing_tests;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
 
 using namespace drawing_tests;
 

@@ -5,6 +5,7 @@
 #define VELMAR_PCL_TESTS_DRAWING_FIXTURE_H
 
 #include "output-fixture.h"
+#include "pcl/drawing-private.h"
 
 namespace drawing_tests {
 

@@ -3,6 +3,7 @@
 #include <platform/engine-objects.h>
 
 #include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
 #include "pcl/tests/hpgl-decoder.h"
 
 using namespace drawing_tests;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/tests/font-fixture.h"
 #include "pcl/tests/kernel-instance-fixture.h"

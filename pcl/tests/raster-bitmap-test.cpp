@@ -12,9 +12,11 @@
 #include <platform/engine-objects.h>
 #include <platform/engine.h>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/raster-private.h"
 #include "pcl/tests/hpgl-decoder.h"
+#include "pcl/tests/job-fixture.h"
 #include "pcl/tests/raster-decoder.h"
 
 namespace {

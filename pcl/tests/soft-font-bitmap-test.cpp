@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pcl/soft-font-private.h"
+#include "pcl/truetype-private.h"
 #include "text-fixture.h"
 
 using text_tests::TextDevice;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "pcl/font-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/font-fixture.h"
+#include "pcl/text-private.h"
 #include "text-fixture.h"
 
 using text_tests::TextDevice;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "drawing-fixture.h"
+#include "pcl/font-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/text-private.h"
 
 namespace text_tests {

@@ -2,6 +2,7 @@
 // rectangle that meets the string with the input window set to it.
 #include <platform/engine-objects.h>
 
+#include "pcl/text-private.h"
 #include "text-fixture.h"
 
 using namespace text_tests;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pcl/font-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/truetype-private.h"
 #include "text-fixture.h"
 
 using namespace text_tests;

@@ -1,6 +1,9 @@
 // Font and symbol-set selection: the PCL templates with their size filled in and patched for
 // simulations, the HP-GL/2 font definitions parsed from them, the label direction, and the caches
 // that keep each command from going twice.
+#include "pcl/drawing-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/text-private.h"
 #include "text-fixture.h"
 
 using namespace text_tests;

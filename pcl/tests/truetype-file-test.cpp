@@ -14,6 +14,7 @@
 #include <platform/root-settings.h>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/truetype-builder.h"
 #include "pcl/truetype-private.h"
 

@@ -8,7 +8,9 @@
 #include <platform/engine-objects.h>
 
 #include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
 #include "pcl/tests/hpgl-decoder.h"
+#include "pcl/vector-private.h"
 
 using namespace drawing_tests;
 using hpgl_tests::EncodePE;
