@@ -2,8 +2,8 @@
 // pixel placement, each with the cache that keeps it from being sent twice.
 #include <platform/engine-objects.h>
 
-#include "drawing-fixture.h"
 #include "pcl/drawing-private.h"
+#include "pcl/tests/drawing-fixture.h"
 #include "pcl/tests/hpgl-decoder.h"
 
 using namespace drawing_tests;

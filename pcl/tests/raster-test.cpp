@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "output-fixture.h"
-#include "pcl/tests/job-fixture.h"
 #include "pcl/raster-private.h"
+#include "pcl/tests/job-fixture.h"
+#include "pcl/tests/output-fixture.h"
 #include "pcl/tests/raster-decoder.h"
 
 using namespace output_tests;

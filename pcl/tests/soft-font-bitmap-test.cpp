@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pcl/soft-font-private.h"
+#include "pcl/tests/text-fixture.h"
 #include "pcl/truetype-private.h"
-#include "text-fixture.h"
 
 using text_tests::TextDevice;
 

@@ -9,8 +9,8 @@
 #include "pcl/font-private.h"
 #include "pcl/soft-font-private.h"
 #include "pcl/tests/font-fixture.h"
+#include "pcl/tests/text-fixture.h"
 #include "pcl/text-private.h"
-#include "text-fixture.h"
 
 using text_tests::TextDevice;
 

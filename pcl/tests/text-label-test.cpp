@@ -2,8 +2,8 @@
 // rectangle that meets the string with the input window set to it.
 #include <platform/engine-objects.h>
 
+#include "pcl/tests/text-fixture.h"
 #include "pcl/text-private.h"
-#include "text-fixture.h"
 
 using namespace text_tests;
 using platform::engine::ClipObject;

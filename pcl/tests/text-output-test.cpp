@@ -8,8 +8,8 @@
 
 #include "pcl/font-private.h"
 #include "pcl/soft-font-private.h"
+#include "pcl/tests/text-fixture.h"
 #include "pcl/truetype-private.h"
-#include "text-fixture.h"
 
 using namespace text_tests;
 using platform::engine::BrushDescription;

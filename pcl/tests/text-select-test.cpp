@@ -3,8 +3,8 @@
 // that keep each command from going twice.
 #include "pcl/drawing-private.h"
 #include "pcl/soft-font-private.h"
+#include "pcl/tests/text-fixture.h"
 #include "pcl/text-private.h"
-#include "text-fixture.h"
 
 using namespace text_tests;
 

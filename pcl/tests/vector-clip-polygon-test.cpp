@@ -7,8 +7,8 @@
 
 #include <platform/engine-objects.h>
 
-#include "drawing-fixture.h"
 #include "pcl/drawing-private.h"
+#include "pcl/tests/drawing-fixture.h"
 #include "pcl/tests/hpgl-decoder.h"
 #include "pcl/vector-private.h"
 
