@@ -17,12 +17,12 @@
 struct PclPdev;
 struct TrueTypeFont;     // the parse state of a font's TrueType file (truetype-private.h)
 struct FontFileBuild;    // the font file being built by FMESC_BUILD_FONT_FILE (font-management)
-struct TextTransform;    // text-private.h
 
 // Glyphs per sub-font: every sub-font is a PCL font of its own, with its own ID.
 constexpr ULONG kSubFontGlyphs = 253;
 // While iMacroMode is 1 every ID sent is this much lower.
 constexpr ULONG kMacroModeIdLowering = 8000;
+
 // SoftFontRecord flags.
 constexpr ULONG kSoftFontBitmapOnly = 0x1;  // never downloaded as outlines
 
