@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kmdriver/kmdriver-private.h"
-#include "pcl/pcl-private.h"
+#include "pcl/settings-access.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <type_traits>
 
 #include "kmdriver/kmdriver-private.h"
-#include "pcl/pcl-private.h"
+#include "pcl/core-functions.h"
+#include "pcl/settings-access.h"
 
 // Each service fits the instance slot it fills (46, 47, 52) or calls through (29).
 static_assert(std::is_same_v<decltype(&SendCancelJobMarker), SendCancelJobMarkerService>);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kmdriver/kmdriver-private.h"
-#include "pcl/pcl-private.h"
+#include "pcl/settings-access.h"
 #include "settings/storage.h"
 #include "shared/model-descriptor.h"
 

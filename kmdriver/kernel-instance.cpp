@@ -16,8 +16,10 @@ namespace {
 // extra core).
 constexpr int kMaxKernelModuleRecords = kModuleFileRowCount / 2 + 1;
 
-// The job-finishing core's export: its table, with no argument.
-using JobFinishingGetFuncTable = CoreFunctionTable* (*)();
+// The job-finishing core's export: its table, with no argument. The table is the recorder's own
+// record, whose first slots are numbered like the core table's; the export returns its address
+// untyped, and the call is made through that same type.
+using JobFinishingGetFuncTable = void* (*)();
 
 template <class Entry>
 Entry ImageExport(HANDLE image, const char* name) {
@@ -59,7 +61,7 @@ bool LoadPclCore(DriverInstance* header) {
   if (!getFuncTable || !header->pclCoreModule) return false;
   header->pclCoreTable = getFuncTable(header->pclCoreModule);
   if (!header->pclCoreTable) return false;
-  header->pclCoreSlot51 = header->pclCoreTable->dataWord;
+  header->pclCoreDataWord = header->pclCoreTable->dataWord;
   return true;
 }
 
@@ -72,7 +74,7 @@ void LoadJobFinishingCore(DriverInstance* header) {
   if (!row.name || !row.name[0] || !row.modelData || !row.modelData[header->modelIndex]) return;
   HANDLE image = LoadSiblingImage(row.name);
   auto getFuncTable = ImageExport<JobFinishingGetFuncTable>(image, "GetFuncTable");
-  CoreFunctionTable* table = getFuncTable ? getFuncTable() : nullptr;
+  void* table = getFuncTable ? getFuncTable() : nullptr;
   if (!table) {
     UnloadImage(image);
     return;

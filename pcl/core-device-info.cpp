@@ -2,6 +2,7 @@
 // default palette.
 #include <cstring>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 #include "shared/model-descriptor.h"
 

@@ -3,7 +3,11 @@
 // size, which holds the previous page's settings once pages are sent.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/vector-private.h"
 #include "shared/model-descriptor.h"
 
 namespace {
@@ -188,7 +192,7 @@ BOOL pdlResetPDEV(CorePdev* oldCore, CorePdev* newCore) {
       return FALSE;
     }
     // The document goes on in the new device: its counters, the previous page's settings, the
-    // output state and the job state of the later parts move over.
+    // output state, the soft fonts and the settings snapshots of the scripts move over.
     newDevice->counters = oldDevice->counters;
     pdlWritePageCounters(newDevice);
     DWORD copyBytes = oldCore->cbSettings < newCore->cbSettings ? oldCore->cbSettings

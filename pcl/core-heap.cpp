@@ -19,9 +19,11 @@
 #include <cstring>
 #include <functional>
 
+#include <winddi.h>
+
 #include <platform/fault-injection.h>
 
-#include "pcl/pcl-private.h"
+#include "pcl/core-heap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The drawing state of the core's device record, grouped by the code that keeps it, and the
-// drawing primitives the raster, blit, vector and text code share: the PCL cursor, print direction,
-// colour and rectangle fill; the HP-GL/2 number encoding, pen moves, line attributes, merge control,
-// input window and pixel placement; brushes, grey shades, pattern downloads and dithering.
+// The drawing primitives the raster, blit, vector and text code share: the PCL cursor, print
+// direction, colour and rectangle fill; the HP-GL/2 number encoding, pen moves, line attributes,
+// merge control, input window and pixel placement; brushes, grey shades, pattern downloads and
+// dithering. Their state groups in the device record are in device-state-private.h.
 //
 // Every cache says what the printer is known to hold, so that a command goes out only when its
 // value changes; an unknown value is one no real value can equal.
@@ -11,61 +11,9 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include "pcl/device-state-private.h"
+
 struct PclPdev;
-
-// ---------------------------------------------------------------------------------------------
-// The state groups
-
-// The PCL cursor and print direction (cursor.cpp).
-struct PclCursorState {
-  POINTL position;          // last PCL cursor position sent; (-1, -1) when unknown
-  USHORT printDirection;    // 0, 90, 180 or 270 degrees
-};
-
-// The HP-GL/2 state (hpgl-primitives.cpp).
-struct PclHpglState {
-  POINTL penPosition;       // (-1, -1) when unknown
-  BYTE mergeCode;           // last logical-operation code sent, while mergeCodeValid
-  BOOL mergeCodeValid;
-  // Set by the first merge control of a drawing operation, which so decides the operation's
-  // logical operation; every drawing operation clears it when it ends.
-  BOOL mergeControlDone;
-  LONG penWidth;            // last "PW" value in 1/10,000 mm
-  USHORT lineEnd;           // last "LA" kind-1 value
-  USHORT lineJoin;          // last "LA" kind-2 value
-  float miterLimit;         // last "LA" kind-3 value; -1 when unknown
-  USHORT lineType;          // 0 solid, 7 or 8 the user line type in use
-  RECTL inputWindow;        // last "IW" window {x min, y min, x max, y max}; all 0 the default
-  LONG pixelPlacement;      // last value given to pdlSetPixelPlacement
-  LONG lineWidthRounding;   // the model's rounding of line widths in pixels (1, 2, 3 or none)
-};
-
-// The HP-GL/2 fill type last sent and the bitmap brushes the two large-pattern ids hold
-// (hpgl-fill.cpp). Forgotten at every page start with pdlForgetLargePatterns.
-struct PclFillState {
-  ULONG kind;                  // 1 solid, 10 white, 22 user-defined pattern; 0 unknown
-  USHORT id;                   // the pattern id of kind 22, the shade code of kinds 1 and 10
-  void* largePatterns[2];      // core-heap copies of the realised brushes sent as 300 and 301
-  ULONG largePatternSizes[2];  // their sizes in bytes
-};
-
-// One entry of the cache of downloaded hatch patterns.
-struct HatchCacheEntry {
-  ULONG firstColour;
-  ULONG lastColour;
-  ULONG hatchStyle;
-};
-constexpr int kHatchCacheEntries = 32;
-constexpr int kShadeFlagCount = 256;
-
-// Grey shades and downloaded patterns (brush.cpp, dither.cpp).
-struct PclBrushState {
-  BYTE downloadedShades[kShadeFlagCount];  // 1 when that shade pattern was sent this document
-  USHORT pclShade;                  // last shade selected: 0 black, 255 white, else a pattern id
-  HatchCacheEntry hatches[kHatchCacheEntries];  // hatches downloaded as id 256 + index
-  USHORT nextHatchSlot;
-  ULONG greyWeights;                // red, green and blue weights in the low three bytes
-};
 
 // ---------------------------------------------------------------------------------------------
 // Values
@@ -150,7 +98,7 @@ BOOL pdlForEachJoinedClipRect(CLIPOBJ* clip, Visit&& visit) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The drawing state's life (printer-state.cpp)
+// The drawing state's life (drawing-printer-state.cpp)
 
 // At enable: every group zeroed, the model's grey weights kept, every cache unknown.
 void pdlInitDrawingState(PclPdev* device);
@@ -162,7 +110,7 @@ void pdlResetPrinterState(PclPdev* device);
 void pdlForgetPageDrawingState(PclPdev* device);
 
 // ---------------------------------------------------------------------------------------------
-// Cursor, print direction, colour and rectangle fill (cursor.cpp)
+// Cursor, print direction, colour and rectangle fill (drawing-cursor.cpp)
 
 // One cursor command, absolute or relative, in the grid of the larger resolution; the cache is not
 // touched.
@@ -181,7 +129,7 @@ void pdlFillRectangle(PclPdev* device, const RECTL* rectangle, BRUSHOBJ* brush, 
                       ULONG passThrough);
 
 // ---------------------------------------------------------------------------------------------
-// HP-GL/2 primitives (hpgl-primitives.cpp)
+// HP-GL/2 primitives (drawing-hpgl-primitives.cpp)
 
 // x and y as two 8-bit PE numbers, without command letters.
 void pdlEncodePE(PclPdev* device, const POINTL* pair);
@@ -203,7 +151,7 @@ BOOL pdlHpglFillRectangle(PclPdev* device, const RECTL* rectangle, BRUSHOBJ* bru
                           CLIPOBJ* clip, ULONG passThrough);
 
 // ---------------------------------------------------------------------------------------------
-// Brushes, grey shades and dithering (brush.cpp, dither.cpp)
+// Brushes, grey shades and dithering (drawing-brush.cpp, drawing-dither.cpp)
 
 // 0 white to 255 black by the device's grey weights.
 BYTE pdlColorToDarkness(PclPdev* device, ULONG colour);

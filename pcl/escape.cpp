@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 
 namespace {
 

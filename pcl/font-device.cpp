@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {
@@ -233,8 +234,8 @@ BOOL BuildDeviceFontTable(PclPdev* device) {
   if (!pdlUseDeviceFonts(instance, device->pdev.pSettings) || !instance->resourceModule)
     return TRUE;
 
-  LONG firstId = pdlGetFontValue8(instance);
-  LONG residentCount = pdlGetFontValue10(instance);
+  LONG firstId = pdlGetFirstResidentFontId(instance);
+  LONG residentCount = pdlGetResidentFontCount(instance);
   if (residentCount < 0) residentCount = 0;
   const void* lists[2] = {};
   ULONG listSizes[2] = {};
@@ -273,8 +274,8 @@ const DeviceFontResource* LoadDeviceFont(PclPdev* device, int resourceId, BOOL* 
   const auto* font = static_cast<const DeviceFontResource*>(fontData);
   ULONG available = fontDataSize;
   if (!font) {
-    LONG firstId = pdlGetFontValue8(instance);
-    if (resourceId < firstId || resourceId >= firstId + pdlGetFontValue10(instance)) {
+    LONG firstId = pdlGetFirstResidentFontId(instance);
+    if (resourceId < firstId || resourceId >= firstId + pdlGetResidentFontCount(instance)) {
       EngSetLastError(kInvalidParameter);
       return nullptr;
     }
@@ -321,7 +322,7 @@ const DeviceFontResource* LoadDeviceFont(PclPdev* device, int resourceId, BOOL* 
   bool otherResolution = d != x;
   bool bitmap = font->flags & kDeviceFontBitmap;
   bool restricted = !bitmap && (metrics->flInfo & FM_INFO_ARB_XFORMS) &&
-                    pdlIsModelFlag18Set(instance, device->pdev.pSettings);
+                    pdlRestrictFontTransforms(instance, device->pdev.pSettings);
   if (!otherResolution && !restricted) return font;
   if (!privateCopy) {
     privateCopy = CopyFont(font, available);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // list's size and every entry must lie behind the one before.
 #include <cstring>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

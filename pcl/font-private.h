@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include "pcl/device-state-private.h"
 #include "shared/font-resource-format.h"
 
 struct PclPdev;
@@ -29,20 +30,6 @@ struct DeviceFontEntry {
   ULONG glyphTreeSize;
   ULONG flags;                          // kDeviceFont*
   const GlyphSetResource* glyphSet;     // the glyph set bound to the font, or null
-};
-
-// The device's font state (PclPdev::fonts).
-struct PclFontState {
-  DeviceFontEntry* entries;             // deviceFontCount + installedFontCount entries
-  ULONG deviceFontCount;                // resident and cartridge fonts, first in the table
-  ULONG installedFontCount;             // fonts loaded by the font-list escapes, after them
-  const GlyphSetResource** glyphSets;   // the device's glyph-set list
-  ULONG glyphSetCount;
-  const GlyphSetResource* defaultGlyphSet;
-  const SymbolSetEntry* defaultSymbolSets;  // the default glyph set's SymbolSetEntry array
-  // The symbol-set values the text output last selected, in PCL [0] and in HP-GL/2 [1]; 0 when
-  // none is known. GlyphSetCode prefers them among a merged set's symbol sets.
-  WORD selectedSymbolSet[2];
 };
 
 // The glyph set of the device whose masks are exactly (maskLow, maskHigh), merged from the

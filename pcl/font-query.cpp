@@ -1,6 +1,7 @@
 // The font queries of the engine: the device's fonts, their glyph trees, glyph data and widths.
 #include <cstring>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

@@ -3,7 +3,11 @@
 // raster page offered to the host before they go out as PCL raster.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/raster-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/text-private.h"
 
 namespace {
 

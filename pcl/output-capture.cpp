@@ -2,6 +2,7 @@
 // the output when the capture is flushed.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // module interprets; an untagged one holds plain bytes behind a first header that is never sent.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 #include "shared/model-tables.h"
 

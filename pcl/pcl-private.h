@@ -1,6 +1,6 @@
-// VelmarP's own declarations: the core's device record behind the shared front, the module and its
-// heap, the formatter, the output stream and the settings and model accessors. Every record of the
-// core comes from the core heap.
+// VelmarP's own declarations: the core's device record behind the shared front, the module, the
+// formatter, the output stream, job control and the services its parts share. Every record of the
+// core comes from the core heap (pcl/core-heap.h).
 #ifndef VELMAR_PCL_PCL_PRIVATE_H
 #define VELMAR_PCL_PCL_PRIVATE_H
 
@@ -10,12 +10,10 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "pcl/drawing-private.h"
-#include "pcl/font-private.h"
-#include "pcl/raster-private.h"
-#include "pcl/soft-font-private.h"
-#include "pcl/text-private.h"
-#include "pcl/vector-private.h"
+#include "pcl/core-functions.h"
+#include "pcl/core-heap.h"
+#include "pcl/device-state-private.h"
+#include "pcl/settings-access.h"
 #include "shared/command-script.h"
 #include "shared/complete-devmode.h"
 #include "shared/core-function-table.h"
@@ -49,15 +47,6 @@ constexpr BYTE kUnknownMergeControl = 0xFC;
 
 constexpr ULONG kOutputBufferSize = 4096;
 
-// The language of the output (the low byte of the mode word is compared).
-enum LanguageMode : LONG {
-  LANG_RAW = 0,
-  LANG_PJL = 1,
-  LANG_PCL = 2,
-  LANG_HPGL2 = 3,
-  LANG_HPGL2_LABEL = 4,
-  LANG_PCL_FROM_PEN = 10,
-};
 // The writer's mode that flushes instead of writing.
 constexpr ULONG kWriteDevFlush = 7;
 
@@ -102,7 +91,7 @@ struct PclCaptureState {
   USHORT stateWord;           // the 16-bit state copy beside them
 };
 
-// The printer-state caches of the drawing Parts that the output path resets.
+// The printer-state caches of the drawing code that the output path resets.
 struct PclPrinterState {
   ULONG rgbForeground;        // the colour last sent; kUnknownForeground when unknown
   LONG sourceTransparency;    // the mode last sent with "\e*v#N"
@@ -160,7 +149,7 @@ struct PclPdev {
   PclPrinterState printerState;
   BOOL rasterMode;                // pages rendered into banding bitmaps and sent as raster
   BOOL refuseComplexClip;         // vector fills and wide strokes decline complex clip regions
-  // The drawing state, zeroed at enable (drawing-private.h, raster-private.h).
+  // The drawing state, zeroed at enable (device-state-private.h).
   PclCursorState cursor;
   PclHpglState hpgl;
   PclFillState fill;
@@ -173,7 +162,7 @@ struct PclPdev {
   BOOL copyAtJobEnd;
   BOOL fileOpen;                  // a script opened a file (job operation 1) not closed since
   SettingsSnapshotStack snapshots;
-  PclFontState fonts;             // the device-font table and glyph sets (font-private.h)
+  PclFontState fonts;             // the device-font table and glyph sets
   LONG printerMemory;             // the printer-memory budget in bytes
   PclHalftoneRecord* halftone;    // class-1 printers only
   ULONG halftonePatternSize;
@@ -181,8 +170,8 @@ struct PclPdev {
   LONG bandTop;                   // the first line of the next band
   PclDrawOverride drawOverride;
   PclPageOffset pageOffset;
-  PclTextState text;              // zeroed at enable (text-private.h)
-  PclSoftFontState softFonts;     // the downloaded fonts (soft-font-private.h)
+  PclTextState text;              // zeroed at enable
+  PclSoftFontState softFonts;     // the downloaded fonts
   DWORD endGuard;                 // kCorePdevSignature again
 };
 
@@ -224,91 +213,13 @@ void pdlReleaseSurface(PclPdev* device);
 // The number of device records in existence.
 LONG pdlDeviceCount();
 
-CorePdev* pdlEnablePDEV(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logAddress,
-                        ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo,
-                        ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
-                        HANDLE printer);
-BOOL pdlResetPDEV(CorePdev* oldDevice, CorePdev* newDevice);
-VOID pdlCompletePDEV(CorePdev* device, HDEV hdev);
-VOID pdlDisablePDEV(CorePdev* device);
-HSURF pdlEnableSurface(CorePdev* device);
-VOID pdlDisableSurface(CorePdev* device);
-
 // ---------------------------------------------------------------------------------------------
-// The module, its table and its heap (core-module.cpp, core-heap.cpp)
+// The module (core-module.cpp)
 
-// The table the export hands out; the module's first call initialises the heap and the glyph-set
-// list semaphore.
-CoreFunctionTable* pdlGetFuncTable(HANDLE module);
-// Slot 49: 1 for a plain print job; *plain is set for a font-download or macro job.
-LONG pdlIsPlainPrintJob(DriverInstance* instance, CompleteDevmode* settings, void* unused,
-                        int* plain);
-// Slot 50: the heap and the semaphore go; the next pdlGetFuncTable initialises the module again.
-VOID pdlDisableDriver();
 // The semaphore guarding the module-wide glyph-set list (null while the module is uninitialised).
 HSEMAPHORE pdlGlyphSetListSemaphore();
 // The module handle the host passed to the last pdlGetFuncTable.
 HANDLE pdlModuleHandle();
-
-// The core heap: every record of the core. pdlAlloc gives null for 0, an overflow or a heap that
-// cannot grow; pdlFree ignores null and blocks not allocated.
-void pdlInitHeap();
-void pdlDestroyHeap();
-void* pdlAlloc(ULONG size);
-void pdlFree(void* block);
-// The payload bytes an allocated block holds (its request rounded up), 0 for anything else.
-ULONG pdlBlockPayloadSize(void* block);
-// Resizes an allocated block where it stands: shrinking, or growing into the free block behind
-// it. FALSE (the block unchanged) when that is not possible.
-BOOL pdlResizeInPlace(void* block, ULONG size);
-LONG pdlAddHeapBlock(ULONG size, void* memory, BOOL counted);
-LONG pdlGrowHeap(ULONG size);
-LONG pdlHeapStub();
-// The number of blocks allocated and not yet freed (what a leak check compares).
-LONG pdlHeapBlocksInUse();
-
-// The graphics calls whose Parts come later (text-output.cpp, font-query.cpp, job-control.cpp,
-// escape.cpp, brush.cpp, blit.cpp, path.cpp, font-management.cpp): the graphics functions'
-// arguments, with the device record where the engine passes the device handle.
-BOOL pdlTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
-                RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
-                MIX mix);
-PIFIMETRICS pdlQueryFont(CorePdev* device, ULONG_PTR file, ULONG face, ULONG_PTR* id);
-PVOID pdlQueryFontTree(CorePdev* device, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
-LONG pdlQueryFontData(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH glyph,
-                      GLYPHDATA* glyphData, PVOID data, ULONG size);
-ULONG pdlGetGlyphMode(CorePdev* device, FONTOBJ* font);
-BOOL pdlQueryAdvanceWidths(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH* glyphs,
-                           PVOID widths, ULONG glyphCount);
-BOOL pdlStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
-BOOL pdlStartPage(SURFOBJ* surface);
-BOOL pdlSendPage(SURFOBJ* surface);
-BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags);
-BOOL pdlStartBanding(SURFOBJ* surface, POINTL* origin);
-BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin);
-ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
-BOOL pdlRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
-                     XLATEOBJ* translation, ULONG hatch);
-ULONG pdlDitherColor(CorePdev* device, ULONG mode, ULONG rgb, ULONG* dither);
-BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-               XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint,
-               BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
-BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                   XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
-                   POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint,
-                   ULONG mode);
-BOOL pdlCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
-                 RECTL* targetRect, POINTL* sourcePoint);
-BOOL pdlPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
-BOOL pdlStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
-                   BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
-BOOL pdlFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
-                 POINTL* brushOrigin, MIX mix, FLONG options);
-BOOL pdlStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
-                          BRUSHOBJ* stroke, LINEATTRS* lineAttributes, BRUSHOBJ* fill,
-                          POINTL* brushOrigin, MIX fillMix, FLONG options);
-ULONG pdlFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in,
-                        ULONG outSize, PVOID out);
 
 // ---------------------------------------------------------------------------------------------
 // Text helpers (core-format.cpp)
@@ -388,76 +299,16 @@ BOOL pdlBeginCapture(PclPdev* device);
 BOOL pdlEndCapture(PclPdev* device);
 
 // ---------------------------------------------------------------------------------------------
-// Settings and model access (settings-access.cpp)
+// Settings and model access (settings-access.cpp; the accessors of pcl/settings-access.h besides)
 
-// A setting's address from its item id, record-relative or part-relative.
-void* pdlSettingAddress(DriverInstance* instance, CompleteDevmode* settings, int itemId);
-void* pdlPartSettingAddress(DriverInstance* instance, CompleteDevmode* settings, int itemId);
-
-ULONG_PTR pdlGetDeviceFeatureFlags(DriverInstance* instance);
-LONG pdlGetResolutionX(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlGetResolutionY(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlGetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlIsDownloadingFont(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlIsEmfEnabled(DriverInstance* instance, CompleteDevmode* settings);
-// The address of fEMFEnabled, which the kernel driver clears when a job's macro file is missing.
-BOOL* pdlGetEmfEnabled(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlUseHpglText(DriverInstance* instance, CompleteDevmode* settings);
-// Toggles iGraphicsMode between 0 and 1 when its map value is not `wanted`.
-void pdlSetGraphicsModeValue(DriverInstance* instance, CompleteDevmode* settings, LONG wanted);
-void pdlSetUseDeviceFonts(DriverInstance* instance, CompleteDevmode* settings, BOOL flag);
-// Whether text of `value` prints black: the text-to-black table's entry and its limit.
-LONG pdlTextToBlack(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-LONG pdlGetRasterCompression(DriverInstance* instance);
-LONG pdlCompressBitmapFonts(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlGetHalftoneKind(DriverInstance* instance, CompleteDevmode* settings);
-// Red, green and blue weights in the low three bytes, adding up to 256.
-ULONG pdlGetGreyWeights(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlGetModelValue14(DriverInstance* instance);
-LONG pdlIsModelFlag17Clear(DriverInstance* instance, CompleteDevmode* settings);
-// The aspect tolerance (0-100 percent) within which a transform counts as uniform for geometric
-// lines; 0 when the model has none.
-LONG pdlGetAspectTolerance(CompleteDevmode* settings, DriverInstance* instance);
-LONG pdlIsModelFlag18Set(DriverInstance* instance, CompleteDevmode* settings);
-LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings);
-// The two 16-bit values of the font download record.
-LONG pdlGetFontValue8(DriverInstance* instance);
-LONG pdlGetFontValue10(DriverInstance* instance);
-// How the job passes escape data through: 0 written, 2 not offered.
-LONG pdlGetPassThroughMode(DriverInstance* instance, CompleteDevmode* settings);
-// {x dpi, y dpi, x scale, y scale} of raster pages.
-void pdlGetRasterScale(DriverInstance* instance, CompleteDevmode* settings, LONG out[4]);
+// The halftone record of the device's resolution and the job's dither type.
 const void* pdlGetHalftoneRecord(PclPdev* device, CompleteDevmode* settings);
-LONGLONG pdlGetAvailableMemory(DriverInstance* instance, CompleteDevmode* settings);
-void pdlGetPageGeometry(DriverInstance* instance, CompleteDevmode* settings, PageGeometry* out);
-LONG pdlGetBandMemoryMegabytes(DriverInstance* instance);
-void* pdlGetDevHTInfo(DriverInstance* instance, CompleteDevmode* settings);
-LONG* pdlGetMacroMode(DriverInstance* instance, CompleteDevmode* settings);
-LONG* pdlGetJobFinishType(DriverInstance* instance, CompleteDevmode* settings);
-COLORADJUSTMENT* pdlGetColorAdjustment(DriverInstance* instance, CompleteDevmode* settings);
-LONG* pdlGetSoftFontId(DriverInstance* instance, CompleteDevmode* settings);
-LONG* pdlGetSoftFontDest(DriverInstance* instance, CompleteDevmode* settings);
-LONG* pdlGetSoftFontSize(DriverInstance* instance, CompleteDevmode* settings);
-LONG* pdlGetSoftFontChar(DriverInstance* instance, CompleteDevmode* settings);
-WCHAR* pdlGetSoftFontName(DriverInstance* instance, CompleteDevmode* settings);
-LONG* pdlGetCartridge1(DriverInstance* instance, CompleteDevmode* settings);
-
-void pdlSetInstructionPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-void pdlSetRepeatNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-void pdlSetPhysicalPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-void pdlSetTotalPhysicalPages(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-void pdlSetJobPageNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-void pdlSetTotalJobPages(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-void pdlSetPrinterHandle(DriverInstance* instance, CompleteDevmode* settings, HANDLE value);
-void pdlSetCopyNumber(DriverInstance* instance, CompleteDevmode* settings, LONG value);
-void pdlSetInsertedBlankPage(DriverInstance* instance, CompleteDevmode* settings, LONG value);
 
 // The capture buffer of banded pages: grows in steps of 1,024 bytes; FALSE when it cannot.
 BOOL pdlAppendCapture(PclPdev* device, const void* data, ULONG length);
 
 // ---------------------------------------------------------------------------------------------
-// Services of later parts of the core that the device and the output path call.
+// Services of the core's aspects that the device and the output path call.
 
 // Job and page control (job-control.cpp).
 void pdlResetPageCounters(PclPdev* device);
@@ -494,7 +345,7 @@ void pdlFreeSnapshots(PclPdev* device);
 // At a device reset: the new device's stack becomes a copy of the old one's, bottom first.
 void pdlCopySnapshots(PclPdev* newDevice, PclPdev* oldDevice);
 // Soft fonts (soft-font.cpp): kinds 1 and 2 delete the job's temporary fonts, 3 and 4 all; the
-// loaded fonts and the font-download job (font-management.cpp).
+// loaded fonts and the font-download job (soft-font-management.cpp).
 void pdlCarrySoftFonts(PclPdev* newDevice, PclPdev* oldDevice);
 void pdlDropSoftFonts(PclPdev* device);
 void pdlDeleteSoftFonts(PclPdev* device, LONG kind);

@@ -1,21 +1,15 @@
-// The raster side of the core: the blits' state in the device record, the raster transfer and
-// row compression (raster.cpp), the monochrome bitmap printing (bitmap.cpp) and the blits
-// (blit.cpp).
+// The raster side of the core: the raster transfer and row compression (raster.cpp), the
+// monochrome bitmap printing (raster-bitmap.cpp) and the blits (raster-blit.cpp), whose state in
+// the device record is in device-state-private.h.
 #ifndef VELMAR_PCL_RASTER_PRIVATE_H
 #define VELMAR_PCL_RASTER_PRIVATE_H
 
 #include <windows.h>
 #include <winddi.h>
 
-struct PclPdev;
+#include "pcl/device-state-private.h"
 
-// The blits' flags and the transparent brush's colour.
-struct PclBlitState {
-  BOOL halftoneFallback;       // waiting for the engine's halftoning stretch
-  BOOL transparentBrushBlit;   // a solid brush prints the source's pixels
-  ULONG rgbTransparentBrush;
-  BOOL bandBlitActive;         // the brush origin is already shifted by the band's top line
-};
+struct PclPdev;
 
 // ---------------------------------------------------------------------------------------------
 // Raster transfer (raster.cpp)
@@ -73,7 +67,7 @@ ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG st
 void pdlForgetRasterPosition(PclPdev* device);
 
 // ---------------------------------------------------------------------------------------------
-// Monochrome bitmap printing (bitmap.cpp)
+// Monochrome bitmap printing (raster-bitmap.cpp)
 
 // A piece of a 1-bit source ready for printing: its first pixel is the most significant bit of
 // `bits`; each row may be read for `readable` bytes from its first byte and no further.
@@ -121,7 +115,7 @@ ULONG pdlTranslationTable(XLATEOBJ* translation, const ULONG** entries);
 LONG pdlGetClipBounds(CLIPOBJ* clip, RECTL* bounds, PATHOBJ** path);
 
 // ---------------------------------------------------------------------------------------------
-// Blits (blit.cpp)
+// Blits (raster-blit.cpp)
 
 // A vector-mode blit: 1-bit sources of the target's size print directly; everything else is
 // halftoned by the engine and comes back through pdlCopyBits. A failing halftoning stretch is

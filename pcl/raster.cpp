@@ -2,7 +2,9 @@
 // compressed as the model allows (adaptive compression, delta row, or uncompressed rows).
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/raster-private.h"
 
 namespace {
 

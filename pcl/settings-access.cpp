@@ -313,17 +313,17 @@ ULONG pdlGetGreyWeights(DriverInstance* instance, CompleteDevmode* settings) {
   return weights && total == kGreyWeightTotal ? weights : kDefaultGreyWeights;
 }
 
-LONG pdlGetModelValue14(DriverInstance* instance) {
+LONG pdlGetLineWidthRounding(DriverInstance* instance) {
   const PclModelRecord* pcl = PclRecordOf(instance);
   return pcl ? static_cast<LONG>(pcl->lineWidthRounding) : 0;
 }
 
-LONG pdlIsModelFlag17Clear(DriverInstance* instance, CompleteDevmode* settings) {
+LONG pdlRefuseComplexClip(DriverInstance* instance, CompleteDevmode* settings) {
   const PclModelRecord* pcl = PclRecordOf(instance);
   return !pcl || ValueOf(instance, settings, pcl->complexClipAllowed) == 0;
 }
 
-LONG pdlIsModelFlag18Set(DriverInstance* instance, CompleteDevmode* settings) {
+LONG pdlRestrictFontTransforms(DriverInstance* instance, CompleteDevmode* settings) {
   const PclModelRecord* pcl = PclRecordOf(instance);
   return pcl && ValueOf(instance, settings, pcl->restrictFontRotations) != 0;
 }
@@ -334,12 +334,12 @@ LONG pdlGetModelValue15(DriverInstance* instance, CompleteDevmode* settings) {
   return MappedRecordValue(instance, settings, pcl->value15);
 }
 
-LONG pdlGetFontValue8(DriverInstance* instance) {
+LONG pdlGetFirstResidentFontId(DriverInstance* instance) {
   const FontDownloadRecord* record = FontDownloadRecordOf(instance);
   return record ? record->firstResidentFontId : 0;
 }
 
-LONG pdlGetFontValue10(DriverInstance* instance) {
+LONG pdlGetResidentFontCount(DriverInstance* instance) {
   const FontDownloadRecord* record = FontDownloadRecordOf(instance);
   return record ? record->residentFontCount : 0;
 }

@@ -2,33 +2,26 @@
 // outlines shared by every size of a file, or bitmaps per realisation), the PCL font IDs they
 // take, the printer memory they hold (soft-font.cpp) and their selection (soft-font-select.cpp);
 // the TrueType download (soft-font-truetype.cpp over truetype-file.cpp), the bitmap download
-// (soft-font-bitmap.cpp, glyph-compress.cpp), the Unicode symbol sets that reach the 16-bit
-// codes of device and unbound fonts (symbol-set-download.cpp), and the font-file build of the
-// font-management escapes (font-management.cpp).
+// (soft-font-bitmap.cpp, soft-font-glyph-compress.cpp), the Unicode symbol sets that reach the
+// 16-bit codes of device and unbound fonts (soft-font-symbol-set-download.cpp), and the font-file
+// build of the font-management escapes (soft-font-management.cpp, soft-font-file-build.cpp).
 #ifndef VELMAR_PCL_SOFT_FONT_PRIVATE_H
 #define VELMAR_PCL_SOFT_FONT_PRIVATE_H
 
 #include <windows.h>
 #include <winddi.h>
 
+#include "pcl/device-state-private.h"
 #include "shared/font-resource-format.h"
 
 struct PclPdev;
 struct TrueTypeFont;     // the parse state of a font's TrueType file (truetype-private.h)
 struct FontFileBuild;    // the font file being built by FMESC_BUILD_FONT_FILE (font-management)
-struct TextTransform;    // text-private.h
 
 // Glyphs per sub-font: every sub-font is a PCL font of its own, with its own ID.
 constexpr ULONG kSubFontGlyphs = 253;
-// The font-ID map: one bit per ID, bit b standing for ID 16383 - b; bit 16383 (ID 0) is never
-// searched.
-constexpr ULONG kFontIdMapBytes = 2048;
-constexpr ULONG kFontIdSearchBits = 16383;
-constexpr ULONG kFontIdTop = 16384;
 // While iMacroMode is 1 every ID sent is this much lower.
 constexpr ULONG kMacroModeIdLowering = 8000;
-// The map of the Unicode symbol sets downloaded in the job: bit h mod 2 of word h / 2.
-constexpr ULONG kUnicodeSetWords = 128;
 
 // SoftFontRecord flags.
 constexpr ULONG kSoftFontBitmapOnly = 0x1;  // never downloaded as outlines
@@ -71,16 +64,6 @@ struct SoftFontRecord {
   FontFileBuild* build;        // the device's font-file build while one is made
   SoftFontRecord* next;
   BYTE* glyphBits;             // into this block, after the head
-};
-
-// The device's soft-font state (PclPdev::softFonts). The first three are carried together to a
-// reset device.
-struct PclSoftFontState {
-  ULONG sequence;                      // counts record creations and text-run stamps
-  SoftFontRecord* records;             // newest first
-  BYTE idMap[kFontIdMapBytes];
-  WORD unicodeSets[kUnicodeSetWords];  // the job's downloaded Unicode symbol sets
-  FontFileBuild* build;                // at most one font-file build (font-management)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -222,7 +205,7 @@ BOOL ParseTrueTypeFile(PclPdev* device, SoftFontRecord* record, const WCHAR* fac
 BOOL LookupGlyph(const SoftFontRecord* record, ULONG code, ULONG* glyph);
 
 // ---------------------------------------------------------------------------------------------
-// Bitmap download (soft-font-bitmap.cpp) and glyph compression (glyph-compress.cpp)
+// Bitmap download (soft-font-bitmap.cpp) and glyph compression (soft-font-glyph-compress.cpp)
 
 BOOL DownloadBitmapHeader(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
                           const IFIMETRICS* metrics, SoftFontRecord* record, ULONG glyph);
@@ -261,7 +244,7 @@ LONG pdlCompressGlyphBitmap(const GlyphBitmap* bitmap, BYTE* out, LONG capacity)
 LONG pdlCountRepeatedRows(const GlyphBitmap* bitmap, LONG row);
 
 // ---------------------------------------------------------------------------------------------
-// Unicode symbol sets (symbol-set-download.cpp)
+// Unicode symbol sets (soft-font-symbol-set-download.cpp)
 
 // The code to send for a 16-bit character of a device or unbound font in the language in use
 // (`hpgl`), selecting its symbol set.
@@ -276,7 +259,7 @@ void DownloadUnicodeSymbolSet(PclPdev* device, WCHAR character);
 void ForgetUnicodeSymbolSets(PclPdev* device);
 
 // ---------------------------------------------------------------------------------------------
-// Font management (font-management.cpp) and the font-file build (font-file-build.cpp)
+// Font management (soft-font-management.cpp) and the font-file build (soft-font-file-build.cpp)
 
 // The record FMESC_BUILD_FONT_FILE built: `size` bytes of FontFileRecord (core heap).
 struct FontFileBuild {

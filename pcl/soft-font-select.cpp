@@ -1,6 +1,9 @@
 // Selection of the fonts the core downloaded: the sub-font of a glyph made the printer's current
 // PCL or HP-GL/2 font, with the caches that keep each selection from being sent twice.
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/text-private.h"
+#include "pcl/truetype-private.h"
 
 namespace {
 

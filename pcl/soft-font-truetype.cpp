@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/text-private.h"
 #include "pcl/truetype-private.h"
 

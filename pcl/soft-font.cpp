@@ -2,7 +2,10 @@
 // the printer memory they hold and their life across device resets.
 #include <cstring>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/text-private.h"
 #include "pcl/truetype-private.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // HP-GL/2 label text: a run that PCL text cannot print (a transform no print direction
 // expresses, a clip the printer must apply) goes out as "LB" labels placed with the pen, once per
 // clip rectangle with the input window set to it.
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/text-private.h"
+#include "pcl/vector-private.h"
 
 namespace {
 

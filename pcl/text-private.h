@@ -1,13 +1,15 @@
-// The text output of the core: the text state of the device record, the characters of a string
-// gathered into runs and sent as PCL text or HP-GL/2 labels (text-output.cpp, text-label.cpp),
-// and the font, size, symbol-set and direction selection that goes before them, with the caches
-// that keep each command from being sent twice (text-select.cpp).
+// The text output of the core: the characters of a string gathered into runs (text-run.cpp) and
+// sent as PCL text or HP-GL/2 labels (text-output.cpp, text-label.cpp), and the font, size,
+// symbol-set and direction selection that goes before them, with the caches that keep each
+// command from being sent twice (text-select.cpp). The text state of the device record is in
+// device-state-private.h.
 #ifndef VELMAR_PCL_TEXT_PRIVATE_H
 #define VELMAR_PCL_TEXT_PRIVATE_H
 
 #include <windows.h>
 #include <winddi.h>
 
+#include "pcl/device-state-private.h"
 #include "pcl/font-private.h"
 #include "shared/font-resource-format.h"
 
@@ -23,10 +25,6 @@ constexpr USHORT kTextModePcl = 0x4000;
 constexpr USHORT kTextModeLabel = 0x8000;
 constexpr USHORT kTextModeTransparent = 0x0002;
 
-// A run holds at most this many bytes (its buffer one more, for the terminating 0).
-constexpr ULONG kTextRunLimit = 254;
-constexpr ULONG kTextRunBuffer = 256;
-
 // The label byte modes: one byte per character, two bytes, two bytes only from code 256 on.
 constexpr ULONG kLabelOneByte = 0;
 constexpr ULONG kLabelTwoBytes = 1;
@@ -35,21 +33,6 @@ constexpr ULONG kLabelTwoBytesAbove255 = 2;
 // The unknown values of the text caches.
 constexpr ULONG kUnknownTextSize = 2560;
 constexpr USHORT kUnknownSymbolSet = 0xFFFF;
-
-// The characters gathered for one cursor move or one label.
-struct TextRun {
-  USHORT count;
-  BYTE bytes[kTextRunBuffer];
-  POINTL start;
-  POINTL next;             // where a character continues the run
-  LONG fractionX;          // hundredths of a device unit carried between label advances
-  LONG fractionY;
-};
-
-// The font transform of a string: x' = eM11 x + eM21 y + eDx, y' = eM12 x + eM22 y + eDy.
-struct TextTransform {
-  FLOATL eM11, eM12, eM21, eM22, eDx, eDy;
-};
 
 // A device font of the device's table, as the text output reads it: its entry, the font record,
 // its metrics and glyph set, and the simulation the font object asks for.
@@ -76,36 +59,23 @@ struct TextContext {
   STROBJ* string;          // the call's string, whose glyphs a downloaded font must have
 };
 
-// The text state of the device record; the caches return to unknown with the printer state.
-struct PclTextState {
-  USHORT mode;
-  TextRun run;
-  ULONG labelByteMode;
-  USHORT printDirection;       // chosen for the string: 0, 90, 180 or 270
-  CLIPOBJ* clip;               // the clip the printer applies, null when none is needed
-  RECTL box;                   // the string's background box, with the clip
-  BRUSHOBJ brush;              // the string's foreground brush; its colour goes with each run
-  TextTransform transform;     // the font transform of the string
-  // What the printer has selected; the symbol sets are the fonts' (PclFontState).
-  ULONG pclFont;               // the complement of a device font's realisation, or 0
-  ULONG pclSecondFont;
-  ULONG hpglFont;
-  ULONG pclHeight;             // hundredths of a point
-  ULONG pclPitch;              // hundredths of characters per inch
-  ULONG hpglHeight;
-  ULONG hpglPitch;
-  LONG hpglRun;                // the direction last sent with "DI"
-  LONG hpglRise;
-  USHORT pclParsing;           // the text parsing method
-  ULONG pclTextPath;
-  USHORT labelParsing;         // the label mode last sent with "LM"
-  ULONG labelVertical;
-  ULONG outlineWidth;          // the outline width "CF1" was sent for, 0 when none
-  BOOL hpglBitmapFont;         // "SB1" was sent: the bitmap font is selected in HP-GL/2
-};
+// Device flags a text run or glyph image leaves cleared.
+constexpr DWORD kTextClearedFlags = 0xA0000;
+constexpr DWORD kTextRunClearedFlag = 0x80000;
+
+// Hundredths of a point per inch: the units of heights and of label advances.
+constexpr ULONG kPointHundredthsPerInch = 7200;
+
+// The clip classes of a character.
+constexpr ULONG kClipInside = 1;
+constexpr ULONG kClipPartly = 2;
+constexpr ULONG kClipOutside = 3;
+
+// Whether the text mode is an HP-GL/2 label mode.
+inline bool IsLabelMode(USHORT mode) { return mode & kTextModeLabel; }
 
 // ---------------------------------------------------------------------------------------------
-// Text output (text-output.cpp)
+// Text runs (text-run.cpp) and the text call (text-output.cpp)
 
 // Calls visit(count, glyphs, first index) for each batch of the string's glyphs: its own array,
 // or the engine's enumeration from the start. FALSE when a visit or the enumeration fails.

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "pcl/drawing-private.h"
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/text-private.h"
 
 namespace {

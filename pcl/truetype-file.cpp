@@ -1,6 +1,7 @@
 // The TrueType file of a downloaded font: its tables found and checked, glyphs looked up through
 // its cmap, glyph data and advances read. The file is outside input: every read is checked
 // against its table and the file.
+#include "pcl/soft-font-private.h"
 #include "pcl/truetype-private.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
-// The vector drawing of the core: paths written as HP-GL/2 (path.cpp), fill types, screened
-// vectors and the rectangle fill (hpgl-fill.cpp), and complex clip regions turned into polygons
-// (clip-polygon.cpp).
+// The vector drawing of the core: paths written as HP-GL/2 (vector-path.cpp), fill types,
+// screened vectors and the rectangle fill (vector-hpgl-fill.cpp), and complex clip regions turned
+// into polygons (vector-clip-polygon.cpp).
 #ifndef VELMAR_PCL_VECTOR_PRIVATE_H
 #define VELMAR_PCL_VECTOR_PRIVATE_H
 
@@ -10,7 +10,7 @@
 struct PclPdev;
 
 // ---------------------------------------------------------------------------------------------
-// Paths (path.cpp)
+// Paths (vector-path.cpp)
 
 // Writes a path one PATHDATA record at a time: in fill mode into the polygon buffer (the
 // polygon closed with "PM2"), in stroke mode as pen-down lines (ended with "PU"). Points are
@@ -58,7 +58,7 @@ RECTL* pdlIntersectRect(const RECTL* a, const RECTL* b, RECTL* out);
 BOOL pdlRectsIntersect(const RECTL* a, const RECTL* b);
 
 // ---------------------------------------------------------------------------------------------
-// Fill types and screened vectors (hpgl-fill.cpp)
+// Fill types and screened vectors (vector-hpgl-fill.cpp)
 
 // The brush as the fill type of polygons and rectangles: "FT1" black, "FT10,0" white, "FT22,id"
 // a shade, hatch or bitmap pattern; sent only when it changes. FALSE (last error 87) for a
@@ -73,7 +73,7 @@ BOOL pdlDrawOverrideApplies(const PclPdev* device);
 void pdlForgetLargePatterns(PclPdev* device);
 
 // ---------------------------------------------------------------------------------------------
-// Complex clip regions as polygons (clip-polygon.cpp)
+// Complex clip regions as polygons (vector-clip-polygon.cpp)
 
 // A vertical run of clip rectangles, each touching the one above it, walked as one polygon.
 class ClipSpan {

@@ -8,10 +8,13 @@
 #include <winddi.h>
 
 // The module heap (pdlAlloc, pdlFree) and the runtime setters are the module's own instances of
-// the PCL core's, compiled from the same sources.
-#include "pcl/pcl-private.h"
+// the PCL core's, linked from the same libraries.
+#include "pcl/core-heap.h"
+#include "pcl/settings-access.h"
+#include "shared/complete-devmode.h"
 #include "shared/core-function-table.h"
 #include "shared/core-pdev.h"
+#include "shared/driver-instance.h"
 #include "shared/journal-format.h"
 
 struct CompleteDevmode;

@@ -6,7 +6,9 @@
 
 namespace {
 
-RecorderFuncTable* APIENTRY GetFuncTable() { return jfGetFuncTable(); }
+// The table as the kernel instance looks the export up: the address of a table whose slots 0 to 28
+// are the core table's.
+void* APIENTRY GetFuncTable() { return jfGetFuncTable(); }
 
 }  // namespace
 

@@ -117,7 +117,7 @@ struct DriverInstance {
   CompleteDevmode* defaultSettings;    // 22: the block right after the core-module records
   UIFuncTable* uiFuncTable;            // 23: VelmarC's table (user mode)
   CoreFunctionTable* pclCoreTable;     // 24: kernel: VelmarP's function table
-  ULONG_PTR pclCoreSlot51;             // 25: kernel: the value of that table's slot 51
+  ULONG_PTR pclCoreDataWord;           // 25: kernel: that table's data word (slot 51)
   ULONG_PTR unused26;                  // 26
   GetModelFieldService getModelField;  // 27
   void* jobFinishingTable;             // 28: kernel: VelmarJ's table

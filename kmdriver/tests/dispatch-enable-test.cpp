@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "kmdriver/kmdriver-private.h"
-#include "pcl/pcl-private.h"
+#include "pcl/core-functions.h"
+#include "pcl/settings-access.h"
 #include "pcl/testing/kernel-instance-fixture.h"
 
 namespace {

@@ -33,6 +33,7 @@
 
 #include <platform/engine-objects.h>
 
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/job-fixture.h"
 
 namespace {

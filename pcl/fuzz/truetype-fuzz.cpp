@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/truetype-private.h"
 
 namespace {

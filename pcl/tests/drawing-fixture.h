@@ -4,7 +4,8 @@
 #ifndef VELMAR_PCL_TESTS_DRAWING_FIXTURE_H
 #define VELMAR_PCL_TESTS_DRAWING_FIXTURE_H
 
-#include "output-fixture.h"
+#include "pcl/drawing-private.h"
+#include "pcl/tests/output-fixture.h"
 
 namespace drawing_tests {
 

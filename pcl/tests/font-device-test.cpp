@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/tests/font-fixture.h"
 #include "pcl/testing/kernel-instance-fixture.h"
@@ -280,7 +281,7 @@ TEST(DeviceFontTable, VelmarXsResidentFontsFillTheTable) {
   ASSERT_TRUE(BuildDeviceFontTable(hand.get()));
   ULONG count = hand.get()->fonts.deviceFontCount;
   EXPECT_GT(count, 0u);
-  EXPECT_LE(count, ULONG(pdlGetFontValue10(kernel.instance())));
+  EXPECT_LE(count, ULONG(pdlGetResidentFontCount(kernel.instance())));
   for (ULONG face = 1; face <= count; ++face) {
     SCOPED_TRACE(face);
     DeviceFontEntry* entry = DeviceFontOfFace(hand.get(), face);

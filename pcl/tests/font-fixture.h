@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/testing/kernel-instance-fixture.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/tests/font-fixture.h"
 #include "pcl/testing/kernel-instance-fixture.h"

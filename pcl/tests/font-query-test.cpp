@@ -11,6 +11,7 @@
 #include <platform/engine-fonts.h>
 #include <platform/engine-objects.h>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/tests/font-fixture.h"
 #include "pcl/testing/kernel-instance-fixture.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/tests/job-fixture.h"
 #include "pcl/testing/kernel-instance-fixture.h"

@@ -1,5 +1,5 @@
 // The capture buffer: growth in 1,024-byte steps and the flush that writes the captured bytes.
-#include "output-fixture.h"
+#include "pcl/tests/output-fixture.h"
 
 using namespace output_tests;
 

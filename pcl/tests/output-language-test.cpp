@@ -1,6 +1,6 @@
 // Language switching: the sequence of every transition, the colour cache it invalidates, the
 // first output of a page, and the escape writer.
-#include "output-fixture.h"
+#include "pcl/tests/output-fixture.h"
 
 using namespace output_tests;
 

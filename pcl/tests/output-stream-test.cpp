@@ -2,7 +2,7 @@
 // untagged output, file-operation records and output failure.
 #include <vector>
 
-#include "output-fixture.h"
+#include "pcl/tests/output-fixture.h"
 
 using namespace output_tests;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "output-fixture.h"
-#include "pcl/tests/job-fixture.h"
 #include "pcl/raster-private.h"
 #include "pcl/testing/raster-decoder.h"
+#include "pcl/tests/job-fixture.h"
+#include "pcl/tests/output-fixture.h"
 
 using namespace output_tests;
 using raster_tests::RasterPage;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pcl/script-private.h"
 #include "pcl/tests/script-fixture.h"
 #include "shared/rule-stream.h"
 

@@ -210,15 +210,15 @@ TEST(SettingsAccess, ValuesOfThePclModelRecord) {
   pcl.greyWeights = 0x00603070;  // 112 + 48 + 96 = 256
   EXPECT_EQ(pdlGetGreyWeights(instance, settings), 0x00603070u);
   EXPECT_EQ(pdlGetHalftoneKind(instance, settings), 6);
-  EXPECT_EQ(pdlGetModelValue14(instance), 2);
+  EXPECT_EQ(pdlGetLineWidthRounding(instance), 2);
   EXPECT_EQ(pdlGetModelValue15(instance, settings), 0);
-  EXPECT_TRUE(pdlIsModelFlag17Clear(instance, settings));
-  EXPECT_TRUE(pdlIsModelFlag18Set(instance, settings));
+  EXPECT_TRUE(pdlRefuseComplexClip(instance, settings));
+  EXPECT_TRUE(pdlRestrictFontTransforms(instance, settings));
   EXPECT_EQ(pdlCompressBitmapFonts(instance, settings), 1);
-  EXPECT_EQ(pdlGetFontValue8(instance), 101);
-  EXPECT_EQ(pdlGetFontValue10(instance), -46);
+  EXPECT_EQ(pdlGetFirstResidentFontId(instance), 101);
+  EXPECT_EQ(pdlGetResidentFontCount(instance), -46);
   font.size = 36;
-  EXPECT_EQ(pdlGetFontValue8(instance), 0);
+  EXPECT_EQ(pdlGetFirstResidentFontId(instance), 0);
 
   // Text to black: the table's entry and the limit.
   settings->fAllTextToBlack = 2;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "text-fixture.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/tests/text-fixture.h"
+#include "pcl/truetype-private.h"
 
 using text_tests::TextDevice;
 

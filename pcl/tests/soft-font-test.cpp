@@ -11,8 +11,9 @@
 #include <platform/engine-objects.h>
 
 #include "pcl/pcl-private.h"
-#include "pcl/truetype-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/job-fixture.h"
+#include "pcl/truetype-private.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <platform/root.h>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/job-fixture.h"
 #include "pcl/testing/text-decoder.h"
 #include "pcl/testing/truetype-builder.h"

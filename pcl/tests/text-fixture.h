@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "drawing-fixture.h"
+#include "pcl/font-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/tests/drawing-fixture.h"
 #include "pcl/text-private.h"
 
 namespace text_tests {

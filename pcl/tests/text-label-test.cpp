@@ -2,7 +2,8 @@
 // rectangle that meets the string with the input window set to it.
 #include <platform/engine-objects.h>
 
-#include "text-fixture.h"
+#include "pcl/tests/text-fixture.h"
+#include "pcl/text-private.h"
 
 using namespace text_tests;
 using platform::engine::ClipObject;

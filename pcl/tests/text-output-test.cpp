@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "text-fixture.h"
+#include "pcl/font-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/tests/text-fixture.h"
+#include "pcl/truetype-private.h"
 
 using namespace text_tests;
 using platform::engine::BrushDescription;

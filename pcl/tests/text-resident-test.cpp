@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pcl/font-private.h"
 #include "pcl/tests/job-fixture.h"
 
 using job_tests::JobDevice;

@@ -1,7 +1,8 @@
 // Text runs: characters gathered at the PCL cursor, flushed before the 255th byte or when the
 // next character is elsewhere, control codes as transparent data, and the advance along the
 // print direction.
-#include "text-fixture.h"
+#include "pcl/tests/text-fixture.h"
+#include "pcl/text-private.h"
 
 using namespace text_tests;
 

@@ -1,7 +1,10 @@
 // Font and symbol-set selection: the PCL templates with their size filled in and patched for
 // simulations, the HP-GL/2 font definitions parsed from them, the label direction, and the caches
 // that keep each command from going twice.
-#include "text-fixture.h"
+#include "pcl/drawing-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/tests/text-fixture.h"
+#include "pcl/text-private.h"
 
 using namespace text_tests;
 

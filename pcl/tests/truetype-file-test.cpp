@@ -15,6 +15,7 @@
 #include <platform/testing.h>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/testing/truetype-builder.h"
 #include "pcl/truetype-private.h"
 

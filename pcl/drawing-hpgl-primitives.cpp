@@ -2,6 +2,7 @@
 // control, input window and pixel placement. Each remembers what the printer was last told.
 #include <cmath>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

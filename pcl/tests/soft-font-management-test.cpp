@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/font-fixture.h"
 #include "pcl/tests/job-fixture.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/truetype-private.h"
 
 namespace {

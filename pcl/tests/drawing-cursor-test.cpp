@@ -2,7 +2,8 @@
 // and the caches that keep them from being sent twice.
 #include <platform/engine-objects.h>
 
-#include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
+#include "pcl/tests/drawing-fixture.h"
 
 using namespace drawing_tests;
 

@@ -1,6 +1,7 @@
 // Glyph bitmap compression: a 1-bit glyph as PCL character data class 2, rows of alternating
 // white and black runs with a repeat count for identical rows.
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 
 namespace {
 

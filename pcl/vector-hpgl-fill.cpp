@@ -2,7 +2,9 @@
 // downloaded patterns, and the vector rectangle fill of the blits and the PCL rectangle fill.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/vector-private.h"
 
 namespace {
 

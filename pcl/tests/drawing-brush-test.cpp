@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
+#include "pcl/tests/drawing-fixture.h"
 
 using namespace drawing_tests;
 

@@ -5,7 +5,8 @@
 
 #include <platform/engine-objects.h>
 
-#include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
+#include "pcl/tests/drawing-fixture.h"
 
 using namespace drawing_tests;
 using platform::engine::BrushDescription;

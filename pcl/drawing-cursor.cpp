@@ -1,5 +1,6 @@
 // The PCL cursor, the print direction, the foreground colour and the rectangle fill. Each
 // remembers what the printer was last told and sends nothing when the printer already has it.
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // the dither cell the engine asks for.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 
 namespace {
 

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "pcl/font-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/font-fixture.h"
-#include "text-fixture.h"
+#include "pcl/tests/text-fixture.h"
+#include "pcl/text-private.h"
 
 using text_tests::TextDevice;
 

@@ -2,7 +2,10 @@
 // is sent only when its value changes.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/text-private.h"
+#include "pcl/vector-private.h"
 
 void pdlInitDrawingState(PclPdev* device) {
   memset(&device->cursor, 0, sizeof device->cursor);
@@ -13,8 +16,8 @@ void pdlInitDrawingState(PclPdev* device) {
   memset(&device->text, 0, sizeof device->text);
   DriverInstance* instance = device->pdev.pInstance;
   device->brushes.greyWeights = pdlGetGreyWeights(instance, device->pdev.pSettings);
-  device->hpgl.lineWidthRounding = pdlGetModelValue14(instance);
-  device->refuseComplexClip = pdlIsModelFlag17Clear(instance, device->pdev.pSettings);
+  device->hpgl.lineWidthRounding = pdlGetLineWidthRounding(instance);
+  device->refuseComplexClip = pdlRefuseComplexClip(instance, device->pdev.pSettings);
   pdlResetPrinterState(device);
 }
 

@@ -2,7 +2,9 @@
 // band, halftoning whatever must reach the 1-bit band from another format; in vector mode 1-bit
 // sources print as PCL raster, other sources come back halftoned through pdlCopyBits, and fills
 // without a source become HP-GL/2 rectangle fills.
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/raster-private.h"
 
 namespace {
 

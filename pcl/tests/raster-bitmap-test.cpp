@@ -12,10 +12,12 @@
 #include <platform/engine-objects.h>
 #include <platform/engine.h>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/raster-private.h"
 #include "pcl/testing/hpgl-decoder.h"
 #include "pcl/testing/raster-decoder.h"
+#include "pcl/tests/job-fixture.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 
 #include <platform/engine-objects.h>
 
-#include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
 #include "pcl/testing/hpgl-decoder.h"
+#include "pcl/tests/drawing-fixture.h"
+#include "pcl/vector-private.h"
 
 using namespace drawing_tests;
 using hpgl_tests::EncodePE;

@@ -2,8 +2,9 @@
 // pixel placement, each with the cache that keeps it from being sent twice.
 #include <platform/engine-objects.h>
 
-#include "drawing-fixture.h"
+#include "pcl/drawing-private.h"
 #include "pcl/testing/hpgl-decoder.h"
+#include "pcl/tests/drawing-fixture.h"
 
 using namespace drawing_tests;
 using hpgl_tests::HpglPage;

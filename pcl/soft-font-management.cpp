@@ -4,7 +4,9 @@
 // fonts' move to a reset device, and the settings of a font-download job.
 #include <cstring>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 
 namespace {
 

@@ -15,9 +15,12 @@
 #include <platform/engine-objects.h>
 #include <platform/root.h>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
 #include "pcl/tests/job-fixture.h"
 #include "pcl/testing/truetype-builder.h"
+#include "pcl/truetype-private.h"
 
 namespace {
 

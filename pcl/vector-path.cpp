@@ -4,7 +4,9 @@
 // and the engine draws it.
 #include <cmath>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/vector-private.h"
 
 namespace {
 

@@ -3,7 +3,10 @@
 // and downloads for the character's high byte.
 #include <cstring>
 
+#include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/soft-font-private.h"
+#include "pcl/text-private.h"
 
 namespace {
 

@@ -2,7 +2,10 @@
 // device position, cut by the clip region into one whole graphic per visible piece.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/raster-private.h"
+#include "pcl/vector-private.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the cache of downloaded hatches.
 #include <cstring>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
+#include "pcl/vector-private.h"
 
 namespace {
 
