@@ -8,6 +8,7 @@
 #include <platform/testing.h>
 
 #include "pcl/tests/drawing-fixture.h"
+#include "pcl/vector-private.h"
 
 using namespace drawing_tests;
 using platform::testing::FaultSite;
