@@ -10,7 +10,7 @@
 
 #include <platform/engine.h>
 
-#include "platform/spooler/tests/spooler-fixture.h"
+#include <platform/testing-spooler.h>
 #include "recorder/tests/recorder-fixture.h"
 
 namespace recorder_tests {

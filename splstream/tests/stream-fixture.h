@@ -18,7 +18,7 @@
 #include <platform/root.h>
 #include <platform/testing.h>
 
-#include "platform/spooler/tests/spooler-fixture.h"
+#include <platform/testing-spooler.h>
 
 namespace stream_tests {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "loader/tests/fixtures/fixture-events.h"
-#include "spooler/tests/spooler-fixture.h"
+#include <platform/testing-spooler.h>
 
 using namespace spooler_tests;
 

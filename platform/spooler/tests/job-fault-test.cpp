@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "spooler/tests/spooler-fixture.h"
+#include <platform/testing-spooler.h>
 
 using namespace spooler_tests;
 using platform::testing::FaultSite;

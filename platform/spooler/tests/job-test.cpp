@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "spooler/tests/spooler-fixture.h"
+#include <platform/testing-spooler.h>
 
 using namespace spooler_tests;
 

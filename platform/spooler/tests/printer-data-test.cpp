@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "spooler/tests/spooler-fixture.h"
+#include <platform/testing-spooler.h>
 
 using namespace spooler_tests;
 

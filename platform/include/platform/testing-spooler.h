@@ -1,6 +1,7 @@
-// What the spooler's tests share: a driver, a file port and a printer on the test's root.
-#ifndef VELMAR_SPOOLER_TESTS_FIXTURE_H
-#define VELMAR_SPOOLER_TESTS_FIXTURE_H
+// What the spooler's tests and the tests of the modules on it share: a driver, a file port and a
+// printer on the test's root.
+#ifndef VELMAR_PLATFORM_TESTING_SPOOLER_H
+#define VELMAR_PLATFORM_TESTING_SPOOLER_H
 
 #include <gtest/gtest.h>
 #include <windows.h>
