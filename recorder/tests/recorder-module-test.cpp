@@ -123,11 +123,12 @@ TEST(VelmarJ, TheImageExportsItsTableAndWriterAndRecordsThroughThem) {
   std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarJ.DLL";
   HANDLE image = EngLoadImage(const_cast<LPWSTR>(path.c_str()));
   ASSERT_NE(image, nullptr);
-  auto getFuncTable = Export<RecorderFuncTable* (*)()>(image, "GetFuncTable");
+  // The export gives its table's address untyped, as the kernel instance keeps it.
+  auto getFuncTable = Export<void* (*)()>(image, "GetFuncTable");
   auto writer = Export<CoreDeviceWriter>(image, "_jfWriteDev@16");
   ASSERT_NE(getFuncTable, nullptr);
   ASSERT_NE(writer, nullptr);
-  RecorderFuncTable* table = getFuncTable();
+  auto* table = static_cast<RecorderFuncTable*>(getFuncTable());
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->firstCall, 0u);
   EXPECT_EQ(getFuncTable(), table);
