@@ -193,15 +193,19 @@ TEST_F(PrintJobFaults, EachFailingCallAbortsTheJobAndLeavesNothingHalfDone) {
       if (run.succeeded) {
         // The failure was one the job could do without.
         EXPECT_EQ(run.jobStatus & JOB_STATUS_PRINTED, DWORD(JOB_STATUS_PRINTED));
-        if (site.sameBytesUnlessFailed)
+        if (site.sameBytesUnlessFailed) {
           EXPECT_TRUE(run.port == reference.port) << run.port.size() << " bytes printed";
+        }
         continue;
       }
       EXPECT_NE(run.error, DWORD(ERROR_SUCCESS)) << run.failedCall;
-      if (run.jobId) EXPECT_EQ(run.jobStatus & JOB_STATUS_PRINTED, 0u) << run.failedCall;
-      if (site.sameBytesUnlessFailed)
+      if (run.jobId) {
+        EXPECT_EQ(run.jobStatus & JOB_STATUS_PRINTED, 0u) << run.failedCall;
+      }
+      if (site.sameBytesUnlessFailed) {
         EXPECT_TRUE(reference.port.compare(0, run.port.size(), run.port) == 0)
             << run.failedCall << ": " << run.port.size() << " bytes reached the port";
+      }
     }
   }
 }

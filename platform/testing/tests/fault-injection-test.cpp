@@ -56,7 +56,9 @@ TEST(FaultInjection, TheArmedAllocationFailsOnceWithOutOfMemory) {
 TEST(FaultInjection, ASiteNotArmedNeitherCountsNorFails) {
   ScopedFailNth heap(FaultSite::HeapAllocation, 1);
   for (const AllocationSite& site : kAllocationSites) {
-    if (site.site != FaultSite::HeapAllocation) EXPECT_TRUE(site.allocate()) << site.name;
+    if (site.site != FaultSite::HeapAllocation) {
+      EXPECT_TRUE(site.allocate()) << site.name;
+    }
   }
   EXPECT_EQ(heap.Calls(), 0);
   platform::testing::DisarmFaultSite(FaultSite::HeapAllocation);
