@@ -125,6 +125,7 @@ bool CommandStream::Decode(const std::string& stream) {
           return Fail(command.offset, "the data of " + command.Spelled() + parameter.value +
                                           letter + " runs past the end of the stream");
         parameter.dataSize = static_cast<size_t>(value);
+        parameter.dataOffset = at;
         at += parameter.dataSize;
       }
       command.parameters.push_back(parameter);

@@ -16,7 +16,8 @@ namespace command_tests {
 struct Parameter {
   std::string value;
   char letter = 0;
-  size_t dataSize = 0;  // the bytes of data that follow it ("\e*b#W", "\e&p#X", ...)
+  size_t dataSize = 0;    // the bytes of data that follow it ("\e*b#W", "\e&p#X", ...)
+  size_t dataOffset = 0;  // where they start in the stream
 };
 
 struct Command {

@@ -1,21 +1,14 @@
 #include "pcl/testing/raster-decoder.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+
+#include "pcl/testing/command-decoder.h"
 
 namespace raster_tests {
 
 namespace {
-
-constexpr uint8_t kEscape = 0x1B;
-
-// One parameter of a parameterised escape sequence: its value and its letter (lower case).
-struct Parameter {
-  bool hasValue = false;
-  bool relative = false;  // the value carried a sign
-  double value = 0;
-  char letter = 0;
-};
 
 size_t RowBytes(int width) { return width > 0 ? (static_cast<size_t>(width) + 7) / 8 : 0; }
 
@@ -152,65 +145,30 @@ bool RasterPage::Transfer(const uint8_t* data, size_t length) {
 }
 
 bool RasterPage::Decode(const std::string& stream) {
+  // The command reader splits the stream; each parameter of an escape sequence acts in turn.
+  command_tests::CommandStream commands;
+  if (!commands.Decode(stream)) return Fail(commands.error());
   const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
-  size_t size = stream.size();
-  size_t at = 0;
-  while (at < size) {
-    if (bytes[at] != kEscape) {
-      ++at;
-      continue;
-    }
-    ++at;
-    if (at >= size) break;
-    uint8_t parameterised = bytes[at];
-    if (parameterised < 0x21 || parameterised > 0x2F) {
-      ++at;  // a two-character escape
-      continue;
-    }
-    ++at;
-    char group = 0;
-    if (at < size && bytes[at] >= 0x60 && bytes[at] <= 0x7E) group = static_cast<char>(bytes[at++]);
-    // The parameters, each a value and a letter; an upper-case letter ends the sequence.
-    bool last = false;
-    while (!last && at < size) {
-      Parameter parameter;
-      size_t start = at;
-      if (bytes[at] == '+' || bytes[at] == '-') parameter.relative = true;
-      while (at < size && (bytes[at] == '+' || bytes[at] == '-' || bytes[at] == '.' ||
-                           (bytes[at] >= '0' && bytes[at] <= '9')))
-        ++at;
-      if (at > start) {
-        parameter.hasValue = true;
-        parameter.value = strtod(std::string(stream, start, at - start).c_str(), nullptr);
-      }
-      if (at >= size) return Fail("an escape sequence ends the stream");
-      uint8_t letter = bytes[at++];
-      if (letter >= 0x40 && letter <= 0x5E) {
-        last = true;
-        letter = static_cast<uint8_t>(letter + 0x20);
-      } else if (letter < 0x60 || letter > 0x7E) {
-        return Fail("a malformed escape sequence");
-      }
-      parameter.letter = static_cast<char>(letter);
-      int value = static_cast<int>(parameter.value);
-      // Data that follows the sequence.
-      if (parameter.letter == 'w' || (parameterised == '&' && group == 'p' && letter == 'x')) {
-        if (value < 0 || size - at < static_cast<size_t>(value))
-          return Fail("data runs past the stream");
-        if (parameterised == '*' && group == 'b' && parameter.letter == 'w') {
-          if (!Transfer(bytes + at, static_cast<size_t>(value))) return false;
-        }
-        at += static_cast<size_t>(value);
-        continue;
-      }
-      if (parameterised == '*' && group == 'p') {
-        if (parameter.letter == 'x') cursorX_ = parameter.relative ? cursorX_ + value : value;
-        if (parameter.letter == 'y') cursorY_ = parameter.relative ? cursorY_ + value : value;
+  for (const command_tests::Command& command : commands.commands) {
+    if (command.kind != command_tests::Command::kEscape) continue;
+    const char parameterised = command.parameterised;
+    const char group = command.group;
+    for (const command_tests::Parameter& parameter : command.parameters) {
+      const char letter =
+          static_cast<char>(std::tolower(static_cast<unsigned char>(parameter.letter)));
+      const bool relative =
+          !parameter.value.empty() && (parameter.value[0] == '+' || parameter.value[0] == '-');
+      const int value = static_cast<int>(strtod(parameter.value.c_str(), nullptr));
+      if (parameterised == '*' && group == 'b' && letter == 'w') {
+        if (!Transfer(bytes + parameter.dataOffset, parameter.dataSize)) return false;
+      } else if (parameterised == '*' && group == 'p') {
+        if (letter == 'x') cursorX_ = relative ? cursorX_ + value : value;
+        if (letter == 'y') cursorY_ = relative ? cursorY_ + value : value;
       } else if (parameterised == '*' && group == 'r') {
-        if (parameter.letter == 's') {
+        if (letter == 's') {
           if (inGraphic_) return Fail("the raster width changes inside a graphic");
           rasterWidth_ = value;
-        } else if (parameter.letter == 'a') {
+        } else if (letter == 'a') {
           if (inGraphic_) return Fail("a raster graphic starts inside another");
           inGraphic_ = true;
           DecodedGraphic graphic;
@@ -222,17 +180,17 @@ bool RasterPage::Decode(const std::string& stream) {
           rowY_ = cursorY_;
           seed_.assign(RowBytes(rasterWidth_), 0);
           method_ = 0;
-        } else if (parameter.letter == 'b' || parameter.letter == 'c') {
+        } else if (letter == 'b' || letter == 'c') {
           if (!inGraphic_) return Fail("a raster end outside a raster graphic");
           inGraphic_ = false;
           graphics.back().ended = true;
           cursorY_ = rowY_;
         }
-      } else if (parameterised == '*' && group == 'b' && parameter.letter == 'm') {
+      } else if (parameterised == '*' && group == 'b' && letter == 'm') {
         method_ = value;
-      } else if (parameterised == '*' && group == 'v' && parameter.letter == 't') {
+      } else if (parameterised == '*' && group == 'v' && letter == 't') {
         pattern_ = value == 0 ? kPatternBlack : value == 1 ? kPatternWhite : patternId_;
-      } else if (parameterised == '*' && group == 'c' && parameter.letter == 'g') {
+      } else if (parameterised == '*' && group == 'c' && letter == 'g') {
         patternId_ = value;
       }
     }
