@@ -324,7 +324,8 @@ void jfFreeState(JobFinishingState* state) {
   pdlFree(state->penRecord);
   pdlFree(state->memoryBlock);
   pdlFree(state->insertList);
-  // placeholder: the embedded font files and the page's palettes, with the drawing records
+  jfFreeEmbeddedFonts(state);
+  // placeholder: the page's palettes, with the bit-block records
   pdlFree(state);
 }
 
