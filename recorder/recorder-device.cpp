@@ -325,7 +325,7 @@ void jfFreeState(JobFinishingState* state) {
   pdlFree(state->penRecord);
   pdlFree(state->memoryBlock);
   pdlFree(state->insertList);
-  // placeholder: the embedded font files, with the drawing records
+  jfFreeEmbeddedFonts(state);
   jfFreePagePalettes(state);
   pdlFree(state);
 }

@@ -11,15 +11,11 @@ BOOL Accepts(SURFOBJ* surface) {
 
 }  // namespace
 
-// placeholder: the text, brush, bit-block and path records of the journal
-BOOL jfTextOut(SURFOBJ* surface, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*,
-               BRUSHOBJ*, POINTL*, MIX) {
-  return Accepts(surface);
-}
-
-// placeholder: the text, brush, bit-block and path records of the journal
-BOOL jfRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-  return Accepts(target);
+BOOL jfBeginDrawing(CorePdev* device) {
+  JobFinishingState* state = jfStateOf(device);
+  if (!state || state->stickyError) return FALSE;
+  if (state->documentFlags & kJournalDocumentStarted) return TRUE;
+  return jfStartPageBody(device, FALSE);
 }
 
 // placeholder: the text, brush, bit-block and path records of the journal
@@ -39,19 +35,4 @@ BOOL jfCopyBits(SURFOBJ* target, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)
   return Accepts(target);
 }
 
-// placeholder: the text, brush, bit-block and path records of the journal
-BOOL jfStrokePath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*,
-                  LINEATTRS*, MIX) {
-  return Accepts(surface);
-}
 
-// placeholder: the text, brush, bit-block and path records of the journal
-BOOL jfFillPath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  return Accepts(surface);
-}
-
-// placeholder: the text, brush, bit-block and path records of the journal
-BOOL jfStrokeAndFillPath(SURFOBJ* surface, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
-                         BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  return Accepts(surface);
-}
