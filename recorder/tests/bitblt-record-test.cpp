@@ -277,3 +277,94 @@ TEST_F(BitBltDocument, WithoutRoomInTheSurfaceTableNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::testing::FaultSite;
+using platform::testing::ScopedFailNth;
+
+// Two pages of bitmaps: an indexed source with its palette on each page, and a masked stretch.
+// Each call's result in `results`; true when every call of the document succeeded.
+bool PrintBitmaps(JournalDevice& device, std::vector<bool>* results) {
+  TestBitmap indexed(BMF_8BPP, 40, 6, false);
+  indexed.Fill(11);
+  TestBitmap colour(BMF_24BPP, 30, 5, true);
+  colour.Fill(12);
+  TestBitmap mask(BMF_1BPP, 30, 5, false);
+  mask.Fill(13);
+  Translation translation(Indexed({0x000000, 0xFFFFFF, 0x0000FF}), Mode(PAL_RGB));
+  RECTL target = {0, 0, 40, 6};
+  RECTL whole = {0, 0, 30, 5};
+  POINTL origin = {0, 0};
+  results->clear();
+  bool ok = jfStartDoc(device.surface(), const_cast<LPWSTR>(u"Faults"), 4);
+  for (int page = 0; page < 2; ++page) {
+    ok = jfStartPage(device.surface()) && ok;
+    results->push_back(jfBitBlt(device.surface(), indexed.Get(), nullptr, nullptr,
+                                translation.Get(), &target, &origin, nullptr, nullptr, nullptr,
+                                kRop4Copy));
+    results->push_back(jfBitBlt(device.surface(), indexed.Get(), nullptr, nullptr,
+                                translation.Get(), &target, &origin, nullptr, nullptr, nullptr,
+                                kRop4Copy));
+    results->push_back(jfStretchBlt(device.surface(), colour.Get(), mask.Get(), nullptr, nullptr,
+                                    nullptr, nullptr, &target, &whole, &origin, COLORONCOLOR));
+    ok = jfSendPage(device.surface()) && ok;
+  }
+  ok = jfEndDoc(device.surface(), 0) && ok;
+  for (bool result : *results) ok = ok && result;
+  return ok;
+}
+
+TEST(BitBltFaults, AFailedWriteOrAllocationLeavesOutWhatFailedAndNothingElse) {
+  std::string reference;
+  std::vector<bool> results;
+  {
+    JournalDevice device;
+    device.SetJournalPath(u"C:\\TEMP\\FAULT.TMP");
+    ASSERT_TRUE(PrintBitmaps(device, &results));
+    reference = device.Written();
+  }
+  const struct {
+    const char* name;
+    FaultSite site;
+  } kSites[] = {
+      {"spooler write", FaultSite::PrinterWrite},
+      {"core heap", FaultSite::CoreHeapAllocation},
+  };
+  for (const auto& site : kSites) {
+    SCOPED_TRACE(site.name);
+    int calls;
+    {
+      JournalDevice device;
+      device.SetJournalPath(u"C:\\TEMP\\FAULT.TMP");
+      ScopedFailNth counting(site.site, 0);
+      ASSERT_TRUE(PrintBitmaps(device, &results));
+      calls = counting.Calls();
+    }
+    for (int failing = 1; failing <= calls; ++failing) {
+      SCOPED_TRACE(failing);
+      JournalDevice device;  // its end checks that every heap block came back
+      device.SetJournalPath(u"C:\\TEMP\\FAULT.TMP");
+      bool printed;
+      {
+        ScopedFailNth fault(site.site, failing);
+        printed = PrintBitmaps(device, &results);
+      }
+      std::string written = device.TakeWritten();
+      Journal journal;
+      bool whole = ReadJournal(written, &journal) && journal.hasTrailer;
+      if (printed) EXPECT_TRUE(whole);
+      // A whole journal holds exactly the bitmaps whose calls succeeded.
+      if (whole) {
+        size_t succeeded = 0;
+        for (bool result : results) succeeded += result;
+        EXPECT_EQ(journal.bitBlts.size(), succeeded);
+      }
+      // The failure belonged to its document alone.
+      EXPECT_TRUE(PrintBitmaps(device, &results));
+      EXPECT_TRUE(device.Written() == reference);
+    }
+  }
+}
+
+}  // namespace
