@@ -101,11 +101,11 @@ void jfBuildPalette(CorePdev* device, XLATEOBJ* translation, ULONG sourceFormat,
   capture->count = count;
   if (!count) return;
   if (OneBitDevice(state) && translation) {
-    ULONG sourceColours[kPaletteCaptureMaxEntries];
-    ULONG available = XLATEOBJ_cGetPalette(translation, XO_SRCPALETTE, count, sourceColours);
+    // The source's own colours, read into the entries and converted where they stand.
+    ULONG available = XLATEOBJ_cGetPalette(translation, XO_SRCPALETTE, count, capture->entries);
     if (available) {
       for (ULONG i = 0; i < count; ++i)
-        capture->entries[i] = i < available ? TableEntryOf(sourceColours[i]) : 0;
+        capture->entries[i] = i < available ? TableEntryOf(capture->entries[i]) : 0;
       return;
     }
   }

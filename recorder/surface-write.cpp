@@ -100,7 +100,7 @@ LONG WriteTiles(SurfaceSink* sink, BYTE* scratch, const SURFOBJ* bitmap, WORD bi
     for (LONG tileLeft = area.left; tileLeft < area.right; tileLeft += LONG(tile)) {
       ULONG pixels = std::min(tile, ULONG(area.right - tileLeft));
       ULONG lineBytes = (pixels * bitCount + 7) / 8;
-      ULONG firstByte = ULONG(tileLeft) * bitCount / 8;
+      size_t firstByte = size_t(tileLeft) * bitCount / 8;
       const BYTE* previous = nullptr;
       for (ULONG row = 0; row < bandLines; ++row) {
         ULONG stored = bandStart + row;
