@@ -11,6 +11,7 @@
 // fail every later one on the device.
 #include <cstring>
 
+#include "recorder/palette-private.h"
 #include "recorder/recorder-private.h"
 #include "shared/complete-devmode.h"
 #include "shared/journal-format.h"
@@ -115,6 +116,7 @@ void BeginJob(CorePdev* device, JobFinishingState* state) {
       ((ULONG(now.usHour) * 3600 + ULONG(now.usMinute) * 60 + now.usSecond) * 1000) +
       now.usMilliseconds;
   state->pagesEnded = 0;
+  state->documentSerial = jfNextDocumentSerial();
   jfFreePageList(state);
   FreeSurfaceSizes(state);
   state->physicalPageNumber = 1;
@@ -489,7 +491,7 @@ LONG jfEndPage(CorePdev* device) {
   }
   jfRunPageActions(device, kEndPageActions);
   ++device->pageCounter;
-  // placeholder: the page's palettes are forgotten here once palette records are written
+  jfFreePagePalettes(state);
   LONG error = jfWriteRecordType(device, JR_ENDPAGE);
   if (error) return error;
   ++state->pagesEnded;
@@ -524,8 +526,12 @@ BOOL jfEndDoc(SURFOBJ* surface, FLONG flags) {
   if (!state) return FALSE;
   // An aborted document is still completed, so that what was recorded stays readable.
   if (flags & ED_ABORTDOC) state->documentFlags |= kJournalDocumentRefused;
-  jfHashDestroyAll(state);
   LONG error = state->stickyError ? state->stickyError : WriteDocTrailer(device, state);
+  // The objects written once per document are written again in the next.
+  jfHashDestroyAll(state);
+  jfFreeEmbeddedFonts(state);
+  // A page cut short by a failed journal leaves its palettes behind.
+  jfFreePagePalettes(state);
   // The document ends whether or not its journal was completed.
   jfFreePageList(state);
   FreeSurfaceSizes(state);

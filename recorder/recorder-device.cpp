@@ -6,6 +6,7 @@
 
 #include <winspool.h>
 
+#include "recorder/palette-private.h"
 #include "recorder/recorder-private.h"
 
 namespace {
@@ -324,7 +325,8 @@ void jfFreeState(JobFinishingState* state) {
   pdlFree(state->penRecord);
   pdlFree(state->memoryBlock);
   pdlFree(state->insertList);
-  // placeholder: the embedded font files and the page's palettes, with the drawing records
+  jfFreeEmbeddedFonts(state);
+  jfFreePagePalettes(state);
   pdlFree(state);
 }
 

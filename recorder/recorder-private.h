@@ -145,6 +145,10 @@ struct JobFinishingState {
   BOOL memoryMode;                    // journal writes go to the memory block
   InsertEntry* insertList;            // at most kInsertEntryMax (front, back)
   ULONG insertCount;
+  // The drawing objects' records.
+  ULONG documentSerial;               // unique in the module per document; brushes keep it
+  ULONG embeddedFontCount;            // entries of embeddedFonts
+  ULONG embeddedFontCapacity;
 };
 
 inline JobFinishingState* jfStateOf(CorePdev* device) {
@@ -181,7 +185,8 @@ VOID jfDisableSurface(CorePdev* device);
 // Frees everything the state holds and the state itself.
 void jfFreeState(JobFinishingState* state);
 
-// --- Drawing (recorder-drawing.cpp) ---
+// --- Drawing (recorder-drawing.cpp; the path, brush, pen, clip, text and font records in
+// path-record.cpp, brush-record.cpp, clip-record.cpp, text-record.cpp and font-record.cpp) ---
 BOOL jfTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
                MIX mix);
@@ -203,6 +208,52 @@ BOOL jfFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
 BOOL jfStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                          BRUSHOBJ* stroke, LINEATTRS* lineAttributes, BRUSHOBJ* fill,
                          POINTL* brushOrigin, MIX fillMix, FLONG options);
+
+// Starts the document when a drawing call comes before it, as a page's end does, so that no
+// record stands ahead of record 1; FALSE while the device has no state or the journal failed.
+BOOL jfBeginDrawing(CorePdev* device);
+// The drawing objects' records. Each returns FALSE when the object could not be recorded (the
+// drawing call then fails without its own record) and gives the reference to write otherwise: 0
+// for none, a brush's solid colour with kJournalSolidBrushBit.
+BOOL jfWriteBrush(CorePdev* device, BRUSHOBJ* brush, ULONG* reference);
+BOOL jfWritePen(CorePdev* device, BRUSHOBJ* brush, LINEATTRS* line, XFORMOBJ* transform,
+                ULONG* reference);
+BOOL jfGetClipRef(CorePdev* device, CLIPOBJ* clip, ULONG* reference);
+// The font record; in memory mode it is written with own offset 0, without its font file and
+// without entering the font tables. `baseline` (or none) is the text's baseline vector.
+BOOL jfWriteFont(CorePdev* device, FONTOBJ* font, const POINTL* baseline, ULONG* reference);
+// The font's TrueType file, once per document, when the font is to be embedded; else 0.
+BOOL jfWriteFontFile(CorePdev* device, FONTOBJ* font, ULONG* reference);
+// The glyph codes the host gives for a device font (queries 11 and 12): their count, and `codes`
+// pointing at them.
+struct FontRecordHead;
+ULONG jfQueryDeviceGlyphs(CorePdev* device, const IFIMETRICS* metrics, const FontRecordHead& head,
+                          const WORD** codes);
+// Forgets the document's embedded font files.
+void jfFreeEmbeddedFonts(JobFinishingState* state);
+BOOL jfWritePath(CorePdev* device, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                 BRUSHOBJ* stroke, LINEATTRS* lineAttributes, BRUSHOBJ* fill, MIX mix,
+                 FLONG options);
+// Writes a record's type byte and head ahead of its PathData.
+using PathRecordWriter = void (*)(CorePdev* device, void* context);
+// Builds the path's PathData (a u32 0 without a path), then writes the head through `writeHead`
+// (none: the data alone) and the data; nothing is written when the data cannot be built.
+BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHead,
+                       void* context);
+// The positions of a string's glyphs.
+struct GlyphPositions {
+  ULONG count;  // at least 1
+  const GLYPHPOS* positions;
+};
+// The text record's advances (`count` of them), the first glyph's position and the baseline
+// vector from the first glyph to the farthest one.
+BOOL jfTextAdvances(STROBJ* text, const GlyphPositions& glyphs, LONG* advances, POINTL* first,
+                    POINTL* baseline);
+// A colour of the device surface as the journal writes it: on a 1-bit surface the index through
+// the device palette.
+ULONG jfDeviceColour(JobFinishingState* state, ULONG value);
+// The serial number of a new document, never 0 and never given twice in the module.
+ULONG jfNextDocumentSerial();
 
 // --- Finishing settings from the model (finishing-config.cpp) ---
 struct PageAction;  // shared/finishing-model.h
@@ -241,6 +292,18 @@ ULONG jfFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSize
 ULONG jfSetStoredString(BYTE** string, ULONG* size, const void* data, ULONG length);
 // The stored size; with a buffer, the bytes copied into it (at most `outSize`).
 ULONG jfGetStoredString(const BYTE* string, ULONG size, void* out, ULONG outSize);
+// The support answer for an escape the recorder may record: the PCL core's answer, then the
+// host's (query 2), cached per document in object type 5.
+ULONG jfIsEscapeSupported(SURFOBJ* surface, ULONG escape);
+// QUERYESCSUPPORT on a recording device; the queried escape is the input's first u32.
+ULONG jfQueryEscapeSupport(SURFOBJ* surface, ULONG inSize, const void* in);
+// The highest copy count the model allows for the job's settings and paper source.
+LONG jfMaxCopies(CorePdev* device);
+// SETCOPYCOUNT: 1, or -1 with error 87 (malformed) or 14 (no pending DEVMODE).
+ULONG jfSetCopyCount(CorePdev* device, ULONG inSize, const void* in, ULONG outSize, void* out);
+// A JR_ESCAPE record inside the document, an entry of the pre-document block before it; a raw
+// entry carries its data without the escape head. FALSE when nothing could be recorded.
+BOOL jfWriteEscapeRecord(CorePdev* device, ULONG escape, ULONG size, const void* data, BOOL raw);
 
 // --- The journal channel (journal-writer.cpp) ---
 // Each returns the sticky error, 0 when all is well.
