@@ -15,6 +15,7 @@ class Bytes {
  public:
   explicit Bytes(const std::string& bytes) : bytes_(bytes) {}
   size_t size() const { return bytes_.size(); }
+  const std::string& all() const { return bytes_; }
   bool Has(size_t at, size_t count) const { return at <= size() && count <= size() - at; }
   template <class T>
   T At(size_t at) const {
@@ -140,8 +141,9 @@ ULONG RecordSize(const Bytes& bytes, size_t at, std::string* why) {
       }
       break;
     }
-    case JR_BITBLT:
     case JR_PATH:
+      return PathRecordSize(bytes.all(), at, why);
+    case JR_BITBLT:
       // placeholder: the bit-block and path records are sized once their surfaces and path data
       // are recorded
       *why = "record type " + std::to_string(type) + " cannot be sized yet";
@@ -398,7 +400,9 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
   journal->hasTrailer = size >= pagesStart + sizeof(JournalTrailer) &&
                         bytes.At<DWORD>(size - sizeof(JournalTrailer)) == kJournalTrailerMagic;
   if (!journal->hasTrailer) {
-    return ReadRecords(bytes, pagesStart, size, &journal->records);
+    AssertionResult records = ReadRecords(bytes, pagesStart, size, &journal->records);
+    if (!records) return records;
+    return CheckDrawingRecords(journalBytes, journal->records);
   }
 
   JournalTrailer& trailer = journal->trailer;
@@ -419,6 +423,8 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
                               << Value(trailer.dwFinishingOffset) << ", pages from " << pagesStart;
   AssertionResult records = ReadRecords(bytes, pagesStart, pagesEnd, &journal->records);
   if (!records) return records;
+  AssertionResult drawing = CheckDrawingRecords(journalBytes, journal->records);
+  if (!drawing) return drawing;
   if (trailer.dwOffsetTableOffset) {
     size_t at = trailer.dwOffsetTableOffset;
     DWORD count = bytes.At<DWORD>(at);

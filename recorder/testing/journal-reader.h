@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winddi.h>
 
 #include <string>
 #include <vector>
@@ -65,6 +66,25 @@ struct Journal {
 // trailer's magic (no pages, or cut short after a whole record) yields record 1 and the records
 // that follow it, with hasTrailer false; everything else must be complete and consistent.
 testing::AssertionResult ReadJournal(const std::string& bytes, Journal* journal);
+
+// --- Paths and the drawing objects' references (journal-reader-path.cpp) ---
+// One chunk of PathData: its PD_* flags, segment count and points in 28.4 device units.
+struct PathChunk {
+  BYTE flags = 0;
+  ULONG segments = 0;
+  std::vector<POINTFIX> points;
+};
+// Decodes the PathData at `at` (its u32 length first); `end` becomes the offset behind it.
+testing::AssertionResult DecodePathData(const std::string& bytes, size_t at,
+                                        std::vector<PathChunk>* chunks, size_t* end);
+// The size of the JR_PATH record at `at`, type byte included; 0 with `why` set.
+ULONG PathRecordSize(const std::string& bytes, size_t at, std::string* why);
+// Every object record at its own offset, every reference to an earlier record of the right type
+// (or a solid colour for brushes), every PathData whole.
+testing::AssertionResult CheckDrawingRecords(const std::string& bytes,
+                                             const std::vector<JournalRecord>& records);
+// The decoded path of a JR_PATH or kind-5 JR_CLIP record.
+std::vector<PathChunk> PathOf(const std::string& bytes, const JournalRecord& record);
 
 // A copy of a packed record's field, which a test's comparison can bind to.
 template <class T>
