@@ -11,6 +11,7 @@
 // fail every later one on the device.
 #include <cstring>
 
+#include "recorder/palette-private.h"
 #include "recorder/recorder-private.h"
 #include "shared/complete-devmode.h"
 #include "shared/journal-format.h"
@@ -490,7 +491,7 @@ LONG jfEndPage(CorePdev* device) {
   }
   jfRunPageActions(device, kEndPageActions);
   ++device->pageCounter;
-  // placeholder: the page's palettes are forgotten here once palette records are written
+  jfFreePagePalettes(state);
   LONG error = jfWriteRecordType(device, JR_ENDPAGE);
   if (error) return error;
   ++state->pagesEnded;

@@ -6,6 +6,7 @@
 
 #include <winspool.h>
 
+#include "recorder/palette-private.h"
 #include "recorder/recorder-private.h"
 
 namespace {
@@ -325,7 +326,7 @@ void jfFreeState(JobFinishingState* state) {
   pdlFree(state->memoryBlock);
   pdlFree(state->insertList);
   jfFreeEmbeddedFonts(state);
-  // placeholder: the page's palettes, with the bit-block records
+  jfFreePagePalettes(state);
   pdlFree(state);
 }
 

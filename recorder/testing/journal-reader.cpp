@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "recorder/testing/journal-reader-private.h"
+
 namespace journal_tests {
 
 namespace {
@@ -10,35 +12,10 @@ using testing::AssertionFailure;
 using testing::AssertionResult;
 using testing::AssertionSuccess;
 
-// Reads little-endian values at journal offsets, refusing to read past the end.
-class Bytes {
- public:
-  explicit Bytes(const std::string& bytes) : bytes_(bytes) {}
-  size_t size() const { return bytes_.size(); }
-  const std::string& all() const { return bytes_; }
-  bool Has(size_t at, size_t count) const { return at <= size() && count <= size() - at; }
-  template <class T>
-  T At(size_t at) const {
-    T value{};
-    memcpy(&value, bytes_.data() + at, sizeof value);
-    return value;
-  }
-  std::string Slice(size_t at, size_t count) const { return bytes_.substr(at, count); }
-  std::u16string Text(size_t at, size_t count) const {
-    std::u16string text(count / 2, u'\0');
-    memcpy(text.data(), bytes_.data() + at, text.size() * 2);
-    return text;
-  }
-  std::vector<BYTE> Block(size_t at, size_t count) const {
-    return std::vector<BYTE>(bytes_.begin() + at, bytes_.begin() + at + count);
-  }
-
- private:
-  const std::string& bytes_;
-};
-
 // The size of the record at `at`, type byte included; 0 with `why` set when it cannot be sized.
-ULONG RecordSize(const Bytes& bytes, size_t at, std::string* why) {
+// Surfaces are sized through the document's surface-size table.
+ULONG RecordSize(const Bytes& bytes, size_t at, const std::vector<ULONG>& surfaceSizes,
+                 std::string* why) {
   BYTE type = bytes.At<BYTE>(at);
   size_t body = at + 1;
   // The fixed part of the body that the length fields need.
@@ -141,11 +118,13 @@ ULONG RecordSize(const Bytes& bytes, size_t at, std::string* why) {
       }
       break;
     }
+    case JR_BITBLT:
+      if (!needs(kJournalBitBltHeadSize)) return 0;
+      length = BitBltBodySize(bytes, body, surfaceSizes, why);
+      if (!length) return 0;
+      break;
     case JR_PATH:
       return PathRecordSize(bytes.all(), at, why);
-    case JR_BITBLT:
-      // placeholder: the bit-block and path records are sized once their surfaces and path data
-      // are recorded
       *why = "record type " + std::to_string(type) + " cannot be sized yet";
       return 0;
     default:
@@ -196,7 +175,7 @@ AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end)
     if (rawNext) {
       // The inline font record of a DOWNLOADFACE entry.
       std::string why;
-      ULONG size = bytes.At<BYTE>(at) == JR_FONT ? RecordSize(bytes, at, &why) : 0;
+      ULONG size = bytes.At<BYTE>(at) == JR_FONT ? RecordSize(bytes, at, {}, &why) : 0;
       if (!size || at + size > escapesEnd)
         return AssertionFailure() << "the raw entry at " << at << " is no font record " << why;
       entry.raw = true;
@@ -229,10 +208,11 @@ AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end)
 
 // The records from `at` to `end`.
 AssertionResult ReadRecords(const Bytes& bytes, size_t at, size_t end,
+                            const std::vector<ULONG>& surfaceSizes,
                             std::vector<JournalRecord>* records) {
   while (at < end) {
     std::string why;
-    ULONG size = RecordSize(bytes, at, &why);
+    ULONG size = RecordSize(bytes, at, surfaceSizes, &why);
     if (!size) return AssertionFailure() << why;
     if (size > end - at)
       return AssertionFailure() << "the record at " << at << " runs past the pages' end " << end;
@@ -400,7 +380,8 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
   journal->hasTrailer = size >= pagesStart + sizeof(JournalTrailer) &&
                         bytes.At<DWORD>(size - sizeof(JournalTrailer)) == kJournalTrailerMagic;
   if (!journal->hasTrailer) {
-    AssertionResult records = ReadRecords(bytes, pagesStart, size, &journal->records);
+    AssertionResult records =
+        ReadRecords(bytes, pagesStart, size, journal->surfaceSizes, &journal->records);
     if (!records) return records;
     return CheckDrawingRecords(journalBytes, journal->records);
   }
@@ -421,10 +402,6 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
                               << Value(trailer.dwOffsetTableOffset) << ", index "
                               << Value(trailer.dwPageIndexOffset) << ", record 4 "
                               << Value(trailer.dwFinishingOffset) << ", pages from " << pagesStart;
-  AssertionResult records = ReadRecords(bytes, pagesStart, pagesEnd, &journal->records);
-  if (!records) return records;
-  AssertionResult drawing = CheckDrawingRecords(journalBytes, journal->records);
-  if (!drawing) return drawing;
   if (trailer.dwOffsetTableOffset) {
     size_t at = trailer.dwOffsetTableOffset;
     DWORD count = bytes.At<DWORD>(at);
@@ -433,9 +410,16 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
     for (DWORD entry = 0; entry < count; ++entry)
       journal->surfaceSizes.push_back(bytes.At<DWORD>(at + 4 + 4 * entry));
   }
+  AssertionResult records =
+      ReadRecords(bytes, pagesStart, pagesEnd, journal->surfaceSizes, &journal->records);
+  if (!records) return records;
+  AssertionResult drawing = CheckDrawingRecords(journalBytes, journal->records);
+  if (!drawing) return drawing;
   AssertionResult index = ReadPageIndex(bytes, journal);
   if (!index) return index;
   if (journal->pages.empty()) return AssertionFailure() << "a trailer for no pages";
+  AssertionResult surfaces = ReadSurfaces(bytes, journal);
+  if (!surfaces) return surfaces;
   return ReadFinishing(bytes, journal);
 }
 

@@ -38,6 +38,32 @@ struct PreDocumentEscape {
   std::string data;
 };
 
+// A surface decoded: its header and its lines, top line first (ceil(width x bits / 8) bytes
+// each); a run-length surface keeps its bytes as they stand instead.
+struct JournalSurface {
+  ULONG offset = 0;        // journal offset of its header
+  ULONG recordOffset = 0;  // the record that carries it
+  BitmapTileHeader header{};
+  std::vector<std::vector<BYTE>> rows;
+  std::string runLength;
+};
+
+// A bit-block record: its head and the surfaces it carries (indexes into Journal::surfaces).
+struct JournalBitBlt {
+  ULONG offset = 0;
+  BitBltRecordHead head{};
+  std::vector<BYTE> colourAdjustment;  // empty without one
+  int source = -1;
+  int mask = -1;
+};
+
+// A palette record: a colour table of 0x00RRGGBB entries, or three colour masks.
+struct JournalPalette {
+  ULONG offset = 0;
+  bool bitFields = false;
+  std::vector<ULONG> entries;
+};
+
 struct Journal {
   DocumentHeader header{};
   std::u16string deviceName;
@@ -60,12 +86,23 @@ struct Journal {
   std::u16string messageText;
   WORD repeatCount = 0;
   std::vector<InsertEntry> inserts;
+
+  // The drawing records' contents, in journal order.
+  std::vector<JournalSurface> surfaces;
+  std::vector<JournalBitBlt> bitBlts;
+  std::vector<JournalPalette> palettes;
 };
 
 // Reads `bytes`, the journal from its first byte to the end of the file. A journal without the
 // trailer's magic (no pages, or cut short after a whole record) yields record 1 and the records
 // that follow it, with hasTrailer false; everything else must be complete and consistent.
 testing::AssertionResult ReadJournal(const std::string& bytes, Journal* journal);
+
+// Decodes the surface whose header stands at `at` of `bytes` (a journal, or a surface coded into
+// memory), its data `dataBytes` long: the delta-row codec, the differential plane codec and plain
+// lines by its bit count, every tile line complete and the data used up exactly.
+testing::AssertionResult DecodeSurface(const std::string& bytes, size_t at, size_t dataBytes,
+                                       JournalSurface* surface);
 
 // --- Paths and the drawing objects' references (journal-reader-path.cpp) ---
 // One chunk of PathData: its PD_* flags, segment count and points in 28.4 device units.

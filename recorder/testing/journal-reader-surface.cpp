@@ -1,0 +1,364 @@
+// The journal reader's bit-block records, palette records and surfaces. A surface is decoded the
+// way the player rebuilds it: tiles band by band in storage order, each tile line undone by the
+// codec its bit count names, and the lines turned top line first.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <set>
+
+#include "recorder/testing/journal-reader-private.h"
+
+namespace journal_tests {
+
+namespace {
+
+using testing::AssertionFailure;
+using testing::AssertionResult;
+using testing::AssertionSuccess;
+
+// The largest surface the reader rebuilds: enough for any test, and a bound for the fuzz target.
+constexpr size_t kMaxSurfacePixelBytes = size_t(16) << 20;
+
+// Reads a surface's data, refusing to read past its end.
+class DataReader {
+ public:
+  DataReader(const BYTE* data, size_t size) : data_(data), size_(size) {}
+  bool Take(size_t count, const BYTE** out) {
+    if (count > size_ - at_) return false;
+    *out = data_ + at_;
+    at_ += count;
+    return true;
+  }
+  size_t used() const { return at_; }
+
+ private:
+  const BYTE* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// One delta-row tile line of `count` bytes XORed into `line`, which holds the tile's line before
+// (zeros for its first line).
+bool DecodeDeltaRow(DataReader* data, BYTE* line, size_t count, std::string* why) {
+  size_t filled = 0;
+  while (filled < count) {
+    const BYTE* control;
+    if (!data->Take(1, &control)) return *why = "a delta-row line is cut short", false;
+    auto c = static_cast<signed char>(*control);
+    if (c == -1) return *why = "a delta-row control byte is -1", false;
+    size_t run = c >= 0 ? size_t(c) + 1 : size_t(1 - c);
+    if (run > count - filled) return *why = "a delta-row run crosses the line's end", false;
+    const BYTE* bytes;
+    if (!data->Take(c >= 0 ? run : 1, &bytes)) return *why = "a delta-row run is cut short", false;
+    for (size_t i = 0; i < run; ++i) line[filled + i] ^= c >= 0 ? bytes[i] : bytes[0];
+    filled += run;
+  }
+  return true;
+}
+
+// A signed nibble as a difference value modulo 256.
+BYTE FromNibble(BYTE nibble) { return BYTE(((nibble & 0x0F) ^ 0x08) - 0x08); }
+
+// One differential-plane tile line of `pixels` pixels: `line` holds the tile's line before (zeros
+// for its first line) and becomes this line.
+bool DecodeDiff24(DataReader* data, BYTE* line, size_t pixels, std::string* why) {
+  size_t count = 3 * pixels;
+  std::vector<BYTE> values;
+  values.reserve(count);
+  while (values.size() < count) {
+    const BYTE* op;
+    if (!data->Take(1, &op)) return *why = "a 24-bit line is cut short", false;
+    size_t run = size_t(*op & kDiff24CountMask) + 1;
+    BYTE kind = *op & kDiff24KindMask;
+    if (kind == kDiff24OneNibble) {
+      if (*op & 0x30) return *why = "a one-nibble op with bits 4-5 set", false;
+      run = 1;
+    }
+    if (run > count - values.size()) return *why = "a 24-bit run crosses the line's end", false;
+    const BYTE* bytes;
+    if (kind == kDiff24Literal) {
+      if (!data->Take(run, &bytes)) return *why = "a 24-bit literal is cut short", false;
+      values.insert(values.end(), bytes, bytes + run);
+    } else if (kind == kDiff24Nibbles) {
+      if (!data->Take((run + 1) / 2, &bytes)) return *why = "a nibble run is cut short", false;
+      for (size_t i = 0; i < run; ++i)
+        values.push_back(FromNibble(i % 2 ? BYTE(bytes[i / 2] >> 4) : bytes[i / 2]));
+      if ((run % 2) && (bytes[run / 2] >> 4))
+        return *why = "an odd nibble run's last high nibble is not 0", false;
+    } else if (kind == kDiff24OneNibble) {
+      values.push_back(FromNibble(*op));
+    } else {
+      values.insert(values.end(), run, BYTE(0));
+    }
+  }
+  BYTE sum = 0;
+  for (size_t k = 0; k < count; ++k) {
+    sum = BYTE(sum + values[k]);
+    size_t plane = k / pixels;
+    size_t pixel = k % pixels;
+    line[3 * pixel + plane] = BYTE(line[3 * pixel + plane] + sum);
+  }
+  return true;
+}
+
+bool ValidFormat(const BitmapTileHeader& header) {
+  switch (header.wCompression) {
+    case kSurfaceUncompressed:
+      switch (header.wBitCount) {
+        case 1: case 4: case 8: case 16: case 24: case 32: return true;
+        default: return false;
+      }
+    case kSurfaceRle8: return header.wBitCount == 8;
+    case kSurfaceRle4: return header.wBitCount == 4;
+    default: return false;
+  }
+}
+
+AssertionResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurface* surface) {
+  if (!bytes.Has(at, sizeof(BitmapTileHeader)) || !bytes.Has(at + sizeof(BitmapTileHeader),
+                                                             dataBytes))
+    return AssertionFailure() << "the surface at " << at << " runs past the end";
+  *surface = JournalSurface();
+  surface->offset = ULONG(at);
+  BitmapTileHeader& header = surface->header;
+  header = bytes.At<BitmapTileHeader>(at);
+  if (!ValidFormat(header))
+    return AssertionFailure() << "the surface at " << at << " has " << Value(header.wBitCount)
+                              << " bits per pixel and compression " << Value(header.wCompression);
+  size_t data = at + sizeof header;
+  if (header.wCompression != kSurfaceUncompressed) {
+    surface->runLength = bytes.Slice(data, dataBytes);
+    return AssertionSuccess();
+  }
+  const size_t width = header.cxWidth;
+  const LONG signedHeight = header.cyHeight;
+  if (signedHeight == -1)
+    return AssertionFailure() << "the one-line surface at " << at << " has height -1";
+  const size_t height = signedHeight < 0 ? size_t(-LONGLONG(signedHeight)) : size_t(signedHeight);
+  if ((width == 0) != (height == 0))
+    return AssertionFailure() << "the surface at " << at << " is " << width << " x " << height;
+  const size_t bits = header.wBitCount;
+  const size_t rowBytes = (width * bits + 7) / 8;
+  if (height && rowBytes > kMaxSurfacePixelBytes / height)
+    return AssertionFailure() << "the surface at " << at << " is too large to rebuild";
+
+  // The lines in storage order, rebuilt tile by tile.
+  std::vector<std::vector<BYTE>> stored(height, std::vector<BYTE>(rowBytes));
+  const size_t tile = bits == 1 ? kSurfaceTile1Bpp : kSurfaceTile;
+  DataReader reader(bytes.Data(data), dataBytes);
+  std::string why;
+  for (size_t bandStart = 0; bandStart < height; bandStart += tile) {
+    size_t bandLines = std::min(tile, height - bandStart);
+    for (size_t tileLeft = 0; tileLeft < width; tileLeft += tile) {
+      size_t pixels = std::min(tile, width - tileLeft);
+      size_t lineBytes = (pixels * bits + 7) / 8;
+      size_t firstByte = tileLeft * bits / 8;
+      for (size_t row = 0; row < bandLines; ++row) {
+        std::vector<BYTE>& line = stored[bandStart + row];
+        BYTE* out = line.data() + firstByte;
+        if (row) memcpy(out, stored[bandStart + row - 1].data() + firstByte, lineBytes);
+        bool decoded;
+        if (bits == 24) {
+          decoded = DecodeDiff24(&reader, out, pixels, &why);
+        } else if (bits <= 8) {
+          decoded = DecodeDeltaRow(&reader, out, lineBytes, &why);
+        } else {
+          const BYTE* plain;
+          decoded = reader.Take(lineBytes, &plain);
+          if (decoded) memcpy(out, plain, lineBytes);
+          else why = "a plain line is cut short";
+        }
+        if (!decoded)
+          return AssertionFailure() << "the surface at " << at << ": " << why << " (line "
+                                    << bandStart + row << ", tile from pixel " << tileLeft << ")";
+      }
+    }
+  }
+  if (reader.used() != dataBytes)
+    return AssertionFailure() << "the surface at " << at << " uses " << reader.used() << " of its "
+                              << dataBytes << " data bytes";
+  // Bottom line first for a positive height.
+  if (signedHeight > 0) std::reverse(stored.begin(), stored.end());
+  surface->rows = std::move(stored);
+  return AssertionSuccess();
+}
+
+// The byte count of the surface at `at`, by its index in the surface-size table.
+bool SurfaceBytes(const Bytes& bytes, size_t at, const std::vector<ULONG>& surfaceSizes,
+                  size_t* size, std::string* why) {
+  if (!bytes.Has(at, sizeof(BitmapTileHeader)))
+    return *why = "a surface header at " + std::to_string(at) + " is cut short", false;
+  DWORD index = bytes.At<DWORD>(at);
+  if (index >= surfaceSizes.size())
+    return *why = "the surface at " + std::to_string(at) + " has index " + std::to_string(index) +
+                  " of a table of " + std::to_string(surfaceSizes.size()),
+           false;
+  *size = sizeof(BitmapTileHeader) + size_t(surfaceSizes[index]);
+  return true;
+}
+
+// The checks and decoding of one page's records; palettes are known on their own page only.
+class PageSurfaces {
+ public:
+  PageSurfaces(const Bytes& bytes, Journal* journal) : bytes_(bytes), journal_(journal) {}
+
+  void StartPage() { pagePalettes_.clear(); }
+
+  AssertionResult Palette(const JournalRecord& record) {
+    size_t body = record.offset + 1;
+    auto head = bytes_.At<PaletteRecordHead>(body);
+    if (head.dwOwnOffset != record.offset)
+      return AssertionFailure() << "the palette at " << record.offset << " names itself "
+                                << Value(head.dwOwnOffset);
+    if (head.fBitFields > 1 || (head.fBitFields && head.cEntries != kPaletteBitFieldEntries))
+      return AssertionFailure() << "the palette at " << record.offset << " has bit-field flag "
+                                << Value(head.fBitFields) << " and " << Value(head.cEntries)
+                                << " entries";
+    JournalPalette palette;
+    palette.offset = record.offset;
+    palette.bitFields = head.fBitFields;
+    for (WORD i = 0; i < head.cEntries; ++i)
+      palette.entries.push_back(bytes_.At<DWORD>(body + sizeof head + 4 * size_t(i)));
+    journal_->palettes.push_back(palette);
+    pagePalettes_.insert(record.offset);
+    return AssertionSuccess();
+  }
+
+  AssertionResult BitBlt(const JournalRecord& record) {
+    size_t body = record.offset + 1;
+    JournalBitBlt blt;
+    blt.offset = record.offset;
+    blt.head = bytes_.At<BitBltRecordHead>(body);
+    const BitBltRecordHead& head = blt.head;
+    BYTE operation = head.bFlags & kBitBltOperationMask;
+    if (operation == 0 || (operation != kBitBltStretch && (head.bFlags & kBitBltStretchModeMask)) ||
+        (operation == kBitBltCopy && (head.bFlags & (kBitBltMask | kBitBltColourAdjustment))) ||
+        (operation == kBitBltCopy && !(head.bFlags & kBitBltSource)))
+      return AssertionFailure() << "the bit-block at " << record.offset << " has flags "
+                                << int(head.bFlags);
+    if (!(head.bFlags & kBitBltMask) && (head.xMask || head.yMask))
+      return AssertionFailure() << "the bit-block at " << record.offset
+                                << " has a mask origin without a mask";
+    size_t at = body + sizeof head;
+    if (head.bFlags & kBitBltColourAdjustment) {
+      blt.colourAdjustment = bytes_.Block(at, kJournalColourAdjustmentSize);
+      at += kJournalColourAdjustmentSize;
+    }
+    if (head.bFlags & kBitBltSource) {
+      AssertionResult source = Surface(record, at, &at, &blt.source);
+      if (!source) return source;
+      const BitmapTileHeader& header = journal_->surfaces[size_t(blt.source)].header;
+      if (header.wCompression == kSurfaceUncompressed) {
+        LONG alignment = header.wBitCount == 1 ? 8 : header.wBitCount == 4 ? 2 : 1;
+        if (head.source.y != 0 || head.source.x < 0 || head.source.x >= alignment)
+          return AssertionFailure() << "the bit-block at " << record.offset
+                                    << " reads its cropped source from " << Value(head.source.x)
+                                    << ", " << Value(head.source.y);
+      }
+    }
+    if (head.bFlags & kBitBltMask) {
+      AssertionResult mask = Surface(record, at, &at, &blt.mask);
+      if (!mask) return mask;
+      if (journal_->surfaces[size_t(blt.mask)].header.dwPalette)
+        return AssertionFailure() << "the mask of the bit-block at " << record.offset
+                                  << " names a palette";
+    }
+    if (at != record.offset + record.size)
+      return AssertionFailure() << "the bit-block at " << record.offset << " ends at " << at
+                                << ", its size says " << record.offset + record.size;
+    journal_->bitBlts.push_back(blt);
+    return AssertionSuccess();
+  }
+
+  AssertionResult PatternBrush(const JournalRecord& record) {
+    size_t body = record.offset + 1;
+    DWORD size = bytes_.At<DWORD>(body + offsetof(PatternBrushHead, cbSurface));
+    size_t at = body + sizeof(PatternBrushHead);
+    size_t end = 0;
+    int index = -1;
+    AssertionResult surface = Surface(record, at, &end, &index);
+    if (!surface) return surface;
+    if (end - at != size)
+      return AssertionFailure() << "the pattern brush at " << record.offset << " counts " << size
+                                << " surface bytes, the table " << end - at;
+    return AssertionSuccess();
+  }
+
+ private:
+  // The surface at `at`, decoded; `end` becomes the offset behind it.
+  AssertionResult Surface(const JournalRecord& record, size_t at, size_t* end, int* index) {
+    std::string why;
+    size_t size = 0;
+    if (!SurfaceBytes(bytes_, at, journal_->surfaceSizes, &size, &why))
+      return AssertionFailure() << why;
+    JournalSurface surface;
+    AssertionResult decoded = Decode(bytes_, at, size - sizeof(BitmapTileHeader), &surface);
+    if (!decoded) return decoded;
+    surface.recordOffset = record.offset;
+    size_t expected = journal_->surfaces.size();
+    if (surface.header.dwIndex != expected)
+      return AssertionFailure() << "the surface at " << at << " has index "
+                                << Value(surface.header.dwIndex) << ", surface " << expected
+                                << " of the document";
+    ULONG palette = surface.header.dwPalette;
+    if (palette && !pagePalettes_.count(palette))
+      return AssertionFailure() << "the surface at " << at << " names palette " << palette
+                                << ", which is no palette record of its page";
+    journal_->surfaces.push_back(std::move(surface));
+    *index = int(expected);
+    *end = at + size;
+    return AssertionSuccess();
+  }
+
+  const Bytes& bytes_;
+  Journal* journal_;
+  std::set<ULONG> pagePalettes_;
+};
+
+}  // namespace
+
+ULONG BitBltBodySize(const Bytes& bytes, size_t body, const std::vector<ULONG>& surfaceSizes,
+                     std::string* why) {
+  auto head = bytes.At<BitBltRecordHead>(body);
+  size_t length = sizeof head;
+  if (head.bFlags & kBitBltColourAdjustment) length += kJournalColourAdjustmentSize;
+  for (BYTE flag : {kBitBltSource, kBitBltMask}) {
+    if (!(head.bFlags & flag)) continue;
+    size_t size = 0;
+    if (!SurfaceBytes(bytes, body + length, surfaceSizes, &size, why)) return 0;
+    length += size;
+    if (length > 0xFFFFFFF0) return *why = "a bit-block record is too long", 0;
+  }
+  return ULONG(length);
+}
+
+AssertionResult ReadSurfaces(const Bytes& bytes, Journal* journal) {
+  PageSurfaces surfaces(bytes, journal);
+  for (const JournalPage& page : journal->pages) {
+    surfaces.StartPage();
+    for (const JournalRecord& record : page.records) {
+      AssertionResult read = AssertionSuccess();
+      if (record.type == JR_PALETTE) {
+        read = surfaces.Palette(record);
+      } else if (record.type == JR_BITBLT) {
+        read = surfaces.BitBlt(record);
+      } else if (record.type == JR_BRUSH &&
+                 bytes.At<WORD>(record.offset + 1 + offsetof(BrushRecordHead, wKind)) ==
+                     kBrushKindPattern) {
+        read = surfaces.PatternBrush(record);
+      }
+      if (!read) return read;
+    }
+  }
+  if (journal->surfaces.size() != journal->surfaceSizes.size())
+    return AssertionFailure() << "the pages hold " << journal->surfaces.size()
+                              << " surfaces, the surface-size table " << journal->surfaceSizes.size();
+  return AssertionSuccess();
+}
+
+AssertionResult DecodeSurface(const std::string& bytes, size_t at, size_t dataBytes,
+                              JournalSurface* surface) {
+  return Decode(Bytes(bytes), at, dataBytes, surface);
+}
+
+}  // namespace journal_tests
