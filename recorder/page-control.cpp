@@ -530,6 +530,8 @@ BOOL jfEndDoc(SURFOBJ* surface, FLONG flags) {
   // The objects written once per document are written again in the next.
   jfHashDestroyAll(state);
   jfFreeEmbeddedFonts(state);
+  // A page cut short by a failed journal leaves its palettes behind.
+  jfFreePagePalettes(state);
   // The document ends whether or not its journal was completed.
   jfFreePageList(state);
   FreeSurfaceSizes(state);

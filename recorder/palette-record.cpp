@@ -31,11 +31,6 @@ bool Trivial(XLATEOBJ* translation) {
 
 bool OneBitDevice(const JobFinishingState* state) { return state->surfaceFormat == BMF_1BPP; }
 
-// A device value of the 1-bit device surface as its colour.
-ULONG DeviceColour(const JobFinishingState* state, ULONG value) {
-  return value < 2 ? state->palette[value] : 0;
-}
-
 // The usual masks of a 16- or 32-bit bitmap, red, green, blue; a bitmap with them needs no
 // palette.
 bool UsualMasks(ULONG sourceFormat, const ULONG masks[3]) {
@@ -117,7 +112,7 @@ void jfBuildPalette(CorePdev* device, XLATEOBJ* translation, ULONG sourceFormat,
   const ULONG* vector = translation ? XLATEOBJ_piVector(translation) : nullptr;
   for (ULONG i = 0; i < count; ++i) {
     ULONG value = vector ? vector[i] : translation ? XLATEOBJ_iXlate(translation, i) : i;
-    if (OneBitDevice(state)) value = DeviceColour(state, value);
+    if (OneBitDevice(state)) value = jfDeviceColour(state, value);
     capture->entries[i] = TableEntryOf(value);
   }
 }

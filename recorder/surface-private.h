@@ -44,6 +44,17 @@ BOOL jfReserveSurfaceSizes(JobFinishingState* state, ULONG count);
 // surface's index, its position in the table. 14 when the table cannot grow.
 LONG jfAddSurfaceSize(JobFinishingState* state, ULONG dataBytes, ULONG* index);
 
+// --- Bit-block records (bitblt-record.cpp) ---
+// Writes one JR_BITBLT for a bit-block (kBitBltBlock), copy (kBitBltCopy) or stretch
+// (kBitBltStretch), with the palette, pattern brush and clip it uses ahead of it; the source
+// cropped to `sourceRect` (whole without one), the mask whole. A source that is no bitmap is not
+// recorded: the target rectangle is erased to white instead. FALSE when anything failed.
+BOOL jfWriteBitBlt(CorePdev* device, BYTE operation, SURFOBJ* target, SURFOBJ* source,
+                   SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
+                   COLORADJUSTMENT* colourAdjustment, const RECTL* targetRect,
+                   const RECTL* sourceRect, const POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4,
+                   ULONG stretchMode);
+
 // --- The line codecs ---
 // The most bytes a coded line of `count` bytes or values takes, for either codec.
 constexpr ULONG jfCodedLineBound(ULONG count) { return 2 * count + 2; }

@@ -39,7 +39,13 @@
 //       accepts them;
 //     8 a read of a job string: a byte choosing the escape, a u16 output size;
 //     9 the job's settings changed by escape as the user-interface side changes them (read with
-//       15000, changed, written back with 15001): changes as for the job's settings.
+//       15000, changed, written back with 15001): changes as for the job's settings;
+//     10 a bitmap drawn in an open document: a byte (bits 0-2 the format of kBitmapFormats
+//       modulo 6, bit 3 top-down, bits 4-5 bit-block, copy or stretch modulo 3, bit 6 a mask for
+//       a stretch), a u16 width (1 + modulo 640), a byte height (1 + modulo 24), a byte each for
+//       the source point (modulo the width and height) and for the width and height read from
+//       it (1 + modulo the bitmap's), then the pixels as far as the input holds them (the rest a
+//       pattern) and the mask's pattern. The record's surfaces must read back as those pixels.
 // At most 64 steps run; a document still open after them is aborted.
 #include <windows.h>
 #include <winddi.h>
@@ -341,8 +347,22 @@ struct RecordedEscape {
   std::string data;
 };
 
+// A bit-block record: its head's operation and what its surfaces must read back as, top line
+// first with the bits after the last pixel cleared.
+struct RecordedBitBlt {
+  WORD rop4;
+  BYTE flags;
+  ULONG width;
+  LONG height;
+  WORD bitCount;
+  std::vector<std::vector<BYTE>> rows;
+  std::vector<std::vector<BYTE>> maskRows;
+};
+
 struct RecordedPage {
   std::vector<RecordedEscape> escapes;
+  std::vector<RecordedBitBlt> bitBlts;
+  std::vector<BYTE> order;  // the record types in recording order
   bool hasDevmode = false;
   DEVMODEW devmode{};
   // The job's paper and orientation when the page ended.
@@ -431,7 +451,7 @@ class Run {
   }
 
   void Step(Reader& input) {
-    switch (input.Byte() % 10) {
+    switch (input.Byte() % 11) {
       case 0: SendString(input); break;
       case 1: StartDoc(); break;
       case 2: StartPage(); break;
@@ -442,6 +462,7 @@ class Run {
       case 7: refusing_ = input.Byte() & 1; break;
       case 8: ReadString(input); break;
       case 9: RewriteSettings(input); break;
+      case 10: DrawBitmap(input); break;
     }
   }
 
@@ -556,6 +577,137 @@ class Run {
     Check(!error || !Healthy());
     OpenPage();
     document_.pages.back().escapes.push_back({escape, data});
+    document_.pages.back().order.push_back(JR_ESCAPE);
+  }
+
+  // A bitmap drawn by bit-block, copy or stretch.
+  void DrawBitmap(Reader& input) {
+    uint8_t choice = input.Byte();
+    static constexpr ULONG kBitmapFormats[] = {BMF_1BPP,  BMF_4BPP,  BMF_8BPP,
+                                               BMF_16BPP, BMF_24BPP, BMF_32BPP};
+    static constexpr WORD kBitCounts[] = {1, 4, 8, 16, 24, 32};
+    int format = (choice & 7) % 6;
+    bool topDown = choice & 8;
+    int operation = ((choice >> 4) & 3) % 3;
+    bool masked = operation == 2 && (choice & 0x40);
+    LONG width = 1 + input.Word() % 640;
+    LONG height = 1 + input.Byte() % 24;
+    LONG x = input.Byte() % width;
+    LONG y = input.Byte() % height;
+    LONG readWidth = 1 + input.Byte() % width;
+    LONG readHeight = 1 + input.Byte() % height;
+    WORD bits = kBitCounts[format];
+    Bitmap source(kBitmapFormats[format], width, height, topDown);
+    Bitmap mask(BMF_1BPP, width, height, false);
+    if (!source.surface || !mask.surface) return;
+    size_t rowBytes = (size_t(width) * bits + 7) / 8;
+    for (LONG line = 0; line < height; ++line) {
+      std::string pixels = input.Bytes(rowBytes, Pattern);
+      memcpy(source.Line(line), pixels.data(), rowBytes);
+      for (size_t i = 0; i < (size_t(width) + 7) / 8; ++i)
+        mask.Line(line)[i] = BYTE(Pattern(i + size_t(line) * 5));
+    }
+    if (!document_.inProgress) return;
+
+    RECTL target = {10, 20, 10 + readWidth, 20 + readHeight};
+    RECTL read = {x, y, x + readWidth, y + readHeight};
+    POINTL from = {x, y};
+    RecordedBitBlt expected{};
+    BOOL ok;
+    if (operation == 0) {
+      ok = jfBitBlt(surface(), source.surface, nullptr, nullptr, nullptr, &target, &from,
+                    nullptr, nullptr, nullptr, kRop4Copy);
+      expected.rop4 = kRop4Copy;
+      expected.flags = kBitBltBlock | kBitBltSource;
+    } else if (operation == 1) {
+      ok = jfCopyBits(surface(), source.surface, nullptr, nullptr, &target, &from);
+      expected.rop4 = kRop4Copy;
+      expected.flags = kBitBltCopy | kBitBltSource;
+    } else {
+      POINTL maskPoint = {0, 0};
+      ok = jfStretchBlt(surface(), source.surface, masked ? mask.surface : nullptr, nullptr,
+                        nullptr, nullptr, nullptr, &target, &read, masked ? &maskPoint : nullptr,
+                        COLORONCOLOR);
+      expected.rop4 = masked ? kRop4CopyMasked : kRop4Copy;
+      expected.flags = BYTE(kBitBltStretch | kBitBltSource | (masked ? kBitBltMask : 0) |
+                            (COLORONCOLOR << kBitBltStretchModeShift));
+    }
+    Check(ok || !Healthy());
+    NoteDocumentStart();
+    if (!document_.started) return;
+    // The source as it is read: clamped to the bitmap, its left edge aligned to whole bytes.
+    LONG left = bits == 1 ? x & ~7 : bits == 4 ? x & ~1 : x;
+    LONG right = std::min(x + readWidth, width);
+    LONG bottom = std::min(y + readHeight, height);
+    expected.width = ULONG(right - left);
+    expected.height = (topDown ? -1 : 1) * (bottom - y);
+    if (expected.height == -1) expected.height = 1;
+    expected.bitCount = bits;
+    for (LONG line = y; line < bottom; ++line)
+      expected.rows.push_back(source.Row(line, left, right - left, bits));
+    if (masked)
+      for (LONG line = 0; line < height; ++line)
+        expected.maskRows.push_back(mask.Row(line, 0, width, 1));
+    OpenPage();
+    document_.pages.back().bitBlts.push_back(expected);
+    document_.pages.back().order.push_back(JR_BITBLT);
+  }
+
+  // An engine bitmap for the bit-block step.
+  struct Bitmap {
+    Bitmap(ULONG format, LONG width, LONG height, bool topDown) {
+      handle = reinterpret_cast<HSURF>(
+          EngCreateBitmap(SIZEL{width, height}, 0, format, topDown ? BMF_TOPDOWN : 0, nullptr));
+      surface = handle ? EngLockSurface(handle) : nullptr;
+    }
+    ~Bitmap() {
+      if (surface) EngUnlockSurface(surface);
+      if (handle) EngDeleteSurface(handle);
+    }
+    BYTE* Line(LONG y) {
+      return static_cast<BYTE*>(surface->pvScan0) + LONG_PTR(y) * surface->lDelta;
+    }
+    // The pixels of line `y` from `left` as a surface row holds them; 24-bit pixels with their
+    // blue and red bytes exchanged, as a source drawn without a translation is stored.
+    std::vector<BYTE> Row(LONG y, LONG left, LONG pixels, WORD bits) {
+      const BYTE* start = Line(y) + size_t(left) * bits / 8;
+      std::vector<BYTE> row(start, start + (size_t(pixels) * bits + 7) / 8);
+      if (bits == 24)
+        for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
+      return ClearedTail(row, ULONG(pixels), bits);
+    }
+    HSURF handle = nullptr;
+    SURFOBJ* surface = nullptr;
+  };
+
+  static std::vector<BYTE> ClearedTail(std::vector<BYTE> row, ULONG pixels, ULONG bits) {
+    ULONG used = (pixels * bits) % 8;
+    if (used && !row.empty()) row.back() &= BYTE(0xFF << (8 - used));
+    return row;
+  }
+
+  // A bit-block record of the journal against what was drawn.
+  void CheckBitBlt(const Journal& journal, const journal_tests::JournalRecord& record,
+                   const RecordedBitBlt& expected) {
+    const journal_tests::JournalBitBlt* blt = nullptr;
+    for (const auto& candidate : journal.bitBlts)
+      if (candidate.offset == record.offset) blt = &candidate;
+    Check(blt != nullptr);
+    Check(blt->head.wRop4 == expected.rop4 && blt->head.bFlags == expected.flags);
+    Check(blt->source >= 0);
+    const journal_tests::JournalSurface& source = journal.surfaces[size_t(blt->source)];
+    Check(source.header.cxWidth == expected.width && source.header.cyHeight == expected.height &&
+          source.header.wBitCount == expected.bitCount);
+    Check(source.rows.size() == expected.rows.size());
+    for (size_t line = 0; line < expected.rows.size(); ++line)
+      Check(ClearedTail(source.rows[line], expected.width, expected.bitCount) ==
+            expected.rows[line]);
+    Check((blt->mask >= 0) == !expected.maskRows.empty());
+    if (blt->mask < 0) return;
+    const journal_tests::JournalSurface& mask = journal.surfaces[size_t(blt->mask)];
+    Check(mask.rows.size() == expected.maskRows.size());
+    for (size_t line = 0; line < expected.maskRows.size(); ++line)
+      Check(ClearedTail(mask.rows[line], mask.header.cxWidth, 1) == expected.maskRows[line]);
   }
 
   // The job's settings as the user-interface side changes them: their size (15002), the
@@ -622,7 +774,7 @@ class Run {
     }
     Check(journal.pages.size() == document_.pages.size());
     for (size_t index = 0; index < journal.pages.size(); ++index)
-      CheckPage(journal.pages[index], document_.pages[index], journal.finishing);
+      CheckPage(journal, journal.pages[index], document_.pages[index], journal.finishing);
     CheckFinishing(journal);
   }
 
@@ -638,8 +790,8 @@ class Run {
   // The page's records, the settings it took effect with, and its paper: the job's own except
   // where the finishing mode names the sheet's (booklets, and the modes fitted to or placed on
   // the paper of iMultiPaperInd).
-  void CheckPage(const journal_tests::JournalPage& page, const RecordedPage& recorded,
-                 const FinishingSettings& finishing) {
+  void CheckPage(const Journal& journal, const journal_tests::JournalPage& page,
+                 const RecordedPage& recorded, const FinishingSettings& finishing) {
     if (!finishing.fBooklet) {
       Check(page.entry.sOrientation == recorded.orientation);
       WORD mode = finishing.wJFMode;
@@ -647,11 +799,16 @@ class Run {
           mode != kJFModeFitPlaced)
         Check(page.entry.sPaperSize == recorded.paper);
     }
-    Check(page.records.size() == recorded.escapes.size() + 1);
-    for (size_t index = 0; index < recorded.escapes.size(); ++index) {
+    Check(page.records.size() == recorded.order.size() + 1);
+    size_t escapes = 0, bitBlts = 0;
+    for (size_t index = 0; index < recorded.order.size(); ++index) {
       const journal_tests::JournalRecord& record = page.records[index];
-      const RecordedEscape& escape = recorded.escapes[index];
-      Check(record.type == JR_ESCAPE);
+      Check(record.type == recorded.order[index]);
+      if (record.type == JR_BITBLT) {
+        CheckBitBlt(journal, record, recorded.bitBlts[bitBlts++]);
+        continue;
+      }
+      const RecordedEscape& escape = recorded.escapes[escapes++];
       Check(record.size == 1 + sizeof(EscapeRecordHead) + escape.data.size());
       EscapeRecordHead head;
       memcpy(&head, spooled_.data() + record.offset + 1, sizeof head);

@@ -71,6 +71,22 @@ def read(which, size):
     return bytes([8, which]) + word(size)
 
 
+BIT_COUNTS = (1, 4, 8, 16, 24, 32)  # the formats of the bit-block step, by index
+BLT, COPY, STRETCH = 0, 1, 2
+
+
+def bitmap(format_index, width, height, operation=BLT, top_down=False, mask=False, at=(0, 0),
+           read=None):
+    """A bitmap drawn by bit-block, copy or stretch, its pixels given in full."""
+    read = read or (width, height)
+    choice = format_index | (8 if top_down else 0) | operation << 4 | (0x40 if mask else 0)
+    row_bytes = (width * BIT_COUNTS[format_index] + 7) // 8
+    pixels = bytes((line * 7 + i * 13 + (i // 9)) & 0xFF for line in range(height)
+                   for i in range(row_bytes))
+    return (bytes([10, choice]) + word(width - 1) +
+            bytes([height - 1, at[0], at[1], read[0] - 1, read[1] - 1]) + pixels)
+
+
 job_strings = (text(OUTPUT_PORT, "LPT1:") + text(DOCUMENT_NAME, "Quarterly report") +
                text(JOURNAL_PATH, "C:\\WINDOWS\\TEMP\\JF0001.TMP"))
 
@@ -108,6 +124,11 @@ seeds = {
     START_PAGE + SEND_PAGE + end_doc() + START_DOC +
     rewrite_settings((DEVMODE_WORD | DM_SIZE, 100), (DEVMODE_WORD | DM_DRIVER_EXTRA, 200)) +
     START_PAGE + SEND_PAGE + end_doc(),
+    "bitmaps-of-every-depth": b"\x00" + settings() + host() + job_strings + START_DOC +
+    START_PAGE + b"".join(bitmap(f, 37, 3, operation=f % 3, top_down=f % 2 == 1) for f in range(6)) +
+    SEND_PAGE + START_PAGE + bitmap(0, 600, 2, at=(5, 0), read=(200, 2)) +
+    bitmap(4, 300, 2, operation=STRETCH, mask=True, read=(256, 2)) + bitmap(2, 9, 1, top_down=True) +
+    SEND_PAGE + end_doc(),
     "no-pages": b"\x00" + settings() + host() + job_strings + START_DOC + end_doc() + START_DOC +
     START_PAGE + end_doc(),
 }

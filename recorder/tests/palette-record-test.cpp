@@ -4,6 +4,7 @@
 
 #include <platform/engine-objects.h>
 
+#include <string>
 #include <vector>
 
 #include "recorder/palette-private.h"
@@ -199,6 +200,38 @@ TEST(PaletteRecord, ATableOncePerPageMasksEachTime) {
   // The second page wrote its own.
   EXPECT_GT(references[6], references[0]);
   EXPECT_EQ(device.state()->pagePalettes, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteRecord, AFailedDocumentLeavesNoPaletteForTheNext) {
+  JournalDevice device;
+  device.SetJournalPath(u"C:\\TEMP\\PAL.TMP");
+  const PaletteCapture grey = Table({0x000000, 0x808080, 0xFFFFFF});
+  ASSERT_TRUE(jfStartDoc(device.surface(), const_cast<LPWSTR>(u"Failing"), 1));
+  ASSERT_TRUE(jfStartPage(device.surface()));
+  Write(device, grey);
+  // A block that goes to the spooler at once fails: the page is cut short.
+  device.failFromWrite = device.writes.size();
+  const std::string block(20000, 'x');
+  EXPECT_EQ(jfWriteBytes(device.core(), block.data(), ULONG(block.size())), ERROR_WRITE_FAULT);
+  EXPECT_FALSE(jfSendPage(device.surface()));
+  EXPECT_NE(device.state()->pagePalettes, nullptr);
+  EXPECT_FALSE(jfEndDoc(device.surface(), 0));
+  device.failFromWrite = size_t(-1);
+  device.TakeWritten();
+
+  ASSERT_TRUE(jfStartDoc(device.surface(), const_cast<LPWSTR>(u"Next"), 2));
+  ASSERT_TRUE(jfStartPage(device.surface()));
+  ULONG reference = Write(device, grey);
+  ASSERT_TRUE(jfSendPage(device.surface()));
+  ASSERT_TRUE(jfEndDoc(device.surface(), 0));
+  Journal journal;
+  ASSERT_TRUE(ReadJournal(device.Written(), &journal));
+  ASSERT_EQ(journal.palettes.size(), 1u);
+  EXPECT_EQ(reference, journal.palettes[0].offset);
 }
 
 }  // namespace
