@@ -416,3 +416,78 @@ TEST(ClipRecord, TheFiveCasesAndTheirReuse) {
 }
 
 }  // namespace
+
+namespace {
+
+// An 8 x 8 one-bit pattern of the engine.
+HSURF PatternBitmap() {
+  HBITMAP bitmap = EngCreateBitmap(SIZEL{8, 8}, 4, BMF_1BPP, BMF_TOPDOWN, nullptr);
+  if (!bitmap) return nullptr;
+  SURFOBJ* surface = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+  for (int y = 0; y < 8; ++y)
+    static_cast<BYTE*>(surface->pvScan0)[y * surface->lDelta] = BYTE(0x80 >> y);
+  EngUnlockSurface(surface);
+  return reinterpret_cast<HSURF>(bitmap);
+}
+
+TEST(BrushRecord, APatternWrittenInTwoDocumentsGetsANewSurfaceIndexInEach) {
+  JournalDevice device;
+  HSURF bitmap = PatternBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  SURFOBJ* pattern = EngLockSurface(bitmap);
+  BrushObject brush(BrushDescription{BrushDescription::Style::Pattern, 0, 0, 0, bitmap, nullptr},
+                    platform::engine::BrushTarget{device.surface(), nullptr, nullptr});
+  ULONG vector[2] = {0x000000, 0xFFFFFF};
+  XLATEOBJ translation{};
+  translation.flXlate = XO_TABLE;
+  translation.cEntries = 2;
+  translation.pulXlate = vector;
+  ASSERT_TRUE(jfRealizeBrush(brush.Get(), device.surface(), pattern, nullptr, &translation,
+                             HS_DDI_MAX));
+  auto path = Figure({{0, 0}, {160, 0}, {160, 160}});
+  // A bitmap surface before the brush in the second document, so that the indexes differ.
+  auto fill = [&] {
+    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, brush.Get(), nullptr,
+                           kCopyPen, FP_ALTERNATEMODE));
+    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, brush.Get(), nullptr,
+                           kCopyPen, FP_ALTERNATEMODE));
+  };
+  for (int document = 0; document < 2; ++document) {
+    SCOPED_TRACE(document);
+    std::string bytes;
+    Journal journal = Record(device, [&] {
+      if (document == 1) {
+        RECTL target = {0, 0, 8, 8};
+        POINTL origin = {0, 0};
+        EXPECT_TRUE(jfCopyBits(device.surface(), pattern, nullptr, &translation, &target,
+                               &origin));
+      }
+      fill();
+    }, &bytes);
+    auto brushes = RecordsOf(journal, JR_BRUSH);
+    ASSERT_EQ(brushes.size(), 1u);
+    auto head = BodyAt<PatternBrushHead>(bytes, brushes[0]);
+    EXPECT_EQ(Value(head.head.wKind), kBrushKindPattern);
+    auto header = BodyAt<BitmapTileHeader>(bytes, brushes[0], sizeof(PatternBrushHead));
+    ULONG index = document == 0 ? 0 : 1;
+    EXPECT_EQ(Value(header.dwIndex), index);
+    ASSERT_EQ(journal.surfaceSizes.size(), index + 1);
+    EXPECT_EQ(journal.surfaceSizes[index], Value(head.cbSurface) - sizeof(BitmapTileHeader));
+    auto palettes = RecordsOf(journal, JR_PALETTE);
+    ASSERT_FALSE(palettes.empty());
+    EXPECT_EQ(Value(header.dwPalette), palettes.back().offset);
+    // The pattern's pixels come back as drawn.
+    bool found = false;
+    for (const journal_tests::JournalSurface& surface : journal.surfaces) {
+      if (surface.recordOffset != brushes[0].offset) continue;
+      found = true;
+      ASSERT_EQ(surface.rows.size(), 8u);
+      for (int y = 0; y < 8; ++y) EXPECT_EQ(surface.rows[y][0], BYTE(0x80 >> y)) << y;
+    }
+    EXPECT_TRUE(found);
+  }
+  EngUnlockSurface(pattern);
+  EngDeleteSurface(bitmap);
+}
+
+}  // namespace
