@@ -261,7 +261,10 @@ BOOL jfWriteFontFile(CorePdev* device, FONTOBJ* font, ULONG* reference) {
     EngSetLastError(kErrorOutOfMemory);
     return FALSE;
   }
-  jfWriteRecordType(device, JR_FONTFILE);
+  if (jfWriteRecordType(device, JR_FONTFILE)) {
+    --state->embeddedFontCount;
+    return FALSE;
+  }
   FontFileRecordHead head = {};
   head.dwOwnOffset = state->runningByteCount - 1;
   head.cbFontFilePlusOne = size + 1;
@@ -335,7 +338,7 @@ BOOL jfWriteFont(CorePdev* device, FONTOBJ* font, const POINTL* baseline, ULONG*
   const WORD* codes = nullptr;
   if (head.fDeviceFont) head.cGlyphCodes = BYTE(jfQueryDeviceGlyphs(device, metrics, head, &codes));
 
-  jfWriteRecordType(device, JR_FONT);
+  if (jfWriteRecordType(device, JR_FONT)) return FALSE;
   head.dwOwnOffset = memory ? 0 : state->runningByteCount - 1;
   jfWriteBytes(device, &head, sizeof head);
   jfWriteBytes(device, family.text, family.length * ULONG(sizeof(WCHAR)));

@@ -215,7 +215,7 @@ BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHe
     return FALSE;
   }
   // The record's head goes out only with its data complete.
-  if (writeHead) writeHead(device, context);
+  if (writeHead && writeHead(device, context)) return FALSE;
   ULONG length = buffer.length();
   jfWriteBytes(device, &length, sizeof length);
   jfWriteBytes(device, buffer.data(), length);
@@ -224,9 +224,9 @@ BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHe
 
 namespace {
 
-void WritePathHead(CorePdev* device, void* context) {
-  jfWriteRecordType(device, JR_PATH);
-  jfWriteBytes(device, context, sizeof(PathRecordHead));
+LONG WritePathHead(CorePdev* device, void* context) {
+  if (LONG error = jfWriteRecordType(device, JR_PATH)) return error;
+  return jfWriteBytes(device, context, sizeof(PathRecordHead));
 }
 
 }  // namespace

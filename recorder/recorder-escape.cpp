@@ -384,7 +384,7 @@ BOOL jfWriteEscapeRecord(CorePdev* device, ULONG escape, ULONG size, const void*
   if (state->documentFlags & kJournalDocumentStarted) {
     if (state->stickyError) return FALSE;
     EscapeRecordHead head = {WORD(escape), size};
-    jfWriteRecordType(device, JR_ESCAPE);
+    if (jfWriteRecordType(device, JR_ESCAPE)) return FALSE;
     if (!raw) jfWriteBytes(device, &head, sizeof head);
     jfWriteBytes(device, data, size);
     return state->stickyError == 0;
