@@ -101,6 +101,59 @@ bool DecodeDiff24(DataReader* data, BYTE* line, size_t pixels, std::string* why)
   return true;
 }
 
+// The platform's run-length bitmap (8 or 4 bits a pixel) as lines, bottom line first: runs of a
+// value, absolute runs padded to a 16-bit boundary, and the escapes for a line's end, the
+// bitmap's end and a move. Pixels not written stay 0.
+bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height, size_t bits,
+                     std::vector<std::vector<BYTE>>* stored, std::string* why) {
+  size_t rowBytes = (width * bits + 7) / 8;
+  stored->assign(height, std::vector<BYTE>(rowBytes));
+  size_t at = 0, x = 0, y = 0;
+  auto put = [&](BYTE value) {
+    if (y >= height || x >= width) return false;
+    BYTE* row = (*stored)[y].data();
+    if (bits == 8) {
+      row[x] = value;
+    } else {
+      row[x / 2] = BYTE(x % 2 ? (row[x / 2] & 0xF0) | (value & 0x0F)
+                              : (row[x / 2] & 0x0F) | BYTE(value << 4));
+    }
+    ++x;
+    return true;
+  };
+  while (true) {
+    if (size - at < 2) return *why = "a run-length bitmap ends without its end", false;
+    BYTE count = data[at], value = data[at + 1];
+    at += 2;
+    if (count) {
+      for (BYTE i = 0; i < count; ++i) {
+        BYTE pixel = bits == 8 ? value : BYTE(i % 2 ? value & 0x0F : value >> 4);
+        if (!put(pixel)) return *why = "a run-length run runs past its line", false;
+      }
+    } else if (value == 0) {
+      x = 0, ++y;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      if (size - at < 2) return *why = "a run-length move is cut short", false;
+      x += data[at], y += data[at + 1];
+      at += 2;
+    } else {
+      size_t bytes = bits == 8 ? value : (size_t(value) + 1) / 2;
+      size_t padded = (bytes + 1) & ~size_t(1);
+      if (size - at < padded) return *why = "a run-length absolute run is cut short", false;
+      for (size_t i = 0; i < value; ++i) {
+        BYTE pixel = bits == 8 ? data[at + i] : BYTE(i % 2 ? data[at + i / 2] & 0x0F
+                                                            : data[at + i / 2] >> 4);
+        if (!put(pixel)) return *why = "a run-length absolute run runs past its line", false;
+      }
+      at += padded;
+    }
+  }
+  if (at != size) return *why = "bytes follow a run-length bitmap's end", false;
+  return true;
+}
+
 bool ValidFormat(const BitmapTileHeader& header) {
   switch (header.wCompression) {
     case kSurfaceUncompressed:
@@ -126,10 +179,6 @@ AssertionResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalS
     return AssertionFailure() << "the surface at " << at << " has " << Value(header.wBitCount)
                               << " bits per pixel and compression " << Value(header.wCompression);
   size_t data = at + sizeof header;
-  if (header.wCompression != kSurfaceUncompressed) {
-    surface->runLength = bytes.Slice(data, dataBytes);
-    return AssertionSuccess();
-  }
   const size_t width = header.cxWidth;
   const LONG signedHeight = header.cyHeight;
   if (signedHeight == -1)
@@ -141,6 +190,19 @@ AssertionResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalS
   const size_t rowBytes = (width * bits + 7) / 8;
   if (height && rowBytes > kMaxSurfacePixelBytes / height)
     return AssertionFailure() << "the surface at " << at << " is too large to rebuild";
+  if (header.wCompression != kSurfaceUncompressed) {
+    surface->runLength = bytes.Slice(data, dataBytes);
+    // The engine's run-length bitmaps are stored bottom line first.
+    if (signedHeight < 0)
+      return AssertionFailure() << "the run-length surface at " << at << " is top-down";
+    std::vector<std::vector<BYTE>> stored;
+    std::string why;
+    if (!DecodeRunLength(bytes.Data(data), dataBytes, width, height, bits, &stored, &why))
+      return AssertionFailure() << "the surface at " << at << ": " << why;
+    std::reverse(stored.begin(), stored.end());
+    surface->rows = std::move(stored);
+    return AssertionSuccess();
+  }
 
   // The lines in storage order, rebuilt tile by tile.
   std::vector<std::vector<BYTE>> stored(height, std::vector<BYTE>(rowBytes));

@@ -39,7 +39,7 @@ struct PreDocumentEscape {
 };
 
 // A surface decoded: its header and its lines, top line first (ceil(width x bits / 8) bytes
-// each); a run-length surface keeps its bytes as they stand instead.
+// each); a run-length surface keeps its bytes as they stand besides.
 struct JournalSurface {
   ULONG offset = 0;        // journal offset of its header
   ULONG recordOffset = 0;  // the record that carries it

@@ -302,8 +302,12 @@ TEST(SurfaceRunLength, TheEnginesBytesWholeWithTheirFormat) {
     ULONG format;
     WORD bits;
     WORD compression;
+    std::vector<Bytes> rows;  // top line first
   };
-  const Case kCases[] = {{BMF_8RLE, 8, kSurfaceRle8}, {BMF_4RLE, 4, kSurfaceRle4}};
+  // The bottom line four pixels of 1, the top line two of 3 and two of 4 (in 4 bits, a run's
+  // pixels take the value's two nibbles in turn).
+  const Case kCases[] = {{BMF_8RLE, 8, kSurfaceRle8, {{3, 3, 4, 4}, {1, 1, 1, 1}}},
+                         {BMF_4RLE, 4, kSurfaceRle4, {{0x03, 0x04}, {0x01, 0x01}}}};
   // Two lines of four pixels, end of bitmap.
   static BYTE rle[] = {4, 1, 0, 0, 2, 3, 2, 4, 0, 1};
   for (const Case& test : kCases) {
@@ -323,6 +327,9 @@ TEST(SurfaceRunLength, TheEnginesBytesWholeWithTheirFormat) {
     EXPECT_EQ(Value(header.wCompression), test.compression);
     EXPECT_EQ(DataOf(written.bytes), Bytes(rle, rle + sizeof rle));
     EXPECT_EQ(written.table, std::vector<ULONG>{sizeof rle});
+    JournalSurface surface;
+    ASSERT_TRUE(DecodeSurface(written.bytes, 0, written.table[0], &surface));
+    EXPECT_EQ(surface.rows, test.rows);
   }
 }
 
