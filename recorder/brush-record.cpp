@@ -16,9 +16,9 @@ struct RealizedBrush {
   ULONG documentSerial;  // the document that offset belongs to; 0 never written
   ULONG foreground;      // the hatch colour
   ULONG background;
-  ULONG style;           // a hatch style 0-5, kRealizedPatternStyle and above a pattern
-  ULONG paletteBytes;    // the palette capture's bytes
-  ULONG surfaceBytes;    // the coded surface's bytes, header included
+  ULONG style;         // a hatch style 0-5, kRealizedPatternStyle and above a pattern
+  ULONG paletteBytes;  // the palette capture's bytes
+  ULONG surfaceBytes;  // the coded surface's bytes, header included
 };
 constexpr ULONG kRealizedPatternStyle = HS_DDI_MAX;
 

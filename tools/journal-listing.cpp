@@ -50,21 +50,36 @@ std::vector<journal_tests::PathChunk> PathOf(const std::string& bytes, const Jou
 
 const char* TypeName(BYTE type) {
   switch (type) {
-    case JR_SKIP: return "skip";
-    case JR_ENDPAGE: return "end of page";
-    case JR_FONTOLD: return "old font";
-    case JR_FONT: return "font";
-    case JR_BRUSH: return "brush";
-    case JR_PENOLD: return "old pen";
-    case JR_PEN: return "pen";
-    case JR_TEXT: return "text";
-    case JR_BITBLT: return "bit-block";
-    case JR_PALETTE: return "palette";
-    case JR_PATH: return "path";
-    case JR_FONTFILE: return "font file";
-    case JR_ESCAPE: return "escape";
-    case JR_CLIP: return "clip";
-    default: return "other";
+    case JR_SKIP:
+      return "skip";
+    case JR_ENDPAGE:
+      return "end of page";
+    case JR_FONTOLD:
+      return "old font";
+    case JR_FONT:
+      return "font";
+    case JR_BRUSH:
+      return "brush";
+    case JR_PENOLD:
+      return "old pen";
+    case JR_PEN:
+      return "pen";
+    case JR_TEXT:
+      return "text";
+    case JR_BITBLT:
+      return "bit-block";
+    case JR_PALETTE:
+      return "palette";
+    case JR_PATH:
+      return "path";
+    case JR_FONTFILE:
+      return "font file";
+    case JR_ESCAPE:
+      return "escape";
+    case JR_CLIP:
+      return "clip";
+    default:
+      return "other";
   }
 }
 
@@ -108,9 +123,9 @@ std::string Fields(const std::string& bytes, const JournalRecord& record) {
     }
     case JR_PEN: {
       auto head = At<PenRecordHead>(bytes, body);
-      return Format("brush %s style %05X width %d, %u dashes%s",
-                    Reference(head.dwBrush).c_str(), Value(head.dwStyle), Value(head.lWidth),
-                    Value(head.cStyle), head.fTransform ? ", with transform" : "");
+      return Format("brush %s style %05X width %d, %u dashes%s", Reference(head.dwBrush).c_str(),
+                    Value(head.dwStyle), Value(head.lWidth), Value(head.cStyle),
+                    head.fTransform ? ", with transform" : "");
     }
     case JR_TEXT: {
       auto head = At<TextRecordHead>(bytes, body);
@@ -124,18 +139,17 @@ std::string Fields(const std::string& bytes, const JournalRecord& record) {
                       : char(code);
         }
       }
-      return Format("at %d,%d %u glyphs \"%s\" font %s clip %s colour %06X",
-                    Value(head.x), Value(head.y), Value(head.cGlyphs), text.c_str(),
+      return Format("at %d,%d %u glyphs \"%s\" font %s clip %s colour %06X", Value(head.x),
+                    Value(head.y), Value(head.cGlyphs), text.c_str(),
                     Reference(head.dwFont).c_str(), Reference(head.dwClip).c_str(),
                     Value(head.dwTextColour));
     }
     case JR_BITBLT: {
       auto head = At<BitBltRecordHead>(bytes, body);
-      return Format("rop %04X to %d,%d %dx%d from %dx%d brush %s clip %s%s%s",
-                    Value(head.wRop4), head.target.x, head.target.y, head.target.width,
-                    head.target.height, head.source.width, head.source.height,
-                    Reference(head.dwBrush).c_str(), Reference(head.dwClip).c_str(),
-                    (head.bFlags & kBitBltSource) ? " source" : "",
+      return Format("rop %04X to %d,%d %dx%d from %dx%d brush %s clip %s%s%s", Value(head.wRop4),
+                    head.target.x, head.target.y, head.target.width, head.target.height,
+                    head.source.width, head.source.height, Reference(head.dwBrush).c_str(),
+                    Reference(head.dwClip).c_str(), (head.bFlags & kBitBltSource) ? " source" : "",
                     (head.bFlags & kBitBltMask) ? " mask" : "");
     }
     case JR_PALETTE: {
@@ -147,13 +161,12 @@ std::string Fields(const std::string& bytes, const JournalRecord& record) {
       std::vector<journal_tests::PathChunk> chunks = PathOf(bytes, record, sizeof head);
       size_t points = 0;
       for (const auto& chunk : chunks) points += chunk.points.size();
-      return Format("%s%s mix %04X pen %s brush %s clip %s fill mode %u, %zu chunks, %zu points",
-                    (head.bParts & kPathStroke) ? "stroke" : "",
-                    (head.bParts & kPathFill) ? (head.bParts & kPathStroke ? " and fill" : "fill")
-                                              : "",
-                    Value(head.wMix), Reference(head.dwPen).c_str(),
-                    Reference(head.dwBrush).c_str(), Reference(head.dwClip).c_str(),
-                    Value(head.wFillMode), chunks.size(), points);
+      return Format(
+          "%s%s mix %04X pen %s brush %s clip %s fill mode %u, %zu chunks, %zu points",
+          (head.bParts & kPathStroke) ? "stroke" : "",
+          (head.bParts & kPathFill) ? (head.bParts & kPathStroke ? " and fill" : "fill") : "",
+          Value(head.wMix), Reference(head.dwPen).c_str(), Reference(head.dwBrush).c_str(),
+          Reference(head.dwClip).c_str(), Value(head.wFillMode), chunks.size(), points);
     }
     case JR_ESCAPE: {
       auto head = At<EscapeRecordHead>(bytes, body);
@@ -167,7 +180,8 @@ std::string Fields(const std::string& bytes, const JournalRecord& record) {
       }
       if (kind == kClipKindRects)
         return Format("%u rectangles", At<DWORD>(bytes, body + sizeof(ClipRecordHead)));
-      return Format("region as a path of %zu chunks", PathOf(bytes, record, sizeof(ClipRecordHead)).size());
+      return Format("region as a path of %zu chunks",
+                    PathOf(bytes, record, sizeof(ClipRecordHead)).size());
     }
     default:
       return "";
@@ -189,12 +203,13 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
   testing::AssertionResult read = journal_tests::ReadJournal(bytes, &journal);
   std::string& out = *listing;
   const DocumentHeader& header = journal.header;
-  out += Format("document: version %u %u.%u flags %04X, device \"%s\", port \"%s\", output "
-                "\"%s\", name \"%s\", DEVMODE %zu bytes, %zu pre-document escapes\n",
-                Value(header.wVersion), header.bMajor, header.bMinor, Value(header.wFlags),
-                Narrow(journal.deviceName).c_str(), Narrow(journal.portName).c_str(),
-                Narrow(journal.outputPort).c_str(), Narrow(journal.documentName).c_str(),
-                journal.devmode.size(), journal.preDocumentEscapes.size());
+  out += Format(
+      "document: version %u %u.%u flags %04X, device \"%s\", port \"%s\", output "
+      "\"%s\", name \"%s\", DEVMODE %zu bytes, %zu pre-document escapes\n",
+      Value(header.wVersion), header.bMajor, header.bMinor, Value(header.wFlags),
+      Narrow(journal.deviceName).c_str(), Narrow(journal.portName).c_str(),
+      Narrow(journal.outputPort).c_str(), Narrow(journal.documentName).c_str(),
+      journal.devmode.size(), journal.preDocumentEscapes.size());
   for (const auto& escape : journal.preDocumentEscapes)
     out += escape.raw ? Format("  raw entry, %zu bytes\n", escape.data.size())
                       : Format("  escape %u, %zu bytes\n", escape.escape, escape.data.size());
@@ -225,13 +240,15 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
                     Value(indexed.entry.sOrientation),
                     indexed.devmode.empty() ? "" : ", new settings");
     const FinishingSettings& f = journal.finishing;
-    out += Format("finishing at @%u: mode %u, %u x %u cells, layout %u, order %u, booklet %u, "
-                  "scale %u%%, held pages %u, flags %04X\n",
-                  Value(journal.trailer.dwFinishingOffset), Value(f.wJFMode), Value(f.wColumns),
-                  Value(f.wRows), Value(f.wPageLayout), Value(f.wOutputOrder), Value(f.fBooklet),
-                  Value(f.wScalePercent), f.bHeldPages, Value(f.wFlags));
+    out += Format(
+        "finishing at @%u: mode %u, %u x %u cells, layout %u, order %u, booklet %u, "
+        "scale %u%%, held pages %u, flags %04X\n",
+        Value(journal.trailer.dwFinishingOffset), Value(f.wJFMode), Value(f.wColumns),
+        Value(f.wRows), Value(f.wPageLayout), Value(f.wOutputOrder), Value(f.fBooklet),
+        Value(f.wScalePercent), f.bHeldPages, Value(f.wFlags));
     if (f.wFlags & kFinishingCopyCount) out += Format("  copies %u\n", journal.copies);
-    if (!journal.cellMaps[0].empty()) out += Format("  cell maps of %zu\n", journal.cellMaps[0].size());
+    if (!journal.cellMaps[0].empty())
+      out += Format("  cell maps of %zu\n", journal.cellMaps[0].size());
     if (f.wFlags & kFinishingMessageId) out += Format("  message %u\n", journal.messageId);
     if (f.wFlags & kFinishingMessageText)
       out += Format("  message \"%s\"\n", Narrow(journal.messageText).c_str());

@@ -158,7 +158,8 @@ class ReferenceCheck {
       case JR_PEN:
         return NamesBrush(record, At<DWORD>(bytes_, body + 4));
       case JR_TEXT: {
-        AssertionResult font = Names(record, "font", At<DWORD>(bytes_, body), {JR_FONT, JR_FONTOLD});
+        AssertionResult font =
+            Names(record, "font", At<DWORD>(bytes_, body), {JR_FONT, JR_FONTOLD});
         if (!font) return font;
         return Names(record, "clip", At<DWORD>(bytes_, body + 16), {JR_CLIP});
       }
@@ -169,8 +170,8 @@ class ReferenceCheck {
         AssertionResult brush = NamesBrush(record, head.dwBrush);
         if (!brush) return brush;
         if (head.wMix == kPathMixNoObjects && (head.dwPen || head.dwBrush))
-          return AssertionFailure() << "a path at " << record.offset
-                                    << " with mix 0x0B0B names a pen or brush";
+          return AssertionFailure()
+                 << "a path at " << record.offset << " with mix 0x0B0B names a pen or brush";
         return Names(record, "clip", head.dwClip, {JR_CLIP});
       }
       case JR_BITBLT: {
@@ -185,8 +186,8 @@ class ReferenceCheck {
           return AssertionSuccess();
         auto face = At<DownloadFaceEscapeData>(bytes_, body + sizeof head);
         if (face.cbInlineFont != 0)
-          return AssertionFailure() << "a DOWNLOADFACE record at " << record.offset
-                                    << " announces an inline font";
+          return AssertionFailure()
+                 << "a DOWNLOADFACE record at " << record.offset << " announces an inline font";
         return Names(record, "font", face.dwFontReference, {JR_FONT});
       }
       default:
@@ -221,8 +222,8 @@ AssertionResult DecodePathData(const std::string& bytes, size_t at, std::vector<
       chunk.flags = flags;
     }
     if (width != kPathCountInline && (chunkByte >> kPathChunkCountShift) != 0)
-      return AssertionFailure() << "a chunk with width code " << int(width)
-                                << " has count bits at " << cursor.at();
+      return AssertionFailure() << "a chunk with width code " << int(width) << " has count bits at "
+                                << cursor.at();
     ULONG stored = 0;
     if (width == kPathCountInline) {
       stored = chunkByte >> kPathChunkCountShift;
@@ -266,7 +267,8 @@ ULONG PathRecordSize(const std::string& bytes, size_t at, std::string* why) {
   return ULONG(1 + sizeof(PathRecordHead) + 4 + length);
 }
 
-AssertionResult CheckDrawingRecords(const std::string& bytes, const std::vector<JournalRecord>& records) {
+AssertionResult CheckDrawingRecords(const std::string& bytes,
+                                    const std::vector<JournalRecord>& records) {
   std::map<ULONG, BYTE> earlier;
   ReferenceCheck check(bytes, earlier);
   for (const JournalRecord& record : records) {
@@ -278,8 +280,8 @@ AssertionResult CheckDrawingRecords(const std::string& bytes, const std::vector<
     size_t end = 0;
     std::vector<PathChunk> chunks;
     if (record.type == JR_PATH) {
-      AssertionResult path = DecodePathData(bytes, record.offset + 1 + sizeof(PathRecordHead),
-                                            &chunks, &end);
+      AssertionResult path =
+          DecodePathData(bytes, record.offset + 1 + sizeof(PathRecordHead), &chunks, &end);
       if (!path) return path;
     } else if (record.type == JR_CLIP && At<BYTE>(bytes, record.offset + 1) == kClipKindPath) {
       AssertionResult path =

@@ -78,12 +78,14 @@ bool DrawPage(JournalDevice& device, Objects& objects) {
   BRUSHOBJ black{};
   BRUSHOBJ grey{};
   grey.iSolidColor = 0x808080;
-  bool ok = jfStrokePath(device.surface(), objects.path.Get(), objects.pair.Get(), nullptr,
-                         &black, nullptr, objects.dashed.Get(), 0x0D0D);
-  ok = jfFillPath(device.surface(), objects.path.Get(), objects.many.Get(), &grey, nullptr,
-                  0x0D0D, FP_WINDINGMODE) && ok;
+  bool ok = jfStrokePath(device.surface(), objects.path.Get(), objects.pair.Get(), nullptr, &black,
+                         nullptr, objects.dashed.Get(), 0x0D0D);
+  ok = jfFillPath(device.surface(), objects.path.Get(), objects.many.Get(), &grey, nullptr, 0x0D0D,
+                  FP_WINDINGMODE) &&
+       ok;
   ok = jfTextOut(device.surface(), objects.text->Get(), objects.font->Get(), objects.many.Get(),
-                 nullptr, nullptr, &black, nullptr, nullptr, 0x0D0D) && ok;
+                 nullptr, nullptr, &black, nullptr, nullptr, 0x0D0D) &&
+       ok;
   return ok;
 }
 

@@ -222,7 +222,8 @@ TEST(EscapeTable, PassThroughBeforeTheFirstPageStartsTheDocument) {
 TEST(EscapeSupport, QueryEscSupportAnswersTheRecordersOwnAndAsksTheRest) {
   EscapeDevice device;
   coreSupport = 5;
-  for (ULONG escape : {15010u, 15220u, 15221u, 15226u, 15228u}) EXPECT_EQ(device.Supports(escape), 1u);
+  for (ULONG escape : {15010u, 15220u, 15221u, 15226u, 15228u})
+    EXPECT_EQ(device.Supports(escape), 1u);
   for (ULONG escape : {15000u, 15001u, 15002u, 15003u, 15004u, 15005u, 15230u, 15231u, 12345u})
     EXPECT_EQ(device.Supports(escape), 0u) << escape;
   // The host does not answer: the PCL core's answer, and the host is not asked again.
@@ -272,8 +273,11 @@ TEST(SetCopyCount, TheCountIsHeldBetweenOneAndTheModelsLimit) {
     LONG count;
   };
   auto u32 = [](LONG value) { return std::string(reinterpret_cast<char*>(&value), 4); };
-  const Case cases[] = {{u32(0), 4, 1}, {u32(-3), 2, 1}, {u32(20000), 4, most},
-                        {Bytes({7, 0}), 0, 7}, {u32(2), 4, 2}};
+  const Case cases[] = {{u32(0), 4, 1},
+                        {u32(-3), 2, 1},
+                        {u32(20000), 4, most},
+                        {Bytes({7, 0}), 0, 7},
+                        {u32(2), 4, 2}};
   for (const Case& c : cases) {
     ULONG out = 0xAAAAAAAA;
     EXPECT_EQ(device.Escape(SETCOPYCOUNT, c.input, c.outSize, &out), 1u);
@@ -322,8 +326,8 @@ TEST(FontManagement, ADownloadFaceBeforeTheDocumentTravelsInlineInRecordOne) {
   EscapeDevice device;
   platform::engine::FontRealization realization;
   realization.transform = {0.02f, 0, 0, 0.02f, 0, 0};
-  auto font = platform::engine::FontObject::TrueTypeFont(u"LiberationSans-Regular.ttf", 0,
-                                                         realization);
+  auto font =
+      platform::engine::FontObject::TrueTypeFont(u"LiberationSans-Regular.ttf", 0, realization);
   ASSERT_TRUE(font);
   EXPECT_EQ(jfFontManagement(device.surface(), font->Get(), DOWNLOADFACE, 0, nullptr, 0, nullptr),
             1u);

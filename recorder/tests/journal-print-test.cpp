@@ -115,8 +115,8 @@ void DrawPage(HDC dc, int page, Dib* dibs[3]) {
   SelectObject(dc, oldFont);
 
   LOGBRUSH ink{BS_SOLID, RGB(0, 0, 0), 0};
-  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, 12, &ink, 0,
-                             nullptr);
+  HPEN dashed =
+      ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, 12, &ink, 0, nullptr);
   HGDIOBJ oldPen = SelectObject(dc, dashed);
   EXPECT_TRUE(Polyline(dc, kPolyline, 4));
   EXPECT_TRUE(PolyBezier(dc, kBezier, 4));
@@ -158,10 +158,10 @@ void DrawPage(HDC dc, int page, Dib* dibs[3]) {
                           SRCCOPY),
             0);
   SelectClipRgn(dc, nullptr);
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(upright), static_cast<HGDIOBJ>(turned),
-                         static_cast<HGDIOBJ>(dashed), static_cast<HGDIOBJ>(hatch),
-                         static_cast<HGDIOBJ>(dibBrush), static_cast<HGDIOBJ>(left),
-                         static_cast<HGDIOBJ>(right), static_cast<HGDIOBJ>(both)})
+  for (HGDIOBJ object :
+       {static_cast<HGDIOBJ>(upright), static_cast<HGDIOBJ>(turned), static_cast<HGDIOBJ>(dashed),
+        static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(dibBrush), static_cast<HGDIOBJ>(left),
+        static_cast<HGDIOBJ>(right), static_cast<HGDIOBJ>(both)})
     DeleteObject(object);
   (void)oldPen;
 }

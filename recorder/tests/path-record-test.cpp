@@ -100,7 +100,8 @@ TEST(PathData, ASinglePointFigureStoresSegmentCountZeroAsTheWidestCode) {
   JournalDevice device;
   auto path = Figure({{32, 48}});
   std::string bytes;
-  Journal journal = Record(device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
+  Journal journal = Record(
+      device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
   auto paths = RecordsOf(journal, JR_PATH);
   ASSERT_EQ(paths.size(), 1u);
   std::string data = PathDataOf(bytes, paths[0]);
@@ -126,7 +127,8 @@ TEST(PathData, ThirtyThreeOneByteDeltasAreGroupsOfThirtyTwoAndOne) {
   for (LONG i = 0; i < 33; ++i) points.push_back({16 * i, 0});
   auto path = Figure(points);
   std::string bytes;
-  Journal journal = Record(device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
+  Journal journal = Record(
+      device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
   auto paths = RecordsOf(journal, JR_PATH);
   ASSERT_EQ(paths.size(), 1u);
   std::string data = PathDataOf(bytes, paths[0]);
@@ -150,14 +152,15 @@ TEST(PathData, EachDeltaTakesTheSmallestClassThatHoldsIt) {
     LONG delta;  // whole pixels
     BYTE sizeClass;
   };
-  const Case cases[] = {{7, 0},     {8, 1},     {-8, 1},     {127, 1},  {128, 2},
-                        {-128, 2},  {32767, 2}, {32768, 3},  {-32768, 3}};
+  const Case cases[] = {{7, 0},    {8, 1},     {-8, 1},    {127, 1},   {128, 2},
+                        {-128, 2}, {32767, 2}, {32768, 3}, {-32768, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delta);
     JournalDevice device;
     auto path = Figure({{0, 0}, {16 * c.delta, 0}});
     std::string bytes;
-    Journal journal = Record(device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
+    Journal journal = Record(
+        device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
     auto paths = RecordsOf(journal, JR_PATH);
     ASSERT_EQ(paths.size(), 1u);
     std::string data = PathDataOf(bytes, paths[0]);
@@ -182,7 +185,8 @@ TEST(PathData, IntegralAndFixedPointsMixWithoutLosingPrecision) {
   std::vector<POINTFIX> points = {{160, 160}, {164, 160}, {180, 176}, {276, 176}, {292, 192}};
   auto path = Figure(points);
   std::string bytes;
-  Journal journal = Record(device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
+  Journal journal = Record(
+      device, [&] { EXPECT_TRUE(Stroke(device, path->Get())); }, &bytes);
   auto paths = RecordsOf(journal, JR_PATH);
   ASSERT_EQ(paths.size(), 1u);
   std::vector<PathChunk> chunks = PathOf(bytes, paths[0]);
@@ -196,13 +200,14 @@ TEST(PathData, IntegralAndFixedPointsMixWithoutLosingPrecision) {
 
 TEST(PathData, BeziersCountSegmentsOfThreePoints) {
   JournalDevice device;
-  std::vector<POINTFIX> points = {{0, 0}, {160, 0}, {160, 160}, {320, 160},
+  std::vector<POINTFIX> points = {{0, 0},     {160, 0},   {160, 160}, {320, 160},
                                   {480, 160}, {480, 320}, {640, 320}};
-  std::vector<BYTE> types = {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,
+  std::vector<BYTE> types = {PT_MOVETO,   PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,
                              PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO};
   PathObject path(points, types);
   std::string bytes;
-  Journal journal = Record(device, [&] { EXPECT_TRUE(Stroke(device, path.Get())); }, &bytes);
+  Journal journal = Record(
+      device, [&] { EXPECT_TRUE(Stroke(device, path.Get())); }, &bytes);
   auto paths = RecordsOf(journal, JR_PATH);
   ASSERT_EQ(paths.size(), 1u);
   std::vector<PathChunk> chunks = PathOf(bytes, paths[0]);
@@ -222,15 +227,18 @@ TEST(PathRecord, PartsMixAndFillModeAsTheCallGivesThem) {
   auto path = Figure({{0, 0}, {160, 0}, {160, 160}});
   BRUSHOBJ grey = Solid(0x808080);
   std::string bytes;
-  Journal journal = Record(device, [&] {
-    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, &grey, nullptr, kCopyPen,
-                           FP_WINDINGMODE));
-    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, &grey, nullptr, 0x0B0B,
-                           FP_ALTERNATEMODE));
-    EXPECT_TRUE(Stroke(device, path->Get()));
-    EXPECT_TRUE(jfStrokePath(device.surface(), nullptr, nullptr, nullptr, &grey, nullptr,
-                             nullptr, kCopyPen));
-  }, &bytes);
+  Journal journal = Record(
+      device,
+      [&] {
+        EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, &grey, nullptr, kCopyPen,
+                               FP_WINDINGMODE));
+        EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, &grey, nullptr, 0x0B0B,
+                               FP_ALTERNATEMODE));
+        EXPECT_TRUE(Stroke(device, path->Get()));
+        EXPECT_TRUE(jfStrokePath(device.surface(), nullptr, nullptr, nullptr, &grey, nullptr,
+                                 nullptr, kCopyPen));
+      },
+      &bytes);
   auto paths = RecordsOf(journal, JR_PATH);
   ASSERT_EQ(paths.size(), 4u);
   auto winding = BodyAt<PathRecordHead>(bytes, paths[0]);
@@ -272,11 +280,14 @@ TEST(PenRecord, StylesJoinsCapsAndTheTransformOfAGeometricPen) {
   TransformObject scaled(XFORML{2, 0, 0, 2, 5, 0});
   TransformObject identity(XFORML{1, 0, 0, 1, 0, 0});
   std::string bytes;
-  Journal journal = Record(device, [&] {
-    EXPECT_TRUE(Stroke(device, path->Get(), geometric.Get(), scaled.Get()));
-    EXPECT_TRUE(Stroke(device, path->Get(), geometric.Get(), identity.Get()));
-    EXPECT_TRUE(Stroke(device, path->Get(), cosmetic.Get(), scaled.Get()));
-  }, &bytes);
+  Journal journal = Record(
+      device,
+      [&] {
+        EXPECT_TRUE(Stroke(device, path->Get(), geometric.Get(), scaled.Get()));
+        EXPECT_TRUE(Stroke(device, path->Get(), geometric.Get(), identity.Get()));
+        EXPECT_TRUE(Stroke(device, path->Get(), cosmetic.Get(), scaled.Get()));
+      },
+      &bytes);
   auto pens = RecordsOf(journal, JR_PEN);
   ASSERT_EQ(pens.size(), 3u);
   auto first = BodyAt<PenRecordHead>(bytes, pens[0]);
@@ -311,8 +322,8 @@ struct HatchBrush {
     translation.flXlate = XO_TABLE;
     translation.cEntries = 2;
     translation.pulXlate = vector;
-    realized = jfRealizeBrush(object.Get(), device.surface(), nullptr, nullptr, &translation,
-                              hatch);
+    realized =
+        jfRealizeBrush(object.Get(), device.surface(), nullptr, nullptr, &translation, hatch);
   }
   BrushObject object;
   BOOL realized;
@@ -328,7 +339,13 @@ TEST(BrushRecord, AHatchIsWrittenOncePerDocumentAndAgainInTheNext) {
                            kCopyPen, FP_ALTERNATEMODE));
   };
   std::string bytes;
-  Journal journal = Record(device, [&] { fill(); fill(); }, &bytes);
+  Journal journal = Record(
+      device,
+      [&] {
+        fill();
+        fill();
+      },
+      &bytes);
   auto brushes = RecordsOf(journal, JR_BRUSH);
   ASSERT_EQ(brushes.size(), 1u);
   auto record = BodyAt<HatchedBrushRecord>(bytes, brushes[0]);
@@ -353,11 +370,15 @@ TEST(BrushRecord, OnAOneBitSurfaceColoursGoThroughTheDevicePalette) {
   auto path = Figure({{0, 0}, {160, 0}, {160, 160}});
   BRUSHOBJ white = Solid(1);
   std::string bytes;
-  Journal journal = Record(device, [&] {
-    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, lines.object.Get(), nullptr,
-                           kCopyPen, 0));
-    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, &white, nullptr, kCopyPen, 0));
-  }, &bytes);
+  Journal journal = Record(
+      device,
+      [&] {
+        EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, lines.object.Get(), nullptr,
+                               kCopyPen, 0));
+        EXPECT_TRUE(
+            jfFillPath(device.surface(), path->Get(), nullptr, &white, nullptr, kCopyPen, 0));
+      },
+      &bytes);
   auto brushes = RecordsOf(journal, JR_BRUSH);
   ASSERT_EQ(brushes.size(), 1u);
   auto record = BodyAt<HatchedBrushRecord>(bytes, brushes[0]);
@@ -381,12 +402,15 @@ TEST(ClipRecord, TheFiveCasesAndTheirReuse) {
   for (LONG i = 0; i < 20; ++i) many.push_back({i * 10, i * 10, i * 10 + 5, i * 10 + 10});
   ClipObject region({0, 0, 1000, 2000}, many);
   std::string bytes;
-  Journal journal = Record(device, [&] {
-    for (CLIPOBJ* clip : {static_cast<CLIPOBJ*>(nullptr), trivial.Get(), whole.Get(),
-                          rectangle.Get(), rectangles.Get(), region.Get(), rectangle.Get(),
-                          region.Get()})
-      EXPECT_TRUE(Stroke(device, path->Get(), nullptr, nullptr, clip));
-  }, &bytes);
+  Journal journal = Record(
+      device,
+      [&] {
+        for (CLIPOBJ* clip :
+             {static_cast<CLIPOBJ*>(nullptr), trivial.Get(), whole.Get(), rectangle.Get(),
+              rectangles.Get(), region.Get(), rectangle.Get(), region.Get()})
+          EXPECT_TRUE(Stroke(device, path->Get(), nullptr, nullptr, clip));
+      },
+      &bytes);
   auto paths = RecordsOf(journal, JR_PATH);
   ASSERT_EQ(paths.size(), 8u);
   std::vector<ULONG> references;
@@ -442,28 +466,31 @@ TEST(BrushRecord, APatternWrittenInTwoDocumentsGetsANewSurfaceIndexInEach) {
   translation.flXlate = XO_TABLE;
   translation.cEntries = 2;
   translation.pulXlate = vector;
-  ASSERT_TRUE(jfRealizeBrush(brush.Get(), device.surface(), pattern, nullptr, &translation,
-                             HS_DDI_MAX));
+  ASSERT_TRUE(
+      jfRealizeBrush(brush.Get(), device.surface(), pattern, nullptr, &translation, HS_DDI_MAX));
   auto path = Figure({{0, 0}, {160, 0}, {160, 160}});
   // A bitmap surface before the brush in the second document, so that the indexes differ.
   auto fill = [&] {
-    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, brush.Get(), nullptr,
-                           kCopyPen, FP_ALTERNATEMODE));
-    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, brush.Get(), nullptr,
-                           kCopyPen, FP_ALTERNATEMODE));
+    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, brush.Get(), nullptr, kCopyPen,
+                           FP_ALTERNATEMODE));
+    EXPECT_TRUE(jfFillPath(device.surface(), path->Get(), nullptr, brush.Get(), nullptr, kCopyPen,
+                           FP_ALTERNATEMODE));
   };
   for (int document = 0; document < 2; ++document) {
     SCOPED_TRACE(document);
     std::string bytes;
-    Journal journal = Record(device, [&] {
-      if (document == 1) {
-        RECTL target = {0, 0, 8, 8};
-        POINTL origin = {0, 0};
-        EXPECT_TRUE(jfCopyBits(device.surface(), pattern, nullptr, &translation, &target,
-                               &origin));
-      }
-      fill();
-    }, &bytes);
+    Journal journal = Record(
+        device,
+        [&] {
+          if (document == 1) {
+            RECTL target = {0, 0, 8, 8};
+            POINTL origin = {0, 0};
+            EXPECT_TRUE(
+                jfCopyBits(device.surface(), pattern, nullptr, &translation, &target, &origin));
+          }
+          fill();
+        },
+        &bytes);
     auto brushes = RecordsOf(journal, JR_BRUSH);
     ASSERT_EQ(brushes.size(), 1u);
     auto head = BodyAt<PatternBrushHead>(bytes, brushes[0]);

@@ -87,7 +87,8 @@ std::vector<LONG> AdvancesOf(const std::string& bytes, const JournalRecord& reco
   size_t at = sizeof(TextRecordHead) + ((head.bFlags & kTextOpaqueRect) ? 16 : 0);
   if (head.dwFont) at += 2 * size_t(head.cGlyphs);
   std::vector<LONG> advances;
-  for (DWORD i = 0; i < head.cGlyphs; ++i) advances.push_back(BodyAt<LONG>(bytes, record, at + 4 * i));
+  for (DWORD i = 0; i < head.cGlyphs; ++i)
+    advances.push_back(BodyAt<LONG>(bytes, record, at + 4 * i));
   return advances;
 }
 
@@ -109,13 +110,29 @@ TEST(TextRecord, AdvancesFollowTheWritingDirection) {
     std::vector<LONG> advances;
   };
   const Case cases[] = {
-      {"fixed increment", SO_HORIZONTAL, 30, {{100, 200}, {0, 0}, {0, 0}},
-       {100, 150, 200, 210}, {30, 30, 40}},
-      {"proportional", SO_HORIZONTAL, 0, {{100, 200}, {120, 200}, {155, 200}},
-       {100, 150, 170, 210}, {20, 35, 15}},
-      {"reversed", SO_HORIZONTAL | SO_REVERSED, 0, {{300, 200}, {280, 200}, {250, 200}},
-       {230, 150, 310, 210}, {20, 30, -20}},
-      {"vertical", SO_VERTICAL, 0, {{100, 200}, {100, 240}, {100, 290}}, {80, 190, 140, 330},
+      {"fixed increment",
+       SO_HORIZONTAL,
+       30,
+       {{100, 200}, {0, 0}, {0, 0}},
+       {100, 150, 200, 210},
+       {30, 30, 40}},
+      {"proportional",
+       SO_HORIZONTAL,
+       0,
+       {{100, 200}, {120, 200}, {155, 200}},
+       {100, 150, 170, 210},
+       {20, 35, 15}},
+      {"reversed",
+       SO_HORIZONTAL | SO_REVERSED,
+       0,
+       {{300, 200}, {280, 200}, {250, 200}},
+       {230, 150, 310, 210},
+       {20, 30, -20}},
+      {"vertical",
+       SO_VERTICAL,
+       0,
+       {{100, 200}, {100, 240}, {100, 290}},
+       {80, 190, 140, 330},
        {40, 50, 40}},
       // (3, 4) is 5 from the first glyph; (4, 5) is 6.4 from it, rounded up to 7.
       {"slanted", 0, 0, {{0, 0}, {3, 4}, {4, 5}}, {0, 0, 10, 10}, {5, 2, 1}},
@@ -134,8 +151,8 @@ TEST(TextRecord, AdvancesFollowTheWritingDirection) {
     description.background = c.background;
     StringObject text(description, font->Get());
     std::string bytes;
-    Journal journal = Record(device, [&] { EXPECT_TRUE(Draw(device, font->Get(), text.Get())); },
-                             &bytes);
+    Journal journal = Record(
+        device, [&] { EXPECT_TRUE(Draw(device, font->Get(), text.Get())); }, &bytes);
     auto texts = RecordsOf(journal, JR_TEXT);
     ASSERT_EQ(texts.size(), 1u);
     auto head = BodyAt<TextRecordHead>(bytes, texts[0]);
@@ -162,8 +179,8 @@ TEST(TextRecord, TextWithoutItsStringRecordsTheGlyphIndices) {
   description.background = {10, 20, 70, 60};
   StringObject text(description, font->Get());
   std::string bytes;
-  Journal journal = Record(device, [&] { EXPECT_TRUE(Draw(device, font->Get(), text.Get())); },
-                           &bytes);
+  Journal journal = Record(
+      device, [&] { EXPECT_TRUE(Draw(device, font->Get(), text.Get())); }, &bytes);
   auto texts = RecordsOf(journal, JR_TEXT);
   ASSERT_EQ(texts.size(), 1u);
   auto head = BodyAt<TextRecordHead>(bytes, texts[0]);
@@ -186,10 +203,13 @@ TEST(TextRecord, AnOpaqueRectangleOnlyWithASolidBrush) {
   BRUSHOBJ yellow = Solid(0x00FFFF);
   BRUSHOBJ pattern = Solid(0xFFFFFFFF);
   std::string bytes;
-  Journal journal = Record(device, [&] {
-    EXPECT_TRUE(Draw(device, font->Get(), text.Get(), &opaque, &yellow));
-    EXPECT_TRUE(Draw(device, font->Get(), text.Get(), &opaque, &pattern));
-  }, &bytes);
+  Journal journal = Record(
+      device,
+      [&] {
+        EXPECT_TRUE(Draw(device, font->Get(), text.Get(), &opaque, &yellow));
+        EXPECT_TRUE(Draw(device, font->Get(), text.Get(), &opaque, &pattern));
+      },
+      &bytes);
   auto texts = RecordsOf(journal, JR_TEXT);
   ASSERT_EQ(texts.size(), 2u);
   auto solid = BodyAt<TextRecordHead>(bytes, texts[0]);
@@ -205,24 +225,27 @@ TEST(TextRecord, AnOpaqueRectangleOnlyWithASolidBrush) {
 
 TEST(FontRecord, ARotatedFontIsPlainAMirroredOneCarriesItsTransform) {
   auto upright = Font();
-  auto rotated = Font({0, -kScale, kScale, 0, 0, 0});      // the baseline goes up the page
+  auto rotated = Font({0, -kScale, kScale, 0, 0, 0});  // the baseline goes up the page
   auto mirrored = Font({-kScale, 0, 0, kScale, 0, 0});
   auto wide = Font({2 * kScale, 0, 0, kScale, 0, 0}, FO_SIM_BOLD | FO_SIM_ITALIC);
   ASSERT_TRUE(upright && rotated && mirrored && wide);
   JournalDevice device;
   std::string bytes;
-  Journal journal = Record(device, [&] {
-    for (FontObject* font : {upright.get(), rotated.get(), mirrored.get(), wide.get()}) {
-      StringDescription description;
-      description.glyphs = {36, 37};
-      description.positions = {{100, 100}, {130, 100}};
-      description.text = u"AB";
-      description.accelerators = SO_HORIZONTAL;
-      description.background = {100, 60, 170, 110};
-      StringObject text(description, font->Get());
-      EXPECT_TRUE(Draw(device, font->Get(), text.Get()));
-    }
-  }, &bytes);
+  Journal journal = Record(
+      device,
+      [&] {
+        for (FontObject* font : {upright.get(), rotated.get(), mirrored.get(), wide.get()}) {
+          StringDescription description;
+          description.glyphs = {36, 37};
+          description.positions = {{100, 100}, {130, 100}};
+          description.text = u"AB";
+          description.accelerators = SO_HORIZONTAL;
+          description.background = {100, 60, 170, 110};
+          StringObject text(description, font->Get());
+          EXPECT_TRUE(Draw(device, font->Get(), text.Get()));
+        }
+      },
+      &bytes);
   auto fonts = RecordsOf(journal, JR_FONT);
   ASSERT_EQ(fonts.size(), 4u);
   const IFIMETRICS* metrics = FONTOBJ_pifi(upright->Get());
@@ -238,7 +261,8 @@ TEST(FontRecord, ARotatedFontIsPlainAMirroredOneCarriesItsTransform) {
   EXPECT_EQ(Value(plain.lBaselineX), 30);
   EXPECT_EQ(Value(plain.bOutPrecision), kFontOutPrecisionTrueType);
   EXPECT_EQ(Value(plain.bQuality), kFontQuality);
-  EXPECT_EQ(fonts[0].size, 1 + sizeof(FontRecordHead) + 2 * (plain.cchFamilyName + plain.cchUniqueName));
+  EXPECT_EQ(fonts[0].size,
+            1 + sizeof(FontRecordHead) + 2 * (plain.cchFamilyName + plain.cchUniqueName));
 
   auto turned = BodyAt<FontRecordHead>(bytes, fonts[1]);
   EXPECT_EQ(turned.fTransform, 0);
@@ -296,7 +320,8 @@ TEST(FontFileRecord, AListedFontTravelsOncePerDocumentAnUnlistedOneNot) {
 
   JournalDevice unlisted;
   std::string bytes;
-  Journal journal = Record(unlisted, [&] { draw(unlisted); }, &bytes);
+  Journal journal = Record(
+      unlisted, [&] { draw(unlisted); }, &bytes);
   EXPECT_TRUE(RecordsOf(journal, JR_FONTFILE).empty());
   for (const JournalRecord& record : RecordsOf(journal, JR_FONT))
     EXPECT_EQ(Value(BodyAt<FontRecordHead>(bytes, record).dwFontFile), 0u);
@@ -307,7 +332,8 @@ TEST(FontFileRecord, AListedFontTravelsOncePerDocumentAnUnlistedOneNot) {
   EXPECT_EQ(jfEscape(listed.surface(), 15010, sizeof entries, entries, 0, nullptr), 1u);
   for (int document = 0; document < 2; ++document) {
     SCOPED_TRACE(document);
-    journal = Record(listed, [&] { draw(listed); }, &bytes);
+    journal = Record(
+        listed, [&] { draw(listed); }, &bytes);
     auto files = RecordsOf(journal, JR_FONTFILE);
     ASSERT_EQ(files.size(), 1u);  // both sizes of the face share the file
     auto head = BodyAt<FontFileRecordHead>(bytes, files[0]);
