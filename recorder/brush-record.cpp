@@ -16,9 +16,9 @@ struct RealizedBrush {
   ULONG documentSerial;  // the document that offset belongs to; 0 never written
   ULONG foreground;      // the hatch colour
   ULONG background;
-  ULONG style;           // a hatch style 0-5, kRealizedPatternStyle and above a pattern
-  ULONG paletteBytes;    // the palette capture's bytes
-  ULONG surfaceBytes;    // the coded surface's bytes, header included
+  ULONG style;         // a hatch style 0-5, kRealizedPatternStyle and above a pattern
+  ULONG paletteBytes;  // the palette capture's bytes
+  ULONG surfaceBytes;  // the coded surface's bytes, header included
 };
 constexpr ULONG kRealizedPatternStyle = HS_DDI_MAX;
 
@@ -152,7 +152,8 @@ BOOL jfWriteBrush(CorePdev* device, BRUSHOBJ* brush, ULONG* reference) {
     return TRUE;
   }
   if (!IsPattern(realized)) {
-    jfWriteRecordType(device, JR_BRUSH);
+    // A record type that could not be written (no page to open) leaves the record out.
+    if (jfWriteRecordType(device, JR_BRUSH)) return FALSE;
     HatchedBrushRecord record = {};
     record.head.dwOwnOffset = state->runningByteCount - 1;
     record.head.wKind = kBrushKindHatched;
@@ -182,7 +183,7 @@ BOOL jfWriteBrush(CorePdev* device, BRUSHOBJ* brush, ULONG* reference) {
   }
   header.dwIndex = index;
   header.dwPalette = palette;
-  jfWriteRecordType(device, JR_BRUSH);
+  if (jfWriteRecordType(device, JR_BRUSH)) return FALSE;
   PatternBrushHead head = {};
   head.head.dwOwnOffset = state->runningByteCount - 1;
   head.head.wKind = kBrushKindPattern;
@@ -242,7 +243,7 @@ BOOL jfWritePen(CorePdev* device, BRUSHOBJ* brush, LINEATTRS* line, XFORMOBJ* tr
     memcpy(record + sizeof head + i * sizeof(LONG), &entry, sizeof entry);
   }
   if (transformBytes) memcpy(record + sizeof head + styleBytes, &form, sizeof form);
-  jfWriteRecordType(device, JR_PEN);
+  if (jfWriteRecordType(device, JR_PEN)) return FALSE;
   head.dwOwnOffset = state->runningByteCount - 1;
   memcpy(record, &head, sizeof head);
   jfWriteBytes(device, record, bytes);

@@ -78,11 +78,11 @@ bool CoversDevice(CorePdev* device, const RECTL& bounds) {
 }
 
 // The type byte and the head, with the record's own offset.
-void WriteClipHead(CorePdev* device, void* context) {
+LONG WriteClipHead(CorePdev* device, void* context) {
   auto* head = static_cast<ClipRecordHead*>(context);
-  jfWriteRecordType(device, JR_CLIP);
+  if (LONG error = jfWriteRecordType(device, JR_CLIP)) return error;
   head->dwOwnOffset = jfStateOf(device)->runningByteCount - 1;
-  jfWriteBytes(device, head, sizeof *head);
+  return jfWriteBytes(device, head, sizeof *head);
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ BOOL jfGetClipRef(CorePdev* device, CLIPOBJ* clip, ULONG* reference) {
     EngDeletePath(path);
     if (!written) return FALSE;
   } else {
-    WriteClipHead(device, &head);
+    if (WriteClipHead(device, &head)) return FALSE;
     if (rectangular) {
       jfWriteBytes(device, &key.bounds, sizeof key.bounds);
     } else {

@@ -54,7 +54,7 @@ struct DeviceGlyphQuery {
   BYTE precision[4];  // character set, output precision, clip precision, quality
   BYTE capacity;
   BYTE answered;
-  WORD codes[1];      // `capacity` of them
+  WORD codes[1];  // `capacity` of them
 };
 
 // A name of the font's metrics, bounded by the metrics' size and by what a u8 length holds.
@@ -66,7 +66,8 @@ struct FontName {
 FontName NameAt(const IFIMETRICS* metrics, PTRDIFF32 offset) {
   FontName name;
   if (offset <= 0 || ULONG(offset) >= metrics->cjThis) return name;
-  const auto* text = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) + offset);
+  const auto* text =
+      reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(metrics) + offset);
   ULONG capacity = (metrics->cjThis - ULONG(offset)) / sizeof(WCHAR);
   ULONG length = 0;
   while (length < capacity && text[length]) ++length;
@@ -111,7 +112,8 @@ bool IsListed(JobFinishingState* state, const IFIMETRICS* metrics, const FontNam
 bool AddEmbeddedFont(JobFinishingState* state, const EmbeddedFontFile& file) {
   if (state->embeddedFontCount == state->embeddedFontCapacity) {
     ULONG capacity = state->embeddedFontCapacity + kEmbeddedFontStep;
-    auto* grown = static_cast<EmbeddedFontFile*>(pdlAlloc(capacity * ULONG(sizeof(EmbeddedFontFile))));
+    auto* grown =
+        static_cast<EmbeddedFontFile*>(pdlAlloc(capacity * ULONG(sizeof(EmbeddedFontFile))));
     if (!grown) return false;
     if (state->embeddedFontCount)
       memcpy(grown, state->embeddedFonts, state->embeddedFontCount * sizeof(EmbeddedFontFile));
@@ -247,7 +249,8 @@ BOOL jfWriteFontFile(CorePdev* device, FONTOBJ* font, ULONG* reference) {
     const EmbeddedFontFile& kept = state->embeddedFonts[i];
     if (kept.checksum == file.checksum && kept.weight == file.weight &&
         kept.charSet == file.charSet && kept.pitchAndFamily == file.pitchAndFamily &&
-        kept.style == file.style && SameName(kept.name, kept.nameLength, file.name, file.nameLength)) {
+        kept.style == file.style &&
+        SameName(kept.name, kept.nameLength, file.name, file.nameLength)) {
       *reference = kept.offset;
       return TRUE;
     }
@@ -261,7 +264,10 @@ BOOL jfWriteFontFile(CorePdev* device, FONTOBJ* font, ULONG* reference) {
     EngSetLastError(kErrorOutOfMemory);
     return FALSE;
   }
-  jfWriteRecordType(device, JR_FONTFILE);
+  if (jfWriteRecordType(device, JR_FONTFILE)) {
+    --state->embeddedFontCount;
+    return FALSE;
+  }
   FontFileRecordHead head = {};
   head.dwOwnOffset = state->runningByteCount - 1;
   head.cbFontFilePlusOne = size + 1;
@@ -335,7 +341,7 @@ BOOL jfWriteFont(CorePdev* device, FONTOBJ* font, const POINTL* baseline, ULONG*
   const WORD* codes = nullptr;
   if (head.fDeviceFont) head.cGlyphCodes = BYTE(jfQueryDeviceGlyphs(device, metrics, head, &codes));
 
-  jfWriteRecordType(device, JR_FONT);
+  if (jfWriteRecordType(device, JR_FONT)) return FALSE;
   head.dwOwnOffset = memory ? 0 : state->runningByteCount - 1;
   jfWriteBytes(device, &head, sizeof head);
   jfWriteBytes(device, family.text, family.length * ULONG(sizeof(WCHAR)));

@@ -9,8 +9,8 @@ namespace {
 
 constexpr LONG kErrorOutOfMemory = 14;
 constexpr ULONG kPathGrowthBytes = 8192;
-constexpr ULONG kPathDataFlags = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_RESETSTYLE |
-                                 PD_CLOSEFIGURE | PD_BEZIERS;
+constexpr ULONG kPathDataFlags = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_RESETSTYLE | PD_CLOSEFIGURE |
+                                 PD_BEZIERS;
 
 // The largest magnitude each size class of a point group holds: a nibble each, i8, i16, i32.
 constexpr int kClassCount = 4;
@@ -19,8 +19,7 @@ constexpr int kClassCount = 4;
 // 8 KB steps.
 class PathBuffer {
  public:
-  explicit PathBuffer(JobFinishingState* state)
-      : data_(state->scratch), capacity_(kScratchBytes) {}
+  explicit PathBuffer(JobFinishingState* state) : data_(state->scratch), capacity_(kScratchBytes) {}
   ~PathBuffer() {
     if (owned_) pdlFree(data_);
   }
@@ -97,7 +96,8 @@ class GroupWriter {
     bool fits = open_ && count_ < kPathGroupMaxPoints && (precise_ || !precise);
     if (fits) {
       LONGLONG judged = groupPrecise ? magnitude : magnitude / kPathFixedOne;
-      fits = judged <= kPathDeltaClassLimit[size_] && (size_ == 0 || judged > kPathDeltaClassLimit[size_ - 1]);
+      fits = judged <= kPathDeltaClassLimit[size_] &&
+             (size_ == 0 || judged > kPathDeltaClassLimit[size_ - 1]);
     }
     if (!fits) {
       Close();
@@ -140,7 +140,8 @@ class GroupWriter {
       open_ = false;
       return;
     }
-    *buffer_->at(groupByte_) = BYTE((precise_ ? kPathGroupFixed : 0) | (size_ << kPathGroupClassShift) |
+    *buffer_->at(groupByte_) = BYTE((precise_ ? kPathGroupFixed : 0) |
+                                    (size_ << kPathGroupClassShift) |
                                     ((count_ - 1) << kPathGroupCountShift));
     open_ = false;
   }
@@ -195,8 +196,7 @@ void AddChunk(PathBuffer* buffer, const PATHDATA& chunk, POINTFIX* previous) {
 
 }  // namespace
 
-BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHead,
-                       void* context) {
+BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHead, void* context) {
   JobFinishingState* state = jfStateOf(device);
   if (!state || state->stickyError) return FALSE;
   PathBuffer buffer(state);
@@ -215,7 +215,7 @@ BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHe
     return FALSE;
   }
   // The record's head goes out only with its data complete.
-  if (writeHead) writeHead(device, context);
+  if (writeHead && writeHead(device, context)) return FALSE;
   ULONG length = buffer.length();
   jfWriteBytes(device, &length, sizeof length);
   jfWriteBytes(device, buffer.data(), length);
@@ -224,9 +224,9 @@ BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHe
 
 namespace {
 
-void WritePathHead(CorePdev* device, void* context) {
-  jfWriteRecordType(device, JR_PATH);
-  jfWriteBytes(device, context, sizeof(PathRecordHead));
+LONG WritePathHead(CorePdev* device, void* context) {
+  if (LONG error = jfWriteRecordType(device, JR_PATH)) return error;
+  return jfWriteBytes(device, context, sizeof(PathRecordHead));
 }
 
 }  // namespace
@@ -259,8 +259,8 @@ BOOL jfStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tran
                      mix, 0);
 }
 
-BOOL jfFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*,
-                MIX mix, FLONG options) {
+BOOL jfFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX mix,
+                FLONG options) {
   return jfWritePath(jfDeviceOf(surface), path, clip, nullptr, nullptr, nullptr, brush, mix,
                      options);
 }

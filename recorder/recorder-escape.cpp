@@ -301,28 +301,41 @@ ULONG jfQueryEscapeSupport(SURFOBJ* surface, ULONG inSize, const void* in) {
   }
 }
 
+namespace {
+
+// The table a model field's slot holds (the model layer gives the slot's address), or null.
+template <class Entry>
+const Entry* ModelFieldTable(DriverInstance* instance, int field) {
+  const void* slot = instance->getModelField(instance->descriptor, field);
+  if (!slot) return nullptr;
+  const Entry* table;
+  memcpy(&table, slot, sizeof table);
+  return table;
+}
+
+}  // namespace
+
 LONG jfMaxCopies(CorePdev* device) {
   DriverInstance* instance = device->pInstance;
   CompleteDevmode* settings = device->pSettings;
   if (!instance || !instance->getModelField || !instance->descriptor) return 1;
   LONG copies = 1;
-  auto* rules = static_cast<const CopiesRuleEntry*>(
-      instance->getModelField(instance->descriptor, kModelFieldCopiesRules));
-  for (; rules && rules->highestCopyCount != kValueMapEnd; ++rules) {
-    if (jfRuleHolds(instance, rules->rule, settings)) {
+  for (auto* rules = ModelFieldTable<CopiesRuleEntry>(instance, kModelFieldCopiesRules);
+       rules && rules->highestCopyCount != kValueMapEnd; ++rules) {
+    // An entry without a rule holds, as the model layer reads its tables.
+    if (!rules->rule || jfRuleHolds(instance, rules->rule, settings)) {
       copies = rules->highestCopyCount;
       break;
     }
   }
-  auto* sources = static_cast<const ValueMapEntry*>(
-      instance->getModelField(instance->descriptor, kModelFieldSourceCopyLimits));
-  for (; sources && sources->key != kValueMapEnd; ++sources) {
+  for (auto* sources = ModelFieldTable<ValueMapEntry>(instance, kModelFieldSourceCopyLimits);
+       sources && sources->key != kValueMapEnd; ++sources) {
     if (sources->key == settings->dm.dmDefaultSource) {
       if (sources->value < copies) copies = sources->value;
       break;
     }
   }
-  return copies;
+  return copies < 1 ? 1 : copies;
 }
 
 ULONG jfSetCopyCount(CorePdev* device, ULONG inSize, const void* in, ULONG outSize, void* out) {
@@ -371,7 +384,7 @@ BOOL jfWriteEscapeRecord(CorePdev* device, ULONG escape, ULONG size, const void*
   if (state->documentFlags & kJournalDocumentStarted) {
     if (state->stickyError) return FALSE;
     EscapeRecordHead head = {WORD(escape), size};
-    jfWriteRecordType(device, JR_ESCAPE);
+    if (jfWriteRecordType(device, JR_ESCAPE)) return FALSE;
     if (!raw) jfWriteBytes(device, &head, sizeof head);
     jfWriteBytes(device, data, size);
     return state->stickyError == 0;

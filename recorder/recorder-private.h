@@ -234,8 +234,9 @@ void jfFreeEmbeddedFonts(JobFinishingState* state);
 BOOL jfWritePath(CorePdev* device, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                  BRUSHOBJ* stroke, LINEATTRS* lineAttributes, BRUSHOBJ* fill, MIX mix,
                  FLONG options);
-// Writes a record's type byte and head ahead of its PathData.
-using PathRecordWriter = void (*)(CorePdev* device, void* context);
+// Writes a record's type byte and head ahead of its PathData; 0, or the error that left the
+// record out.
+using PathRecordWriter = LONG (*)(CorePdev* device, void* context);
 // Builds the path's PathData (a u32 0 without a path), then writes the head through `writeHead`
 // (none: the data alone) and the data; nothing is written when the data cannot be built.
 BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHead,

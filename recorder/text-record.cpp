@@ -198,7 +198,10 @@ BOOL jfTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, REC
     return FALSE;
   }
   head.dwClip = clipReference;
-  jfWriteRecordType(device, JR_TEXT);
+  if (jfWriteRecordType(device, JR_TEXT)) {
+    pdlFree(advances);
+    return FALSE;
+  }
   jfWriteBytes(device, &head, sizeof head);
   if (opaqueRect) jfWriteBytes(device, opaque, sizeof(RECTL));
   if (head.dwFont && count) jfWriteBytes(device, codes, count * ULONG(sizeof(WORD)));

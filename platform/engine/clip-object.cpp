@@ -58,10 +58,12 @@ ClipObject::ClipObject(const RECTL& bounds, std::vector<RECTL> rectangles)
       state_->rectangles.push_back(r);
     }
     std::sort(state_->rectangles.begin(), state_->rectangles.end(), RightDown);
-    bool several = state_->rectangles.size() > 1;
+    size_t count = state_->rectangles.size();
+    bool several = count > 1;
     clip.rclBounds = box;
     clip.iDComplexity = several ? DC_COMPLEX : DC_RECTANGLE;
-    clip.iFComplexity = several ? FC_COMPLEX : FC_RECT;
+    // The whole region's complexity: one rectangle, at most four, or more.
+    clip.iFComplexity = !several ? FC_RECT : count <= 4 ? FC_RECT4 : FC_COMPLEX;
   }
   state_->order = state_->rectangles;  // an enumeration without a start runs right and down
   LiveStates<ClipObject::State>::Add(state_.get());

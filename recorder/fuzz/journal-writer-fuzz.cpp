@@ -45,12 +45,17 @@
 //       a stretch), a u16 width (1 + modulo 640), a byte height (1 + modulo 24), a byte each for
 //       the source point (modulo the width and height) and for the width and height read from
 //       it (1 + modulo the bitmap's), then the pixels as far as the input holds them (the rest a
-//       pattern) and the mask's pattern. The record's surfaces must read back as those pixels.
+//       pattern) and the mask's pattern. The record's surfaces must read back as those pixels;
+//     11 a figure stroked in an open document: a byte (bits 0-5 the point count - 1, bit 6 a
+//       clip of two rectangles, bit 7 whole device units), then for each point two i16 (in 28.4,
+//       or whole units with bit 7) and with the clip eight i16 for the rectangles. The path
+//       record's PathData must read back as those points.
 // At most 64 steps run; a document still open after them is aborted.
 #include <windows.h>
 #include <winddi.h>
 
 #include <platform/engine.h>
+#include <platform/engine-objects.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -362,6 +367,7 @@ struct RecordedBitBlt {
 struct RecordedPage {
   std::vector<RecordedEscape> escapes;
   std::vector<RecordedBitBlt> bitBlts;
+  std::vector<std::vector<POINTFIX>> paths;
   std::vector<BYTE> order;  // the record types in recording order
   bool hasDevmode = false;
   DEVMODEW devmode{};
@@ -451,7 +457,7 @@ class Run {
   }
 
   void Step(Reader& input) {
-    switch (input.Byte() % 11) {
+    switch (input.Byte() % 12) {
       case 0: SendString(input); break;
       case 1: StartDoc(); break;
       case 2: StartPage(); break;
@@ -463,6 +469,7 @@ class Run {
       case 8: ReadString(input); break;
       case 9: RewriteSettings(input); break;
       case 10: DrawBitmap(input); break;
+      case 11: StrokeFigure(input); break;
     }
   }
 
@@ -581,6 +588,52 @@ class Run {
   }
 
   // A bitmap drawn by bit-block, copy or stretch.
+  void StrokeFigure(Reader& input) {
+    uint8_t choice = input.Byte();
+    size_t count = 1 + (choice & 0x3F);
+    bool clipped = choice & 0x40;
+    LONG scale = (choice & 0x80) ? 16 : 1;
+    std::vector<POINTFIX> points;
+    std::vector<BYTE> types;
+    for (size_t i = 0; i < count; ++i) {
+      LONG x = SHORT(input.Word()) * scale;
+      LONG y = SHORT(input.Word()) * scale;
+      points.push_back({x, y});
+      types.push_back(i == 0 ? PT_MOVETO : PT_LINETO);
+    }
+    std::vector<RECTL> rectangles;
+    for (int i = 0; clipped && i < 2; ++i) {
+      LONG left = SHORT(input.Word()), top = SHORT(input.Word());
+      LONG right = SHORT(input.Word()), bottom = SHORT(input.Word());
+      rectangles.push_back({std::min(left, right), std::min(top, bottom), std::max(left, right),
+                            std::max(top, bottom)});
+    }
+    if (!document_.inProgress) return;
+    platform::engine::PathObject path(points, types);
+    platform::engine::ClipObject clip({-40000, -40000, 40000, 40000}, rectangles);
+    BRUSHOBJ black{};
+    LINEATTRS line{};
+    line.elWidth.l = 1;
+    BOOL ok = jfStrokePath(surface(), path.Get(), clipped ? clip.Get() : nullptr, nullptr,
+                           &black, nullptr, &line, 0x0D0D);
+    Check(ok || !Healthy());
+    NoteDocumentStart();
+    if (!document_.started) return;
+    OpenPage();
+    RecordedPage& page = document_.pages.back();
+    page.order.push_back(JR_PEN);
+    CLIPOBJ* given = clip.Get();
+    const PageGeometry& geometry = device_.device->pageGeometry;
+    bool wholeDevice = given->iDComplexity == DC_RECTANGLE && given->rclBounds.left == 0 &&
+                       given->rclBounds.top == 0 &&
+                       given->rclBounds.right == geometry.printableWidth &&
+                       given->rclBounds.bottom == geometry.printableHeight;
+    if (clipped && given->iDComplexity != DC_TRIVIAL && !wholeDevice)
+      page.order.push_back(JR_CLIP);
+    page.order.push_back(JR_PATH);
+    page.paths.push_back(points);
+  }
+
   void DrawBitmap(Reader& input) {
     uint8_t choice = input.Byte();
     static constexpr ULONG kBitmapFormats[] = {BMF_1BPP,  BMF_4BPP,  BMF_8BPP,
@@ -800,10 +853,21 @@ class Run {
         Check(page.entry.sPaperSize == recorded.paper);
     }
     Check(page.records.size() == recorded.order.size() + 1);
-    size_t escapes = 0, bitBlts = 0;
+    size_t escapes = 0, bitBlts = 0, paths = 0;
     for (size_t index = 0; index < recorded.order.size(); ++index) {
       const journal_tests::JournalRecord& record = page.records[index];
       Check(record.type == recorded.order[index]);
+      if (record.type == JR_PEN || record.type == JR_CLIP) continue;
+      if (record.type == JR_PATH) {
+        std::vector<POINTFIX> decoded;
+        for (const journal_tests::PathChunk& chunk : journal_tests::PathOf(spooled_, record))
+          decoded.insert(decoded.end(), chunk.points.begin(), chunk.points.end());
+        const std::vector<POINTFIX>& drawn = recorded.paths[paths++];
+        Check(decoded.size() == drawn.size());
+        for (size_t i = 0; i < decoded.size() && i < drawn.size(); ++i)
+          Check(decoded[i].x == drawn[i].x && decoded[i].y == drawn[i].y);
+        continue;
+      }
       if (record.type == JR_BITBLT) {
         CheckBitBlt(journal, record, recorded.bitBlts[bitBlts++]);
         continue;

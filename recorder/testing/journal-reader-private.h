@@ -18,6 +18,7 @@ class Bytes {
  public:
   explicit Bytes(const std::string& bytes) : bytes_(bytes) {}
   size_t size() const { return bytes_.size(); }
+  const std::string& all() const { return bytes_; }
   bool Has(size_t at, size_t count) const { return at <= size() && count <= size() - at; }
   template <class T>
   T At(size_t at) const {

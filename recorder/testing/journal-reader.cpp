@@ -124,7 +124,7 @@ ULONG RecordSize(const Bytes& bytes, size_t at, const std::vector<ULONG>& surfac
       if (!length) return 0;
       break;
     case JR_PATH:
-      // placeholder: the path records are sized once their path data is recorded
+      return PathRecordSize(bytes.all(), at, why);
       *why = "record type " + std::to_string(type) + " cannot be sized yet";
       return 0;
     default:
@@ -380,7 +380,10 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
   journal->hasTrailer = size >= pagesStart + sizeof(JournalTrailer) &&
                         bytes.At<DWORD>(size - sizeof(JournalTrailer)) == kJournalTrailerMagic;
   if (!journal->hasTrailer) {
-    return ReadRecords(bytes, pagesStart, size, journal->surfaceSizes, &journal->records);
+    AssertionResult records =
+        ReadRecords(bytes, pagesStart, size, journal->surfaceSizes, &journal->records);
+    if (!records) return records;
+    return CheckDrawingRecords(journalBytes, journal->records);
   }
 
   JournalTrailer& trailer = journal->trailer;
@@ -410,6 +413,8 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
   AssertionResult records =
       ReadRecords(bytes, pagesStart, pagesEnd, journal->surfaceSizes, &journal->records);
   if (!records) return records;
+  AssertionResult drawing = CheckDrawingRecords(journalBytes, journal->records);
+  if (!drawing) return drawing;
   AssertionResult index = ReadPageIndex(bytes, journal);
   if (!index) return index;
   if (journal->pages.empty()) return AssertionFailure() << "a trailer for no pages";

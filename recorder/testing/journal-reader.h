@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winddi.h>
 
 #include <string>
 #include <vector>
@@ -102,6 +103,25 @@ testing::AssertionResult ReadJournal(const std::string& bytes, Journal* journal)
 // lines by its bit count, every tile line complete and the data used up exactly.
 testing::AssertionResult DecodeSurface(const std::string& bytes, size_t at, size_t dataBytes,
                                        JournalSurface* surface);
+
+// --- Paths and the drawing objects' references (journal-reader-path.cpp) ---
+// One chunk of PathData: its PD_* flags, segment count and points in 28.4 device units.
+struct PathChunk {
+  BYTE flags = 0;
+  ULONG segments = 0;
+  std::vector<POINTFIX> points;
+};
+// Decodes the PathData at `at` (its u32 length first); `end` becomes the offset behind it.
+testing::AssertionResult DecodePathData(const std::string& bytes, size_t at,
+                                        std::vector<PathChunk>* chunks, size_t* end);
+// The size of the JR_PATH record at `at`, type byte included; 0 with `why` set.
+ULONG PathRecordSize(const std::string& bytes, size_t at, std::string* why);
+// Every object record at its own offset, every reference to an earlier record of the right type
+// (or a solid colour for brushes), every PathData whole.
+testing::AssertionResult CheckDrawingRecords(const std::string& bytes,
+                                             const std::vector<JournalRecord>& records);
+// The decoded path of a JR_PATH or kind-5 JR_CLIP record.
+std::vector<PathChunk> PathOf(const std::string& bytes, const JournalRecord& record);
 
 // A copy of a packed record's field, which a test's comparison can bind to.
 template <class T>

@@ -53,9 +53,12 @@ TEST(ClipObject, ComplexityAndBoundsFollowTheRectangles) {
   // Rectangles are cut to the bounds; those left empty are dropped.
   ClipObject cut(RECTL{0, 0, 25, 100}, {kBottomRight, kTopLeft, RECTL{40, 0, 50, 5}});
   EXPECT_EQ(cut.Get()->iDComplexity, DC_COMPLEX);
-  EXPECT_EQ(cut.Get()->iFComplexity, FC_COMPLEX);
+  EXPECT_EQ(cut.Get()->iFComplexity, FC_RECT4);  // at most four rectangles
   EXPECT_TRUE(cut.Get()->rclBounds == (RECTL{0, 0, 25, 9}));
   EXPECT_EQ(CLIPOBJ_cEnumStart(cut.Get(), TRUE, CT_RECTANGLES, CD_ANY, 10), 2u);
+  ClipObject five(page, {RECTL{0, 0, 1, 1}, RECTL{2, 0, 3, 1}, RECTL{4, 0, 5, 1},
+                         RECTL{6, 0, 7, 1}, RECTL{8, 0, 9, 1}});
+  EXPECT_EQ(five.Get()->iFComplexity, FC_COMPLEX);  // more than four
 
   ClipObject empty(page, {RECTL{200, 200, 300, 300}});
   EXPECT_EQ(CLIPOBJ_cEnumStart(empty.Get(), TRUE, CT_RECTANGLES, CD_RIGHTDOWN, 10), 0u);
