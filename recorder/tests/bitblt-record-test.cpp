@@ -353,7 +353,9 @@ TEST(BitBltFaults, AFailedWriteOrAllocationLeavesOutWhatFailedAndNothingElse) {
       std::string written = device.TakeWritten();
       Journal journal;
       bool whole = ReadJournal(written, &journal) && journal.hasTrailer;
-      if (printed) EXPECT_TRUE(whole);
+      if (printed) {
+        EXPECT_TRUE(whole);
+      }
       // A whole journal holds exactly the bitmaps whose calls succeeded.
       if (whole) {
         size_t succeeded = 0;
