@@ -92,12 +92,11 @@ void FreeWindow(HWND window) {
     if (queue->trackedCaptionWindow == window) queue->trackedCaptionWindow = nullptr;
   }
   // An owner or parent that goes first leaves its windows pointing nowhere.
-  for (ThreadQueue* queue : AllQueuesLocked())
-    for (HWND other : TopLevelWindowsLocked(queue->threadId))
-      if (WindowPtr o = FindWindowObject(other)) {
-        if (o->owner == window) o->owner = nullptr;
-        if (o->lastActivePopup == window) o->lastActivePopup = nullptr;
-      }
+  for (HWND other : TopLevelWindowsLocked(0))
+    if (WindowPtr o = FindWindowObject(other)) {
+      if (o->owner == window) o->owner = nullptr;
+      if (o->lastActivePopup == window) o->lastActivePopup = nullptr;
+    }
   object->windowClass->windows--;
   object->properties.clear();
   RemoveHandle(HandleValue(window), HandleKind::Window);
@@ -336,7 +335,7 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
   if (IsWindowVisible(hWnd) || (window->style & WS_VISIBLE))
     SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WindowLeavesInput(hWnd);
+  WindowLeavesInput(hWnd, InputLoss::Destroyed);
   if (IsWindow(hWnd)) SendDestroy(hWnd);
   if (IsWindow(hWnd)) SendNonClientDestroyAndFree(hWnd);
   return TRUE;
