@@ -30,6 +30,7 @@ enum class HandleKind : uint8_t {
   Printer,
   Gdi,
   Window,
+  Icon,  // icons and cursors
   Engine,
   Test,
 };
