@@ -350,14 +350,18 @@ TEST(WindowFocus, TheLastActivePopupIsTheNewestActiveOwnedWindow) {
   (void)second;
 }
 
-TEST(WindowFocus, DisablingTheFocusWindowMovesTheFocusAndCancelsModes) {
+TEST(WindowFocus, DisablingTheFocusWindowTakesTheFocusAwayAndCancelsModes) {
   FocusedChild ui;
   SetCapture(ui.child);
   EnableWindow(ui.child, FALSE);
   EXPECT_EQ(ui.log.Messages(ui.child, {WM_SETCURSOR}),
             (std::vector<UINT>{WM_CANCELMODE, WM_CAPTURECHANGED, WM_KILLFOCUS, WM_ENABLE}));
   EXPECT_EQ(GetCapture(), nullptr);
-  EXPECT_EQ(GetFocus(), ui.top);
+  EXPECT_EQ(GetFocus(), nullptr);
+  // A disabled owner stays active until the modal window it waits for takes over.
+  EnableWindow(ui.top, FALSE);
+  EXPECT_EQ(GetActiveWindow(), ui.top);
+  EnableWindow(ui.top, TRUE);
   EXPECT_FALSE(IsWindowEnabled(ui.child));
   EXPECT_TRUE(EnableWindow(ui.child, TRUE));
 }
