@@ -19,6 +19,7 @@ struct EditState {
   char16_t passwordChar = u'*';
   std::u16string undoText;
   bool canUndo = false;
+  bool verticalBar = false;  // created with WS_VSCROLL: shown while there is more to see
 };
 
 // The space between the client edge and the text.
@@ -268,7 +269,20 @@ void Paint(HWND window, HDC dc, EditState& state) {
 
 // ---- Changing the text ----
 
-void Repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+// A multi-line edit's own vertical bar shows its lines and the first one shown.
+void UpdateScrollBar(HWND window, const EditState& state) {
+  if (!IsMultiLine(window) || !state.verticalBar) return;
+  MeasuringDc dc(state.font);
+  int lines = static_cast<int>(LinesOf(window, state, dc.get()).size());
+  SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, lines - 1,
+                     static_cast<UINT>(VisibleLineCount(window, dc.get())), state.firstLine, 0};
+  SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+void Repaint(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  if (EditState* state = ControlState<EditState>(window)) UpdateScrollBar(window, *state);
+}
 
 // Keeps the window's own text, which other parts of the system read, equal to the edit's.
 void StoreWindowText(HWND window, const EditState& state) {
@@ -560,6 +574,10 @@ LRESULT LineMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
 LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EditState* state = ControlState<EditState>(window);
   if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  LRESULT nonClient = 0;
+  if (state && ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient)) {
+    return nonClient;
+  }
   switch (message) {
     case WM_NCCREATE: {
       EditState* created = CreateControlState<EditState>(window);
@@ -567,9 +585,14 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (create->lpszName && !IS_INTRESOURCE(create->lpszName)) {
         created->text.SetText(create->lpszName);
       }
+      created->verticalBar = (create->style & WS_VSCROLL) != 0;
       return DefWindowProcW(window, message, wParam, lParam);
     }
+    case WM_SIZE:
+      Repaint(window);
+      return 0;
     case WM_NCDESTROY:
+      ForgetWindowScrollBars(window);
       DestroyControlState<EditState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
@@ -674,7 +697,12 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       TypeCharacter(window, *state, static_cast<char16_t>(wParam));
       return 0;
     case WM_VSCROLL:
-      if (IsMultiLine(window)) return LineMessage(window, *state, EM_SCROLL, wParam, 0);
+      if (!IsMultiLine(window)) return 0;
+      if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION) {
+        return LineMessage(window, *state, EM_LINESCROLL, 0,
+                           static_cast<LPARAM>(HIWORD(wParam)) - state->firstLine);
+      }
+      LineMessage(window, *state, EM_SCROLL, wParam, 0);
       return 0;
     case WM_CUT:
       Copy(window, *state);

@@ -82,6 +82,26 @@ TEST_F(EditTest, CutCopyPasteThroughTheClipboardButNeverOutOfAPassword) {
   EXPECT_EQ(Text(readOnly), u"fixed");
 }
 
+TEST_F(EditTest, ReadOnlyNotesScrollByTheirOwnBar) {
+  HWND notes = Create(u"Edit", u"", ES_MULTILINE | ES_READONLY | WS_VSCROLL, 14, 10, 10, 200, 50);
+  std::u16string text;
+  for (int line = 0; line < 20; ++line) text += u"line\r\n";
+  text += u"last";
+  SetWindowTextW(notes, text.c_str());
+  SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(notes, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 20);
+  EXPECT_GT(info.nPage, 0u);
+  EXPECT_TRUE(GetWindowLongPtrW(notes, GWL_STYLE) & WS_VSCROLL);
+  SendMessageW(notes, WM_VSCROLL, SB_PAGEDOWN, 0);
+  int first = static_cast<int>(SendMessageW(notes, EM_GETFIRSTVISIBLELINE, 0, 0));
+  EXPECT_EQ(first, static_cast<int>(info.nPage));
+  EXPECT_EQ(GetScrollPos(notes, SB_VERT), first);
+  // Typing changes nothing in a read-only edit.
+  Type(notes, u"x");
+  EXPECT_EQ(Text(notes), text);
+}
+
 using ListBoxTest = ControlTest;
 
 TEST_F(ListBoxTest, SelectionChangesOnlyFromTheUser) {
