@@ -31,6 +31,8 @@ enum class HandleKind : uint8_t {
   Gdi,
   Window,
   Icon,  // icons and cursors
+  Hook,             // a window-system hook
+  WindowPositions,  // BeginDeferWindowPos's set
   Engine,
   Test,
 };
