@@ -92,12 +92,11 @@ void FreeWindow(HWND window) {
     if (queue->trackedCaptionWindow == window) queue->trackedCaptionWindow = nullptr;
   }
   // An owner or parent that goes first leaves its windows pointing nowhere.
-  for (ThreadQueue* queue : AllQueuesLocked())
-    for (HWND other : TopLevelWindowsLocked(queue->threadId))
-      if (WindowPtr o = FindWindowObject(other)) {
-        if (o->owner == window) o->owner = nullptr;
-        if (o->lastActivePopup == window) o->lastActivePopup = nullptr;
-      }
+  for (HWND other : TopLevelWindowsLocked(0))
+    if (WindowPtr o = FindWindowObject(other)) {
+      if (o->owner == window) o->owner = nullptr;
+      if (o->lastActivePopup == window) o->lastActivePopup = nullptr;
+    }
   object->windowClass->windows--;
   object->properties.clear();
   RemoveHandle(HandleValue(window), HandleKind::Window);

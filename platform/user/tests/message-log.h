@@ -20,6 +20,15 @@ struct LoggedMessage {
   LPARAM lParam;
 };
 
+// Hands out and dispatches, with translation, every message the calling thread's queue has.
+inline void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 class MessageLog {
  public:
   // The class every logging window is of.
