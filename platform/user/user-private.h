@@ -9,6 +9,56 @@
 
 namespace platform::user {
 
+// ---- The frames of windows (window-frame.cpp) ----
+
+// The classic scheme's non-client sizes at 96 dpi, from which frames, captions and menu bars are
+// laid out (and painted).
+struct FrameSizes {
+  int border = 1;          // WS_BORDER, WS_EX_STATICEDGE
+  int edge = 2;            // WS_EX_CLIENTEDGE
+  int fixedFrame = 3;      // WS_DLGFRAME, WS_EX_DLGMODALFRAME
+  int sizingFrame = 4;     // WS_THICKFRAME
+  int caption = 19;        // a caption with the line under it
+  int smallCaption = 15;   // a tool window's caption
+  int menuBar = 19;
+  int scrollBarWidth = 16;   // a vertical scroll bar
+  int scrollBarHeight = 16;  // a horizontal scroll bar
+  int captionButtonWidth = 18;
+  int captionButtonHeight = 18;
+};
+const FrameSizes& ClassicFrameSizes();
+
+// Where the parts of a window's non-client area lie, in the window's own coordinates (0, 0 at
+// its top left corner), left to right as for a window without WS_EX_LAYOUTRTL. A part the window
+// does not have is an empty rectangle.
+struct NonClientLayout {
+  int frame = 0;             // the frame's width on each side
+  int clientEdge = 0;        // the edge drawn inside the caption and menu bar
+  RECT caption{};            // the caption bar, without the line under it
+  RECT systemMenu{};         // the icon at the caption's left end
+  RECT closeButton{};
+  RECT helpButton{};         // the "?" of WS_EX_CONTEXTHELP
+  RECT minimizeButton{};
+  RECT maximizeButton{};
+  RECT menuBar{};
+  RECT verticalScrollBar{};
+  RECT horizontalScrollBar{};
+  RECT sizeBox{};            // the corner between two scroll bars
+  RECT client{};
+};
+NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int width, int height);
+// The layout of a window as it is now; an empty layout for a handle that is not a window.
+NonClientLayout WindowNonClientLayout(HWND window);
+
+// The desktop's rectangle (the screen).
+RECT DesktopRectangle();
+
+// ---- Queues (window-message.cpp) ----
+
+// Wakes the thread's GetMessageW or WaitMessage to look at its queue again: after a change made
+// from another thread that gives it something to do (an update region, a script's step).
+void WakeQueue(DWORD threadId);
+
 // ---- What painting does as windows come, go, move and show (paint-window.cpp) ----
 
 void PaintWindowCreated(HWND window);

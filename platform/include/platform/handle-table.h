@@ -30,6 +30,8 @@ enum class HandleKind : uint8_t {
   Printer,
   Gdi,
   Window,
+  Hook,             // a window-system hook
+  WindowPositions,  // BeginDeferWindowPos's set
   Engine,
   Test,
 };
