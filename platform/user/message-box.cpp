@@ -255,8 +255,11 @@ std::vector<DWORD> BoxTemplate(const Box& box) {
   text(box.caption);
   words.push_back(8);
   text(u"MS Shell Dlg");
-  std::vector<DWORD> aligned((words.size() + 1) / 2);
-  std::copy(words.begin(), words.end(), reinterpret_cast<WORD*>(aligned.data()));
+  // Two words to a DWORD, the first in the low half, as they lie in memory.
+  if (words.size() % 2) words.push_back(0);
+  std::vector<DWORD> aligned(words.size() / 2);
+  for (size_t i = 0; i < aligned.size(); ++i)
+    aligned[i] = DWORD(words[2 * i]) | DWORD(words[2 * i + 1]) << 16;
   return aligned;
 }
 

@@ -130,8 +130,11 @@ LPCDLGTEMPLATEW TemplateBuilder::Get() {
     Text(title_);
   }
   words_[4] = count_;
-  aligned_.assign((words_.size() + 1) / 2, 0);
-  std::copy(words_.begin(), words_.end(), reinterpret_cast<WORD*>(aligned_.data()));
+  // Two words to a DWORD, the first in the low half, as they lie in memory.
+  Align();
+  aligned_.assign(words_.size() / 2, 0);
+  for (size_t i = 0; i < aligned_.size(); ++i)
+    aligned_[i] = DWORD(words_[2 * i]) | DWORD(words_[2 * i + 1]) << 16;
   return reinterpret_cast<LPCDLGTEMPLATEW>(aligned_.data());
 }
 
