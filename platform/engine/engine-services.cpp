@@ -10,17 +10,7 @@ extern "C" VOID APIENTRY EngSetLastError(ULONG iError) { SetLastError(iError); }
 
 extern "C" ULONG APIENTRY EngGetLastError(VOID) { return GetLastError(); }
 
-extern "C" INT APIENTRY EngMulDiv(INT a, INT b, INT c) {
-  if (c == 0) return -1;
-  int64_t product = int64_t{a} * b;
-  bool negative = (product < 0) != (c < 0);
-  uint64_t magnitude = product < 0 ? uint64_t(-product) : uint64_t(product);
-  uint64_t divisor = c < 0 ? uint64_t(-int64_t{c}) : uint64_t(c);
-  uint64_t rounded = (magnitude + divisor / 2) / divisor;  // half away from zero
-  if (rounded > (negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX})) return -1;
-  int64_t quotient = negative ? -int64_t(rounded) : int64_t(rounded);
-  return static_cast<INT>(quotient);
-}
+extern "C" INT APIENTRY EngMulDiv(INT a, INT b, INT c) { return MulDiv(a, b, c); }
 
 extern "C" VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf) {
   if (!ptf) return;

@@ -442,6 +442,16 @@ WINBASEAPI BOOL WINAPI LocalFileTimeToFileTime(const FILETIME *lpLocalFileTime,
 WINBASEAPI LONG WINAPI CompareFileTime(const FILETIME *lpFileTime1, const FILETIME *lpFileTime2);
 WINBASEAPI DWORD WINAPI GetTickCount(void);
 
+// a * b / c with a 64-bit product, rounded half away from zero; -1 when c is 0 or the result does
+// not fit an int.
+WINBASEAPI int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+
+// A line for the debugger: the platform records it for tests (platform/debug-output.h).
+WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
+// The sound of an MB_ICON* type (0xFFFFFFFF for the simple beep): recorded for tests, never heard.
+WINUSERAPI BOOL WINAPI MessageBeep(UINT uType);
+
 WINBASEAPI BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer);
 WINBASEAPI BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize);
 WINBASEAPI DWORD WINAPI GetVersion(void);

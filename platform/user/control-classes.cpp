@@ -1,5 +1,6 @@
 // The system's own window classes: the dialog class and the standard controls.
 #include "user/control-private.h"
+#include "user/dialog-private.h"
 #include "user/user-private.h"
 
 namespace platform::user {
@@ -9,6 +10,8 @@ constexpr int kControlExtraBytes = sizeof(void*);
 
 const SystemClass kSystemClasses[] = {
     // the dialog class
+    {u"#32770", DefDlgProcW, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW,
+     COLOR_3DFACE + 1},
 
     // the standard controls
     {u"Button", ButtonWindowProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, kControlExtraBytes,
