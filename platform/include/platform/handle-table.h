@@ -32,6 +32,7 @@ enum class HandleKind : uint8_t {
   Window,
   Hook,             // a window-system hook
   WindowPositions,  // BeginDeferWindowPos's set
+  Menu,             // a menu bar or popup menu
   Engine,
   Test,
 };
