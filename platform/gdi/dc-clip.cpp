@@ -43,6 +43,7 @@ int CombineClipRect(HDC hdc, int left, int top, int right, int bottom, int mode)
 
 Region EffectiveClip(const DeviceContext& dc) {
   Region visible(SurfaceBounds(dc));
+  if (dc.visible) visible = visible.Combined(*dc.visible, RGN_AND);
   if (dc.state.metaRegion) visible = visible.Combined(*dc.state.metaRegion, RGN_AND);
   return dc.state.clip ? dc.state.clip->Combined(visible, RGN_AND) : visible;
 }

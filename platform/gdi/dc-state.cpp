@@ -67,18 +67,18 @@ const GDIINFO& DeviceContext::Capabilities() const {
 }
 
 SURFOBJ* DeviceContext::Surface() const {
-  if (IsMemory()) return state.bitmap ? state.bitmap->surface : nullptr;
+  if (DrawsOnBitmap()) return state.bitmap ? state.bitmap->surface : nullptr;
   return device ? device->Surface() : nullptr;
 }
 
 HPALETTE DeviceContext::SurfacePalette() const {
-  if (IsMemory()) return state.bitmap ? state.bitmap->palette : nullptr;
+  if (DrawsOnBitmap()) return state.bitmap ? state.bitmap->palette : nullptr;
   return device ? device->Information().hpalDefault : nullptr;
 }
 
 // A printer's page may be larger than its surface, which a banding driver draws band by band.
 SIZEL DeviceContext::SurfaceSize() const {
-  if (IsMemory()) return state.bitmap->surface->sizlBitmap;
+  if (DrawsOnBitmap()) return state.bitmap->surface->sizlBitmap;
   const GDIINFO& info = Capabilities();
   return SIZEL{static_cast<LONG>(info.ulHorzRes), static_cast<LONG>(info.ulVertRes)};
 }

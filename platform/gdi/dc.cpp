@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <platform/gdi.h>
+#include <platform/text.h>
 
 #include "gdi/gdi-private.h"
 #include "spooler/devmode-bytes.h"
@@ -32,8 +33,9 @@ std::vector<BYTE> ReadRecord(Read read) {
 HDC CreatePrinterContext(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devMode,
                          bool informationOnly) {
   if (!device || !*device) {
-    // placeholder: a display device context (CreateDC of "DISPLAY" without a device); memory
-    // device contexts come from CreateCompatibleDC.
+    // The display's DC is CreateDC of "DISPLAY" without a device; memory device contexts come
+    // from CreateCompatibleDC.
+    if (driver && platform::EqualNoCase(driver, u"DISPLAY")) return CreateDesktopContext();
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

@@ -233,7 +233,7 @@ extern "C" int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
 extern "C" COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
   return WithDC(hdc, CLR_INVALID, [&](DeviceContext& dc) -> COLORREF {
     POINTL point = ToDevice(dc.state, POINT{x, y});
-    if (!dc.IsMemory() || !EffectiveClip(dc).Contains(point.x, point.y)) return CLR_INVALID;
+    if (!dc.DrawsOnBitmap() || !EffectiveClip(dc).Contains(point.x, point.y)) return CLR_INVALID;
     const BitmapObject& bitmap = *dc.state.bitmap;
     return bitmap.PixelColor(bitmap.GetPixelValue(point.x, point.y));
   });
@@ -258,7 +258,7 @@ extern "C" COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     if (!DrawBitBlt(target.surface, nullptr, nullptr, clip->Get(), nullptr, &pixel, nullptr,
                     nullptr, brush.Get(), &origin, Rop4Of(PATCOPY)))
       return CLR_INVALID;
-    if (!dc.IsMemory()) return color & 0x00FFFFFF;
+    if (!dc.DrawsOnBitmap()) return color & 0x00FFFFFF;
     const BitmapObject& bitmap = *dc.state.bitmap;
     return bitmap.PixelColor(bitmap.PixelOf(color));
   });

@@ -12,7 +12,7 @@ namespace platform::gdi {
 bool TargetOf(const DeviceContext& dc, DrawTarget* target) {
   target->surface = dc.Surface();
   target->palette = dc.SurfacePalette();
-  target->device = dc.IsMemory() ? nullptr : dc.device.get();
+  target->device = dc.DrawsOnBitmap() ? nullptr : dc.device.get();
   if (!target->surface) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
@@ -117,7 +117,7 @@ bool RopUsesPattern(ROP4 rop4) {
 }
 
 std::shared_ptr<BitmapObject> SourceBitmapOf(const DeviceContext& dc) {
-  if (!dc.IsMemory()) {
+  if (!dc.DrawsOnBitmap()) {
     // placeholder: reading back a printer's device surface; blits take bitmaps as sources.
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

@@ -127,6 +127,8 @@ class BitmapObject final : public GdiObject {
   bool monochromeDevice = false;
   // The DC it is selected into, if any: a bitmap is selected into one DC at a time.
   HDC selectedInto = nullptr;
+  // A part of another bitmap, whose pixels it shares: that bitmap, kept alive while it is seen.
+  std::shared_ptr<BitmapObject> viewed;
 };
 
 // A logical brush. A pattern brush holds its own copy of the pattern's bitmap.
@@ -290,6 +292,13 @@ class DeviceContext final : public GdiObject {
   MetafilePlayback* playback = nullptr;
 
   bool IsMemory() const { return ObjectType() == OBJ_MEMDC; }
+  // A display DC (a window's, the desktop's): it draws on a part of a 32-bit bitmap, which it
+  // holds as its bitmap, with device (0, 0) at the part's top left, limited to its visible region.
+  bool display = false;
+  std::optional<Region> visible;  // device pixels; none: the whole part
+  DWORD layout = 0;               // SetLayout's LAYOUT_* bits
+  // Whether what it draws on is a bitmap of its own state (a memory or a display DC).
+  bool DrawsOnBitmap() const { return IsMemory() || display; }
   // The capabilities of the device the DC draws for.
   const GDIINFO& Capabilities() const;
   // The surface drawing goes to: the printer's enabled surface, or a memory DC's bitmap.
@@ -359,6 +368,15 @@ std::shared_ptr<BitmapObject> DecodeDib(const DibFormat& format, const void* bit
 std::shared_ptr<BitmapObject> ViewDib(const DibFormat& format, const void* bits);
 // A packed DIB (header, colours, bits) decoded whole.
 std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage);
+
+// The display: a view of a part of a 32-bit top-down bitmap, sharing its pixels (null with the
+// last error set for a part outside it or a bitmap of another kind); a display DC drawing on
+// such a view, limited to `visible` (in the part's pixels); the desktop's bitmap, as large as
+// the desktop, that GetDC(NULL) and CreateDCW(u"DISPLAY", ...) draw on.
+std::shared_ptr<BitmapObject> BitmapView(const std::shared_ptr<BitmapObject>& whole, const RECT& part);
+HDC CreateDisplayDC(const std::shared_ptr<BitmapObject>& view, const std::optional<Region>& visible);
+std::shared_ptr<BitmapObject> DesktopBitmap();
+HDC CreateDesktopContext();
 
 // The stock object of a GetStockObject index (null for none), and the default objects of a new DC.
 std::shared_ptr<GdiObject> StockObject(int index);

@@ -823,6 +823,11 @@ WINSPOOLAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD 
 #define RGN_MIN RGN_AND
 #define RGN_MAX RGN_COPY
 
+// SetLayout's and GetLayout's layouts: right-to-left mirrors x within the DC's surface.
+#define LAYOUT_RTL 0x00000001
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008
+#define NOMIRRORBITMAP 0x80000000
+
 // Mapping modes.
 #define MM_TEXT 1
 #define MM_LOMETRIC 2
@@ -1017,6 +1022,9 @@ WINGDIAPI BOOL WINAPI GetMiterLimit(HDC hdc, PFLOAT plimit);
 // Coordinate spaces: logical -> (world transform) -> page -> (mapping) -> device.
 WINGDIAPI int WINAPI SetMapMode(HDC hdc, int iMode);
 WINGDIAPI int WINAPI GetMapMode(HDC hdc);
+// The DC's layout (LAYOUT_RTL ...), GDI_ERROR for a handle that is no DC.
+WINGDIAPI DWORD WINAPI SetLayout(HDC hdc, DWORD l);
+WINGDIAPI DWORD WINAPI GetLayout(HDC hdc);
 WINGDIAPI BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 WINGDIAPI BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint);
 WINGDIAPI BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz);

@@ -30,6 +30,7 @@ enum class HandleKind : uint8_t {
   Printer,
   Gdi,
   Window,
+  Icon,  // icons and cursors
   Hook,             // a window-system hook
   WindowPositions,  // BeginDeferWindowPos's set
   Menu,             // a menu bar or popup menu

@@ -157,15 +157,34 @@ std::string DescribeWindowTree(HWND window);
 
 // ---- Message boxes ----
 
-// A message box as MessageBoxW was asked to show it.
+// A message box as MessageBoxW was asked to show it, and how it was answered.
 struct RecordedMessageBox {
   std::u16string caption;
   std::u16string text;
   UINT style = 0;
+  int answer = 0;           // the button's id (IDOK ...); 0 while it shows or when it could not
+  bool unscripted = false;  // answered as Enter would, with no answer given for it
 };
 
 // The message boxes this process has shown, oldest first.
 std::vector<RecordedMessageBox> RecordedMessageBoxes();
+
+// An answer for a message box to come: a box takes the first answer whose caption and text
+// match its own (an empty one matches any) and whose button it has, as a click on that button.
+// A box that finds none when its loop is idle leaves the script its turn, then is answered with
+// its default button, as Enter would, and recorded as unscripted.
+struct MessageBoxAnswer {
+  std::u16string caption;
+  std::u16string text;
+  int answer = IDOK;
+};
+void AddMessageBoxAnswer(const MessageBoxAnswer& answer);
+// The answers no box has taken yet, in order.
+std::vector<MessageBoxAnswer> PendingMessageBoxAnswers();
+void ClearMessageBoxAnswers();
+// The answer of a button by its name as a box shows it, without the mnemonic's "&" ("OK",
+// "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "Try Again", "Continue"; any case), or 0.
+int MessageBoxAnswerOfName(std::u16string_view name);
 
 // ---- end of message boxes ----
 

@@ -47,3 +47,162 @@ TEST(MessageBox, AnswersWithTheDefaultButton) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::user::AddMessageBoxAnswer;
+using platform::user::MessageBoxAnswerOfName;
+using platform::user::PendingMessageBoxAnswers;
+
+// Buttons and static texts of the tests' own (global classes, found before the system's), so
+// that a box's parts can be looked at whatever the standard controls draw.
+LRESULT CALLBACK PartProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) {
+    return (GetWindowLongPtrW(window, GWL_STYLE) & 0xF) == 1  // BS_DEFPUSHBUTTON
+               ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
+               : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterParts() {
+  for (const char16_t* name : {u"Button", u"Static"}) {
+    WNDCLASSW part{};
+    part.style = CS_GLOBALCLASS;
+    part.lpfnWndProc = PartProcedure;
+    part.lpszClassName = name;
+    RegisterClassW(&part);
+  }
+}
+
+std::u16string TextOf(HWND window) {
+  char16_t text[64] = {};
+  GetWindowTextW(window, text, 64);
+  return text;
+}
+
+// What a window of the test saw of the box while it showed, from a message posted before it.
+struct Seen {
+  bool ownerDisabled = false;
+  HWND box = nullptr;
+  std::vector<std::u16string> buttons;
+  int focusId = 0;
+};
+Seen seen;
+UINT pressWhileShowing = 0;
+HWND owner;
+
+LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) {
+    seen.ownerDisabled = !IsWindowEnabled(window);
+    seen.box = GetLastActivePopup(window);
+    if (seen.box == window) seen.box = nullptr;
+    for (int id : {IDOK, IDCANCEL, IDYES, IDNO})
+      if (HWND button = GetDlgItem(seen.box, id)) seen.buttons.push_back(TextOf(button));
+    seen.focusId = GetDlgCtrlID(GetFocus());
+    if (pressWhileShowing) {
+      platform::user::KeyDown(pressWhileShowing);
+      platform::user::KeyUp(pressWhileShowing);
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeOwner() {
+  RegisterParts();
+  WNDCLASSW ownerClass{};
+  ownerClass.lpfnWndProc = OwnerProcedure;
+  ownerClass.lpszClassName = u"BoxOwner";
+  RegisterClassW(&ownerClass);
+  return CreateWindowExW(0, u"BoxOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                         300, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(MessageBoxWindow, ShowsItsButtonsWithTheOwnerDisabled) {
+  owner = MakeOwner();
+  ASSERT_NE(owner, nullptr);
+  PostMessageW(owner, WM_USER, 0, 0);
+  EXPECT_EQ(MessageBoxW(owner, u"Overwrite the stamp?", u"Stamps", MB_YESNO | MB_DEFBUTTON2),
+            IDNO);
+  EXPECT_TRUE(seen.ownerDisabled);
+  ASSERT_NE(seen.box, nullptr);
+  EXPECT_EQ(seen.buttons, (std::vector<std::u16string>{u"&Yes", u"&No"}));
+  EXPECT_EQ(seen.focusId, IDNO);  // the default button has the focus
+  EXPECT_FALSE(IsWindow(seen.box));
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  auto boxes = RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].answer, IDNO);
+  EXPECT_TRUE(boxes[0].unscripted);  // nobody answered: Enter did
+}
+
+TEST(MessageBoxWindow, TakesScriptedAnswersByCaptionAndTextInOrder) {
+  AddMessageBoxAnswer({u"Second", u"", IDCANCEL});
+  AddMessageBoxAnswer({u"", u"Which?", IDNO});
+  AddMessageBoxAnswer({u"", u"", IDRETRY});  // no box below has Retry: it stays
+  EXPECT_EQ(MessageBoxW(nullptr, u"Which?", u"First", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Sure?", u"Second", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Again?", u"Third", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
+  auto boxes = RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_FALSE(boxes[0].unscripted);
+  EXPECT_FALSE(boxes[1].unscripted);
+  EXPECT_TRUE(boxes[2].unscripted);
+  auto pending = PendingMessageBoxAnswers();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].answer, IDRETRY);
+  platform::user::ClearMessageBoxAnswers();
+  EXPECT_TRUE(PendingMessageBoxAnswers().empty());
+}
+
+TEST(MessageBoxWindow, IsAnsweredOnASecondThread) {
+  AddMessageBoxAnswer({u"Spooler", u"", IDRETRY});
+  int answered = 0, byDefault = 0;
+  std::thread([&] {
+    answered = MessageBoxW(nullptr, u"The port is busy.", u"Spooler", MB_RETRYCANCEL);
+    byDefault = MessageBoxW(nullptr, u"Out of paper.", u"Printer", MB_OKCANCEL | MB_DEFBUTTON2);
+  }).join();
+  EXPECT_EQ(answered, IDRETRY);
+  EXPECT_EQ(byDefault, IDCANCEL);
+  auto boxes = RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_FALSE(boxes[0].unscripted);
+  EXPECT_TRUE(boxes[1].unscripted);
+}
+
+// Escape cancels a box that has Cancel and closes an OK box; a Yes/No box has nothing for it.
+TEST(MessageBoxWindow, EscapeAnswersOnlyBoxesItCanClose) {
+  owner = MakeOwner();
+  struct Case {
+    UINT style;
+    int answer;
+    bool unscripted;
+  };
+  const Case cases[] = {
+      {MB_OKCANCEL, IDCANCEL, false},
+      {MB_OK, IDOK, false},
+      {MB_YESNO, IDYES, true},  // Escape did nothing; idle, the box took its default
+  };
+  pressWhileShowing = VK_ESCAPE;
+  for (const Case& c : cases) {
+    PostMessageW(owner, WM_USER, 0, 0);
+    EXPECT_EQ(MessageBoxW(owner, u"text", u"caption", c.style), c.answer) << c.style;
+    EXPECT_EQ(RecordedMessageBoxes().back().unscripted, c.unscripted) << c.style;
+  }
+}
+
+TEST(MessageBoxWindow, NamesItsAnswers) {
+  struct Case {
+    const char16_t* name;
+    int answer;
+  };
+  const Case cases[] = {{u"OK", IDOK},        {u"cancel", IDCANCEL},   {u"YES", IDYES},
+                        {u"No", IDNO},        {u"Abort", IDABORT},     {u"Retry", IDRETRY},
+                        {u"Ignore", IDIGNORE}, {u"try again", IDTRYAGAIN},
+                        {u"Continue", IDCONTINUE}, {u"&Yes", 0},        {u"Maybe", 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MessageBoxAnswerOfName(c.name), c.answer) << std::string(c.name, c.name + 2);
+}
+
+}  // namespace
