@@ -1947,7 +1947,6 @@ WINUSERAPI HDC WINAPI GetDC(HWND hWnd);
 WINUSERAPI HDC WINAPI GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 WINUSERAPI HDC WINAPI GetWindowDC(HWND hWnd);
 WINUSERAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
-WINUSERAPI HWND WINAPI WindowFromDC(HDC hDC);
 
 // Drawing.
 // Fills a rectangle, its left and top edges included and its right and bottom ones not, with

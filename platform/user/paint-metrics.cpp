@@ -223,6 +223,15 @@ extern "C" BOOL WINAPI SetSysColors(int cElements, const INT* lpaElements,
       table.brushes[index]->color = table.colors[index];
     }
   }
+  // Every top-level window hears of the change and is painted in the new colours.
+  PostMessageW(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0);
+  EnumWindows(
+      [](HWND window, LPARAM) -> BOOL {
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        return TRUE;
+      },
+      0);
   return TRUE;
 }
 

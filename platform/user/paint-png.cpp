@@ -37,7 +37,11 @@ bool WriteRows(FILE* file, int width, int height, std::vector<png_bytep>& rows) 
 }  // namespace
 
 bool WriteBitmapPng(HBITMAP handle, const RECT& area, const std::string& path) {
-  auto bitmap = gdi::LookupGdiObject<gdi::BitmapObject>(handle);
+  return WriteBitmapPng(gdi::LookupGdiObject<gdi::BitmapObject>(handle), area, path);
+}
+
+bool WriteBitmapPng(const std::shared_ptr<gdi::BitmapObject>& bitmap, const RECT& area,
+                    const std::string& path) {
   if (!bitmap || bitmap->bitCount != 32) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;

@@ -11,6 +11,10 @@
 
 #include <platform/handle-table.h>
 
+namespace platform::gdi {
+class BitmapObject;
+}
+
 namespace platform::user {
 
 // ---- The display's settings (paint-metrics.cpp) ----
@@ -46,6 +50,8 @@ std::shared_ptr<IconObject> LookupIcon(HICON icon);
 // Writes the pixels of a 32-bit (B, G, R, x) bitmap's rectangle as an 8-bit RGB PNG file; false
 // with the last error set when the file cannot be written.
 bool WriteBitmapPng(HBITMAP bitmap, const RECT& area, const std::string& path);
+bool WriteBitmapPng(const std::shared_ptr<gdi::BitmapObject>& bitmap, const RECT& area,
+                    const std::string& path);
 
 }  // namespace platform::user
 

@@ -11,22 +11,24 @@ namespace platform::user {
 
 // ---- The frames of windows (window-frame.cpp) ----
 
-// The classic scheme's non-client sizes at 96 dpi, from which frames, captions and menu bars are
-// laid out (and painted).
+// The non-client sizes, from which frames, captions and menu bars are laid out (and painted):
+// the system metrics of the same names.
 struct FrameSizes {
-  int border = 1;          // WS_BORDER, WS_EX_STATICEDGE
-  int edge = 2;            // WS_EX_CLIENTEDGE
-  int fixedFrame = 3;      // WS_DLGFRAME, WS_EX_DLGMODALFRAME
-  int sizingFrame = 4;     // WS_THICKFRAME
-  int caption = 19;        // a caption with the line under it
-  int smallCaption = 15;   // a tool window's caption
-  int menuBar = 19;
-  int scrollBarWidth = 16;   // a vertical scroll bar
-  int scrollBarHeight = 16;  // a horizontal scroll bar
-  int captionButtonWidth = 18;
-  int captionButtonHeight = 18;
+  int border;                   // SM_CXBORDER: WS_BORDER, WS_EX_STATICEDGE
+  int edge;                     // SM_CXEDGE: WS_EX_CLIENTEDGE
+  int fixedFrame;               // SM_CXDLGFRAME: WS_DLGFRAME, WS_EX_DLGMODALFRAME
+  int sizingFrame;              // SM_CXFRAME: WS_THICKFRAME
+  int caption;                  // SM_CYCAPTION: a caption with the line under it
+  int smallCaption;             // SM_CYSMCAPTION: a tool window's caption
+  int menuBar;                  // SM_CYMENU
+  int scrollBarWidth;           // SM_CXVSCROLL: a vertical scroll bar
+  int scrollBarHeight;          // SM_CYHSCROLL: a horizontal scroll bar
+  int captionButtonWidth;       // SM_CXSIZE
+  int captionButtonHeight;      // SM_CYSIZE
+  int smallCaptionButtonWidth;  // SM_CXSMSIZE
+  int smallCaptionButtonHeight; // SM_CYSMSIZE
 };
-const FrameSizes& ClassicFrameSizes();
+FrameSizes CurrentFrameSizes();
 
 // Where the parts of a window's non-client area lie, in the window's own coordinates (0, 0 at
 // its top left corner), left to right as for a window without WS_EX_LAYOUTRTL. A part the window
@@ -58,6 +60,14 @@ RECT DesktopRectangle();
 // Wakes the thread's GetMessageW or WaitMessage to look at its queue again: after a change made
 // from another thread that gives it something to do (an update region, a script's step).
 void WakeQueue(DWORD threadId);
+
+// ---- A top-level window's menu bar (window-long.cpp) ----
+
+// The menu a top-level window shows as its bar (CreateWindowExW's hMenu), null for a child.
+HMENU WindowMenuBar(HWND window);
+// Gives the window its bar and lays its frame out again (WM_NCCALCSIZE, WM_SIZE); false for a
+// child or a handle that is not a window.
+bool SetWindowMenuBar(HWND window, HMENU menu);
 
 // ---- What painting does as windows come, go, move and show (paint-window.cpp) ----
 

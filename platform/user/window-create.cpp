@@ -335,7 +335,7 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
   if (IsWindowVisible(hWnd) || (window->style & WS_VISIBLE))
     SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WindowLeavesInput(hWnd);
+  WindowLeavesInput(hWnd, InputLoss::Destroyed);
   if (IsWindow(hWnd)) SendDestroy(hWnd);
   if (IsWindow(hWnd)) SendNonClientDestroyAndFree(hWnd);
   return TRUE;

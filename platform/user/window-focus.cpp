@@ -109,7 +109,7 @@ HWND ActivateWindow(HWND window, bool byMouse) {
   return old;
 }
 
-void WindowLeavesInput(HWND window) {
+void WindowLeavesInput(HWND window, InputLoss loss) {
   WindowPtr object = FindWindowObject(window);
   if (!object) return;
   HWND lostFocus = nullptr, newFocus = nullptr, lostCapture = nullptr, successor = nullptr;
@@ -122,7 +122,7 @@ void WindowLeavesInput(HWND window) {
     if (input.focus && IsInsideLocked(input.focus, window)) {
       lostFocus = input.focus;
       // A child's focus goes to its parent; a top-level window's leaves with its activation.
-      if (object->style & WS_CHILD) {
+      if ((object->style & WS_CHILD) && loss != InputLoss::Disabled) {
         WindowPtr parent = FindWindowObject(object->parent);
         if (parent && !IsDesktop(parent->handle)) newFocus = parent->handle;
       }
@@ -132,7 +132,7 @@ void WindowLeavesInput(HWND window) {
       lostCapture = input.capture;
       input.capture = nullptr;
     }
-    if (input.active == window) {
+    if (input.active == window && loss != InputLoss::Disabled) {
       wasActive = true;
       successor = SuccessorLocked(*object);
     }

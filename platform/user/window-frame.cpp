@@ -3,21 +3,30 @@
 // painting of the non-client area all take from here.
 #include <windows.h>
 
+#include "user/paint-private.h"
 #include "user/window-private.h"
 
 namespace platform::user {
 
-const FrameSizes& ClassicFrameSizes() {
-  static const FrameSizes sizes;
-  return sizes;
+FrameSizes CurrentFrameSizes() {
+  return FrameSizes{GetSystemMetrics(SM_CXBORDER),  GetSystemMetrics(SM_CXEDGE),
+                    GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CXFRAME),
+                    GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYSMCAPTION),
+                    GetSystemMetrics(SM_CYMENU),    GetSystemMetrics(SM_CXVSCROLL),
+                    GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXSIZE),
+                    GetSystemMetrics(SM_CYSIZE),    GetSystemMetrics(SM_CXSMSIZE),
+                    GetSystemMetrics(SM_CYSMSIZE)};
 }
 
-RECT DesktopRectangle() { return RECT{0, 0, 1024, 768}; }
+RECT DesktopRectangle() {
+  SIZE size = DesktopSize();
+  return RECT{0, 0, size.cx, size.cy};
+}
 
 namespace {
 
 int FrameWidth(DWORD style, DWORD exStyle) {
-  const FrameSizes& sizes = ClassicFrameSizes();
+  const FrameSizes sizes = CurrentFrameSizes();
   if (style & WS_THICKFRAME) return sizes.sizingFrame;
   if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) return sizes.fixedFrame;
   if (style & WS_BORDER) return sizes.border;
@@ -29,7 +38,7 @@ bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 }  // namespace
 
 NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int width, int height) {
-  const FrameSizes& sizes = ClassicFrameSizes();
+  const FrameSizes sizes = CurrentFrameSizes();
   NonClientLayout layout;
   layout.frame = FrameWidth(style, exStyle);
   if (exStyle & WS_EX_STATICEDGE) layout.clientEdge += sizes.border;
@@ -41,8 +50,8 @@ NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int
     layout.caption = RECT{layout.frame, top, width - layout.frame, top + height - 1};
     top += height;
     if (style & WS_SYSMENU) {
-      int buttonWidth = (tool ? sizes.smallCaption : sizes.captionButtonWidth) - 2;
-      int buttonHeight = (tool ? sizes.smallCaption : sizes.captionButtonHeight) - 4;
+      int buttonWidth = (tool ? sizes.smallCaptionButtonWidth : sizes.captionButtonWidth) - 2;
+      int buttonHeight = (tool ? sizes.smallCaptionButtonHeight : sizes.captionButtonHeight) - 4;
       int buttonTop = layout.caption.top + 2;
       int right = layout.caption.right - 2;
       layout.closeButton = RECT{right - buttonWidth, buttonTop, right, buttonTop + buttonHeight};

@@ -100,7 +100,7 @@ int HitTestFrame(HWND window, POINT screenPoint) {
   }
   if ((placement.style & WS_THICKFRAME) && !(placement.style & WS_MINIMIZE) && layout.frame) {
     int height = placement.screen.bottom - placement.screen.top;
-    int corner = ClassicFrameSizes().captionButtonWidth;
+    int corner = CurrentFrameSizes().captionButtonWidth;
     bool left = p.x < layout.frame, right = p.x >= width - layout.frame;
     bool top = p.y < layout.frame, bottom = p.y >= height - layout.frame;
     bool nearLeft = p.x < corner, nearRight = p.x >= width - corner;

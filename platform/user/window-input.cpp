@@ -284,6 +284,8 @@ bool IsMouseMessage(UINT message) {
 
 POINT CursorPosLocked() { return cursor; }
 
+void CopyAsyncKeysLocked(BYTE* keys) { std::memcpy(keys, asyncKeys, sizeof asyncKeys); }
+
 bool DeliverInput(QueuedInput& input) {
   MSG& message = input.message;
   HWND window = message.hwnd;

@@ -154,6 +154,26 @@ bool PropertyMatches(const WindowProperty& property, LPCWSTR name) {
 
 }  // namespace
 
+HMENU WindowMenuBar(HWND handle) {
+  WindowPtr window = FindWindowObject(handle);
+  if (!window) return nullptr;
+  auto lock = LockUser();
+  return (window->style & WS_CHILD) ? nullptr : reinterpret_cast<HMENU>(window->id);
+}
+
+bool SetWindowMenuBar(HWND handle, HMENU menu) {
+  WindowPtr window = CheckWindow(handle);
+  if (!window || IsDesktop(handle)) return false;
+  {
+    auto lock = LockUser();
+    if (window->style & WS_CHILD) return false;
+    window->id = reinterpret_cast<UINT_PTR>(menu);
+  }
+  SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return true;
+}
+
 }  // namespace platform::user
 
 using namespace platform;

@@ -273,6 +273,8 @@ ThreadQueue& CurrentQueueLocked() {
   if (it != queues.end()) return *it->second;
   auto queue = std::make_shared<ThreadQueue>();
   queue->threadId = threadId;
+  // Keys held before the thread had a queue are down for it too.
+  CopyAsyncKeysLocked(queue->inputState->keys);
   queues[threadId] = queue;
   queueOwner.threadId = threadId;
   return *queue;

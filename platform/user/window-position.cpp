@@ -106,15 +106,14 @@ BOOL ApplyWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT fl
   if (!child && visible && !(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) &&
       ((flags & SWP_SHOWWINDOW) || !(flags & SWP_NOZORDER)))
     ActivateWindow(hWnd, false);
-  if (!visible && wasVisible) WindowLeavesInput(hWnd);
+  if (!visible && wasVisible) WindowLeavesInput(hWnd, InputLoss::Hidden);
   return TRUE;
 }
 
-// Where a window goes while minimised: out of sight, as wide as a minimised caption.
-RECT MinimizedRect(const Window& window) {
-  const FrameSizes& sizes = ClassicFrameSizes();
-  int frame = LayoutNonClient(window.style, window.exStyle, false, 200, 200).frame;
-  return RECT{-32000, -32000, -32000 + 160, -32000 + sizes.caption + 2 * frame};
+// Where a window goes while minimised: out of sight, as large as a minimised window is.
+RECT MinimizedRect() {
+  return RECT{-32000, -32000, -32000 + GetSystemMetrics(SM_CXMINIMIZED),
+              -32000 + GetSystemMetrics(SM_CYMINIMIZED)};
 }
 
 RECT MaximizedRect(const Window& window) {
@@ -148,7 +147,7 @@ BOOL ApplyShowWindow(HWND hWnd, int command) {
       auto lock = LockUser();
       if (!iconic && !zoomed) window->normalRect = window->rect;
       window->style = (window->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | stateStyle;
-      target = stateStyle == WS_MINIMIZE   ? MinimizedRect(*window)
+      target = stateStyle == WS_MINIMIZE   ? MinimizedRect()
                : stateStyle == WS_MAXIMIZE ? MaximizedRect(*window)
                                            : window->normalRect;
     }
@@ -183,7 +182,7 @@ BOOL ApplyShowWindow(HWND hWnd, int command) {
     case SW_SHOWMINNOACTIVE:
     case SW_FORCEMINIMIZE:
       changeState(WS_MINIMIZE, SWP_NOACTIVATE | SWP_NOZORDER);
-      if (command == SW_MINIMIZE) WindowLeavesInput(hWnd);
+      if (command == SW_MINIMIZE) WindowLeavesInput(hWnd, InputLoss::Minimized);
       break;
     case SW_SHOWMAXIMIZED:
       changeState(WS_MAXIMIZE, noActivate);
@@ -383,7 +382,7 @@ extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
       auto lock = LockUser();
       window->style |= WS_DISABLED;
     }
-    WindowLeavesInput(hWnd);
+    WindowLeavesInput(hWnd, InputLoss::Disabled);
   } else {
     auto lock = LockUser();
     window->style &= ~WS_DISABLED;

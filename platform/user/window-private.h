@@ -215,13 +215,20 @@ bool HasHooks(int kind);
 
 // ---- Input, focus and activation (window-input.cpp, window-focus.cpp) ----
 
+// The keys as they are now, for a new queue's key state. Locked.
+void CopyAsyncKeysLocked(BYTE* keys);
 // The foreground window's input state, or null. Locked.
 std::shared_ptr<InputState> ForegroundInputLocked();
 // What the queue does as it hands out an input message (key state, activation by a click,
 // WM_SETCURSOR, help mode); false when the message is eaten. Unlocked.
 bool DeliverInput(QueuedInput& input);
-// The focus, capture and activation leave a window that goes away or is hidden or disabled.
-void WindowLeavesInput(HWND window);
+// Why a window stops taking input.
+enum class InputLoss { Destroyed, Hidden, Minimized, Disabled };
+// The focus and capture leave a window and its children that go away, are hidden, minimised or
+// disabled: a child's focus goes to its parent, but a disabled window's focus goes nowhere; an
+// active window that goes, is hidden or minimised hands the activation on (a disabled one keeps
+// it, as the owner of a modal dialog does until the dialog is shown).
+void WindowLeavesInput(HWND window, InputLoss loss);
 // Activates a top-level window of the calling thread (WM_NCACTIVATE, WM_ACTIVATE, HCBT_ACTIVATE).
 HWND ActivateWindow(HWND window, bool byMouse);
 

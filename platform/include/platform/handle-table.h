@@ -30,9 +30,9 @@ enum class HandleKind : uint8_t {
   Printer,
   Gdi,
   Window,
-  Icon,  // icons and cursors
   Hook,             // a window-system hook
   WindowPositions,  // BeginDeferWindowPos's set
+  Icon,             // icons and cursors
   Menu,             // a menu bar or popup menu
   Engine,
   Test,

@@ -354,3 +354,34 @@ TEST(WindowRelation, ChildrenKeepCreationOrderAndTopLevelWindowsTheNewestOnTop) 
 }
 
 }  // namespace
+
+namespace {
+
+using user_test::MessageLog;
+
+TEST(WindowCreate, AWindowThatDestroysItselfWhileBeingCreatedIsNotGivenOut) {
+  MessageLog log;
+  log.Answer(WM_CREATE, [](HWND window, WPARAM, LPARAM) -> LRESULT {
+    DestroyWindow(window);
+    return 0;
+  });
+  EXPECT_EQ(log.Create(WS_POPUP), nullptr);
+  EXPECT_EQ(log.Messages(), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY,
+                                               WM_NCDESTROY}));
+}
+
+TEST(WindowDestroy, AWindowDestroyedFromItsOwnDestroyMessageIsDestroyedOnce) {
+  MessageLog log;
+  HWND top = log.Create(WS_POPUP);
+  HWND child = log.Create(WS_CHILD, top);
+  log.Answer(WM_DESTROY, [](HWND window, WPARAM, LPARAM) -> LRESULT {
+    EXPECT_TRUE(DestroyWindow(window));
+    return 0;
+  });
+  log.Clear();
+  EXPECT_TRUE(DestroyWindow(top));
+  EXPECT_EQ(log.Of(WM_NCDESTROY).size(), 2u);
+  EXPECT_FALSE(IsWindow(child));
+}
+
+}  // namespace

@@ -350,16 +350,78 @@ TEST(WindowFocus, TheLastActivePopupIsTheNewestActiveOwnedWindow) {
   (void)second;
 }
 
-TEST(WindowFocus, DisablingTheFocusWindowMovesTheFocusAndCancelsModes) {
+TEST(WindowFocus, DisablingTheFocusWindowTakesTheFocusAwayAndCancelsModes) {
   FocusedChild ui;
   SetCapture(ui.child);
   EnableWindow(ui.child, FALSE);
   EXPECT_EQ(ui.log.Messages(ui.child, {WM_SETCURSOR}),
             (std::vector<UINT>{WM_CANCELMODE, WM_CAPTURECHANGED, WM_KILLFOCUS, WM_ENABLE}));
   EXPECT_EQ(GetCapture(), nullptr);
-  EXPECT_EQ(GetFocus(), ui.top);
+  EXPECT_EQ(GetFocus(), nullptr);
+  // A disabled owner stays active until the modal window it waits for takes over.
+  EnableWindow(ui.top, FALSE);
+  EXPECT_EQ(GetActiveWindow(), ui.top);
+  EnableWindow(ui.top, TRUE);
   EXPECT_FALSE(IsWindowEnabled(ui.child));
   EXPECT_TRUE(EnableWindow(ui.child, TRUE));
+}
+
+}  // namespace
+
+namespace {
+
+using platform::user::MoveMouse;
+using user_test::MessageLog;
+using user_test::Pump;
+
+TEST(WindowMouse, AnInactiveWindowIsAskedBeforeAClickActivatesItAndMayEatTheClick) {
+  MessageLog log;
+  HWND back = log.Create(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 100, 100);
+  HWND front = log.Create(WS_POPUP | WS_VISIBLE, nullptr, 200, 0, 100, 100);
+  EXPECT_EQ(GetActiveWindow(), front);
+  log.Answer(WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM) -> LRESULT { return MA_NOACTIVATEANDEAT; });
+  Click(POINT{50, 50});
+  EXPECT_EQ(GetActiveWindow(), front);
+  EXPECT_TRUE(log.Of(WM_LBUTTONDOWN).empty());
+  auto asked = log.Of(WM_MOUSEACTIVATE);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].wParam, reinterpret_cast<WPARAM>(back));
+  EXPECT_EQ(asked[0].lParam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  log.Answer(WM_MOUSEACTIVATE, [](HWND, WPARAM, LPARAM) -> LRESULT { return MA_ACTIVATE; });
+  platform::user::AdvanceClock(GetDoubleClickTime() + 1);  // a click of its own, not a double
+  Click(POINT{50, 50});
+  EXPECT_EQ(GetActiveWindow(), back);
+  EXPECT_EQ(LOWORD(log.Of(WM_ACTIVATE).back().wParam), WA_CLICKACTIVE);
+  EXPECT_EQ(log.Of(WM_LBUTTONDOWN).size(), 1u);
+  // A disabled window takes no clicks.
+  EnableWindow(front, FALSE);
+  Click(POINT{250, 50});
+  for (const auto& entry : log.Of(WM_LBUTTONDOWN)) EXPECT_NE(entry.window, front);
+}
+
+TEST(WindowMouse, TheCursorIsTheClassCursorUnlessTheParentSetsOne) {
+  MessageLog log;
+  HWND top = log.Create(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 100, 100);
+  HWND child = log.Create(WS_CHILD | WS_VISIBLE, top, 10, 10, 50, 50);
+  HCURSOR cursor = reinterpret_cast<HCURSOR>(0x4242);
+  SetClassLongPtrW(child, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+  SetCursor(nullptr);
+  MoveMouse(POINT{20, 20});
+  Pump();
+  EXPECT_EQ(GetCursor(), cursor);
+  auto asked = log.Of(WM_SETCURSOR);
+  ASSERT_EQ(asked.size(), 2u);  // the child, then its parent first of all
+  EXPECT_EQ(asked[1].window, top);
+  EXPECT_EQ(asked[1].wParam, reinterpret_cast<WPARAM>(child));
+  log.Answer(WM_SETCURSOR, [top](HWND window, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (window == top) return TRUE;
+    return DefWindowProcW(window, WM_SETCURSOR, wParam, lParam);
+  });
+  SetCursor(nullptr);
+  MoveMouse(POINT{21, 20});
+  Pump();
+  EXPECT_EQ(GetCursor(), nullptr);
+  SetClassLongPtrW(child, GCLP_HCURSOR, 0);
 }
 
 }  // namespace

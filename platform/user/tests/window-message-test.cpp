@@ -299,3 +299,33 @@ TEST(WindowTimer, FiresOnlyWhenTheClockIsAdvancedAndOncePerLook) {
 }
 
 }  // namespace
+
+namespace {
+
+using user_test::MessageLog;
+using user_test::Pump;
+
+TEST(WindowMessageThreads, WaitMessageReturnsWhenAnotherThreadPosts) {
+  MessageLog log;
+  HWND window = log.Create(WS_POPUP);
+  std::thread poster([window] { PostMessageW(window, WM_USER, 0, 0); });
+  EXPECT_TRUE(WaitMessage());
+  poster.join();
+  MSG message;
+  EXPECT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, UINT(WM_USER));
+}
+
+TEST(WindowMessageThreads, MessagesSentFromAnotherThreadAreHandledBeforePostedOnes) {
+  MessageLog log;
+  HWND window = log.Create(WS_POPUP);
+  PostMessageW(window, WM_USER + 1, 0, 0);
+  std::thread([window] { SendNotifyMessageW(window, WM_USER + 2, 0, 0); }).join();
+  EXPECT_EQ(GetQueueStatus(QS_SENDMESSAGE | QS_POSTMESSAGE),
+            DWORD((QS_SENDMESSAGE | QS_POSTMESSAGE) << 16 | QS_SENDMESSAGE | QS_POSTMESSAGE));
+  log.Clear();
+  Pump();
+  EXPECT_EQ(log.Messages(window), (std::vector<UINT>{WM_USER + 2, WM_USER + 1}));
+}
+
+}  // namespace

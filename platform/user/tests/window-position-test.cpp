@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/user/tests/message-log.h"
+#include "user/user-private.h"
 
 // Rectangles compare and print in the tests' expectations.
 bool operator==(const RECT& a, const RECT& b) {
@@ -65,7 +66,7 @@ TEST(WindowPosition, ClientAreaIsInsideTheFrameCaptionAndScrollBars) {
       {WS_POPUP | WS_BORDER, 0, {0, 0, 198, 98}},
       {WS_OVERLAPPEDWINDOW, 0, {0, 0, 192, 73}},             // sizing frame 4, caption 19
       {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, {0, 0, 194, 75}},  // frame 3
-      {WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, {0, 0, 194, 79}},  // small caption 15
+      {WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, {0, 0, 194, 78}},  // small caption 16
       {WS_POPUP, WS_EX_CLIENTEDGE, {0, 0, 196, 96}},
       {WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, {0, 0, 184, 84}},
   };
@@ -259,6 +260,49 @@ TEST(WindowFocus, SetFocusActivatesTheTopLevelWindowAndMovesTheFocus) {
   EXPECT_EQ(GetActiveWindow(), top);
   EXPECT_EQ(SetFocus(nullptr), top);
   EXPECT_EQ(GetFocus(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using user_test::MessageLog;
+
+TEST(WindowHitTest, AMirroredWindowsChildrenAreFoundFromItsRightEdge) {
+  MessageLog log;
+  HWND top = log.Create(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 300, 200, 0, WS_EX_LAYOUTRTL);
+  HWND child = log.Create(WS_CHILD | WS_VISIBLE, top, 10, 10, 50, 20);
+  EXPECT_EQ(WindowFromPoint(POINT{280, 15}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{20, 15}), top);
+  // A click at client x 5 from the right arrives as x 5.
+  POINT p{294, 15};
+  ScreenToClient(top, &p);
+  EXPECT_EQ(p.x, 6);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{15, 15}), child);
+}
+
+}  // namespace
+
+namespace {
+
+using user_test::MessageLog;
+
+TEST(WindowPosition, AMenuBarTakesItsHeightFromTheClientArea) {
+  MessageLog log;
+  HWND window = log.Create(WS_OVERLAPPEDWINDOW, nullptr, 0, 0, 200, 100);
+  HWND child = log.Create(WS_CHILD, window);
+  HMENU menu = reinterpret_cast<HMENU>(0x1234);
+  EXPECT_EQ(ClientRect(window), (RECT{0, 0, 192, 73}));
+  log.Clear();
+  EXPECT_TRUE(platform::user::SetWindowMenuBar(window, menu));
+  EXPECT_EQ(platform::user::WindowMenuBar(window), menu);
+  EXPECT_EQ(ClientRect(window), (RECT{0, 0, 192, 54}));
+  EXPECT_EQ(log.Of(WM_SIZE).at(0).lParam, MAKELPARAM(192, 54));
+  EXPECT_FALSE(platform::user::SetWindowMenuBar(child, menu));
+  EXPECT_EQ(platform::user::WindowMenuBar(child), nullptr);
+  RECT adjusted{0, 0, 192, 54};
+  AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, TRUE, 0);
+  EXPECT_EQ(adjusted, (RECT{-4, -42, 196, 58}));
 }
 
 }  // namespace

@@ -1,0 +1,524 @@
+// Images: icons and cursors as handles (a colour bitmap and an AND mask), loaded from a module's
+// icon and cursor groups (the 32 x 32 or 16 x 16 image asked for) or made from bitmaps; bitmaps
+// loaded from resources; the system's standard icons, cursors and bitmaps; DrawIconEx.
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include <platform/module.h>
+
+#include "gdi/gdi-private.h"
+#include "user/paint-private.h"
+
+namespace platform::user {
+namespace {
+
+using gdi::BitmapObject;
+
+LONG ReadWordAt(const BYTE* at) { return LONG(at[0] | at[1] << 8); }
+
+const std::vector<RGBQUAD> kMonochrome = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+
+std::shared_ptr<BitmapObject> NewColorBitmap(LONG width, LONG height) {
+  return BitmapObject::Create(width, height, 32, {}, nullptr, true, nullptr);
+}
+
+std::shared_ptr<BitmapObject> NewMask(LONG width, LONG height) {
+  auto mask = BitmapObject::Create(width, height, 1, kMonochrome, nullptr, true, nullptr);
+  if (mask) mask->monochromeDevice = true;
+  return mask;
+}
+
+HBITMAP Insert(const std::shared_ptr<BitmapObject>& bitmap) {
+  return bitmap ? gdi::InsertGdiObject<HBITMAP>(bitmap) : nullptr;
+}
+
+// A copy of the rows [top, top + height) of a bitmap: 1-bit stays 1-bit, the rest becomes 32-bit.
+std::shared_ptr<BitmapObject> CopyRows(const BitmapObject& source, LONG top, LONG height) {
+  bool mono = source.bitCount == 1;
+  auto copy = mono ? NewMask(source.Width(), height) : NewColorBitmap(source.Width(), height);
+  if (!copy) return nullptr;
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < source.Width(); ++x) {
+      ULONG pixel = source.GetPixelValue(x, top + y);
+      copy->SetPixelValue(x, y, mono ? pixel : copy->PixelOf(source.PixelColor(pixel)));
+    }
+  return copy;
+}
+
+// An icon's image as a resource holds it: a BITMAPINFOHEADER whose height counts the XOR image
+// and the AND mask, the colours, the XOR bits and the 1-bit mask's bits, both bottom-up.
+std::shared_ptr<IconObject> IconFromImage(const ResourceBytes& bytes, bool icon, POINT hotSpot) {
+  if (!bytes.data || bytes.size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  BITMAPINFOHEADER header;
+  memcpy(&header, bytes.data, sizeof header);
+  LONG width = header.biWidth, height = header.biHeight / 2;
+  if (width <= 0 || height <= 0 || width > 256 || height > 256 || header.biCompression != BI_RGB)
+    return nullptr;
+  size_t infoSize = gdi::DibInfoSize(header, DIB_RGB_COLORS);
+  if (infoSize > bytes.size) return nullptr;
+  std::vector<BYTE> info(bytes.data, bytes.data + infoSize);
+  reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biHeight = height;
+  reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSizeImage = 0;
+  gdi::DibFormat format;
+  if (!gdi::ReadDibFormat(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &format))
+    return nullptr;
+  size_t xorSize = format.Stride() * height;
+  size_t maskStride = (size_t(width) + 31) / 32 * 4;
+  if (infoSize + xorSize + maskStride * height > bytes.size) return nullptr;
+  std::shared_ptr<BitmapObject> image = gdi::DecodeDib(format, bytes.data + infoSize);
+  auto color = NewColorBitmap(width, height);
+  auto mask = NewMask(width, height);
+  if (!image || !color || !mask) return nullptr;
+  const BYTE* maskBits = bytes.data + infoSize + xorSize;
+  for (LONG y = 0; y < height; ++y) {
+    const BYTE* row = maskBits + maskStride * (height - 1 - y);
+    for (LONG x = 0; x < width; ++x) {
+      bool transparent = (row[x / 8] >> (7 - x % 8)) & 1;
+      mask->SetPixelValue(x, y, transparent ? 1 : 0);
+      COLORREF pixel = image->PixelColor(image->GetPixelValue(x, y));
+      color->SetPixelValue(x, y, color->PixelOf(pixel));
+    }
+  }
+  auto made = std::make_shared<IconObject>();
+  made->isIcon = icon;
+  made->hotSpot = hotSpot;
+  made->size = SIZE{width, height};
+  made->color = Insert(color);
+  made->mask = Insert(mask);
+  return made;
+}
+
+HICON InsertIcon(const std::shared_ptr<IconObject>& icon) {
+  if (!icon) return nullptr;
+  HICON handle = HandleFromValue<HICON>(InsertHandle(icon));
+  if (!handle) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return handle;
+}
+
+// ---- The system's images ----
+// placeholder: the standard icons, cursors and bitmaps are drawn here with GDI when first asked
+// for, until the image generator draws them at build time.
+
+constexpr COLORREF kClear = RGB(255, 0, 255);  // the pixels a system image leaves transparent
+
+// Draws on a fresh 32-bit bitmap cleared to kClear; the icon's mask is where kClear is left.
+template <class Draw>
+std::shared_ptr<IconObject> DrawSystemImage(int size, bool icon, POINT hotSpot, Draw draw) {
+  auto color = NewColorBitmap(size, size);
+  auto mask = NewMask(size, size);
+  if (!color || !mask) return nullptr;
+  HBITMAP colorHandle = Insert(color);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, colorHandle);
+  HBRUSH clear = CreateSolidBrush(kClear);
+  RECT all{0, 0, size, size};
+  FillRect(dc, &all, clear);
+  DeleteObject(clear);
+  draw(dc, size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ULONG clearPixel = color->PixelOf(kClear), black = color->PixelOf(RGB(0, 0, 0));
+  for (LONG y = 0; y < size; ++y)
+    for (LONG x = 0; x < size; ++x) {
+      bool transparent = color->GetPixelValue(x, y) == clearPixel;
+      mask->SetPixelValue(x, y, transparent ? 1 : 0);
+      if (transparent) color->SetPixelValue(x, y, black);
+    }
+  auto made = std::make_shared<IconObject>();
+  made->isIcon = icon;
+  made->hotSpot = hotSpot;
+  made->size = SIZE{size, size};
+  made->color = colorHandle;
+  made->mask = Insert(mask);
+  made->shared = true;
+  return made;
+}
+
+void Shape(HDC dc, COLORREF fill, COLORREF outline, bool round, int left, int top, int right,
+           int bottom) {
+  HBRUSH brush = CreateSolidBrush(fill);
+  HPEN pen = CreatePen(PS_SOLID, 1, outline);
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+  if (round) Ellipse(dc, left, top, right, bottom);
+  else Rectangle(dc, left, top, right, bottom);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+}
+
+void Symbol(HDC dc, int size, const char16_t* text, COLORREF color) {
+  LOGFONTW font{};
+  font.lfHeight = -(size * 2 / 3);
+  font.lfWeight = FW_BOLD;
+  memcpy(font.lfFaceName, u"Tahoma", sizeof u"Tahoma");
+  HFONT made = CreateFontIndirectW(&font);
+  HGDIOBJ old = SelectObject(dc, made);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, color);
+  RECT all{0, 0, size, size};
+  DrawTextW(dc, text, -1, &all, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(made);
+}
+
+std::shared_ptr<IconObject> SystemIcon(WORD id, int size) {
+  int s = size;
+  switch (id) {
+    case 32513:  // IDI_HAND
+      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
+        Shape(dc, RGB(255, 0, 0), RGB(128, 0, 0), true, 1, 1, s - 1, s - 1);
+        Symbol(dc, s, u"X", RGB(255, 255, 255));
+      });
+    case 32514:  // IDI_QUESTION
+      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
+        Shape(dc, RGB(255, 255, 255), RGB(0, 0, 0), true, 1, 1, s - 1, s - 1);
+        Symbol(dc, s, u"?", RGB(0, 0, 255));
+      });
+    case 32515:  // IDI_EXCLAMATION
+      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
+        HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
+        HGDIOBJ old = SelectObject(dc, brush);
+        POINT triangle[3] = {{s / 2, 1}, {s - 2, s - 2}, {1, s - 2}};
+        Polygon(dc, triangle, 3);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        Symbol(dc, s, u"!", RGB(0, 0, 0));
+      });
+    case 32516:  // IDI_ASTERISK
+      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
+        Shape(dc, RGB(255, 255, 255), RGB(0, 0, 0), true, 1, 1, s - 1, s - 1);
+        Symbol(dc, s, u"i", RGB(0, 0, 255));
+      });
+    case 32512:  // IDI_APPLICATION
+    case 32517:  // IDI_WINLOGO
+      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
+        Shape(dc, RGB(255, 255, 255), RGB(0, 0, 0), false, 1, 2, s - 1, s - 2);
+        RECT bar{2, 3, s - 2, 3 + s / 6};
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
+      });
+    default:
+      return nullptr;
+  }
+}
+
+std::shared_ptr<IconObject> SystemCursor(WORD id) {
+  const int s = 32;
+  switch (id) {
+    case 32513:  // IDC_IBEAM
+      return DrawSystemImage(s, false, POINT{8, 8}, [](HDC dc, int) {
+        RECT stem{8, 1, 9, 16}, top{5, 0, 12, 1}, bottom{5, 16, 12, 17};
+        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        FillRect(dc, &stem, black);
+        FillRect(dc, &top, black);
+        FillRect(dc, &bottom, black);
+      });
+    case 32512: case 32514: case 32515: case 32516: case 32640: case 32641: case 32642:
+    case 32643: case 32644: case 32645: case 32646: case 32648: case 32649: case 32650:
+    case 32651:
+      // The arrow; the other shapes point the same way.
+      return DrawSystemImage(s, false, POINT{0, 0}, [](HDC dc, int) {
+        HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        HGDIOBJ old = SelectObject(dc, white);
+        POINT arrow[7] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
+        Polygon(dc, arrow, 7);
+        SelectObject(dc, old);
+      });
+    default:
+      return nullptr;
+  }
+}
+
+// A system bitmap: caption buttons, scroll arrows and the check mark, as the frame controls draw
+// them.
+HBITMAP SystemBitmap(WORD id) {
+  struct Drawing {
+    WORD id;
+    UINT type;
+    UINT state;
+  };
+  static const Drawing kDrawings[] = {
+      {OBM_CLOSE, DFC_CAPTION, DFCS_CAPTIONCLOSE},       {OBM_REDUCE, DFC_CAPTION, DFCS_CAPTIONMIN},
+      {OBM_ZOOM, DFC_CAPTION, DFCS_CAPTIONMAX},          {OBM_RESTORE, DFC_CAPTION, DFCS_CAPTIONRESTORE},
+      {OBM_REDUCED, DFC_CAPTION, DFCS_CAPTIONMIN | DFCS_PUSHED},
+      {OBM_ZOOMD, DFC_CAPTION, DFCS_CAPTIONMAX | DFCS_PUSHED},
+      {OBM_RESTORED, DFC_CAPTION, DFCS_CAPTIONRESTORE | DFCS_PUSHED},
+      {OBM_UPARROW, DFC_SCROLL, DFCS_SCROLLUP},          {OBM_DNARROW, DFC_SCROLL, DFCS_SCROLLDOWN},
+      {OBM_LFARROW, DFC_SCROLL, DFCS_SCROLLLEFT},        {OBM_RGARROW, DFC_SCROLL, DFCS_SCROLLRIGHT},
+      {OBM_UPARROWD, DFC_SCROLL, DFCS_SCROLLUP | DFCS_PUSHED},
+      {OBM_DNARROWD, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_PUSHED},
+      {OBM_LFARROWD, DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_PUSHED},
+      {OBM_RGARROWD, DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_PUSHED},
+      {OBM_UPARROWI, DFC_SCROLL, DFCS_SCROLLUP | DFCS_INACTIVE},
+      {OBM_DNARROWI, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE},
+      {OBM_LFARROWI, DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE},
+      {OBM_RGARROWI, DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_INACTIVE},
+      {OBM_COMBO, DFC_SCROLL, DFCS_SCROLLCOMBOBOX},      {OBM_CHECK, DFC_MENU, DFCS_MENUCHECK},
+      {OBM_MNARROW, DFC_MENU, DFCS_MENUARROW},
+  };
+  for (const Drawing& drawing : kDrawings) {
+    if (drawing.id != id) continue;
+    bool caption = drawing.type == DFC_CAPTION;
+    LONG width = caption ? 16 : 16, height = caption ? 14 : 16;
+    if (drawing.type == DFC_MENU) width = height = 13;
+    auto bitmap = NewColorBitmap(width, height);
+    HBITMAP handle = Insert(bitmap);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, handle);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    DrawFrameControl(dc, &all, drawing.type, drawing.state);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return handle;
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+// Shared images (LoadIconW, LoadCursorW, LR_SHARED, the system's): one handle per module, name,
+// kind and size.
+using SharedKey = std::tuple<HINSTANCE, std::u16string, UINT, int, int>;
+std::mutex sharedLock;
+std::map<SharedKey, HANDLE>& SharedImages() {
+  static auto* images = new std::map<SharedKey, HANDLE>;
+  return *images;
+}
+
+std::u16string NameKey(LPCWSTR name) {
+  if (IS_INTRESOURCE(name)) {
+    std::string number = "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    return std::u16string(number.begin(), number.end());
+  }
+  return name;
+}
+
+HANDLE LoadFresh(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy) {
+  bool system = !instance;
+  WORD id = IS_INTRESOURCE(name) ? WORD(reinterpret_cast<ULONG_PTR>(name)) : 0;
+  switch (type) {
+    case IMAGE_BITMAP: {
+      if (system) return SystemBitmap(id);
+      ResourceBytes bytes = BitmapBytes(instance, name);
+      if (!bytes.data) return nullptr;
+      return Insert(gdi::DecodePackedDib(bytes.data, DIB_RGB_COLORS));
+    }
+    case IMAGE_ICON: {
+      if (system) {
+        auto icon = SystemIcon(id, cx <= 16 && cx > 0 ? 16 : 32);
+        if (!icon) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return InsertIcon(icon);
+      }
+      return InsertIcon(IconFromImage(IconImageBytes(instance, name, cx, cy), true, POINT{0, 0}));
+    }
+    case IMAGE_CURSOR: {
+      if (system) {
+        auto cursor = SystemCursor(id);
+        if (!cursor) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return InsertIcon(cursor);
+      }
+      ResourceBytes bytes = CursorImageBytes(instance, name, cx, cy);
+      if (!bytes.data || bytes.size < 4) return nullptr;
+      POINT hotSpot{ReadWordAt(bytes.data), ReadWordAt(bytes.data + 2)};
+      return InsertIcon(IconFromImage(ResourceBytes{bytes.data + 4, bytes.size - 4}, false, hotSpot));
+    }
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+IconObject::IconObject() : HandleObject(HandleKind::Icon) {}
+
+IconObject::~IconObject() {
+  if (color) DeleteObject(color);
+  if (mask) DeleteObject(mask);
+}
+
+std::shared_ptr<IconObject> LookupIcon(HICON icon) {
+  return LookupHandleAs<IconObject>(icon, HandleKind::Icon);
+}
+
+}  // namespace platform::user
+
+using namespace platform;
+using namespace platform::user;
+
+extern "C" HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy,
+                                    UINT fuLoad) {
+  if (!name || (fuLoad & LR_LOADFROMFILE)) {
+    // Images are read from resources only.
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (type != IMAGE_BITMAP && (fuLoad & LR_DEFAULTSIZE)) {
+    if (cx == 0) cx = GetSystemMetrics(type == IMAGE_ICON ? SM_CXICON : SM_CXCURSOR);
+    if (cy == 0) cy = GetSystemMetrics(type == IMAGE_ICON ? SM_CYICON : SM_CYCURSOR);
+  }
+  bool shared = (fuLoad & LR_SHARED) || !hInst;
+  if (!shared) return LoadFresh(hInst, name, type, cx, cy);
+  SharedKey key{hInst, NameKey(name), type, cx, cy};
+  std::lock_guard<std::mutex> guard(sharedLock);
+  auto found = SharedImages().find(key);
+  if (found != SharedImages().end()) return found->second;
+  HANDLE loaded = LoadFresh(hInst, name, type, cx, cy);
+  if (!loaded) return nullptr;
+  if (auto icon = LookupIcon(static_cast<HICON>(loaded))) icon->shared = true;
+  SharedImages()[key] = loaded;
+  return loaded;
+}
+
+extern "C" HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+  return static_cast<HICON>(LoadImageW(hInstance, lpIconName, IMAGE_ICON, 0, 0,
+                                       LR_DEFAULTSIZE | LR_SHARED));
+}
+
+extern "C" HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+  return static_cast<HCURSOR>(LoadImageW(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0,
+                                         LR_DEFAULTSIZE | LR_SHARED));
+}
+
+extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
+  // A system bitmap is the caller's to delete, as a module's is.
+  if (!hInstance) {
+    WORD id = IS_INTRESOURCE(lpBitmapName) ? WORD(reinterpret_cast<ULONG_PTR>(lpBitmapName)) : 0;
+    return SystemBitmap(id);
+  }
+  return static_cast<HBITMAP>(LoadImageW(hInstance, lpBitmapName, IMAGE_BITMAP, 0, 0, 0));
+}
+
+extern "C" HICON WINAPI CreateIconIndirect(PICONINFO piconinfo) {
+  if (!piconinfo) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto mask = gdi::LookupGdiObject<gdi::BitmapObject>(piconinfo->hbmMask);
+  auto color = gdi::LookupGdiObject<gdi::BitmapObject>(piconinfo->hbmColor);
+  if (!mask || (piconinfo->hbmColor && !color)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto icon = std::make_shared<IconObject>();
+  icon->isIcon = piconinfo->fIcon != FALSE;
+  icon->hotSpot = icon->isIcon ? POINT{mask->Width() / 2, (color ? mask->Height() : mask->Height() / 2) / 2}
+                               : POINT{LONG(piconinfo->xHotspot), LONG(piconinfo->yHotspot)};
+  LONG height = color ? mask->Height() : mask->Height() / 2;
+  icon->size = SIZE{mask->Width(), height};
+  // A monochrome icon's mask holds its AND mask above its XOR image.
+  icon->mask = Insert(CopyRows(*mask, 0, height));
+  icon->color = Insert(color ? CopyRows(*color, 0, color->Height()) : CopyRows(*mask, height, height));
+  if (!icon->mask || !icon->color) return nullptr;
+  return InsertIcon(icon);
+}
+
+extern "C" BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo) {
+  auto icon = LookupIcon(hIcon);
+  if (!icon || !piconinfo) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto mask = gdi::LookupGdiObject<gdi::BitmapObject>(icon->mask);
+  auto color = gdi::LookupGdiObject<gdi::BitmapObject>(icon->color);
+  if (!mask || !color) return FALSE;
+  piconinfo->fIcon = icon->isIcon;
+  piconinfo->xHotspot = DWORD(icon->hotSpot.x);
+  piconinfo->yHotspot = DWORD(icon->hotSpot.y);
+  piconinfo->hbmMask = Insert(CopyRows(*mask, 0, mask->Height()));
+  piconinfo->hbmColor = Insert(CopyRows(*color, 0, color->Height()));
+  return piconinfo->hbmMask && piconinfo->hbmColor;
+}
+
+extern "C" HICON WINAPI CopyIcon(HICON hIcon) {
+  ICONINFO info;
+  if (!GetIconInfo(hIcon, &info)) return nullptr;
+  HICON copy = CreateIconIndirect(&info);
+  auto source = LookupIcon(hIcon);
+  if (auto made = LookupIcon(copy); made && source) made->hotSpot = source->hotSpot;
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
+  return copy;
+}
+
+extern "C" HANDLE WINAPI CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
+  (void)cx;
+  (void)cy;
+  HANDLE copy = nullptr;
+  if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
+    copy = CopyIcon(static_cast<HICON>(h));
+    if (copy && (flags & LR_COPYDELETEORG)) DestroyIcon(static_cast<HICON>(h));
+  } else if (type == IMAGE_BITMAP) {
+    auto bitmap = gdi::LookupGdiObject<gdi::BitmapObject>(h);
+    if (!bitmap) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    copy = Insert(CopyRows(*bitmap, 0, bitmap->Height()));
+    if (copy && (flags & LR_COPYDELETEORG)) DeleteObject(h);
+  } else {
+    SetLastError(ERROR_INVALID_PARAMETER);
+  }
+  return copy;
+}
+
+// A shared icon (the system's, LoadIconW's) stays; DestroyIcon answers TRUE for it all the same.
+extern "C" BOOL WINAPI DestroyIcon(HICON hIcon) {
+  auto icon = LookupIcon(hIcon);
+  if (!icon) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!icon->shared) RemoveHandle(HandleValue(hIcon), HandleKind::Icon);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI DestroyCursor(HCURSOR hCursor) { return DestroyIcon(hCursor); }
+
+extern "C" BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth,
+                                  int cyWidth, UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw,
+                                  UINT diFlags) {
+  (void)istepIfAniCur;
+  auto icon = LookupIcon(hIcon);
+  if (!icon) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (cxWidth == 0) cxWidth = (diFlags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : icon->size.cx;
+  if (cyWidth == 0) cyWidth = (diFlags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : icon->size.cy;
+  if (hbrFlickerFreeDraw) {
+    RECT area{xLeft, yTop, xLeft + cxWidth, yTop + cyWidth};
+    FillRect(hdc, &area, hbrFlickerFreeDraw);
+  }
+  HDC source = CreateCompatibleDC(hdc);
+  if (!source) return FALSE;
+  COLORREF text = SetTextColor(hdc, RGB(0, 0, 0));
+  COLORREF back = SetBkColor(hdc, RGB(255, 255, 255));
+  int stretch = SetStretchBltMode(hdc, COLORONCOLOR);
+  HGDIOBJ old = SelectObject(source, icon->mask);
+  BOOL drawn = TRUE;
+  bool masked = (diFlags & DI_MASK) != 0;
+  if (masked)
+    drawn = StretchBlt(hdc, xLeft, yTop, cxWidth, cyWidth, source, 0, 0, icon->size.cx,
+                       icon->size.cy, SRCAND);
+  if (diFlags & DI_IMAGE) {
+    SelectObject(source, icon->color);
+    drawn = StretchBlt(hdc, xLeft, yTop, cxWidth, cyWidth, source, 0, 0, icon->size.cx,
+                       icon->size.cy, masked ? SRCINVERT : SRCCOPY) && drawn;
+  }
+  SelectObject(source, old);
+  DeleteDC(source);
+  SetStretchBltMode(hdc, stretch);
+  SetTextColor(hdc, text);
+  SetBkColor(hdc, back);
+  return drawn;
+}
+
+extern "C" BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
+  return DrawIconEx(hDC, X, Y, hIcon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+}
