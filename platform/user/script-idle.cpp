@@ -29,7 +29,6 @@ std::deque<ScriptStep> steps;               // guarded by scriptLock
 std::vector<ModalEntry> modalLoops;         // guarded by scriptLock; the innermost last
 std::vector<UnscriptedAnswer> unscripted;   // guarded by scriptLock
 std::vector<std::string> problems;          // guarded by scriptLock
-std::vector<ScriptStep> pendingAnswers;     // guarded by scriptLock; matched in order
 std::once_flag rootScriptTaken;
 
 // The root's settings that carry scripts and records between processes.
@@ -104,58 +103,19 @@ ModalEntry* InnermostOf(DWORD thread) {
   return nullptr;
 }
 
-// The box's default button: the answer Enter gives.
-int DefaultButton(HWND box) {
-  LRESULT answer = SendMessageW(box, WM_USER /* DM_GETDEFID */, 0, 0);
-  return HIWORD(answer) == 0x534B /* DC_HASDEFID */ ? LOWORD(answer) : IDOK;
-}
-
-// The innermost loop ends as the user would: Escape, or Enter for a message box. A loop that
-// stays open after the key (a window that ignores it) is ended outright the next time.
+// The innermost dialog or menu ends as the user's Escape would end it. One that stays open after
+// the key (a window that ignores it) is ended outright the next time.
 void EndAsTheUserWould(HWND window, ModalLoop kind, int endings) {
-  bool enter = kind == ModalLoop::MessageBox;
   if (endings == 1) {
-    KeyDown(enter ? VK_RETURN : VK_ESCAPE);
-    KeyUp(enter ? VK_RETURN : VK_ESCAPE);
+    KeyDown(VK_ESCAPE);
+    KeyUp(VK_ESCAPE);
     return;
   }
   if (kind == ModalLoop::Menu) EndMenu();
-  else EndDialog(window, enter ? DefaultButton(window) : IDCANCEL);
-}
-
-// The text a message box shows: its first static control with a text.
-std::u16string MessageBoxText(HWND box) {
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!EqualNoCase(ClassNameOf(child), u"Static")) continue;
-    std::u16string text = WindowTextOf(child);
-    if (!text.empty()) return text;
-  }
-  return {};
-}
-
-// A box being shown takes the first answer given for it, which then runs as the next step.
-void TakePendingAnswer(HWND box) {
-  std::u16string caption = WindowTextOf(box), text = MessageBoxText(box);
-  std::lock_guard<std::mutex> guard(scriptLock);
-  for (auto answer = pendingAnswers.begin(); answer != pendingAnswers.end(); ++answer) {
-    if ((!answer->caption.empty() && answer->caption != caption) ||
-        (!answer->message.empty() && answer->message != text))
-      continue;
-    ScriptStep step = std::move(*answer);
-    pendingAnswers.erase(answer);
-    step.caption.clear();
-    step.message.clear();
-    steps.push_front(std::move(step));
-    return;
-  }
+  else EndDialog(window, IDCANCEL);
 }
 
 }  // namespace
-
-void AddPendingAnswer(const ScriptStep& step) {
-  std::lock_guard<std::mutex> guard(scriptLock);
-  pendingAnswers.push_back(step);
-}
 
 bool ScriptRunIdle(DWORD threadId) {
   std::call_once(rootScriptTaken, TakeRootScript);
@@ -181,6 +141,8 @@ bool ScriptRunIdle(DWORD threadId) {
   if (endings == 1) unscripted.push_back(record);
   guard.unlock();
   if (endings == 1) AppendRecord(kRootUnscripted, record);
+  // A message box answers itself with its default button, as Enter would.
+  if (kind == ModalLoop::MessageBox) return false;
   EndAsTheUserWould(window, kind, endings);
   return true;
 }
@@ -190,7 +152,6 @@ void ScriptModalLoopEntered(HWND window, ModalLoop kind) {
     std::lock_guard<std::mutex> guard(scriptLock);
     modalLoops.push_back({window, kind, GetCurrentThreadId()});
   }
-  if (kind == ModalLoop::MessageBox) TakePendingAnswer(window);
   AppendRecord(kRootShown, {KindName(kind), WindowTextOf(window), {}});
 }
 
@@ -261,7 +222,6 @@ size_t PendingScriptSteps() {
 void ClearScript() {
   std::lock_guard<std::mutex> guard(scriptLock);
   steps.clear();
-  pendingAnswers.clear();
 }
 
 void RunScriptStepsBeforeWindows() {

@@ -26,12 +26,6 @@ constexpr NamedValue kKeyNames[] = {
     {"menukey", VK_APPS},
 };
 
-constexpr NamedValue kButtonNames[] = {
-    {"ok", IDOK}, {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-    {"ignore", IDIGNORE}, {"yes", IDYES}, {"no", IDNO}, {"close", IDCLOSE}, {"help", IDHELP},
-    {"tryagain", IDTRYAGAIN}, {"continue", IDCONTINUE},
-};
-
 bool SameNoCase(std::string_view a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i)
@@ -217,10 +211,10 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
   if (verb == "answer") {
     step->action = ScriptAction::Answer;
     if (count < 1 || count > 3) return usage("a button, then the box's caption and text if wanted");
-    step->answer = argument(0).quoted ? 0 : ScriptButtonId(argument(0).text);
+    step->answer = MessageBoxAnswerOfName(Utf8ToUtf16(argument(0).text));
     if (!step->answer) {
       *problem = "unknown button '" + argument(0).text +
-                 "' (OK, Cancel, Yes, No, Abort, Retry, Ignore, Close, Help, TryAgain, Continue)";
+                 "' (OK, Cancel, Yes, No, Abort, Retry, Ignore, \"Try Again\", Continue)";
       return false;
     }
     step->text = Utf8ToUtf16(argument(0).text);
@@ -261,12 +255,6 @@ UINT ScriptKeyCode(std::string_view name) {
     }
     if (number >= 1 && name[1] != '0') return VK_F1 + static_cast<UINT>(number) - 1;
   }
-  return 0;
-}
-
-int ScriptButtonId(std::string_view name) {
-  for (const NamedValue& button : kButtonNames)
-    if (SameNoCase(name, button.name)) return static_cast<int>(button.value);
   return 0;
 }
 

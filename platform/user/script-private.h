@@ -16,8 +16,6 @@ namespace platform::user {
 
 // The virtual key a script's name gives (F1, TAB, ctrl, A, 7 ...; any case), or 0.
 UINT ScriptKeyCode(std::string_view name);
-// The button id a script's answer names (OK, Yes ...; any case), or 0.
-int ScriptButtonId(std::string_view name);
 
 // A window's text, class name and control id (0 for a window that is no child).
 std::u16string WindowTextOf(HWND window);
@@ -35,13 +33,6 @@ HWND InnermostModalLoop(ModalLoop kind);
 // A step that could not be done, said as "line N: what went wrong", kept for the script's runner.
 void ReportScriptProblem(const ScriptStep& step, const std::string& problem);
 
-// An answer given before its message box is shown: the first box whose caption and text match
-// (empty: any) takes it.
-void AddPendingAnswer(const ScriptStep& step);
-
 }  // namespace platform::user
-
-// The dialog manager's, declared here until its header section has it.
-extern "C" BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
 
 #endif

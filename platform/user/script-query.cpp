@@ -6,6 +6,7 @@
 
 #include <platform/text.h>
 
+#include "user/dialog-private.h"
 #include "user/script-private.h"
 
 namespace platform::user {
@@ -112,6 +113,20 @@ void DescribeNode(const WindowNode& node, int depth, std::string* out) {
 }
 
 }  // namespace
+
+std::vector<std::u16string> DialogTemplateClassNames(HINSTANCE module, LPCWSTR templateName) {
+  std::vector<std::u16string> names;
+  HRSRC resource = FindResourceW(module, templateName, RT_DIALOG);
+  HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return names;
+  std::optional<DialogTemplate> dialog = ParseDialogTemplate(data, SizeofResource(module, resource));
+  if (!dialog) return names;
+  for (const DialogItemTemplate& item : dialog->items)
+    if (!item.className.isOrdinal && !item.className.text.empty())
+      names.push_back(item.className.text);
+  return names;
+}
 
 std::string DescribeWindowTree(HWND window) {
   std::string text;

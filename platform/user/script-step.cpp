@@ -13,15 +13,6 @@
 namespace platform::user {
 namespace {
 
-// The list and combo box messages a selection reads.
-constexpr UINT kListBoxGetCount = 0x018B;
-constexpr UINT kListBoxSetTopIndex = 0x0197;
-constexpr UINT kListBoxGetItemRect = 0x0198;
-constexpr UINT kListBoxFindStringExact = 0x01A2;
-constexpr UINT kComboBoxGetCount = 0x0146;
-constexpr UINT kComboBoxGetCurSel = 0x0147;
-constexpr UINT kComboBoxFindStringExact = 0x0158;
-
 // The modifiers a `hold` step holds down, until the next one lets them go.
 std::mutex heldLock;
 std::vector<UINT> heldKeys;  // guarded by heldLock
@@ -74,10 +65,10 @@ void SelectItem(const ScriptStep& step, HWND control) {
                                   Utf16ToUtf8(className) + ", no list box or combo box");
     return;
   }
-  LRESULT count = SendMessageW(control, listBox ? kListBoxGetCount : kComboBoxGetCount, 0, 0);
+  LRESULT count = SendMessageW(control, listBox ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
   LRESULT index = step.index;
   if (!step.text.empty())
-    index = SendMessageW(control, listBox ? kListBoxFindStringExact : kComboBoxFindStringExact,
+    index = SendMessageW(control, listBox ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT,
                          WPARAM(-1), reinterpret_cast<LPARAM>(step.text.c_str()));
   if (index < 0 || index >= count) {
     ReportScriptProblem(step, "control " + std::to_string(step.control) + " has no item " +
@@ -87,9 +78,9 @@ void SelectItem(const ScriptStep& step, HWND control) {
   }
   if (listBox) {
     // The item scrolled into view and clicked.
-    SendMessageW(control, kListBoxSetTopIndex, static_cast<WPARAM>(index), 0);
+    SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
     RECT item{};
-    SendMessageW(control, kListBoxGetItemRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     ClientToScreen(control, &centre);
     ClickAt(centre, true);
@@ -97,7 +88,7 @@ void SelectItem(const ScriptStep& step, HWND control) {
   }
   // A combo box: its selection moved with the keyboard, item by item from the first.
   FocusControl(control);
-  LRESULT current = SendMessageW(control, kComboBoxGetCurSel, 0, 0);
+  LRESULT current = SendMessageW(control, CB_GETCURSEL, 0, 0);
   if (current < 0 || index < current) {
     PressKey(VK_HOME);
     current = 0;
@@ -169,8 +160,17 @@ void ChooseMenuItem(const ScriptStep& step, HWND target) {
 // A message box answered: the one open now by its button, or a later one.
 void Answer(const ScriptStep& step, HWND target) {
   HWND box = InnermostModalLoop(ModalLoop::MessageBox);
+  if (box && box == target && (!step.caption.empty() || !step.message.empty())) {
+    // The box showing now is the last one recorded without an answer yet.
+    std::u16string text;
+    for (const RecordedMessageBox& shown : RecordedMessageBoxes())
+      if (!shown.answer) text = shown.text;
+    if ((!step.caption.empty() && step.caption != WindowTextOf(box)) ||
+        (!step.message.empty() && step.message != text))
+      box = nullptr;
+  }
   if (!box || box != target) {
-    AddPendingAnswer(step);
+    AddMessageBoxAnswer({step.caption, step.message, step.answer});
     return;
   }
   HWND button = FindControl(box, step.answer);

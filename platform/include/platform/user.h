@@ -52,12 +52,13 @@ bool SaveDesktopPng(const std::string& path);
 //   menu ID | menu TEXT           a menu bar or open popup item chosen
 //   sysmenu ID | sysmenu TEXT     a system menu item chosen (WM_SYSCOMMAND with its id)
 //   answer BUTTON [CAPTION [TEXT]]   a message box answered (OK, Cancel, Yes, No, Abort, Retry,
-//                                 Ignore, Close, Help, TryAgain, Continue): the box open now, or
-//                                 else the next one whose caption and text match
+//                                 Ignore, "Try Again", Continue): the box open now, or else the
+//                                 next one whose caption and text match (AddMessageBoxAnswer)
 //   wait MS                       the virtual clock advanced (timers fire)
 //   png FILE                      a screenshot of the active window (a host path)
 // A modal loop left idle with no step to run ends as the user's Escape (dialogs and menus) or
-// Enter (message boxes) would; each such ending is recorded as an unscripted answer.
+// Enter (message boxes, which answer themselves so) would; each such ending is recorded as an
+// unscripted answer.
 
 enum class ScriptAction {
   Click, Press, Release, Key, KeyDown, KeyUp, Type, Hold, Select, Menu, SystemMenu, Answer, Wait,

@@ -62,7 +62,7 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
   EXPECT_EQ(answer.answer, IDYES);
   EXPECT_EQ(answer.caption, u"Print");
   EXPECT_EQ(answer.message, u"Print both sides?");
-  EXPECT_EQ(ParseOne("answer TryAgain").answer, IDTRYAGAIN);
+  EXPECT_EQ(ParseOne("answer \"try again\"").answer, IDTRYAGAIN);
 
   EXPECT_EQ(ParseOne("menu 211").command, 211u);
   ScriptStep menuText = ParseOne(R"(sysmenu "About...")");
@@ -103,7 +103,7 @@ TEST(ScriptParse, MistakesNameTheirLine) {
       {"select 1020", "line 1: 'select' takes a control id and an item's position or text"},
       {"select 1020 two", "line 1: 'select' takes a control id and an item's position or a quoted text"},
       {"answer maybe", "line 1: unknown button 'maybe' (OK, Cancel, Yes, No, Abort, Retry, Ignore, "
-                       "Close, Help, TryAgain, Continue)"},
+                       "\"Try Again\", Continue)"},
       {"wait -1", "line 1: 'wait' takes milliseconds"},
       {"png", "line 1: 'png' takes a file name"},
       {"release now", "line 1: 'release' takes nothing"},
