@@ -254,10 +254,9 @@ void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const ScrollState& s
 // The WM_HSCROLL/WM_VSCROLL code of a part.
 int ScrollCodeOf(ScrollPart part);
 
-// The non-client part of a window's own scroll bars (WS_HSCROLL, WS_VSCROLL): WM_NCCALCSIZE
-// takes their room from the client area after the default answer, WM_NCPAINT draws them after
-// the default frame, WM_NCHITTEST finds them and WM_NCLBUTTONDOWN on them scrolls. True when
-// the message was answered, with the answer in *result.
+// The non-client part of a window's own scroll bars (WS_HSCROLL, WS_VSCROLL), where the frame
+// lays them out: WM_NCPAINT draws them after the default frame, WM_NCLBUTTONDOWN on them
+// scrolls. True when the message was answered, with the answer in *result.
 bool ScrollBarNonClientMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                LRESULT* result);
 // A window's own bars go with it (its WM_NCDESTROY).

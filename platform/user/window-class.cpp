@@ -111,7 +111,7 @@ void RegisterSystemClassesLocked() {
     description.style = row.style | CS_GLOBALCLASS;
     description.lpfnWndProc = row.procedure;
     description.cbWndExtra = row.windowExtraBytes;
-    // placeholder: the class cursor, once the standard cursors can be loaded
+    if (row.cursor) description.hCursor = LoadCursorW(nullptr, row.cursor);
     description.hbrBackground = reinterpret_cast<HBRUSH>(row.background);
     description.lpszClassName = row.name;
     RegisterLocked(description, true);

@@ -232,19 +232,23 @@ TEST(WindowMessage, BroadcastsReachEveryTopLevelWindow) {
   (void)child;
 }
 
-TEST(WindowMessage, TheQueueHandsOutPostedThenInputThenTimers) {
+TEST(WindowMessage, TheQueueHandsOutPostedThenInputThenPaintingThenTimers) {
   MessageLog log;
   HWND window = log.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   SetFocus(window);
   Pump();
   SetTimer(window, 1, 10, nullptr);
   platform::user::AdvanceClock(10);
+  InvalidateRect(window, nullptr, TRUE);
   platform::user::KeyDown('A');
   PostMessageW(window, WM_USER, 0, 0);
   std::vector<UINT> order;
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) order.push_back(message.message);
-  EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_TIMER}));
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    order.push_back(message.message);
+    if (message.message == WM_PAINT) DispatchMessageW(&message);  // validates the window
+  }
+  EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_PAINT, WM_TIMER}));
   platform::user::KeyUp('A');
   Pump();
 }

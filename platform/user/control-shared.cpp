@@ -1,0 +1,60 @@
+// What the standard controls share: notifying the parent, its colours, fonts and text drawing.
+#include "user/control-private.h"
+
+namespace platform::user {
+
+void NotifyParent(HWND control, WORD code) {
+  HWND parent = GetParent(control);
+  if (!parent) return;
+  int id = static_cast<int>(GetWindowLongPtrW(control, GWLP_ID));
+  SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+HBRUSH ControlColorBrush(HWND control, HDC dc, UINT message) {
+  HWND parent = GetParent(control);
+  HBRUSH brush = nullptr;
+  if (parent) {
+    brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  }
+  if (!brush) {
+    brush = reinterpret_cast<HBRUSH>(DefWindowProcW(parent ? parent : control, message,
+                                                    reinterpret_cast<WPARAM>(dc),
+                                                    reinterpret_cast<LPARAM>(control)));
+  }
+  return brush;
+}
+
+HFONT ControlFont(HFONT font) {
+  return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+void DrawControlText(HDC dc, std::u16string_view text, RECT* rect, UINT format, bool enabled) {
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  if (enabled) {
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), rect, format);
+  } else {
+    // The classic disabled look: a highlight copy one pixel down and right under the grey text.
+    COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_3DHILIGHT));
+    RECT shifted = Moved(*rect, 1, 1);
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &shifted, format);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), rect, format);
+    SetTextColor(dc, oldColor);
+  }
+  SetBkMode(dc, oldMode);
+}
+
+int FontLineHeight(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, ControlFont(font));
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return metrics.tmHeight;
+}
+
+bool IsKeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+
+}  // namespace platform::user

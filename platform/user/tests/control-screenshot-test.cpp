@@ -1,0 +1,130 @@
+// The standard controls as a user sees them: a screenshot of a window of controls, read back
+// from the PNG, with the places and colours of a button's face and edges, a check mark, an
+// edit's field and text, a list's selection, a combo box's arrow and a scroll bar's thumb.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include <platform/testing-png.h>
+#include <platform/user.h>
+
+#include "user/tests/control-test-support.h"
+
+namespace {
+
+using platform::testing::PngImage;
+using platform::testing::ReadPng;
+
+class ControlScreenshot : public platform::user::testing::ControlTest {
+ protected:
+  PngImage Shot(const char* name) {
+    std::string path = ::testing::TempDir() + name;
+    PngImage image;
+    EXPECT_TRUE(platform::user::SavePng(Parent(), path));
+    EXPECT_TRUE(ReadPng(path, &image));
+    return image;
+  }
+  static bool HasInk(const PngImage& image, const RECT& area, COLORREF background) {
+    RECT box = image.InkBox(area, background);
+    return box.right > box.left;
+  }
+  static COLORREF Sys(int index) { return GetSysColor(index); }
+};
+
+TEST_F(ControlScreenshot, ButtonsShowTheirFaceEdgesChecksAndText) {
+  Create(u"Button", u"OK", BS_PUSHBUTTON, 1, 10, 10, 80, 24);
+  Create(u"Button", u"Default", BS_DEFPUSHBUTTON, 2, 100, 10, 80, 24);
+  HWND checked = Create(u"Button", u"Checked", BS_AUTOCHECKBOX, 3, 10, 50, 100, 20);
+  Create(u"Button", u"Unchecked", BS_AUTOCHECKBOX, 4, 120, 50, 100, 20);
+  Create(u"Button", u"Group", BS_GROUPBOX, 5, 10, 80, 200, 60);
+  SendMessageW(checked, BM_SETCHECK, BST_CHECKED, 0);
+  PngImage image = Shot("control-buttons.png");
+  ASSERT_EQ(image.width, 480);
+
+  // The push button: its face, its dark bottom-right edge, its text ink in the middle.
+  EXPECT_EQ(image.At(14, 14), Sys(COLOR_BTNFACE));
+  EXPECT_EQ(image.At(89, 33), Sys(COLOR_3DDKSHADOW));
+  RECT okInk = image.InkBox(RECT{14, 13, 86, 31}, Sys(COLOR_BTNFACE));
+  ASSERT_GT(okInk.right, okInk.left);
+  EXPECT_NEAR((okInk.left + okInk.right) / 2, 50, 3);
+  // The default button's black frame.
+  EXPECT_EQ(image.At(100, 10), Sys(COLOR_WINDOWFRAME));
+  EXPECT_EQ(image.At(140, 33), Sys(COLOR_WINDOWFRAME));
+  EXPECT_NE(image.At(10, 10), Sys(COLOR_WINDOWFRAME));
+
+  // The check boxes: a 13-pixel white square, vertically centred; only the checked one has a
+  // mark in it; the text starts right of it.
+  RECT checkedBox{10 + 3, 50 + 3 + 3, 10 + 13 - 3, 50 + 3 + 13 - 3};
+  RECT uncheckedBox{120 + 3, 50 + 3 + 3, 120 + 13 - 3, 50 + 3 + 13 - 3};
+  EXPECT_GT(image.Count(checkedBox, Sys(COLOR_WINDOWTEXT)), 5);
+  EXPECT_EQ(image.Count(uncheckedBox, Sys(COLOR_WINDOWTEXT)), 0);
+  EXPECT_EQ(image.Count(uncheckedBox, Sys(COLOR_WINDOW)), 
+            (uncheckedBox.right - uncheckedBox.left) * (uncheckedBox.bottom - uncheckedBox.top));
+  EXPECT_TRUE(HasInk(image, RECT{27, 50, 110, 70}, Sys(COLOR_3DFACE)));
+  EXPECT_FALSE(HasInk(image, RECT{24, 50, 26, 70}, Sys(COLOR_3DFACE)));
+
+  // The group box: its etched frame below the text's middle, broken by the text.
+  EXPECT_EQ(image.At(10, 120), Sys(COLOR_3DSHADOW));
+  EXPECT_EQ(image.At(11, 120), Sys(COLOR_3DHILIGHT));
+  EXPECT_TRUE(HasInk(image, RECT{16, 80, 60, 95}, Sys(COLOR_3DFACE)));
+}
+
+TEST_F(ControlScreenshot, EditListComboAndScrollBar) {
+  HWND edit = Create(u"Edit", u"Typed", ES_AUTOHSCROLL, 1, 10, 10, 120, 20, WS_EX_CLIENTEDGE);
+  HWND right = Create(u"Edit", u"42", ES_RIGHT, 2, 140, 10, 120, 20, WS_EX_CLIENTEDGE);
+  HWND list = Create(u"ListBox", u"", LBS_NOTIFY, 3, 10, 40, 120, 80, WS_EX_CLIENTEDGE);
+  for (const char16_t* text : {u"Letter", u"Legal", u"A4"}) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  HWND combo = Create(u"ComboBox", u"", CBS_DROPDOWNLIST, 4, 140, 40, 120, 100);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Portrait"));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  HWND bar = Create(u"ScrollBar", u"", SBS_VERT, 5, 280, 10, 16, 120);
+  SCROLLINFO info = {sizeof info, SIF_ALL, 0, 99, 10, 0, 0};
+  SetScrollInfo(bar, SB_CTL, &info, TRUE);
+  (void)edit;
+  (void)right;
+  PngImage image = Shot("control-fields.png");
+
+  // The edits: a sunken edge around a white field, the text at the left or the right.
+  EXPECT_EQ(image.At(10, 10), Sys(COLOR_3DSHADOW));
+  EXPECT_EQ(image.At(125, 20), Sys(COLOR_WINDOW));
+  RECT typed = image.InkBox(RECT{12, 12, 128, 28}, Sys(COLOR_WINDOW));
+  ASSERT_GT(typed.right, typed.left);
+  EXPECT_LT(typed.left, 20);
+  RECT number = image.InkBox(RECT{142, 12, 258, 28}, Sys(COLOR_WINDOW));
+  ASSERT_GT(number.right, number.left);
+  EXPECT_GT(number.left, 220);
+
+  // The list: the selected second line in the highlight colour, the others on white.
+  int line = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  int top = 40 + 2;  // inside the client edge
+  EXPECT_EQ(image.At(125, top + line + line / 2), Sys(COLOR_HIGHLIGHT));
+  EXPECT_EQ(image.At(125, top + line / 2), Sys(COLOR_WINDOW));
+  EXPECT_TRUE(HasInk(image, RECT{14, top + line, 100, top + 2 * line}, Sys(COLOR_HIGHLIGHT)));
+
+  // The combo box: only its field shows (the list is not dropped), with the arrow button at the
+  // right and the selected text.
+  RECT comboRect = {};
+  GetWindowRect(combo, &comboRect);
+  EXPECT_LT(comboRect.bottom - comboRect.top, 40);
+  int arrowX = 260 - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  EXPECT_TRUE(HasInk(image, RECT{arrowX - 4, 42, arrowX + 4, comboRect.bottom - 2 - comboRect.top + 40},
+                     Sys(COLOR_BTNFACE)));
+  EXPECT_TRUE(HasInk(image, RECT{144, 43, 200, 60}, Sys(COLOR_WINDOW)));
+  EXPECT_EQ(image.At(200, 100), Sys(COLOR_3DFACE));  // nothing below the field
+
+  // The scroll bar: arrows at both ends, the thumb (a tenth of the track, at least 8 pixels,
+  // raised) at the top of the track, the track below it.
+  int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  int track = 120 - 2 * arrow;
+  int thumb = track / 10 > 8 ? track / 10 : 8;
+  EXPECT_TRUE(HasInk(image, RECT{284, 12, 292, 10 + arrow - 2}, Sys(COLOR_BTNFACE)));
+  EXPECT_EQ(image.At(288, 10 + arrow + thumb - 1), Sys(COLOR_3DDKSHADOW));
+  EXPECT_EQ(image.At(288, 10 + arrow + thumb + 4), Sys(COLOR_SCROLLBAR));
+  EXPECT_EQ(image.At(288, 10 + 120 - arrow - 4), Sys(COLOR_SCROLLBAR));
+}
+
+}  // namespace
