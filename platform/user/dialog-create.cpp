@@ -1,7 +1,5 @@
 // Dialogs from templates: the window, its font and dialog units, its controls, WM_INITDIALOG and
 // the first focus; modeless and modal.
-#include <winddi.h>
-
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,9 +23,9 @@ DialogState* AddDialogState(HWND dialog) {
 
 // A template's rectangle in dialog units, in pixels of the dialog's font.
 RECT PixelsOf(const SIZE& units, short x, short y, short cx, short cy) {
-  RECT rect{EngMulDiv(x, units.cx, 4), EngMulDiv(y, units.cy, 8), 0, 0};
-  rect.right = rect.left + EngMulDiv(cx, units.cx, 4);
-  rect.bottom = rect.top + EngMulDiv(cy, units.cy, 8);
+  RECT rect{MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), 0, 0};
+  rect.right = rect.left + MulDiv(cx, units.cx, 4);
+  rect.bottom = rect.top + MulDiv(cy, units.cy, 8);
   return rect;
 }
 

@@ -1,6 +1,4 @@
 // A dialog's controls by their ids: texts, numbers, check states and messages.
-#include <winddi.h>
-
 #include <climits>
 #include <string>
 
@@ -104,9 +102,9 @@ extern "C" BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect) {
     LONG base = GetDialogBaseUnits();
     units = SIZE{LOWORD(base), HIWORD(base)};
   }
-  lpRect->left = EngMulDiv(lpRect->left, units.cx, 4);
-  lpRect->right = EngMulDiv(lpRect->right, units.cx, 4);
-  lpRect->top = EngMulDiv(lpRect->top, units.cy, 8);
-  lpRect->bottom = EngMulDiv(lpRect->bottom, units.cy, 8);
+  lpRect->left = MulDiv(lpRect->left, units.cx, 4);
+  lpRect->right = MulDiv(lpRect->right, units.cx, 4);
+  lpRect->top = MulDiv(lpRect->top, units.cy, 8);
+  lpRect->bottom = MulDiv(lpRect->bottom, units.cy, 8);
   return TRUE;
 }

@@ -198,6 +198,8 @@ extern "C" BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
     case WM_CHAR:
       // A letter the focus control does not take is a mnemonic without Alt.
       if (wantsAll || (code & DLGC_WANTCHARS)) break;
+      if (lpMsg->wParam == u'\t' && (code & DLGC_WANTTAB)) break;
+      // The characters of the keys the dialog took itself go nowhere.
       if (lpMsg->wParam == u'\t' || lpMsg->wParam == u'\r' || lpMsg->wParam == 0x1B) return TRUE;
       if (PressMnemonic(hDlg, focus, static_cast<char16_t>(lpMsg->wParam))) return TRUE;
       break;

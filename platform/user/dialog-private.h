@@ -107,38 +107,6 @@ HWND DialogOwnerOf(HWND parent);
 // selection, the default push button following.
 void SetDialogFocus(HWND dialog, HWND control);
 
-// Control messages and styles the dialog manager sends and reads (the standard controls
-// declare them too).
-#ifndef BM_GETCHECK
-#define BM_GETCHECK 0x00F0
-#define BM_SETCHECK 0x00F1
-#define BM_SETSTYLE 0x00F4
-#define BM_CLICK 0x00F5
-#endif
-#ifndef BST_CHECKED
-#define BST_UNCHECKED 0x0000
-#define BST_CHECKED 0x0001
-#endif
-#ifndef BS_PUSHBUTTON
-#define BS_PUSHBUTTON 0x00000000L
-#define BS_DEFPUSHBUTTON 0x00000001L
-#define BS_GROUPBOX 0x00000007L
-#define BS_AUTORADIOBUTTON 0x00000009L
-#define BS_TYPEMASK 0x0000000FL
-#endif
-#ifndef BN_CLICKED
-#define BN_CLICKED 0
-#endif
-#ifndef EM_SETSEL
-#define EM_SETSEL 0x00B1
-#endif
-#ifndef SS_ICON
-#define SS_LEFT 0x00000000L
-#define SS_RIGHT 0x00000002L
-#define SS_ICON 0x00000003L
-#define SS_NOPREFIX 0x00000080L
-#endif
-
 }  // namespace platform::user
 
 #endif

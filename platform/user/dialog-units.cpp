@@ -1,7 +1,5 @@
 // Dialog units: a dialog's coordinates in quarters of its font's average character width and
 // eighths of its height.
-#include <winddi.h>
-
 #include "user/dialog-private.h"
 
 namespace platform::user {
@@ -31,7 +29,7 @@ SIZE DialogBaseUnitsOf(HFONT font) {
 
 HFONT CreateTemplateFont(const DialogFontTemplate& font) {
   LOGFONTW logical{};
-  logical.lfHeight = -EngMulDiv(font.pointSize, kScreenPixelsPerInch, 72);
+  logical.lfHeight = -MulDiv(font.pointSize, kScreenPixelsPerInch, 72);
   logical.lfWeight = font.weight;
   logical.lfItalic = font.italic ? TRUE : FALSE;
   logical.lfCharSet = font.charSet;

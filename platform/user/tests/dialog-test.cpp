@@ -505,6 +505,76 @@ TEST(DialogKeyboard, TabStopsSkipHiddenAndDisabledControlsAndEnterControlParents
   DestroyWindow(dialog);
 }
 
+// A control's dialog code keeps the keys it asks for; Enter does nothing for a disabled default
+// button.
+TEST(DialogKeyboard, ControlsGetTheKeysTheirCodeAsksFor) {
+  struct Case {
+    UINT code;
+    UINT key;
+    bool okDisabled;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {DLGC_WANTTAB, VK_TAB, false, {"field:key", "field:char"}},
+      {0, VK_TAB, false, {"OK:focus"}},
+      {DLGC_WANTALLKEYS, VK_RETURN, false, {"field:key", "field:char"}},
+      {DLGC_WANTALLKEYS, VK_ESCAPE, false, {"field:key", "field:char"}},
+      {DLGC_WANTMESSAGE, VK_TAB, false, {"field:key", "field:char"}},
+      {DLGC_WANTARROWS, VK_DOWN, false, {"field:key"}},
+      {0, VK_RETURN, false, {"command:1"}},
+      {0, VK_RETURN, true, {}},
+      {0, VK_ESCAPE, true, {"command:2"}},  // no Cancel button: the command all the same
+  };
+  dialog_test::RegisterTestControl(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TemplateBuilder builder(WS_POPUP | WS_VISIBLE, 100, 50);
+    builder.Item(kTestControl, u"field", 5, WS_TABSTOP, 0, 0, 10, 10)
+        .Item(kTestControl, u"OK", IDOK, WS_TABSTOP | (c.okDisabled ? WS_DISABLED : 0), 0, 20,
+              10, 10);
+    HWND dialog =
+        CreateDialogIndirectParamW(nullptr, builder.Get(), nullptr, RecordingProcedure, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND field = GetDlgItem(dialog, 5);
+    SetPropW(field, u"code", reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(c.code)));
+    SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
+    SetFocus(field);
+    Pump(dialog);
+    ControlLog().clear();
+    commands.clear();
+    Press(c.key);
+    Pump(dialog);
+    std::vector<std::string> log = ControlLog();
+    log.insert(log.end(), commands.begin(), commands.end());
+    EXPECT_EQ(log, c.log);
+    DestroyWindow(dialog);
+  }
+}
+
+TEST(DefDlgProc, MovesTheFocusOnNextDlgCtlAndCancelsOnClose) {
+  dialog_test::RegisterTestControl(nullptr);
+  TemplateBuilder builder(WS_POPUP | WS_VISIBLE, 100, 50);
+  builder.Item(kTestControl, u"one", 1, WS_TABSTOP, 0, 0, 10, 10)
+      .Item(kTestControl, u"two", 2, WS_TABSTOP, 0, 20, 10, 10)
+      .Item(kTestControl, u"three", 3, WS_TABSTOP, 0, 40, 10, 10);
+  HWND dialog = CreateDialogIndirectParamW(nullptr, builder.Get(), nullptr, RecordingProcedure, 0);
+  ASSERT_NE(dialog, nullptr);
+  Pump(dialog);
+  EXPECT_EQ(TextOf(GetFocus()), u"one");
+  SendMessageW(dialog, WM_NEXTDLGCTL, 0, FALSE);
+  EXPECT_EQ(TextOf(GetFocus()), u"two");
+  SendMessageW(dialog, WM_NEXTDLGCTL, 1, FALSE);
+  EXPECT_EQ(TextOf(GetFocus()), u"one");
+  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, 3)), TRUE);
+  EXPECT_EQ(TextOf(GetFocus()), u"three");
+  commands.clear();
+  SendMessageW(dialog, WM_CLOSE, 0, 0);
+  Pump(dialog);
+  EXPECT_EQ(commands, (std::vector<std::string>{"command:2"}));
+  EXPECT_TRUE(IsWindow(dialog));  // closing is the procedure's answer to IDCANCEL
+  DestroyWindow(dialog);
+}
+
 // ---- Controls made in WM_INITDIALOG, and the keyboard's state there ----
 
 bool controlHeldInInit, shiftHeldInInit;

@@ -58,7 +58,7 @@ using platform::user::PendingMessageBoxAnswers;
 // that a box's parts can be looked at whatever the standard controls draw.
 LRESULT CALLBACK PartProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) {
-    return (GetWindowLongPtrW(window, GWL_STYLE) & 0xF) == 1  // BS_DEFPUSHBUTTON
+    return (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON
                ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
                : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
   }
