@@ -280,6 +280,27 @@ bool IsMouseMessage(UINT message) {
          (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
 }
 
+// WM_PARENTNOTIFY of a press in a child: to its parent, with the point in the parent's client
+// coordinates, and on up while the window passed to is a child that asks for it.
+void NotifyParentsOfClick(HWND window, UINT message, POINT screenPoint) {
+  for (HWND child = window;;) {
+    HWND parent;
+    POINT at;
+    {
+      auto lock = LockUser();
+      WindowPtr object = FindWindowObject(child);
+      if (!object || !(object->style & WS_CHILD) || (object->exStyle & WS_EX_NOPARENTNOTIFY))
+        return;
+      WindowPtr parentObject = FindWindowObject(object->parent);
+      if (!parentObject || IsDesktop(parentObject->handle)) return;
+      parent = parentObject->handle;
+      at = ScreenToClientLocked(*parentObject, screenPoint);
+    }
+    SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(message, 0), MAKELPARAM(at.x, at.y));
+    child = parent;
+  }
+}
+
 }  // namespace
 
 POINT CursorPosLocked() { return cursor; }
@@ -337,6 +358,9 @@ bool DeliverInput(QueuedInput& input) {
       if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return false;
     }
   }
+  if (message.message == WM_LBUTTONDOWN || message.message == WM_RBUTTONDOWN ||
+      message.message == WM_MBUTTONDOWN)
+    NotifyParentsOfClick(window, message.message, message.pt);
   if (!capture && IsWindow(window)) {
     UINT mouseMessage = message.message;
     if (mouseMessage >= WM_NCMOUSEMOVE && mouseMessage <= WM_NCMBUTTONDBLCLK)

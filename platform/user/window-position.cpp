@@ -134,7 +134,9 @@ BOOL ApplyShowWindow(HWND hWnd, int command) {
     zoomed = (window->style & WS_MAXIMIZE) != 0;
     child = (window->style & WS_CHILD) != 0;
   }
-  UINT noActivate = child ? SWP_NOACTIVATE : 0;
+  // A child is never activated, and showing it keeps its place among its siblings (the order
+  // a dialog's Tab key follows).
+  UINT noActivate = child ? SWP_NOACTIVATE | SWP_NOZORDER : 0;
   auto show = [&](UINT flags) {
     if (!wasVisible) SendMessageW(hWnd, WM_SHOWWINDOW, TRUE, 0);
     if (!IsWindow(hWnd)) return;

@@ -196,6 +196,18 @@ TEST(WindowHelp, TheCaptionHelpButtonAsksForHelpOnTheNextClickedControl) {
   EXPECT_EQ(log.Of(WM_LBUTTONDOWN).size(), 1u);
 }
 
+TEST(WindowMouse, APressInAChildIsToldToItsParent) {
+  FocusedChild ui;
+  Click(POINT{30, 50});  // the child lies at 10, 10 in the client area below the caption
+  auto notes = ui.log.Of(WM_PARENTNOTIFY);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].window, ui.top);
+  EXPECT_EQ(notes[0].wParam, WPARAM(WM_LBUTTONDOWN));
+  POINT inTop{30, 50};
+  ScreenToClient(ui.top, &inTop);
+  EXPECT_EQ(notes[0].lParam, MAKELPARAM(inTop.x, inTop.y));
+}
+
 TEST(WindowContextMenu, ComesFromShiftF10TheMenuKeyAndARightClickAndGoesToTheParent) {
   FocusedChild ui;
   KeyDown(VK_SHIFT);
@@ -268,6 +280,7 @@ TEST(WindowMouse, ClicksArriveInClientCoordinatesWithTheKeysAndDoubleClicksForTh
   Pump();
   auto downs = log.Of(WM_LBUTTONDOWN);
   ASSERT_EQ(downs.size(), 1u);
+  EXPECT_TRUE(log.Of(WM_PARENTNOTIFY).empty());  // a top-level window has no parent to tell
   EXPECT_EQ(downs[0].lParam, MAKELPARAM(10, 20));
   EXPECT_EQ(downs[0].wParam, WPARAM(MK_LBUTTON | MK_CONTROL));
   EXPECT_EQ(log.Of(WM_LBUTTONDBLCLK).size(), 1u);

@@ -206,6 +206,12 @@ TEST(WindowState, ShowWindowSaysWhetherTheWindowWasVisible) {
   EXPECT_FALSE(ShowWindow(window, SW_HIDE));
   HWND child = log.Create(WS_CHILD | WS_VISIBLE, window);
   EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
+  // Showing a child keeps its place among its siblings.
+  HWND second = log.Create(WS_CHILD, window);
+  ShowWindow(second, SW_SHOW);
+  ShowWindow(second, SW_SHOWNORMAL);
+  EXPECT_EQ(GetWindow(window, GW_CHILD), child);
+  EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), second);
 }
 
 TEST(WindowPosition, OverlappedWindowsAtTheDefaultPositionCascade) {
