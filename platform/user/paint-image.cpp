@@ -292,8 +292,10 @@ std::map<SharedKey, HANDLE>& SharedImages() {
 
 std::u16string NameKey(LPCWSTR name) {
   if (IS_INTRESOURCE(name)) {
-    std::string number = "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
-    return std::u16string(number.begin(), number.end());
+    std::string digits = std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    std::u16string key(1, u'#');
+    key.append(digits.begin(), digits.end());
+    return key;
   }
   return name;
 }

@@ -622,9 +622,8 @@ extern "C" BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgn
     // The window and then (with RDW_ALLCHILDREN, or children not clipped away) its children
     // paint now, parents first.
     std::vector<HWND> pending{hWnd};
-    while (!pending.empty()) {
-      HWND at = pending.front();
-      pending.erase(pending.begin());
+    for (size_t next = 0; next < pending.size(); ++next) {
+      HWND at = pending[next];
       UpdateWindow(at);
       if (flags & RDW_NOCHILDREN) continue;
       for (HWND child = GetWindow(at, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
