@@ -32,7 +32,8 @@ enum class HandleKind : uint8_t {
   Window,
   Hook,             // a window-system hook
   WindowPositions,  // BeginDeferWindowPos's set
-  Icon,  // icons and cursors
+  Icon,             // icons and cursors
+  Menu,             // a menu bar or popup menu
   Engine,
   Test,
 };

@@ -36,6 +36,124 @@ bool SaveDesktopPng(const std::string& path);
 
 // ---- Scripts ----
 
+// A script is what a user does, step by step: it runs on the UI thread whenever that thread's
+// message loop is idle, one step each time. Its text has one step a line (a # line is a comment);
+// IDs are control ids of the active window (found among its descendants, visible ones first),
+// points are in its client area, texts are in double quotes with \" and \\ escapes (a single word
+// needs none):
+//   click ID | click X Y          the left button pressed and released on the control or point
+//   press ID | press X Y          the left button pressed there and held ...
+//   release                       ... and let go
+//   key KEYS | key down KEY | key up KEY   a key pressed and released (KEYS: F1, ctrl+shift+F10,
+//                                 alt+F, TAB, ENTER, ESCAPE, SPACE, UP, A, 7 ...), or one edge
+//   type [ID] TEXT                the text typed, into the control after giving it the focus
+//   hold KEYS | hold none         the modifier keys (ctrl, shift, alt) held until the next hold
+//   select ID INDEX | select ID TEXT   a list box or combo box item chosen as a user does
+//   menu ID | menu TEXT           a menu bar or open popup item chosen
+//   sysmenu ID | sysmenu TEXT     a system menu item chosen (WM_SYSCOMMAND with its id)
+//   answer BUTTON [CAPTION [TEXT]]   a message box answered (OK, Cancel, Yes, No, Abort, Retry,
+//                                 Ignore, "Try Again", Continue): the box open now, or else the
+//                                 next one whose caption and text match (AddMessageBoxAnswer)
+//   wait MS                       the virtual clock advanced (timers fire)
+//   png FILE                      a screenshot of the active window (a host path)
+// A modal loop left idle with no step to run ends as the user's Escape (dialogs and menus) or
+// Enter (message boxes, which answer themselves so) would; each such ending is recorded as an
+// unscripted answer.
+
+enum class ScriptAction {
+  Click, Press, Release, Key, KeyDown, KeyUp, Type, Hold, Select, Menu, SystemMenu, Answer, Wait,
+  Png,
+};
+
+struct ScriptStep {
+  ScriptAction action = ScriptAction::Wait;
+  int line = 0;                // where the script said it, from 1
+  int control = -1;            // the control's id, -1 for none (a point, the focus window)
+  bool atPoint = false;        // Click and Press at `point` rather than on a control
+  POINT point{};
+  std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
+  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file
+  int index = -1;              // Select by position; Menu and SystemMenu by command (text empty)
+  UINT command = 0;
+  int answer = 0;              // Answer: the button's id (IDYES ...)
+  std::u16string caption;      // Answer: the box it is for (empty: any)
+  std::u16string message;
+  DWORD milliseconds = 0;      // Wait
+};
+
+// The steps of a script's text; false with "line N: what is wrong" in *error.
+bool ParseScript(std::string_view text, std::vector<ScriptStep>* steps, std::string* error);
+// Adds the script's steps after the steps still to run; false (nothing added) for a bad script.
+bool LoadScript(std::string_view text, std::string* error);
+// The same from a host file.
+bool LoadScriptFile(const std::string& path, std::string* error);
+void AddScriptSteps(const std::vector<ScriptStep>& steps);
+// How many steps are still to run; ClearScript drops them.
+size_t PendingScriptSteps();
+void ClearScript();
+// Runs the steps at the head of the script that need no window (hold, wait, key edges), for a
+// tool about to show its window: a held key is then in effect while the window is created.
+void RunScriptStepsBeforeWindows();
+
+// A script for another process on the same root: checked, then kept in the root's settings; the
+// first process whose loop goes idle with no script of its own takes it.
+bool PutScriptInRoot(std::string_view text, std::string* error);
+
+// A modal loop ended because it was idle with no step to run, as the user's key would.
+struct UnscriptedAnswer {
+  std::u16string kind;     // u"dialog", u"message box" or u"menu"
+  std::u16string caption;  // the loop's window's text
+  std::u16string key;      // u"Escape" or u"Enter"
+};
+// This process's unscripted answers, oldest first; with `fromRoot`, those of every process on the
+// root (a child process's among them).
+std::vector<UnscriptedAnswer> UnscriptedAnswers(bool fromRoot = false);
+// The modal windows (dialogs, message boxes, menus' owners) that processes on the root showed:
+// kind and caption, oldest first.
+std::vector<UnscriptedAnswer> ShownModalWindows();
+// The steps that could not be done ("line 3: no control 1015 in "Print""), oldest first.
+std::vector<std::string> ScriptProblems();
+// Forgets the records of this process (unscripted answers, problems) and those in the root.
+void ClearScriptRecords();
+
+// The window classes a module's dialog template names for its controls (named classes only, not
+// the system's ordinals), in the template's order; empty when there is no such template.
+std::vector<std::u16string> DialogTemplateClassNames(HINSTANCE module, LPCWSTR templateName);
+
+// ---- Queries ----
+
+// Windows as a script sees them: every window of the process that matches all the criteria
+// given (a class name, compared case-insensitively; an id; a text; an owner or parent), top-level
+// windows in z-order, each followed by its descendants.
+struct WindowQuery {
+  std::u16string className;  // empty: any
+  int id = -1;               // -1: any
+  bool matchText = false;
+  std::u16string text;
+  HWND owner = nullptr;      // the window's owner or parent (GetParent); null: any
+};
+std::vector<HWND> FindWindows(const WindowQuery& query);
+// The control of the window (or one of its descendants) with the id, visible ones first; null.
+HWND FindControl(HWND window, int id);
+// The window a script acts on: the innermost modal loop's window, else the foreground window.
+HWND ScriptTargetWindow();
+
+struct WindowNode {
+  HWND window = nullptr;
+  std::u16string className;
+  std::u16string text;
+  int id = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{};  // in screen coordinates
+  std::vector<WindowNode> children;
+};
+// The window and its descendants.
+WindowNode WindowTree(HWND window);
+// The tree as text, a line per window, indented by depth:
+// CLASS id=ID "TEXT" style=0x... exstyle=0x... rect=(L,T)-(R,B)
+std::string DescribeWindowTree(HWND window);
+
 // ---- end of scripts ----
 
 // ---- Message boxes ----

@@ -1,0 +1,272 @@
+// A script's steps done as a user does them: through the virtual mouse and keyboard, the menus
+// and the message boxes' buttons.
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include <platform/text.h>
+
+#include "user/menu-private.h"
+#include "user/script-private.h"
+
+namespace platform::user {
+namespace {
+
+// The modifiers a `hold` step holds down, until the next one lets them go.
+std::mutex heldLock;
+std::vector<UINT> heldKeys;  // guarded by heldLock
+
+std::string Quoted(HWND window) { return "\"" + Utf16ToUtf8(WindowTextOf(window)) + "\""; }
+
+// The control the step names, or null after reporting that it is missing.
+HWND StepControl(const ScriptStep& step, HWND target) {
+  HWND control = target ? FindControl(target, step.control) : nullptr;
+  if (!control)
+    ReportScriptProblem(step, "no control " + std::to_string(step.control) +
+                                  (target ? " in " + Quoted(target) : std::string(" (no window)")));
+  return control;
+}
+
+POINT CentreOf(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+void ClickAt(POINT screenPoint, bool release) {
+  MoveMouse(screenPoint);
+  MouseButtonDown(VK_LBUTTON);
+  if (release) MouseButtonUp(VK_LBUTTON);
+}
+
+// The focus moves to the control as Tab would move it there: in a dialog through WM_NEXTDLGCTL, so
+// that the default button follows.
+void FocusControl(HWND control) {
+  HWND focus = GetFocus();
+  if (focus == control || IsChild(control, focus)) return;
+  HWND parent = GetParent(control);
+  if (parent && EqualNoCase(ClassNameOf(parent), u"#32770"))
+    SendMessageW(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  focus = GetFocus();
+  if (focus != control && !IsChild(control, focus)) SetFocus(control);
+}
+
+void PressKey(UINT key) {
+  KeyDown(key);
+  KeyUp(key);
+}
+
+void SelectItem(const ScriptStep& step, HWND control) {
+  std::u16string className = ClassNameOf(control);
+  bool listBox = EqualNoCase(className, u"ListBox");
+  if (!listBox && !EqualNoCase(className, u"ComboBox")) {
+    ReportScriptProblem(step, "control " + std::to_string(step.control) + " is a " +
+                                  Utf16ToUtf8(className) + ", no list box or combo box");
+    return;
+  }
+  LRESULT count = SendMessageW(control, listBox ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+  LRESULT index = step.index;
+  if (!step.text.empty())
+    index = SendMessageW(control, listBox ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT,
+                         WPARAM(-1), reinterpret_cast<LPARAM>(step.text.c_str()));
+  if (index < 0 || index >= count) {
+    ReportScriptProblem(step, "control " + std::to_string(step.control) + " has no item " +
+                                  (step.text.empty() ? std::to_string(step.index)
+                                                     : "\"" + Utf16ToUtf8(step.text) + "\""));
+    return;
+  }
+  if (listBox) {
+    // The item scrolled into view and clicked.
+    SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    RECT item{};
+    SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(control, &centre);
+    ClickAt(centre, true);
+    return;
+  }
+  // A combo box: its selection moved with the keyboard, item by item from the first.
+  FocusControl(control);
+  LRESULT current = SendMessageW(control, CB_GETCURSEL, 0, 0);
+  if (current < 0 || index < current) {
+    PressKey(VK_HOME);
+    current = 0;
+  }
+  for (; current < index; ++current) PressKey(VK_DOWN);
+}
+
+// The command a menu step names in `menu`: its id, or the item whose label (without & and the
+// shortcut) is the step's text; 0 when none.
+UINT StepCommand(const ScriptStep& step, HMENU menu) {
+  if (step.text.empty()) return step.command;
+  std::lock_guard<std::mutex> guard(MenuLock());
+  std::vector<HMENU> pending{menu};
+  while (!pending.empty()) {
+    std::vector<MenuItem>* items = MenuItems(pending.back());
+    pending.pop_back();
+    if (!items) continue;
+    for (const MenuItem& item : *items) {
+      if (item.popup) pending.push_back(item.popup);
+      else if (!(item.type & MFT_SEPARATOR) && EqualNoCase(MenuItemLabel(item.text), step.text))
+        return item.id;
+    }
+  }
+  return 0;
+}
+
+std::string StepItemName(const ScriptStep& step) {
+  return step.text.empty() ? std::to_string(step.command) : "\"" + Utf16ToUtf8(step.text) + "\"";
+}
+
+// A menu item chosen: in the menu loop open now, else from the window's menu bar or system menu,
+// opened as a user opens it (WM_INITMENU and WM_INITMENUPOPUP, so that the window can update the
+// items first).
+void ChooseMenuItem(const ScriptStep& step, HWND target) {
+  bool system = step.action == ScriptAction::SystemMenu;
+  HWND window = target ? GetAncestor(target, GA_ROOT) : nullptr;
+  if (MenuLoopRunning()) {
+    UINT command = StepCommand(step, MenuLoopMenu());
+    if (!command || !ChooseInMenuLoop(command))
+      ReportScriptProblem(step, "the open menu has no enabled item " + StepItemName(step));
+    return;
+  }
+  HMENU menu = !window ? nullptr : system ? GetSystemMenu(window, FALSE) : GetMenu(window);
+  if (!menu) {
+    ReportScriptProblem(step, window ? Quoted(window) + " has no " + (system ? "system menu" : "menu bar")
+                                     : std::string("no window"));
+    return;
+  }
+  UINT command = StepCommand(step, menu);
+  SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  if (system)
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, 1));
+  std::vector<HMENU> path;
+  // The popups on the way open one after the other, each updated before the next is looked at.
+  for (size_t opened = 0;; ++opened) {
+    path.clear();
+    if (!command || !MenuHoldsCommand(menu, command, &path)) {
+      ReportScriptProblem(step, Quoted(window) + "'s " + (system ? "system menu" : "menu bar") +
+                                    " has no enabled item " + StepItemName(step));
+      return;
+    }
+    if (opened == path.size()) break;
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(path[opened]),
+                 MAKELPARAM(opened, system ? 1 : 0));
+  }
+  PostMessageW(window, system ? WM_SYSCOMMAND : WM_COMMAND, command, 0);
+}
+
+// A message box answered: the one open now by its button, or a later one.
+void Answer(const ScriptStep& step, HWND target) {
+  HWND box = InnermostModalLoop(ModalLoop::MessageBox);
+  if (box && box == target && (!step.caption.empty() || !step.message.empty())) {
+    // The box showing now is the last one recorded without an answer yet.
+    std::u16string text;
+    for (const RecordedMessageBox& shown : RecordedMessageBoxes())
+      if (!shown.answer) text = shown.text;
+    if ((!step.caption.empty() && step.caption != WindowTextOf(box)) ||
+        (!step.message.empty() && step.message != text))
+      box = nullptr;
+  }
+  if (!box || box != target) {
+    AddMessageBoxAnswer({step.caption, step.message, step.answer});
+    return;
+  }
+  HWND button = FindControl(box, step.answer);
+  if (!button) {
+    ReportScriptProblem(step, "the message box " + Quoted(box) + " has no button " +
+                                  Utf16ToUtf8(step.text));
+    return;
+  }
+  ClickAt(CentreOf(button), true);
+}
+
+void Hold(const std::vector<UINT>& keys) {
+  std::lock_guard<std::mutex> guard(heldLock);
+  for (UINT key : heldKeys)
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) KeyUp(key);
+  for (UINT key : keys)
+    if (std::find(heldKeys.begin(), heldKeys.end(), key) == heldKeys.end()) KeyDown(key);
+  heldKeys = keys;
+}
+
+}  // namespace
+
+bool StepNeedsWindow(const ScriptStep& step) {
+  switch (step.action) {
+    case ScriptAction::Hold:
+    case ScriptAction::KeyDown:
+    case ScriptAction::KeyUp:
+    case ScriptAction::Wait:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void RunScriptStep(const ScriptStep& step, HWND target) {
+  switch (step.action) {
+    case ScriptAction::Click:
+    case ScriptAction::Press: {
+      POINT point = step.point;
+      if (step.atPoint) {
+        if (!target) {
+          ReportScriptProblem(step, "no window to click in");
+          return;
+        }
+        ClientToScreen(target, &point);
+      } else {
+        HWND control = StepControl(step, target);
+        if (!control) return;
+        point = CentreOf(control);
+      }
+      ClickAt(point, step.action == ScriptAction::Click);
+      return;
+    }
+    case ScriptAction::Release:
+      MouseButtonUp(VK_LBUTTON);
+      return;
+    case ScriptAction::Key:
+      for (UINT key : step.keys) KeyDown(key);
+      for (auto key = step.keys.rbegin(); key != step.keys.rend(); ++key) KeyUp(*key);
+      return;
+    case ScriptAction::KeyDown:
+      KeyDown(step.keys.front());
+      return;
+    case ScriptAction::KeyUp:
+      KeyUp(step.keys.front());
+      return;
+    case ScriptAction::Type:
+      if (step.control >= 0) {
+        HWND control = StepControl(step, target);
+        if (!control) return;
+        FocusControl(control);
+      }
+      for (char16_t character : step.text) TypeCharacter(character);
+      return;
+    case ScriptAction::Hold:
+      Hold(step.keys);
+      return;
+    case ScriptAction::Select:
+      if (HWND control = StepControl(step, target)) SelectItem(step, control);
+      return;
+    case ScriptAction::Menu:
+    case ScriptAction::SystemMenu:
+      ChooseMenuItem(step, target);
+      return;
+    case ScriptAction::Answer:
+      Answer(step, target);
+      return;
+    case ScriptAction::Wait:
+      AdvanceClock(step.milliseconds);
+      return;
+    case ScriptAction::Png:
+      if (!target) ReportScriptProblem(step, "no window to take a picture of");
+      else if (!SavePng(target, Utf16ToUtf8(step.text)))
+        ReportScriptProblem(step, "cannot write " + Utf16ToUtf8(step.text));
+      return;
+  }
+}
+
+}  // namespace platform::user

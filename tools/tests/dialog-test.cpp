@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include <platform/root.h>
+#include <platform/testing-png.h>
+#include <platform/testing.h>
+
+namespace {
+
+// The window system's fixture module's dialog of every standard control and some of its controls
+// (as its resource script numbers them).
+constexpr int IDD_EVERY_CONTROL = 100;
+constexpr int IDC_COLLATE = 1002, IDC_STAPLE = 1003, IDC_PORTRAIT = 1004, IDC_LANDSCAPE = 1005;
+constexpr int IDC_NAME = 1015, IDC_COPIES = 1016, IDC_PASSWORD = 1017, IDC_TRAYS = 1020;
+constexpr int IDC_UNREGISTERED = 1040;
+
+using platform::testing::PngImage;
+
+// The control's rectangle in the picture of its dialog, whose top-left corner is the picture's.
+RECT InPicture(HWND dialog, int id) {
+  RECT frame{}, control{};
+  GetWindowRect(dialog, &frame);
+  GetWindowRect(GetDlgItem(dialog, id), &control);
+  OffsetRect(&control, -frame.left, -frame.top);
+  return control;
+}
+
+RECT Inset(RECT rect, int by) {
+  InflateRect(&rect, -by, -by);
+  return rect;
+}
+
+int Area(const RECT& rect) { return (rect.right - rect.left) * (rect.bottom - rect.top); }
+
+INT_PTR CALLBACK KeepDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The dialog tool end to end: the fixture's dialog of every standard control shown in a root of
+// its own with the driver set installed, a script typing and clicking through it, its picture.
+TEST(DialogTool, ShowsTheTemplateRunsTheScriptAndSavesThePicture) {
+  std::string work = platform::RootDirectory() + "/dialog-tool";
+  ASSERT_EQ(system(("mkdir -p " + platform::testing::ShellQuoted(work)).c_str()), 0);
+  std::string script = work + "/s.txt", png = work + "/test-dialog.png";
+  std::ofstream(script) << "# the name, two copies, collated, landscape\n"
+                           "type 1015 \"Ann\"\n"
+                           "type 1016 2\n"
+                           "click 1002\n"
+                           "click 1005\n";
+  std::string output;
+  int status = platform::testing::RunHostCommand(
+      platform::testing::ShellQuoted(VELMAR_DIALOG) + " --root " +
+          platform::testing::ShellQuoted(work + "/root") + " --module " +
+          platform::testing::ShellQuoted(USER_FIXTURE) + " --template 100 --script " +
+          platform::testing::ShellQuoted(script) + " --png " + platform::testing::ShellQuoted(png),
+      &output);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_EQ(output, png + "\n");  // no problem with a step, nothing left idle
+
+  PngImage picture;
+  ASSERT_TRUE(platform::testing::ReadPng(png, &picture));
+  // The same template here gives the places of the controls in the picture.
+  HMODULE module = LoadLibraryExW(u"UserFixture.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  WNDCLASSEXW standIn{sizeof standIn};  // what the tool registers for the class nobody did
+  standIn.lpfnWndProc = DefWindowProcW;
+  standIn.hInstance = module;
+  standIn.lpszClassName = u"VelmarTestUnregistered";
+  ASSERT_NE(RegisterClassExW(&standIn), 0);
+  HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_EVERY_CONTROL), nullptr,
+                                   KeepDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  EXPECT_EQ(picture.width, frame.right - frame.left);
+  EXPECT_EQ(picture.height, frame.bottom - frame.top);
+
+  COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_WINDOW);
+  // The typed texts are in their fields; the password field stayed empty.
+  for (int id : {IDC_NAME, IDC_COPIES}) {
+    RECT field = Inset(InPicture(dialog, id), 3);
+    RECT ink = picture.InkBox(field, white);
+    EXPECT_GT(Area(ink), 0) << id;
+  }
+  EXPECT_EQ(Area(picture.InkBox(Inset(InPicture(dialog, IDC_PASSWORD), 3), white)), 0);
+  // The clicked check box shows its mark, the untouched 3-state box none: the left part of each
+  // (the box) has ink on white only when checked.
+  auto boxInk = [&](int id) {
+    RECT control = InPicture(dialog, id);
+    RECT box{control.left, control.top, control.left + (control.bottom - control.top),
+             control.bottom};
+    return picture.Count(Inset(box, 3), RGB(0, 0, 0));
+  };
+  EXPECT_GT(boxInk(IDC_COLLATE), 0);
+  EXPECT_EQ(boxInk(IDC_STAPLE), 0);
+  EXPECT_GT(boxInk(IDC_LANDSCAPE), 0);
+  EXPECT_EQ(boxInk(IDC_PORTRAIT), 0);
+  // The class nobody registered is a black frame with its name inside.
+  RECT unknown = InPicture(dialog, IDC_UNREGISTERED);
+  EXPECT_EQ(picture.At(unknown.left, unknown.top), RGB(0, 0, 0));
+  EXPECT_EQ(picture.At(unknown.right - 1, unknown.bottom - 1), RGB(0, 0, 0));
+  EXPECT_GT(Area(picture.InkBox(Inset(unknown, 2), face)), 0);
+  // The buttons' faces, and the list box's white field.
+  RECT cancel = InPicture(dialog, IDCANCEL);
+  EXPECT_EQ(picture.At(cancel.left + 4, cancel.top + 4), face);
+  RECT list = InPicture(dialog, IDC_TRAYS);
+  EXPECT_EQ(picture.At((list.left + list.right) / 2 - 10, (list.top + list.bottom) / 2), white);
+  DestroyWindow(dialog);
+}
+
+TEST(DialogTool, AMistakeInTheScriptIsToldWithItsLineBeforeAnythingIsShown) {
+  std::string work = platform::RootDirectory() + "/dialog-tool";
+  ASSERT_EQ(system(("mkdir -p " + platform::testing::ShellQuoted(work)).c_str()), 0);
+  std::string script = work + "/bad.txt";
+  std::ofstream(script) << "click 1\nclack 2\n";
+  std::string output;
+  int status = platform::testing::RunHostCommand(
+      platform::testing::ShellQuoted(VELMAR_DIALOG) + " --root " +
+          platform::testing::ShellQuoted(work + "/root") + " --module " +
+          platform::testing::ShellQuoted(USER_FIXTURE) + " --template 100 --script " +
+          platform::testing::ShellQuoted(script),
+      &output);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(output, "velmar-dialog: " + script + ": line 2: unknown step 'clack'\n");
+}
+
+}  // namespace
