@@ -34,9 +34,12 @@ TEST_F(EditTest, TypingMarksModifiedAndWmSetTextClearsIt) {
   Clear();
   Type(edit, u"ab");
   EXPECT_EQ(Text(edit), u"ab");
+  Type(edit, u"'\"");  // punctuation is text like any other
+  EXPECT_EQ(Text(edit), u"ab'\"");
   EXPECT_TRUE(SendMessageW(edit, EM_GETMODIFY, 0, 0));
-  EXPECT_EQ(Commands(), (std::vector<Notification>{
-                            {10, EN_UPDATE}, {10, EN_CHANGE}, {10, EN_UPDATE}, {10, EN_CHANGE}}));
+  EXPECT_EQ(Commands().size(), 8u);  // EN_UPDATE and EN_CHANGE for each character
+  EXPECT_EQ(Commands()[0], (Notification{10, EN_UPDATE}));
+  EXPECT_EQ(Commands()[1], (Notification{10, EN_CHANGE}));
   SetWindowTextW(edit, u"set");
   EXPECT_FALSE(SendMessageW(edit, EM_GETMODIFY, 0, 0));
 }

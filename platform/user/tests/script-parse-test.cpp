@@ -34,9 +34,9 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
   EXPECT_EQ(typed.action, ScriptAction::Type);
   EXPECT_EQ(typed.control, 1015);
   EXPECT_EQ(typed.text, u"3");
-  ScriptStep quoted = ParseOne(R"(type "say \"hi\" \\ café")");
+  ScriptStep quoted = ParseOne(R"(type "Ann's \"hi\" \\ café")");
   EXPECT_EQ(quoted.control, -1);  // into the focus window
-  EXPECT_EQ(quoted.text, uR"(say "hi" \ café)");
+  EXPECT_EQ(quoted.text, uR"(Ann's "hi" \ café)");
 
   ScriptStep byIndex = ParseOne("select 1020 2");
   EXPECT_EQ(byIndex.index, 2);

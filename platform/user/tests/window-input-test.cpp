@@ -321,12 +321,11 @@ TEST(WindowKeys, KeyStateIsWhatTheThreadReadAndTranslationGivesCharacters) {
   KeyUp(VK_SHIFT);
   Press('A');
   Press(VK_OEM_1);
-  platform::user::TypeCharacter(u'?');
-  platform::user::TypeCharacter(u'\u00e9');
+  for (char16_t character : std::u16string(u"?'\"\u00e9")) platform::user::TypeCharacter(character);
   Pump();
   std::u16string typed;
   for (const auto& entry : ui.log.Of(WM_CHAR)) typed += char16_t(entry.wParam);
-  EXPECT_EQ(typed, u"Aa;?\u00e9");
+  EXPECT_EQ(typed, u"Aa;?'\"\u00e9");
   EXPECT_GE(GetKeyState(VK_SHIFT), 0);
   BYTE keys[256];
   GetKeyboardState(keys);
