@@ -123,7 +123,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
   HWND owner = child ? parent : DialogOwnerOf(parent);
 
   RECT window = PixelsOf(units, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
-  AdjustWindowRectEx(&window, style, !dialogTemplate.menu.empty(), extendedStyle);
+  AdjustWindowRectEx(&window, style, !child && !dialogTemplate.menu.empty(), extendedStyle);
   RECT place = PixelsOf(units, dialogTemplate.x, dialogTemplate.y, 0, 0);
   MoveRect(&window, place.left - window.left, place.top - window.top);
   if (!child) PlacePopup(&window, dialogTemplate, owner);
@@ -132,11 +132,22 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
 
   std::u16string className =
       dialogTemplate.className.empty() ? kDialogClass : ItemClassName(dialogTemplate.className);
-  // placeholder: the template's menu, once menus load from resources
+  // A pop-up's menu bar comes from the template's module; a child has none (its menu field is
+  // its id), and a menu that cannot be loaded fails the dialog rather than leaving it without.
+  HMENU menu = nullptr;
+  if (!child && !dialogTemplate.menu.empty()) {
+    const TemplateName& name = dialogTemplate.menu;
+    menu = LoadMenuW(instance, name.isOrdinal ? MAKEINTRESOURCEW(name.ordinal) : name.text.c_str());
+    if (!menu) {
+      if (font) DeleteObject(font);
+      return nullptr;
+    }
+  }
   HWND dialog = CreateWindowExW(extendedStyle, className.c_str(), dialogTemplate.title.c_str(),
                                 style & ~DWORD(WS_VISIBLE), x, y, window.right - window.left,
-                                window.bottom - window.top, owner, nullptr, instance, nullptr);
+                                window.bottom - window.top, owner, menu, instance, nullptr);
   if (!dialog) {
+    if (menu) DestroyMenu(menu);
     if (font) DeleteObject(font);
     return nullptr;
   }

@@ -247,6 +247,24 @@ TEST(DialogCreate, MakesTheExtendedTemplateWithItsClassAndCreationData) {
   EXPECT_FALSE(IsWindow(dialog));
 }
 
+// A pop-up template's menu is its menu bar, and the client area keeps the template's size
+// under it.
+TEST(DialogCreate, APopupTemplatesMenuIsItsMenuBar) {
+  HWND dialog = CreateDialogParamW(TemplateModule(), MAKEINTRESOURCEW(kMenuDialog), nullptr,
+                                   RecordingProcedure, 0);
+  ASSERT_NE(dialog, nullptr);
+  HMENU menu = GetMenu(dialog);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 1);
+  EXPECT_EQ(GetMenuItemID(menu, 0), UINT(IDCANCEL));
+  RECT unit{0, 0, 4, 8}, client{};
+  MapDialogRect(dialog, &unit);
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, 100 * unit.right / 4);
+  EXPECT_EQ(client.bottom, 50 * unit.bottom / 8);
+  DestroyWindow(dialog);
+}
+
 // A control whose class nobody registered fails the dialog, unless DS_NOFAILCREATE.
 TEST(DialogCreate, AControlThatCannotBeCreatedFailsTheDialog) {
   struct Case {
