@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "user/user-services.h"
+
 namespace platform::user {
 
 // ---- The frames of windows (window-frame.cpp) ----
@@ -91,21 +93,6 @@ void MenuWindowDestroyed(HWND window);
 // DefWindowProcW's menu messages (the menu bar, the system menu, SC_KEYMENU, WM_INITMENU...):
 // true when the message is one of them, with its answer in *result.
 bool MenuDefaultMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-
-// ---- The system's own window classes (control-classes.cpp) ----
-
-// One system class: registered once per process, found after the instance's own and the global
-// classes.
-struct SystemClass {
-  const char16_t* name;
-  WNDPROC procedure;
-  UINT style;
-  int windowExtraBytes;
-  LPCWSTR cursor;        // a standard cursor id (IDC_ARROW ...), or null
-  INT_PTR background;    // COLOR_x + 1, or 0 for no background brush
-};
-extern const SystemClass kSystemClasses[];
-extern const size_t kSystemClassCount;
 
 // ---- Scripting's part in message loops (script-idle.cpp) ----
 

@@ -104,17 +104,25 @@ ATOM RegisterLocked(const WNDCLASSEXW& description, bool system) {
 void RegisterSystemClassesLocked() {
   if (systemClassesRegistered) return;
   systemClassesRegistered = true;
-  for (size_t i = 0; i < kSystemClassCount; ++i) {
-    const SystemClass& row = kSystemClasses[i];
-    WNDCLASSEXW description{};
-    description.cbSize = sizeof description;
-    description.style = row.style | CS_GLOBALCLASS;
-    description.lpfnWndProc = row.procedure;
-    description.cbWndExtra = row.windowExtraBytes;
-    if (row.cursor) description.hCursor = LoadCursorW(nullptr, row.cursor);
-    description.hbrBackground = reinterpret_cast<HBRUSH>(row.background);
-    description.lpszClassName = row.name;
-    RegisterLocked(description, true);
+  struct Table {
+    const SystemClass* rows;
+    size_t count;
+  };
+  const Table tables[] = {{kSystemClasses, kSystemClassCount},
+                          {kCommonControlClasses, kCommonControlClassCount}};
+  for (const Table& table : tables) {
+    for (size_t i = 0; i < table.count; ++i) {
+      const SystemClass& row = table.rows[i];
+      WNDCLASSEXW description{};
+      description.cbSize = sizeof description;
+      description.style = row.style | CS_GLOBALCLASS;
+      description.lpfnWndProc = row.procedure;
+      description.cbWndExtra = row.windowExtraBytes;
+      if (row.cursor) description.hCursor = LoadCursorW(nullptr, row.cursor);
+      description.hbrBackground = reinterpret_cast<HBRUSH>(row.background);
+      description.lpszClassName = row.name;
+      RegisterLocked(description, true);
+    }
   }
 }
 

@@ -1,0 +1,14 @@
+// The up-down control.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "comctl/comctl-private.h"
+
+namespace platform::comctl {
+
+LRESULT CALLBACK UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // placeholder: the up-down control's messages, drawing and notifications
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace platform::comctl

@@ -1,0 +1,76 @@
+// The common controls (comctl32): initialisation, the common notifications, image lists, the
+// tab control, the up-down control, the trackbar and the tree view; property sheets are in
+// <prsht.h>.
+#ifndef VELMAR_COMMCTRL_H
+#define VELMAR_COMMCTRL_H
+
+#include <windows.h>
+#include <prsht.h>
+
+// ---- Common: classes, initialisation and notifications ----
+
+#define WC_TABCONTROLW u"SysTabControl32"
+#define UPDOWN_CLASSW u"msctls_updown32"
+#define TRACKBAR_CLASSW u"msctls_trackbar32"
+#define WC_TREEVIEWW u"SysTreeView32"
+
+#define ICC_LISTVIEW_CLASSES 0x00000001
+#define ICC_TREEVIEW_CLASSES 0x00000002
+#define ICC_BAR_CLASSES 0x00000004
+#define ICC_TAB_CLASSES 0x00000008
+#define ICC_UPDOWN_CLASS 0x00000010
+#define ICC_PROGRESS_CLASS 0x00000020
+#define ICC_HOTKEY_CLASS 0x00000040
+#define ICC_ANIMATE_CLASS 0x00000080
+#define ICC_WIN95_CLASSES 0x000000FF
+
+// Notification codes every common control may send in WM_NOTIFY.
+#define NM_FIRST (0U - 0U)
+#define NM_OUTOFMEMORY (NM_FIRST - 1)
+#define NM_CLICK (NM_FIRST - 2)
+#define NM_DBLCLK (NM_FIRST - 3)
+#define NM_RETURN (NM_FIRST - 4)
+#define NM_RCLICK (NM_FIRST - 5)
+#define NM_RDBLCLK (NM_FIRST - 6)
+#define NM_SETFOCUS (NM_FIRST - 7)
+#define NM_KILLFOCUS (NM_FIRST - 8)
+
+#ifndef RC_INVOKED
+typedef struct tagINITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+
+// The classes are registered when the platform starts: InitCommonControls does nothing, and
+// InitCommonControlsEx only checks the record's size.
+extern "C" {
+void WINAPI InitCommonControls(void);
+BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+}
+
+typedef struct _IMAGELIST* HIMAGELIST;
+#endif  // RC_INVOKED
+
+// ---- end of common: classes, initialisation and notifications ----
+
+// ---- Image lists ----
+
+// ---- end of image lists ----
+
+// ---- The tab control ----
+
+// ---- end of the tab control ----
+
+// ---- The up-down control ----
+
+// ---- end of the up-down control ----
+
+// ---- The trackbar ----
+
+// ---- end of the trackbar ----
+
+// ---- The tree view ----
+
+// ---- end of the tree view ----
+
+#endif
