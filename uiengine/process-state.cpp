@@ -1,6 +1,8 @@
 // The UI core's process attach and detach, and the operating-system mode and kind.
 #include <windows.h>
 
+#include "uiengine/core-heap-private.h"
+#include "uiengine/handle-cache-private.h"
 #include "uiengine/process-state-private.h"
 
 UICoreProcess uiCoreProcess;
@@ -55,8 +57,7 @@ BOOL AttachUICoreProcess(HINSTANCE module) {
   uiCoreProcess.module = module;
   InitializeCriticalSection(&uiCoreProcess.controlTypesLock);
   InitializeCriticalSection(&uiCoreProcess.handleCacheLock);
-  InitializeCriticalSection(&uiCoreProcess.heapLock);
-  // placeholder: the private heap's empty free list
+  InitCoreHeap(&uiCoreHeap);
   ReadClassPrefix(module);
   // placeholder: registering "commdlg_help" and "Popup_Message" (needs the window system); a
   // zero result will fail the attach
@@ -70,10 +71,9 @@ BOOL AttachUICoreProcess(HINSTANCE module) {
 
 void DetachUICoreProcess() {
   if (!uiCoreProcess.attached) return;
-  // placeholder: freeing every entry of the handle cache (global memory and libraries)
+  FreeAllHandles();
   // placeholder: unregistering the built-in control types' window classes
-  // placeholder: releasing the private heap's reserved regions
-  DeleteCriticalSection(&uiCoreProcess.heapLock);
+  EndCoreHeap(&uiCoreHeap);
   DeleteCriticalSection(&uiCoreProcess.handleCacheLock);
   DeleteCriticalSection(&uiCoreProcess.controlTypesLock);
   uiCoreProcess.attached = false;
