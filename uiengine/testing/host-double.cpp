@@ -104,6 +104,7 @@ struct HostDoubleSlots {
   static HMODULE Driver(SheetSession* s) { return Of(s).Record(67), Of(s).driverModule; }
   static LPCWSTR Device(SheetSession* s) { return Of(s).Record(68), Of(s).deviceName.c_str(); }
   static LPCWSTR Title(SheetSession* s) { return Of(s).Record(69), Of(s).title.c_str(); }
+  static LPCWSTR AboutTitle(SheetSession* s) { return Of(s).Record(70), Of(s).title.c_str(); }
   static UIPageEntry* Entries(SheetSession* s) { return Of(s).Record(74), Of(s).pageEntries; }
   static LONG EntryCount(SheetSession* s) { return Of(s).Record(75), Of(s).pageEntryCount; }
   static LONG DevmodeSize(SheetSession* s) {
@@ -212,7 +213,7 @@ HostDouble::HostDouble() {
   table.getSheetDriverModule = &HostDoubleSlots::Driver;
   table.getSheetDeviceName = &HostDoubleSlots::Device;
   table.getSheetTitle = &HostDoubleSlots::Title;
-  table.getSheetAboutTitle = &HostDoubleSlots::Title;
+  table.getSheetAboutTitle = &HostDoubleSlots::AboutTitle;
   ANSWER(getSheetContextValue, 71);
   ANSWER(getSheetUserValue, 72);
   ANSWER(getSheetComPropHandle, 73);
