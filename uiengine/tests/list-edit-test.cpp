@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing.h>
+
 #include "shared/rule-stream.h"
+#include "uiengine/core-heap-private.h"
 #include "uiengine/control-item-private.h"
 #include "uiengine/control-type-private.h"
 #include "uiengine/list-edit-private.h"
@@ -211,6 +214,44 @@ TEST_F(ListEditTest, EntryConditionsBecomeDependentsWithoutDuplicates) {
   EXPECT_EQ(record->pDependOffsets[1], 0x8104);
   EXPECT_EQ(record->pDependOffsets[2], -1);
   Unlock();
+}
+
+TEST_F(ListEditTest, AFailedCopyLeavesTheRecordAsItWas) {
+  using platform::testing::FaultSite;
+  using platform::testing::ScopedFailNth;
+  // Lists too long for the heap's free space, so that their copies make it grow.
+  std::vector<UIListEntry> many(40000, UIListEntry{5, 0});
+  UIGroupedListEntry groups[2] = {};
+  groups[1] = {LONG_PTR(many.size()), many.data(), -1, 0, {}};
+  UIControlRecord view = MakeRecord(45, kSampleCopiesEdit);
+  view.nEntries = 2;
+  view.pEntries = groups;
+  records_[0].nEntries = LONG_PTR(many.size());
+  records_[0].pEntries = many.data();
+  records_.push_back(view);
+  descriptor_.page.controlCount = 3;
+  descriptor_.page.controls = records_.data();
+  const UIListEntry added{9, 0};
+  // The page's copy first, then the edits whose copies cannot be made.
+  ASSERT_EQ(HideAndDisableControl(dialog_, kSampleDialog, kSampleStapleBox), 1);
+  int usedBlocks = CountCoreHeap(&uiCoreHeap).usedBlocks;
+  {
+    ScopedFailNth fault(FaultSite::VirtualCommit, 1);
+    EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleDuplexBox, 0, 0, &added), 0);
+  }
+  {
+    ScopedFailNth fault(FaultSite::VirtualCommit, 1);
+    EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 1, 0, &added), 0);
+  }
+  EXPECT_EQ(CountCoreHeap(&uiCoreHeap).usedBlocks, usedBlocks);  // no partial copy kept
+  UISheetState* state = Lock();
+  UIControlRecord* records;
+  ASSERT_EQ(GetEditablePageRecords(state, kSampleDialog, &records), 3);
+  EXPECT_EQ(records[0].pEntries, many.data());
+  EXPECT_EQ(records[2].pEntries, groups);
+  Unlock();
+  // Without the fault the same edit succeeds.
+  EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 1, 0, &added), 1);
 }
 
 TEST(CollectRuleOffsets, TheRuleFormatsOperandsAreFollowed) {

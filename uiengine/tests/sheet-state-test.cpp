@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <platform/testing.h>
+
 #include "uiengine/handle-cache-private.h"
 #include "uiengine/tests/sheet-fixture.h"
 
@@ -89,6 +91,51 @@ TEST_F(SheetStateTest, TheLockedControlSetGrowsInSteps) {
   EXPECT_FALSE(AddLockedControl(state, -1));
   for (LONG_PTR id : {5, 2048}) EXPECT_TRUE(IsControlLocked(state, id)) << id;
   for (LONG_PTR id : {4, 6, 2047, 4096, -1}) EXPECT_FALSE(IsControlLocked(state, id)) << id;
+  Unlock();
+}
+
+TEST_F(SheetStateTest, AFailedAllocationMakesNoStateAndLeavesNothingBehind) {
+  using platform::testing::FaultSite;
+  using platform::testing::ScopedFailNth;
+  OpenSheet();
+  DestroySheetState(dialog_);
+  for (FaultSite site : {FaultSite::GlobalAllocation, FaultSite::HeapAllocation}) {
+    int calls;
+    {
+      ScopedFailNth count(site, 0);
+      ASSERT_NE(GetSheetState(dialog_, &entry_), nullptr);
+      ReleaseSheetState(dialog_);
+      calls = count.Calls();
+    }
+    DestroySheetState(dialog_);
+    for (int failing = 1; failing <= calls; ++failing) {
+      SCOPED_TRACE(failing);
+      UISheetState* state;
+      {
+        ScopedFailNth fault(site, failing);
+        state = GetSheetState(dialog_, &entry_);
+      }
+      if (state) {
+        ReleaseSheetState(dialog_);
+        DestroySheetState(dialog_);
+        continue;
+      }
+      EXPECT_EQ(GetPropW(dialog_, u"KR_UI_PS"), nullptr);
+      EXPECT_EQ(RegisteredHandleCount(), 0);
+    }
+  }
+  // Growing the locked-control set fails without losing what it held.
+  ASSERT_NE(GetSheetState(dialog_, &entry_), nullptr);
+  ReleaseSheetState(dialog_);
+  UISheetState* state = Lock();
+  ASSERT_TRUE(AddLockedControl(state, 7));
+  {
+    ScopedFailNth fault(FaultSite::GlobalAllocation, 1);
+    EXPECT_FALSE(AddLockedControl(state, 5000));
+  }
+  EXPECT_TRUE(IsControlLocked(state, 7));
+  EXPECT_FALSE(IsControlLocked(state, 5000));
+  EXPECT_EQ(state->lockedControlsSize, 256);
   Unlock();
 }
 
