@@ -3,7 +3,7 @@
 // of process attach and detach; and one dispatcher per handler slot with the slot's default.
 #include <windows.h>
 
-#include <cstring>
+#include <atomic>
 
 #include "uiengine/avl-tree-private.h"
 #include "uiengine/control-item-private.h"
@@ -23,7 +23,7 @@ struct RegisteredType {
 
 AvlNode* registeredTypes = nullptr;
 // Counts the removals, so that a sheet's cached type is never one that was removed.
-ULONG_PTR registeredTypesGeneration = 1;
+std::atomic<ULONG_PTR> registeredTypesGeneration{1};
 
 int CompareTypeId(const void* key, const AvlNode* node) {
   LONG_PTR id = *static_cast<const LONG_PTR*>(key);

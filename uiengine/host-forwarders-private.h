@@ -1,6 +1,7 @@
 // One-line forwarders into the host's driver callback table: each takes the table and the session
 // from the sheet state and calls one slot; those that need the driver instance first ask the host
-// for it (slot 65). Condition evaluation (slot 1) is EvaluateCondition's (control-item-private.h).
+// for it (slot 65). Controls' conditions go through EvaluateCondition (control-item-private.h),
+// which holds 0 and -1 without calling slot 1.
 #ifndef VELMAR_UIENGINE_HOST_FORWARDERS_PRIVATE_H
 #define VELMAR_UIENGINE_HOST_FORWARDERS_PRIVATE_H
 
