@@ -1,11 +1,19 @@
 // The property-sheet records that the model's page lists hold and that the UI core reads: the
-// control record, the page definition with its list entry (the page descriptor), and the item
-// event the UI core hands to the driver's item handlers. In-memory records: one pointer-sized
-// slot per field, in this order.
+// control record and its list entries, the page definition with its list entry (the page
+// descriptor) and the page and dialog lists, the page entry of a created page, the item event the
+// UI core hands to the driver's item handlers, and the control type. In-memory records: one
+// pointer-sized slot per field, in this order.
 #ifndef VELMAR_SHARED_UI_PAGE_H
 #define VELMAR_SHARED_UI_PAGE_H
 
 #include <windows.h>
+
+#include <cstddef>
+
+#include "shared/complete-devmode.h"
+
+struct DriverCallbackTable;
+struct SheetSession;
 
 struct UIControlRecord {
   LONG_PTR iType;
@@ -42,19 +50,89 @@ struct UIPageDefinition {
 };
 static_assert(sizeof(UIPageDefinition) == 12 * sizeof(void*));
 
-// An entry of a page list: the page's condition, then its definition.
+// An entry of a control's list: a string id and its condition (0 never, -1 always, else a
+// rule stream).
+struct UIListEntry {
+  LONG_PTR stringId;
+  LONG_PTR condition;
+};
+static_assert(sizeof(UIListEntry) == 2 * sizeof(void*));
+
+// The larger list entry of the image list, animation and HTML view types: its first four fields
+// are always an item count, the items (UIListEntry pairs or the type's nodes), a value offset and
+// a condition.
+struct UIGroupedListEntry {
+  LONG_PTR itemCount;
+  const void* items;
+  LONG_PTR valueOffset;
+  LONG_PTR condition;
+  LONG_PTR typeFields[7];
+};
+static_assert(sizeof(UIGroupedListEntry) == 11 * sizeof(void*));
+
+// An entry of a page list or dialog list: the page's condition, then its definition.
 struct PageDescriptor {
   LONG_PTR condition;
   UIPageDefinition page;
 };
 
+// The model's page list (driver callback slot 59).
 struct PageList {
   ULONG_PTR count;
   const PageDescriptor* pages;
+  LONG_PTR iconId;          // icon of an own sheet
+  LONG_PTR bannerBitmapId;  // bitmap beside the buttons; 0 none
+  LONG_PTR menuId;          // menu bar of the frame; 0 none
+  LONG_PTR applyLabel;      // nonzero: the apply button reads "[Apply]" and the button row hides
+  LONG_PTR singleTab;       // nonzero: a sheet of one page shows no tab row
 };
 
+// The model's dialog list (driver callback slot 60): dependent dialogs and embedded groups.
+struct DialogList {
+  ULONG_PTR count;
+  const PageDescriptor* dialogs;
+  ULONG_PTR groupCount;
+  const void* groups;
+};
+
+// One created page of a sheet; the pages point at their entry.
+struct UIPageEntry {
+  const UIPageDefinition* definition;
+  HANDLE pageHandle;  // the property-sheet page
+  LONG_PTR pageId;    // sort key
+  HMODULE driverModule;
+  HMODULE languageModule;
+  LONG_PTR addOnValue;  // appended pages: nonzero keeps the page number as it is
+  SheetSession* session;
+  CompleteDevmode* settings;
+  CompleteDevmode* defaults;
+  DLGPROC dialogProc;
+  DLGPROC addOnProc;
+  void* pageCallback;
+  const DriverCallbackTable* hostTable;
+};
+static_assert(sizeof(UIPageEntry) == 13 * sizeof(void*));
+
 // Host event codes.
-constexpr LONG_PTR kItemEventChanged = 2;
+enum UIHostEventCode : LONG_PTR {
+  UIEV_FILL = 1,
+  UIEV_CHANGED = 2,
+  UIEV_ENABLED = 3,
+  UIEV_DISABLED = 4,
+  UIEV_HIDDEN = 5,
+  UIEV_SHOWN = 6,
+  UIEV_QUERYFILL = 7,
+  UIEV_APPLY = 8,
+  UIEV_DEFAULT = 9,
+  UIEV_DESTROY = 10,
+  UIEV_INIT = 11,
+  UIEV_MEASUREITEM = 12,
+  UIEV_DRAWITEM = 13,
+  UIEV_HELPTEXT = 14,
+  UIEV_LISTENTRY = 15,
+  UIEV_KEEPENABLED = 16,
+};
+constexpr LONG_PTR kItemEventChanged = UIEV_CHANGED;
 // The result that has the page refreshed.
 constexpr LONG_PTR kItemResultRefresh = -1;
 
@@ -72,5 +150,69 @@ struct UIHostEvent {
   void* extra;
 };
 static_assert(sizeof(UIHostEvent) == 11 * sizeof(void*));
+
+// The help-text event's longer form: the host answers in `text` with a string pointer (any value
+// above 0xFFFF) or a string id (1-0xFFFE).
+struct UIHostHelpTextEvent {
+  UIHostEvent event;
+  void* buffer;
+  LONG_PTR text;
+};
+static_assert(sizeof(UIHostHelpTextEvent) == 13 * sizeof(void*));
+
+struct UISheetState;
+
+// A control type: its id and 31 handler slots; an empty slot takes its default. `page` is the
+// page or dialog window.
+struct UIControlType {
+  LONG_PTR id;
+  LONG_PTR (*init)
+  (HWND page, const UIControlRecord* record, UISheetState* state,
+   LONG_PTR first);                                                                    // 0
+  LONG_PTR (*refresh)(HWND page, const UIControlRecord* record, UISheetState* state);  // 1
+  LONG_PTR (*command)
+  (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId, LONG_PTR code,
+   LONG_PTR position);                                                               // 2
+  LONG_PTR (*ownsControl)(const UIControlRecord* record, LONG_PTR controlId);        // 3
+  LONG_PTR (*apply)(HWND page, const UIControlRecord* record, UISheetState* state);  // 4
+  LONG_PTR (*resetToDefault)
+  (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR phase,
+   const CompleteDevmode* source);                                                     // 5
+  LONG_PTR (*destroy)(HWND page, const UIControlRecord* record, UISheetState* state);  // 6
+  LONG_PTR (*notify)
+  (HWND page, const UIControlRecord* record, UISheetState* state,
+   NMHDR* header);                                                            // 7
+  LONG_PTR (*isChanged)(const UIControlRecord* record, UISheetState* state);  // 8
+  LONG_PTR (*measureItem)
+  (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId,
+   MEASUREITEMSTRUCT* measure);  // 9
+  LONG_PTR (*drawItem)
+  (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId,
+   DRAWITEMSTRUCT* draw);                                                              // 10
+  LONG_PTR (*disable)(HWND page, const UIControlRecord* record, UISheetState* state);  // 11
+  LONG_PTR (*ctlColor)
+  (HWND page, const UIControlRecord* record, UISheetState* state, HDC dc,
+   UINT message);                                                          // 12
+  LONG_PTR (*registerWindowClass)(HMODULE module, LPCWSTR classPrefix);    // 13
+  LONG_PTR (*unregisterWindowClass)(HMODULE module, LPCWSTR classPrefix);  // 14
+  LONG_PTR (*getHelpText)
+  (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId,
+   POINT* point);  // 15
+  void* reserved;  // 16
+  LONG_PTR (*killActive)(HWND page, const UIControlRecord* record,
+                         UISheetState* state);  // 17
+  LONG_PTR (*valueToControl)
+  (HWND window, const UIControlRecord* record, UISheetState* state,
+   LONG_PTR result);  // 18
+  LONG_PTR (*controlToValue)
+  (HWND window, const UIControlRecord* record, UISheetState* state, LONG_PTR value, void* extra,
+   LONG_PTR result);  // 19
+  // 20-30: the defaults of host event codes 3-13.
+  LONG_PTR (*defaultEvent[11])
+  (HWND window, const UIControlRecord* record, UISheetState* state, LONG_PTR result);
+};
+static_assert(sizeof(UIControlType) == 32 * sizeof(void*));
+static_assert(offsetof(UIControlType, registerWindowClass) == 14 * sizeof(void*));
+static_assert(offsetof(UIControlType, valueToControl) == 19 * sizeof(void*));
 
 #endif

@@ -6,7 +6,10 @@
 
 #include "shared/ui-func-table.h"
 #include "shared/unbuilt-service.h"
+#include "uiengine/control-type-private.h"
 #include "uiengine/func-table-private.h"
+#include "uiengine/list-edit-private.h"
+#include "uiengine/value-store-private.h"
 
 namespace {
 
@@ -46,42 +49,27 @@ UIFuncTable uiFuncTable = {
     .getPageControls = kUnbuilt<decltype(UIFuncTable::getPageControls)>,
     // placeholder: the sheet and page engine (needs the window system)
     .dialogNotify = kUnbuilt<decltype(UIFuncTable::dialogNotify)>,
-    // placeholder: the control-type dispatch
-    .defaultControlEvent = kUnbuilt<decltype(UIFuncTable::defaultControlEvent)>,
+    .defaultControlEvent = &DefaultControlEvent,
     // placeholder: the file-name control type (needs the common dialogs)
     .fileDialogHookProc = kUnbuilt<decltype(UIFuncTable::fileDialogHookProc)>,
-    // placeholder: the value store (needs the window system)
-    .getControlValue = kUnbuilt<decltype(UIFuncTable::getControlValue)>,
-    // placeholder: the value store (needs the window system)
-    .setControlValue = kUnbuilt<decltype(UIFuncTable::setControlValue)>,
-    // placeholder: the value store (needs the window system)
-    .getControlString = kUnbuilt<decltype(UIFuncTable::getControlString)>,
-    // placeholder: the value store (needs the window system)
-    .setControlData = kUnbuilt<decltype(UIFuncTable::setControlData)>,
-    // placeholder: the value store (needs the window system)
-    .getHostContext = kUnbuilt<decltype(UIFuncTable::getHostContext)>,
+    .getControlValue = &GetControlValue,
+    .setControlValue = &SetControlValue,
+    .getControlString = &GetControlString,
+    .setControlData = &SetControlData,
+    .getHostContext = &GetHostContext,
     // placeholder: the sheet and page engine's dependent dialogs (needs the window system)
     .runDependentDialog = kUnbuilt<decltype(UIFuncTable::runDependentDialog)>,
     // placeholder: the sheet and page engine's pop-up flags
     .isPopupSheet = kUnbuilt<decltype(UIFuncTable::isPopupSheet)>,
-    // placeholder: run-time string overrides (needs the window system)
-    .addStringOverride = kUnbuilt<decltype(UIFuncTable::addStringOverride)>,
-    // placeholder: run-time string overrides (needs the window system)
-    .setStringOverride = kUnbuilt<decltype(UIFuncTable::setStringOverride)>,
-    // placeholder: run-time string overrides (needs the window system)
-    .removeStringOverride = kUnbuilt<decltype(UIFuncTable::removeStringOverride)>,
-    // placeholder: run-time list edits (needs the window system)
-    .insertControlListEntry = kUnbuilt<decltype(UIFuncTable::insertControlListEntry)>,
-    // placeholder: run-time list edits (needs the window system)
-    .replaceControlListEntry = kUnbuilt<decltype(UIFuncTable::replaceControlListEntry)>,
-    // placeholder: run-time list edits (needs the window system)
-    .deleteControlListEntry = kUnbuilt<decltype(UIFuncTable::deleteControlListEntry)>,
-    // placeholder: run-time list edits (needs the window system)
-    .setControlHideCondition = kUnbuilt<decltype(UIFuncTable::setControlHideCondition)>,
-    // placeholder: run-time list edits (needs the window system)
-    .setControlDisableCondition = kUnbuilt<decltype(UIFuncTable::setControlDisableCondition)>,
-    // placeholder: run-time list edits (needs the window system)
-    .hideAndDisableControl = kUnbuilt<decltype(UIFuncTable::hideAndDisableControl)>,
+    .addStringOverride = &AddStringOverride,
+    .setStringOverride = &SetStringOverride,
+    .removeStringOverride = &RemoveStringOverride,
+    .insertControlListEntry = &InsertControlListEntry,
+    .replaceControlListEntry = &ReplaceControlListEntry,
+    .deleteControlListEntry = &DeleteControlListEntry,
+    .setControlHideCondition = &SetControlHideCondition,
+    .setControlDisableCondition = &SetControlDisableCondition,
+    .hideAndDisableControl = &HideAndDisableControl,
     // placeholder: add-on pages and dialogs (needs the window system)
     .createAddOnPageState = kUnbuilt<decltype(UIFuncTable::createAddOnPageState)>,
     // placeholder: add-on pages and dialogs (needs the window system)
@@ -102,10 +90,8 @@ UIFuncTable uiFuncTable = {
     .runAddOnDialog = kUnbuilt<decltype(UIFuncTable::runAddOnDialog)>,
     // placeholder: add-on pages and dialogs
     .getAddOnTemplate = kUnbuilt<decltype(UIFuncTable::getAddOnTemplate)>,
-    // placeholder: the control-type dispatch's run-time registrations (needs the window system)
-    .registerControlType = kUnbuilt<decltype(UIFuncTable::registerControlType)>,
-    // placeholder: the control-type dispatch's run-time registrations (needs the window system)
-    .unregisterControlType = kUnbuilt<decltype(UIFuncTable::unregisterControlType)>,
+    .registerControlType = &RegisterControlType,
+    .unregisterControlType = &UnregisterControlType,
     // placeholder: add-on pages and dialogs
     .getSavedValues = kUnbuilt<decltype(UIFuncTable::getSavedValues)>,
     // placeholder: add-on pages and dialogs

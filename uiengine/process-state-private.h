@@ -26,7 +26,7 @@ struct UICoreProcess {
   WCHAR classPrefix[256] = {};
   CRITICAL_SECTION controlTypesLock;  // the control types registered at run time
   CRITICAL_SECTION handleCacheLock;   // global memory and libraries freed at detach at the latest
-  CRITICAL_SECTION heapLock;          // the private heap
+  // (the private heap has its lock of its own)
   // Registered messages; 0 when not registered, and then never matched.
   UINT commonDialogHelpMessage = 0;  // "commdlg_help"
   UINT popupMessage = 0;             // "Popup_Message"

@@ -1,6 +1,9 @@
 // The UI core's process attach and detach, and the operating-system mode and kind.
 #include <windows.h>
 
+#include "uiengine/control-type-private.h"
+#include "uiengine/core-heap-private.h"
+#include "uiengine/handle-cache-private.h"
 #include "uiengine/process-state-private.h"
 
 UICoreProcess uiCoreProcess;
@@ -55,13 +58,16 @@ BOOL AttachUICoreProcess(HINSTANCE module) {
   uiCoreProcess.module = module;
   InitializeCriticalSection(&uiCoreProcess.controlTypesLock);
   InitializeCriticalSection(&uiCoreProcess.handleCacheLock);
-  InitializeCriticalSection(&uiCoreProcess.heapLock);
-  // placeholder: the private heap's empty free list
+  InitCoreHeap(&uiCoreHeap);
   ReadClassPrefix(module);
-  // placeholder: registering "commdlg_help" and "Popup_Message" (needs the window system); a
-  // zero result will fail the attach
-  // placeholder: registering the window class of every built-in control type, in the own-look
-  // mode, stopping at the first failure, which will fail the attach
+  uiCoreProcess.commonDialogHelpMessage = RegisterWindowMessageW(u"commdlg_help");
+  uiCoreProcess.popupMessage = RegisterWindowMessageW(u"Popup_Message");
+  if (!uiCoreProcess.commonDialogHelpMessage || !uiCoreProcess.popupMessage) result = FALSE;
+  // The built-in types register their classes in the own-look mode.
+  uiCoreProcess.own3DLook = true;
+  if (!RegisterControlTypeClasses(kBuiltInControlTypes, kBuiltInControlTypeCount, module,
+                                  uiCoreProcess.classPrefix))
+    result = FALSE;
   ReadShellMode();
   uiCoreProcess.osKind = kOsKindUnknown;
   uiCoreProcess.attached = true;
@@ -70,10 +76,13 @@ BOOL AttachUICoreProcess(HINSTANCE module) {
 
 void DetachUICoreProcess() {
   if (!uiCoreProcess.attached) return;
-  // placeholder: freeing every entry of the handle cache (global memory and libraries)
-  // placeholder: unregistering the built-in control types' window classes
-  // placeholder: releasing the private heap's reserved regions
-  DeleteCriticalSection(&uiCoreProcess.heapLock);
+  FreeAllHandles();
+  UnregisterControlTypeClasses(kBuiltInControlTypes, kBuiltInControlTypeCount, uiCoreProcess.module,
+                               uiCoreProcess.classPrefix);
+  // Types registered at run time keep their classes (their owners remove them), but their records
+  // lived in the heap.
+  ForgetRegisteredControlTypes();
+  EndCoreHeap(&uiCoreHeap);
   DeleteCriticalSection(&uiCoreProcess.handleCacheLock);
   DeleteCriticalSection(&uiCoreProcess.controlTypesLock);
   uiCoreProcess.attached = false;

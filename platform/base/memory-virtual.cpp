@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include <platform/fault-injection.h>
+
 namespace {
 
 constexpr uintptr_t kPageSize = 4096;
@@ -94,6 +96,10 @@ extern "C" LPVOID WINAPI VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flA
       (flAllocationType & ~static_cast<DWORD>(MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN)) ||
       address + dwSize < address || dwSize > UINTPTR_MAX - kAllocationGranularity) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (commit && platform::testing::InjectedFault(platform::testing::FaultSite::VirtualCommit)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   Regions& regions = AllRegions();

@@ -64,6 +64,16 @@ TEST(UICoreProcess, AttachReadsTheModeOfTheSystem) {
   }
 }
 
+TEST(UICoreProcess, AttachRegistersTheTwoMessages) {
+  ASSERT_TRUE(AttachUICoreProcess(nullptr));
+  EXPECT_NE(uiCoreProcess.commonDialogHelpMessage, 0u);
+  EXPECT_EQ(uiCoreProcess.commonDialogHelpMessage, RegisterWindowMessageW(u"commdlg_help"));
+  EXPECT_NE(uiCoreProcess.popupMessage, 0u);
+  EXPECT_EQ(uiCoreProcess.popupMessage, RegisterWindowMessageW(u"Popup_Message"));
+  EXPECT_NE(uiCoreProcess.popupMessage, uiCoreProcess.commonDialogHelpMessage);
+  DetachUICoreProcess();
+}
+
 TEST(UICoreProcess, TheClassPrefixIsString1000OrCONFIG) {
   HMODULE velmarC = LoadLibraryExW(kVelmarC, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(velmarC, nullptr);

@@ -20,8 +20,9 @@ enum class FaultSite : unsigned {
   PrinterWrite,        // WritePrinter and EngWritePrinter
   RegistryWrite,       // each registry change: values and keys set, created and deleted, and what
                        // writes through them (printer data, the printer and driver store)
+  VirtualCommit,       // VirtualAlloc when it commits pages
 };
-inline constexpr unsigned kFaultSiteCount = 7;
+inline constexpr unsigned kFaultSiteCount = 8;
 
 // A bit per site a test has armed; zero in every run without injection.
 extern std::atomic<unsigned> armedFaultSites;

@@ -33,11 +33,18 @@ const AllocationSite kAllocationSites[] = {
                          [](void* block) { HeapFree(GetProcessHeap(), 0, block); });
      }},
     {"GlobalAlloc", FaultSite::GlobalAllocation,
-     [] { return FreedAfter(GlobalAlloc(GMEM_FIXED, 24), [](void* block) { GlobalFree(block); }); }},
+     [] {
+       return FreedAfter(GlobalAlloc(GMEM_FIXED, 24), [](void* block) { GlobalFree(block); });
+     }},
     {"LocalAlloc", FaultSite::LocalAllocation,
      [] { return FreedAfter(LocalAlloc(LMEM_FIXED, 24), [](void* block) { LocalFree(block); }); }},
     {"EngAllocMem", FaultSite::EngineAllocation,
      [] { return FreedAfter(EngAllocMem(0, 24, 0), [](void* block) { EngFreeMem(block); }); }},
+    {"VirtualAlloc commit", FaultSite::VirtualCommit,
+     [] {
+       return FreedAfter(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE),
+                         [](void* block) { VirtualFree(block, 0, MEM_RELEASE); });
+     }},
 };
 
 TEST(FaultInjection, TheArmedAllocationFailsOnceWithOutOfMemory) {

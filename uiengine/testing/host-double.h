@@ -1,0 +1,88 @@
+// A stand-in for the UI core's host, for tests and tools: a driver callback table over an
+// in-memory sheet session. The session holds settings and default settings of a hand-built
+// driver instance, the page, dialog and message lists, the modules and texts of a sheet; rules
+// go to the real rule evaluator and printer data through the platform's spooler. Every call the
+// UI core makes is recorded.
+#ifndef VELMAR_UIENGINE_TESTING_HOST_DOUBLE_H
+#define VELMAR_UIENGINE_TESTING_HOST_DOUBLE_H
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/testing/instance-fixture.h"
+#include "shared/driver-callback-table.h"
+#include "shared/ui-page.h"
+
+class HostDouble {
+ public:
+  HostDouble();
+  ~HostDouble();
+  HostDouble(const HostDouble&) = delete;
+  HostDouble& operator=(const HostDouble&) = delete;
+
+  const DriverCallbackTable* table() const { return &table_; }
+  SheetSession* session() { return reinterpret_cast<SheetSession*>(this); }
+  DriverInstance* instance() { return instance_.instance(); }
+  CompleteDevmode* settings() { return settings_; }
+  CompleteDevmode* defaults() { return defaults_; }
+  LONG settingsSize() const { return settingsSize_; }
+  // A page entry of this session for a definition, as the page engine fills it.
+  UIPageEntry PageEntryFor(const UIPageDefinition* definition);
+  // The 32-bit value at a byte offset of a record.
+  static LONG ValueAt(const CompleteDevmode* record, size_t byteOffset);
+  static void SetValueAt(CompleteDevmode* record, size_t byteOffset, LONG value);
+
+  // What the session answers.
+  PageList pageList{};
+  DialogList dialogList{};
+  const void* changeMessages = nullptr;
+  const void* leaveMessages = nullptr;
+  const void* applyMessages = nullptr;
+  HMODULE languageModule = nullptr;
+  HMODULE driverModule = nullptr;
+  std::u16string deviceName = u"Test Printer";
+  std::u16string title = u"Test Printer Properties";
+  // The answer of every slot that only answers a number, by slot (session flags, paper
+  // queries, provider answers ...); 0 unless a test sets it.
+  LONG_PTR answers[kDriverCallbackSlotCount] = {};
+  // The host's item event handler: nonzero when it handled the event. None: not handled.
+  std::function<LONG_PTR(UIHostEvent*)> onEvent;
+
+  // What the session was told.
+  LONG busyCount = 0;
+  LONG_PTR sheetResult = -1;
+  LONG_PTR userValue = 0;
+  LONG createdPageCount = 0;
+  int endCalls = 0;
+  UIPageEntry* pageEntries = nullptr;
+  LONG pageEntryCount = 0;
+
+  struct Call {
+    int slot;
+    LONG_PTR value;  // the call's last number, where it has one
+  };
+  std::vector<Call> calls;
+  // Copies of the host events of slot 56, in order.
+  std::vector<UIHostEvent> events;
+  int CallCount(int slot) const;
+  // The events of one code for one event id.
+  int EventCount(LONG_PTR eventId, LONG_PTR code) const;
+
+  // The double that the instance-taking slots answer for (the last one made).
+  static HostDouble* current;
+
+ private:
+  friend struct HostDoubleSlots;
+  void Record(int slot, LONG_PTR value = 0) { calls.push_back({slot, value}); }
+
+  InstanceFixture instance_;
+  LONG settingsSize_ = 0;
+  CompleteDevmode* settings_ = nullptr;
+  CompleteDevmode* defaults_ = nullptr;
+  DriverCallbackTable table_{};
+};
+
+#endif
