@@ -569,6 +569,9 @@ LRESULT LineMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
   return 0;
 }
 
+constexpr ControlDrawing kEditDrawing = {
+    [](HWND window, HDC dc) { Paint(window, dc, *ControlState<EditState>(window)); }, Repaint};
+
 }  // namespace
 
 LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -577,6 +580,11 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   LRESULT nonClient = 0;
   if (state && ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient)) {
     return nonClient;
+  }
+  LRESULT drawn = 0;
+  if (state &&
+      ControlDrawingMessage(window, message, wParam, lParam, &state->font, kEditDrawing, &drawn)) {
+    return drawn;
   }
   switch (message) {
     case WM_NCCREATE: {
@@ -597,24 +605,6 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
       return DialogCode(window, reinterpret_cast<const MSG*>(lParam));
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const char16_t*>(lParam);
       state->text.SetText(text ? std::u16string_view(text) : std::u16string_view());

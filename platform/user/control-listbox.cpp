@@ -472,6 +472,15 @@ void Create(HWND window, ListBoxState& state, const CREATESTRUCTW& create) {
   (void)window;
 }
 
+// The items' height follows the font unless the owner draws them.
+constexpr ControlDrawing kListBoxDrawing = {
+    [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ListBoxState>(window)); }, Repaint,
+    [](HWND window, BOOL) {
+      ListBoxState& state = *ControlState<ListBoxState>(window);
+      if (!IsOwnerDrawn(window)) state.itemHeight = FontLineHeight(state.font);
+      UpdateScrollBar(window, state);
+    }};
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -480,6 +489,11 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   LRESULT nonClient = 0;
   if (state && ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient)) {
     return nonClient;
+  }
+  LRESULT drawn = 0;
+  if (state && ControlDrawingMessage(window, message, wParam, lParam, &state->font, kListBoxDrawing,
+                                     &drawn)) {
+    return drawn;
   }
   switch (message) {
     case WM_NCCREATE:
@@ -500,29 +514,9 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
     case WM_SIZE:
       UpdateScrollBar(window, *state);
       return 0;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      if (!IsOwnerDrawn(window)) state->itemHeight = FontLineHeight(state->font);
-      UpdateScrollBar(window, *state);
-      if (LOWORD(lParam)) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_ENABLE:
       Repaint(window);
       return 0;

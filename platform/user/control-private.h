@@ -60,6 +60,22 @@ void DestroyControlState(HWND window) {
   SetWindowLongPtrW(window, 0, 0);
 }
 
+// The painting and font messages every standard control answers alike. WM_ERASEBKGND: nothing
+// to erase, the control paints its whole client area; WM_PAINT (between BeginPaint and EndPaint)
+// and WM_PRINTCLIENT (into the DC of wParam): `paint`; WM_SETFONT: the font kept in *font, then
+// `fontChanged`, then `repaint` when lParam asks for a redraw; WM_GETFONT: *font. A control
+// without a font (font null) leaves WM_SETFONT and WM_GETFONT to the caller.
+struct ControlDrawing {
+  void (*paint)(HWND window, HDC dc);
+  // Null: the whole client area is invalidated.
+  void (*repaint)(HWND window) = nullptr;
+  // Null: nothing depends on the font but the drawing.
+  void (*fontChanged)(HWND window, BOOL redraw) = nullptr;
+};
+// True when `message` is one of those, with the answer in *result.
+bool ControlDrawingMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT* font,
+                           const ControlDrawing& drawing, LRESULT* result);
+
 // Tells the control's parent of an event: WM_COMMAND with the control's id and the code.
 void NotifyParent(HWND control, WORD code);
 // The brush the parent answers WM_CTLCOLOR* (`message`) with, after it set the DC's colours; the

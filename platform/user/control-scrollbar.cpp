@@ -195,11 +195,19 @@ void KeyScroll(HWND window, const ScrollBarState& state, UINT key) {
   SendScroll(window, SB_ENDSCROLL, state.scroll.position);
 }
 
+constexpr ControlDrawing kScrollBarDrawing = {
+    [](HWND window, HDC dc) { PaintControl(window, dc, *ControlState<ScrollBarState>(window)); }};
+
 }  // namespace
 
 LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ScrollBarState* state = ControlState<ScrollBarState>(window);
   if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  LRESULT drawn = 0;
+  if (state &&
+      ControlDrawingMessage(window, message, wParam, lParam, nullptr, kScrollBarDrawing, &drawn)) {
+    return drawn;
+  }
   switch (message) {
     case WM_NCCREATE:
       CreateControlState<ScrollBarState>(window);
@@ -209,18 +217,6 @@ LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, L
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) PaintControl(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintControl(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
     case WM_ENABLE:
       Repaint(window);
       return 0;

@@ -245,6 +245,52 @@ TEST_F(ComboBoxTest, DropDownKeepsTheFieldHeightAndTheEditTypes) {
   EXPECT_EQ(Count(32, CBN_EDITCHANGE), 1);
 }
 
+using ControlFontTest = ControlTest;
+
+// Every control keeps the font WM_SETFONT gives it and draws itself whole (nothing to erase); a
+// scroll bar has no font. A combo box's edit takes its font, a list box's items its height.
+TEST_F(ControlFontTest, ControlsKeepTheirFontAndEraseNothing) {
+  LOGFONTW large = {};
+  large.lfHeight = -24;
+  HFONT font = CreateFontIndirectW(&large);
+  ASSERT_NE(font, nullptr);
+  struct Case {
+    const char16_t* className;
+    DWORD style;
+    bool keepsFont;
+  };
+  const Case cases[] = {
+      {u"Button", BS_PUSHBUTTON, true},  {u"Static", SS_LEFT, true},
+      {u"Edit", ES_AUTOHSCROLL, true},   {u"ListBox", LBS_NOTIFY, true},
+      {u"ComboBox", CBS_DROPDOWN, true}, {u"ScrollBar", SBS_HORZ, false},
+  };
+  int id = 40;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.className, test.className + 1));
+    HWND control = Create(test.className, u"", test.style, ++id, 10, 10, 120, 80);
+    ASSERT_NE(control, nullptr);
+    HDC dc = GetDC(control);
+    EXPECT_EQ(SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    ReleaseDC(control, dc);
+    EXPECT_EQ(SendMessageW(control, WM_GETFONT, 0, 0), 0);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    LRESULT kept = SendMessageW(control, WM_GETFONT, 0, 0);
+    EXPECT_EQ(kept, test.keepsFont ? reinterpret_cast<LRESULT>(font) : 0);
+    DestroyWindow(control);
+  }
+  HWND combo = Create(u"ComboBox", u"", CBS_DROPDOWN, 50, 10, 10, 120, 80);
+  HWND list = Create(u"ListBox", u"", 0, 51, 10, 100, 120, 80);
+  int smallHeight = ItemHeight(list);
+  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  EXPECT_EQ(SendMessageW(GetWindow(combo, GW_CHILD), WM_GETFONT, 0, 0),
+            reinterpret_cast<LRESULT>(font));
+  EXPECT_GT(ItemHeight(list), smallHeight);
+  DestroyWindow(combo);
+  DestroyWindow(list);
+  DeleteObject(font);
+}
+
 using ButtonTest = ControlTest;
 
 TEST_F(ButtonTest, ClicksChangeTheAutomaticKindsAndNotify) {
