@@ -160,19 +160,36 @@ LRESULT CALLBACK ItemProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void RegisterItemClasses(HINSTANCE instance) {
-  for (const char16_t* name : {u"Button", u"Edit", u"Static", u"ListBox", u"ScrollBar",
-                               u"ComboBox", u"VelmarTestItem"}) {
-    WNDCLASSW item{};
-    item.lpfnWndProc = ItemProcedure;
-    item.hInstance = instance;
-    item.lpszClassName = name;
-    ASSERT_TRUE(RegisterClassW(&item)) << std::string(name, name + 3);
+constexpr const char16_t* kItemClasses[] = {u"Button",    u"Edit",     u"Static",        u"ListBox",
+                                            u"ScrollBar", u"ComboBox", u"VelmarTestItem"};
+
+// The test classes for as long as a test runs, and the record of what they created, empty at the
+// start: other tests in the same process find the system's controls again.
+class ScopedItemClasses {
+ public:
+  explicit ScopedItemClasses(HINSTANCE instance) : instance_(instance) {
+    createdItems.clear();
+    for (const char16_t* name : kItemClasses) {
+      WNDCLASSW item{};
+      item.lpfnWndProc = ItemProcedure;
+      item.hInstance = instance;
+      item.lpszClassName = name;
+      EXPECT_TRUE(RegisterClassW(&item)) << std::string(name, name + 3);
+    }
   }
-}
+  ~ScopedItemClasses() {
+    for (const char16_t* name : kItemClasses) UnregisterClassW(name, instance_);
+    createdItems.clear();
+  }
+  ScopedItemClasses(const ScopedItemClasses&) = delete;
+  ScopedItemClasses& operator=(const ScopedItemClasses&) = delete;
+
+ private:
+  HINSTANCE instance_;
+};
 
 TEST(DialogCreate, MakesTheClassicTemplatesControlsInDialogUnits) {
-  RegisterItemClasses(TemplateModule());
+  ScopedItemClasses itemClasses(TemplateModule());
   HWND owner = CreateWindowExW(0, u"#32770", u"Owner", WS_POPUP | WS_VISIBLE, 100, 50, 400, 300,
                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
@@ -219,7 +236,7 @@ TEST(DialogCreate, MakesTheClassicTemplatesControlsInDialogUnits) {
 }
 
 TEST(DialogCreate, MakesTheExtendedTemplateWithItsClassAndCreationData) {
-  RegisterItemClasses(TemplateModule());
+  ScopedItemClasses itemClasses(TemplateModule());
   WNDCLASSW dialogClass{};
   dialogClass.lpfnWndProc = DefDlgProcW;
   dialogClass.cbWndExtra = DLGWINDOWEXTRA;
@@ -245,6 +262,7 @@ TEST(DialogCreate, MakesTheExtendedTemplateWithItsClassAndCreationData) {
   EXPECT_EQ(createdItems[1].name, (std::u16string{0xFFFF, 7}));
   DestroyWindow(parent);
   EXPECT_FALSE(IsWindow(dialog));
+  UnregisterClassW(u"VelmarTestDialog", TemplateModule());
 }
 
 // A pop-up template's menu is its menu bar, and the client area keeps the template's size
