@@ -393,9 +393,14 @@ LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return drawn;
   }
   switch (message) {
-    case WM_NCCREATE:
+    case WM_NCCREATE: {
       CreateControlState<ComboState>(window);
+      // Scroll bar styles are for the list, which always has its bar: the combo box's frame
+      // makes no room for one of its own.
+      LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+      SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
       return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_CREATE: {
       const auto& create = *reinterpret_cast<const CREATESTRUCTW*>(lParam);
       Create(window, *state, create);
