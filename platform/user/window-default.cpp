@@ -33,8 +33,7 @@ void AskForHelp(HWND window) {
   if (!focus) focus = window;
   POINT cursor;
   GetCursorPos(&cursor);
-  HELPINFO help{sizeof help, HELPINFO_WINDOW, int(GetWindowLongPtrW(focus, GWLP_ID)), focus, 0,
-                cursor};
+  HELPINFO help = WindowHelpInfo(focus, cursor);
   SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
 }
 
@@ -125,10 +124,34 @@ void SendMoveAndSize(HWND window, const WINDOWPOS& position) {
 
 }  // namespace
 
+HELPINFO WindowHelpInfo(HWND item, POINT point) {
+  return HELPINFO{sizeof(HELPINFO),
+                  HELPINFO_WINDOW,
+                  int(GetWindowLongPtrW(item, GWLP_ID)),
+                  item,
+                  GetWindowContextHelpId(item),
+                  point};
+}
+
 }  // namespace platform::user
 
 using namespace platform;
 using namespace platform::user;
+
+extern "C" BOOL WINAPI SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId) {
+  WindowPtr window = CheckWindow(hWnd);
+  if (!window) return FALSE;
+  auto lock = LockUser();
+  window->contextHelpId = dwContextHelpId;
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI GetWindowContextHelpId(HWND hWnd) {
+  WindowPtr window = CheckWindow(hWnd);
+  if (!window) return 0;
+  auto lock = LockUser();
+  return window->contextHelpId;
+}
 
 extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
