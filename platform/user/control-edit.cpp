@@ -600,7 +600,6 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       Repaint(window);
       return 0;
     case WM_NCDESTROY:
-      ForgetWindowScrollBars(window);
       DestroyControlState<EditState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:

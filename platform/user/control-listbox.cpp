@@ -506,7 +506,6 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       UpdateScrollBar(window, *state);
       return 0;
     case WM_NCDESTROY:
-      ForgetWindowScrollBars(window);
       DestroyControlState<ListBoxState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_DESTROY:

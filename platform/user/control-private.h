@@ -270,12 +270,18 @@ void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const ScrollState& s
 // The WM_HSCROLL/WM_VSCROLL code of a part.
 int ScrollCodeOf(ScrollPart part);
 
-// The non-client part of a window's own scroll bars (WS_HSCROLL, WS_VSCROLL), where the frame
-// lays them out: WM_NCPAINT draws them after the default frame, WM_NCLBUTTONDOWN on them
-// scrolls. True when the message was answered, with the answer in *result.
+// A window's own scroll bars (WS_HSCROLL, WS_VSCROLL), where the frame lays them out.
+// DefWindowProcW draws them after the frame at WM_NCPAINT, with their thumbs and pressed parts.
+void DrawWindowScrollBars(HWND window);
+// The clicks on them, which DefWindowProcW hands here (and a control that takes the mouse's
+// messages itself, before it does): WM_NCLBUTTONDOWN on an arrow or the channel sends
+// WM_VSCROLL/WM_HSCROLL with SB_LINEUP ... SB_PAGEDOWN, again while held (on the virtual clock);
+// on the thumb it takes the capture and sends SB_THUMBTRACK as the mouse moves; the button going
+// up ends with SB_THUMBPOSITION after a drag and SB_ENDSCROLL. True when the message was answered,
+// with the answer in *result.
 bool ScrollBarNonClientMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                LRESULT* result);
-// A window's own bars go with it (its WM_NCDESTROY).
+// A window's own bars go with it (the destroy path, after WM_NCDESTROY).
 void ForgetWindowScrollBars(HWND window);
 
 }  // namespace platform::user
