@@ -270,9 +270,10 @@ void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const ScrollState& s
 // The WM_HSCROLL/WM_VSCROLL code of a part.
 int ScrollCodeOf(ScrollPart part);
 
-// A window's own scroll bars (WS_HSCROLL, WS_VSCROLL), where the frame lays them out.
-// DefWindowProcW draws them after the frame at WM_NCPAINT, with their thumbs and pressed parts.
-void DrawWindowScrollBars(HWND window);
+// A window's own scroll bars (WS_HSCROLL, WS_VSCROLL), where the frame lays them out, with their
+// thumbs and pressed parts, and the corner between them: the frame's painting draws them into a
+// DC of the whole window.
+void DrawWindowScrollBars(HWND window, HDC dc);
 // The clicks on them, which DefWindowProcW hands here (and a control that takes the mouse's
 // messages itself, before it does): WM_NCLBUTTONDOWN on an arrow or the channel sends
 // WM_VSCROLL/WM_HSCROLL with SB_LINEUP ... SB_PAGEDOWN, again while held (on the virtual clock);

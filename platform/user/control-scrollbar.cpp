@@ -497,9 +497,7 @@ void EndBarPress(HWND window, bool releaseCapture) {
 
 }  // namespace
 
-void DrawWindowScrollBars(HWND window) {
-  if (GetWindowLongPtrW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) RedrawWindowBars(window);
-}
+void DrawWindowScrollBars(HWND window, HDC dc) { DrawWindowBars(window, dc); }
 
 bool ScrollBarNonClientMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                LRESULT* result) {

@@ -157,10 +157,7 @@ extern "C" DWORD WINAPI GetWindowContextHelpId(HWND hWnd) {
 
 extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (PaintDefaultMessage(hWnd, Msg, wParam, lParam, &result)) {
-    if (Msg == WM_NCPAINT) DrawWindowScrollBars(hWnd);
-    return result;
-  }
+  if (PaintDefaultMessage(hWnd, Msg, wParam, lParam, &result)) return result;
   if (ScrollBarNonClientMessage(hWnd, Msg, wParam, lParam, &result)) return result;
   if (MenuDefaultMessage(hWnd, Msg, wParam, lParam, &result)) return result;
   WindowPtr window = FindWindowObject(hWnd);
