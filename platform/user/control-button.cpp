@@ -303,18 +303,16 @@ LRESULT DialogCode(HWND window) {
 }
 
 constexpr ControlDrawing kButtonDrawing = {
-    [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ButtonState>(window)); }, Repaint};
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ButtonState>(window)); },
+    .repaint = Repaint};
 
 }  // namespace
 
 LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ButtonState* state = ControlState<ButtonState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT drawn = 0;
-  if (state && ControlDrawingMessage(window, message, wParam, lParam, &state->font, kButtonDrawing,
-                                     &drawn)) {
-    return drawn;
-  }
+  ButtonState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kButtonDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE:
       CreateControlState<ButtonState>(window);

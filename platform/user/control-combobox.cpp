@@ -369,29 +369,28 @@ void ChildCommand(HWND window, ComboState& state, WPARAM wParam, LPARAM lParam) 
 // The edit and the list take the combo box's font; the field's height follows it unless the owner
 // draws the items.
 constexpr ControlDrawing kComboBoxDrawing = {
-    [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ComboState>(window)); }, Repaint,
-    [](HWND window, BOOL redraw) {
-      ComboState& state = *ControlState<ComboState>(window);
-      WPARAM font = reinterpret_cast<WPARAM>(state.font);
-      if (state.edit) SendMessageW(state.edit, WM_SETFONT, font, redraw);
-      if (state.list) SendMessageW(state.list, WM_SETFONT, font, redraw);
-      if (!IsOwnerDrawn(window)) {
-        MeasureField(window, state);
-        FitToField(window, state);
-      }
-      LayOut(window, state);
-    }};
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ComboState>(window)); },
+    .repaint = Repaint,
+    .fontChanged =
+        [](HWND window, BOOL redraw) {
+          ComboState& state = *ControlState<ComboState>(window);
+          WPARAM font = reinterpret_cast<WPARAM>(state.font);
+          if (state.edit) SendMessageW(state.edit, WM_SETFONT, font, redraw);
+          if (state.list) SendMessageW(state.list, WM_SETFONT, font, redraw);
+          if (!IsOwnerDrawn(window)) {
+            MeasureField(window, state);
+            FitToField(window, state);
+          }
+          LayOut(window, state);
+        }};
 
 }  // namespace
 
 LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ComboState* state = ControlState<ComboState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT drawn = 0;
-  if (state && ControlDrawingMessage(window, message, wParam, lParam, &state->font,
-                                     kComboBoxDrawing, &drawn)) {
-    return drawn;
-  }
+  ComboState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kComboBoxDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE: {
       CreateControlState<ComboState>(window);

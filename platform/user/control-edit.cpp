@@ -570,22 +570,17 @@ LRESULT LineMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
 }
 
 constexpr ControlDrawing kEditDrawing = {
-    [](HWND window, HDC dc) { Paint(window, dc, *ControlState<EditState>(window)); }, Repaint};
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<EditState>(window)); },
+    .repaint = Repaint,
+    .ownScrollBars = true};
 
 }  // namespace
 
 LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditState* state = ControlState<EditState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT nonClient = 0;
-  if (state && ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient)) {
-    return nonClient;
-  }
-  LRESULT drawn = 0;
-  if (state &&
-      ControlDrawingMessage(window, message, wParam, lParam, &state->font, kEditDrawing, &drawn)) {
-    return drawn;
-  }
+  EditState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kEditDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE: {
       EditState* created = CreateControlState<EditState>(window);

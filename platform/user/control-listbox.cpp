@@ -474,27 +474,23 @@ void Create(HWND window, ListBoxState& state, const CREATESTRUCTW& create) {
 
 // The items' height follows the font unless the owner draws them.
 constexpr ControlDrawing kListBoxDrawing = {
-    [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ListBoxState>(window)); }, Repaint,
-    [](HWND window, BOOL) {
-      ListBoxState& state = *ControlState<ListBoxState>(window);
-      if (!IsOwnerDrawn(window)) state.itemHeight = FontLineHeight(state.font);
-      UpdateScrollBar(window, state);
-    }};
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ListBoxState>(window)); },
+    .repaint = Repaint,
+    .fontChanged =
+        [](HWND window, BOOL) {
+          ListBoxState& state = *ControlState<ListBoxState>(window);
+          if (!IsOwnerDrawn(window)) state.itemHeight = FontLineHeight(state.font);
+          UpdateScrollBar(window, state);
+        },
+    .ownScrollBars = true};
 
 }  // namespace
 
 LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ListBoxState* state = ControlState<ListBoxState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT nonClient = 0;
-  if (state && ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient)) {
-    return nonClient;
-  }
-  LRESULT drawn = 0;
-  if (state && ControlDrawingMessage(window, message, wParam, lParam, &state->font, kListBoxDrawing,
-                                     &drawn)) {
-    return drawn;
-  }
+  ListBoxState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kListBoxDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE:
       Create(window, *CreateControlState<ListBoxState>(window),

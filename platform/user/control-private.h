@@ -71,10 +71,32 @@ struct ControlDrawing {
   void (*repaint)(HWND window) = nullptr;
   // Null: nothing depends on the font but the drawing.
   void (*fontChanged)(HWND window, BOOL redraw) = nullptr;
+  // The control takes the mouse's messages itself: the clicks on its own scroll bars
+  // (ScrollBarNonClientMessage) come first.
+  bool ownScrollBars = false;
 };
 // True when `message` is one of those, with the answer in *result.
 bool ControlDrawingMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT* font,
                            const ControlDrawing& drawing, LRESULT* result);
+
+// What every control's procedure does first: a message the control has no state for (before
+// WM_NCCREATE made it, after WM_NCDESTROY) goes to DefWindowProcW, then ControlDrawingMessage
+// with the state's font (none for a state without one). *state is the control's state, null at
+// WM_NCCREATE. True when the message was answered, with the answer in *result.
+template <typename State>
+bool SharedControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          const ControlDrawing& drawing, State** state, LRESULT* result) {
+  *state = ControlState<State>(window);
+  *result = 0;
+  if (!*state) {
+    if (message == WM_NCCREATE) return false;
+    *result = DefWindowProcW(window, message, wParam, lParam);
+    return true;
+  }
+  HFONT* font = nullptr;
+  if constexpr (requires(State & held) { held.font; }) font = &(*state)->font;
+  return ControlDrawingMessage(window, message, wParam, lParam, font, drawing, result);
+}
 
 // Tells the control's parent of an event: WM_COMMAND with the control's id and the code.
 void NotifyParent(HWND control, WORD code);

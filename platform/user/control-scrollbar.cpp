@@ -195,19 +195,17 @@ void KeyScroll(HWND window, const ScrollBarState& state, UINT key) {
   SendScroll(window, SB_ENDSCROLL, state.scroll.position);
 }
 
-constexpr ControlDrawing kScrollBarDrawing = {
-    [](HWND window, HDC dc) { PaintControl(window, dc, *ControlState<ScrollBarState>(window)); }};
+constexpr ControlDrawing kScrollBarDrawing = {.paint = [](HWND window, HDC dc) {
+  PaintControl(window, dc, *ControlState<ScrollBarState>(window));
+}};
 
 }  // namespace
 
 LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ScrollBarState* state = ControlState<ScrollBarState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT drawn = 0;
-  if (state &&
-      ControlDrawingMessage(window, message, wParam, lParam, nullptr, kScrollBarDrawing, &drawn)) {
-    return drawn;
-  }
+  ScrollBarState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kScrollBarDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE:
       CreateControlState<ScrollBarState>(window);

@@ -14,6 +14,8 @@ void NotifyParent(HWND control, WORD code) {
 bool ControlDrawingMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT* font,
                            const ControlDrawing& drawing, LRESULT* result) {
   *result = 0;
+  if (drawing.ownScrollBars && ScrollBarNonClientMessage(window, message, wParam, lParam, result))
+    return true;
   switch (message) {
     case WM_ERASEBKGND:
       *result = 1;

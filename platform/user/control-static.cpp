@@ -200,18 +200,16 @@ LRESULT SetImage(HWND window, StaticState& state, UINT type, HANDLE image) {
 }
 
 constexpr ControlDrawing kStaticDrawing = {
-    [](HWND window, HDC dc) { Paint(window, dc, *ControlState<StaticState>(window)); }, Repaint};
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<StaticState>(window)); },
+    .repaint = Repaint};
 
 }  // namespace
 
 LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  StaticState* state = ControlState<StaticState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT drawn = 0;
-  if (state && ControlDrawingMessage(window, message, wParam, lParam, &state->font, kStaticDrawing,
-                                     &drawn)) {
-    return drawn;
-  }
+  StaticState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kStaticDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE: {
       StaticState* created = CreateControlState<StaticState>(window);
