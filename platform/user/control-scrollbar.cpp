@@ -450,6 +450,9 @@ void BeginBarPress(HWND window, int bar, POINT point) {
   RECT rect = WindowBarRect(window, bar);
   bool vertical = bar == SB_VERT;
   ScrollPart part = ScrollPartAt(rect, vertical, state, point);
+  // EnableScrollBar's disabled arrows take no clicks.
+  if (part == ScrollPart::LineUp && (state.disabledArrows & ESB_DISABLE_LTUP)) return;
+  if (part == ScrollPart::LineDown && (state.disabledArrows & ESB_DISABLE_RTDN)) return;
   if (part == ScrollPart::None) return;
   barPress = BarPress{window, bar, part, 0, state.position, point};
   SetCapture(window);

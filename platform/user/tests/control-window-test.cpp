@@ -582,6 +582,16 @@ TEST_F(WindowScrollBarTest, ArrowsAndTheChannelScrollAndRepeatOnTheClock) {
                                           {WM_VSCROLL, SB_ENDSCROLL, 0},
                                           {WM_HSCROLL, SB_LINEUP, 0},
                                           {WM_HSCROLL, SB_ENDSCROLL, 0}}));
+  // A disabled arrow takes no clicks.
+  scrolls.clear();
+  ASSERT_TRUE(EnableScrollBar(window_, SB_VERT, ESB_DISABLE_DOWN));
+  Press(OnVerticalBar(-arrow / 2));
+  Release();
+  EXPECT_TRUE(scrolls.empty());
+  ASSERT_TRUE(EnableScrollBar(window_, SB_VERT, ESB_ENABLE_BOTH));
+  Press(OnVerticalBar(-arrow / 2));
+  Release();
+  EXPECT_EQ(scrolls.size(), 2u);
   // No bar, no scrolling: the client area takes its place.
   ShowScrollBar(window_, SB_HORZ, FALSE);
   RECT client = {};
