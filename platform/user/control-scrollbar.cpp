@@ -454,8 +454,9 @@ void BeginBarPress(HWND window, int bar, POINT point) {
   if (part == ScrollPart::LineUp && (state.disabledArrows & ESB_DISABLE_LTUP)) return;
   if (part == ScrollPart::LineDown && (state.disabledArrows & ESB_DISABLE_RTDN)) return;
   if (part == ScrollPart::None) return;
-  barPress = BarPress{window, bar, part, 0, state.position, point};
+  // The capture first: WM_CAPTURECHANGED to whoever had it must not end this press.
   SetCapture(window);
+  barPress = BarPress{window, bar, part, 0, state.position, point};
   if (part == ScrollPart::Thumb) {
     ScrollLayout layout = LayOutScrollBar(rect, vertical, state);
     barPress.grabOffset = vertical ? point.y - layout.thumb.top : point.x - layout.thumb.left;
