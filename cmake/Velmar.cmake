@@ -132,7 +132,8 @@ function(velmar_add_program name)
 endfunction()
 
 # Compiles a resource script with windres into the standard 32-bit .res format and embeds it in
-# the target's ".rsrc" section, where the loader finds it. The script sees the platform headers,
+# the target's ".rsrc" section, where the loader finds it. The templates' class names get back the
+# case the script writes them in, which windres turns into capitals. The script sees the platform headers,
 # its own directory and the INCLUDE directories (generated images, for instance); DEPENDS names
 # generated files it uses.
 #   velmar_add_resources(TARGET FILE.rc [INCLUDE dirs...] [DEPENDS files...])
@@ -154,7 +155,8 @@ function(velmar_add_resources target rc_file)
     COMMAND ${VELMAR_WINDRES} --preprocessor=cpp -DRC_INVOKED ${includes} -c 65001
             --preprocessor-arg=-MD --preprocessor-arg=-MF${res}.d
             --preprocessor-arg=-MT${res} -O res -i ${rc_path} -o ${res}
-    DEPENDS ${rc_path} ${ARG_DEPENDS}
+    COMMAND velmar-resource-class-names ${res} ${rc_path}
+    DEPENDS ${rc_path} ${ARG_DEPENDS} velmar-resource-class-names
     DEPFILE ${res}.d
     COMMENT "Compiling resources ${rc_file}"
     VERBATIM)

@@ -1745,6 +1745,9 @@ WINUSERAPI BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 
 // Windows: their values, properties and texts.
 WINUSERAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
+// The help context a window's WM_HELP carries (dwContextId); 0 for none.
+WINUSERAPI BOOL WINAPI SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId);
+WINUSERAPI DWORD WINAPI GetWindowContextHelpId(HWND hWnd);
 WINUSERAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 WINUSERAPI LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
 WINUSERAPI LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
@@ -2253,6 +2256,26 @@ WINUSERAPI int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
 // Shows a message box of the text under the caption ("Error" for none) and gives the answer
 // (IDOK ...), 0 when the box cannot be shown.
 WINUSERAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+
+// What MB_HELP's Help button and F1 in a message box call instead of sending WM_HELP to the owner.
+typedef void(CALLBACK* MSGBOXCALLBACK)(LPHELPINFO lpHelpInfo);
+
+typedef struct tagMSGBOXPARAMSW {
+  UINT cbSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCWSTR lpszText;
+  LPCWSTR lpszCaption;
+  DWORD dwStyle;
+  LPCWSTR lpszIcon;
+  DWORD_PTR dwContextHelpId;
+  MSGBOXCALLBACK lpfnMsgBoxCallback;
+  DWORD dwLanguageId;
+} MSGBOXPARAMSW, *PMSGBOXPARAMSW, *LPMSGBOXPARAMSW;
+typedef const MSGBOXPARAMSW* LPCMSGBOXPARAMSW;
+
+// MessageBoxW with the box's help context (the HELPINFO's dwContextId) and help callback.
+WINUSERAPI int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* lpmbp);
 
 #ifdef __cplusplus
 }

@@ -302,11 +302,17 @@ LRESULT DialogCode(HWND window) {
   }
 }
 
+constexpr ControlDrawing kButtonDrawing = {
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ButtonState>(window)); },
+    .repaint = Repaint};
+
 }  // namespace
 
 LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ButtonState* state = ControlState<ButtonState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  ButtonState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kButtonDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE:
       CreateControlState<ButtonState>(window);
@@ -320,26 +326,6 @@ LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       // Clicks on a group box reach the window under it.
       if (TypeOf(window) == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcW(window, message, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (message == WM_PRINTCLIENT) {
-        Paint(window, reinterpret_cast<HDC>(wParam), *state);
-        return 0;
-      }
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(window, message, wParam, lParam);
       Repaint(window);

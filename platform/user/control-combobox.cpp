@@ -366,15 +366,40 @@ void ChildCommand(HWND window, ComboState& state, WPARAM wParam, LPARAM lParam) 
   }
 }
 
+// The edit and the list take the combo box's font; the field's height follows it unless the owner
+// draws the items.
+constexpr ControlDrawing kComboBoxDrawing = {
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ComboState>(window)); },
+    .repaint = Repaint,
+    .fontChanged =
+        [](HWND window, BOOL redraw) {
+          ComboState& state = *ControlState<ComboState>(window);
+          WPARAM font = reinterpret_cast<WPARAM>(state.font);
+          if (state.edit) SendMessageW(state.edit, WM_SETFONT, font, redraw);
+          if (state.list) SendMessageW(state.list, WM_SETFONT, font, redraw);
+          if (!IsOwnerDrawn(window)) {
+            MeasureField(window, state);
+            FitToField(window, state);
+          }
+          LayOut(window, state);
+        }};
+
 }  // namespace
 
 LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ComboState* state = ControlState<ComboState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  ComboState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kComboBoxDrawing, &state, &shared))
+    return shared;
   switch (message) {
-    case WM_NCCREATE:
+    case WM_NCCREATE: {
       CreateControlState<ComboState>(window);
+      // Scroll bar styles are for the list, which always has its bar: the combo box's frame
+      // makes no room for one of its own.
+      LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+      SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
       return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_CREATE: {
       const auto& create = *reinterpret_cast<const CREATESTRUCTW*>(lParam);
       Create(window, *state, create);
@@ -409,31 +434,6 @@ LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LP
       if (state->dropped) code |= DLGC_WANTMESSAGE;
       return code;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      if (state->edit) SendMessageW(state->edit, WM_SETFONT, wParam, lParam);
-      if (state->list) SendMessageW(state->list, WM_SETFONT, wParam, lParam);
-      if (!IsOwnerDrawn(window)) {
-        MeasureField(window, *state);
-        FitToField(window, *state);
-      }
-      LayOut(window, *state);
-      if (LOWORD(lParam)) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_ENABLE:
       if (state->edit) EnableWindow(state->edit, static_cast<BOOL>(wParam));
       if (state->list) EnableWindow(state->list, static_cast<BOOL>(wParam));

@@ -569,15 +569,18 @@ LRESULT LineMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
   return 0;
 }
 
+constexpr ControlDrawing kEditDrawing = {
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<EditState>(window)); },
+    .repaint = Repaint,
+    .ownScrollBars = true};
+
 }  // namespace
 
 LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditState* state = ControlState<EditState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT nonClient = 0;
-  if (state && ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient)) {
-    return nonClient;
-  }
+  EditState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kEditDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE: {
       EditState* created = CreateControlState<EditState>(window);
@@ -592,29 +595,10 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       Repaint(window);
       return 0;
     case WM_NCDESTROY:
-      ForgetWindowScrollBars(window);
       DestroyControlState<EditState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
       return DialogCode(window, reinterpret_cast<const MSG*>(lParam));
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const char16_t*>(lParam);
       state->text.SetText(text ? std::u16string_view(text) : std::u16string_view());

@@ -472,15 +472,25 @@ void Create(HWND window, ListBoxState& state, const CREATESTRUCTW& create) {
   (void)window;
 }
 
+// The items' height follows the font unless the owner draws them.
+constexpr ControlDrawing kListBoxDrawing = {
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<ListBoxState>(window)); },
+    .repaint = Repaint,
+    .fontChanged =
+        [](HWND window, BOOL) {
+          ListBoxState& state = *ControlState<ListBoxState>(window);
+          if (!IsOwnerDrawn(window)) state.itemHeight = FontLineHeight(state.font);
+          UpdateScrollBar(window, state);
+        },
+    .ownScrollBars = true};
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ListBoxState* state = ControlState<ListBoxState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT nonClient = 0;
-  if (state && ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient)) {
-    return nonClient;
-  }
+  ListBoxState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kListBoxDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE:
       Create(window, *CreateControlState<ListBoxState>(window),
@@ -492,7 +502,6 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       UpdateScrollBar(window, *state);
       return 0;
     case WM_NCDESTROY:
-      ForgetWindowScrollBars(window);
       DestroyControlState<ListBoxState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_DESTROY:
@@ -500,29 +509,9 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
     case WM_SIZE:
       UpdateScrollBar(window, *state);
       return 0;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      if (!IsOwnerDrawn(window)) state->itemHeight = FontLineHeight(state->font);
-      UpdateScrollBar(window, *state);
-      if (LOWORD(lParam)) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_ENABLE:
       Repaint(window);
       return 0;

@@ -195,11 +195,17 @@ void KeyScroll(HWND window, const ScrollBarState& state, UINT key) {
   SendScroll(window, SB_ENDSCROLL, state.scroll.position);
 }
 
+constexpr ControlDrawing kScrollBarDrawing = {.paint = [](HWND window, HDC dc) {
+  PaintControl(window, dc, *ControlState<ScrollBarState>(window));
+}};
+
 }  // namespace
 
 LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  ScrollBarState* state = ControlState<ScrollBarState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  ScrollBarState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kScrollBarDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE:
       CreateControlState<ScrollBarState>(window);
@@ -209,18 +215,6 @@ LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, L
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) PaintControl(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintControl(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
     case WM_ENABLE:
       Repaint(window);
       return 0;
@@ -363,15 +357,58 @@ void BarRects(HWND window, RECT* horizontal, RECT* vertical, RECT* corner = null
   if (corner) *corner = layout.sizeBox;
 }
 
+// A press on a window's own bar, followed until the button goes up. The window has the capture
+// meanwhile, so the mouse's messages reach its procedure and, through DefWindowProcW (or the
+// control's own call), ScrollBarNonClientMessage. One per thread, as the capture is.
+struct BarPress {
+  HWND window = nullptr;
+  int bar = SB_VERT;
+  ScrollPart part = ScrollPart::None;
+  int grabOffset = 0;     // a thumb drag: where on the thumb it was taken
+  int trackPosition = 0;  // a thumb drag: where the thumb is
+  POINT last{};           // the mouse, in window coordinates
+};
+thread_local BarPress barPress;
+
+// The auto-repeat's timer goes to its own procedure, never through the window's.
+constexpr UINT_PTR kBarRepeatTimer = 0xFFF5;
+
+RECT WindowBarRect(HWND window, int bar) {
+  RECT horizontal, vertical;
+  BarRects(window, &horizontal, &vertical);
+  return bar == SB_VERT ? vertical : horizontal;
+}
+
+POINT WindowPointOfScreen(HWND window, POINT screen) {
+  RECT frame = {};
+  GetWindowRect(window, &frame);
+  return POINT{screen.x - frame.left, screen.y - frame.top};
+}
+
+void SendBarScroll(HWND window, int bar, int code, int position) {
+  SendMessageW(window, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
+               MAKEWPARAM(code, static_cast<WORD>(position)), 0);
+}
+
+void SetTrackPosition(HWND window, int bar, int position) {
+  std::lock_guard<std::mutex> lock(windowBarsLock);
+  auto found = windowBars.find(window);
+  if (found == windowBars.end()) found = windowBars.emplace(window, NewWindowBars()).first;
+  found->second.bars[bar].trackPosition = position;
+}
+
 void DrawWindowBars(HWND window, HDC dc) {
   RECT horizontal, vertical, corner;
   BarRects(window, &horizontal, &vertical, &corner);
   bool enabled = IsWindowEnabled(window) != FALSE;
+  auto pressed = [&](int bar) {
+    return barPress.window == window && barPress.bar == bar ? barPress.part : ScrollPart::None;
+  };
   if (vertical.right > vertical.left) {
-    DrawScrollBar(dc, vertical, true, BarState(window, SB_VERT), ScrollPart::None, enabled);
+    DrawScrollBar(dc, vertical, true, BarState(window, SB_VERT), pressed(SB_VERT), enabled);
   }
   if (horizontal.right > horizontal.left) {
-    DrawScrollBar(dc, horizontal, false, BarState(window, SB_HORZ), ScrollPart::None, enabled);
+    DrawScrollBar(dc, horizontal, false, BarState(window, SB_HORZ), pressed(SB_HORZ), enabled);
   }
   // The corner between the two bars.
   if (corner.right > corner.left) FillRect(dc, &corner, GetSysColorBrush(COLOR_3DFACE));
@@ -394,41 +431,110 @@ void ShowWindowBar(HWND window, int bar, bool show) {
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// While an arrow or the channel is held, it scrolls again every little while, as long as the
+// mouse is over the part pressed.
+void CALLBACK RepeatBarPress(HWND window, UINT, UINT_PTR, DWORD) {
+  if (barPress.window != window || barPress.part == ScrollPart::Thumb) {
+    KillTimer(window, kBarRepeatTimer);
+    return;
+  }
+  int bar = barPress.bar;
+  ScrollPart under = ScrollPartAt(WindowBarRect(window, bar), bar == SB_VERT, BarState(window, bar),
+                                  barPress.last);
+  if (under == barPress.part) SendBarScroll(window, bar, ScrollCodeOf(under), 0);
+  SetTimer(window, kBarRepeatTimer, kRepeatDelay, RepeatBarPress);
+}
+
+void BeginBarPress(HWND window, int bar, POINT point) {
+  ScrollState state = BarState(window, bar);
+  RECT rect = WindowBarRect(window, bar);
+  bool vertical = bar == SB_VERT;
+  ScrollPart part = ScrollPartAt(rect, vertical, state, point);
+  // EnableScrollBar's disabled arrows take no clicks.
+  if (part == ScrollPart::LineUp && (state.disabledArrows & ESB_DISABLE_LTUP)) return;
+  if (part == ScrollPart::LineDown && (state.disabledArrows & ESB_DISABLE_RTDN)) return;
+  if (part == ScrollPart::None) return;
+  // The capture first: WM_CAPTURECHANGED to whoever had it must not end this press.
+  SetCapture(window);
+  barPress = BarPress{window, bar, part, 0, state.position, point};
+  if (part == ScrollPart::Thumb) {
+    ScrollLayout layout = LayOutScrollBar(rect, vertical, state);
+    barPress.grabOffset = vertical ? point.y - layout.thumb.top : point.x - layout.thumb.left;
+    SetTrackPosition(window, bar, state.position);
+  } else {
+    SendBarScroll(window, bar, ScrollCodeOf(part), 0);
+    SetTimer(window, kBarRepeatTimer, kRepeatFirstDelay, RepeatBarPress);
+  }
+  RedrawWindowBars(window);
+}
+
+void DragBarThumb(HWND window) {
+  int bar = barPress.bar;
+  bool vertical = bar == SB_VERT;
+  ScrollState state = BarState(window, bar);
+  ScrollLayout layout = LayOutScrollBar(WindowBarRect(window, bar), vertical, state);
+  int offset =
+      (vertical ? barPress.last.y - layout.track.top : barPress.last.x - layout.track.left) -
+      barPress.grabOffset;
+  int position = PositionAtOffset(state, layout, vertical, offset);
+  if (position == barPress.trackPosition) return;
+  barPress.trackPosition = position;
+  SetTrackPosition(window, bar, position);
+  SendBarScroll(window, bar, SB_THUMBTRACK, position);
+}
+
+// The button went up or the capture went elsewhere: a drag ends where the thumb is, and every
+// press with SB_ENDSCROLL.
+void EndBarPress(HWND window, bool releaseCapture) {
+  BarPress ended = barPress;
+  barPress = BarPress{};
+  KillTimer(window, kBarRepeatTimer);
+  if (releaseCapture && GetCapture() == window) ReleaseCapture();
+  if (ended.part == ScrollPart::Thumb) {
+    SendBarScroll(window, ended.bar, SB_THUMBPOSITION, ended.trackPosition);
+  }
+  SendBarScroll(window, ended.bar, SB_ENDSCROLL, 0);
+  if (IsWindow(window)) RedrawWindowBars(window);
+}
+
 }  // namespace
+
+void DrawWindowScrollBars(HWND window, HDC dc) { DrawWindowBars(window, dc); }
 
 bool ScrollBarNonClientMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                LRESULT* result) {
-  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
-  if (!(style & (WS_HSCROLL | WS_VSCROLL))) return false;
-  switch (message) {
-    case WM_NCPAINT:
-      *result = DefWindowProcW(window, message, wParam, lParam);
-      RedrawWindowBars(window);
-      return true;
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK: {
-      if (wParam != HTVSCROLL && wParam != HTHSCROLL) return false;
-      int bar = wParam == HTVSCROLL ? SB_VERT : SB_HORZ;
-      RECT windowRect = {}, horizontal, vertical;
-      GetWindowRect(window, &windowRect);
-      BarRects(window, &horizontal, &vertical);
-      POINT point = {GET_X_LPARAM(lParam) - windowRect.left, GET_Y_LPARAM(lParam) - windowRect.top};
-      ScrollPart part = ScrollPartAt(bar == SB_VERT ? vertical : horizontal, bar == SB_VERT,
-                                     BarState(window, bar), point);
-      int code = ScrollCodeOf(part);
-      if (code >= 0 && part != ScrollPart::Thumb) {
-        UINT scroll = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-        SendMessageW(window, scroll, MAKEWPARAM(code, 0), 0);
-        SendMessageW(window, scroll, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  *result = 0;
+  if (barPress.window == window) {
+    switch (message) {
+      case WM_MOUSEMOVE: {
+        POINT screen = PointOf(lParam);
+        ClientToScreen(window, &screen);
+        barPress.last = WindowPointOfScreen(window, screen);
+        if (barPress.part == ScrollPart::Thumb) DragBarThumb(window);
+        return true;
       }
-      *result = 0;
-      return true;
+      case WM_LBUTTONUP:
+        EndBarPress(window, true);
+        return true;
+      case WM_CAPTURECHANGED:
+        EndBarPress(window, false);
+        return true;
     }
   }
-  return false;
+  if (message != WM_NCLBUTTONDOWN && message != WM_NCLBUTTONDBLCLK) return false;
+  if (wParam != HTVSCROLL && wParam != HTHSCROLL) return false;
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  if (!(style & (WS_HSCROLL | WS_VSCROLL))) return false;
+  int bar = wParam == HTVSCROLL ? SB_VERT : SB_HORZ;
+  BeginBarPress(window, bar, WindowPointOfScreen(window, PointOf(lParam)));
+  return true;
 }
 
 void ForgetWindowScrollBars(HWND window) {
+  if (barPress.window == window) {
+    barPress = BarPress{};
+    KillTimer(window, kBarRepeatTimer);
+  }
   std::lock_guard<std::mutex> lock(windowBarsLock);
   windowBars.erase(window);
 }

@@ -1,4 +1,5 @@
-// What the standard controls share: notifying the parent, its colours, fonts and text drawing.
+// What the standard controls share: their painting and font messages, notifying the parent, its
+// colours, fonts and text drawing.
 #include "user/control-private.h"
 
 namespace platform::user {
@@ -8,6 +9,47 @@ void NotifyParent(HWND control, WORD code) {
   if (!parent) return;
   int id = static_cast<int>(GetWindowLongPtrW(control, GWLP_ID));
   SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+bool ControlDrawingMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT* font,
+                           const ControlDrawing& drawing, LRESULT* result) {
+  *result = 0;
+  if (drawing.ownScrollBars && ScrollBarNonClientMessage(window, message, wParam, lParam, result))
+    return true;
+  switch (message) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      if (dc) drawing.paint(window, dc);
+      EndPaint(window, &paint);
+      return true;
+    }
+    case WM_PRINTCLIENT:
+      drawing.paint(window, reinterpret_cast<HDC>(wParam));
+      return true;
+    case WM_SETFONT: {
+      if (!font) return false;
+      *font = reinterpret_cast<HFONT>(wParam);
+      BOOL redraw = LOWORD(lParam) != 0;
+      if (drawing.fontChanged) drawing.fontChanged(window, redraw);
+      if (!redraw) return true;
+      if (drawing.repaint) {
+        drawing.repaint(window);
+      } else {
+        InvalidateRect(window, nullptr, FALSE);
+      }
+      return true;
+    }
+    case WM_GETFONT:
+      if (!font) return false;
+      *result = reinterpret_cast<LRESULT>(*font);
+      return true;
+    default:
+      return false;
+  }
 }
 
 HBRUSH ControlColorBrush(HWND control, HDC dc, UINT message) {

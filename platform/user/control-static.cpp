@@ -199,11 +199,17 @@ LRESULT SetImage(HWND window, StaticState& state, UINT type, HANDLE image) {
   return reinterpret_cast<LRESULT>(old);
 }
 
+constexpr ControlDrawing kStaticDrawing = {
+    .paint = [](HWND window, HDC dc) { Paint(window, dc, *ControlState<StaticState>(window)); },
+    .repaint = Repaint};
+
 }  // namespace
 
 LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  StaticState* state = ControlState<StaticState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  StaticState* state = nullptr;
+  LRESULT shared = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kStaticDrawing, &state, &shared))
+    return shared;
   switch (message) {
     case WM_NCCREATE: {
       StaticState* created = CreateControlState<StaticState>(window);
@@ -235,24 +241,6 @@ LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONDBLCLK:
       if (StyleOf(window) & SS_NOTIFY) NotifyParent(window, STN_DBLCLK);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(window, message, wParam, lParam);
       Repaint(window);

@@ -74,6 +74,7 @@ bool CreateItems(HWND dialog, HINSTANCE instance, const DialogTemplate& dialogTe
       if (!(dialogTemplate.style & DS_NOFAILCREATE)) return false;
       continue;
     }
+    if (item.helpId) SetWindowContextHelpId(control, item.helpId);
     if (state->font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
   }
   return true;
@@ -107,8 +108,12 @@ HWND DialogOwnerOf(HWND parent) {
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate,
                               HWND parent, DLGPROC procedure, LPARAM parameter) {
-  HFONT font = nullptr;
-  if (dialogTemplate.font) font = CreateTemplateFont(*dialogTemplate.font);
+  // The template's font, or with DS_FIXEDSYS and no font block the system's fixed font; the
+  // system font without either.
+  HFONT font = CreateTemplateFont(dialogTemplate);
+  bool ownsFont = font != nullptr;
+  if (!font && (dialogTemplate.style & DS_FIXEDSYS))
+    font = static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT));
   SIZE units = DialogBaseUnitsOf(font);
 
   DWORD style = dialogTemplate.style;
@@ -139,7 +144,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
     const TemplateName& name = dialogTemplate.menu;
     menu = LoadMenuW(instance, name.isOrdinal ? MAKEINTRESOURCEW(name.ordinal) : name.text.c_str());
     if (!menu) {
-      if (font) DeleteObject(font);
+      if (ownsFont) DeleteObject(font);
       return nullptr;
     }
   }
@@ -148,14 +153,15 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
                                 window.bottom - window.top, owner, menu, instance, nullptr);
   if (!dialog) {
     if (menu) DestroyMenu(menu);
-    if (font) DeleteObject(font);
+    if (ownsFont) DeleteObject(font);
     return nullptr;
   }
   DialogState* state = AddDialogState(dialog);
   state->font = font;
-  state->ownsFont = font != nullptr;
+  state->ownsFont = ownsFont;
   state->units = units;
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
+  if (dialogTemplate.helpId) SetWindowContextHelpId(dialog, dialogTemplate.helpId);
   if (font) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (!CreateItems(dialog, instance, dialogTemplate, state)) {
     DestroyWindow(dialog);

@@ -70,8 +70,9 @@ std::u16string ItemClassName(const TemplateName& className);
 // The dialog units of a font on a DC of the screen: the average width of the 52 letters of the
 // alphabet, rounded, and the font's height.
 SIZE DialogBaseUnitsOf(HFONT font);
-// The font a template asks for ("MS Shell Dlg" 8 and the like, at 96 dpi), or null.
-HFONT CreateTemplateFont(const DialogFontTemplate& font);
+// The font a template's font block asks for ("MS Shell Dlg" 8 and the like, at 96 dpi; "MS Shell
+// Dlg 2" for "MS Shell Dlg" in an extended template with DS_SHELLFONT), or null without one.
+HFONT CreateTemplateFont(const DialogTemplate& dialogTemplate);
 
 // The dialog's own state, from its creation by the dialog manager to WM_NCDESTROY.
 struct DialogState {

@@ -1,5 +1,7 @@
 // Dialog units: a dialog's coordinates in quarters of its font's average character width and
 // eighths of its height.
+#include <platform/text.h>
+
 #include "user/dialog-private.h"
 
 namespace platform::user {
@@ -27,14 +29,21 @@ SIZE DialogBaseUnitsOf(HFONT font) {
   return units;
 }
 
-HFONT CreateTemplateFont(const DialogFontTemplate& font) {
+HFONT CreateTemplateFont(const DialogTemplate& dialogTemplate) {
+  if (!dialogTemplate.font) return nullptr;
+  const DialogFontTemplate& font = *dialogTemplate.font;
   LOGFONTW logical{};
   logical.lfHeight = -MulDiv(font.pointSize, kScreenPixelsPerInch, 72);
   logical.lfWeight = font.weight;
   logical.lfItalic = font.italic ? TRUE : FALSE;
   logical.lfCharSet = font.charSet;
-  size_t length = std::min(font.faceName.size(), size_t(LF_FACESIZE - 1));
-  font.faceName.copy(logical.lfFaceName, length);
+  // An extended template with DS_SHELLFONT asks for the shell's dialog font by this name.
+  std::u16string_view face = font.faceName;
+  if (dialogTemplate.extended && (dialogTemplate.style & DS_SHELLFONT) == DS_SHELLFONT &&
+      EqualNoCase(face, u"MS Shell Dlg"))
+    face = u"MS Shell Dlg 2";
+  size_t length = std::min(face.size(), size_t(LF_FACESIZE - 1));
+  face.copy(logical.lfFaceName, length);
   return CreateFontIndirectW(&logical);
 }
 

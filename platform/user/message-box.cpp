@@ -9,6 +9,7 @@
 #include <platform/user.h>
 
 #include "user/dialog-private.h"
+#include "user/window-private.h"
 
 namespace platform::user {
 namespace {
@@ -32,6 +33,7 @@ constexpr Button kButtons[] = {
     {IDNO, u"&No", u"No"},
     {IDTRYAGAIN, u"&Try Again", u"Try Again"},
     {IDCONTINUE, u"&Continue", u"Continue"},
+    {IDHELP, u"Help", u"Help"},
 };
 
 // The answers of each MB_TYPEMASK value's buttons, left to right; MB_OK for a value beyond them.
@@ -79,11 +81,23 @@ WORD IconId(UINT style) {
   }
 }
 
+// The buttons of the box, left to right: its answers, then Help with MB_HELP.
+std::vector<int> ButtonsOf(UINT style) {
+  const int* answers = AnswersOf(style);
+  std::vector<int> buttons;
+  for (int i = 0; i < 3 && answers[i]; ++i) buttons.push_back(answers[i]);
+  if (style & MB_HELP) buttons.push_back(IDHELP);
+  return buttons;
+}
+
 // What one box knows while it shows.
 struct Box {
   std::u16string caption;
   std::u16string text;
   UINT style;
+  HWND owner = nullptr;
+  DWORD_PTR contextHelpId = 0;
+  MSGBOXCALLBACK helpCallback = nullptr;
   int answer = 0;
   bool unscripted = false;
 };
@@ -147,9 +161,8 @@ void LayOut(HWND dialog, const Box& box) {
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   if (textWindow) SendMessageW(textWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-  const int* answers = AnswersOf(box.style);
-  int count = 0;
-  while (count < 3 && answers[count]) ++count;
+  std::vector<int> answers = ButtonsOf(box.style);
+  int count = static_cast<int>(answers.size());
   int buttonWidth = DialogX(dialog, kButtonWidth), buttonHeight = DialogY(dialog, kButtonHeight);
   int gap = DialogX(dialog, kButtonGap);
   int rowWidth = count * buttonWidth + (count - 1) * gap;
@@ -184,6 +197,7 @@ INT_PTR CALLBACK MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, L
     case WM_INITDIALOG: {
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       const Box& box = *reinterpret_cast<Box*>(lParam);
+      SetWindowContextHelpId(dialog, static_cast<DWORD>(box.contextHelpId));
       LayOut(dialog, box);
       int answer = DefaultAnswer(box.style);
       SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(answer), 0);
@@ -193,12 +207,30 @@ INT_PTR CALLBACK MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND: {
       auto* box = reinterpret_cast<Box*>(GetWindowLongPtrW(dialog, DWLP_USER));
       int answer = LOWORD(wParam);
+      if (answer == IDHELP && (box->style & MB_HELP)) {
+        SendMessageW(dialog, WM_HELP, 0, 0);
+        return TRUE;
+      }
       // Escape and the close button cancel a box with Cancel, and close one with OK alone.
       if (answer == IDCANCEL && !HasButton(box->style, IDCANCEL) && (box->style & MB_TYPEMASK) == MB_OK)
         answer = IDOK;
       if (!HasButton(box->style, answer)) return TRUE;
       box->answer = answer;
       EndDialog(dialog, answer);
+      return TRUE;
+    }
+    case WM_HELP: {
+      // The Help button and F1 ask for help about the box, with its help context: from the
+      // callback when there is one, else from the owner.
+      auto* box = reinterpret_cast<Box*>(GetWindowLongPtrW(dialog, DWLP_USER));
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      HELPINFO help = WindowHelpInfo(dialog, cursor);
+      if (box->helpCallback) {
+        box->helpCallback(&help);
+      } else if (box->owner) {
+        SendMessageW(box->owner, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+      }
       return TRUE;
     }
     default:
@@ -301,22 +333,46 @@ int MessageBoxAnswerOfName(std::u16string_view name) {
 
 using namespace platform::user;
 
-extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
-  Box box{lpCaption ? lpCaption : u"Error", lpText ? lpText : u"", uType};
+namespace {
+
+int ShowMessageBox(HWND owner, Box& box) {
   size_t index;
   {
     std::lock_guard<std::mutex> guard(recordLock);
     index = recorded.size();
-    recorded.push_back(RecordedMessageBox{box.caption, box.text, uType});
+    recorded.push_back(RecordedMessageBox{box.caption, box.text, box.style});
   }
   std::vector<DWORD> boxTemplate = BoxTemplate(box);
-  HWND dialog = CreateDialogIndirectParamW(nullptr,
-                                           reinterpret_cast<LPCDLGTEMPLATEW>(boxTemplate.data()),
-                                           hWnd, MessageBoxProcedure, reinterpret_cast<LPARAM>(&box));
+  HWND dialog =
+      CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(boxTemplate.data()),
+                                 owner, MessageBoxProcedure, reinterpret_cast<LPARAM>(&box));
   INT_PTR result = 0;
-  if (dialog) result = RunModalDialog(dialog, DialogOwnerOf(hWnd), ModalLoop::MessageBox, &WhenIdle);
+  if (dialog)
+    result = RunModalDialog(dialog, DialogOwnerOf(owner), ModalLoop::MessageBox, &WhenIdle);
   std::lock_guard<std::mutex> guard(recordLock);
   recorded[index].answer = static_cast<int>(result);
   recorded[index].unscripted = box.unscripted;
   return static_cast<int>(result);
+}
+
+}  // namespace
+
+extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  Box box{lpCaption ? lpCaption : u"Error", lpText ? lpText : u"", uType, hWnd};
+  return ShowMessageBox(hWnd, box);
+}
+
+// placeholder: MB_USERICON's icon from hInstance and lpszIcon is not shown.
+extern "C" int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* lpmbp) {
+  if (!lpmbp || lpmbp->cbSize != sizeof(MSGBOXPARAMSW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Box box{lpmbp->lpszCaption ? lpmbp->lpszCaption : u"Error",
+          lpmbp->lpszText ? lpmbp->lpszText : u"",
+          static_cast<UINT>(lpmbp->dwStyle),
+          lpmbp->hwndOwner,
+          lpmbp->dwContextHelpId,
+          lpmbp->lpfnMsgBoxCallback};
+  return ShowMessageBox(lpmbp->hwndOwner, box);
 }

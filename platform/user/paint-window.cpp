@@ -12,6 +12,7 @@
 #include "gdi/gdi-private.h"
 #include <platform/user.h>
 
+#include "user/control-private.h"
 #include "user/paint-private.h"
 #include "user/window-private.h"
 
@@ -332,20 +333,7 @@ void PaintFrame(HWND handle, HDC dc) {
     // placeholder: the menu bar's items are drawn once menus give their data.
     FillRect(dc, &layout.menuBar, GetSysColorBrush(COLOR_MENU));
   }
-  auto scrollBar = [&](const RECT& bar, bool vertical) {
-    if (IsRectEmpty(&bar)) return;
-    FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
-    int size = vertical ? Width(bar) : Height(bar);
-    RECT first = vertical ? RECT{bar.left, bar.top, bar.right, bar.top + size}
-                          : RECT{bar.left, bar.top, bar.left + size, bar.bottom};
-    RECT last = vertical ? RECT{bar.left, bar.bottom - size, bar.right, bar.bottom}
-                         : RECT{bar.right - size, bar.top, bar.right, bar.bottom};
-    DrawFrameControl(dc, &first, DFC_SCROLL, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
-    DrawFrameControl(dc, &last, DFC_SCROLL, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
-  };
-  scrollBar(layout.verticalScrollBar, true);
-  scrollBar(layout.horizontalScrollBar, false);
-  if (!IsRectEmpty(&layout.sizeBox)) FillRect(dc, &layout.sizeBox, GetSysColorBrush(COLOR_3DFACE));
+  DrawWindowScrollBars(handle, dc);
   if (layout.clientEdge > 0) {
     RECT edge = layout.client;
     InflateRect(&edge, layout.clientEdge, layout.clientEdge);

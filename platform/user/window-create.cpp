@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "user/control-private.h"
 #include "user/window-private.h"
 
 namespace platform::user {
@@ -139,6 +140,7 @@ void SendNonClientDestroyAndFree(HWND window) {
   for (HWND child : ChildrenOf(window))
     if (IsWindow(child)) SendNonClientDestroyAndFree(child);
   SendMessageW(window, WM_NCDESTROY, 0, 0);
+  ForgetWindowScrollBars(window);
   FreeWindow(window);
 }
 

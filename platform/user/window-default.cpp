@@ -1,13 +1,15 @@
-// DefWindowProcW: painting's and menus' messages first, then the window's own defaults: its text,
-// its frame (WM_NCCALCSIZE, WM_NCHITTEST), closing, WM_MOVE and WM_SIZE after a change of
-// position, focus on activation, and what keys and clicks mean to the system: F1 asks for help
-// (WM_HELP passed on to the parent or owner), SC_CONTEXTHELP's help mode, the context menu from
-// Shift+F10, the menu key and a right click (passed on to the parent), SC_KEYMENU from Alt or
-// F10 alone and from Alt with a character, SC_CLOSE from Alt+F4 and the caption's close button.
+// DefWindowProcW: painting's and menus' messages first, the clicks on the window's own scroll bars,
+// then the window's own defaults: its text, its frame (WM_NCCALCSIZE, WM_NCHITTEST), closing,
+// WM_MOVE and WM_SIZE after a change of position, focus on activation, and what keys and clicks
+// mean to the system: F1 asks for help (WM_HELP passed on to the parent or owner, with the
+// window's help context), SC_CONTEXTHELP's help mode, the context menu from Shift+F10, the menu
+// key and a right click (passed on to the parent), SC_KEYMENU from Alt or F10 alone and from Alt
+// with a character, SC_CLOSE from Alt+F4 and the caption's close button.
 #include <windows.h>
 
 #include <algorithm>
 
+#include "user/control-private.h"
 #include "user/window-private.h"
 
 namespace platform::user {
@@ -33,8 +35,7 @@ void AskForHelp(HWND window) {
   if (!focus) focus = window;
   POINT cursor;
   GetCursorPos(&cursor);
-  HELPINFO help{sizeof help, HELPINFO_WINDOW, int(GetWindowLongPtrW(focus, GWLP_ID)), focus, 0,
-                cursor};
+  HELPINFO help = WindowHelpInfo(focus, cursor);
   SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
 }
 
@@ -125,14 +126,39 @@ void SendMoveAndSize(HWND window, const WINDOWPOS& position) {
 
 }  // namespace
 
+HELPINFO WindowHelpInfo(HWND item, POINT point) {
+  return HELPINFO{sizeof(HELPINFO),
+                  HELPINFO_WINDOW,
+                  int(GetWindowLongPtrW(item, GWLP_ID)),
+                  item,
+                  GetWindowContextHelpId(item),
+                  point};
+}
+
 }  // namespace platform::user
 
 using namespace platform;
 using namespace platform::user;
 
+extern "C" BOOL WINAPI SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId) {
+  WindowPtr window = CheckWindow(hWnd);
+  if (!window) return FALSE;
+  auto lock = LockUser();
+  window->contextHelpId = dwContextHelpId;
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI GetWindowContextHelpId(HWND hWnd) {
+  WindowPtr window = CheckWindow(hWnd);
+  if (!window) return 0;
+  auto lock = LockUser();
+  return window->contextHelpId;
+}
+
 extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (PaintDefaultMessage(hWnd, Msg, wParam, lParam, &result)) return result;
+  if (ScrollBarNonClientMessage(hWnd, Msg, wParam, lParam, &result)) return result;
   if (MenuDefaultMessage(hWnd, Msg, wParam, lParam, &result)) return result;
   WindowPtr window = FindWindowObject(hWnd);
   if (!window) return 0;

@@ -338,8 +338,7 @@ bool DeliverInput(QueuedInput& input) {
     POINT point = message.pt;
     HWND clicked = DeepestWindowAt(GetAncestor(helpWindow, GA_ROOT), point);
     if (clicked) {
-      HELPINFO help{sizeof help, HELPINFO_WINDOW, int(GetWindowLongPtrW(clicked, GWLP_ID)),
-                    clicked, 0, point};
+      HELPINFO help = WindowHelpInfo(clicked, point);
       SendMessageW(clicked, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
     }
     return false;

@@ -88,6 +88,7 @@ struct Window : HandleObject {
   std::u16string text;
   std::vector<WindowProperty> properties;
   HWND lastActivePopup = nullptr;
+  DWORD contextHelpId = 0;  // SetWindowContextHelpId's, carried by WM_HELP
   bool destroying = false;  // DestroyWindow has begun
 };
 
@@ -242,6 +243,12 @@ HWND WindowAtPoint(POINT screenPoint, int* hitTest);
 HWND DeepestWindowAt(HWND root, POINT screenPoint);
 // DefWindowProcW's WM_NCHITTEST: the part of the window's frame under a screen point.
 int HitTestFrame(HWND window, POINT screenPoint);
+
+// ---- Help (window-default.cpp) ----
+
+// The WM_HELP a window asks for about `item` (a control, or the window itself), the mouse at a
+// screen point: HELPINFO_WINDOW with the item's id and its help context.
+HELPINFO WindowHelpInfo(HWND item, POINT point);
 
 }  // namespace platform::user
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <platform/root.h>
 #include <platform/testing-png.h>
 #include <platform/testing.h>
+#include <platform/user.h>
 
 namespace {
 
@@ -101,6 +104,25 @@ TEST(DialogTool, ShowsTheTemplateRunsTheScriptAndSavesThePicture) {
   EXPECT_EQ(picture.At(unknown.left, unknown.top), RGB(0, 0, 0));
   EXPECT_EQ(picture.At(unknown.right - 1, unknown.bottom - 1), RGB(0, 0, 0));
   EXPECT_GT(Area(picture.InkBox(Inset(unknown, 2), face)), 0);
+  // The name as the template's script writes it, not in windres's capitals: the label is as wide
+  // as that text in the dialog's font.
+  std::vector<std::u16string> classNames =
+      platform::user::DialogTemplateClassNames(module, MAKEINTRESOURCEW(IDD_EVERY_CONTROL));
+  EXPECT_NE(std::find(classNames.begin(), classNames.end(), u"VelmarTestUnregistered"),
+            classNames.end());
+  HDC measure = CreateCompatibleDC(nullptr);
+  SelectObject(measure, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+  auto widthOf = [&](std::u16string_view text) {
+    SIZE size{};
+    GetTextExtentPoint32W(measure, text.data(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  int written = widthOf(u"VelmarTestUnregistered"), capitals = widthOf(u"VELMARTESTUNREGISTERED");
+  DeleteDC(measure);
+  RECT label = picture.InkBox(Inset(unknown, 2), face);
+  ASSERT_GT(capitals, written + 6);  // the two are told apart
+  EXPECT_NEAR(label.right - label.left, written, 3);
+  EXPECT_LT(label.right - label.left, capitals - 3);
   // The buttons' faces, and the list box's white field.
   RECT cancel = InPicture(dialog, IDCANCEL);
   EXPECT_EQ(picture.At(cancel.left + 4, cancel.top + 4), face);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <platform/testing-png.h>
 #include <platform/user.h>
@@ -125,6 +126,41 @@ TEST_F(ControlScreenshot, EditListComboAndScrollBar) {
   EXPECT_EQ(image.At(288, 10 + arrow + thumb - 1), Sys(COLOR_3DDKSHADOW));
   EXPECT_EQ(image.At(288, 10 + arrow + thumb + 4), Sys(COLOR_SCROLLBAR));
   EXPECT_EQ(image.At(288, 10 + 120 - arrow - 4), Sys(COLOR_SCROLLBAR));
+}
+
+// Templates give combo boxes WS_VSCROLL for their lists: the combo box shows its one arrow button
+// at its right edge and no scroll bar of its own.
+TEST_F(ControlScreenshot, ComboBoxesGiveTheirScrollBarStylesToTheirLists) {
+  struct Case {
+    DWORD style;
+    int y;
+  };
+  const Case cases[] = {{CBS_DROPDOWN | WS_VSCROLL, 10},
+                        {CBS_DROPDOWNLIST | WS_VSCROLL | WS_HSCROLL, 60}};
+  int id = 10;
+  std::vector<HWND> combos;
+  for (const Case& test : cases)
+    combos.push_back(Create(u"ComboBox", u"", test.style, ++id, 10, test.y, 160, 100));
+  PngImage image = Shot("control-combo-scroll-styles.png");
+  for (size_t index = 0; index < combos.size(); ++index) {
+    SCOPED_TRACE(index);
+    HWND combo = combos[index];
+    EXPECT_FALSE(GetWindowLongPtrW(combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+    RECT window = {}, client = {};
+    GetWindowRect(combo, &window);
+    GetClientRect(combo, &client);
+    EXPECT_EQ(client.right, window.right - window.left);
+    EXPECT_EQ(client.bottom, window.bottom - window.top);
+    // The sunken edge closes the field at its right; the arrow button is just inside it.
+    int y = cases[index].y, height = window.bottom - window.top;
+    EXPECT_EQ(image.At(10 + 160 - 1, y + height / 2), Sys(COLOR_3DHILIGHT));
+    int arrowX = 10 + 160 - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    EXPECT_TRUE(
+        HasInk(image, RECT{arrowX - 4, y + 2, arrowX + 4, y + height - 2}, Sys(COLOR_BTNFACE)));
+    // Left of the button is the field, not a second button.
+    EXPECT_EQ(image.At(10 + 160 - 2 - GetSystemMetrics(SM_CXVSCROLL) - 4, y + height / 2),
+              Sys(COLOR_WINDOW));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The standard controls as windows: the notifications a parent relies on (EN_CHANGE on
 // WM_SETTEXT, selection changes only from the user), owner drawing, buttons' states and the
-// clipboard commands.
+// clipboard commands, and a plain window's own scroll bars.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <platform/testing-png.h>
+#include <platform/user.h>
 
 #include "user/control-private.h"
 #include "user/tests/control-test-support.h"
@@ -245,6 +250,52 @@ TEST_F(ComboBoxTest, DropDownKeepsTheFieldHeightAndTheEditTypes) {
   EXPECT_EQ(Count(32, CBN_EDITCHANGE), 1);
 }
 
+using ControlFontTest = ControlTest;
+
+// Every control keeps the font WM_SETFONT gives it and draws itself whole (nothing to erase); a
+// scroll bar has no font. A combo box's edit takes its font, a list box's items its height.
+TEST_F(ControlFontTest, ControlsKeepTheirFontAndEraseNothing) {
+  LOGFONTW large = {};
+  large.lfHeight = -24;
+  HFONT font = CreateFontIndirectW(&large);
+  ASSERT_NE(font, nullptr);
+  struct Case {
+    const char16_t* className;
+    DWORD style;
+    bool keepsFont;
+  };
+  const Case cases[] = {
+      {u"Button", BS_PUSHBUTTON, true},  {u"Static", SS_LEFT, true},
+      {u"Edit", ES_AUTOHSCROLL, true},   {u"ListBox", LBS_NOTIFY, true},
+      {u"ComboBox", CBS_DROPDOWN, true}, {u"ScrollBar", SBS_HORZ, false},
+  };
+  int id = 40;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.className, test.className + 1));
+    HWND control = Create(test.className, u"", test.style, ++id, 10, 10, 120, 80);
+    ASSERT_NE(control, nullptr);
+    HDC dc = GetDC(control);
+    EXPECT_EQ(SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    ReleaseDC(control, dc);
+    EXPECT_EQ(SendMessageW(control, WM_GETFONT, 0, 0), 0);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    LRESULT kept = SendMessageW(control, WM_GETFONT, 0, 0);
+    EXPECT_EQ(kept, test.keepsFont ? reinterpret_cast<LRESULT>(font) : 0);
+    DestroyWindow(control);
+  }
+  HWND combo = Create(u"ComboBox", u"", CBS_DROPDOWN, 50, 10, 10, 120, 80);
+  HWND list = Create(u"ListBox", u"", 0, 51, 10, 100, 120, 80);
+  int smallHeight = ItemHeight(list);
+  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  EXPECT_EQ(SendMessageW(GetWindow(combo, GW_CHILD), WM_GETFONT, 0, 0),
+            reinterpret_cast<LRESULT>(font));
+  EXPECT_GT(ItemHeight(list), smallHeight);
+  DestroyWindow(combo);
+  DestroyWindow(list);
+  DeleteObject(font);
+}
+
 using ButtonTest = ControlTest;
 
 TEST_F(ButtonTest, ClicksChangeTheAutomaticKindsAndNotify) {
@@ -408,6 +459,197 @@ TEST_F(StaticTest, ImagesAreSetAndGiven) {
   EXPECT_EQ(SendMessageW(icon, STM_SETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(question));
   // Statics let clicks through unless they notify.
   EXPECT_EQ(SendMessageW(icon, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+}
+
+// ---- A plain window's own scroll bars ----
+
+struct Scroll {
+  UINT message;
+  WORD code;
+  WORD position;
+  bool operator==(const Scroll& other) const {
+    return message == other.message && code == other.code && position == other.position;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const Scroll& scroll) {
+  return out << (scroll.message == WM_VSCROLL ? "V" : "H") << scroll.code << "@" << scroll.position;
+}
+std::vector<Scroll> scrolls;
+
+// Records the scroll messages and moves the thumb where SB_THUMBTRACK says, as a program does.
+LRESULT CALLBACK ScrolledProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_VSCROLL || message == WM_HSCROLL) {
+    scrolls.push_back({message, LOWORD(wParam), HIWORD(wParam)});
+    if (LOWORD(wParam) == SB_THUMBTRACK)
+      SetScrollPos(window, message == WM_VSCROLL ? SB_VERT : SB_HORZ, HIWORD(wParam), TRUE);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+class WindowScrollBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scrolls.clear();
+    WNDCLASSW scrolledClass = {};
+    scrolledClass.lpfnWndProc = ScrolledProcedure;
+    scrolledClass.lpszClassName = u"ScrolledWindow";
+    scrolledClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    ASSERT_NE(RegisterClassW(&scrolledClass), 0);
+    window_ = CreateWindowExW(0, u"ScrolledWindow", u"Scrolled",
+                              WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 100, 100, 200, 150,
+                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    SCROLLINFO vertical = {sizeof vertical, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 25, 0, 0};
+    SetScrollInfo(window_, SB_VERT, &vertical, TRUE);
+    SCROLLINFO horizontal = {sizeof horizontal, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 50, 10, 0};
+    SetScrollInfo(window_, SB_HORZ, &horizontal, TRUE);
+    PumpMessages();
+    RECT client = {};
+    GetClientRect(window_, &client);
+    clientWidth_ = client.right;
+    clientHeight_ = client.bottom;
+  }
+  void TearDown() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    UnregisterClassW(u"ScrolledWindow", nullptr);
+  }
+  // A point of the vertical bar, `y` from its top (negative: from its bottom).
+  POINT OnVerticalBar(int y) const {
+    int x = clientWidth_ + GetSystemMetrics(SM_CXVSCROLL) / 2;
+    return POINT{100 + x, 100 + (y >= 0 ? y : clientHeight_ + y)};
+  }
+  static void Press(POINT at) {
+    platform::user::MoveMouse(at);
+    platform::user::MouseButtonDown(VK_LBUTTON);
+    PumpMessages();
+  }
+  static void Release() {
+    platform::user::MouseButtonUp(VK_LBUTTON);
+    PumpMessages();
+  }
+
+  HWND window_ = nullptr;
+  int clientWidth_ = 0, clientHeight_ = 0;
+};
+
+TEST_F(WindowScrollBarTest, ArrowsAndTheChannelScrollAndRepeatOnTheClock) {
+  EXPECT_EQ(clientWidth_, 200 - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(clientHeight_, 150 - GetSystemMetrics(SM_CYHSCROLL));
+  int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  // The down arrow, held: a line at once, then again after the first delay and each repeat.
+  Press(OnVerticalBar(-arrow / 2));
+  EXPECT_EQ(scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_LINEDOWN, 0}}));
+  platform::user::AdvanceClock(399);
+  PumpMessages();
+  EXPECT_EQ(scrolls.size(), 1u);
+  platform::user::AdvanceClock(1);
+  PumpMessages();
+  platform::user::AdvanceClock(50);
+  PumpMessages();
+  EXPECT_EQ(scrolls.size(), 3u);
+  // Moved off the arrow it stops repeating, and the button going up ends the scroll.
+  platform::user::MoveMouse(OnVerticalBar(arrow + 2));
+  PumpMessages();
+  platform::user::AdvanceClock(200);
+  PumpMessages();
+  EXPECT_EQ(scrolls.size(), 3u);
+  Release();
+  ASSERT_EQ(scrolls.size(), 4u);
+  EXPECT_EQ(scrolls[3], (Scroll{WM_VSCROLL, SB_ENDSCROLL, 0}));
+  EXPECT_EQ(GetCapture(), nullptr);
+  platform::user::AdvanceClock(1000);
+  PumpMessages();
+  EXPECT_EQ(scrolls.size(), 4u);  // no timer left
+
+  // The channel below the thumb pages down; the horizontal bar's left arrow is a line left.
+  scrolls.clear();
+  Press(OnVerticalBar(-arrow - 3));
+  Release();
+  POINT left = {100 + GetSystemMetrics(SM_CXHSCROLL) / 2,
+                100 + clientHeight_ + GetSystemMetrics(SM_CYHSCROLL) / 2};
+  Press(left);
+  Release();
+  EXPECT_EQ(scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_PAGEDOWN, 0},
+                                          {WM_VSCROLL, SB_ENDSCROLL, 0},
+                                          {WM_HSCROLL, SB_LINEUP, 0},
+                                          {WM_HSCROLL, SB_ENDSCROLL, 0}}));
+  // A disabled arrow takes no clicks.
+  scrolls.clear();
+  ASSERT_TRUE(EnableScrollBar(window_, SB_VERT, ESB_DISABLE_DOWN));
+  Press(OnVerticalBar(-arrow / 2));
+  Release();
+  EXPECT_TRUE(scrolls.empty());
+  ASSERT_TRUE(EnableScrollBar(window_, SB_VERT, ESB_ENABLE_BOTH));
+  Press(OnVerticalBar(-arrow / 2));
+  Release();
+  EXPECT_EQ(scrolls.size(), 2u);
+  // No bar, no scrolling: the client area takes its place.
+  ShowScrollBar(window_, SB_HORZ, FALSE);
+  RECT client = {};
+  GetClientRect(window_, &client);
+  EXPECT_EQ(client.bottom, 150);
+}
+
+TEST_F(WindowScrollBarTest, TheThumbIsDrawnToScaleAndDragged) {
+  int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  int track = clientHeight_ - 2 * arrow;
+  int thumb = std::max(8, track * 25 / 100);  // a quarter of the range is a page
+  // The picture: the raised thumb at the top of the track, the channel below it.
+  std::string png = ::testing::TempDir() + "window-scroll-bars.png";
+  ASSERT_TRUE(platform::user::SavePng(window_, png));
+  platform::testing::PngImage image;
+  ASSERT_TRUE(platform::testing::ReadPng(png, &image));
+  int x = clientWidth_ + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  EXPECT_EQ(image.At(x, arrow + thumb / 2), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(image.At(x, arrow + thumb - 1), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(image.At(x, arrow + thumb + 4), GetSysColor(COLOR_SCROLLBAR));
+  // The horizontal thumb: half the track, a tenth of the way along.
+  int hArrow = GetSystemMetrics(SM_CXHSCROLL);
+  int hTrack = clientWidth_ - 2 * hArrow;
+  int hThumb = hTrack * 50 / 100;
+  int hOffset = (hTrack - hThumb) * 10 / 50;
+  int y = clientHeight_ + GetSystemMetrics(SM_CYHSCROLL) / 2;
+  EXPECT_EQ(image.At(hArrow + hOffset + hThumb / 2, y), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(image.At(hArrow + hOffset - 2, y), GetSysColor(COLOR_SCROLLBAR));
+
+  // Dragged down by half the travel: SB_THUMBTRACK as it moves, SB_THUMBPOSITION where it ends.
+  Press(OnVerticalBar(arrow + thumb / 2));
+  EXPECT_TRUE(scrolls.empty());
+  EXPECT_EQ(GetCapture(), window_);
+  platform::user::MoveMouse(OnVerticalBar(arrow + thumb / 2 + (track - thumb) / 2));
+  PumpMessages();
+  ASSERT_EQ(scrolls.size(), 1u);
+  EXPECT_EQ(scrolls[0].code, SB_THUMBTRACK);
+  WORD position = scrolls[0].position;
+  EXPECT_NEAR(position, 75 / 2, 1);
+  SCROLLINFO info = {sizeof info, SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
+  GetScrollInfo(window_, SB_VERT, &info);
+  EXPECT_EQ(info.nTrackPos, position);
+  EXPECT_EQ(info.nPos, position);  // the program moved it
+  Release();
+  EXPECT_EQ(scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_THUMBTRACK, position},
+                                          {WM_VSCROLL, SB_THUMBPOSITION, position},
+                                          {WM_VSCROLL, SB_ENDSCROLL, 0}}));
+  // The capture taken away ends a drag too.
+  scrolls.clear();
+  Press(OnVerticalBar(arrow + thumb / 2 + (track - thumb) / 2));
+  ASSERT_EQ(GetCapture(), window_);
+  ReleaseCapture();
+  ASSERT_EQ(scrolls.size(), 2u);
+  EXPECT_EQ(scrolls[0].code, SB_THUMBPOSITION);
+  EXPECT_EQ(scrolls[1].code, SB_ENDSCROLL);
+  platform::user::MouseButtonUp(VK_LBUTTON);
+  PumpMessages();
+  EXPECT_EQ(scrolls.size(), 2u);
 }
 
 }  // namespace

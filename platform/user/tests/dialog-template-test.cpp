@@ -84,8 +84,8 @@ TEST(DialogTemplate, ReadsANamedExtendedTemplate) {
   EXPECT_EQ(parsed->extendedStyle, DWORD(WS_EX_CONTROLPARENT));
   EXPECT_TRUE(parsed->menu.isOrdinal);
   EXPECT_EQ(parsed->menu.ordinal, kTestMenu);
-  // windres writes names in capitals; classes are found whatever their case.
-  EXPECT_EQ(ItemClassName(parsed->className), u"VELMARTESTDIALOG");
+  // The class names as the script writes them (the build undoes windres's capitals).
+  EXPECT_EQ(ItemClassName(parsed->className), u"VelmarTestDialog");
   EXPECT_EQ(parsed->title, u"Extended");
   ASSERT_TRUE(parsed->font);
   EXPECT_EQ(parsed->font->pointSize, 9);
@@ -99,7 +99,7 @@ TEST(DialogTemplate, ReadsANamedExtendedTemplate) {
   EXPECT_EQ(item.helpId, 55u);
   EXPECT_EQ(item.extendedStyle, DWORD(WS_EX_CLIENTEDGE));
   EXPECT_FALSE(item.className.isOrdinal);
-  EXPECT_EQ(ItemClassName(item.className), u"VELMARTESTITEM");
+  EXPECT_EQ(ItemClassName(item.className), u"VelmarTestItem");
   EXPECT_EQ(item.text.text, u"Item");
   ASSERT_EQ(item.creationDataSize, 4);
   ASSERT_NE(item.creationData, nullptr);
@@ -108,7 +108,7 @@ TEST(DialogTemplate, ReadsANamedExtendedTemplate) {
             std::vector<BYTE>(creationData, creationData + 4));
   // A named class that is a standard control, and a text that is a resource number.
   const auto& icon = parsed->items[1];
-  EXPECT_EQ(ItemClassName(icon.className), u"STATIC");
+  EXPECT_EQ(ItemClassName(icon.className), u"Static");
   EXPECT_TRUE(icon.text.isOrdinal);
   EXPECT_EQ(icon.text.ordinal, 7);
 }

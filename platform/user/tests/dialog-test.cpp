@@ -132,6 +132,41 @@ TEST(DialogUnits, ADialogWithoutFontUsesTheSystemFontsUnits) {
   EXPECT_FALSE(MapDialogRect(dialog, &untouched));
 }
 
+// An extended template's DS_SHELLFONT turns "MS Shell Dlg" into the shell's "MS Shell Dlg 2";
+// DS_FIXEDSYS without a font block gives the system's fixed font and its units.
+TEST(DialogUnits, ShellFontAndFixedSystemFont) {
+  HWND shell = CreateDialogParamW(TemplateModule(), MAKEINTRESOURCEW(kShellFontDialog), nullptr,
+                                  RecordingProcedure, 0);
+  ASSERT_NE(shell, nullptr);
+  LOGFONTW got{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(shell, WM_GETFONT, 0, 0)), sizeof got, &got);
+  EXPECT_EQ(std::u16string(got.lfFaceName), u"MS Shell Dlg 2");
+  EXPECT_EQ(got.lfHeight, -11);
+  LOGFONTW shellDlg2 = got;
+  SIZE units = MeasuredUnits(shellDlg2);
+  RECT rect{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(shell, &rect));
+  EXPECT_EQ(rect.right, units.cx);
+  EXPECT_EQ(rect.bottom, units.cy);
+  DestroyWindow(shell);
+
+  HWND fixed = CreateDialogParamW(TemplateModule(), MAKEINTRESOURCEW(kFixedSystemDialog), nullptr,
+                                  RecordingProcedure, 0);
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(SendMessageW(fixed, WM_GETFONT, 0, 0),
+            reinterpret_cast<LRESULT>(GetStockObject(SYSTEM_FIXED_FONT)));
+  LOGFONTW fixedSystem{};
+  GetObjectW(GetStockObject(SYSTEM_FIXED_FONT), sizeof fixedSystem, &fixedSystem);
+  units = MeasuredUnits(fixedSystem);
+  rect = RECT{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(fixed, &rect));
+  EXPECT_EQ(rect.right, units.cx);
+  EXPECT_EQ(rect.bottom, units.cy);
+  DestroyWindow(fixed);
+  // The stock font outlives its dialog.
+  EXPECT_NE(GetObjectW(GetStockObject(SYSTEM_FIXED_FONT), sizeof fixedSystem, &fixedSystem), 0);
+}
+
 // ---- Creation from templates ----
 
 // Test classes under the standard controls' names, local to the templates' module, so that the
@@ -160,19 +195,36 @@ LRESULT CALLBACK ItemProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void RegisterItemClasses(HINSTANCE instance) {
-  for (const char16_t* name : {u"Button", u"Edit", u"Static", u"ListBox", u"ScrollBar",
-                               u"ComboBox", u"VelmarTestItem"}) {
-    WNDCLASSW item{};
-    item.lpfnWndProc = ItemProcedure;
-    item.hInstance = instance;
-    item.lpszClassName = name;
-    ASSERT_TRUE(RegisterClassW(&item)) << std::string(name, name + 3);
+constexpr const char16_t* kItemClasses[] = {u"Button",    u"Edit",     u"Static",        u"ListBox",
+                                            u"ScrollBar", u"ComboBox", u"VelmarTestItem"};
+
+// The test classes for as long as a test runs, and the record of what they created, empty at the
+// start: other tests in the same process find the system's controls again.
+class ScopedItemClasses {
+ public:
+  explicit ScopedItemClasses(HINSTANCE instance) : instance_(instance) {
+    createdItems.clear();
+    for (const char16_t* name : kItemClasses) {
+      WNDCLASSW item{};
+      item.lpfnWndProc = ItemProcedure;
+      item.hInstance = instance;
+      item.lpszClassName = name;
+      EXPECT_TRUE(RegisterClassW(&item)) << std::string(name, name + 3);
+    }
   }
-}
+  ~ScopedItemClasses() {
+    for (const char16_t* name : kItemClasses) UnregisterClassW(name, instance_);
+    createdItems.clear();
+  }
+  ScopedItemClasses(const ScopedItemClasses&) = delete;
+  ScopedItemClasses& operator=(const ScopedItemClasses&) = delete;
+
+ private:
+  HINSTANCE instance_;
+};
 
 TEST(DialogCreate, MakesTheClassicTemplatesControlsInDialogUnits) {
-  RegisterItemClasses(TemplateModule());
+  ScopedItemClasses itemClasses(TemplateModule());
   HWND owner = CreateWindowExW(0, u"#32770", u"Owner", WS_POPUP | WS_VISIBLE, 100, 50, 400, 300,
                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
@@ -219,7 +271,7 @@ TEST(DialogCreate, MakesTheClassicTemplatesControlsInDialogUnits) {
 }
 
 TEST(DialogCreate, MakesTheExtendedTemplateWithItsClassAndCreationData) {
-  RegisterItemClasses(TemplateModule());
+  ScopedItemClasses itemClasses(TemplateModule());
   WNDCLASSW dialogClass{};
   dialogClass.lpfnWndProc = DefDlgProcW;
   dialogClass.cbWndExtra = DLGWINDOWEXTRA;
@@ -241,10 +293,15 @@ TEST(DialogCreate, MakesTheExtendedTemplateWithItsClassAndCreationData) {
   HWND item = GetDlgItem(dialog, 70000);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(GetDlgCtrlID(item), 70000);
+  // The template's help ids: the dialog's, the first item's, none for the second.
+  EXPECT_EQ(GetWindowContextHelpId(dialog), 77u);
+  EXPECT_EQ(GetWindowContextHelpId(item), 55u);
+  EXPECT_EQ(GetWindowContextHelpId(GetDlgItem(dialog, 1011)), 0u);
   // An ordinal text reaches the control's WM_CREATE as 0xFFFF and the number.
   EXPECT_EQ(createdItems[1].name, (std::u16string{0xFFFF, 7}));
   DestroyWindow(parent);
   EXPECT_FALSE(IsWindow(dialog));
+  UnregisterClassW(u"VelmarTestDialog", TemplateModule());
 }
 
 // A pop-up template's menu is its menu bar, and the client area keeps the template's size

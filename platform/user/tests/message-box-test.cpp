@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <platform/testing-png.h>
 
 #include <platform/user.h>
 
@@ -203,6 +207,116 @@ TEST(MessageBoxWindow, NamesItsAnswers) {
                         {u"Continue", IDCONTINUE}, {u"&Yes", 0},        {u"Maybe", 0}};
   for (const Case& c : cases)
     EXPECT_EQ(MessageBoxAnswerOfName(c.name), c.answer) << std::string(c.name, c.name + 2);
+}
+
+// ---- Help ----
+
+std::vector<HELPINFO> helpAsked;
+HWND helpBox = nullptr;
+RECT helpButtons[3] = {};  // OK, Cancel and Help, in the box's window coordinates
+
+LRESULT CALLBACK HelpOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HELP) {
+    helpAsked.push_back(*reinterpret_cast<const HELPINFO*>(lParam));
+    return TRUE;
+  }
+  if (message == WM_USER) {
+    helpBox = GetLastActivePopup(window);
+    RECT frame{};
+    GetWindowRect(helpBox, &frame);
+    int ids[] = {IDOK, IDCANCEL, IDHELP};
+    for (int i = 0; i < 3; ++i) {
+      GetWindowRect(GetDlgItem(helpBox, ids[i]), &helpButtons[i]);
+      OffsetRect(&helpButtons[i], -frame.left, -frame.top);
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CALLBACK HelpCallback(LPHELPINFO info) { helpAsked.push_back(*info); }
+
+HWND MakeHelpOwner() {
+  // The system's buttons, not the parts other tests of this process may have registered, and
+  // no answer or step left from them.
+  for (const char16_t* name : {u"Button", u"Static"}) UnregisterClassW(name, nullptr);
+  platform::user::ClearMessageBoxAnswers();
+  platform::user::ClearScript();
+  platform::user::ClearScriptRecords();
+  WNDCLASSW ownerClass{};
+  ownerClass.lpfnWndProc = HelpOwnerProcedure;
+  ownerClass.lpszClassName = u"HelpOwner";
+  RegisterClassW(&ownerClass);
+  return CreateWindowExW(0, u"HelpOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                         300, nullptr, nullptr, nullptr, nullptr);
+}
+
+// MB_HELP adds a Help button after the answers. It and F1 ask the owner for help about the box,
+// which stays open until answered.
+TEST(MessageBoxHelp, TheHelpButtonAndF1AskTheOwner) {
+  HWND helpOwner = MakeHelpOwner();
+  ASSERT_NE(helpOwner, nullptr);
+  helpAsked.clear();
+  std::string png = ::testing::TempDir() + "message-box-help.png";
+  std::string error;
+  ASSERT_TRUE(
+      platform::user::LoadScript("png \"" + png + "\"\nclick 9\nkey F1\nanswer Cancel\n", &error))
+      << error;
+  PostMessageW(helpOwner, WM_USER, 0, 0);
+  EXPECT_EQ(MessageBoxW(helpOwner, u"Print a cover sheet first?", u"Cover", MB_OKCANCEL | MB_HELP),
+            IDCANCEL);
+  ASSERT_EQ(helpAsked.size(), 2u);
+  for (const HELPINFO& help : helpAsked) {
+    EXPECT_EQ(help.iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(help.hItemHandle, helpBox);
+    EXPECT_EQ(help.dwContextId, 0u);
+  }
+  EXPECT_TRUE(platform::user::UnscriptedAnswers().empty());
+
+  // The picture: three buttons in a row, Help at the right with its text.
+  platform::testing::PngImage image;
+  ASSERT_TRUE(platform::testing::ReadPng(png, &image));
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(helpButtons[1].top, helpButtons[2].top);
+  EXPECT_GT(helpButtons[2].left, helpButtons[1].right);
+  EXPECT_LE(helpButtons[2].right, image.width);
+  RECT inside = helpButtons[2];
+  InflateRect(&inside, -3, -3);
+  EXPECT_EQ(image.At(inside.left, inside.top), face);
+  RECT ink = image.InkBox(inside, face);
+  EXPECT_GT(ink.right, ink.left);
+  DestroyWindow(helpOwner);
+}
+
+// MessageBoxIndirectW: the box's help context reaches its callback, which takes the owner's place.
+TEST(MessageBoxHelp, IndirectBoxesGiveTheirContextToTheirCallback) {
+  HWND helpOwner = MakeHelpOwner();
+  ASSERT_NE(helpOwner, nullptr);
+  helpAsked.clear();
+  std::string error;
+  ASSERT_TRUE(platform::user::LoadScript("click 9\nkey F1\nanswer OK\n", &error)) << error;
+  MSGBOXPARAMSW params{sizeof params};
+  params.hwndOwner = helpOwner;
+  params.lpszText = u"The tray is empty.";
+  params.lpszCaption = u"Trays";
+  params.dwStyle = MB_OK | MB_HELP;
+  params.dwContextHelpId = 2024;
+  params.lpfnMsgBoxCallback = HelpCallback;
+  EXPECT_EQ(MessageBoxIndirectW(&params), IDOK);
+  ASSERT_EQ(helpAsked.size(), 2u);
+  for (const HELPINFO& help : helpAsked) EXPECT_EQ(help.dwContextId, 2024u);
+  // Without the callback the owner is asked, with the context.
+  helpAsked.clear();
+  ASSERT_TRUE(platform::user::LoadScript("click 9\nanswer OK\n", &error)) << error;
+  params.lpfnMsgBoxCallback = nullptr;
+  EXPECT_EQ(MessageBoxIndirectW(&params), IDOK);
+  ASSERT_EQ(helpAsked.size(), 1u);
+  EXPECT_EQ(helpAsked[0].dwContextId, 2024u);
+  // A wrong size is refused.
+  params.cbSize = 0;
+  EXPECT_EQ(MessageBoxIndirectW(&params), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  DestroyWindow(helpOwner);
 }
 
 }  // namespace

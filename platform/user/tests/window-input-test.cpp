@@ -143,6 +143,11 @@ TEST(WindowHelp, F1AsksForHelpOnTheFocusWindowAndThePartsPassItOn) {
   FocusedChild ui;
   HWND owned = ui.log.Create(WS_POPUP | WS_VISIBLE, ui.top, 50, 50, 100, 100);
   HWND inOwned = ui.log.Create(WS_CHILD | WS_VISIBLE, owned, 0, 0, 50, 50, 77);
+  EXPECT_EQ(GetWindowContextHelpId(inOwned), 0u);
+  EXPECT_TRUE(SetWindowContextHelpId(inOwned, 4321));
+  EXPECT_EQ(GetWindowContextHelpId(inOwned), 4321u);
+  EXPECT_FALSE(SetWindowContextHelpId(nullptr, 1));
+  EXPECT_EQ(GetWindowContextHelpId(nullptr), 0u);
   SetFocus(inOwned);
   Pump();
   ui.log.Clear();
@@ -160,6 +165,7 @@ TEST(WindowHelp, F1AsksForHelpOnTheFocusWindowAndThePartsPassItOn) {
     EXPECT_EQ(info->iContextType, HELPINFO_WINDOW);
     EXPECT_EQ(info->hItemHandle, inOwned);
     EXPECT_EQ(info->iCtrlId, 77);
+    EXPECT_EQ(info->dwContextId, 4321u);
     return TRUE;
   });
   // A sent WM_KEYDOWN asks too; Alt+F1 does not.
@@ -177,6 +183,12 @@ TEST(WindowHelp, TheCaptionHelpButtonAsksForHelpOnTheNextClickedControl) {
   HWND dialog = log.Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, 0, 200,
                            100, 0, WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP);
   HWND control = log.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED, dialog, 10, 10, 50, 20, 42);
+  SetWindowContextHelpId(control, 9001);
+  DWORD_PTR contextId = 0;
+  log.Answer(WM_HELP, [&](HWND window, WPARAM, LPARAM lParam) -> LRESULT {
+    if (window == control) contextId = reinterpret_cast<const HELPINFO*>(lParam)->dwContextId;
+    return DefWindowProcW(window, WM_HELP, 0, lParam);
+  });
   Pump();
   Click(POINT{172, 10});  // the "?" button
   auto commands = log.Of(WM_SYSCOMMAND);
@@ -189,6 +201,7 @@ TEST(WindowHelp, TheCaptionHelpButtonAsksForHelpOnTheNextClickedControl) {
   auto help = log.Of(WM_HELP);
   ASSERT_EQ(help.size(), 2u);  // the control, then its dialog
   EXPECT_EQ(help[0].window, control);
+  EXPECT_EQ(contextId, 9001u);
   EXPECT_TRUE(log.Of(WM_LBUTTONDOWN).empty());
   EXPECT_TRUE(log.Of(WM_LBUTTONUP).empty());
   // Help mode is over: the next click is a click.
