@@ -20,7 +20,8 @@ std::string Outline(HMENU menu, int depth = 0) {
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
     std::string line(static_cast<size_t>(depth) * 2, ' ');
-    for (char16_t c : ItemText(menu, static_cast<UINT>(i), MF_BYPOSITION)) line += static_cast<char>(c);
+    for (char16_t c : ItemText(menu, static_cast<UINT>(i), MF_BYPOSITION))
+      line += static_cast<char>(c);
     if (state & MF_SEPARATOR) line += "----";
     if (!(state & MF_POPUP)) line += " " + std::to_string(GetMenuItemID(menu, i));
     if (state & MF_CHECKED) line += " checked";
@@ -83,6 +84,69 @@ TEST_F(MenuResources, ATemplateCutShortGivesNoMenu) {
     for (DWORD cut = 0; cut < size; ++cut)
       EXPECT_EQ(platform::user::ReadMenuTemplate(data, cut), nullptr) << id << " cut at " << cut;
   }
+}
+
+LRESULT CALLBACK ClassMenuProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(MenuResources, AClassMenuIsLoadedFromTheClassInstanceForWindowsGivenNoMenu) {
+  HMENU own = CreateMenu();
+  AppendMenuW(own, MF_STRING, 1, u"Own");
+  struct Case {
+    LPCWSTR className;
+    LPCWSTR menuName;
+    DWORD style;
+    HMENU given;
+    int items;  // of the window's menu bar; -1: none
+  };
+  const Case cases[] = {
+      {u"VelmarNumberedMenuClass", MAKEINTRESOURCEW(IDM_FILE_MENU), WS_OVERLAPPEDWINDOW, nullptr,
+       3},
+      {u"VelmarNamedMenuClass", u"ClassMenu", WS_POPUP | WS_CAPTION, nullptr, 1},
+      {u"VelmarMissingMenuClass", u"NoSuchMenu", WS_OVERLAPPEDWINDOW, nullptr, -1},
+      {u"VelmarGivenMenuClass", MAKEINTRESOURCEW(IDM_FILE_MENU), WS_OVERLAPPEDWINDOW, own, 1},
+  };
+  for (const Case& c : cases) {
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof description;
+    description.lpfnWndProc = ClassMenuProcedure;
+    description.hInstance = module_;
+    description.lpszClassName = c.className;
+    description.lpszMenuName = c.menuName;
+    ASSERT_TRUE(RegisterClassExW(&description));
+    SetLastError(0);
+    HWND window = CreateWindowExW(0, c.className, u"", c.style, 0, 0, 300, 200, nullptr, c.given,
+                                  module_, nullptr);
+    ASSERT_NE(window, nullptr);
+    HMENU bar = GetMenu(window);
+    EXPECT_EQ(bar ? GetMenuItemCount(bar) : -1, c.items) << &c - cases;
+    if (c.given) EXPECT_EQ(bar, c.given);
+    // The bar takes its row of the frame.
+    RECT client;
+    GetClientRect(window, &client);
+    int withoutMenu = 200 - GetSystemMetrics(SM_CYCAPTION) - 2 * GetSystemMetrics(SM_CYFRAME);
+    if (c.style & WS_THICKFRAME)
+      EXPECT_EQ(client.bottom, withoutMenu - (bar ? GetSystemMetrics(SM_CYMENU) : 0)) << &c - cases;
+    EXPECT_TRUE(DestroyWindow(window));
+    if (bar) EXPECT_FALSE(IsMenu(bar));  // destroyed with the window
+    EXPECT_TRUE(UnregisterClassW(c.className, module_));
+  }
+  // A child's menu argument is its id: no class menu.
+  WNDCLASSEXW description{};
+  description.cbSize = sizeof description;
+  description.lpfnWndProc = ClassMenuProcedure;
+  description.hInstance = module_;
+  description.lpszClassName = u"VelmarChildMenuClass";
+  description.lpszMenuName = MAKEINTRESOURCEW(IDM_FILE_MENU);
+  ASSERT_TRUE(RegisterClassExW(&description));
+  HWND parent = CreateWindowExW(0, u"VelmarChildMenuClass", u"", WS_POPUP, 0, 0, 100, 100, nullptr,
+                                nullptr, module_, nullptr);
+  HWND child = CreateWindowExW(0, u"VelmarChildMenuClass", u"", WS_CHILD, 0, 0, 10, 10, parent,
+                               nullptr, module_, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(child, GWLP_ID), 0);
+  DestroyWindow(parent);
+  UnregisterClassW(u"VelmarChildMenuClass", module_);
 }
 
 TEST(Menus, ItemsByCommandReachIntoPopupsAndByPositionStayInTheMenu) {
