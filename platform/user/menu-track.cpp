@@ -420,6 +420,7 @@ UINT RunLoop(MenuLoopState& loop, const MenuLoopStart& start) {
   ScriptModalLoopEntered(loop.owner, ModalLoop::Menu);
   WPARAM leavingKey = 0;  // Alt or F10 pressed in the loop, alone so far
   while (!loop.ended) {
+    if (!IsWindow(loop.owner)) break;  // the menus went with their window
     MSG message;
     BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got <= 0) {

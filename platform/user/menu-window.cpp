@@ -89,7 +89,7 @@ void MenuWindowDestroyed(HWND window) {
 
 bool MenuDefaultMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam) {
-    // Alt with a letter (Alt alone, F10 and Shift+F10, lParam 0, are the core's).
+    // Alt with a letter: Alt+Space opens the system menu, a letter the menu bar's item.
     *result = 0;
     HWND top = GetAncestor(window, GA_ROOT);
     if (lParam == u' ') {
@@ -105,7 +105,8 @@ bool MenuDefaultMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
   }
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU &&
       !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) {
-    // Alt alone or F10: the menu bar's first item selected, nothing open yet.
+    // Alt alone or F10: the menu bar's first item selected, nothing open yet. A window without
+    // a menu bar is left to the core.
     HMENU bar = GetMenu(window);
     if (!bar || GetMenuItemCount(bar) <= 0) return false;
     *result = 0;

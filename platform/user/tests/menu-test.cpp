@@ -429,6 +429,132 @@ TEST_F(MenuBarWindow, KeyboardMenuModeFollowsTheKeys) {
   }
 }
 
+TEST_F(MenuBarWindow, ALoopLeftIdleEndsAsEscapeAndOneWhoseWindowGoesEnds) {
+  // Escape first closes the open popup back to the bar, then the bar is left.
+  Script("key DOWN\n");
+  platform::user::KeyDown(VK_MENU);
+  platform::user::KeyUp(VK_MENU);
+  Pump();
+  EXPECT_TRUE(Commands().empty());
+  ASSERT_EQ(platform::user::UnscriptedAnswers().size(), 1u);
+  EXPECT_EQ(platform::user::UnscriptedAnswers()[0].kind, u"menu");
+  EXPECT_TRUE(PopupWindows().empty());
+  // A window destroyed while its menu is open takes the loop with it.
+  SetTimer(window_, 2, 10, nullptr);
+  log_.Answer(WM_TIMER, [](HWND window, WPARAM, LPARAM) -> LRESULT {
+    DestroyWindow(window);
+    return 0;
+  });
+  Script("key DOWN\nwait 10\n");
+  platform::user::KeyDown(VK_F10);
+  platform::user::KeyUp(VK_F10);
+  Pump();
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_TRUE(PopupWindows().empty());
+  EXPECT_EQ(platform::user::UnscriptedAnswers().size(), 1u);
+}
+
+TEST_F(MenuBarWindow, ATrackedPopupOpensAtThePointAsItsFlagsAlignIt) {
+  HMENU popup = CreatePopupMenu();
+  AppendMenuW(popup, MF_STRING, 31, u"&First");
+  AppendMenuW(popup, MF_STRING | MF_CHECKED, 32, u"&Second");
+  names_[popup] = "popup";
+  RECT placed{};
+  log_.Answer(WM_MENUSELECT, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+    std::vector<HWND> popups = PopupWindows();
+    if (popups.size() == 1) GetWindowRect(popups[0], &placed);
+    return 0;
+  });
+  SIZE size = platform::user::PopupMenuSize(popup);
+  struct Case {
+    UINT flags;
+    POINT at;
+    POINT corner;  // where the popup's top left corner lies
+  };
+  const Case cases[] = {
+      {0, {100, 120}, {100, 120}},
+      {TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {300, 400}, {300 - size.cx, 400 - size.cy}},
+      {TPM_CENTERALIGN | TPM_VCENTERALIGN, {300, 400}, {300 - size.cx / 2, 400 - size.cy / 2}},
+      // Kept on the desktop.
+      {0, {1020, 760}, {1024 - size.cx, 768 - size.cy}},
+  };
+  for (const Case& c : cases) {
+    log_.Clear();
+    Script("key DOWN\nkey DOWN\nkey ENTER\n");
+    EXPECT_EQ(TrackPopupMenu(popup, c.flags | TPM_RETURNCMD, c.at.x, c.at.y, 0, window_, nullptr),
+              32);
+    EXPECT_EQ(placed.left, c.corner.x) << c.flags;
+    EXPECT_EQ(placed.top, c.corner.y) << c.flags;
+    EXPECT_EQ(placed.right - placed.left, size.cx);
+  }
+  EXPECT_EQ(MenuMessages(), (std::vector<std::string>{
+                                "entermenuloop 1",
+                                "initmenupopup popup 0",
+                                "menuselect 31 hilite popup",
+                                "menuselect 32 hilite checked popup",
+                                "menuselect 0 closed null",
+                                "uninitmenupopup popup",
+                                "exitmenuloop 1",
+                            }));
+  // TPM_NONOTIFY tells the window nothing; the command is posted without TPM_RETURNCMD.
+  log_.Clear();
+  Script("key DOWN\nkey ENTER\n");
+  EXPECT_TRUE(TrackPopupMenu(popup, TPM_NONOTIFY, 0, 0, 0, window_, nullptr));
+  Pump();
+  EXPECT_EQ(MenuMessages(), std::vector<std::string>{"command 31"});
+  EXPECT_TRUE(platform::user::UnscriptedAnswers().empty());
+  DestroyMenu(popup);
+}
+
+TEST_F(MenuBarWindow, ASubmenuOpensRightOfItsItemAndClosesWithLeft) {
+  HMENU popup = CreatePopupMenu();
+  HMENU more = CreatePopupMenu();
+  AppendMenuW(more, MF_STRING, 41, u"&Inner");
+  AppendMenuW(more, MF_STRING, 42, u"In&most");
+  AppendMenuW(popup, MF_STRING, 40, u"&Plain");
+  AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(more), u"&More");
+  names_[popup] = "popup";
+  names_[more] = "more";
+  std::vector<RECT> places;  // of the popup windows open when the submenu's items are selected
+  log_.Answer(WM_MENUSELECT, [&](HWND, WPARAM wParam, LPARAM) -> LRESULT {
+    if (LOWORD(wParam) != 42) return 0;
+    for (HWND window : PopupWindows()) {
+      RECT r;
+      GetWindowRect(window, &r);
+      places.push_back(r);
+    }
+    return 0;
+  });
+  Script("key DOWN\nkey DOWN\nkey RIGHT\nkey LEFT\nkey RIGHT\nkey DOWN\nkey ENTER\n");
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 50, 60, 0, window_, nullptr), 42);
+  EXPECT_EQ(MenuMessages(), (std::vector<std::string>{
+                                "entermenuloop 1",
+                                "initmenupopup popup 0",
+                                "menuselect 40 hilite popup",
+                                "menuselect 1 hilite popup popup",
+                                "initmenupopup more 1",
+                                "menuselect 41 hilite more",
+                                "uninitmenupopup more",
+                                "initmenupopup more 1",
+                                "menuselect 41 hilite more",
+                                "menuselect 42 hilite more",
+                                "menuselect 0 closed null",
+                                "uninitmenupopup more",
+                                "uninitmenupopup popup",
+                                "exitmenuloop 1",
+                            }));
+  // Both popups show, the submenu's left edge at the right end of its item.
+  ASSERT_EQ(places.size(), 2u);
+  RECT item = platform::user::PopupItemRects(popup).at(1);
+  RECT outer = places[0].left == 50 ? places[0] : places[1];
+  RECT inner = places[0].left == 50 ? places[1] : places[0];
+  EXPECT_EQ(outer.top, 60);
+  EXPECT_EQ(inner.left, outer.left + item.right);
+  EXPECT_EQ(inner.top, outer.top + item.top);
+  EXPECT_TRUE(PopupWindows().empty());
+  DestroyMenu(popup);
+}
+
 TEST_F(MenuBarWindow, AnOpenPopupIsAWindowThatTheDesktopPictureShows) {
   std::string path = ::testing::TempDir() + "menu-popup.png";
   HWND shown = nullptr;
