@@ -60,6 +60,14 @@ bool ItemAt(HMENU menu, int position, HMENU* popup, UINT* command, bool* selecta
   return true;
 }
 
+// Whether the item opens a popup of its own.
+bool HasSubmenu(HMENU menu, int position) {
+  HMENU popup = nullptr;
+  UINT command = 0;
+  bool selectable = false;
+  return ItemAt(menu, position, &popup, &command, &selectable) && popup;
+}
+
 // Marks an item of a menu highlighted (MFS_HILITE, which drawing follows) or not.
 void SetHilite(HMENU menu, int position, bool on) {
   std::lock_guard<std::mutex> guard(MenuLock());
@@ -286,17 +294,12 @@ void HandlePopupKey(MenuLoopState& loop, UINT key) {
       else if (loop.bar)
         MoveAlongBar(loop, -1);
       break;
-    case VK_RIGHT: {
-      HMENU submenu = nullptr;
-      UINT command = 0;
-      bool selectable = false;
-      if (ItemAt(popup.menu, popup.highlighted, &submenu, &command, &selectable) && submenu &&
-          selectable)
+    case VK_RIGHT:
+      if (HasSubmenu(popup.menu, popup.highlighted))
         TakeItem(loop, popup.highlighted, true);
       else if (loop.bar)
         MoveAlongBar(loop, 1);
       break;
-    }
     case VK_UP:
     case VK_DOWN:
       HighlightInPopup(loop, NextSelectable(popup.menu, popup.highlighted, key == VK_UP ? -1 : 1),
@@ -342,25 +345,17 @@ void HandleMouse(MenuLoopState& loop, const MSG& message) {
         HighlightInPopup(loop, position, true);
         break;
       case WM_LBUTTONDOWN:
-      case WM_RBUTTONDOWN: {
-        HMENU submenu = nullptr;
-        UINT command = 0;
-        bool selectable = false;
-        if (ItemAt(loop.open.back().menu, position, &submenu, &command, &selectable) && submenu)
+      case WM_RBUTTONDOWN:
+        if (HasSubmenu(loop.open.back().menu, position))
           TakeItem(loop, position, false);
         else
           HighlightInPopup(loop, position, true);
         break;
-      }
       case WM_LBUTTONUP:
-      case WM_RBUTTONUP: {
-        HMENU submenu = nullptr;
-        UINT command = 0;
-        bool selectable = false;
-        if (ItemAt(loop.open.back().menu, position, &submenu, &command, &selectable) && !submenu)
+      case WM_RBUTTONUP:
+        if (position >= 0 && !HasSubmenu(loop.open.back().menu, position))
           TakeItem(loop, position, false);
         break;
-      }
     }
     return;
   }
