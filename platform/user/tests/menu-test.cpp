@@ -127,15 +127,20 @@ TEST_F(MenuResources, AClassMenuIsLoadedFromTheClassInstanceForWindowsGivenNoMen
     ASSERT_NE(window, nullptr);
     HMENU bar = GetMenu(window);
     EXPECT_EQ(bar ? GetMenuItemCount(bar) : -1, c.items) << &c - cases;
-    if (c.given) EXPECT_EQ(bar, c.given);
+    if (c.given) {
+      EXPECT_EQ(bar, c.given);
+    }
     // The bar takes its row of the frame.
     RECT client;
     GetClientRect(window, &client);
     int withoutMenu = 200 - GetSystemMetrics(SM_CYCAPTION) - 2 * GetSystemMetrics(SM_CYFRAME);
-    if (c.style & WS_THICKFRAME)
+    if (c.style & WS_THICKFRAME) {
       EXPECT_EQ(client.bottom, withoutMenu - (bar ? GetSystemMetrics(SM_CYMENU) : 0)) << &c - cases;
+    }
     EXPECT_TRUE(DestroyWindow(window));
-    if (bar) EXPECT_FALSE(IsMenu(bar));  // destroyed with the window
+    if (bar) {
+      EXPECT_FALSE(IsMenu(bar));  // destroyed with the window
+    }
     EXPECT_TRUE(UnregisterClassW(c.className, module_));
   }
   // A child's menu argument is its id: no class menu.
