@@ -202,6 +202,8 @@ std::vector<RECT> MenuBarItemRects(HWND window) {
   for (const DrawnItem& item : CopyItems(bar)) {
     int width = IsSeparator(item) ? kBarItemPadding
                                   : TextWidth(screen.get(), item.label, 0) + 2 * kBarItemPadding;
+    // A checked item's mark stands before its text.
+    if (item.state & MFS_CHECKED) width += GetSystemMetrics(SM_CXMENUCHECK);
     places.push_back(RECT{left, area.top, left + width, area.bottom});
     left += width;
   }
@@ -229,9 +231,17 @@ void PaintMenuBar(HWND window, HDC dc, const RECT& area) {
     const DrawnItem& item = items[i];
     if (IsSeparator(item)) continue;
     bool highlighted = (item.state & MFS_HILITE) != 0;
-    if (highlighted) FillRect(dc, &places[i], GetSysColorBrush(COLOR_HIGHLIGHT));
-    DrawItemText(dc, item.label, places[i], DT_SINGLELINE | DT_VCENTER | DT_CENTER, item,
-                 highlighted);
+    RECT place = places[i];
+    if (highlighted) FillRect(dc, &place, GetSysColorBrush(COLOR_HIGHLIGHT));
+    if (item.state & MFS_CHECKED) {
+      int mark = GetSystemMetrics(SM_CXMENUCHECK);
+      DrawMark(dc,
+               RECT{place.left + kBarItemPadding / 2, place.top,
+                    place.left + kBarItemPadding / 2 + mark, place.bottom},
+               (item.type & MFT_RADIOCHECK) ? DFCS_MENUBULLET : DFCS_MENUCHECK, highlighted);
+      place.left += mark;
+    }
+    DrawItemText(dc, item.label, place, DT_SINGLELINE | DT_VCENTER | DT_CENTER, item, highlighted);
   }
 }
 

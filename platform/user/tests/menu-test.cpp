@@ -642,4 +642,28 @@ TEST_F(MenuBarWindow, AnOpenPopupIsAWindowThatTheDesktopPictureShows) {
   EXPECT_GT(image.Count(fileItem, GetSysColor(COLOR_MENUTEXT)), 10);
 }
 
+TEST_F(MenuBarWindow, TheBarShowsGrayedItemsEmbossedAndCheckedItemsWithTheirMark) {
+  HMENU bar = CreateMenu();
+  AppendMenuW(bar, MF_STRING, 51, u"&Plain");
+  AppendMenuW(bar, MF_STRING | MF_GRAYED, 52, u"&Grayed");
+  AppendMenuW(bar, MF_STRING | MF_CHECKED, 53, u"&Checked");
+  ASSERT_TRUE(SetMenu(window_, bar));
+  std::string path = ::testing::TempDir() + "menu-bar-states.png";
+  ASSERT_TRUE(platform::user::SavePng(window_, path));
+  PngImage image;
+  ASSERT_TRUE(ReadPng(path, &image));
+  std::vector<RECT> items = platform::user::MenuBarItemRects(window_);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_GT(image.Count(items[0], GetSysColor(COLOR_MENUTEXT)), 10);
+  EXPECT_GT(image.Count(items[1], GetSysColor(COLOR_3DSHADOW)), 10);
+  EXPECT_GT(image.Count(items[1], GetSysColor(COLOR_3DHILIGHT)), 10);
+  EXPECT_EQ(image.Count(items[1], GetSysColor(COLOR_MENUTEXT)), 0);
+  // The check mark stands in the item's left part, before the text.
+  int mark = GetSystemMetrics(SM_CXMENUCHECK);
+  RECT markPlace{items[2].left, items[2].top, items[2].left + 3 + mark, items[2].bottom};
+  EXPECT_GT(image.Count(markPlace, GetSysColor(COLOR_MENUTEXT)), 5);
+  SetMenu(window_, bar_);
+  DestroyMenu(bar);
+}
+
 }  // namespace
