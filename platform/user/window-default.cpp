@@ -33,8 +33,8 @@ void AskForHelp(HWND window) {
   if (!focus) focus = window;
   POINT cursor;
   GetCursorPos(&cursor);
-  HELPINFO help{sizeof help, HELPINFO_WINDOW, int(GetWindowLongPtrW(focus, GWLP_ID)), focus,
-                0,           cursor};
+  HELPINFO help{sizeof help, HELPINFO_WINDOW, int(GetWindowLongPtrW(focus, GWLP_ID)), focus, 0,
+                cursor};
   SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
 }
 
@@ -70,14 +70,10 @@ LRESULT SystemCommand(HWND window, WPARAM command, LPARAM lParam) {
 // The system command of a caption button released where it was pressed.
 WPARAM CaptionButtonCommand(HWND window, int hitTest) {
   switch (hitTest) {
-    case HTCLOSE:
-      return SC_CLOSE;
-    case HTHELP:
-      return SC_CONTEXTHELP;
-    case HTMINBUTTON:
-      return SC_MINIMIZE;
-    case HTMAXBUTTON:
-      return IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE;
+    case HTCLOSE: return SC_CLOSE;
+    case HTHELP: return SC_CONTEXTHELP;
+    case HTMINBUTTON: return SC_MINIMIZE;
+    case HTMAXBUTTON: return IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE;
   }
   return 0;
 }
@@ -113,14 +109,13 @@ void SendMoveAndSize(HWND window, const WINDOWPOS& position) {
   {
     auto lock = LockUser();
     client = RECT{object->rect.left + object->client.left, object->rect.top + object->client.top,
-                  object->rect.left + object->client.right,
-                  object->rect.top + object->client.bottom};
+                  object->rect.left + object->client.right, object->rect.top + object->client.bottom};
     style = object->style;
   }
   if (!(position.flags & kNoClientMove))
     SendMessageW(window, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
   if (!(position.flags & kNoClientSize)) {
-    WPARAM kind = (style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+    WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED
                   : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                           : SIZE_RESTORED;
     SendMessageW(window, WM_SIZE, kind,
@@ -251,8 +246,7 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
     case WM_MOUSEACTIVATE:
       if (child)
         if (HWND parent = GetParent(hWnd))
-          if (LRESULT answer = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam))
-            return answer;
+          if (LRESULT answer = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
       return MA_ACTIVATE;
     case WM_SETCURSOR:
       if (child)
