@@ -1,6 +1,8 @@
-// The system's own window classes: the dialog class and the standard controls.
+// The system's own window classes: the dialog class, the popup menu class and the standard
+// controls.
 #include "user/control-private.h"
 #include "user/dialog-private.h"
+#include "user/menu-private.h"
 #include "user/user-private.h"
 
 namespace platform::user {
@@ -12,6 +14,10 @@ const SystemClass kSystemClasses[] = {
     // the dialog class
     {u"#32770", DefDlgProcW, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW,
      COLOR_3DFACE + 1},
+
+    // popup menus
+    {kPopupMenuClass, PopupMenuWindowProc, CS_DBLCLKS | CS_SAVEBITS, sizeof(void*), IDC_ARROW,
+     COLOR_MENU + 1},
 
     // the standard controls
     {u"Button", ButtonWindowProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, kControlExtraBytes,

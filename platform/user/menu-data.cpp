@@ -212,7 +212,8 @@ extern "C" BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEna
   MenuItem* item = FindMenuItem(hMenu, uIDEnableItem, uEnable);
   if (!item) return -1;
   BOOL previous = static_cast<BOOL>(item->state & (MF_GRAYED | MF_DISABLED));
-  item->state = (item->state & ~UINT(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
+  item->state = (item->state & ~UINT(MF_GRAYED | MF_DISABLED)) |
+                (uEnable & (MF_GRAYED | MF_DISABLED));
   return previous;
 }
 

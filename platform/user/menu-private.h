@@ -39,10 +39,22 @@ char16_t MenuItemMnemonic(std::u16string_view text);
 // short or malformed.
 HMENU ReadMenuTemplate(const BYTE* data, size_t size);
 
-// The thread's modal menu loop over `menu` for `owner`, until a command is chosen (its id) or the
-// loop ends without one (0). `system` marks the system menu (WM_INITMENUPOPUP's high word);
-// `notify` sends WM_ENTERMENULOOP, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP and WM_EXITMENULOOP.
-UINT RunMenuLoop(HMENU menu, HWND owner, bool system, bool notify);
+// How a menu loop starts: a popup tracked on its own (TrackPopupMenuEx, the system menu) or the
+// owner's menu bar (Alt, F10, a click on the bar, Alt with a letter).
+struct MenuLoopStart {
+  HWND owner = nullptr;
+  HMENU menu = nullptr;   // the popup tracked, or the owner's menu bar
+  bool bar = false;       // `menu` is the owner's menu bar
+  bool system = false;    // the system menu: WM_INITMENUPOPUP's high word, MF_SYSMENU
+  bool notify = true;     // WM_ENTERMENULOOP, WM_MENUSELECT, WM_INITMENUPOPUP, ... are sent
+  POINT at{};             // where a popup tracked opens, in screen coordinates
+  int barItem = 0;        // the bar item selected first
+  bool openItem = false;  // ... and taken at once (its popup opens, a command is chosen)
+  bool keyboard = true;   // by the keyboard: an opened popup's first item is highlighted
+};
+// The thread's modal menu loop, until a command is chosen (its id) or the loop ends without one
+// (0). Each open popup shows as a window of the popup menu class.
+UINT RunMenuLoop(const MenuLoopStart& start);
 // The window's system menu as the user opens it (Alt+Space, a click on the icon): the chosen
 // command goes to the window as WM_SYSCOMMAND.
 void TrackSystemMenu(HWND window);
@@ -58,6 +70,27 @@ HMENU MenuLoopMenu();
 // Whether the menu or one of its popups holds the command as an enabled item, with the popups on
 // the way to it in *path.
 bool MenuHoldsCommand(HMENU menu, UINT command, std::vector<HMENU>* path);
+
+// ---- Menus on the screen (menu-draw.cpp) ----
+
+// The system class of popup menu windows; each keeps its menu in its first extra bytes.
+constexpr const char16_t* kPopupMenuClass = u"#32768";
+LRESULT CALLBACK PopupMenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A popup menu window for `menu`, owned by `owner`, shown at `at` (screen coordinates; moved to
+// stay on the desktop) without being activated; null when it cannot be made.
+HWND CreatePopupMenuWindow(HMENU menu, HWND owner, POINT at);
+// Where each item of a popup menu lies in its window's client area, a rectangle per item.
+std::vector<RECT> PopupItemRects(HMENU menu);
+SIZE PopupMenuSize(HMENU menu);
+// The item of a popup window under a point of its client area, or -1.
+int PopupMenuItemAt(HWND popup, POINT clientPoint);
+// Where each item of the window's menu bar lies, in window coordinates; empty without a bar.
+std::vector<RECT> MenuBarItemRects(HWND window);
+// The menu bar item under a point of the screen, or -1.
+int MenuBarItemAt(HWND window, POINT screenPoint);
+// The window's menu bar drawn in `area` (window coordinates) of its window DC; the item with
+// MFS_HILITE is drawn highlighted.
+void PaintMenuBar(HWND window, HDC dc, const RECT& area);
 
 }  // namespace platform::user
 

@@ -64,7 +64,8 @@ bool ReadMenuItems(TemplateReader& reader, HMENU menu, int depth) {
       if (!reader.Text(&text)) return false;
       HMENU popup = CreatePopupMenu();
       if (!popup || !ReadMenuItems(reader, popup, depth + 1) ||
-          !AppendMenuW(menu, itemFlags | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text.c_str())) {
+          !AppendMenuW(menu, itemFlags | MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
+                       text.c_str())) {
         if (popup) DestroyMenu(popup);
         return false;
       }
@@ -97,7 +98,8 @@ bool ReadMenuExItems(TemplateReader& reader, HMENU menu, int depth) {
       if (!reader.Dword(&helpId)) return false;
       HMENU popup = CreatePopupMenu();
       if (!popup || !ReadMenuExItems(reader, popup, depth + 1) ||
-          !AppendMenuW(menu, itemFlags | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text.c_str())) {
+          !AppendMenuW(menu, itemFlags | MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
+                       text.c_str())) {
         if (popup) DestroyMenu(popup);
         return false;
       }

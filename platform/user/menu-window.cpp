@@ -54,22 +54,30 @@ int FindMnemonic(HMENU menu, char16_t character) {
   return -1;
 }
 
+// The menu loop on the window's menu bar, from the item at `position`; a command chosen goes
+// to the window as WM_COMMAND.
+void TrackMenuBar(HWND window, HMENU bar, int position, bool openItem, bool keyboard) {
+  MenuLoopStart start;
+  start.owner = window;
+  start.menu = bar;
+  start.bar = true;
+  start.barItem = position;
+  start.openItem = openItem;
+  start.keyboard = keyboard;
+  if (UINT command = RunMenuLoop(start)) PostMessageW(window, WM_COMMAND, command, 0);
+}
+
 // The user's Alt+letter on a window with a menu bar: the letter's item opens (a popup) or is
 // chosen (a command); no such item beeps.
 void OpenMenuBarItem(HWND window, HMENU bar, char16_t character) {
   int position = FindMnemonic(bar, character);
-  UINT state = position < 0 ? UINT(-1) : GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION);
+  UINT state = position < 0 ? UINT(-1)
+                            : GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION);
   if (position < 0 || (state & (MF_GRAYED | MF_DISABLED))) {
     MessageBeep(0);
     return;
   }
-  SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-  HMENU popup = GetSubMenu(bar, position);
-  if (!popup) {
-    PostMessageW(window, WM_COMMAND, GetMenuItemID(bar, position), 0);
-    return;
-  }
-  TrackPopupMenu(popup, 0, 0, 0, 0, window, nullptr);
+  TrackMenuBar(window, bar, position, true, true);
 }
 
 }  // namespace
@@ -81,22 +89,46 @@ void MenuWindowDestroyed(HWND window) {
 
 bool MenuDefaultMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam) {
-    // Alt with a letter (Alt alone, F10 and Shift+F10, lParam 0, are the core's).
+    // Alt with a letter: Alt+Space opens the system menu, a letter the menu bar's item.
     *result = 0;
     HWND top = GetAncestor(window, GA_ROOT);
     if (lParam == u' ') {
-      if (GetWindowLongPtrW(top, GWL_STYLE) & WS_SYSMENU)
-        TrackSystemMenu(top);
+      if (GetWindowLongPtrW(top, GWL_STYLE) & WS_SYSMENU) TrackSystemMenu(top);
       return true;
     }
     HMENU bar = GetMenu(top);
-    if (bar) OpenMenuBarItem(top, bar, static_cast<char16_t>(lParam));
-    else MessageBeep(0);
+    if (bar)
+      OpenMenuBarItem(top, bar, static_cast<char16_t>(lParam));
+    else
+      MessageBeep(0);
+    return true;
+  }
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU &&
+      !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) {
+    // Alt alone or F10: the menu bar's first item selected, nothing open yet. A window without
+    // a menu bar is left to the core.
+    HMENU bar = GetMenu(window);
+    if (!bar || GetMenuItemCount(bar) <= 0) return false;
+    *result = 0;
+    TrackMenuBar(window, bar, 0, false, true);
+    return true;
+  }
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MOUSEMENU) {
+    *result = 0;
+    HMENU bar = GetMenu(window);
+    int position = bar ? MenuBarItemAt(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})
+                       : -1;
+    if (position >= 0) TrackMenuBar(window, bar, position, true, false);
     return true;
   }
   if (message == WM_NCLBUTTONDOWN && wParam == HTSYSMENU) {
     *result = 0;
     TrackSystemMenu(window);
+    return true;
+  }
+  if (message == WM_NCLBUTTONDOWN && wParam == HTMENU) {
+    *result = 0;
+    SendMessageW(window, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
     return true;
   }
   return false;
@@ -106,8 +138,18 @@ void TrackSystemMenu(HWND window) {
   HMENU menu = GetSystemMenu(window, FALSE);
   if (!menu) return;
   SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-  UINT command = RunMenuLoop(menu, window, true, false);
-  if (command) PostMessageW(window, WM_SYSCOMMAND, command, 0);
+  MenuLoopStart start;
+  start.owner = window;
+  start.menu = menu;
+  start.system = true;
+  start.notify = false;
+  // It opens below the caption's icon, or the window's top left corner.
+  RECT place{};
+  GetWindowRect(window, &place);
+  RECT icon = WindowNonClientLayout(window).systemMenu;
+  start.at = IsRectEmpty(&icon) ? POINT{place.left, place.top}
+                                : POINT{place.left + icon.left, place.top + icon.bottom};
+  if (UINT command = RunMenuLoop(start)) PostMessageW(window, WM_SYSCOMMAND, command, 0);
 }
 
 }  // namespace platform::user

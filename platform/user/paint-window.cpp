@@ -13,6 +13,7 @@
 #include <platform/user.h>
 
 #include "user/control-private.h"
+#include "user/menu-private.h"
 #include "user/paint-private.h"
 #include "user/window-private.h"
 
@@ -329,10 +330,7 @@ void PaintFrame(HWND handle, HDC dc) {
            (style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE);
     button(layout.minimizeButton, DFCS_CAPTIONMIN, (style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE);
   }
-  if (!IsRectEmpty(&layout.menuBar)) {
-    // placeholder: the menu bar's items are drawn once menus give their data.
-    FillRect(dc, &layout.menuBar, GetSysColorBrush(COLOR_MENU));
-  }
+  if (!IsRectEmpty(&layout.menuBar)) PaintMenuBar(handle, dc, layout.menuBar);
   DrawWindowScrollBars(handle, dc);
   if (layout.clientEdge > 0) {
     RECT edge = layout.client;

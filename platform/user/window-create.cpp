@@ -144,6 +144,18 @@ void SendNonClientDestroyAndFree(HWND window) {
   FreeWindow(window);
 }
 
+// The menu a class names (by text or number), loaded from the class's instance; null when the
+// class names none or the instance has no such menu.
+HMENU LoadClassMenu(const WindowClass& windowClass) {
+  if (windowClass.menuName.empty() && !windowClass.menuId) return nullptr;
+  LPCWSTR name = windowClass.menuName.empty() ? MAKEINTRESOURCEW(windowClass.menuId)
+                                              : windowClass.menuName.c_str();
+  DWORD error = GetLastError();
+  HMENU menu = LoadMenuW(windowClass.instance, name);
+  SetLastError(error);  // a class menu that is missing leaves the window without one
+  return menu;
+}
+
 }  // namespace
 
 WindowPtr FindWindowObject(HWND window) {
@@ -258,10 +270,16 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     LinkLocked(*parent, *window);
   }
   HWND handle = window->handle;
+  // A pop-up or overlapped window given no menu gets its class's menu bar.
+  if (!child && !hMenu) {
+    hMenu = LoadClassMenu(*window->windowClass);
+    auto lock = LockUser();
+    window->id = reinterpret_cast<UINT_PTR>(hMenu);
+  }
   PaintWindowCreated(handle);
 
-  CREATESTRUCTW create{lpParam,       hInstance, hMenu,        hWndParent, nHeight,     nWidth,
-                       Y,             X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
+  CREATESTRUCTW create{lpParam, hInstance, hMenu,         hWndParent,   nHeight,     nWidth,
+                       Y,       X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
   if (HasHooks(WH_CBT)) {
     CBT_CREATEWNDW cbt{&create, HWND_TOP};
     if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(handle),
@@ -275,6 +293,15 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     window->client = RECT{0, 0, create.cx, create.cy};
   }
 
+  // A window that is asked for its sizes is made no smaller or larger than it says.
+  if (AsksMinMaxInfo(style) && !(style & WS_MINIMIZE)) {
+    MINMAXINFO sizes = WindowMinMaxInfo(handle);
+    if (!IsWindow(handle)) return nullptr;
+    LimitToTrackSize(sizes, &create.cx, &create.cy);
+    auto lock = LockUser();
+    window->rect = RECT{create.x, create.y, create.x + create.cx, create.y + create.cy};
+    window->client = RECT{0, 0, create.cx, create.cy};
+  }
   if (!SendMessageW(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
     if (IsWindow(handle)) SendNonClientDestroyAndFree(handle);
     return nullptr;
@@ -318,8 +345,7 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
     auto lock = LockUser();
     if (window->destroying) return TRUE;
   }
-  if (HasHooks(WH_CBT) &&
-      CallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0))
+  if (HasHooks(WH_CBT) && CallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0))
     return FALSE;
   bool child;
   std::vector<HWND> owned;

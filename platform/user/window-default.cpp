@@ -285,6 +285,9 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         }
       }
       return FALSE;
+    case WM_WINDOWPOSCHANGING:
+      if (lParam) LimitWindowPosToTrackSize(reinterpret_cast<WINDOWPOS*>(lParam));
+      return 0;
     case WM_WINDOWPOSCHANGED:
       if (lParam) SendMoveAndSize(hWnd, *reinterpret_cast<const WINDOWPOS*>(lParam));
       return 0;

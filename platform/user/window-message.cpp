@@ -65,7 +65,6 @@ bool InRange(UINT message, UINT first, UINT last) {
   return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-
 bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
 
 // Handles the messages sent to the thread from other threads, oldest first.
@@ -131,9 +130,9 @@ bool PeekLocked(ThreadQueue& queue, std::unique_lock<std::mutex>& lock, MSG* out
       // The thread's key state is what it has read.
       std::memcpy(queue.inputState->keys, input.keys, sizeof input.keys);
       lock.unlock();
-      bool swallowed = key && HasHooks(WH_KEYBOARD) &&
-                       CallHooks(WH_KEYBOARD, HC_ACTION, input.message.wParam,
-                                 input.message.lParam) != 0;
+      bool swallowed =
+          key && HasHooks(WH_KEYBOARD) &&
+          CallHooks(WH_KEYBOARD, HC_ACTION, input.message.wParam, input.message.lParam) != 0;
       bool delivered = DeliverInput(input) && !swallowed;
       lock.lock();
       if (delivered) {
@@ -166,20 +165,38 @@ bool IsFilterValid(HWND filter) {
 
 // Waits for something to arrive in the queue; handles what is sent meanwhile.
 void WaitLocked(ThreadQueue& queue, std::unique_lock<std::mutex>& lock, unsigned seen) {
+  ++queue.waitingForMessages;
   while (queue.changes == seen) queue.wake.wait(lock);
+  --queue.waitingForMessages;
+  queue.lastLooked = ClockNowLocked();
+}
+
+// A thread is hung when it waits for no messages and has not looked at its queue for the hung
+// interval. Locked.
+bool IsHungLocked(const ThreadQueue& queue) {
+  return !queue.waitingForMessages && ClockNowLocked() - queue.lastLooked >= kHungInterval;
 }
 
 // Sends to a window of another thread and waits for its answer, handling what is sent to the
-// calling thread meanwhile (unless SMTO_BLOCK), until `deadline` if there is one.
+// calling thread meanwhile (unless SMTO_BLOCK), until `deadline` if there is one. With
+// `abortIfHung` a hung thread is not waited for: the call fails at once with ERROR_TIMEOUT.
 bool SendToOtherThread(DWORD threadId, std::shared_ptr<SentMessage> item, bool handleIncoming,
-                       const std::chrono::steady_clock::time_point* deadline, LRESULT* result) {
+                       const std::chrono::steady_clock::time_point* deadline, bool abortIfHung,
+                       LRESULT* result) {
   auto lock = LockUser();
   ThreadQueue& self = CurrentQueueLocked();
   ThreadQueue* target = QueueOfLocked(threadId);
   if (!target || !target->alive) return false;
+  if (abortIfHung && IsHungLocked(*target)) {
+    SetLastError(ERROR_TIMEOUT);
+    return false;
+  }
   item->senderThread = self.threadId;
   target->sent.push_back(item);
   NotifyLocked(*target);
+  // A sender that takes what is sent to it meanwhile answers: it does not count as hung.
+  if (handleIncoming) ++self.waitingForMessages;
+  bool timedOut = false;
   while (!item->done && !item->replied) {
     if (handleIncoming && !self.sent.empty()) {
       ReceiveSentLocked(self, lock);
@@ -187,14 +204,20 @@ bool SendToOtherThread(DWORD threadId, std::shared_ptr<SentMessage> item, bool h
     }
     unsigned seen = self.changes;
     if (deadline) {
-      if (self.wake.wait_until(lock, *deadline) == std::cv_status::timeout && self.changes == seen &&
-          !item->done && !item->replied) {
-        SetLastError(ERROR_TIMEOUT);
-        return false;
+      if (self.wake.wait_until(lock, *deadline) == std::cv_status::timeout &&
+          self.changes == seen && !item->done && !item->replied) {
+        timedOut = true;
+        break;
       }
     } else {
-      WaitLocked(self, lock, seen);
+      while (self.changes == seen) self.wake.wait(lock);
     }
+  }
+  if (handleIncoming) --self.waitingForMessages;
+  self.lastLooked = ClockNowLocked();
+  if (timedOut) {
+    SetLastError(ERROR_TIMEOUT);
+    return false;
   }
   *result = item->result;
   return true;
@@ -202,7 +225,8 @@ bool SendToOtherThread(DWORD threadId, std::shared_ptr<SentMessage> item, bool h
 
 // SendMessageW and SendMessageTimeoutW to one window.
 bool SendOne(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool handleIncoming,
-             const std::chrono::steady_clock::time_point* deadline, LRESULT* result) {
+             const std::chrono::steady_clock::time_point* deadline, bool abortIfHung,
+             LRESULT* result) {
   *result = 0;
   WindowPtr object = CheckWindow(window);
   if (!object) return false;
@@ -215,7 +239,7 @@ bool SendOne(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool handl
   item->message = message;
   item->wParam = wParam;
   item->lParam = lParam;
-  return SendToOtherThread(object->threadId, item, handleIncoming, deadline, result);
+  return SendToOtherThread(object->threadId, item, handleIncoming, deadline, abortIfHung, result);
 }
 
 std::vector<HWND> AllTopLevelWindows() {
@@ -235,6 +259,7 @@ bool Retrieve(LPMSG message, HWND filter, UINT first, UINT last, UINT flags, boo
   ThreadQueue& queue = CurrentQueueLocked();
   for (;;) {
     unsigned seen = queue.changes;
+    queue.lastLooked = ClockNowLocked();
     if (PeekLocked(queue, lock, message, filter, first, last, flags)) {
       queue.messageTime = message->time;
       queue.messagePos = message->pt;
@@ -273,6 +298,7 @@ ThreadQueue& CurrentQueueLocked() {
   if (it != queues.end()) return *it->second;
   auto queue = std::make_shared<ThreadQueue>();
   queue->threadId = threadId;
+  queue->lastLooked = ClockNowLocked();
   // Keys held before the thread had a queue are down for it too.
   CopyAsyncKeysLocked(queue->inputState->keys);
   queues[threadId] = queue;
@@ -304,7 +330,7 @@ bool RunOnThread(DWORD threadId, std::function<void()> call) {
   auto item = std::make_shared<SentMessage>();
   item->call = std::move(call);
   LRESULT ignored;
-  return SendToOtherThread(threadId, item, true, nullptr, &ignored);
+  return SendToOtherThread(threadId, item, true, nullptr, false, &ignored);
 }
 
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -326,37 +352,40 @@ using namespace platform::user;
 extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (hWnd == HWND_BROADCAST) {
-    for (HWND window : AllTopLevelWindows()) SendOne(window, Msg, wParam, lParam, true, nullptr, &result);
+    for (HWND window : AllTopLevelWindows())
+      SendOne(window, Msg, wParam, lParam, true, nullptr, false, &result);
     return 0;
   }
-  SendOne(hWnd, Msg, wParam, lParam, true, nullptr, &result);
+  SendOne(hWnd, Msg, wParam, lParam, true, nullptr, false, &result);
   return result;
 }
 
 extern "C" LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
-                                              UINT fuFlags, UINT uTimeout,
-                                              PDWORD_PTR lpdwResult) {
+                                              UINT fuFlags, UINT uTimeout, PDWORD_PTR lpdwResult) {
   // The time-out bounds a wait for a thread that does not answer; it is the host's time, the
   // only place the window system looks at it.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(uTimeout);
   bool handleIncoming = !(fuFlags & SMTO_BLOCK);
+  bool abortIfHung = (fuFlags & SMTO_ABORTIFHUNG) != 0;
   LRESULT result = 0;
   bool answered;
   if (hWnd == HWND_BROADCAST) {
+    // Each window is sent to in turn (a hung one skipped with the flag); the call itself
+    // succeeds.
     answered = true;
     for (HWND window : AllTopLevelWindows())
-      SendOne(window, Msg, wParam, lParam, handleIncoming, &deadline, &result);
+      SendOne(window, Msg, wParam, lParam, handleIncoming, &deadline, abortIfHung, &result);
     result = 0;
   } else {
-    answered = SendOne(hWnd, Msg, wParam, lParam, handleIncoming, &deadline, &result);
+    answered = SendOne(hWnd, Msg, wParam, lParam, handleIncoming, &deadline, abortIfHung, &result);
   }
   if (lpdwResult) *lpdwResult = DWORD_PTR(answered ? result : 0);
   return answered ? 1 : 0;
 }
 
 extern "C" BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  std::vector<HWND> windows =
-      hWnd == HWND_BROADCAST ? AllTopLevelWindows() : std::vector<HWND>{hWnd};
+  std::vector<HWND> windows = hWnd == HWND_BROADCAST ? AllTopLevelWindows()
+                                                     : std::vector<HWND>{hWnd};
   for (HWND window : windows) {
     WindowPtr object = CheckWindow(window);
     if (!object) return FALSE;
@@ -381,8 +410,8 @@ extern "C" BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LP
 
 extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
-  std::vector<HWND> windows =
-      hWnd == HWND_BROADCAST ? AllTopLevelWindows() : std::vector<HWND>{hWnd};
+  std::vector<HWND> windows = hWnd == HWND_BROADCAST ? AllTopLevelWindows()
+                                                     : std::vector<HWND>{hWnd};
   for (HWND window : windows) {
     WindowPtr object = CheckWindow(window);
     if (!object) return FALSE;
@@ -395,8 +424,8 @@ extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
 
 extern "C" BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
   auto lock = LockUser();
-  ThreadQueue* queue =
-      idThread == GetCurrentThreadId() ? &CurrentQueueLocked() : QueueOfLocked(idThread);
+  ThreadQueue* queue = idThread == GetCurrentThreadId() ? &CurrentQueueLocked()
+                                                        : QueueOfLocked(idThread);
   if (!queue || !PostLocked(*queue, nullptr, Msg, wParam, lParam)) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
@@ -444,9 +473,9 @@ extern "C" DWORD WINAPI GetQueueStatus(UINT flags) {
   if (!queue.posted.empty() || queue.quit) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   if (!queue.sent.empty()) status |= QS_SENDMESSAGE;
   for (const QueuedInput& input : queue.input)
-    status |= IsKeyMessage(input.message.message) ? QS_KEY
+    status |= IsKeyMessage(input.message.message)     ? QS_KEY
               : input.message.message == WM_MOUSEMOVE ? QS_MOUSEMOVE
-                                                       : QS_MOUSEBUTTON;
+                                                      : QS_MOUSEBUTTON;
   DWORD now = ClockNowLocked();
   for (const Timer& timer : queue.timers)
     if (DWORD(now - timer.due) < 0x80000000u) status |= QS_TIMER;
@@ -464,12 +493,11 @@ extern "C" LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
     bool isTimer;
     {
       auto lock = LockUser();
-      isTimer = IsTimerProcedureLocked(CurrentQueueLocked(), lpMsg->hwnd, lpMsg->wParam,
-                                       lpMsg->lParam);
+      isTimer =
+          IsTimerProcedureLocked(CurrentQueueLocked(), lpMsg->hwnd, lpMsg->wParam, lpMsg->lParam);
     }
     if (isTimer) {
-      reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, lpMsg->wParam,
-                                                 lpMsg->time);
+      reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
       return 0;
     }
   }

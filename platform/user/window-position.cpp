@@ -145,12 +145,16 @@ BOOL ApplyShowWindow(HWND hWnd, int command) {
   // A new state: the rectangle saved or restored, WS_MINIMIZE and WS_MAXIMIZE set to match.
   auto changeState = [&](DWORD stateStyle, UINT flags) {
     RECT target;
+    MINMAXINFO sizes{};
+    if (stateStyle == WS_MAXIMIZE) sizes = WindowMinMaxInfo(hWnd);
     {
       auto lock = LockUser();
       if (!iconic && !zoomed) window->normalRect = window->rect;
       window->style = (window->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | stateStyle;
       target = stateStyle == WS_MINIMIZE   ? MinimizedRect()
-               : stateStyle == WS_MAXIMIZE ? MaximizedRect(*window)
+               : stateStyle == WS_MAXIMIZE ? RECT{sizes.ptMaxPosition.x, sizes.ptMaxPosition.y,
+                                                  sizes.ptMaxPosition.x + sizes.ptMaxSize.x,
+                                                  sizes.ptMaxPosition.y + sizes.ptMaxSize.y}
                                            : window->normalRect;
     }
     if (!wasVisible) SendMessageW(hWnd, WM_SHOWWINDOW, TRUE, 0);
@@ -210,6 +214,17 @@ BOOL ApplyShowWindow(HWND hWnd, int command) {
   return wasVisible;
 }
 
+// The maximised place and size and the tracking sizes a window has before it is asked.
+MINMAXINFO DefaultMinMaxInfo(const Window& window) {
+  RECT maximized = MaximizedRect(window);
+  MINMAXINFO info{};
+  info.ptMaxSize = POINT{Width(maximized), Height(maximized)};
+  info.ptMaxPosition = POINT{maximized.left, maximized.top};
+  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  return info;
+}
+
 // The deferred positions of BeginDeferWindowPos.
 struct DeferredPositions : HandleObject {
   DeferredPositions() : HandleObject(HandleKind::WindowPositions) {}
@@ -217,6 +232,42 @@ struct DeferredPositions : HandleObject {
 };
 
 }  // namespace
+
+bool AsksMinMaxInfo(DWORD style) {
+  bool overlapped = !(style & (WS_POPUP | WS_CHILD));
+  return overlapped || (style & WS_THICKFRAME);
+}
+
+MINMAXINFO WindowMinMaxInfo(HWND window) {
+  WindowPtr object = FindWindowObject(window);
+  if (!object) return MINMAXINFO{};
+  MINMAXINFO info;
+  {
+    auto lock = LockUser();
+    info = DefaultMinMaxInfo(*object);
+  }
+  SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  return info;
+}
+
+void LimitToTrackSize(const MINMAXINFO& info, int* width, int* height) {
+  *width = std::max(std::min(*width, int(info.ptMaxTrackSize.x)), int(info.ptMinTrackSize.x));
+  *height = std::max(std::min(*height, int(info.ptMaxTrackSize.y)), int(info.ptMinTrackSize.y));
+}
+
+void LimitWindowPosToTrackSize(WINDOWPOS* position) {
+  WindowPtr window = FindWindowObject(position->hwnd);
+  if (!window || (position->flags & SWP_NOSIZE)) return;
+  DWORD style;
+  {
+    auto lock = LockUser();
+    style = window->style;
+  }
+  // A minimised window keeps the size of its icon.
+  if (!AsksMinMaxInfo(style) || (style & WS_MINIMIZE)) return;
+  MINMAXINFO info = WindowMinMaxInfo(position->hwnd);
+  LimitToTrackSize(info, &position->cx, &position->cy);
+}
 
 RECT ScreenRectLocked(const Window& window) {
   WindowPtr parent = FindWindowObject(window.parent);
@@ -263,9 +314,8 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
   if (window->threadId == GetCurrentThreadId())
     return ApplyWindowPos(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags);
   BOOL result = FALSE;
-  RunOnThread(window->threadId, [&] {
-    result = ApplyWindowPos(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags);
-  });
+  RunOnThread(window->threadId,
+              [&] { result = ApplyWindowPos(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags); });
   return result;
 }
 

@@ -79,8 +79,8 @@ struct Window : HandleObject {
   HWND parent = nullptr;  // the desktop for a top-level window
   HWND owner = nullptr;
   std::vector<HWND> children;  // in z-order, top first
-  RECT rect{};    // the window's rectangle in its parent's client coordinates, as placed
-  RECT client{};  // the client area in the window's own coordinates
+  RECT rect{};        // the window's rectangle in its parent's client coordinates, as placed
+  RECT client{};      // the client area in the window's own coordinates
   RECT normalRect{};  // where a minimised or maximised window is restored to
   UINT_PTR id = 0;    // a child's id; a top-level window's menu
   LONG_PTR userData = 0;
@@ -121,6 +121,20 @@ POINT ScreenToClientLocked(const Window& window, POINT point);
 // gone.
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- Sizes a window may take (window-position.cpp) ----
+
+// Whether a window of this style is asked for its sizes (WM_GETMINMAXINFO): an overlapped window
+// or one with a sizing frame.
+bool AsksMinMaxInfo(DWORD style);
+// The window's maximised place and size and its tracking sizes: the defaults, as the window's
+// WM_GETMINMAXINFO changes them.
+MINMAXINFO WindowMinMaxInfo(HWND window);
+// A size kept within the tracking sizes.
+void LimitToTrackSize(const MINMAXINFO& info, int* width, int* height);
+// DefWindowProcW's WM_WINDOWPOSCHANGING: a new size of a window that is asked is kept within its
+// tracking sizes.
+void LimitWindowPosToTrackSize(WINDOWPOS* position);
+
 // ---- Threads' queues and the input they share (window-message.cpp, window-input.cpp) ----
 
 // What a group of threads attached by AttachThreadInput shares.
@@ -147,7 +161,7 @@ struct SentMessage {
 struct QueuedInput {
   MSG message{};
   int hitTest = HTCLIENT;
-  BYTE keys[256];  // the key state right after this input
+  BYTE keys[256];       // the key state right after this input
   bool hooked = false;  // the keyboard hooks were called for it with HC_NOREMOVE
 };
 
@@ -171,15 +185,24 @@ struct ThreadQueue {
   int quitCode = 0;
   std::vector<Timer> timers;
   std::shared_ptr<InputState> inputState = std::make_shared<InputState>();
-  std::vector<std::shared_ptr<SentMessage>> receiving;  // sent messages being handled, innermost last
+  std::vector<std::shared_ptr<SentMessage>>
+      receiving;  // sent messages being handled, innermost last
   DWORD messageTime = 0;
   POINT messagePos{};
-  UINT lastKeyDown = 0;         // for the Alt and F10 rules of DefWindowProcW
+  UINT lastKeyDown = 0;           // for the Alt and F10 rules of DefWindowProcW
   HWND helpModeWindow = nullptr;  // SC_CONTEXTHELP: the next click asks for help
   bool eatButtonUp = false;
   HWND trackedCaptionWindow = nullptr;  // a caption button pressed, waiting for its release
   int trackedCaptionHit = 0;
+  // Whether the thread answers: when it last looked at its queue (virtual clock) and how many
+  // waits for messages it is in now.
+  DWORD lastLooked = 0;
+  int waitingForMessages = 0;
 };
+
+// How long a thread may leave its queue unlooked at before it counts as hung (IsHungAppWindow's
+// interval), on the virtual clock.
+constexpr DWORD kHungInterval = 5000;
 
 // The calling thread's queue, made on first use. Locked.
 ThreadQueue& CurrentQueueLocked();

@@ -157,6 +157,61 @@ TEST(WindowMessageThreads, ASenderAnswersWhatIsSentToItWhileItWaits) {
   EXPECT_EQ(GetWindowTextW(thread.Window(), text, 16), 6);
 }
 
+std::atomic<bool> busy;
+std::atomic<bool> releaseBusy;
+std::atomic<int> pings;
+
+LRESULT CALLBACK BusyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_USER + 5:
+      // Work that does not look at the queue, until the test lets it go.
+      busy = true;
+      while (!releaseBusy) std::this_thread::yield();
+      busy = false;
+      return 0;
+    case WM_USER + 6:
+      return ++pings;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WindowMessageThreads, AbortIfHungFailsAtOnceForAThreadThatStoppedLookingAtItsQueue) {
+  busy = releaseBusy = false;
+  pings = 0;
+  UiThread thread(BusyProcedure);
+  DWORD_PTR answer = 0;
+  // A thread waiting for messages answers however long it waited.
+  platform::user::AdvanceClock(3 * 5000);
+  EXPECT_EQ(
+      SendMessageTimeoutW(thread.Window(), WM_USER + 6, 0, 0, SMTO_ABORTIFHUNG, 60000, &answer), 1);
+  EXPECT_EQ(answer, 1u);
+  // Busy for the hung interval: the call fails at once, and the message is never delivered.
+  PostMessageW(thread.Window(), WM_USER + 5, 0, 0);
+  while (!busy) std::this_thread::yield();
+  platform::user::AdvanceClock(5000);
+  answer = 7;
+  SetLastError(0);
+  EXPECT_EQ(SendMessageTimeoutW(thread.Window(), WM_USER + 6, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                60000, &answer),
+            0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));
+  EXPECT_EQ(answer, 0u);
+  // Broadcasting skips it and succeeds.
+  EXPECT_EQ(
+      SendMessageTimeoutW(HWND_BROADCAST, WM_USER + 6, 0, 0, SMTO_ABORTIFHUNG, 60000, &answer), 1);
+  releaseBusy = true;
+  // Back at its queue it answers again; the refused messages never came.
+  EXPECT_EQ(SendMessageW(thread.Window(), WM_USER + 6, 0, 0), 2);
+  EXPECT_EQ(
+      SendMessageTimeoutW(thread.Window(), WM_USER + 6, 0, 0, SMTO_ABORTIFHUNG, 60000, &answer), 1);
+  EXPECT_EQ(answer, 3u);
+  // A window that is not there.
+  EXPECT_EQ(SendMessageTimeoutW(reinterpret_cast<HWND>(0x4321), WM_USER, 0, 0, SMTO_ABORTIFHUNG, 10,
+                                &answer),
+            0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST(WindowMessageThreads, APostedMessageWakesGetMessage) {
   UiThread thread(ThreadProcedure);
   PostMessageW(thread.Window(), WM_USER + 3, 0, 0);
@@ -170,8 +225,8 @@ TEST(WindowMessageThreads, AThreadThatEndsTakesItsWindowsAndItsQueueWithIt) {
   DWORD id = 0;
   std::thread([&] {
     MessageLog log;
-    window = CreateWindowExW(0, MessageLog::kClassName, u"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                             nullptr, nullptr, nullptr);
+    window = CreateWindowExW(0, MessageLog::kClassName, u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             nullptr, nullptr);
     id = GetCurrentThreadId();
     // The log's class goes with it; the window is left for the thread's end.
     log.Answer(WM_DESTROY, [](HWND, WPARAM, LPARAM) -> LRESULT { return 0; });
@@ -222,8 +277,8 @@ TEST(WindowMessage, BroadcastsReachEveryTopLevelWindow) {
   log.Clear();
   SendMessageW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, 0);
   DWORD_PTR answer;
-  EXPECT_TRUE(SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000,
-                                  &answer));
+  EXPECT_TRUE(
+      SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer));
   EXPECT_TRUE(PostMessageW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, 0));
   Pump();
   auto reached = log.Of(WM_DEVMODECHANGE);

@@ -64,7 +64,7 @@ TEST(WindowPosition, ClientAreaIsInsideTheFrameCaptionAndScrollBars) {
   const Case cases[] = {
       {WS_POPUP, 0, {0, 0, 200, 100}},
       {WS_POPUP | WS_BORDER, 0, {0, 0, 198, 98}},
-      {WS_OVERLAPPEDWINDOW, 0, {0, 0, 192, 73}},             // sizing frame 4, caption 19
+      {WS_OVERLAPPEDWINDOW, 0, {0, 0, 192, 73}},  // sizing frame 4, caption 19
       {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, {0, 0, 194, 75}},  // frame 3
       {WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, {0, 0, 194, 78}},  // small caption 16
       {WS_POPUP, WS_EX_CLIENTEDGE, {0, 0, 196, 96}},
@@ -159,16 +159,16 @@ TEST(WindowHitTest, FindsTheDeepestEnabledWindowThatIsNotTransparent) {
 
 TEST(WindowHitTest, TheFrameAnswersWithItsParts) {
   MessageLog log;
-  HWND window = log.Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, 0, 200,
-                           100, 0, WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP);
+  HWND window = log.Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, 0, 200, 100,
+                           0, WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP);
   struct Case {
     POINT point;
     LRESULT answer;
   };
   // A fixed frame of 3, a caption from y 3 to 21, buttons 16 x 14 two pixels in.
   const Case cases[] = {
-      {{1, 50}, HTBORDER},     {{100, 10}, HTCAPTION}, {{190, 10}, HTCLOSE},
-      {{172, 10}, HTHELP},     {{100, 60}, HTCLIENT},  {{300, 10}, HTNOWHERE},
+      {{1, 50}, HTBORDER}, {{100, 10}, HTCAPTION}, {{190, 10}, HTCLOSE},
+      {{172, 10}, HTHELP}, {{100, 60}, HTCLIENT},  {{300, 10}, HTNOWHERE},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(c.point.x, c.point.y)), c.answer)
@@ -309,6 +309,62 @@ TEST(WindowPosition, AMenuBarTakesItsHeightFromTheClientArea) {
   RECT adjusted{0, 0, 192, 54};
   AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, TRUE, 0);
   EXPECT_EQ(adjusted, (RECT{-4, -42, 196, 58}));
+}
+
+TEST(WindowPosition, AWindowWithAFrameIsAskedForItsSizesAndKeptWithinThem) {
+  MessageLog log;
+  log.Answer(WM_GETMINMAXINFO, [](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    // The defaults: the desktop and the frame beyond it, the system's tracking sizes.
+    EXPECT_EQ(info->ptMaxPosition.x, -4);
+    EXPECT_EQ(info->ptMaxSize.x, 1024 + 8);
+    EXPECT_EQ(info->ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
+    EXPECT_EQ(info->ptMaxTrackSize.y, GetSystemMetrics(SM_CYMAXTRACK));
+    info->ptMinTrackSize = POINT{150, 80};
+    info->ptMaxTrackSize = POINT{300, 200};
+    info->ptMaxPosition = POINT{5, 6};
+    info->ptMaxSize = POINT{250, 150};
+    return 0;
+  });
+  HWND window = log.Create(WS_OVERLAPPEDWINDOW, nullptr, 10, 20, 100, 50);
+  // Asked first of all, before WM_NCCREATE.
+  ASSERT_FALSE(log.Entries().empty());
+  EXPECT_EQ(log.Entries()[0].message, UINT(WM_GETMINMAXINFO));
+  EXPECT_EQ(log.Entries()[1].message, UINT(WM_NCCREATE));
+  EXPECT_EQ(WindowRect(window), (RECT{10, 20, 160, 100}));
+
+  struct Case {
+    int width, height;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {1000, 1000, {10, 20, 310, 220}},  // the largest tracking size
+      {10, 10, {10, 20, 160, 100}},      // the smallest
+      {200, 120, {10, 20, 210, 140}},    // within: as asked
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, c.width, c.height,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_EQ(WindowRect(window), c.expected) << c.width << "x" << c.height;
+    EXPECT_EQ(log.Messages(window).at(1), UINT(WM_GETMINMAXINFO));  // from WM_WINDOWPOSCHANGING
+  }
+  ASSERT_TRUE(MoveWindow(window, 30, 40, 5000, 5, FALSE));
+  EXPECT_EQ(WindowRect(window), (RECT{30, 40, 330, 120}));
+  // A move alone asks nothing.
+  log.Clear();
+  SetWindowPos(window, nullptr, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(log.Of(WM_GETMINMAXINFO).empty());
+  // Maximised: where and how large the window said.
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(WindowRect(window), (RECT{5, 6, 255, 156}));
+
+  // A pop-up without a sizing frame is not asked and takes any size.
+  log.Clear();
+  HWND popup = log.Create(WS_POPUP, nullptr, 0, 0, 20, 10);
+  SetWindowPos(popup, nullptr, 0, 0, 5000, 3, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(WindowRect(popup), (RECT{0, 0, 5000, 3}));
+  EXPECT_TRUE(log.Of(WM_GETMINMAXINFO).empty());
 }
 
 }  // namespace
