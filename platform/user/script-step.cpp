@@ -107,6 +107,25 @@ bool IsControlOf(const ScriptStep& step, HWND control, const char16_t* className
   return false;
 }
 
+// The input the virtual mouse queued, delivered now, so that the next move of the step sees
+// what it did (a user looks before moving on).
+void DeliverInput() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void ClickAndLook(POINT screenPoint) {
+  MoveMouse(screenPoint);
+  DeliverInput();
+  MouseButtonDown(VK_LBUTTON);
+  DeliverInput();
+  MouseButtonUp(VK_LBUTTON);
+  DeliverInput();
+}
+
 POINT ClientToScreenPoint(HWND window, POINT point) {
   ClientToScreen(window, &point);
   return point;
@@ -146,13 +165,13 @@ void OpenTreeItem(HWND tree, HTREEITEM item) {
     if (reinterpret_cast<HTREEITEM>(
             SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))) == item &&
         (hit.flags & TVHT_ONITEMBUTTON)) {
-      ClickAt(ClientToScreenPoint(tree, POINT{x + 2, middle}), true);
+      ClickAndLook(ClientToScreenPoint(tree, POINT{x + 2, middle}));
       return;
     }
   }
   POINT centre = ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2, middle});
-  ClickAt(centre, true);
-  ClickAt(centre, true);
+  ClickAndLook(centre);
+  ClickAndLook(centre);
 }
 
 // `tree ID "A/B"`: the item found by its texts from the top level down, its collapsed parents
@@ -188,9 +207,8 @@ void ClickTreeItem(const ScriptStep& step, HWND tree) {
     ReportScriptProblem(step, "the item \"" + Utf16ToUtf8(step.text) + "\" cannot be shown");
     return;
   }
-  ClickAt(ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2,
-                                          (text.top + text.bottom) / 2}),
-          true);
+  ClickAndLook(ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2,
+                                               (text.top + text.bottom) / 2}));
 }
 
 // `drag ID POS`: the trackbar's thumb taken at its centre and moved, pixel by pixel near the
@@ -211,7 +229,9 @@ void DragThumb(const ScriptStep& step, HWND trackbar) {
   SendMessageW(trackbar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
   POINT at = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
   MoveMouse(ClientToScreenPoint(trackbar, at));
+  DeliverInput();
   MouseButtonDown(VK_LBUTTON);
+  DeliverInput();
   LONG& along = vertical ? at.y : at.x;
   int start = vertical ? channel.top : channel.left;
   int length = (vertical ? channel.bottom - channel.top : channel.right - channel.left) - 1;
@@ -219,13 +239,16 @@ void DragThumb(const ScriptStep& step, HWND trackbar) {
     along = start + static_cast<LONG>(static_cast<long long>(step.index - minimum) * length /
                                       (maximum - minimum));
   MoveMouse(ClientToScreenPoint(trackbar, at));
+  DeliverInput();
   for (int tries = 0; tries < 2 * length + 2; ++tries) {
     int position = static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
     if (position == step.index) break;
     along += position < step.index ? 1 : -1;
     MoveMouse(ClientToScreenPoint(trackbar, at));
+    DeliverInput();
   }
   MouseButtonUp(VK_LBUTTON);
+  DeliverInput();
   if (SendMessageW(trackbar, TBM_GETPOS, 0, 0) != step.index)
     ReportScriptProblem(step, "the thumb of trackbar " + std::to_string(step.control) +
                                   " does not reach " + std::to_string(step.index));
@@ -240,7 +263,7 @@ void StepUpDown(const ScriptStep& step, HWND upDown) {
   bool horizontal = (GetWindowLongPtrW(upDown, GWL_STYLE) & UDS_HORZ) != 0;
   POINT at = horizontal ? POINT{up ? client.right * 3 / 4 : client.right / 4, client.bottom / 2}
                         : POINT{client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4};
-  for (int i = 0; i < step.index; ++i) ClickAt(ClientToScreenPoint(upDown, at), true);
+  for (int i = 0; i < step.index; ++i) ClickAndLook(ClientToScreenPoint(upDown, at));
 }
 
 // The command a menu step names in `menu`: its id, or the item whose label (without & and the
