@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comctl/comctl-private.h"
+#include "user/user-services.h"
 
 namespace platform::comctl {
 
@@ -175,7 +176,25 @@ LRESULT NotifyTree(HWND window, UINT code, UINT action, const TreeItem* oldItem,
   return NotifyParent(window, code, &notification.hdr);
 }
 
-void Repaint(HWND window) { InvalidateRect(window, nullptr, TRUE); }
+// After a change of the rows or the scroll position: the first row shown kept in range, the
+// vertical bar (shown while the rows do not fit) and the picture brought up to date.
+void Repaint(HWND window) {
+  auto* state = ControlState<TreeState>(window);
+  if (state && !(GetWindowLongPtrW(window, GWL_STYLE) & TVS_NOSCROLL)) {
+    int rows = static_cast<int>(Rows(*state).size());
+    int shown = VisibleRows(window, *state);
+    state->top = std::max(0, std::min(state->top, rows - shown));
+    SCROLLINFO info = {sizeof info,
+                       SIF_RANGE | SIF_PAGE | SIF_POS,
+                       0,
+                       std::max(0, rows - 1),
+                       static_cast<UINT>(shown),
+                       state->top,
+                       0};
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+}
 
 void KeepCaretShown(HWND window, TreeState& state);
 
@@ -204,8 +223,6 @@ bool Expand(HWND window, TreeState& state, TreeItem& item, UINT action, bool not
     }
   }
   if (notify) NotifyTree(window, TVN_ITEMEXPANDEDW, notified, nullptr, &item);
-  int rows = static_cast<int>(Rows(state).size());
-  state.top = std::max(0, std::min(state.top, rows - 1));
   Repaint(window);
   return true;
 }
@@ -310,8 +327,6 @@ bool Delete(HWND window, TreeState& state, HTREEITEM handle) {
     if (!item) return false;
     DeleteSubtree(window, state, item);
   }
-  int rows = static_cast<int>(Rows(state).size());
-  state.top = std::max(0, std::min(state.top, rows - 1));
   Repaint(window);
   return true;
 }
@@ -600,16 +615,61 @@ void KeyDown(HWND window, TreeState& state, WPARAM key) {
   if (target) Select(window, state, target, TVC_BYKEYBOARD);
 }
 
+// The rows scrolled by a scroll code (WM_VSCROLL of the tree's own bar).
+void Scroll(HWND window, TreeState& state, int code, int thumb) {
+  int rows = static_cast<int>(Rows(state).size());
+  int page = std::max(1, VisibleRows(window, state) - 1);
+  switch (code) {
+    case SB_LINEUP:
+      --state.top;
+      break;
+    case SB_LINEDOWN:
+      ++state.top;
+      break;
+    case SB_PAGEUP:
+      state.top -= page;
+      break;
+    case SB_PAGEDOWN:
+      state.top += page;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      state.top = thumb;
+      break;
+    case SB_TOP:
+      state.top = 0;
+      break;
+    case SB_BOTTOM:
+      state.top = rows;
+      break;
+    default:
+      return;
+  }
+  state.top = std::max(0, state.top);
+  Repaint(window);
+}
+
 }  // namespace
 
 LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TreeState* state = ControlState<TreeState>(window);
   if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  LRESULT nonClient = 0;
+  if (state &&
+      platform::user::ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient))
+    return nonClient;
   switch (message) {
+    case WM_VSCROLL:
+      Scroll(window, *state, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_SIZE:
+      Repaint(window);
+      return 0;
     case WM_NCCREATE:
       CreateControlState<TreeState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_NCDESTROY:
+      platform::user::ForgetWindowScrollBars(window);
       if (state->boldFont) DeleteObject(state->boldFont);
       DestroyControlState<TreeState>(window);
       return DefWindowProcW(window, message, wParam, lParam);

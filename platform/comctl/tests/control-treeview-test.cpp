@@ -281,4 +281,30 @@ TEST_F(TreeView, DeletingNotifiesEachItemClearsTheSelectionSilentlyAndHandlesAre
   EXPECT_EQ(SendMessageW(tree_, TVM_GETCOUNT, 0, 0), 0);
 }
 
+TEST_F(TreeView, RowsThatDoNotFitBringAVerticalBarThatScrollsThem) {
+  EXPECT_FALSE(GetWindowLongPtrW(tree_, GWL_STYLE) & WS_VSCROLL);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 40; ++i) items.push_back(Insert(u"row"));
+  EXPECT_TRUE(GetWindowLongPtrW(tree_, GWL_STYLE) & WS_VSCROLL);
+  int shown = static_cast<int>(SendMessageW(tree_, TVM_GETVISIBLECOUNT, 0, 0));
+  SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(tree_, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 39);
+  EXPECT_EQ(info.nPage, static_cast<UINT>(shown));
+  // Showing the last row scrolls it to the bottom; the bar follows.
+  SendMessageW(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(items.back()));
+  EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), items[40 - shown]);
+  EXPECT_EQ(GetScrollPos(tree_, SB_VERT), 40 - shown);
+  SendMessageW(tree_, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), items[39 - shown]);
+  SendMessageW(tree_, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), items.front());
+  RECT text = {};
+  ASSERT_TRUE(ItemRect(items[shown], true, &text));
+  EXPECT_EQ(text.top, shown * SendMessageW(tree_, TVM_GETITEMHEIGHT, 0, 0));
+  // Emptied, the tree needs no bar.
+  SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  EXPECT_FALSE(GetWindowLongPtrW(tree_, GWL_STYLE) & WS_VSCROLL);
+}
+
 }  // namespace
