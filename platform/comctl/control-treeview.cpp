@@ -668,6 +668,10 @@ LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_NCCREATE:
       CreateControlState<TreeState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CREATE:
+      // The bold variant of the font the tree starts with; WM_SETFONT makes it anew.
+      MakeBoldFont(*state);
+      return 0;
     case WM_NCDESTROY:
       platform::user::ForgetWindowScrollBars(window);
       if (state->boldFont) DeleteObject(state->boldFont);

@@ -119,6 +119,69 @@ TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
   ImageList_Destroy(images);
 }
 
+TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabledArrows) {
+  HWND tree = Create(WC_TREEVIEWW, TVS_HASLINES | TVS_SHOWSELALWAYS, 50, 10, 10, 150, 100,
+                     WS_EX_CLIENTEDGE);
+  TVINSERTSTRUCTW insert = {};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_STATE;
+  insert.item.stateMask = TVIS_BOLD;
+  HTREEITEM second = nullptr;
+  for (int i = 0; i < 30; ++i) {
+    std::u16string text = u"Option " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    insert.item.pszText = text.data();
+    insert.item.state = i == 1 ? TVIS_BOLD : 0;
+    auto item = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (i == 1) second = item;
+  }
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
+  HWND trackbar =
+      Create(TRACKBAR_CLASSW, TBS_VERT | TBS_BOTH | TBS_AUTOTICKS, 40, 200, 10, 40, 150);
+  SendMessageW(trackbar, TBM_SETRANGE, FALSE, MAKELONG(0, 4));
+  SendMessageW(trackbar, TBM_SETPOS, TRUE, 4);
+  HWND upDown = Create(UPDOWN_CLASSW, 0, 30, 260, 10, 16, 24);
+  EnableWindow(upDown, FALSE);
+  PngImage image = Shot("comctl-controls-more.png");
+
+  // The tree's bar: its arrow buttons at the right edge, inside the client edge.
+  RECT client = {};
+  GetClientRect(tree, &client);
+  POINT origin = {0, 0};
+  MapWindowPoints(tree, Parent(), &origin, 1);
+  int barLeft = origin.x + client.right;
+  EXPECT_EQ(image.At(barLeft + 2, origin.y + 2), Sys(COLOR_3DFACE));
+  EXPECT_GT(image.Count(RECT{barLeft, origin.y, barLeft + 16, origin.y + 16}, Sys(COLOR_BTNTEXT)),
+            2);
+  // The selection of the unfocused tree shows in the face colour.
+  RECT text = {};
+  *reinterpret_cast<HTREEITEM*>(&text) = second;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
+  EXPECT_EQ(image.At(origin.x + text.left + 1, origin.y + text.top + 1), Sys(COLOR_3DFACE));
+  // The bold item's text is wider than the plain one's of the same length.
+  RECT plain = {};
+  *reinterpret_cast<HTREEITEM*>(&plain) =
+      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&plain)));
+  EXPECT_GT(text.right - text.left, plain.right - plain.left);
+  // The vertical trackbar at its maximum: the thumb at the bottom, ticks on both sides.
+  RECT thumb = {};
+  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  EXPECT_GT(thumb.top, 100);
+  EXPECT_EQ(image.At(200 + (thumb.left + thumb.right) / 2, 10 + (thumb.top + thumb.bottom) / 2),
+            Sys(COLOR_3DFACE));
+  EXPECT_GE(image.Count(RECT{200 + thumb.left - 5, 10, 200 + thumb.left - 1, 160},
+                        Sys(COLOR_BTNTEXT)),
+            5 * 3);
+  EXPECT_GE(image.Count(RECT{200 + thumb.right + 1, 10, 200 + thumb.right + 5, 160},
+                        Sys(COLOR_BTNTEXT)),
+            5 * 3);
+  // The disabled arrows are grey and embossed, with no black.
+  EXPECT_EQ(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_BTNTEXT)), 0);
+  EXPECT_GT(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_GRAYTEXT)), 2);
+}
+
 // A dialog that holds a tree, a trackbar and an up-down control, for the script steps.
 struct ScriptDialog {
   static inline std::vector<std::string> events;
