@@ -42,7 +42,8 @@ struct TreeState {
   int itemHeight = 0;  // 0: from the font and the image list
   int top = 0;         // the first visible row shown
   bool focused = false;
-  TreeItem* pressed = nullptr;  // the item the left button went down on
+  bool leftDown = false;        // the left button went down on the tree (not as a double click)
+  TreeItem* pressed = nullptr;  // and on this item
 };
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
@@ -716,12 +717,15 @@ LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case WM_LBUTTONDOWN:
       if (GetFocus() != window) SetFocus(window);
+      state->leftDown = true;
       Click(window, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_LBUTTONUP: {
       // NM_CLICK comes first, while the old item is still selected; a nonzero answer keeps it.
       TreeItem* pressed = state->pressed;
       state->pressed = nullptr;
+      if (!state->leftDown) return 0;  // the release of a double click
+      state->leftDown = false;
       if (NotifyParent(window, NM_CLICK)) return 0;
       if (pressed && Lookup(*state, HandleOf(pressed)) == pressed)
         Select(window, *state, pressed, TVC_BYMOUSE);

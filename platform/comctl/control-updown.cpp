@@ -336,13 +336,14 @@ LRESULT CALLBACK UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       EndPress(window, *state);
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_UP || wParam == VK_DOWN) {
+      if ((wParam == VK_UP || wParam == VK_DOWN) && (StyleOf(window) & UDS_ARROWKEYS)) {
         if (state->pressed == Arrow::None) state->pressedAt = platform::user::ClockNow();
         Step(window, *state, wParam == VK_UP ? Arrow::Up : Arrow::Down, CurrentIncrement(*state));
       }
       return 0;
     case WM_KEYUP:
-      if (wParam == VK_UP || wParam == VK_DOWN) SendScroll(window, *state, SB_ENDSCROLL);
+      if ((wParam == VK_UP || wParam == VK_DOWN) && (StyleOf(window) & UDS_ARROWKEYS))
+        SendScroll(window, *state, SB_ENDSCROLL);
       return 0;
     case UDM_SETRANGE:
       state->maximum = static_cast<short>(LOWORD(lParam));

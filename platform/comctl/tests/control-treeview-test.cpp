@@ -215,6 +215,38 @@ TEST_F(TreeView, AClickSendsNmClickThenSelectsByMouse) {
   EXPECT_EQ(heard_.back().action, static_cast<UINT>(TVC_BYKEYBOARD));
 }
 
+TEST_F(TreeView, DoubleAndRightClicksAndTheFocusAreToldToTheParent) {
+  HTREEITEM top = Insert(u"top");
+  Insert(u"child", top);
+  HWND other = Create(u"Button", WS_TABSTOP, 60, 250, 10, 60, 20);
+  RECT text = {};
+  ASSERT_TRUE(ItemRect(top, true, &text));
+  POINT centre = {(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+  ClickClient(centre);
+  ClickClient(centre);  // at once again: a double click, which opens the item
+  std::vector<int> codes = NotifyCodes();
+  ASSERT_GE(codes.size(), 3u);
+  std::vector<int> tail(codes.end() - 3, codes.end());
+  EXPECT_EQ(tail,
+            (std::vector<int>{static_cast<int>(NM_DBLCLK), static_cast<int>(TVN_ITEMEXPANDINGW),
+                              static_cast<int>(TVN_ITEMEXPANDEDW)}));
+  EXPECT_TRUE(State(top) & TVIS_EXPANDED);
+  heard_.clear();
+  Wait(1000);
+  POINT screen = centre;
+  ClientToScreen(tree_, &screen);
+  platform::user::MoveMouse(screen);
+  Pump();
+  platform::user::MouseButtonDown(VK_RBUTTON);
+  Pump();
+  platform::user::MouseButtonUp(VK_RBUTTON);
+  Pump();
+  EXPECT_EQ(NotifyCodes(), std::vector<int>{static_cast<int>(NM_RCLICK)});
+  heard_.clear();
+  SetFocus(other);
+  EXPECT_EQ(NotifyCodes(), std::vector<int>{static_cast<int>(NM_KILLFOCUS)});
+}
+
 TEST_F(TreeView, TextRectanglesHitTestsAndVisibility) {
   HTREEITEM top = Insert(u"top");
   HTREEITEM child = Insert(u"a longer child", top);
