@@ -24,6 +24,7 @@ constexpr DWORD kColourBits = 0x00FFFFFFu;
 
 // The list behind an HIMAGELIST. Its pixels are one block from the process heap, room for
 // `capacity` images of cx * cy pixels one after the other, grown by `grow` images at a time.
+// Every list keeps 24-bit colour, whatever depth its ILC_COLOR flag names.
 struct ImageList {
   int cx = 0;
   int cy = 0;

@@ -160,6 +160,23 @@ TEST(ImageList, AMaskedIconIsDrawnTransparentAtTheListsSize) {
   ImageList_Destroy(list);
 }
 
+TEST(ImageList, AModulesIconStaysInTheListAfterTheModuleIsFreed) {
+  HMODULE module = LoadLibraryExW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\VelmarL.DLL",
+                                  nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(888), IMAGE_ICON, 32, 32, 0));
+  ASSERT_NE(icon, nullptr);
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 5);
+  EXPECT_EQ(ImageList_AddIcon(list, icon), 0);
+  DestroyIcon(icon);
+  FreeLibrary(module);
+  Surface target(16, 16, kGreen);
+  EXPECT_TRUE(ImageList_Draw(list, 0, target.Dc(), 0, 0, ILD_NORMAL));
+  EXPECT_EQ(target.At(0, 0), kGreen);           // transparent
+  EXPECT_EQ(target.At(11, 7), RGB(0, 0, 255));  // the blue light, drawn at half the size
+  ImageList_Destroy(list);
+}
+
 TEST(ImageList, AListThatCannotGrowRefusesTheImageAndStaysAsItWas) {
   HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR24, 1, 1);
   Surface strip(2, 2, kRed);
