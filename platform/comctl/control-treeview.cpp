@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -795,7 +796,10 @@ LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case TVM_GETITEMRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (!rect) return FALSE;
-      TreeItem* item = Lookup(*state, *reinterpret_cast<HTREEITEM*>(rect));
+      // The rectangle comes in holding the item's handle.
+      HTREEITEM handle = nullptr;
+      std::memcpy(&handle, rect, sizeof handle);
+      TreeItem* item = Lookup(*state, handle);
       int row = item ? RowOf(*state, item) : -1;
       if (row < 0) return FALSE;
       ItemLayout layout = LayOutItem(window, *state, *item, row);

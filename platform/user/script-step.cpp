@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include <platform/text.h>
@@ -156,7 +157,7 @@ bool TreeItemExpanded(HWND tree, HTREEITEM item) {
 void OpenTreeItem(HWND tree, HTREEITEM item) {
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   RECT text = {};
-  *reinterpret_cast<HTREEITEM*>(&text) = item;
+  std::memcpy(&text, &item, sizeof(HTREEITEM));
   if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return;
   int middle = (text.top + text.bottom) / 2;
   for (int x = 0; x < text.left; ++x) {
@@ -202,7 +203,7 @@ void ClickTreeItem(const ScriptStep& step, HWND tree) {
   }
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   RECT text = {};
-  *reinterpret_cast<HTREEITEM*>(&text) = item;
+  std::memcpy(&text, &item, sizeof(HTREEITEM));
   if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) {
     ReportScriptProblem(step, "the item \"" + Utf16ToUtf8(step.text) + "\" cannot be shown");
     return;

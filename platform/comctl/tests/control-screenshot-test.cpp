@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 
 #include <platform/testing-png.h>
@@ -31,7 +32,7 @@ class ControlPicture : public ComctlTest {
 };
 
 TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
-  HWND upDown = Create(UPDOWN_CLASSW, 0, 30, 10, 10, 16, 24);
+  Create(UPDOWN_CLASSW, 0, 30, 10, 10, 16, 24);
   HWND trackbar = Create(TRACKBAR_CLASSW, TBS_AUTOTICKS, 40, 40, 10, 220, 36);
   SendMessageW(trackbar, TBM_SETTICFREQ, 10, 0);
   SendMessageW(trackbar, TBM_SETPOS, TRUE, 50);
@@ -93,7 +94,7 @@ TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
   EXPECT_GE(image.Count(RECT{40, tickRow, 260, tickRow + 1}, Sys(COLOR_BTNTEXT)), 11);
   // The tree: its white field, the image drawn transparent, the selected item highlighted.
   RECT sizeText = {};
-  *reinterpret_cast<HTREEITEM*>(&sizeText) = size;
+  std::memcpy(&sizeText, &size, sizeof(HTREEITEM));
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&sizeText)));
   POINT origin = {0, 0};
   MapWindowPoints(tree, Parent(), &origin, 1);
@@ -110,7 +111,7 @@ TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
   EXPECT_EQ(image.At(origin.x + imageLeft + 1, origin.y + imageTop + 1), Sys(COLOR_WINDOW));
   // Paper is expanded (it shows a minus box); its box has a grey frame.
   RECT paperText = {};
-  *reinterpret_cast<HTREEITEM*>(&paperText) = paper;
+  std::memcpy(&paperText, &paper, sizeof(HTREEITEM));
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&paperText)));
   int rowMiddle = origin.y + (paperText.top + paperText.bottom) / 2;
   EXPECT_GT(image.Count(RECT{origin.x, rowMiddle - 5, origin.x + 19, rowMiddle + 6},
@@ -156,13 +157,13 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
             2);
   // The selection of the unfocused tree shows in the face colour.
   RECT text = {};
-  *reinterpret_cast<HTREEITEM*>(&text) = second;
+  std::memcpy(&text, &second, sizeof(HTREEITEM));
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
   EXPECT_EQ(image.At(origin.x + text.left + 1, origin.y + text.top + 1), Sys(COLOR_3DFACE));
   // The bold item's text is wider than the plain one's of the same length.
   RECT plain = {};
-  *reinterpret_cast<HTREEITEM*>(&plain) =
-      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  std::memcpy(&plain, &first, sizeof first);
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&plain)));
   EXPECT_GT(text.right - text.left, plain.right - plain.left);
   // The vertical trackbar at its maximum: the thumb at the bottom, ticks on both sides.

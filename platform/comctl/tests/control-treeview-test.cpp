@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ class TreeView : public ComctlTest {
     return fields.state;
   }
   bool ItemRect(HTREEITEM item, bool textOnly, RECT* rect) {
-    *reinterpret_cast<HTREEITEM*>(rect) = item;
+    std::memcpy(rect, &item, sizeof item);
     return SendMessageW(tree_, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)) != 0;
   }
   bool SelectItem(HTREEITEM item) {
