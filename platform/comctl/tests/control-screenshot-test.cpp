@@ -144,6 +144,10 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
   SendMessageW(trackbar, TBM_SETPOS, TRUE, 4);
   HWND upDown = Create(UPDOWN_CLASSW, 0, 30, 260, 10, 16, 24);
   EnableWindow(upDown, FALSE);
+  HWND topTicks =
+      Create(TRACKBAR_CLASSW, TBS_TOP | TBS_NOTHUMB | TBS_AUTOTICKS, 42, 10, 200, 200, 32);
+  SendMessageW(topTicks, TBM_SETTICFREQ, 25, 0);
+  Create(TRACKBAR_CLASSW, TBS_NOTICKS, 43, 10, 240, 200, 32);
   PngImage image = Shot("comctl-controls-more.png");
 
   // The tree's bar: its arrow buttons at the right edge, inside the client edge.
@@ -178,6 +182,13 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
   EXPECT_GE(image.Count(RECT{200 + thumb.right + 1, 10, 200 + thumb.right + 5, 160},
                         Sys(COLOR_BTNTEXT)),
             5 * 3);
+  // Ticks above the channel and no thumb; no ticks at all with TBS_NOTICKS.
+  RECT channel = {};
+  SendMessageW(topTicks, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_EQ(image.Count(RECT{10, 200, 210, 200 + channel.top - 1}, Sys(COLOR_BTNTEXT)), 5 * 3);
+  EXPECT_EQ(image.Count(RECT{10, 200 + channel.bottom, 210, 232}, Sys(COLOR_BTNTEXT)), 0);
+  EXPECT_EQ(image.Count(RECT{10, 200 + channel.bottom, 210, 232}, Sys(COLOR_3DHILIGHT)), 0);
+  EXPECT_EQ(image.Count(RECT{10, 240, 210, 272}, Sys(COLOR_BTNTEXT)), 0);
   // The disabled arrows are grey and embossed, with no black.
   EXPECT_EQ(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_BTNTEXT)), 0);
   EXPECT_GT(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_GRAYTEXT)), 2);

@@ -285,7 +285,17 @@ TEST_F(TreeView, TextRectanglesHitTestsAndVisibility) {
   EXPECT_EQ(indented.left - childText.left, 2 * (30 - 19));
   EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), top);
   EXPECT_EQ(Next(TVGN_NEXTVISIBLE, top), child);
+  EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, child), top);
+  EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, top), nullptr);
   EXPECT_EQ(Next(TVGN_LASTVISIBLE), child);
+  // The drop target is a mark of its own, set without a word to the parent.
+  heard_.clear();
+  EXPECT_TRUE(
+      SendMessageW(tree_, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(child)));
+  EXPECT_EQ(Next(TVGN_DROPHILITE), child);
+  EXPECT_TRUE(State(child) & TVIS_DROPHILITED);
+  EXPECT_EQ(Next(TVGN_CARET), nullptr);
+  EXPECT_TRUE(heard_.empty());
 }
 
 TEST_F(TreeView, DeletingNotifiesEachItemClearsTheSelectionSilentlyAndHandlesAreNotReused) {
