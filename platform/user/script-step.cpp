@@ -186,9 +186,8 @@ void ClickTreeItem(const ScriptStep& step, HWND tree) {
     size_t slash = rest.find(u'/');
     std::u16string_view part = rest.substr(0, slash);
     if (parent && !TreeItemExpanded(tree, parent)) OpenTreeItem(tree, parent);
-    item = reinterpret_cast<HTREEITEM>(
-        SendMessageW(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT,
-                     reinterpret_cast<LPARAM>(parent)));
+    item = reinterpret_cast<HTREEITEM>(SendMessageW(
+        tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
     while (item && !EqualNoCase(TreeItemText(tree, item), part))
       item = reinterpret_cast<HTREEITEM>(
           SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
@@ -208,8 +207,8 @@ void ClickTreeItem(const ScriptStep& step, HWND tree) {
     ReportScriptProblem(step, "the item \"" + Utf16ToUtf8(step.text) + "\" cannot be shown");
     return;
   }
-  ClickAndLook(ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2,
-                                               (text.top + text.bottom) / 2}));
+  ClickAndLook(
+      ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2}));
 }
 
 // `drag ID POS`: the trackbar's thumb taken at its centre and moved, pixel by pixel near the
