@@ -303,6 +303,81 @@ TEST(ScriptSteps, TreeDragAndStepActAsAUserWould) {
                                 "line 7: control 40 is a msctls_trackbar32, no up-down control"}));
 }
 
+// The template's dialog: its tree filled at WM_INITDIALOG; what the controls show at the end is
+// kept for the test.
+struct TemplateDialog {
+  static inline std::u16string editText;
+  static inline LRESULT trackbarPosition = -1;
+  static inline std::u16string selected;
+  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+      SendDlgItemMessageW(dialog, 102, UDM_SETRANGE32, 0, 20);
+      SendDlgItemMessageW(dialog, 102, UDM_SETPOS32, 0, 4);
+      TVINSERTSTRUCTW insert = {};
+      insert.hParent = TVI_ROOT;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT;
+      insert.item.pszText = const_cast<LPWSTR>(u"Fonts");
+      HWND tree = GetDlgItem(dialog, 104);
+      auto fonts = reinterpret_cast<HTREEITEM>(
+          SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+      insert.hParent = fonts;
+      for (const char16_t* name : {u"Courier", u"Letter Gothic"}) {
+        insert.item.pszText = const_cast<LPWSTR>(name);
+        SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+      }
+      return TRUE;
+    }
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {
+      char16_t text[32] = {};
+      GetDlgItemTextW(dialog, 101, text, 32);
+      editText = text;
+      trackbarPosition = SendDlgItemMessageW(dialog, 103, TBM_GETPOS, 0, 0);
+      HWND tree = GetDlgItem(dialog, 104);
+      TVITEMW item = {};
+      char16_t name[32] = {};
+      item.mask = TVIF_TEXT | TVIF_HANDLE;
+      item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      item.pszText = name;
+      item.cchTextMax = 32;
+      if (item.hItem) SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      selected = name;
+      EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+    }
+    (void)lParam;
+    return FALSE;
+  }
+};
+
+TEST(ScriptSteps, ATemplatesControlsByClassNameWorkInTheDialogManager) {
+  HMODULE module = LoadLibraryW(u"ComctlTemplates.DLL");
+  ASSERT_NE(module, nullptr);
+  std::string picture = ::testing::TempDir() + "comctl-template.png";
+  std::string error;
+  ASSERT_TRUE(
+      platform::user::LoadScript("step 102 up 3\n"
+                                 "drag 103 30\n"
+                                 "tree 104 \"Fonts/Letter Gothic\"\n"
+                                 "png \"" +
+                                     picture +
+                                     "\"\n"
+                                     "click 1\n",
+                                 &error))
+      << error;
+  INT_PTR result =
+      DialogBoxParamW(module, MAKEINTRESOURCEW(300), nullptr, TemplateDialog::Procedure, 0);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(platform::user::ScriptProblems().empty());
+  EXPECT_EQ(TemplateDialog::editText, u"7");
+  EXPECT_EQ(TemplateDialog::trackbarPosition, 30);
+  EXPECT_EQ(TemplateDialog::selected, u"Letter Gothic");
+  PngImage image;
+  ASSERT_TRUE(ReadPng(picture, &image));
+  EXPECT_GT(image.width, 200);
+  FreeLibrary(module);
+}
+
 TEST(ScriptSteps, BadStepsAreToldBeforeAnythingRuns) {
   struct Case {
     const char* script;
