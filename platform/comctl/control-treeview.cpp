@@ -373,26 +373,24 @@ bool SetItem(HWND window, TreeState& state, const TVITEMW* in) {
   return true;
 }
 
-const std::vector<TreeItem*>& SiblingsOf(const TreeItem& item) { return item.parent->children; }
-
 TreeItem* Sibling(TreeItem* item, int step) {
   if (!item) return nullptr;
-  const std::vector<TreeItem*>& siblings = SiblingsOf(*item);
+  const std::vector<TreeItem*>& siblings = item->parent->children;
   auto found = std::find(siblings.begin(), siblings.end(), item);
   long index = (found - siblings.begin()) + step;
   return index >= 0 && index < static_cast<long>(siblings.size()) ? siblings[index] : nullptr;
 }
 
-TreeItem* VisibleNeighbour(HWND window, const TreeState& state, TreeItem* item, int step) {
+// The row `step` rows before or after the item's, or null.
+TreeItem* VisibleNeighbour(const TreeState& state, TreeItem* item, int step) {
   std::vector<TreeItem*> rows = Rows(state);
   auto found = std::find(rows.begin(), rows.end(), item);
   if (found == rows.end()) return nullptr;
   long index = (found - rows.begin()) + step;
-  (void)window;
   return index >= 0 && index < static_cast<long>(rows.size()) ? rows[index] : nullptr;
 }
 
-TreeItem* NextItem(HWND window, TreeState& state, UINT flag, HTREEITEM handle) {
+TreeItem* NextItem(TreeState& state, UINT flag, HTREEITEM handle) {
   TreeItem* item = Lookup(state, handle);
   std::vector<TreeItem*> rows;
   switch (flag) {
@@ -412,9 +410,9 @@ TreeItem* NextItem(HWND window, TreeState& state, UINT flag, HTREEITEM handle) {
       rows = Rows(state);
       return state.top < static_cast<int>(rows.size()) ? rows[state.top] : nullptr;
     case TVGN_NEXTVISIBLE:
-      return VisibleNeighbour(window, state, item, 1);
+      return VisibleNeighbour(state, item, 1);
     case TVGN_PREVIOUSVISIBLE:
-      return VisibleNeighbour(window, state, item, -1);
+      return VisibleNeighbour(state, item, -1);
     case TVGN_DROPHILITE:
       return state.dropTarget;
     case TVGN_CARET:
@@ -575,10 +573,10 @@ void KeyDown(HWND window, TreeState& state, WPARAM key) {
   TreeItem* target = nullptr;
   switch (key) {
     case VK_UP:
-      target = caret ? VisibleNeighbour(window, state, caret, -1) : rows.front();
+      target = caret ? VisibleNeighbour(state, caret, -1) : rows.front();
       break;
     case VK_DOWN:
-      target = caret ? VisibleNeighbour(window, state, caret, 1) : rows.front();
+      target = caret ? VisibleNeighbour(state, caret, 1) : rows.front();
       break;
     case VK_HOME:
       target = rows.front();
@@ -760,8 +758,8 @@ LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case TVM_SETITEMW:
       return SetItem(window, *state, reinterpret_cast<const TVITEMW*>(lParam));
     case TVM_GETNEXTITEM:
-      return reinterpret_cast<LRESULT>(HandleOf(NextItem(window, *state, static_cast<UINT>(wParam),
-                                                         reinterpret_cast<HTREEITEM>(lParam))));
+      return reinterpret_cast<LRESULT>(HandleOf(
+          NextItem(*state, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam))));
     case TVM_EXPAND: {
       TreeItem* item = Lookup(*state, reinterpret_cast<HTREEITEM>(lParam));
       if (!item) return FALSE;
