@@ -56,6 +56,10 @@ bool SaveDesktopPng(const std::string& path);
 //                                 next one whose caption and text match (AddMessageBoxAnswer)
 //   wait MS                       the virtual clock advanced (timers fire)
 //   png FILE                      a screenshot of the active window (a host path)
+//   tree ID "A/B"                 the tree view item at the path of item texts clicked, its
+//                                 collapsed parents opened with their buttons first
+//   drag ID POS                   the trackbar's thumb dragged to the position
+//   step ID up|down [N]           the up-down control's arrow clicked N times (default once)
 // A modal loop left idle with no step to run ends as the user's Escape (dialogs and menus) or
 // Enter (message boxes, which answer themselves so) would; each such ending is recorded as an
 // unscripted answer.
@@ -63,6 +67,7 @@ bool SaveDesktopPng(const std::string& path);
 enum class ScriptAction {
   Click, Press, Release, Key, KeyDown, KeyUp, Type, Hold, Select, Menu, SystemMenu, Answer, Wait,
   Png,
+  Tree, Drag, Step,
 };
 
 struct ScriptStep {
@@ -72,8 +77,10 @@ struct ScriptStep {
   bool atPoint = false;        // Click and Press at `point` rather than on a control
   POINT point{};
   std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
-  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file
-  int index = -1;              // Select by position; Menu and SystemMenu by command (text empty)
+  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file,
+                               // Tree's path, Step's arrow (u"up" or u"down")
+  int index = -1;              // Select by position, Drag's position, Step's count; Menu and
+                               // SystemMenu by command (text empty)
   UINT command = 0;
   int answer = 0;              // Answer: the button's id (IDYES ...)
   std::u16string caption;      // Answer: the box it is for (empty: any)
