@@ -112,7 +112,8 @@ class Module : public HandleObject {
 // The module behind an HMODULE (null: the running program); null when the handle is not open.
 std::shared_ptr<Module> ModuleFromHandle(HMODULE handle);
 
-// Loads a module by name or path for code or as a data file, resolving a bare name in the
+// Loads a module by name or path for code or as a data file: a system module's bare name or its
+// path in the system directory gives the system module; any other bare name is resolved in the
 // directory of the module that `caller` lies in, the system directory and the Windows directory.
 // Any readable file serves as a data file when `anyFile` is set. Returns 0 with the last error
 // set on failure.

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include <platform/module.h>
 #include <platform/root-settings.h>
 #include <platform/system-info.h>
 
@@ -41,7 +42,7 @@ TEST(SystemModules, Kernel32IsLoadedInEveryProcess) {
   EXPECT_EQ(GetModuleHandleW(u"KERNEL32"), kernel32);
 
   // Its exports are the platform library's own functions.
-  EXPECT_EQ(GetProcAddress(kernel32, "GetVersion"), reinterpret_cast<FARPROC>(&GetVersion));
+  EXPECT_EQ(GetProcAddress(kernel32, "GetVersion"), platform::ExportAddress(&GetVersion));
   auto processId = As<DWORD(WINAPI*)()>(GetProcAddress(kernel32, "GetCurrentProcessId"));
   ASSERT_NE(processId, nullptr);
   EXPECT_EQ(processId(), GetCurrentProcessId());
