@@ -8,6 +8,7 @@
 // bytes are copied, so a context stays whole after the module it came from is freed.
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -48,7 +49,8 @@ struct Activation {
   std::shared_ptr<ActivationContext> context;
 };
 thread_local std::vector<Activation> activations;
-thread_local ULONG_PTR lastCookie = 0;
+// Cookies are unique in the process, so that one thread's cookie never ends another's activation.
+std::atomic<ULONG_PTR> lastCookie{0};
 
 std::shared_ptr<ActivationContext> ContextFromHandle(HANDLE handle) {
   return std::static_pointer_cast<ActivationContext>(

@@ -230,14 +230,21 @@ TEST(ActivationContext, StacksArePerThread) {
   ULONG_PTR cookie = 0;
   ASSERT_TRUE(ActivateActCtx(context, &cookie));
   HANDLE seen = INVALID_HANDLE_VALUE;
-  BOOL deactivatedThere = TRUE;
+  ULONG_PTR otherCookie = 0;
+  BOOL endedThere = TRUE, endedOwn = FALSE;
   std::thread other([&] {
     seen = Current();
-    deactivatedThere = DeactivateActCtx(0, cookie);
+    // Its own activation has a cookie of its own, and ends only its own.
+    if (!ActivateActCtx(context, &otherCookie)) return;
+    endedThere = DeactivateActCtx(0, cookie);
+    endedOwn = DeactivateActCtx(0, otherCookie);
   });
   other.join();
   EXPECT_EQ(seen, nullptr);
-  EXPECT_FALSE(deactivatedThere);
+  EXPECT_NE(otherCookie, 0u);
+  EXPECT_NE(otherCookie, cookie);
+  EXPECT_FALSE(endedThere);
+  EXPECT_TRUE(endedOwn);
   EXPECT_EQ(Current(), context);
   EXPECT_TRUE(DeactivateActCtx(0, cookie));
   ReleaseActCtx(context);
