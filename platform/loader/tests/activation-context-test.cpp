@@ -88,6 +88,8 @@ TEST(ActivationContext, CreateFromResourceOrFile) {
       {"a missing manifest file",
        Request(28, 0, u"C:\\Documents and Settings\\User\\missing.manifest", nullptr),
        ERROR_FILE_NOT_FOUND},
+      {"a module file without a resource name", Request(28, 0, kManifestModule, nullptr),
+       ERROR_INVALID_PARAMETER},
       {"a record too short",
        Request(27, ACTCTX_FLAG_RESOURCE_NAME_VALID, kManifestModule, MAKEINTRESOURCEW(1)),
        ERROR_INVALID_PARAMETER},
