@@ -114,17 +114,47 @@ void DescribeNode(const WindowNode& node, int depth, std::string* out) {
 
 }  // namespace
 
+bool ReadDialogTemplate(HINSTANCE module, LPCWSTR templateName, DialogTemplateInfo* info) {
+  std::optional<DialogTemplate> dialog = LoadDialogTemplate(module, templateName);
+  if (!dialog) return false;
+  *info = DialogTemplateInfo{};
+  info->extended = dialog->extended;
+  info->style = dialog->style;
+  info->extendedStyle = dialog->extendedStyle;
+  info->x = dialog->x;
+  info->y = dialog->y;
+  info->cx = dialog->cx;
+  info->cy = dialog->cy;
+  info->title = dialog->title;
+  if (dialog->font) {
+    info->hasFont = true;
+    info->pointSize = dialog->font->pointSize;
+    info->faceName = dialog->font->faceName;
+  }
+  for (const DialogItemTemplate& item : dialog->items) {
+    DialogTemplateItemInfo out;
+    out.id = item.id;
+    out.className = ItemClassName(item.className);
+    out.namedClass = !item.className.isOrdinal;
+    out.text = item.text.isOrdinal ? u"#" + Utf8ToUtf16(std::to_string(item.text.ordinal))
+                                   : item.text.text;
+    out.style = item.style;
+    out.extendedStyle = item.extendedStyle;
+    out.x = item.x;
+    out.y = item.y;
+    out.cx = item.cx;
+    out.cy = item.cy;
+    info->items.push_back(out);
+  }
+  return true;
+}
+
 std::vector<std::u16string> DialogTemplateClassNames(HINSTANCE module, LPCWSTR templateName) {
   std::vector<std::u16string> names;
-  HRSRC resource = FindResourceW(module, templateName, RT_DIALOG);
-  HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data) return names;
-  std::optional<DialogTemplate> dialog = ParseDialogTemplate(data, SizeofResource(module, resource));
-  if (!dialog) return names;
-  for (const DialogItemTemplate& item : dialog->items)
-    if (!item.className.isOrdinal && !item.className.text.empty())
-      names.push_back(item.className.text);
+  DialogTemplateInfo dialog;
+  if (!ReadDialogTemplate(module, templateName, &dialog)) return names;
+  for (const DialogTemplateItemInfo& item : dialog.items)
+    if (item.namedClass && !item.className.empty()) names.push_back(item.className);
   return names;
 }
 

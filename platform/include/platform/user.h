@@ -123,6 +123,30 @@ std::vector<std::string> ScriptProblems();
 // Forgets the records of this process (unscripted answers, problems) and those in the root.
 void ClearScriptRecords();
 
+// A module's dialog template as the dialog manager reads it, for tests and tools.
+struct DialogTemplateItemInfo {
+  DWORD id = 0;
+  std::u16string className;  // the standard controls' names for their ordinals
+  bool namedClass = false;   // the template names the class (it is no ordinal)
+  std::u16string text;       // an ordinal text as "#N"
+  DWORD style = 0;
+  DWORD extendedStyle = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+};
+struct DialogTemplateInfo {
+  bool extended = false;  // DLGTEMPLATEEX
+  DWORD style = 0;
+  DWORD extendedStyle = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  std::u16string title;
+  bool hasFont = false;
+  WORD pointSize = 0;
+  std::u16string faceName;
+  std::vector<DialogTemplateItemInfo> items;
+};
+// The template, read within its resource's size; false when there is none or it cannot be read.
+bool ReadDialogTemplate(HINSTANCE module, LPCWSTR templateName, DialogTemplateInfo* info);
+
 // The window classes a module's dialog template names for its controls (named classes only, not
 // the system's ordinals), in the template's order; empty when there is no such template.
 std::vector<std::u16string> DialogTemplateClassNames(HINSTANCE module, LPCWSTR templateName);
