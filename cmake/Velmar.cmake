@@ -133,9 +133,9 @@ endfunction()
 
 # Compiles a resource script with windres into the standard 32-bit .res format and embeds it in
 # the target's ".rsrc" section, where the loader finds it. The templates' class names get back the
-# case the script writes them in, which windres turns into capitals. The script sees the platform headers,
-# its own directory and the INCLUDE directories (generated images, for instance); DEPENDS names
-# generated files it uses.
+# case the script (or a script of DEPENDS it includes) writes them in, which windres turns into
+# capitals. The script sees the platform headers, its own directory and the INCLUDE directories
+# (generated images, for instance); DEPENDS names generated files it uses.
 #   velmar_add_resources(TARGET FILE.rc [INCLUDE dirs...] [DEPENDS files...])
 find_program(VELMAR_WINDRES x86_64-w64-mingw32-windres REQUIRED)
 function(velmar_add_resources target rc_file)
@@ -149,13 +149,16 @@ function(velmar_add_resources target rc_file)
   foreach(directory ${ARG_INCLUDE})
     list(APPEND includes -I${directory})
   endforeach()
+  # The scripts it includes that the build writes, whose class names count too.
+  set(included_scripts ${ARG_DEPENDS})
+  list(FILTER included_scripts INCLUDE REGEX "\\.rc$")
   # Scripts are UTF-8; cpp writes the headers the script includes into a depfile.
   add_custom_command(
     OUTPUT ${res}
     COMMAND ${VELMAR_WINDRES} --preprocessor=cpp -DRC_INVOKED ${includes} -c 65001
             --preprocessor-arg=-MD --preprocessor-arg=-MF${res}.d
             --preprocessor-arg=-MT${res} -O res -i ${rc_path} -o ${res}
-    COMMAND velmar-resource-class-names ${res} ${rc_path}
+    COMMAND velmar-resource-class-names ${res} ${rc_path} ${included_scripts}
     DEPENDS ${rc_path} ${ARG_DEPENDS} velmar-resource-class-names
     DEPFILE ${res}.d
     COMMENT "Compiling resources ${rc_file}"

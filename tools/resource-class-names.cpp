@@ -1,6 +1,6 @@
 // Gives the window classes of a compiled resource file's dialog templates the case their resource
 // script writes them in:
-//   velmar-resource-class-names FILE.res FILE.rc
+//   velmar-resource-class-names FILE.res FILE.rc [INCLUDED.rc...]
 // windres writes every class name of a template in capitals ("VelmarTestItem" becomes
 // "VELMARTESTITEM"). Class lookup ignores case, but whatever shows a template's class names (the
 // dialog tool's frame for a class nobody registered, a window's class name) should show them as
@@ -170,16 +170,26 @@ bool RestoreDialogClasses(std::string& bytes, size_t start, size_t end,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: velmar-resource-class-names FILE.res FILE.rc\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: velmar-resource-class-names FILE.res FILE.rc [INCLUDED.rc...]\n");
     return 2;
   }
-  std::string bytes, script;
-  if (!ReadFile(argv[1], &bytes) || !ReadFile(argv[2], &script)) {
-    std::fprintf(stderr, "velmar-resource-class-names: cannot read %s or %s\n", argv[1], argv[2]);
+  std::string bytes;
+  if (!ReadFile(argv[1], &bytes)) {
+    std::fprintf(stderr, "velmar-resource-class-names: cannot read %s\n", argv[1]);
     return 1;
   }
-  std::vector<std::string> texts = QuotedTexts(script);
+  // The texts of the script and of the scripts it includes (generated ones among them).
+  std::vector<std::string> texts;
+  for (int i = 2; i < argc; ++i) {
+    std::string script;
+    if (!ReadFile(argv[i], &script)) {
+      std::fprintf(stderr, "velmar-resource-class-names: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    std::vector<std::string> more = QuotedTexts(script);
+    texts.insert(texts.end(), more.begin(), more.end());
+  }
   bool changed = false;
   // Each resource: its data size and header size, its type and name, then the data, each on a
   // 32-bit boundary.

@@ -188,18 +188,14 @@ TEST_F(VelmarLTemplates, HaveTheirControlsCaptionsAndForms) {
   EXPECT_EQ(box1050.text, u"#7026");
   EXPECT_EQ(box1051.text, u"#7026");
   EXPECT_TRUE(box1050.x != box1051.x || box1050.y != box1051.y);
-  // The UI core's classes and the driver's icon button, by name (windres writes a class name in
-  // capitals; the dialog manager finds classes whatever their case).
-  auto sameName = [](const std::u16string& a, const char16_t* b) {
-    return platform::EqualNoCase(a, b);
-  };
-  EXPECT_TRUE(sameName(settings.items[0].className, u"VelmarC_1_3_0_0_IMAGE"));
+  // The UI core's classes and the driver's icon button, by name, as the script writes them.
+  EXPECT_EQ(settings.items[0].className, u"VelmarC_1_3_0_0_IMAGE");
   EXPECT_EQ(settings.items[0].style & 0xFFFF, 0xAu);
-  EXPECT_TRUE(sameName(settings.items[15].className, u"VelmarC_1_3_0_0_SPINNER"));
+  EXPECT_EQ(settings.items[15].className, u"VelmarC_1_3_0_0_SPINNER");
   EXPECT_EQ(settings.items[15].text, u"1,9999,1,0,0,1015");
-  EXPECT_TRUE(sameName(settings.items[9].className, u"Velmarita"));
-  EXPECT_TRUE(sameName(Read("2000").items[33].className, u"CustomControl_pcl5"));
-  EXPECT_TRUE(sameName(Read("30000").items[2].className, u"Torbekeng"));
+  EXPECT_EQ(settings.items[9].className, u"Velmarita");
+  EXPECT_EQ(Read("2000").items[33].className, u"CustomControl_pcl5");
+  EXPECT_EQ(Read("30000").items[2].className, u"Torbekeng");
 
   // The document-box page holds its one button; the junk dialog keeps every control at the
   // origin.
