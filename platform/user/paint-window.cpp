@@ -728,6 +728,7 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     state->erase = false;
     state->internal = false;
   }
+  CaretHoldForPaint(hWnd);
   HDC dc = WindowDC(hWnd, 0, update, false);
   lpPaint->hdc = dc;
   lpPaint->fErase = TRUE;
@@ -738,6 +739,7 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 extern "C" BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (!lpPaint) return FALSE;
   ReleaseDC(hWnd, lpPaint->hdc);
+  CaretReleaseAfterPaint(hWnd);
   return TRUE;
 }
 
