@@ -114,9 +114,11 @@ extern "C" int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
     double x1, y1, x2, y2;
     toLogical.Apply(box.left, box.top, &x1, &y1);
     toLogical.Apply(box.right, box.bottom, &x2, &y2);
-    *lprect = RECT{static_cast<LONG>(std::lround(std::fmin(x1, x2))),
+    // Mirrored, the box's edges come back one to the left of the logical edges they stand for.
+    LONG shift = Mirrored(dc.state) ? 1 : 0;
+    *lprect = RECT{static_cast<LONG>(std::lround(std::fmin(x1, x2))) + shift,
                    static_cast<LONG>(std::lround(std::fmin(y1, y2))),
-                   static_cast<LONG>(std::lround(std::fmax(x1, x2))),
+                   static_cast<LONG>(std::lround(std::fmax(x1, x2))) + shift,
                    static_cast<LONG>(std::lround(std::fmax(y1, y2)))};
     return visible.Kind();
   });

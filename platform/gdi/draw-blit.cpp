@@ -18,10 +18,17 @@ RECTL Normalized(const RECTL& rect) {
                std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
 }
 
-// A logical rectangle of a position and an extent as device corners, in their order.
+// A logical rectangle of a position and an extent as device corners, in their order. Mirrored,
+// the corners cover the mirror image of the pixels (and the image drawn there comes out
+// mirrored) unless the layout preserves bitmaps' orientation.
 RECTL DeviceCorners(const DcState& state, int x, int y, int width, int height) {
   POINTL first = ToDevice(state, POINT{x, y});
   POINTL second = ToDevice(state, POINT{x + width, y + height});
+  if (Mirrored(state)) {
+    ++first.x;
+    ++second.x;
+    if (state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) std::swap(first.x, second.x);
+  }
   return RECTL{first.x, first.y, second.x, second.y};
 }
 

@@ -234,7 +234,10 @@ HDC WindowDC(HWND handle, DWORD flags, const std::optional<Region>& limit, bool 
     visible = Region();
   }
   visible.Offset(-area.left, -area.top);
-  return gdi::CreateDisplayDC(gdi::BitmapView(bitmap, part), visible);
+  HDC dc = gdi::CreateDisplayDC(gdi::BitmapView(bitmap, part), visible);
+  // A right-to-left window draws mirrored, as its extended style says at the time.
+  if (dc && (window->exStyle & WS_EX_LAYOUTRTL)) SetLayout(dc, LAYOUT_RTL);
+  return dc;
 }
 
 // The update region of a window in root coordinates. Locked.
@@ -364,6 +367,41 @@ LRESULT ControlColors(UINT message, HDC dc) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
 
+// A DC given to a right-to-left window's WM_ERASEBKGND and WM_PRINTCLIENT for WM_PRINT, mirrored
+// over the window's client area (whose logical x then runs from its right edge) while it lives.
+class MirroredClient {
+ public:
+  MirroredClient(HWND window, HDC dc) : dc_(dc), layout_(GetLayout(dc)) {
+    auto object = gdi::ResolveDC(dc);
+    RECT client;
+    POINT corner{0, 0}, windowOrigin;
+    if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || (layout_ & LAYOUT_RTL) ||
+        !object || !object->state.bitmap || !GetClientRect(window, &client) ||
+        !LPtoDP(dc, &corner, 1) || !GetWindowOrgEx(dc, &windowOrigin) ||
+        !GetViewportOrgEx(dc, &viewport_))
+      return;
+    // Mirrored over the DC's width W, x lands on W - 1 - (x + viewport - window origin); the
+    // viewport that puts x = 0 on the client's rightmost pixel.
+    LONG width = object->state.bitmap->Width();
+    SetLayout(dc, layout_ | LAYOUT_RTL);
+    SetViewportOrgEx(dc, width - corner.x - client.right + windowOrigin.x, viewport_.y, nullptr);
+    active_ = true;
+  }
+  ~MirroredClient() {
+    if (!active_) return;
+    SetLayout(dc_, layout_);
+    SetViewportOrgEx(dc_, viewport_.x, viewport_.y, nullptr);
+  }
+  MirroredClient(const MirroredClient&) = delete;
+  MirroredClient& operator=(const MirroredClient&) = delete;
+
+ private:
+  HDC dc_;
+  DWORD layout_;
+  POINT viewport_{0, 0};
+  bool active_ = false;
+};
+
 // WM_PRINT: the frame, the background, the client area and the children, as the options say,
 // drawn into the DC given.
 void PrintWindow(HWND window, HDC dc, LPARAM options) {
@@ -372,8 +410,13 @@ void PrintWindow(HWND window, HDC dc, LPARAM options) {
   if (options & PRF_NONCLIENT) PaintFrame(window, dc);
   POINT origin;
   OffsetViewportOrgEx(dc, layout.client.left, layout.client.top, &origin);
-  if (options & PRF_ERASEBKGND) SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  if (options & PRF_CLIENT) SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), options);
+  {
+    MirroredClient mirrored(window, dc);
+    if (options & PRF_ERASEBKGND)
+      SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if (options & PRF_CLIENT)
+      SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), options);
+  }
   if (options & PRF_CHILDREN) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (!IsWindowVisible(child)) continue;

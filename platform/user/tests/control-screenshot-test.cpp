@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include <platform/testing-png.h>
@@ -231,6 +232,62 @@ TEST_F(ControlScreenshot, TheFocusedEditShowsTheCaretAtItsInsertionPoint) {
             metrics.tmHeight);
   SetFocus(nullptr);
   EXPECT_FALSE(GetCaretPos(&caret));
+}
+
+// Controls of a right-to-left window paint mirrored: a check box's square at its right with the
+// text to its left, a left-aligned button's text at its right; the extended style set after
+// creation counts from the next painting on.
+TEST_F(ControlScreenshot, ControlsOfARightToLeftWindowShowMirrored) {
+  SetWindowLongPtrW(Parent(), GWL_EXSTYLE, WS_EX_LAYOUTRTL);
+  HWND box = Create(u"Button", u"Mirrored", BS_AUTOCHECKBOX, 1, 10, 10, 100, 20);
+  SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+  HWND button = Create(u"Button", u"Left", BS_PUSHBUTTON | BS_LEFT, 2, 10, 40, 100, 24);
+  RECT place{}, parent{};
+  GetWindowRect(box, &place);
+  GetWindowRect(Parent(), &parent);
+  int boxLeft = place.left - parent.left, boxRight = place.right - parent.left;
+  ASSERT_EQ(boxRight, 480 - 10);  // placed from the parent's right edge
+  PngImage mirrored = Shot("control-rtl.png");
+  // The square (white inside its sunken edge, with the mark) at the control's right end.
+  RECT square{boxRight - 13 + 3, 10 + 3 + 3, boxRight - 3, 10 + 3 + 13 - 3};
+  EXPECT_GT(mirrored.Count(square, Sys(COLOR_WINDOWTEXT)), 5);
+  // Its sunken edge mirrored too: the shadow that is at a square's left is at its right.
+  EXPECT_EQ(mirrored.At(boxRight - 1, 10 + 3 + 6), Sys(COLOR_3DSHADOW));
+  EXPECT_EQ(mirrored.At(boxRight - 2, 10 + 3 + 6), Sys(COLOR_3DDKSHADOW));
+  RECT text = mirrored.InkBox(RECT{boxLeft, 10, boxRight - 13 - 2, 30}, Sys(COLOR_3DFACE));
+  ASSERT_GT(text.right, text.left);
+  EXPECT_GT(text.left, boxLeft + 30);  // the text ends at the square, not at the far side
+  // The left-aligned button's text at its right side.
+  RECT label = mirrored.InkBox(RECT{480 - 110 + 3, 43, 480 - 10 - 3, 61}, Sys(COLOR_BTNFACE));
+  ASSERT_GT(label.right, label.left);
+  EXPECT_GT(label.left, 480 - 60);
+  // WM_PRINT mirrors the DC it gives the button's WM_PRINTCLIENT the same way.
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP printed = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldPrinted = SelectObject(memory, printed);
+  SendMessageW(button, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  EXPECT_EQ(GetLayout(memory), 0u);  // given back as it was
+  int inkLeft = 100, inkRight = -1;
+  for (int y = 3; y < 21; ++y)
+    for (int x = 3; x < 97; ++x)
+      if (GetPixel(memory, x, y) == Sys(COLOR_BTNTEXT)) {
+        inkLeft = std::min(inkLeft, x);
+        inkRight = std::max(inkRight, x);
+      }
+  EXPECT_GT(inkLeft, 50);
+  EXPECT_LE(inkRight, 97);
+  SelectObject(memory, oldPrinted);
+  DeleteDC(memory);
+  DeleteObject(printed);
+  // Back to left to right, the button's text goes back to its left side.
+  SetWindowLongPtrW(button, GWL_EXSTYLE, 0);
+  PngImage plain = Shot("control-rtl-undone.png");
+  RECT back = plain.InkBox(RECT{480 - 110 + 3, 43, 480 - 10 - 3, 61}, Sys(COLOR_BTNFACE));
+  ASSERT_GT(back.right, back.left);
+  EXPECT_LT(back.left, 480 - 90);
 }
 
 }  // namespace
