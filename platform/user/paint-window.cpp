@@ -203,6 +203,21 @@ HWND FirstDueLocked(const Window& window) {
   return nullptr;
 }
 
+// A right-to-left window's client area is named from its right edge: a region of it between those
+// logical pixels and its own (mirroring again gives the region back); others' stay as they are.
+Region ClientMirrored(const Window& window, Region region) {
+  if (!(window.exStyle & WS_EX_LAYOUTRTL)) return region;
+  RECT client = ClientScreenRectLocked(window);
+  LONG width = client.right - client.left;
+  std::vector<RECTL> rectangles = region.Rectangles();
+  for (RECTL& rectangle : rectangles) {
+    LONG left = width - rectangle.right;
+    rectangle.right = width - rectangle.left;
+    rectangle.left = left;
+  }
+  return Region::FromRectangles(rectangles);
+}
+
 // A DC on a window's root bitmap: its client area or, with DCX_WINDOW, its whole rectangle,
 // limited to its visible region and, optionally, to a region (root coordinates).
 HDC WindowDC(HWND handle, DWORD flags, const std::optional<Region>& limit, bool limitExcludes) {
@@ -660,6 +675,10 @@ extern "C" BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgn
   } else if (lprcUpdate) {
     area = Region(ToRectl(*lprcUpdate));
   }
+  if (area) {
+    auto lock = LockUser();
+    area = ClientMirrored(*window, *area);
+  }
   if (flags & (RDW_INVALIDATE | RDW_VALIDATE)) ChangeUpdate(hWnd, area ? &*area : nullptr, flags);
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
     // The window and then (with RDW_ALLCHILDREN, or children not clipped away) its children
@@ -714,7 +733,7 @@ extern "C" BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   {
     auto lock = LockUser();
     if (PaintState* state = StateLocked(hWnd)) {
-      box = ToRect(state->update.Box());
+      box = ToRect(ClientMirrored(*window, state->update).Box());
       erase = state->erase;
     }
   }
@@ -737,7 +756,7 @@ extern "C" int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
   Region update;
   {
     auto lock = LockUser();
-    if (PaintState* state = StateLocked(hWnd)) update = state->update;
+    if (PaintState* state = StateLocked(hWnd)) update = ClientMirrored(*window, state->update);
   }
   HRGN copy = platform::gdi::NewRegionHandle(update);
   int kind = CombineRgn(hRgn, copy, nullptr, RGN_COPY);
@@ -765,7 +784,7 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     if (!state) return nullptr;
     update = UpdateInRootLocked(*window, *state);
     *lpPaint = PAINTSTRUCT{};
-    lpPaint->rcPaint = ToRect(state->update.Box());
+    lpPaint->rcPaint = ToRect(ClientMirrored(*window, state->update).Box());
     erase = state->erase;
     state->update = Region();
     state->erase = false;

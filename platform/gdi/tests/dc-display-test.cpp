@@ -194,6 +194,17 @@ TEST_F(MirroredDC, TheClipIsMirroredAndGetClipBoxGivesItBack) {
   EXPECT_EQ(box.right, 5);
   Fill(RECT{0, 0, kWidth, kHeight}, kRed);
   for (int x = 0; x < kWidth; ++x) EXPECT_EQ(Device(x, 5) == kRed, x >= 15) << x;
+  // A region selected names logical pixels too, and GetClipRgn gives it back as it was given.
+  HRGN region = CreateRectRgn(2, 0, 4, kHeight);
+  ASSERT_NE(SelectClipRgn(dc, region), ERROR);
+  Fill(RECT{0, 0, kWidth, kHeight}, kBlue);
+  for (int x = 0; x < kWidth; ++x) EXPECT_EQ(Device(x, 5) == kBlue, x == 16 || x == 17) << x;
+  ASSERT_EQ(GetClipRgn(dc, region), 1);
+  RECT given{};
+  GetRgnBox(region, &given);
+  EXPECT_EQ(given.left, 2);
+  EXPECT_EQ(given.right, 4);
+  DeleteObject(region);
 }
 
 }  // namespace

@@ -222,4 +222,29 @@ TEST_F(PaintWindow, DefaultControlColoursAndIcons) {
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCE(1)), nullptr);
 }
 
+// A right-to-left window names its client area from its right edge: what is invalidated there is
+// repainted there, and BeginPaint and GetUpdateRect give the box back as it was named.
+TEST_F(PaintWindow, ARightToLeftWindowIsInvalidatedWhereItsCoordinatesSay) {
+  HWND window = CreateWindowExW(WS_EX_LAYOUTRTL, u"PaintTestRed", u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                100, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  windows.push_back(window);
+  Pump();
+  HDC dc = GetDC(window);
+  PatBlt(dc, 0, 0, 100, 40, WHITENESS);
+  ReleaseDC(window, dc);
+  RECT part{0, 0, 10, 10};
+  InvalidateRect(window, &part, FALSE);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
+  EXPECT_TRUE(EqualRect(&update, &part));
+  Pump();
+  dc = GetDC(window);
+  SetLayout(dc, 0);  // read the pixels as they lie
+  EXPECT_EQ(GetPixel(dc, 95, 5), kRed);
+  EXPECT_EQ(GetPixel(dc, 89, 5), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 255, 255));
+  ReleaseDC(window, dc);
+}
+
 }  // namespace
