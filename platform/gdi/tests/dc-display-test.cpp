@@ -151,6 +151,14 @@ TEST_F(MirroredDC, BitmapsComeOutMirroredUnlessTheirOrientationIsKept) {
   ASSERT_TRUE(BitBlt(dc, 0, 2, 4, 1, source, 0, 0, SRCCOPY));
   EXPECT_EQ(Device(16, 2), kRed);  // the same pixels, the image read from left to right
   EXPECT_EQ(Device(19, 2), kBlue);
+  // A DIB's bits take the same way.
+  SetLayout(dc, LAYOUT_RTL);
+  const DWORD pixels[4] = {0x00FF0000, 0x00FFFFFF, 0x00FFFFFF, 0x000000FF};  // red ... blue
+  BITMAPINFO dib{};
+  dib.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  ASSERT_EQ(StretchDIBits(dc, 0, 4, 4, 1, 0, 0, 4, 1, pixels, &dib, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(Device(19, 4), kRed);
+  EXPECT_EQ(Device(16, 4), kBlue);
   SelectObject(source, oldStrip);
   DeleteObject(strip);
   DeleteDC(source);
