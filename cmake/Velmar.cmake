@@ -170,7 +170,11 @@ function(velmar_add_resources target rc_file)
          "        \".incbin \\\"${res}\\\"\\n\"\n"
          "        \".popsection\\n\");\n")
   file(GENERATE OUTPUT ${embed} CONTENT "${content}")
-  set_source_files_properties(${embed} PROPERTIES OBJECT_DEPENDS ${res})
+  # The target may be another directory's (the platform library takes its resources from a
+  # folder below it): the .res is made by a target of this directory that it depends on.
+  add_custom_target(${target}-${rc_name}-res DEPENDS ${res})
+  add_dependencies(${target} ${target}-${rc_name}-res)
+  set_source_files_properties(${embed} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${res})
   target_sources(${target} PRIVATE ${embed})
 endfunction()
 

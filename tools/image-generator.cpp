@@ -1,11 +1,17 @@
-// Draws the images of the language module into the files its resource script names:
+// Draws images at build time into the files resource scripts name.
 //   velmar-images OUTPUT_DIRECTORY
-// writes logo.bmp (179 x 105, 4 bits per pixel), button.ico (32 x 32, 16 colours) and the watermark
-// preview's cursors hover.cur and drag.cur (32 x 32, 4 bits per pixel, hot spot 12, 1).
+// writes the language module's: logo.bmp (179 x 105, 4 bits per pixel), button.ico (32 x 32, 16
+// colours) and the watermark preview's cursors hover.cur and drag.cur (32 x 32, 4 bits per pixel,
+// hot spot 12, 1).
+//   velmar-images --system OUTPUT_DIRECTORY
+// writes the system's images, which the platform library carries as its resources: the bitmaps
+// of the caption and scroll buttons and menu marks in the classic colours, the standard cursors
+// (32 x 32) and the standard icons (32 x 32 and 16 x 16 in one file).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,12 +25,24 @@ constexpr uint8_t kPalette[16][4] = {
 };
 enum Colour : uint8_t { kBlack = 0, kNavy = 4, kSilver = 7, kGrey = 8, kBlue = 12, kWhite = 15 };
 
-// A 4-bit image with a transparency mask, top row first.
+using Palette = uint8_t[16][4];
+
+// The classic scheme's button colours, for the system's bitmaps.
+constexpr Palette kButtonPalette = {
+    {0, 0, 0, 0},    {255, 255, 255, 0}, {200, 208, 212, 0}, {128, 128, 128, 0},
+    {64, 64, 64, 0}, {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},
+    {0, 0, 0, 0},    {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},
+    {0, 0, 0, 0},    {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},
+};
+enum ButtonColour : uint8_t { kInk = 0, kHighlight = 1, kFace = 2, kShadow = 3, kDarkShadow = 4 };
+
+// A 4-bit image with a transparency mask, top row first, and the 16 colours its indices name.
 struct Image {
   int width;
   int height;
   std::vector<uint8_t> pixels;
   std::vector<bool> transparent;
+  const Palette* palette = &kPalette;
 
   Image(int w, int h, uint8_t fill, bool clear)
       : width(w), height(h), pixels(w * h, fill), transparent(w * h, clear) {}
@@ -44,6 +62,31 @@ struct Image {
       int y = y0 + (steps ? (y1 - y0) * i / steps : 0);
       Fill(x, y, x + thickness, y + thickness, colour);
     }
+  }
+  // A disc of the pixels whose centres lie within `radius` of (cx, cy).
+  void Disc(double cx, double cy, double radius, uint8_t colour) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        if (dx * dx + dy * dy <= radius * radius) Set(x, y, colour);
+      }
+  }
+  // A pattern of rows of 'X' (the colour) and '.' (left as it is), each cell `scale` pixels.
+  void Pattern(int left, int top, const std::vector<const char*>& rows, int scale, uint8_t colour) {
+    for (size_t y = 0; y < rows.size(); ++y)
+      for (int x = 0; rows[y][x]; ++x)
+        if (rows[y][x] == 'X')
+          Fill(left + x * scale, top + int(y) * scale, left + (x + 1) * scale,
+               top + (int(y) + 1) * scale, colour);
+  }
+  // The pattern centred in the rectangle [left, right) x [top, bottom), moved by `shift`.
+  void CentredPattern(int left, int top, int right, int bottom,
+                      const std::vector<const char*>& rows, int scale, uint8_t colour,
+                      int shift = 0) {
+    int patternWidth = int(std::string(rows[0]).size()) * scale;
+    int patternHeight = int(rows.size()) * scale;
+    Pattern(left + (right - left - patternWidth) / 2 + shift,
+            top + (bottom - top - patternHeight) / 2 + shift, rows, scale, colour);
   }
 };
 
@@ -74,7 +117,7 @@ std::vector<uint8_t> DeviceIndependentBitmap(const Image& image, bool withMask) 
   Put32(out, 2835);
   Put32(out, 16);
   Put32(out, 0);
-  for (const auto& colour : kPalette) out.insert(out.end(), colour, colour + 4);
+  for (const auto& colour : *image.palette) out.insert(out.end(), colour, colour + 4);
   for (int y = image.height - 1; y >= 0; --y) {
     std::vector<uint8_t> row(colourStride, 0);
     for (int x = 0; x < image.width; ++x) {
@@ -104,23 +147,31 @@ std::vector<uint8_t> BitmapFile(const Image& image) {
   return out;
 }
 
-// An .ico (type 1) or .cur (type 2) file of one image; a cursor's entry holds its hot spot.
-std::vector<uint8_t> IconFile(const Image& image, bool cursor, int hotX, int hotY) {
-  std::vector<uint8_t> dib = DeviceIndependentBitmap(image, true);
+// An .ico (type 1) or .cur (type 2) file of its images; a cursor's entries hold its hot spot.
+std::vector<uint8_t> IconFile(const std::vector<Image>& images, bool cursor, int hotX, int hotY) {
   std::vector<uint8_t> out;
   Put16(out, 0);
   Put16(out, cursor ? 2 : 1);
-  Put16(out, 1);
-  out.push_back(static_cast<uint8_t>(image.width));
-  out.push_back(static_cast<uint8_t>(image.height));
-  out.push_back(16);
-  out.push_back(0);
-  Put16(out, cursor ? hotX : 1);
-  Put16(out, cursor ? hotY : 4);
-  Put32(out, dib.size());
-  Put32(out, 6 + 16);
-  out.insert(out.end(), dib.begin(), dib.end());
+  Put16(out, images.size());
+  std::vector<uint8_t> bits;
+  for (const Image& image : images) {
+    std::vector<uint8_t> dib = DeviceIndependentBitmap(image, true);
+    out.push_back(static_cast<uint8_t>(image.width));
+    out.push_back(static_cast<uint8_t>(image.height));
+    out.push_back(16);
+    out.push_back(0);
+    Put16(out, cursor ? hotX : 1);
+    Put16(out, cursor ? hotY : 4);
+    Put32(out, dib.size());
+    Put32(out, 6 + 16 * images.size() + bits.size());
+    bits.insert(bits.end(), dib.begin(), dib.end());
+  }
+  out.insert(out.end(), bits.begin(), bits.end());
   return out;
+}
+
+std::vector<uint8_t> IconFile(const Image& image, bool cursor, int hotX, int hotY) {
+  return IconFile(std::vector<Image>{image}, cursor, hotX, hotY);
 }
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -170,14 +221,306 @@ Image Cursor(bool dragging) {
   return image;
 }
 
+// ---- The system's images ----
+
+using Rows = std::vector<const char*>;
+
+// The marks of the caption buttons, the scroll arrows and the menus.
+const Rows kCloseMark = {"XX....XX", ".XX..XX.", "..XXXX..", "...XX...",
+                         "..XXXX..", ".XX..XX.", "XX....XX"};
+const Rows kMinimizeMark = {"......", "......", "......", "......", "......", "XXXXXX", "XXXXXX"};
+const Rows kMaximizeMark = {"XXXXXXXXX", "XXXXXXXXX", "X.......X", "X.......X",
+                            "X.......X", "X.......X", "X.......X", "XXXXXXXXX"};
+const Rows kRestoreMark = {"..XXXXXX", "..XXXXXX", "..X....X", "XXXXXX.X",
+                           "XXXXXX.X", "X....XXX", "X....X..", "XXXXXX.."};
+const Rows kUpMark = {"...X...", "..XXX..", ".XXXXX.", "XXXXXXX"};
+const Rows kDownMark = {"XXXXXXX", ".XXXXX.", "..XXX..", "...X..."};
+const Rows kLeftMark = {"...X", "..XX", ".XXX", "XXXX", ".XXX", "..XX", "...X"};
+const Rows kRightMark = {"X...", "XX..", "XXX.", "XXXX", "XXX.", "XX..", "X..."};
+const Rows kCheckMark = {"......X", ".....XX", "X...XXX", "XX.XXX.",
+                         "XXXXX..", ".XXX...", "..X...."};
+
+enum class ButtonLook { Raised, Pushed, Inactive, Menu };
+
+// A caption or scroll button: the classic raised edge (highlight and face above left, shadow and
+// dark shadow below right), sunken when pushed, its mark moved a pixel down right then; an
+// inactive mark is embossed. A menu mark is black on white.
+Image ButtonBitmap(int width, int height, const Rows& mark, ButtonLook look) {
+  Image image(width, height, look == ButtonLook::Menu ? kHighlight : kFace, false);
+  image.palette = &kButtonPalette;
+  if (look == ButtonLook::Menu) {
+    image.CentredPattern(0, 0, width, height, mark, 1, kInk);
+    return image;
+  }
+  bool pushed = look == ButtonLook::Pushed;
+  auto frame = [&](int inset, uint8_t topLeft, uint8_t bottomRight) {
+    int right = width - 1 - inset, bottom = height - 1 - inset;
+    image.Fill(inset, inset, right + 1, inset + 1, topLeft);
+    image.Fill(inset, inset, inset + 1, bottom + 1, topLeft);
+    image.Fill(inset, bottom, right + 1, bottom + 1, bottomRight);
+    image.Fill(right, inset, right + 1, bottom + 1, bottomRight);
+  };
+  frame(0, pushed ? kShadow : kHighlight, pushed ? kHighlight : kDarkShadow);
+  frame(1, pushed ? kDarkShadow : kFace, pushed ? kFace : kShadow);
+  if (look == ButtonLook::Inactive) {
+    image.CentredPattern(2, 2, width - 2, height - 2, mark, 1, kHighlight, 1);
+    image.CentredPattern(2, 2, width - 2, height - 2, mark, 1, kShadow);
+  } else {
+    image.CentredPattern(2, 2, width - 2, height - 2, mark, 1, kInk, pushed ? 1 : 0);
+  }
+  return image;
+}
+
+struct SystemBitmap {
+  const char* file;
+  int width, height;
+  const Rows* mark;
+  ButtonLook look;
+};
+
+const SystemBitmap kSystemBitmaps[] = {
+    {"close.bmp", 16, 14, &kCloseMark, ButtonLook::Raised},
+    {"reduce.bmp", 16, 14, &kMinimizeMark, ButtonLook::Raised},
+    {"zoom.bmp", 16, 14, &kMaximizeMark, ButtonLook::Raised},
+    {"restore.bmp", 16, 14, &kRestoreMark, ButtonLook::Raised},
+    {"reduce-pushed.bmp", 16, 14, &kMinimizeMark, ButtonLook::Pushed},
+    {"zoom-pushed.bmp", 16, 14, &kMaximizeMark, ButtonLook::Pushed},
+    {"restore-pushed.bmp", 16, 14, &kRestoreMark, ButtonLook::Pushed},
+    {"up.bmp", 16, 16, &kUpMark, ButtonLook::Raised},
+    {"down.bmp", 16, 16, &kDownMark, ButtonLook::Raised},
+    {"left.bmp", 16, 16, &kLeftMark, ButtonLook::Raised},
+    {"right.bmp", 16, 16, &kRightMark, ButtonLook::Raised},
+    {"up-pushed.bmp", 16, 16, &kUpMark, ButtonLook::Pushed},
+    {"down-pushed.bmp", 16, 16, &kDownMark, ButtonLook::Pushed},
+    {"left-pushed.bmp", 16, 16, &kLeftMark, ButtonLook::Pushed},
+    {"right-pushed.bmp", 16, 16, &kRightMark, ButtonLook::Pushed},
+    {"up-inactive.bmp", 16, 16, &kUpMark, ButtonLook::Inactive},
+    {"down-inactive.bmp", 16, 16, &kDownMark, ButtonLook::Inactive},
+    {"left-inactive.bmp", 16, 16, &kLeftMark, ButtonLook::Inactive},
+    {"right-inactive.bmp", 16, 16, &kRightMark, ButtonLook::Inactive},
+    {"combo.bmp", 16, 16, &kDownMark, ButtonLook::Raised},
+    {"check.bmp", 13, 13, &kCheckMark, ButtonLook::Menu},
+    {"menu-arrow.bmp", 13, 13, &kRightMark, ButtonLook::Menu},
+};
+
+// Cursors: a black shape with a white outline (or white with a black one), drawn as rows where
+// 'X' is black, 'o' white and '.' transparent, from the top left corner.
+Image CursorImage(const Rows& rows) {
+  Image image(32, 32, 0, true);
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (int x = 0; rows[y][x]; ++x) {
+      if (rows[y][x] == 'X') image.Set(x, int(y), kBlack);
+      if (rows[y][x] == 'o') image.Set(x, int(y), kWhite);
+    }
+  return image;
+}
+
+const Rows kArrowCursor = {"X",           "XX",         "XoX",        "XooX",      "XoooX",
+                           "XooooX",      "XoooooX",    "XooooooX",   "XoooooooX", "XooooooooX",
+                           "XoooooXXXXX", "XooXooX",    "XoX.XooX",   "XX..XooX",  "X....XooX",
+                           ".....XooX",   "......XooX", "......XooX", ".......XX"};
+const Rows kIBeamCursor = {"...XXX.XXX", "......X", "......X", "......X", "......X",   "......X",
+                           "......X",    "......X", "......X", "......X", "......X",   "......X",
+                           "......X",    "......X", "......X", "......X", "...XXX.XXX"};
+const Rows kHandCursor = {".....XX",           "....XooX",          "....XooX",
+                          "....XooX",          "....XooX",          "....XooXXX",
+                          "....XooXooXXX",     "....XooXooXooXX",   ".XX.XooXooXooXoX",
+                          "XooXXooooooooXoX",  "XoooXoooooooooooX", ".XooXoooooooooooX",
+                          "..XoXoooooooooooX", "..XooooooooooooX",  "...XoooooooooooX",
+                          "...XooooooooooX",   "....XoooooooooX",   "....XoooooooooX",
+                          ".....XooooooooX",   ".....XXXXXXXXXX"};
+const Rows kWaitCursor = {"XXXXXXXXXXXXX", "XoooooooooooX", ".XoooooooooX.", ".XoXoXoXoXoX.",
+                          "..XoXoXoXoX..", "...XoXoXoX...", "....XoXoX....", ".....XoX.....",
+                          "......X......", ".....XoX.....", "....XoooX....", "...XoooooX...",
+                          "..XoooXoooX..", ".XoooXoXoooX.", ".XooXoXoXooX.", "XoooooooooooX",
+                          "XXXXXXXXXXXXX"};
+const Rows kCrossCursor = {".......X", ".......X", ".......X",        ".......X", ".......X",
+                           ".......X", ".......X", "XXXXXX.X.XXXXXX", ".......X", ".......X",
+                           ".......X", ".......X", ".......X",        ".......X", ".......X"};
+const Rows kUpCursor = {"....X",     "...XoX", "..XoooX", ".XoooooX", "XoooooooX",
+                        "XXXXoXXXX", "...XoX", "...XoX",  "...XoX",   "...XoX",
+                        "...XoX",    "...XoX", "...XoX",  "...XoX",   "...XXX"};
+const Rows kSizeNsCursor = {"....X",     "...XoX",   "..XoooX", ".XoooooX", "XXXXoXXXX", "...XoX",
+                            "...XoX",    "...XoX",   "...XoX",  "...XoX",   "...XoX",    "...XoX",
+                            "XXXXoXXXX", ".XoooooX", "..XoooX", "...XoX",   "....X"};
+const Rows kSizeWeCursor = {"....X.......X",    "...XX.......XX",   "..XoX.......XoX",
+                            ".XooXXXXXXXXXooX", "XooooooooooooooX", ".XooXXXXXXXXXooX",
+                            "..XoX.......XoX",  "...XX.......XX",   "....X.......X"};
+const Rows kSizeNwseCursor = {"XXXXXXX",
+                              "XooooX",
+                              "XoooX",
+                              "XooXoX",
+                              "XoX.XoX",
+                              "XX...XoX",
+                              "X.....XoX",
+                              ".......XoX",
+                              "........XoX.....X",
+                              ".........XoX...XX",
+                              "..........XoX.XoX",
+                              "...........XoXooX",
+                              "............XoooX",
+                              "...........XooooX",
+                              "..........XXXXXXX"};
+const Rows kSizeNeswCursor = {"..........XXXXXXX",
+                              "...........XooooX",
+                              "............XoooX",
+                              "...........XoXooX",
+                              "..........XoX.XoX",
+                              ".........XoX...XX",
+                              "........XoX.....X",
+                              ".......XoX",
+                              "X.....XoX",
+                              "XX...XoX",
+                              "XoX.XoX",
+                              "XooXoX",
+                              "XoooX",
+                              "XooooX",
+                              "XXXXXXX"};
+const Rows kSizeAllCursor = {".......X",         "......XoX",        ".....XoooX",
+                             "....XoooooX",      "...XXXXoXXXX",     "..XX...Xo...XX",
+                             ".XoX...Xo...XoX",  "XooXXXXXoXXXXooX", "XoooooooooooooooX",
+                             "XooXXXXXoXXXXooX", ".XoX...Xo...XoX",  "..XX...Xo...XX",
+                             "...XXXXoXXXX",     "....XoooooX",      ".....XoooX",
+                             "......XoX",        ".......X"};
+const Rows kNoCursor = {".....XXXXXX",      "...XXooooooXX",    "..XooXXXXXXooX",
+                        ".XoXX......XXoX",  ".XoX.......XooX",  "XoX.......XoXoX",
+                        "XoX......XoX.XoX", "XoX.....XoX..XoX", "XoX....XoX...XoX",
+                        "XoX...XoX....XoX", "XoX..XoX.....XoX", ".XoXXoX......XoX",
+                        ".XooX.......XoX",  "..XoXX....XXoX",   "...XXooooooXX",
+                        ".....XXXXXX"};
+const Rows kHelpCursor = {"X",
+                          "XX",
+                          "XoX",
+                          "XooX",
+                          "XoooX",
+                          "XooooX",
+                          "XoooooX",
+                          "XooooooX",
+                          "XoooooooX",
+                          "XooooooooX",
+                          "XoooooXXXXX",
+                          "XooXooX",
+                          "XoX.XooX",
+                          "XX..XooX.....XXXXX",
+                          "X....XooX...XoooooX",
+                          ".....XooX..XooXXXooX",
+                          "......XooX.XooX.XooX",
+                          "......XooX....XooX",
+                          ".......XX....XooX",
+                          ".............XooX",
+                          ".............XXXX",
+                          ".............XooX",
+                          ".............XXXX"};
+
+struct SystemCursor {
+  const char* file;
+  const Rows* rows;
+  int hotX, hotY;
+};
+
+const SystemCursor kSystemCursors[] = {
+    {"arrow.cur", &kArrowCursor, 0, 0},        {"ibeam.cur", &kIBeamCursor, 6, 8},
+    {"hand.cur", &kHandCursor, 5, 0},          {"wait.cur", &kWaitCursor, 6, 8},
+    {"cross.cur", &kCrossCursor, 7, 7},        {"up.cur", &kUpCursor, 4, 0},
+    {"size-ns.cur", &kSizeNsCursor, 4, 8},     {"size-we.cur", &kSizeWeCursor, 8, 4},
+    {"size-nwse.cur", &kSizeNwseCursor, 8, 7}, {"size-nesw.cur", &kSizeNeswCursor, 8, 7},
+    {"size-all.cur", &kSizeAllCursor, 8, 8},   {"no.cur", &kNoCursor, 8, 8},
+    {"help.cur", &kHelpCursor, 0, 0},
+};
+
+// The symbols of the message icons, drawn 2 pixels a cell at 32 x 32 and 1 at 16 x 16.
+const Rows kQuestionSymbol = {".XXXX.", "XX..XX", "....XX", "...XX.", "..XX..",
+                              "..XX..", "......", "..XX..", "..XX.."};
+const Rows kExclamationSymbol = {"XX", "XX", "XX", "XX", "XX", "XX", "..", "XX", "XX"};
+const Rows kInformationSymbol = {".XX.", ".XX.", "....", "XXX.", ".XX.",
+                                 ".XX.", ".XX.", ".XX.", "XXXX"};
+const Rows kErrorSymbol = {"XX....XX", "XXX..XXX", ".XXXXXX.", "..XXXX..",
+                           "..XXXX..", ".XXXXXX.", "XXX..XXX", "XX....XX"};
+
+enum class IconKind { Application, Error, Question, Warning, Information, Logo };
+
+Image IconImage(IconKind kind, int size) {
+  Image image(size, size, 0, true);
+  int scale = size / 16;
+  double centre = size / 2.0, radius = size / 2.0 - 1;
+  auto symbol = [&](const Rows& rows, uint8_t colour) {
+    image.CentredPattern(0, 0, size, size, rows, scale, colour);
+  };
+  switch (kind) {
+    case IconKind::Application:
+      // A window: a black frame, a blue caption, a white client area.
+      image.Fill(1, 2, size - 1, size - 2, kBlack);
+      image.Fill(2, 3, size - 2, size - 3, kWhite);
+      image.Fill(2, 3, size - 2, 3 + size / 6, kNavy);
+      break;
+    case IconKind::Error:
+      image.Disc(centre, centre, radius, 1);          // dark red rim
+      image.Disc(centre, centre, radius - scale, 9);  // red
+      symbol(kErrorSymbol, kWhite);
+      break;
+    case IconKind::Question:
+    case IconKind::Information:
+      image.Disc(centre, centre, radius, kBlack);
+      image.Disc(centre, centre, radius - scale, kWhite);
+      symbol(kind == IconKind::Question ? kQuestionSymbol : kInformationSymbol, kBlue);
+      break;
+    case IconKind::Warning:
+      // A yellow triangle with a black rim, point up.
+      for (int y = 1; y < size - 1; ++y) {
+        double half = (y - 1) * (size - 2) / (2.0 * (size - 3));
+        int left = int(centre - half), right = int(centre + half + 0.5);
+        image.Fill(left, y, right, y + 1, kBlack);
+        if (y < size - 1 - scale) image.Fill(left + scale, y, right - scale, y + 1, 11);
+      }
+      image.CentredPattern(0, scale * 2, size, size, kExclamationSymbol, scale, kBlack);
+      break;
+    case IconKind::Logo:
+      // Four coloured panes.
+      image.Fill(2, 2, size / 2 - 1, size / 2 - 1, 9);
+      image.Fill(size / 2 + 1, 2, size - 2, size / 2 - 1, 10);
+      image.Fill(2, size / 2 + 1, size / 2 - 1, size - 2, 12);
+      image.Fill(size / 2 + 1, size / 2 + 1, size - 2, size - 2, 11);
+      break;
+  }
+  return image;
+}
+
+const std::pair<const char*, IconKind> kSystemIcons[] = {
+    {"application.ico", IconKind::Application}, {"error.ico", IconKind::Error},
+    {"question.ico", IconKind::Question},       {"warning.ico", IconKind::Warning},
+    {"information.ico", IconKind::Information}, {"logo.ico", IconKind::Logo},
+};
+
+bool WriteSystemImages(const std::string& directory) {
+  for (const SystemBitmap& bitmap : kSystemBitmaps)
+    if (!Write(directory + "/" + bitmap.file,
+               BitmapFile(ButtonBitmap(bitmap.width, bitmap.height, *bitmap.mark, bitmap.look))))
+      return false;
+  for (const SystemCursor& cursor : kSystemCursors)
+    if (!Write(directory + "/" + cursor.file,
+               IconFile(CursorImage(*cursor.rows), true, cursor.hotX, cursor.hotY)))
+      return false;
+  for (const auto& [file, kind] : kSystemIcons)
+    if (!Write(directory + "/" + file,
+               IconFile({IconImage(kind, 32), IconImage(kind, 16)}, false, 0, 0)))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: velmar-images OUTPUT_DIRECTORY\n");
+  bool system = argc == 3 && std::string(argv[1]) == "--system";
+  if (argc != 2 && !system) {
+    fprintf(stderr, "usage: velmar-images [--system] OUTPUT_DIRECTORY\n");
     return 2;
   }
-  std::string directory = argv[1];
+  std::string directory = argv[argc - 1];
+  if (system) {
+    if (WriteSystemImages(directory)) return 0;
+    perror("velmar-images");
+    return 1;
+  }
   bool ok = Write(directory + "/logo.bmp", BitmapFile(Logo())) &&
             Write(directory + "/button.ico", IconFile(ButtonIcon(), false, 0, 0)) &&
             Write(directory + "/hover.cur", IconFile(Cursor(false), true, 12, 1)) &&

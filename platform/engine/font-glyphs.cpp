@@ -143,7 +143,7 @@ bool RenderBits(const Outline& outline, const std::vector<FT_Vector>& points, Gl
     }
     RECTL area{static_cast<LONG>((minX >> 6) - 1), static_cast<LONG>((minY >> 6) - 1),
                static_cast<LONG>((maxX >> 6) + 2), static_cast<LONG>((maxY >> 6) + 2)};
-    if (!outline.Fill(area, true, &spans)) return false;
+    if (!outline.Fill(area, true, &spans, true)) return false;
   }
   RECTL box{0, 0, 1, 1};
   if (!spans.empty()) {

@@ -1,5 +1,6 @@
 // Outlines filled by FreeType's outline rasteriser: the smooth rasteriser hands out spans of
-// pixels with their coverage, and a pixel counts as covered from half its area on.
+// pixels with their coverage, and a pixel counts as covered from half its area on; with dropout
+// control (glyphs), a part thinner than a pixel keeps a pixel all the same.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -25,10 +26,25 @@ constexpr double kCutTolerance = 0.25;
 // A span's coverage from which its pixels count as covered: half of 256.
 constexpr unsigned kHalfCoverage = 128;
 
+// A part of an outline thinner than a pixel may cover no pixel by half: its cross-section, a run
+// of at most this many partly covered pixels in a row or a column, keeps its most covered pixel
+// when the run's coverage adds up to half a pixel.
+constexpr int kThinRun = 2;
+
 struct SpanCollector {
   std::vector<Span>* spans;
   POINTL origin;  // the device pixel of FreeType's (0, 0)
+  // With dropout control: every pixel's coverage, row by row over the area, in place of spans.
+  std::vector<BYTE>* coverage;
+  LONG width;
 };
+
+void AppendSpan(std::vector<Span>& out, LONG row, LONG left, LONG right) {
+  if (!out.empty() && out.back().y == row && out.back().right == left)
+    out.back().right = right;
+  else
+    out.push_back({row, left, right});
+}
 
 void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
   auto* collector = static_cast<SpanCollector*>(user);
@@ -36,14 +52,35 @@ void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
   LONG row = collector->origin.y - y - 1;
   for (int at = 0; at < count; ++at) {
     const FT_Span& span = spans[at];
+    if (collector->coverage) {
+      BYTE* line = collector->coverage->data() + size_t(-y - 1) * size_t(collector->width);
+      for (int x = span.x; x < span.x + span.len; ++x) line[x] = span.coverage;
+      continue;
+    }
     if (span.coverage < kHalfCoverage || span.len == 0) continue;
     LONG left = collector->origin.x + span.x;
-    LONG right = left + span.len;
-    std::vector<Span>& out = *collector->spans;
-    if (!out.empty() && out.back().y == row && out.back().right == left)
-      out.back().right = right;
-    else
-      out.push_back({row, left, right});
+    AppendSpan(*collector->spans, row, left, left + span.len);
+  }
+}
+
+// Marks, along one line of pixels (`count` of them, `step` apart), the most covered pixel of
+// each thin run that no pixel of covers by half.
+void KeepThinRuns(const BYTE* coverage, BYTE* covered, size_t count, size_t step) {
+  size_t at = 0;
+  while (at < count) {
+    if (!coverage[at * step]) {
+      ++at;
+      continue;
+    }
+    size_t begin = at, most = at;
+    unsigned sum = 0;
+    bool anyCovered = false;
+    for (; at < count && coverage[at * step]; ++at) {
+      sum += coverage[at * step];
+      if (coverage[at * step] > coverage[most * step]) most = at;
+      anyCovered = anyCovered || covered[at * step];
+    }
+    if (!anyCovered && at - begin <= kThinRun && sum >= kHalfCoverage) covered[most * step] = 1;
   }
 }
 
@@ -215,7 +252,8 @@ void Outline::AppendFigures(std::vector<Figure>* figures) const {
   }
 }
 
-bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) const {
+bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans,
+                   bool keepThinParts) const {
   if (points_.empty() || area.left >= area.right || area.top >= area.bottom) return true;
   // Device to FreeType: relative to the area's top left corner, x - 1/64 and -(y - 1/64).
   // FreeType's pixel squares are the device's; moving every edge by less than a 28.4 step
@@ -225,7 +263,7 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) co
   for (const POINTL& point : points_) {
     if (std::llabs(point.x - originX) > kCoordinateGuard ||
         std::llabs(point.y - originY) > kCoordinateGuard)
-      return CutToGuard(area).Fill(area, winding, spans);
+      return CutToGuard(area).Fill(area, winding, spans, keepThinParts);
   }
   if (points_.size() > kMostOutlinePoints) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -260,7 +298,11 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) co
   outline.contours = ends.data();
   outline.flags = winding ? FT_OUTLINE_NONE : FT_OUTLINE_EVEN_ODD_FILL;
 
-  SpanCollector collector{spans, POINTL{area.left, area.top}};
+  LONG width = area.right - area.left, height = area.bottom - area.top;
+  std::vector<BYTE> coverage;
+  if (keepThinParts) coverage.assign(size_t(width) * size_t(height), 0);
+  SpanCollector collector{spans, POINTL{area.left, area.top}, keepThinParts ? &coverage : nullptr,
+                          width};
   FT_Raster_Params params{};
   params.source = &outline;
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
@@ -274,6 +316,18 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans) co
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
+  if (!keepThinParts) return true;
+  std::vector<BYTE> covered(coverage.size());
+  for (size_t at = 0; at < coverage.size(); ++at) covered[at] = coverage[at] >= kHalfCoverage;
+  for (LONG y = 0; y < height; ++y)
+    KeepThinRuns(&coverage[size_t(y) * size_t(width)], &covered[size_t(y) * size_t(width)],
+                 size_t(width), 1);
+  for (LONG x = 0; x < width; ++x)
+    KeepThinRuns(&coverage[size_t(x)], &covered[size_t(x)], size_t(height), size_t(width));
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x)
+      if (covered[size_t(y) * size_t(width) + size_t(x)])
+        AppendSpan(*spans, area.top + y, area.left + x, area.left + x + 1);
   return true;
 }
 

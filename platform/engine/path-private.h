@@ -96,8 +96,11 @@ class Outline {
   void AppendFigures(std::vector<Figure>* figures) const;
 
   // The spans of the covered pixels inside `area`, by the winding rule or the alternate rule;
-  // false with the last error set when the outline cannot be rendered.
-  bool Fill(const RECTL& area, bool winding, std::vector<Span>* spans) const;
+  // false with the last error set when the outline cannot be rendered. With `keepThinParts`
+  // (glyphs), a stem or bar thinner than a pixel that covers no pixel by half still keeps its
+  // most covered pixel across, so that a thin apostrophe or serif does not vanish.
+  bool Fill(const RECTL& area, bool winding, std::vector<Span>* spans,
+            bool keepThinParts = false) const;
 
  private:
   // The outline flattened and cut to the box FreeType's rasteriser takes around the area.

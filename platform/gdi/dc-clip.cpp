@@ -48,6 +48,19 @@ Region EffectiveClip(const DeviceContext& dc) {
   return dc.state.clip ? dc.state.clip->Combined(visible, RGN_AND) : visible;
 }
 
+// A region's x mirrored within a mirrored DC's width: a region a program gives a mirrored DC
+// names logical pixels, the clip holds device ones (and mirroring again gives them back).
+Region MirroredRegion(const DeviceContext& dc, const Region& region) {
+  LONG width = dc.state.bitmap ? dc.state.bitmap->Width() : dc.state.layoutWidth;
+  std::vector<RECTL> rectangles = region.Rectangles();
+  for (RECTL& rectangle : rectangles) {
+    LONG left = width - rectangle.right;
+    rectangle.right = width - rectangle.left;
+    rectangle.left = left;
+  }
+  return Region::FromRectangles(rectangles);
+}
+
 int CombineClipRegion(DeviceContext& dc, const Region& region, int mode) {
   return CombineClip(dc, region, mode);
 }
@@ -71,7 +84,7 @@ extern "C" int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
       dc.state.clip.reset();
       return int(SIMPLEREGION);
     }
-    return CombineClip(dc, *region, mode);
+    return CombineClip(dc, Mirrored(dc.state) ? MirroredRegion(dc, *region) : *region, mode);
   });
 }
 
@@ -114,9 +127,11 @@ extern "C" int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
     double x1, y1, x2, y2;
     toLogical.Apply(box.left, box.top, &x1, &y1);
     toLogical.Apply(box.right, box.bottom, &x2, &y2);
-    *lprect = RECT{static_cast<LONG>(std::lround(std::fmin(x1, x2))),
+    // Mirrored, the box's edges come back one to the left of the logical edges they stand for.
+    LONG shift = Mirrored(dc.state) ? 1 : 0;
+    *lprect = RECT{static_cast<LONG>(std::lround(std::fmin(x1, x2))) + shift,
                    static_cast<LONG>(std::lround(std::fmin(y1, y2))),
-                   static_cast<LONG>(std::lround(std::fmax(x1, x2))),
+                   static_cast<LONG>(std::lround(std::fmax(x1, x2))) + shift,
                    static_cast<LONG>(std::lround(std::fmax(y1, y2)))};
     return visible.Kind();
   });
@@ -132,7 +147,7 @@ extern "C" int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
       return -1;
     }
     std::lock_guard<std::mutex> guard(region->lock);
-    region->region = *dc.state.clip;
+    region->region = Mirrored(dc.state) ? MirroredRegion(dc, *dc.state.clip) : *dc.state.clip;
     return 1;
   });
 }

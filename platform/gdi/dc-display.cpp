@@ -76,12 +76,13 @@ using namespace platform::gdi;
 
 extern "C" DWORD WINAPI SetLayout(HDC hdc, DWORD l) {
   return WithDC(hdc, DWORD(GDI_ERROR), [&](DeviceContext& dc) {
-    DWORD previous = dc.layout;
-    dc.layout = l;
+    DWORD previous = dc.state.layout;
+    dc.state.layout = l;
+    dc.state.layoutWidth = dc.SurfaceSize().cx;
     return previous;
   });
 }
 
 extern "C" DWORD WINAPI GetLayout(HDC hdc) {
-  return WithDC(hdc, DWORD(GDI_ERROR), [&](DeviceContext& dc) { return dc.layout; });
+  return WithDC(hdc, DWORD(GDI_ERROR), [&](DeviceContext& dc) { return dc.state.layout; });
 }

@@ -190,7 +190,20 @@ Transform PageTransform(const DcState& state) {
   return page;
 }
 
-Transform LogicalToDevice(const DcState& state) { return state.world.Then(PageTransform(state)); }
+Transform LogicalToUnmirrored(const DcState& state) {
+  return state.world.Then(PageTransform(state));
+}
+
+bool Mirrored(const DcState& state) { return (state.layout & LAYOUT_RTL) != 0; }
+
+Transform LogicalToDevice(const DcState& state) {
+  Transform toDevice = LogicalToUnmirrored(state);
+  if (!Mirrored(state)) return toDevice;
+  Transform mirror;
+  mirror.m11 = -1;
+  mirror.dx = (state.bitmap ? state.bitmap->Width() : state.layoutWidth) - 1;
+  return toDevice.Then(mirror);
+}
 
 POINTL ToDevice(const DcState& state, POINT logical) {
   double x, y;
@@ -207,8 +220,10 @@ POINTFIX ToDeviceFix(const DcState& state, POINT logical) {
 RECTL ToDeviceRect(const DcState& state, const RECT& logical) {
   POINTL first = ToDevice(state, POINT{logical.left, logical.top});
   POINTL second = ToDevice(state, POINT{logical.right, logical.bottom});
-  return RECTL{std::min(first.x, second.x), std::min(first.y, second.y),
-               std::max(first.x, second.x), std::max(first.y, second.y)};
+  // Mirrored, the edges map to the pixels at their left: one more gives the mirror image.
+  LONG shift = Mirrored(state) ? 1 : 0;
+  return RECTL{std::min(first.x, second.x) + shift, std::min(first.y, second.y),
+               std::max(first.x, second.x) + shift, std::max(first.y, second.y)};
 }
 
 }  // namespace platform::gdi

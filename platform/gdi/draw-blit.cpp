@@ -18,13 +18,6 @@ RECTL Normalized(const RECTL& rect) {
                std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
 }
 
-// A logical rectangle of a position and an extent as device corners, in their order.
-RECTL DeviceCorners(const DcState& state, int x, int y, int width, int height) {
-  POINTL first = ToDevice(state, POINT{x, y});
-  POINTL second = ToDevice(state, POINT{x + width, y + height});
-  return RECTL{first.x, first.y, second.x, second.y};
-}
-
 constexpr ROP4 kSourceCopy = 0xCCCC;
 
 // The source stretched (and mirrored) into a bitmap of its own format, for raster operations
@@ -73,6 +66,17 @@ bool ClipToSource(const BitmapObject& source, RECTL* target, RECTL* sourceRect) 
 }
 
 }  // namespace
+
+RECTL DeviceCorners(const DcState& state, int x, int y, int width, int height) {
+  POINTL first = ToDevice(state, POINT{x, y});
+  POINTL second = ToDevice(state, POINT{x + width, y + height});
+  if (Mirrored(state)) {
+    ++first.x;
+    ++second.x;
+    if (state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) std::swap(first.x, second.x);
+  }
+  return RECTL{first.x, first.y, second.x, second.y};
+}
 
 BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
           const RECTL& sourceRect, DWORD rop, const BitmapObject* mask, POINTL maskOrigin,

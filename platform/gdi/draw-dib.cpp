@@ -28,9 +28,7 @@ extern "C" int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     if (!source) return 0;
     LONG top = format.topDown ? ySrc : format.height - ySrc - SrcHeight;
     RECTL sourceRect{xSrc, top, xSrc + SrcWidth, top + SrcHeight};
-    POINTL first = ToDevice(dc.state, POINT{xDest, yDest});
-    POINTL second = ToDevice(dc.state, POINT{xDest + DestWidth, yDest + DestHeight});
-    RECTL target{first.x, first.y, second.x, second.y};
+    RECTL target = DeviceCorners(dc.state, xDest, yDest, DestWidth, DestHeight);
     if (!Blit(dc, source.get(), target, sourceRect, rop)) return 0;
     return std::abs(SrcHeight);
   });

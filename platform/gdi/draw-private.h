@@ -87,6 +87,11 @@ using engine::DrawTextOut;
 // The pixels of a bitmap source as a DC's blits see them.
 std::shared_ptr<BitmapObject> SourceBitmapOf(const DeviceContext& dc);
 
+// A logical rectangle of a position and an extent as device corners, in their order. Mirrored,
+// the corners cover the mirror image of the pixels (and the image drawn there comes out
+// mirrored) unless the layout preserves bitmaps' orientation.
+RECTL DeviceCorners(const DcState& state, int x, int y, int width, int height);
+
 // A blit of `source` (device pixels of the source, possibly mirrored) onto the device rectangle
 // `target` (possibly mirrored) of a DC with a ternary raster operation: the DC's clip, brush and
 // brush origin, stretching in the DC's stretch mode when the sizes differ. `sourceBackground` is

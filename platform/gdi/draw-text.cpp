@@ -144,6 +144,14 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     request.originX = originX;
     request.originY = originY;
     request.align = state.text.align;
+    if (Mirrored(state)) {
+      // Mirrored text still reads from left to right: what would run right from the reference
+      // point runs left from its mirror image, one pixel on as the mirror of an edge is.
+      request.originX += 1;
+      UINT horizontal = request.align & TA_CENTER;
+      if (horizontal != TA_CENTER)
+        request.align = (request.align & ~TA_CENTER) | (TA_RIGHT - horizontal);
+    }
     if (baseLength > 0) {
       request.baseX = scale.advanceX / baseLength;
       request.baseY = scale.advanceY / baseLength;

@@ -131,7 +131,7 @@ std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
   const std::vector<engine::FontFace>& faces = FacesOf(dc);
   DcFonts& fonts = FontsOf(dc);
   const DcState& state = dc.state;
-  Transform toDevice = LogicalToDevice(state);
+  Transform toDevice = LogicalToUnmirrored(state);
   LOGFONTW font = state.font->font;
   // DEVICE_DEFAULT_FONT is the device's own default font where the device names one.
   if (IsDeviceDefaultFont(*state.font) && IsPrinter(dc) && dc.device->Information().lfDefaultFont.lfFaceName[0])

@@ -18,7 +18,7 @@ double Radians(LONG tenthsOfDegree) { return tenthsOfDegree / 10.0 * kPi / 180.0
 
 FontScale ScaleOfFont(const LOGFONTW& font, const FaceSize& face, const DcState& state,
                       LONG logPixelsY) {
-  Transform toDevice = LogicalToDevice(state);
+  Transform toDevice = LogicalToUnmirrored(state);
   bool advanced = state.graphicsMode == GM_ADVANCED;
   FontScale scale;
   if (advanced) {

@@ -244,6 +244,10 @@ struct DcState {
   SIZE viewportExtent{1, 1};
   int graphicsMode = GM_COMPATIBLE;
   Transform world;
+  // SetLayout's LAYOUT_* bits; with LAYOUT_RTL x is mirrored within the surface's width (the
+  // selected bitmap's, else the width the surface had when the layout was set).
+  DWORD layout = 0;
+  LONG layoutWidth = 0;
   std::optional<Region> clip;  // device pixels; none: the whole surface
   // SetMetaRgn's region in device pixels, which the clip region is always drawn within; none:
   // the whole surface.
@@ -296,7 +300,6 @@ class DeviceContext final : public GdiObject {
   // holds as its bitmap, with device (0, 0) at the part's top left, limited to its visible region.
   bool display = false;
   std::optional<Region> visible;  // device pixels; none: the whole part
-  DWORD layout = 0;               // SetLayout's LAYOUT_* bits
   // Whether what it draws on is a bitmap of its own state (a memory or a display DC).
   bool DrawsOnBitmap() const { return IsMemory() || display; }
   // The capabilities of the device the DC draws for.
@@ -391,9 +394,13 @@ GDIINFO DisplayCapabilities();
 void SetMappingMode(const GDIINFO& info, DcState& state, int mode);
 bool SetMappingExtent(const GDIINFO& info, DcState& state, SIZE DcState::*extent, int64_t x,
                       int64_t y);
-// The page transform of a DC's state (window to viewport) and the whole logical-to-device one.
+// The page transform of a DC's state (window to viewport) and the whole logical-to-device one,
+// which a right-to-left layout ends with the mirror x' = width - 1 - x. Fonts are realised
+// through the transform before the mirror, so that mirrored text still reads from left to right.
 Transform PageTransform(const DcState& state);
 Transform LogicalToDevice(const DcState& state);
+Transform LogicalToUnmirrored(const DcState& state);
+bool Mirrored(const DcState& state);
 // The largest magnitude a device coordinate (in pixels or in 28.4) is held to; a 28.4 one there
 // stands for a point mapped beyond the device's range.
 constexpr LONG kDeviceCoordinateLimit = 0x7FFFFFF;
@@ -403,7 +410,8 @@ LONG RoundToPixel(double value);
 // Logical points to device pixels, rounded to the nearest pixel (halves upwards), and to 28.4.
 POINTL ToDevice(const DcState& state, POINT logical);
 POINTFIX ToDeviceFix(const DcState& state, POINT logical);
-// A logical rectangle's corners in device pixels, ordered so that left <= right, top <= bottom.
+// A logical rectangle's corners in device pixels, ordered so that left <= right, top <= bottom;
+// mirrored, the pixels it covers are the mirror images of those it names.
 RECTL ToDeviceRect(const DcState& state, const RECT& logical);
 
 // The clip region drawing on the DC is limited to: its clip region within its meta region and

@@ -1016,6 +1016,30 @@
 #define OBM_CHECK 32760
 #define OBM_CHECKBOXES 32759
 #define OBM_BTNCORNERS 32758
+// The same cursors and icons by number, for LoadImageW.
+#define OCR_NORMAL 32512
+#define OCR_IBEAM 32513
+#define OCR_WAIT 32514
+#define OCR_CROSS 32515
+#define OCR_UP 32516
+#define OCR_SIZENWSE 32642
+#define OCR_SIZENESW 32643
+#define OCR_SIZEWE 32644
+#define OCR_SIZENS 32645
+#define OCR_SIZEALL 32646
+#define OCR_NO 32648
+#define OCR_HAND 32649
+#define OCR_APPSTARTING 32650
+#define OCR_HELP 32651
+#define OIC_SAMPLE 32512
+#define OIC_HAND 32513
+#define OIC_QUES 32514
+#define OIC_BANG 32515
+#define OIC_NOTE 32516
+#define OIC_WINLOGO 32517
+#define OIC_WARNING OIC_BANG
+#define OIC_ERROR OIC_HAND
+#define OIC_INFORMATION OIC_NOTE
 
 // RedrawWindow's flags.
 #define RDW_INVALIDATE 0x0001
@@ -1974,6 +1998,16 @@ WINUSERAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 WINUSERAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth,
                                   int cyWidth, UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw,
                                   UINT diFlags);
+
+// The caret: one per thread, owned by one of its windows, blinking on the virtual clock.
+WINUSERAPI BOOL WINAPI CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
+WINUSERAPI BOOL WINAPI DestroyCaret(void);
+WINUSERAPI BOOL WINAPI ShowCaret(HWND hWnd);
+WINUSERAPI BOOL WINAPI HideCaret(HWND hWnd);
+WINUSERAPI BOOL WINAPI SetCaretPos(int X, int Y);
+WINUSERAPI BOOL WINAPI GetCaretPos(LPPOINT lpPoint);
+WINUSERAPI BOOL WINAPI SetCaretBlinkTime(UINT uMSeconds);
+WINUSERAPI UINT WINAPI GetCaretBlinkTime(void);
 
 // Images: icons, cursors and bitmaps from a module's resources (null instance: the system's).
 WINUSERAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);

@@ -36,6 +36,7 @@ struct LoaderState {
   std::recursive_mutex lock;
   std::vector<std::shared_ptr<Module>> loadOrder;  // modules loaded as code or data, oldest first
   std::shared_ptr<Module> program;
+  std::shared_ptr<Module> platformLibrary;  // the system's own resources
   bool exiting = false;
   bool exitHandlerRegistered = false;
 };
@@ -311,6 +312,36 @@ std::shared_ptr<Module> ProgramModule() {
   return program;
 }
 
+// The platform library itself, as a module of resources only: the system's images, which the
+// build draws and embeds in its resource section as in any module's.
+std::shared_ptr<Module> PlatformLibraryModule() {
+  LoaderState& loader = Loader();
+  std::lock_guard<std::recursive_mutex> guard(loader.lock);
+  if (loader.platformLibrary) return loader.platformLibrary;
+  auto library = std::make_shared<Module>();
+  Dl_info info{};
+  struct link_map* linkMap = nullptr;
+  if (!dladdr1(reinterpret_cast<void*>(&PlatformLibraryModule), &info,
+               reinterpret_cast<void**>(&linkMap), RTLD_DL_LINKMAP) ||
+      !info.dli_fname) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  char path[PATH_MAX];
+  library->hostPath = realpath(info.dli_fname, path) ? path : info.dli_fname;
+  library->linkMap = linkMap;
+  library->onRoot = false;
+  ElfSection section;
+  if (FindElfSection(library->hostPath, kResourceSectionName, &section, nullptr) ==
+      ElfReadResult::Ok)
+    IndexMappedResources(*library, section);
+  library->references = 1;
+  library->handle = InsertHandle(library);
+  if (!library->handle) return nullptr;
+  loader.platformLibrary = library;
+  return library;
+}
+
 DWORD Share(const std::shared_ptr<Module>& module) {
   ++module->references;
   return module->handle;
@@ -347,6 +378,11 @@ std::u16string WithDefaultExtension(std::u16string name, std::u16string_view ext
 std::u16string ProgramDirectory() {
   auto program = ProgramModule();
   return program && program->onRoot ? DirectoryPart(program->windowsPath) : std::u16string();
+}
+
+HMODULE SystemResourceModule() {
+  auto library = PlatformLibraryModule();
+  return library ? HandleFromValue<HMODULE>(library->handle) : nullptr;
 }
 
 std::shared_ptr<Module> ModuleFromHandle(HMODULE handle) {

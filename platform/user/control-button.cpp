@@ -14,6 +14,7 @@ struct ButtonState {
   bool spaceDown = false;
   HFONT font = nullptr;
   HANDLE image = nullptr;  // BM_SETIMAGE
+  UINT imageType = IMAGE_BITMAP;
 };
 
 // The side of a check box's or radio button's square.
@@ -70,6 +71,49 @@ UINT TextFormat(HWND window, UINT fallbackAlignment) {
 
 void Repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
+// The image a BS_ICON or BS_BITMAP button shows instead of its text; null for its text.
+HANDLE ShownImage(HWND window, const ButtonState& state) {
+  DWORD style = StyleOf(window);
+  bool wanted = state.imageType == IMAGE_ICON ? (style & BS_ICON) != 0 : (style & BS_BITMAP) != 0;
+  return wanted ? state.image : nullptr;
+}
+
+SIZE ImageSize(const ButtonState& state) {
+  BITMAP bitmap = {};
+  if (state.imageType == IMAGE_BITMAP) {
+    GetObjectW(state.image, sizeof bitmap, &bitmap);
+    return SIZE{bitmap.bmWidth, bitmap.bmHeight};
+  }
+  ICONINFO info = {};
+  if (!GetIconInfo(static_cast<HICON>(state.image), &info)) return SIZE{0, 0};
+  GetObjectW(info.hbmMask, sizeof bitmap, &bitmap);
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
+  return SIZE{bitmap.bmWidth, bitmap.bmHeight};
+}
+
+// Draws the button's image in `area`, placed as its text would be: BS_LEFT, BS_RIGHT or centred
+// across, BS_TOP, BS_BOTTOM or centred down.
+void DrawImage(HWND window, HDC dc, const ButtonState& state, const RECT& area, UINT alignment) {
+  SIZE size = ImageSize(state);
+  int x = area.left + (area.right - area.left - size.cx) / 2;
+  if (alignment == DT_LEFT) x = area.left;
+  if (alignment == DT_RIGHT) x = area.right - size.cx;
+  int y = area.top + (area.bottom - area.top - size.cy) / 2;
+  DWORD vertical = StyleOf(window) & BS_VCENTER;
+  if (vertical == BS_TOP) y = area.top;
+  if (vertical == BS_BOTTOM) y = area.bottom - size.cy;
+  if (state.imageType == IMAGE_ICON) {
+    DrawIconEx(dc, x, y, static_cast<HICON>(state.image), size.cx, size.cy, 0, nullptr, DI_NORMAL);
+    return;
+  }
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, state.image);
+  BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
 void DrawOwnerDrawn(HWND window, HDC dc, const ButtonState& state, UINT action) {
   DRAWITEMSTRUCT item = {};
   item.CtlType = ODT_BUTTON;
@@ -106,8 +150,11 @@ void DrawPushButton(HWND window, HDC dc, const ButtonState& state) {
   RECT textRect = Shrunk(rect, 3, 3);
   if (state.pushed) textRect = Moved(textRect, 1, 1);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  DrawControlText(dc, TextOf(window), &textRect, TextFormat(window, DT_CENTER),
-                  IsWindowEnabled(window) != FALSE);
+  if (ShownImage(window, state))
+    DrawImage(window, dc, state, textRect, HorizontalFormat(window, DT_CENTER));
+  else
+    DrawControlText(dc, TextOf(window), &textRect, TextFormat(window, DT_CENTER),
+                    IsWindowEnabled(window) != FALSE);
   if (state.focused) {
     RECT focus = Shrunk(rect, 3, 3);
     DrawFocusRect(dc, &focus);
@@ -140,6 +187,10 @@ void DrawCheckOrRadio(HWND window, HDC dc, const ButtonState& state) {
   std::u16string text = TextOf(window);
   UINT format = TextFormat(window, textLeft ? DT_RIGHT : DT_LEFT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  if (ShownImage(window, state)) {
+    DrawImage(window, dc, state, textRect, HorizontalFormat(window, textLeft ? DT_RIGHT : DT_LEFT));
+    return;
+  }
   DrawControlText(dc, text, &textRect, format, IsWindowEnabled(window) != FALSE);
   if (state.focused && !text.empty()) {
     // The focus rectangle surrounds the text itself.
@@ -431,13 +482,17 @@ LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       SendMessageW(window, WM_LBUTTONUP, 0, 0);
       return 0;
     case BM_SETIMAGE: {
+      // wParam: IMAGE_BITMAP or IMAGE_ICON; the answer is the image set before.
+      if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON) return 0;
       HANDLE old = state->image;
       state->image = reinterpret_cast<HANDLE>(lParam);
+      state->imageType = static_cast<UINT>(wParam);
       Repaint(window);
       return reinterpret_cast<LRESULT>(old);
     }
     case BM_GETIMAGE:
-      return reinterpret_cast<LRESULT>(state->image);
+      // The image, when it is of the type asked for.
+      return wParam == state->imageType ? reinterpret_cast<LRESULT>(state->image) : 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

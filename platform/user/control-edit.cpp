@@ -20,6 +20,7 @@ struct EditState {
   std::u16string undoText;
   bool canUndo = false;
   bool verticalBar = false;  // created with WS_VSCROLL: shown while there is more to see
+  bool caretShown = false;   // the caret made at WM_SETFOCUS has been shown
 };
 
 // The space between the client edge and the text.
@@ -218,6 +219,19 @@ void DrawRun(HDC dc, std::u16string_view shown, size_t start, size_t length, int
   SetTextColor(dc, textColor);
 }
 
+// The caret made at WM_SETFOCUS goes to the insertion point, shown while nothing is selected.
+void PlaceCaret(HWND window, EditState& state, int x, int y, bool enabled) {
+  if (!state.focused) return;
+  if (x >= 0) SetCaretPos(x, y);
+  bool wanted = enabled && !state.text.HasSelection() && x >= 0;
+  if (wanted == state.caretShown) return;
+  if (wanted)
+    ShowCaret(window);
+  else
+    HideCaret(window);
+  state.caretShown = wanted;
+}
+
 void Paint(HWND window, HDC dc, EditState& state) {
   RECT client = ClientRectOf(window);
   bool enabled = IsWindowEnabled(window) != FALSE;
@@ -258,11 +272,7 @@ void Paint(HWND window, HDC dc, EditState& state) {
     caretX = x + TextWidth(dc, std::u16string_view(shown).substr(0, state.text.Caret()));
     caretY = y;
   }
-  // The caret, while the edit has the focus and nothing is selected.
-  if (state.focused && enabled && !state.text.HasSelection() && caretX >= 0) {
-    RECT caret = MakeRect(caretX, caretY, caretX + 1, caretY + lineHeight);
-    FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
-  }
+  PlaceCaret(window, state, caretX, caretY, enabled);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
 }
@@ -629,13 +639,19 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ENABLE:
       Repaint(window);
       return 0;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
       state->focused = true;
+      MeasuringDc measuring(state->font);
+      CreateCaret(window, nullptr, 1, LineHeight(measuring.get()));
+      state->caretShown = false;
       Repaint(window);
       NotifyParent(window, EN_SETFOCUS);
       return 0;
+    }
     case WM_KILLFOCUS:
       state->focused = false;
+      DestroyCaret();
+      state->caretShown = false;
       state->selecting = false;
       Repaint(window);
       NotifyParent(window, EN_KILLFOCUS);

@@ -1,6 +1,7 @@
 // Images: icons and cursors as handles (a colour bitmap and an AND mask), loaded from a module's
 // icon and cursor groups (the 32 x 32 or 16 x 16 image asked for) or made from bitmaps; bitmaps
-// loaded from resources; the system's standard icons, cursors and bitmaps; DrawIconEx.
+// loaded from resources; the system's standard icons, cursors and bitmaps (the platform
+// library's own resources); DrawIconEx.
 #include <windows.h>
 
 #include <cstring>
@@ -99,188 +100,6 @@ HICON InsertIcon(const std::shared_ptr<IconObject>& icon) {
   return handle;
 }
 
-// ---- The system's images ----
-// placeholder: the standard icons, cursors and bitmaps are drawn here with GDI when first asked
-// for, until the image generator draws them at build time.
-
-constexpr COLORREF kClear = RGB(255, 0, 255);  // the pixels a system image leaves transparent
-
-// Draws on a fresh 32-bit bitmap cleared to kClear; the icon's mask is where kClear is left.
-template <class Draw>
-std::shared_ptr<IconObject> DrawSystemImage(int size, bool icon, POINT hotSpot, Draw draw) {
-  auto color = NewColorBitmap(size, size);
-  auto mask = NewMask(size, size);
-  if (!color || !mask) return nullptr;
-  HBITMAP colorHandle = Insert(color);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, colorHandle);
-  HBRUSH clear = CreateSolidBrush(kClear);
-  RECT all{0, 0, size, size};
-  FillRect(dc, &all, clear);
-  DeleteObject(clear);
-  draw(dc, size);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ULONG clearPixel = color->PixelOf(kClear), black = color->PixelOf(RGB(0, 0, 0));
-  for (LONG y = 0; y < size; ++y)
-    for (LONG x = 0; x < size; ++x) {
-      bool transparent = color->GetPixelValue(x, y) == clearPixel;
-      mask->SetPixelValue(x, y, transparent ? 1 : 0);
-      if (transparent) color->SetPixelValue(x, y, black);
-    }
-  auto made = std::make_shared<IconObject>();
-  made->isIcon = icon;
-  made->hotSpot = hotSpot;
-  made->size = SIZE{size, size};
-  made->color = colorHandle;
-  made->mask = Insert(mask);
-  made->shared = true;
-  return made;
-}
-
-void Shape(HDC dc, COLORREF fill, COLORREF outline, bool round, int left, int top, int right,
-           int bottom) {
-  HBRUSH brush = CreateSolidBrush(fill);
-  HPEN pen = CreatePen(PS_SOLID, 1, outline);
-  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
-  if (round) Ellipse(dc, left, top, right, bottom);
-  else Rectangle(dc, left, top, right, bottom);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(brush);
-  DeleteObject(pen);
-}
-
-void Symbol(HDC dc, int size, const char16_t* text, COLORREF color) {
-  LOGFONTW font{};
-  font.lfHeight = -(size * 2 / 3);
-  font.lfWeight = FW_BOLD;
-  memcpy(font.lfFaceName, u"Tahoma", sizeof u"Tahoma");
-  HFONT made = CreateFontIndirectW(&font);
-  HGDIOBJ old = SelectObject(dc, made);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, color);
-  RECT all{0, 0, size, size};
-  DrawTextW(dc, text, -1, &all, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-  SelectObject(dc, old);
-  DeleteObject(made);
-}
-
-std::shared_ptr<IconObject> SystemIcon(WORD id, int size) {
-  int s = size;
-  switch (id) {
-    case 32513:  // IDI_HAND
-      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
-        Shape(dc, RGB(255, 0, 0), RGB(128, 0, 0), true, 1, 1, s - 1, s - 1);
-        Symbol(dc, s, u"X", RGB(255, 255, 255));
-      });
-    case 32514:  // IDI_QUESTION
-      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
-        Shape(dc, RGB(255, 255, 255), RGB(0, 0, 0), true, 1, 1, s - 1, s - 1);
-        Symbol(dc, s, u"?", RGB(0, 0, 255));
-      });
-    case 32515:  // IDI_EXCLAMATION
-      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
-        HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
-        HGDIOBJ old = SelectObject(dc, brush);
-        POINT triangle[3] = {{s / 2, 1}, {s - 2, s - 2}, {1, s - 2}};
-        Polygon(dc, triangle, 3);
-        SelectObject(dc, old);
-        DeleteObject(brush);
-        Symbol(dc, s, u"!", RGB(0, 0, 0));
-      });
-    case 32516:  // IDI_ASTERISK
-      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
-        Shape(dc, RGB(255, 255, 255), RGB(0, 0, 0), true, 1, 1, s - 1, s - 1);
-        Symbol(dc, s, u"i", RGB(0, 0, 255));
-      });
-    case 32512:  // IDI_APPLICATION
-    case 32517:  // IDI_WINLOGO
-      return DrawSystemImage(s, true, {}, [](HDC dc, int s) {
-        Shape(dc, RGB(255, 255, 255), RGB(0, 0, 0), false, 1, 2, s - 1, s - 2);
-        RECT bar{2, 3, s - 2, 3 + s / 6};
-        FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
-      });
-    default:
-      return nullptr;
-  }
-}
-
-std::shared_ptr<IconObject> SystemCursor(WORD id) {
-  const int s = 32;
-  switch (id) {
-    case 32513:  // IDC_IBEAM
-      return DrawSystemImage(s, false, POINT{8, 8}, [](HDC dc, int) {
-        RECT stem{8, 1, 9, 16}, top{5, 0, 12, 1}, bottom{5, 16, 12, 17};
-        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        FillRect(dc, &stem, black);
-        FillRect(dc, &top, black);
-        FillRect(dc, &bottom, black);
-      });
-    case 32512: case 32514: case 32515: case 32516: case 32640: case 32641: case 32642:
-    case 32643: case 32644: case 32645: case 32646: case 32648: case 32649: case 32650:
-    case 32651:
-      // The arrow; the other shapes point the same way.
-      return DrawSystemImage(s, false, POINT{0, 0}, [](HDC dc, int) {
-        HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        HGDIOBJ old = SelectObject(dc, white);
-        POINT arrow[7] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
-        Polygon(dc, arrow, 7);
-        SelectObject(dc, old);
-      });
-    default:
-      return nullptr;
-  }
-}
-
-// A system bitmap: caption buttons, scroll arrows and the check mark, as the frame controls draw
-// them.
-HBITMAP SystemBitmap(WORD id) {
-  struct Drawing {
-    WORD id;
-    UINT type;
-    UINT state;
-  };
-  static const Drawing kDrawings[] = {
-      {OBM_CLOSE, DFC_CAPTION, DFCS_CAPTIONCLOSE},       {OBM_REDUCE, DFC_CAPTION, DFCS_CAPTIONMIN},
-      {OBM_ZOOM, DFC_CAPTION, DFCS_CAPTIONMAX},          {OBM_RESTORE, DFC_CAPTION, DFCS_CAPTIONRESTORE},
-      {OBM_REDUCED, DFC_CAPTION, DFCS_CAPTIONMIN | DFCS_PUSHED},
-      {OBM_ZOOMD, DFC_CAPTION, DFCS_CAPTIONMAX | DFCS_PUSHED},
-      {OBM_RESTORED, DFC_CAPTION, DFCS_CAPTIONRESTORE | DFCS_PUSHED},
-      {OBM_UPARROW, DFC_SCROLL, DFCS_SCROLLUP},          {OBM_DNARROW, DFC_SCROLL, DFCS_SCROLLDOWN},
-      {OBM_LFARROW, DFC_SCROLL, DFCS_SCROLLLEFT},        {OBM_RGARROW, DFC_SCROLL, DFCS_SCROLLRIGHT},
-      {OBM_UPARROWD, DFC_SCROLL, DFCS_SCROLLUP | DFCS_PUSHED},
-      {OBM_DNARROWD, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_PUSHED},
-      {OBM_LFARROWD, DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_PUSHED},
-      {OBM_RGARROWD, DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_PUSHED},
-      {OBM_UPARROWI, DFC_SCROLL, DFCS_SCROLLUP | DFCS_INACTIVE},
-      {OBM_DNARROWI, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE},
-      {OBM_LFARROWI, DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE},
-      {OBM_RGARROWI, DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_INACTIVE},
-      {OBM_COMBO, DFC_SCROLL, DFCS_SCROLLCOMBOBOX},      {OBM_CHECK, DFC_MENU, DFCS_MENUCHECK},
-      {OBM_MNARROW, DFC_MENU, DFCS_MENUARROW},
-  };
-  for (const Drawing& drawing : kDrawings) {
-    if (drawing.id != id) continue;
-    bool caption = drawing.type == DFC_CAPTION;
-    LONG width = caption ? 16 : 16, height = caption ? 14 : 16;
-    if (drawing.type == DFC_MENU) width = height = 13;
-    auto bitmap = NewColorBitmap(width, height);
-    HBITMAP handle = Insert(bitmap);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, handle);
-    RECT all{0, 0, width, height};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetTextColor(dc, RGB(0, 0, 0));
-    DrawFrameControl(dc, &all, drawing.type, drawing.state);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return handle;
-  }
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
-}
-
 // Shared images (LoadIconW, LoadCursorW, LR_SHARED, the system's): one handle per module, name,
 // kind and size.
 using SharedKey = std::tuple<HINSTANCE, std::u16string, UINT, int, int>;
@@ -300,30 +119,20 @@ std::u16string NameKey(LPCWSTR name) {
   return name;
 }
 
+// An image of a module's resources; the system's (a null instance: OBM_, OCR_ and OIC_ ids) are
+// the platform library's own, which the build draws.
 HANDLE LoadFresh(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy) {
-  bool system = !instance;
-  WORD id = IS_INTRESOURCE(name) ? WORD(reinterpret_cast<ULONG_PTR>(name)) : 0;
+  if (!instance) instance = SystemResourceModule();
+  if (!instance) return nullptr;
   switch (type) {
     case IMAGE_BITMAP: {
-      if (system) return SystemBitmap(id);
       ResourceBytes bytes = BitmapBytes(instance, name);
       if (!bytes.data) return nullptr;
       return Insert(gdi::DecodePackedDib(bytes.data, DIB_RGB_COLORS));
     }
-    case IMAGE_ICON: {
-      if (system) {
-        auto icon = SystemIcon(id, cx <= 16 && cx > 0 ? 16 : 32);
-        if (!icon) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return InsertIcon(icon);
-      }
+    case IMAGE_ICON:
       return InsertIcon(IconFromImage(IconImageBytes(instance, name, cx, cy), true, POINT{0, 0}));
-    }
     case IMAGE_CURSOR: {
-      if (system) {
-        auto cursor = SystemCursor(id);
-        if (!cursor) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return InsertIcon(cursor);
-      }
       ResourceBytes bytes = CursorImageBytes(instance, name, cx, cy);
       if (!bytes.data || bytes.size < 4) return nullptr;
       POINT hotSpot{ReadWordAt(bytes.data), ReadWordAt(bytes.data + 2)};
@@ -389,10 +198,7 @@ extern "C" HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
 
 extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
   // A system bitmap is the caller's to delete, as a module's is.
-  if (!hInstance) {
-    WORD id = IS_INTRESOURCE(lpBitmapName) ? WORD(reinterpret_cast<ULONG_PTR>(lpBitmapName)) : 0;
-    return SystemBitmap(id);
-  }
+  if (!hInstance) return static_cast<HBITMAP>(LoadFresh(nullptr, lpBitmapName, IMAGE_BITMAP, 0, 0));
   return static_cast<HBITMAP>(LoadImageW(hInstance, lpBitmapName, IMAGE_BITMAP, 0, 0, 0));
 }
 

@@ -45,6 +45,16 @@ class IconObject final : public HandleObject {
 };
 std::shared_ptr<IconObject> LookupIcon(HICON icon);
 
+// ---- The caret (paint-caret.cpp) ----
+
+// Shows or hides the calling thread's caret as its blink on the virtual clock says; called when
+// the thread looks at its queue.
+void CaretFollowClock();
+// BeginPaint of a window takes the caret off it when the caret is in it or in one of its
+// children; its EndPaint puts the caret back.
+void CaretHoldForPaint(HWND window);
+void CaretReleaseAfterPaint(HWND window);
+
 // ---- PNG files (paint-png.cpp) ----
 
 // Writes the pixels of a 32-bit (B, G, R, x) bitmap's rectangle as an 8-bit RGB PNG file; false

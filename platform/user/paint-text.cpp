@@ -77,6 +77,7 @@ struct Line {
   std::u16string text;
   int mnemonic = -1;
   int width = 0;
+  bool cut = false;  // an ellipsis took the place of some of its characters
 };
 
 // Takes the mnemonic prefixes out: "&x" underlines x, "&&" is one "&".
@@ -149,13 +150,66 @@ void BreakParagraph(const Layout& layout, const Line& paragraph, int width, std:
   out->push_back(last);
 }
 
-// The line cut to fit `width` with "..." at its end.
-void AddEndEllipsis(const Layout& layout, Line* line, int width) {
-  if (layout.Measure(line->text) <= width) return;
+constexpr char16_t kEllipsis[] = u"...";
+
+// A line cut at its end to fit `width`, with "..." after what is left.
+void CutEnd(const Layout& layout, Line* line, int width) {
+  if (line->width <= width) return;
   std::u16string text = line->text;
-  while (!text.empty() && layout.Measure(text + u"...") > width) text.pop_back();
-  line->text = text + u"...";
+  while (!text.empty() && layout.Measure(text + kEllipsis) > width) text.pop_back();
+  line->text = text + kEllipsis;
+  line->cut = true;
   if (line->mnemonic >= static_cast<int>(text.size())) line->mnemonic = -1;
+}
+
+// A line cut in its middle to fit `width`: the characters just before its last backslash (just
+// before its middle when it has none) go first, then those after it, so that as much as can be
+// of the path's last part stays; "..." takes their place.
+void CutPath(const Layout& layout, Line* line, int width) {
+  if (line->width <= width) return;
+  const std::u16string& text = line->text;
+  size_t backslash = text.rfind(u'\\');
+  size_t pivot = backslash == std::u16string::npos ? text.size() / 2 : backslash;
+  size_t headEnd = pivot, tailStart = pivot;
+  auto shown = [&] { return text.substr(0, headEnd) + kEllipsis + text.substr(tailStart); };
+  while (layout.Measure(shown()) > width && (headEnd > 0 || tailStart < text.size())) {
+    if (headEnd > 0)
+      --headEnd;
+    else
+      ++tailStart;
+  }
+  int mnemonic = line->mnemonic;
+  if (mnemonic >= static_cast<int>(tailStart))
+    line->mnemonic = mnemonic - static_cast<int>(tailStart - headEnd) + 3;
+  else if (mnemonic >= static_cast<int>(headEnd))
+    line->mnemonic = -1;
+  line->text = shown();
+  line->cut = true;
+}
+
+// Ellipses as the format asks: DT_PATH_ELLIPSIS cuts every line too wide in its middle,
+// DT_WORD_ELLIPSIS cuts every such line at its end, DT_END_ELLIPSIS only the text's last line
+// (a line before it that is too wide, a long word standing alone, is clipped).
+void AddEllipses(const Layout& layout, std::vector<Line>* lines, int width) {
+  for (size_t index = 0; index < lines->size(); ++index) {
+    Line& line = (*lines)[index];
+    if (layout.format & DT_PATH_ELLIPSIS)
+      CutPath(layout, &line, width);
+    else if ((layout.format & DT_WORD_ELLIPSIS) || index + 1 == lines->size())
+      CutEnd(layout, &line, width);
+    line.width = layout.Measure(line.text);
+  }
+}
+
+// The text of a line as DrawTextW takes it: with its mnemonic's prefix and doubled "&"s.
+std::u16string WithPrefixes(const Line& line, bool prefixes) {
+  if (!prefixes) return line.text;
+  std::u16string raw;
+  for (size_t i = 0; i < line.text.size(); ++i) {
+    if (static_cast<int>(i) == line.mnemonic || line.text[i] == u'&') raw.push_back(u'&');
+    raw.push_back(line.text[i]);
+  }
+  return raw;
 }
 
 std::vector<Line> LayOut(const Layout& layout, const std::u16string& text, int width) {
@@ -181,11 +235,9 @@ std::vector<Line> LayOut(const Layout& layout, const std::u16string& text, int w
     else
       lines.push_back(stripped);
   }
-  for (Line& line : lines) {
-    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
-      AddEndEllipsis(layout, &line, width);
-    line.width = layout.Measure(line.text);
-  }
+  for (Line& line : lines) line.width = layout.Measure(line.text);
+  if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+    AddEllipses(layout, &lines, width);
   return lines;
 }
 
@@ -210,6 +262,17 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
   RECT& rect = *lprc;
   std::vector<Line> lines = LayOut(layout, text, rect.right - rect.left);
   if (lines.empty()) lines.push_back(Line{});
+  // DT_MODIFYSTRING gives back a single line's text as shown, ellipsis and all; the caller's
+  // buffer has room for the text and four characters more.
+  if ((format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) &&
+      lines.size() == 1 && lines[0].cut && lpchText) {
+    std::u16string shown = WithPrefixes(lines[0], !(format & DT_NOPREFIX));
+    if (shown.size() + 1 <= text.size() + 4) {
+      auto* buffer = const_cast<LPWSTR>(lpchText);
+      std::copy(shown.begin(), shown.end(), buffer);
+      buffer[shown.size()] = u'\0';
+    }
+  }
   int height = static_cast<int>(lines.size()) * lineHeight;
 
   if (format & DT_CALCRECT) {

@@ -205,6 +205,21 @@ HWND FirstDueLocked(const Window& window) {
   return nullptr;
 }
 
+// A right-to-left window's client area is named from its right edge: a region of it between those
+// logical pixels and its own (mirroring again gives the region back); others' stay as they are.
+Region ClientMirrored(const Window& window, Region region) {
+  if (!(window.exStyle & WS_EX_LAYOUTRTL)) return region;
+  RECT client = ClientScreenRectLocked(window);
+  LONG width = client.right - client.left;
+  std::vector<RECTL> rectangles = region.Rectangles();
+  for (RECTL& rectangle : rectangles) {
+    LONG left = width - rectangle.right;
+    rectangle.right = width - rectangle.left;
+    rectangle.left = left;
+  }
+  return Region::FromRectangles(rectangles);
+}
+
 // A DC on a window's root bitmap: its client area or, with DCX_WINDOW, its whole rectangle,
 // limited to its visible region and, optionally, to a region (root coordinates).
 HDC WindowDC(HWND handle, DWORD flags, const std::optional<Region>& limit, bool limitExcludes) {
@@ -236,7 +251,10 @@ HDC WindowDC(HWND handle, DWORD flags, const std::optional<Region>& limit, bool 
     visible = Region();
   }
   visible.Offset(-area.left, -area.top);
-  return gdi::CreateDisplayDC(gdi::BitmapView(bitmap, part), visible);
+  HDC dc = gdi::CreateDisplayDC(gdi::BitmapView(bitmap, part), visible);
+  // A right-to-left window draws mirrored, as its extended style says at the time.
+  if (dc && (window->exStyle & WS_EX_LAYOUTRTL)) SetLayout(dc, LAYOUT_RTL);
+  return dc;
 }
 
 // The update region of a window in root coordinates. Locked.
@@ -350,6 +368,41 @@ LRESULT ControlColors(UINT message, HDC dc) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
 
+// A DC given to a right-to-left window's WM_ERASEBKGND and WM_PRINTCLIENT for WM_PRINT, mirrored
+// over the window's client area (whose logical x then runs from its right edge) while it lives.
+class MirroredClient {
+ public:
+  MirroredClient(HWND window, HDC dc) : dc_(dc), layout_(GetLayout(dc)) {
+    auto object = gdi::ResolveDC(dc);
+    RECT client;
+    POINT corner{0, 0}, windowOrigin;
+    if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || (layout_ & LAYOUT_RTL) ||
+        !object || !object->state.bitmap || !GetClientRect(window, &client) ||
+        !LPtoDP(dc, &corner, 1) || !GetWindowOrgEx(dc, &windowOrigin) ||
+        !GetViewportOrgEx(dc, &viewport_))
+      return;
+    // Mirrored over the DC's width W, x lands on W - 1 - (x + viewport - window origin); the
+    // viewport that puts x = 0 on the client's rightmost pixel.
+    LONG width = object->state.bitmap->Width();
+    SetLayout(dc, layout_ | LAYOUT_RTL);
+    SetViewportOrgEx(dc, width - corner.x - client.right + windowOrigin.x, viewport_.y, nullptr);
+    active_ = true;
+  }
+  ~MirroredClient() {
+    if (!active_) return;
+    SetLayout(dc_, layout_);
+    SetViewportOrgEx(dc_, viewport_.x, viewport_.y, nullptr);
+  }
+  MirroredClient(const MirroredClient&) = delete;
+  MirroredClient& operator=(const MirroredClient&) = delete;
+
+ private:
+  HDC dc_;
+  DWORD layout_;
+  POINT viewport_{0, 0};
+  bool active_ = false;
+};
+
 // WM_PRINT: the frame, the background, the client area and the children, as the options say,
 // drawn into the DC given.
 void PrintWindow(HWND window, HDC dc, LPARAM options) {
@@ -358,8 +411,13 @@ void PrintWindow(HWND window, HDC dc, LPARAM options) {
   if (options & PRF_NONCLIENT) PaintFrame(window, dc);
   POINT origin;
   OffsetViewportOrgEx(dc, layout.client.left, layout.client.top, &origin);
-  if (options & PRF_ERASEBKGND) SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  if (options & PRF_CLIENT) SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), options);
+  {
+    MirroredClient mirrored(window, dc);
+    if (options & PRF_ERASEBKGND)
+      SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if (options & PRF_CLIENT)
+      SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), options);
+  }
   if (options & PRF_CHILDREN) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (!IsWindowVisible(child)) continue;
@@ -603,6 +661,10 @@ extern "C" BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgn
   } else if (lprcUpdate) {
     area = Region(ToRectl(*lprcUpdate));
   }
+  if (area) {
+    auto lock = LockUser();
+    area = ClientMirrored(*window, *area);
+  }
   if (flags & (RDW_INVALIDATE | RDW_VALIDATE)) ChangeUpdate(hWnd, area ? &*area : nullptr, flags);
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
     // The window and then (with RDW_ALLCHILDREN, or children not clipped away) its children
@@ -657,7 +719,7 @@ extern "C" BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   {
     auto lock = LockUser();
     if (PaintState* state = StateLocked(hWnd)) {
-      box = ToRect(state->update.Box());
+      box = ToRect(ClientMirrored(*window, state->update).Box());
       erase = state->erase;
     }
   }
@@ -680,7 +742,7 @@ extern "C" int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
   Region update;
   {
     auto lock = LockUser();
-    if (PaintState* state = StateLocked(hWnd)) update = state->update;
+    if (PaintState* state = StateLocked(hWnd)) update = ClientMirrored(*window, state->update);
   }
   HRGN copy = platform::gdi::NewRegionHandle(update);
   int kind = CombineRgn(hRgn, copy, nullptr, RGN_COPY);
@@ -708,12 +770,13 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     if (!state) return nullptr;
     update = UpdateInRootLocked(*window, *state);
     *lpPaint = PAINTSTRUCT{};
-    lpPaint->rcPaint = ToRect(state->update.Box());
+    lpPaint->rcPaint = ToRect(ClientMirrored(*window, state->update).Box());
     erase = state->erase;
     state->update = Region();
     state->erase = false;
     state->internal = false;
   }
+  CaretHoldForPaint(hWnd);
   HDC dc = WindowDC(hWnd, 0, update, false);
   lpPaint->hdc = dc;
   lpPaint->fErase = TRUE;
@@ -724,6 +787,7 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 extern "C" BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (!lpPaint) return FALSE;
   ReleaseDC(hWnd, lpPaint->hdc);
+  CaretReleaseAfterPaint(hWnd);
   return TRUE;
 }
 

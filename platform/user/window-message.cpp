@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "user/paint-private.h"
 #include "user/window-private.h"
 
 namespace platform::user {
@@ -258,6 +259,10 @@ bool Retrieve(LPMSG message, HWND filter, UINT first, UINT last, UINT flags, boo
   auto lock = LockUser();
   ThreadQueue& queue = CurrentQueueLocked();
   for (;;) {
+    // The caret blinks as the clock has moved.
+    lock.unlock();
+    CaretFollowClock();
+    lock.lock();
     unsigned seen = queue.changes;
     queue.lastLooked = ClockNowLocked();
     if (PeekLocked(queue, lock, message, filter, first, last, flags)) {

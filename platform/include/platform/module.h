@@ -63,6 +63,10 @@ FARPROC ModuleDriverEntry(HMODULE module);
 // every input, and a module unmapped under it (and mapped again elsewhere) crashes it.
 void KeepFreedModulesMapped();
 
+// The module whose resources are the system's own images (the standard bitmaps, cursors and
+// icons that LoadImageW gives for a null instance): the platform library, resources only.
+HMODULE SystemResourceModule();
+
 // The raw bytes of a resource of a module (loaded as code or as a data file), as the window
 // system and GDI will build their objects from them. `data` is null when there is no such
 // resource (the last error then says why); the bytes live as long as the module stays loaded.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class ControlScreenshot : public platform::user::testing::ControlTest {
     return box.right > box.left;
   }
   static COLORREF Sys(int index) { return GetSysColor(index); }
+  // The thread looks at its queue: what is due is painted, the caret follows the clock.
+  static void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
 };
 
 TEST_F(ControlScreenshot, ButtonsShowTheirFaceEdgesChecksAndText) {
@@ -161,6 +167,162 @@ TEST_F(ControlScreenshot, ComboBoxesGiveTheirScrollBarStylesToTheirLists) {
     EXPECT_EQ(image.At(10 + 160 - 2 - GetSystemMetrics(SM_CXVSCROLL) - 4, y + height / 2),
               Sys(COLOR_WINDOW));
   }
+
+// BS_ICON and BS_BITMAP buttons show the image BM_SETIMAGE gave them, in place of their text; a
+// button of neither style keeps its text. BM_GETIMAGE answers for the type asked.
+TEST_F(ControlScreenshot, ButtonsShowTheImageTheyAreGiven) {
+  HWND iconButton = Create(u"Button", u"Icon", BS_PUSHBUTTON | BS_ICON, 1, 10, 10, 60, 50);
+  HWND bitmapButton = Create(u"Button", u"Bitmap", BS_PUSHBUTTON | BS_BITMAP, 2, 80, 10, 60, 50);
+  HWND plain = Create(u"Button", u"Text", BS_PUSHBUTTON, 3, 150, 10, 60, 50);
+  HWND leftBox = Create(u"Button", u"", BS_AUTOCHECKBOX | BS_BITMAP | BS_LEFT, 4, 220, 10, 80, 20);
+  HICON icon = LoadIconW(nullptr, IDI_HAND);
+  ASSERT_NE(icon, nullptr);
+  constexpr COLORREF kGreen = RGB(0, 160, 0);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 12, 8);
+  ReleaseDC(nullptr, screen);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HBRUSH green = CreateSolidBrush(kGreen);
+  RECT all{0, 0, 12, 8};
+  FillRect(memory, &all, green);
+  DeleteObject(green);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+
+  EXPECT_EQ(SendMessageW(iconButton, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)), 0);
+  SendMessageW(bitmapButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  SendMessageW(plain, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  SendMessageW(leftBox, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  EXPECT_EQ(SendMessageW(iconButton, BM_GETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(icon));
+  EXPECT_EQ(SendMessageW(iconButton, BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  EXPECT_EQ(SendMessageW(bitmapButton, BM_GETIMAGE, IMAGE_BITMAP, 0),
+            reinterpret_cast<LRESULT>(bitmap));
+  EXPECT_EQ(SendMessageW(bitmapButton, BM_SETIMAGE, 7, 0), 0);  // no such image type
+  PngImage image = Shot("control-button-images.png");
+
+  // The icon (the red error circle, 32 x 32) in the button's middle, no text beside it.
+  RECT iconInk = image.InkBox(RECT{14, 14, 66, 56}, Sys(COLOR_BTNFACE));
+  EXPECT_NEAR((iconInk.left + iconInk.right) / 2, 40, 2);
+  EXPECT_NEAR((iconInk.top + iconInk.bottom) / 2, 35, 2);
+  EXPECT_EQ(image.At(40, 25), RGB(255, 0, 0));
+  EXPECT_LE(iconInk.right - iconInk.left, 32);
+  // The bitmap, 12 x 8, centred.
+  EXPECT_EQ(image.Count(RECT{80, 10, 140, 60}, kGreen), 12 * 8);
+  EXPECT_EQ(image.At(110, 35), kGreen);
+  // The plain button shows its text, not the image.
+  EXPECT_EQ(image.Count(RECT{150, 10, 210, 60}, kGreen), 0);
+  EXPECT_TRUE(HasInk(image, RECT{154, 14, 206, 56}, Sys(COLOR_BTNFACE)));
+  // The check box's image stands at the left of the room beside its square.
+  EXPECT_EQ(image.Count(RECT{220, 10, 300, 30}, kGreen), 12 * 8);
+  EXPECT_EQ(image.At(220 + 13 + 4, 20), kGreen);
+  DeleteObject(bitmap);
+}
+
+// A focused edit shows the caret at its insertion point, blinking as the clock moves; the edit
+// that loses the focus loses its caret.
+TEST_F(ControlScreenshot, TheFocusedEditShowsTheCaretAtItsInsertionPoint) {
+  HWND first = Create(u"Edit", u"Typed", ES_AUTOHSCROLL, 1, 10, 10, 120, 20, WS_EX_CLIENTEDGE);
+  HWND second = Create(u"Edit", u"", ES_AUTOHSCROLL, 2, 10, 40, 120, 20, WS_EX_CLIENTEDGE);
+  SetFocus(first);
+  SendMessageW(first, EM_SETSEL, 5, 5);
+  Pump();
+  POINT caret{};
+  ASSERT_TRUE(GetCaretPos(&caret));
+  HDC dc = GetDC(first);
+  SIZE typed{};
+  HGDIOBJ oldFont =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(first, WM_GETFONT, 0, 0)));
+  GetTextExtentPoint32W(dc, u"Typed", 5, &typed);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, oldFont);
+  ReleaseDC(first, dc);
+  EXPECT_EQ(caret.x, 1 + typed.cx);  // after the margin and the text
+  // On the screen: a column of the caret's height in the text colour, inside the client edge.
+  RECT column{10 + 2 + caret.x, 10 + 2 + caret.y, 10 + 2 + caret.x + 1,
+              10 + 2 + caret.y + metrics.tmHeight};
+  PngImage shown = Shot("control-edit-caret.png");
+  EXPECT_EQ(shown.Count(column, Sys(COLOR_WINDOWTEXT)), metrics.tmHeight);
+  // Half a blink later it is off, then on again.
+  platform::user::AdvanceClock(GetCaretBlinkTime());
+  Pump();
+  EXPECT_EQ(Shot("control-edit-caret-off.png").Count(column, Sys(COLOR_WINDOWTEXT)), 0);
+  platform::user::AdvanceClock(GetCaretBlinkTime());
+  Pump();
+  EXPECT_EQ(Shot("control-edit-caret-on.png").Count(column, Sys(COLOR_WINDOWTEXT)),
+            metrics.tmHeight);
+  // A selection hides it.
+  SendMessageW(first, EM_SETSEL, 0, 2);
+  Pump();
+  EXPECT_EQ(Shot("control-edit-selected.png").Count(column, Sys(COLOR_WINDOWTEXT)), 0);
+  // The focus moves: the caret goes with it, to the empty edit's start.
+  SetFocus(second);
+  Pump();
+  ASSERT_TRUE(GetCaretPos(&caret));
+  EXPECT_EQ(caret.x, 1);
+  PngImage moved = Shot("control-edit-caret-moved.png");
+  EXPECT_EQ(moved.Count(RECT{10 + 2 + 1, 40 + 2, 10 + 2 + 2, 40 + 2 + metrics.tmHeight},
+                        Sys(COLOR_WINDOWTEXT)),
+            metrics.tmHeight);
+  SetFocus(nullptr);
+  EXPECT_FALSE(GetCaretPos(&caret));
+}
+
+// Controls of a right-to-left window paint mirrored: a check box's square at its right with the
+// text to its left, a left-aligned button's text at its right; the extended style set after
+// creation counts from the next painting on.
+TEST_F(ControlScreenshot, ControlsOfARightToLeftWindowShowMirrored) {
+  SetWindowLongPtrW(Parent(), GWL_EXSTYLE, WS_EX_LAYOUTRTL);
+  HWND box = Create(u"Button", u"Mirrored", BS_AUTOCHECKBOX, 1, 10, 10, 100, 20);
+  SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+  HWND button = Create(u"Button", u"Left", BS_PUSHBUTTON | BS_LEFT, 2, 10, 40, 100, 24);
+  RECT place{}, parent{};
+  GetWindowRect(box, &place);
+  GetWindowRect(Parent(), &parent);
+  int boxLeft = place.left - parent.left, boxRight = place.right - parent.left;
+  ASSERT_EQ(boxRight, 480 - 10);  // placed from the parent's right edge
+  PngImage mirrored = Shot("control-rtl.png");
+  // The square (white inside its sunken edge, with the mark) at the control's right end.
+  RECT square{boxRight - 13 + 3, 10 + 3 + 3, boxRight - 3, 10 + 3 + 13 - 3};
+  EXPECT_GT(mirrored.Count(square, Sys(COLOR_WINDOWTEXT)), 5);
+  // Its sunken edge mirrored too: the shadow that is at a square's left is at its right.
+  EXPECT_EQ(mirrored.At(boxRight - 1, 10 + 3 + 6), Sys(COLOR_3DSHADOW));
+  EXPECT_EQ(mirrored.At(boxRight - 2, 10 + 3 + 6), Sys(COLOR_3DDKSHADOW));
+  RECT text = mirrored.InkBox(RECT{boxLeft, 10, boxRight - 13 - 2, 30}, Sys(COLOR_3DFACE));
+  ASSERT_GT(text.right, text.left);
+  EXPECT_GT(text.left, boxLeft + 30);  // the text ends at the square, not at the far side
+  // The left-aligned button's text at its right side.
+  RECT label = mirrored.InkBox(RECT{480 - 110 + 3, 43, 480 - 10 - 3, 61}, Sys(COLOR_BTNFACE));
+  ASSERT_GT(label.right, label.left);
+  EXPECT_GT(label.left, 480 - 60);
+  // WM_PRINT mirrors the DC it gives the button's WM_PRINTCLIENT the same way.
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP printed = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldPrinted = SelectObject(memory, printed);
+  SendMessageW(button, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  EXPECT_EQ(GetLayout(memory), 0u);  // given back as it was
+  int inkLeft = 100, inkRight = -1;
+  for (int y = 3; y < 21; ++y)
+    for (int x = 3; x < 97; ++x)
+      if (GetPixel(memory, x, y) == Sys(COLOR_BTNTEXT)) {
+        inkLeft = std::min(inkLeft, x);
+        inkRight = std::max(inkRight, x);
+      }
+  EXPECT_GT(inkLeft, 50);
+  EXPECT_LE(inkRight, 97);
+  SelectObject(memory, oldPrinted);
+  DeleteDC(memory);
+  DeleteObject(printed);
+  // Back to left to right, the button's text goes back to its left side.
+  SetWindowLongPtrW(button, GWL_EXSTYLE, 0);
+  PngImage plain = Shot("control-rtl-undone.png");
+  RECT back = plain.InkBox(RECT{480 - 110 + 3, 43, 480 - 10 - 3, 61}, Sys(COLOR_BTNFACE));
+  ASSERT_GT(back.right, back.left);
+  EXPECT_LT(back.left, 480 - 90);
 }
 
 }  // namespace

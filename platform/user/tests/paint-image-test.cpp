@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+
+#include <platform/module.h>
+
+#include "user/paint-private.h"
 #include "user/tests/paint-canvas.h"
 
 namespace {
@@ -104,6 +109,125 @@ TEST_F(PaintImage, TheSystemsImagesComeInTheirSizes) {
   ASSERT_NE(close, nullptr);
   DeleteObject(close);
   EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+}
+
+// The system's images are the platform library's own resources, drawn at build time: each id
+// is there, and each image looks as its kind should (a screenshot of them all is written too).
+TEST_F(PaintImage, TheSystemsImagesAreThePlatformsResources) {
+  HMODULE system = platform::SystemResourceModule();
+  ASSERT_NE(system, nullptr);
+  for (WORD id : {OBM_CLOSE, OBM_REDUCE, OBM_ZOOM, OBM_RESTORE, OBM_UPARROW, OBM_DNARROWD,
+                  OBM_RGARROWI, OBM_COMBO, OBM_CHECK, OBM_MNARROW})
+    EXPECT_NE(FindResourceW(system, MAKEINTRESOURCEW(id), RT_BITMAP), nullptr) << id;
+  for (WORD id : {OCR_NORMAL, OCR_IBEAM, OCR_WAIT, OCR_CROSS, OCR_UP, OCR_SIZENWSE, OCR_SIZENESW,
+                  OCR_SIZEWE, OCR_SIZENS, OCR_SIZEALL, OCR_NO, OCR_HAND, OCR_APPSTARTING, OCR_HELP})
+    EXPECT_NE(FindResourceW(system, MAKEINTRESOURCEW(id), RT_GROUP_CURSOR), nullptr) << id;
+  for (WORD id : {OIC_SAMPLE, OIC_HAND, OIC_QUES, OIC_BANG, OIC_NOTE, OIC_WINLOGO})
+    EXPECT_NE(FindResourceW(system, MAKEINTRESOURCEW(id), RT_GROUP_ICON), nullptr) << id;
+
+  // All of them side by side on grey, for a look.
+  constexpr COLORREF kGrey = RGB(212, 208, 200);
+  BITMAPINFO info{};
+  info.bmiHeader =
+      BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 280, -112, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP sheet = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC sheetDc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldSheet = SelectObject(sheetDc, sheet);
+  HBRUSH grey = CreateSolidBrush(kGrey);
+  RECT all{0, 0, 280, 112};
+  FillRect(sheetDc, &all, grey);
+  DeleteObject(grey);
+  HDC source = CreateCompatibleDC(nullptr);
+  int x = 2;
+  for (WORD id : {OBM_CLOSE, OBM_REDUCE, OBM_ZOOM, OBM_RESTORE, OBM_REDUCED, OBM_ZOOMD,
+                  OBM_RESTORED, OBM_UPARROW, OBM_DNARROW, OBM_LFARROW, OBM_RGARROW, OBM_UPARROWD,
+                  OBM_UPARROWI, OBM_COMBO, OBM_CHECK, OBM_MNARROW}) {
+    HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(id));
+    ASSERT_NE(bitmap, nullptr) << id;
+    BITMAP shape{};
+    GetObjectW(bitmap, sizeof shape, &shape);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BitBlt(sheetDc, x, 2, shape.bmWidth, shape.bmHeight, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteObject(bitmap);
+    x += 17;
+  }
+  x = 2;
+  for (LPCWSTR cursor :
+       {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZENWSE, IDC_SIZENESW,
+        IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_NO, IDC_HAND, IDC_HELP}) {
+    ASSERT_TRUE(
+        DrawIconEx(sheetDc, x, 22, LoadCursorW(nullptr, cursor), 0, 0, 0, nullptr, DI_NORMAL));
+    x += 21;
+  }
+  x = 2;
+  for (LPCWSTR icon :
+       {IDI_APPLICATION, IDI_ERROR, IDI_QUESTION, IDI_WARNING, IDI_INFORMATION, IDI_WINLOGO}) {
+    ASSERT_TRUE(DrawIconEx(sheetDc, x, 56, LoadIconW(nullptr, icon), 0, 0, 0, nullptr, DI_NORMAL));
+    HICON small = static_cast<HICON>(LoadImageW(nullptr, icon, IMAGE_ICON, 16, 16, 0));
+    ASSERT_TRUE(DrawIconEx(sheetDc, x + 8, 92, small, 0, 0, 0, nullptr, DI_NORMAL));
+    x += 36;
+  }
+  DeleteDC(source);
+  // Written three times as large, so that each pixel shows.
+  info.bmiHeader.biWidth = 3 * 280;
+  info.bmiHeader.biHeight = -3 * 112;
+  HBITMAP large = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC largeDc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldLarge = SelectObject(largeDc, large);
+  StretchBlt(largeDc, 0, 0, 3 * 280, 3 * 112, sheetDc, 0, 0, 280, 112, SRCCOPY);
+  SelectObject(largeDc, oldLarge);
+  DeleteDC(largeDc);
+  std::string path = ::testing::TempDir() + "system-images.png";
+  EXPECT_TRUE(platform::user::WriteBitmapPng(large, RECT{0, 0, 3 * 280, 3 * 112}, path));
+  DeleteObject(large);
+
+  // The close button: raised (white above left, dark shadow below right), its black cross.
+  EXPECT_EQ(GetPixel(sheetDc, 2, 2), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(sheetDc, 2 + 15, 2 + 13), RGB(64, 64, 64));
+  EXPECT_EQ(GetPixel(sheetDc, 2 + 5, 2 + 4), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(sheetDc, 2 + 4, 2 + 4), kGrey);
+  // The check mark: black on white.
+  int check = 2 + 14 * 17;
+  EXPECT_EQ(GetPixel(sheetDc, check, 2), RGB(255, 255, 255));
+  EXPECT_GT(
+      [&] {
+        int ink = 0;
+        for (int y = 2; y < 15; ++y)
+          for (int x2 = check; x2 < check + 13; ++x2)
+            ink += GetPixel(sheetDc, x2, y) == RGB(0, 0, 0);
+        return ink;
+      }(),
+      10);
+  // The arrow cursor: black tip at its hot spot, white inside, the grey shows around it.
+  EXPECT_EQ(GetPixel(sheetDc, 2, 22), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(sheetDc, 3, 22 + 5), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(sheetDc, 2 + 20, 22 + 2), kGrey);
+  // The error icon: red round a white cross, its corners transparent.
+  EXPECT_EQ(GetPixel(sheetDc, 36 + 2 + 6, 56 + 16), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(sheetDc, 36 + 2 + 16, 56 + 16), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(sheetDc, 36 + 2, 56), kGrey);
+  // The warning icon: yellow.
+  EXPECT_EQ(GetPixel(sheetDc, 3 * 36 + 2 + 8, 56 + 26), RGB(255, 255, 0));
+
+  // Cursors keep their hot spots; the hand is no arrow.
+  ICONINFO hand{};
+  ASSERT_TRUE(GetIconInfo(LoadCursorW(nullptr, IDC_HAND), &hand));
+  EXPECT_EQ(hand.xHotspot, 5u);
+  EXPECT_EQ(hand.yHotspot, 0u);
+  DeleteObject(hand.hbmMask);
+  DeleteObject(hand.hbmColor);
+  ICONINFO beam{};
+  ASSERT_TRUE(GetIconInfo(LoadCursorW(nullptr, IDC_IBEAM), &beam));
+  EXPECT_EQ(beam.xHotspot, 6u);
+  EXPECT_EQ(beam.yHotspot, 8u);
+  DeleteObject(beam.hbmMask);
+  DeleteObject(beam.hbmColor);
+
+  SelectObject(sheetDc, oldSheet);
+  DeleteDC(sheetDc);
+  DeleteObject(sheet);
 }
 
 }  // namespace

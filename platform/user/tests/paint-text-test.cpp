@@ -164,3 +164,102 @@ TEST_F(PaintText, GrayStringDrawsHalfTheInkInTheBrushColour) {
 }
 
 }  // namespace
+
+// A stroke thinner than a pixel (the apostrophe at dialog sizes) keeps its ink: its cell, in the
+// upper part of the line, has ink in every face and size a dialog uses.
+TEST_F(PaintText, AnApostropheLeavesInkInItsCell) {
+  struct Case {
+    const char16_t* face;
+    int height;
+  };
+  const Case cases[] = {{u"MS Shell Dlg", -11},
+                        {u"MS Shell Dlg", -13},
+                        {u"Tahoma", -11},
+                        {u"MS Shell Dlg 2", -11}};
+  for (const Case& c : cases) {
+    LOGFONTW logical{};
+    logical.lfHeight = c.height;
+    std::char_traits<char16_t>::copy(logical.lfFaceName, c.face,
+                                     std::char_traits<char16_t>::length(c.face) + 1);
+    HFONT face = CreateFontIndirectW(&logical);
+    SelectObject(dc, face);
+    TEXTMETRICW faceMetrics{};
+    GetTextMetricsW(dc, &faceMetrics);
+    for (int shift = 0; shift < 4; ++shift) {
+      PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+      RECT line{10 + shift, 5, kWidth, kHeight};
+      DrawTextW(dc, u"a'b", 3, &line, DT_SINGLELINE | DT_NOPREFIX);
+      RECT cell{line.left + Width(u"a"), 5, line.left + Width(u"a'"), 5 + faceMetrics.tmAscent / 2};
+      EXPECT_GT(Count(cell, RGB(0, 0, 0)), 0)
+          << std::string(c.face, c.face + std::char_traits<char16_t>::length(c.face)) << " "
+          << c.height << " shifted " << shift;
+    }
+    SelectObject(dc, font);
+    DeleteObject(face);
+  }
+}
+
+// Ellipses cut a line too wide for the rectangle; DT_MODIFYSTRING gives back the text as drawn
+// (with its prefixes), in a buffer four characters longer than the text. Each case's width is
+// that of the text expected, so what is cut is exactly what does not fit.
+TEST_F(PaintText, EllipsesCutWhatDoesNotFitAndModifyStringGivesItBack) {
+  struct Case {
+    const char16_t* text;
+    UINT format;
+    const char16_t* shown;     // as DT_MODIFYSTRING writes it back
+    const char16_t* measured;  // what is drawn, prefixes taken out
+  };
+  const Case cases[] = {
+      {u"Printer settings", DT_END_ELLIPSIS, u"Printer se...", u"Printer se..."},
+      {u"Short", DT_END_ELLIPSIS, u"Short", u"Short"},
+      {u"&File name here", DT_END_ELLIPSIS, u"&File n...", u"File n..."},
+      {u"Fish && chips and more", DT_END_ELLIPSIS, u"Fish && ch...", u"Fish & ch..."},
+      {u"&File name here", DT_END_ELLIPSIS | DT_NOPREFIX, u"&File n...", u"&File n..."},
+      // The path's last part stays whole while the folders before it can give way...
+      {u"C:\\Program Files\\Velmar\\notes.txt", DT_PATH_ELLIPSIS, u"C:\\Program...\\notes.txt",
+       u"C:\\Program...\\notes.txt"},
+      {u"C:\\Program Files\\Velmar\\notes.txt", DT_PATH_ELLIPSIS, u"...\\notes.txt",
+       u"...\\notes.txt"},
+      // ... then its own start goes; without a backslash, the middle goes.
+      {u"C:\\a\\averylongname.txt", DT_PATH_ELLIPSIS, u"...longname.txt", u"...longname.txt"},
+      {u"abcdefghij", DT_PATH_ELLIPSIS, u"abc...fghij", u"abc...fghij"},
+      {u"&Save as C:\\Temp\\x.txt", DT_PATH_ELLIPSIS, u"&Save...\\x.txt", u"Save...\\x.txt"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = c.text;
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    std::u16string buffer = text + std::u16string(5, u'\0');
+    buffer[text.size() + 4] = u'|';
+    RECT rect{0, 0, Width(c.measured), 40};
+    if (std::u16string(c.shown) == text) rect.right = 200;
+    ASSERT_GT(DrawTextW(dc, buffer.data(), static_cast<int>(text.size()), &rect,
+                        c.format | DT_SINGLELINE | DT_MODIFYSTRING),
+              0);
+    EXPECT_EQ(std::u16string(buffer.c_str()), std::u16string(c.shown));
+    EXPECT_EQ(buffer[text.size() + 4], u'|');  // nothing written past the room given
+    // Without DT_MODIFYSTRING the text stays as it was, and what is drawn is as wide.
+    std::u16string kept = text;
+    RECT measured = rect;
+    DrawTextW(dc, kept.data(), -1, &measured, c.format | DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(kept, text);
+    EXPECT_EQ(measured.right - measured.left, Width(c.measured));
+  }
+}
+
+// DT_END_ELLIPSIS cuts only the text's last line (a long word standing alone before it is
+// clipped); DT_WORD_ELLIPSIS cuts every line too wide.
+TEST_F(PaintText, WordEllipsisCutsEveryLineEndEllipsisOnlyTheLast) {
+  const std::u16string text = u"one Extraordinarily two Unbelievably";
+  int width = Width(u"Extraord");
+  auto widest = [&](UINT format) {
+    RECT rect{0, 0, width, 0};
+    DrawTextW(dc, text.data(), -1, &rect, format | DT_WORDBREAK | DT_CALCRECT);
+    return rect.right - rect.left;
+  };
+  EXPECT_EQ(widest(DT_END_ELLIPSIS), Width(u"Extraordinarily"));
+  EXPECT_LE(widest(DT_WORD_ELLIPSIS), width);
+  RECT rect{0, 0, width, 40};
+  std::u16string kept = text;
+  DrawTextW(dc, kept.data(), -1, &rect, DT_WORDBREAK | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_EQ(kept, text);  // several lines: the text is not given back
+}

@@ -222,4 +222,58 @@ TEST_F(PaintWindow, DefaultControlColoursAndIcons) {
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCE(1)), nullptr);
 }
 
+// A right-to-left window names its client area from its right edge: what is invalidated there is
+// repainted there, and BeginPaint and GetUpdateRect give the box back as it was named.
+TEST_F(PaintWindow, ARightToLeftWindowIsInvalidatedWhereItsCoordinatesSay) {
+  HWND window = CreateWindowExW(WS_EX_LAYOUTRTL, u"PaintTestRed", u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                100, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  windows.push_back(window);
+  Pump();
+  HDC dc = GetDC(window);
+  PatBlt(dc, 0, 0, 100, 40, WHITENESS);
+  ReleaseDC(window, dc);
+  RECT part{0, 0, 10, 10};
+  InvalidateRect(window, &part, FALSE);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
+  EXPECT_TRUE(EqualRect(&update, &part));
+  Pump();
+  dc = GetDC(window);
+  SetLayout(dc, 0);  // read the pixels as they lie
+  EXPECT_EQ(GetPixel(dc, 95, 5), kRed);
+  EXPECT_EQ(GetPixel(dc, 89, 5), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 255, 255));
+  ReleaseDC(window, dc);
+}
+
+// A right-to-left frame is mirrored whole: its close button at the caption's left end, its title
+// at the right, and a child placed from the right edge.
+TEST_F(PaintWindow, ARightToLeftFrameShowsMirrored) {
+  HWND window = Frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 200, 120);
+  SetWindowLongPtrW(window, GWL_EXSTYLE, WS_EX_LAYOUTRTL);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  Red(window, 20, 30, 40, 20);
+  std::string path = Path("paint-window-rtl.png");
+  ASSERT_TRUE(platform::user::SavePng(window, path));
+  PngImage image;
+  ASSERT_TRUE(ReadPng(path, &image));
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  RECT frame;
+  GetWindowRect(window, &frame);
+  int top = origin.y - frame.top;
+  EXPECT_GT(image.Count(RECT{3, 3, 50, top}, GetSysColor(COLOR_BTNTEXT)), 10);
+  EXPECT_EQ(image.Count(RECT{150, 3, 197, top}, GetSysColor(COLOR_BTNTEXT)), 0);
+  EXPECT_GT(image.Count(RECT{80, 3, 197, top}, GetSysColor(COLOR_CAPTIONTEXT)) +
+                image.Count(RECT{80, 3, 197, top}, GetSysColor(COLOR_INACTIVECAPTIONTEXT)),
+            10);
+  // The red child 20 from the client's right edge (the frame's sides are equally wide).
+  RECT client;
+  GetClientRect(window, &client);
+  int clientRight = (frame.right - frame.left + client.right) / 2;
+  EXPECT_EQ(image.Count(RECT{clientRight - 60, top + 30, clientRight - 20, top + 50}, kRed), 800);
+}
+
 }  // namespace
