@@ -167,6 +167,7 @@ TEST_F(ControlScreenshot, ComboBoxesGiveTheirScrollBarStylesToTheirLists) {
     EXPECT_EQ(image.At(10 + 160 - 2 - GetSystemMetrics(SM_CXVSCROLL) - 4, y + height / 2),
               Sys(COLOR_WINDOW));
   }
+}
 
 // BS_ICON and BS_BITMAP buttons show the image BM_SETIMAGE gave them, in place of their text; a
 // button of neither style keeps its text. BM_GETIMAGE answers for the type asked.
