@@ -7,6 +7,8 @@
 #include <winddi.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/bitmap-private.h"
 #include "engine/engine-private.h"
@@ -170,20 +172,25 @@ bool HalftonesOneToOne(const Stretch& s, const SURFOBJ* out) {
 }
 
 // Packs one byte per pixel (0 or 1) into bits, the first pixel at bit `offset` (0 .. 7, from the
-// most significant) of bytes[0]; the bits before it and after the last pixel are 0.
+// most significant) of bytes[0]; the bits before it and after the last pixel are 0. Whole bytes
+// take eight pixels at once: multiplying the eight bytes (the first the lowest) by
+// 0x8040201008040201 gathers their low bits into the top byte, the first pixel highest.
 void PackBits(const BYTE* pixels, LONG count, LONG offset, BYTE* bytes) {
-  unsigned pending = 0;
-  LONG bit = offset;
+  LONG i = 0;
   size_t at = 0;
-  for (LONG i = 0; i < count; ++i) {
-    pending = pending << 1 | pixels[i];
-    if (++bit == 8) {
-      bytes[at++] = static_cast<BYTE>(pending);
-      pending = 0;
-      bit = 0;
-    }
+  auto packSome = [&](LONG end, LONG firstBit) {
+    unsigned pending = 0;
+    LONG bit = firstBit;
+    for (; i < end; ++i, ++bit) pending = pending << 1 | pixels[i];
+    bytes[at++] = static_cast<BYTE>(pending << (8 - bit));
+  };
+  if (offset) packSome(std::min(count, 8 - offset), offset);
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    memcpy(&eight, pixels + i, sizeof eight);
+    bytes[at++] = static_cast<BYTE>((eight * 0x8040201008040201ull) >> 56);
   }
-  if (bit) bytes[at] = static_cast<BYTE>(pending << (8 - bit));
+  if (i < count) packSome(count, 0);
 }
 
 // One row's source values at the given columns, for a palette source of `Bits` bits.
@@ -209,6 +216,18 @@ void DrawHalftonedOneToOne(const Stretch& s, SURFOBJ* out, POINTL shift,
   BYTE lightness[256] = {};
   for (ULONG value = 0; value < (1u << bits); ++value)
     lightness[value] = static_cast<BYTE>(s.halftone->Lightness(s.colors->Of(value) & 0x00FFFFFF));
+  // Where lightness never falls as the value rises (a grey ramp), a pixel is white from the
+  // least value lighter than its threshold on: `firstWhite` of each threshold (the count of
+  // values where none is lighter; 256 off a ramp).
+  ULONG valueCount = 1u << bits;
+  bool ramp = true;
+  for (ULONG value = 1; value < valueCount; ++value)
+    ramp = ramp && lightness[value] >= lightness[value - 1];
+  USHORT firstWhite[256];
+  for (ULONG threshold = 0, value = 0; threshold < 256; ++threshold) {
+    while (value < valueCount && lightness[value] <= threshold) ++value;
+    firstWhite[threshold] = static_cast<USHORT>(ramp ? value : 256);
+  }
   BYTE blackBit = s.black & 1;  // the white bit is the other one
   LONG cell = s.halftone->CellSize();
   for (const RECTL& area : areas) {
@@ -224,6 +243,10 @@ void DrawHalftonedOneToOne(const Stretch& s, SURFOBJ* out, POINTL shift,
       if (first >= 0 && first < s.source->sizlBitmap.cx)
         columns[size_t(i)] = first, inside[size_t(i)] = 1;
     }
+    // Source columns one after another, left to right, are read where they lie.
+    bool contiguous = true;
+    for (LONG i = 0; i < width && contiguous; ++i)
+      contiguous = inside[size_t(i)] && columns[size_t(i)] == columns[0] + i;
     LONG outLeft = area.left - shift.x;
     size_t bytes = size_t(((outLeft + width - 1) >> 3) - (outLeft >> 3) + 1);
     std::vector<BYTE> keep(bytes, 0);  // the target bits the area writes, by byte
@@ -233,22 +256,38 @@ void DrawHalftonedOneToOne(const Stretch& s, SURFOBJ* out, POINTL shift,
     for (LONG row = 0; row < cell; ++row)
       s.halftone->ThresholdsAcross(area.left, area.top + row, width,
                                    thresholds.data() + size_t(row) * pixels);
+    // On a ramp each threshold becomes the value from which pixels are white, so that a row's
+    // decisions are comparisons of its values alone.
+    bool compareValues = true;
+    for (BYTE threshold : thresholds) compareValues = compareValues && firstWhite[threshold] < 256;
+    if (compareValues)
+      for (BYTE& threshold : thresholds) threshold = static_cast<BYTE>(firstWhite[threshold]);
     std::vector<BYTE> values(pixels), decisions(pixels), packed(bytes);
     for (LONG ty = area.top; ty < area.bottom; ++ty) {
       LONG sy, last;
       s.y.SourceSpan(ty, &sy, &last);
       if (sy < 0 || sy >= s.source->sizlBitmap.cy) continue;
       const BYTE* line = ScanLine(s.source, sy);
-      if (bits == 8)
+      const BYTE* read = values.data();
+      if (bits == 8 && contiguous)
+        read = line + columns[0];
+      else if (bits == 8)
         ReadValues<8>(line, columns.data(), width, values.data());
       else if (bits == 4)
         ReadValues<4>(line, columns.data(), width, values.data());
       else
         ReadValues<1>(line, columns.data(), width, values.data());
       const BYTE* threshold = thresholds.data() + size_t((ty - area.top) % cell) * pixels;
-      for (LONG i = 0; i < width; ++i)
-        decisions[size_t(i)] =
-            static_cast<BYTE>((lightness[values[size_t(i)]] > threshold[i]) ^ blackBit);
+      // The lookups first, then the comparisons in a loop the compiler vectorises.
+      BYTE* decided = decisions.data();
+      if (compareValues) {
+        for (LONG i = 0; i < width; ++i)
+          decided[i] = static_cast<BYTE>((read[i] >= threshold[i]) ^ blackBit);
+      } else {
+        for (LONG i = 0; i < width; ++i) decided[i] = lightness[read[i]];
+        for (LONG i = 0; i < width; ++i)
+          decided[i] = static_cast<BYTE>((decided[i] > threshold[i]) ^ blackBit);
+      }
       PackBits(decisions.data(), width, outLeft & 7, packed.data());
       BYTE* target = ScanLine(out, ty - shift.y) + (outLeft >> 3);
       for (size_t at = 0; at < bytes; ++at)

@@ -79,43 +79,53 @@ TEST(HalftoneOneToOne, DecidesEveryPixelAsTheGeneralPathDoes) {
   ULONG blackWhite[2] = {0x000000, 0xFFFFFF}, whiteBlack[2] = {0xFFFFFF, 0x000000};
   HPALETTE monochrome[2] = {EngCreatePalette(PAL_INDEXED, 2, blackWhite, 0, 0, 0),
                             EngCreatePalette(PAL_INDEXED, 2, whiteBlack, 0, 0, 0)};
-  for (const Source& source : sources) {
-    std::vector<ULONG> colors;
-    for (ULONG i = 0; i < source.entries; ++i) colors.push_back(random() & 0xFFFFFF);
-    Palette palette(colors);
-    Bitmap image(29, 13, source.format);
-    image.Fill(random, source.entries);
-    for (HPALETTE target : monochrome) {
-      Translation translation(palette.handle, target);
-      for (const Placement& placement : placements) {
-        for (const COLORADJUSTMENT* adjustment :
-             {static_cast<COLORADJUSTMENT*>(nullptr), &brighter}) {
-          SCOPED_TRACE(testing::Message() << placement.name << ", format " << source.format
-                                          << (target == monochrome[1] ? ", white is 0" : "")
-                                          << (adjustment ? ", adjusted" : ""));
-          Bitmap fast(61, 23, BMF_1BPP), general(61, 23, BMF_1BPP);
-          unsigned seed = random();
-          std::mt19937 first(seed), second(seed);
-          fast.Fill(first, 2);
-          general.Fill(second, 2);
-          // A mask letting every pixel through takes the general path.
-          RECTL from = OrderedRect(placement.from);
-          Bitmap mask(from.right - from.left, from.bottom - from.top, BMF_1BPP);
-          RECTL whole{0, 0, mask.Width(), mask.Height()};
-          EngEraseSurface(mask.Get(), &whole, 1);
-          POINTL origin{3, 7}, maskPoint{0, 0};
-          RECTL to = placement.to, source = placement.from;
-          ASSERT_TRUE(EngStretchBlt(fast.Get(), image.Get(), nullptr, nullptr, translation.Get(),
-                                    const_cast<COLORADJUSTMENT*>(adjustment), &origin, &to, &source,
-                                    nullptr, HALFTONE));
-          ASSERT_TRUE(EngStretchBlt(general.Get(), image.Get(), mask.Get(), nullptr,
-                                    translation.Get(), const_cast<COLORADJUSTMENT*>(adjustment),
-                                    &origin, &to, &source, &maskPoint, HALFTONE));
-          EXPECT_EQ(FirstDifference(fast, general), "");
+  // Random colours, a grey ramp (decided by comparing values), a ramp too dark for the
+  // lightest thresholds and a falling ramp.
+  enum Colors { kRandom, kRamp, kDarkRamp, kFalling };
+  for (const Source& source : sources)
+    for (Colors kind : {kRandom, kRamp, kDarkRamp, kFalling}) {
+      std::vector<ULONG> colors;
+      for (ULONG i = 0; i < source.entries; ++i) {
+        ULONG level = i * 255 / (source.entries - 1);
+        if (kind == kDarkRamp) level = level * 3 / 4;
+        if (kind == kFalling) level = 255 - level;
+        colors.push_back(kind == kRandom ? random() & 0xFFFFFF : level * 0x010101);
+      }
+      Palette palette(colors);
+      Bitmap image(29, 13, source.format);
+      image.Fill(random, source.entries);
+      for (HPALETTE target : monochrome) {
+        Translation translation(palette.handle, target);
+        for (const Placement& placement : placements) {
+          for (const COLORADJUSTMENT* adjustment :
+               {static_cast<COLORADJUSTMENT*>(nullptr), &brighter}) {
+            SCOPED_TRACE(testing::Message()
+                         << placement.name << ", format " << source.format << ", colours " << kind
+                         << (target == monochrome[1] ? ", white is 0" : "")
+                         << (adjustment ? ", adjusted" : ""));
+            Bitmap fast(61, 23, BMF_1BPP), general(61, 23, BMF_1BPP);
+            unsigned seed = random();
+            std::mt19937 first(seed), second(seed);
+            fast.Fill(first, 2);
+            general.Fill(second, 2);
+            // A mask letting every pixel through takes the general path.
+            RECTL from = OrderedRect(placement.from);
+            Bitmap mask(from.right - from.left, from.bottom - from.top, BMF_1BPP);
+            RECTL whole{0, 0, mask.Width(), mask.Height()};
+            EngEraseSurface(mask.Get(), &whole, 1);
+            POINTL origin{3, 7}, maskPoint{0, 0};
+            RECTL to = placement.to, source = placement.from;
+            ASSERT_TRUE(EngStretchBlt(fast.Get(), image.Get(), nullptr, nullptr, translation.Get(),
+                                      const_cast<COLORADJUSTMENT*>(adjustment), &origin, &to,
+                                      &source, nullptr, HALFTONE));
+            ASSERT_TRUE(EngStretchBlt(general.Get(), image.Get(), mask.Get(), nullptr,
+                                      translation.Get(), const_cast<COLORADJUSTMENT*>(adjustment),
+                                      &origin, &to, &source, &maskPoint, HALFTONE));
+            EXPECT_EQ(FirstDifference(fast, general), "");
+          }
         }
       }
     }
-  }
   for (HPALETTE palette : monochrome) EngDeletePalette(palette);
 }
 
