@@ -195,8 +195,19 @@ bool AllBytesAre(const BYTE* row, ULONG n, BYTE value) {
   return true;
 }
 
-// The bytes of a row up to its last byte that is not white, a word at a time.
+// The bytes of a row up to its last byte that is not white, a word at a time. Most rows of a
+// page are white: a row is first checked whole, in a loop without exits that the compiler
+// vectorises.
 ULONG InkedBytes(const BYTE* row, ULONG n) {
+  uint64_t all = ~uint64_t{0};
+  ULONG words = n / 8;
+  for (ULONG i = 0; i < words; ++i) {
+    uint64_t word;
+    memcpy(&word, row + 8 * i, sizeof word);
+    all &= word;
+  }
+  for (ULONG i = 8 * words; i < n; ++i) all &= 0xFFFFFFFFFFFFFF00ull | row[i];
+  if (all == ~uint64_t{0}) return 0;
   ULONG last = n;
   while (last % 8 && row[last - 1] == kEngineWhite) --last;
   if (last % 8 == 0)
