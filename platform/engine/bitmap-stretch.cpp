@@ -175,7 +175,7 @@ bool HalftonesOneToOne(const Stretch& s, const SURFOBJ* out) {
 // most significant) of bytes[0]; the bits before it and after the last pixel are 0. Whole bytes
 // take eight pixels at once: multiplying the eight bytes (the first the lowest) by
 // 0x8040201008040201 gathers their low bits into the top byte, the first pixel highest.
-void PackBits(const BYTE* pixels, LONG count, LONG offset, BYTE* bytes) {
+void PackPixelBits(const BYTE* pixels, LONG count, LONG offset, BYTE* bytes) {
   LONG i = 0;
   size_t at = 0;
   auto packSome = [&](LONG end, LONG firstBit) {
@@ -250,7 +250,7 @@ void DrawHalftonedOneToOne(const Stretch& s, SURFOBJ* out, POINTL shift,
     LONG outLeft = area.left - shift.x;
     size_t bytes = size_t(((outLeft + width - 1) >> 3) - (outLeft >> 3) + 1);
     std::vector<BYTE> keep(bytes, 0);  // the target bits the area writes, by byte
-    PackBits(inside.data(), width, outLeft & 7, keep.data());
+    PackPixelBits(inside.data(), width, outLeft & 7, keep.data());
     // The thresholds of each row of the cell across the area.
     std::vector<BYTE> thresholds(size_t(cell) * pixels);
     for (LONG row = 0; row < cell; ++row)
@@ -278,7 +278,8 @@ void DrawHalftonedOneToOne(const Stretch& s, SURFOBJ* out, POINTL shift,
       else
         ReadValues<1>(line, columns.data(), width, values.data());
       const BYTE* threshold = thresholds.data() + size_t((ty - area.top) % cell) * pixels;
-      // The lookups first, then the comparisons in a loop the compiler vectorises.
+      // The decisions in loops the compiler vectorises: on a ramp comparisons of the values,
+      // else the lookups first and then the comparisons.
       BYTE* decided = decisions.data();
       if (compareValues) {
         for (LONG i = 0; i < width; ++i)
@@ -288,7 +289,7 @@ void DrawHalftonedOneToOne(const Stretch& s, SURFOBJ* out, POINTL shift,
         for (LONG i = 0; i < width; ++i)
           decided[i] = static_cast<BYTE>((decided[i] > threshold[i]) ^ blackBit);
       }
-      PackBits(decisions.data(), width, outLeft & 7, packed.data());
+      PackPixelBits(decisions.data(), width, outLeft & 7, packed.data());
       BYTE* target = ScanLine(out, ty - shift.y) + (outLeft >> 3);
       for (size_t at = 0; at < bytes; ++at)
         target[at] = static_cast<BYTE>((target[at] & ~keep[at]) | (packed[at] & keep[at]));
