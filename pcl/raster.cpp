@@ -1,5 +1,7 @@
 // Raster transfer: 1-bit images sent as PCL raster graphics, white rows left out, each graphic
 // compressed as the model allows (adaptive compression, delta row, or uncompressed rows).
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "pcl/drawing-private.h"
@@ -66,52 +68,89 @@ void FlushBlock(PclPdev* device, const BYTE* block, ULONG& length) {
 
 }  // namespace
 
-ULONG pdlPackBitsEncode(const BYTE* source, BYTE* destination, ULONG n) {
-  if (n == 0) return RASTER_NO_GAIN;
-  // Bytes are stored only below n: a longer output is no gain, whatever it would hold.
-  ULONG length = 0;
-  auto put = [&](BYTE value) {
-    if (length < n) destination[length] = value;
-    ++length;
-  };
-  ULONG control = 0;  // where the open group's control byte lies
-  int count = 0;      // 0..127: count + 1 literal bytes; -1..-127: 1 - count copies
-  auto openLiteral = [&](BYTE value) {
-    control = length;
-    count = 0;
-    put(0);
-    put(value);
-  };
-  openLiteral(source[0]);
-  for (ULONG i = 1; i < n; ++i) {
-    BYTE value = source[i];
-    bool equal = value == source[i - 1];
-    bool continues = count >= 0 ? !equal : equal;
-    if (continues) {
-      if (count == 127 || count == -127) {
-        openLiteral(value);
-      } else if (count >= 0) {
-        ++count;
-        put(value);
-      } else {
-        --count;
-      }
-    } else if (count == 0) {
-      count = -1;  // a lone literal byte and its equal: a repeat of two
-    } else {
-      openLiteral(value);
-      continue;
-    }
-    if (control < n) destination[control] = static_cast<BYTE>(static_cast<signed char>(count));
-  }
-  return length < n ? length : RASTER_NO_GAIN;
+namespace {
+
+// Whether the 8 bytes at `a` and at `b` are the same, and whether 8 bytes at `a` all hold `value`.
+bool SameWord(const BYTE* a, const BYTE* b) {
+  uint64_t x, y;
+  memcpy(&x, a, sizeof x);
+  memcpy(&y, b, sizeof y);
+  return x == y;
+}
+bool WordOf(const BYTE* a, BYTE value) {
+  uint64_t x;
+  memcpy(&x, a, sizeof x);
+  return x == 0x0101010101010101ull * value;
 }
 
-ULONG pdlDeltaRowEncode(const BYTE* previous, const BYTE* current, BYTE* destination, ULONG n) {
-  if (!previous) return RASTER_NO_GAIN;
+// The length of the PackBits encoding of the n source bytes, stored in `destination` below n;
+// RASTER_NO_GAIN as soon as the encoding reaches `limit` bytes (at most n), as it then cannot
+// be shorter. Groups are taken whole: a repeat by counting its equal bytes, a literal by
+// copying the bytes that differ from the byte before them.
+ULONG PackBitsLength(const BYTE* source, BYTE* destination, ULONG n, ULONG limit) {
+  if (n == 0) return RASTER_NO_GAIN;
+  ULONG length = 0;
+  ULONG control = 0;  // where the open group's control byte lies
+  int count = 0;      // 0..127: count + 1 literal bytes; -1..-127: 1 - count copies
+  auto storeControl = [&] {
+    if (control < n) destination[control] = static_cast<BYTE>(static_cast<signed char>(count));
+  };
+  auto openLiteral = [&](ULONG at) {
+    control = length;
+    count = 0;
+    storeControl();
+    if (length + 1 < n) destination[length + 1] = source[at];
+    length += 2;
+  };
+  openLiteral(0);
+  ULONG i = 1;
+  while (i < n && length < limit) {
+    if (count < 0) {
+      // A repeat group takes the equal bytes that follow, up to 128 copies.
+      BYTE value = source[i - 1];
+      ULONG room = static_cast<ULONG>(127 + count);
+      ULONG end = i + room < n ? i + room : n;
+      ULONG at = i;
+      while (at < end && source[at] == value) ++at;
+      count -= static_cast<int>(at - i);
+      storeControl();
+      i = at;
+      // A full group or a different byte: the next byte opens a literal group.
+      if (i < n) openLiteral(i++);
+      continue;
+    }
+    // A literal group takes the bytes that differ from the byte before them, up to 128.
+    ULONG room = static_cast<ULONG>(127 - count);
+    ULONG end = i + room < n ? i + room : n;
+    ULONG at = i;
+    while (at < end && source[at] != source[at - 1]) ++at;
+    ULONG taken = at - i;
+    if (taken) {
+      if (length < n) memcpy(destination + length, source + i, std::min(taken, n - length));
+      length += taken;
+      count += static_cast<int>(taken);
+      storeControl();
+    }
+    i = at;
+    if (i == n) break;
+    if (source[i] == source[i - 1] && count == 0) {
+      count = -1;  // a lone literal byte and its equal: a repeat of two
+      storeControl();
+      ++i;
+    } else {
+      openLiteral(i++);  // a full group, or an equal pair after a longer literal
+    }
+  }
+  return length < limit ? length : RASTER_NO_GAIN;
+}
+
+// The delta-row encoding of `current` against `previous`: its length, or RASTER_NO_GAIN as
+// soon as it would pass `limit` bytes. Unchanged bytes are skipped eight at a time.
+ULONG DeltaRowLength(const BYTE* previous, const BYTE* current, BYTE* destination, ULONG n,
+                     ULONG limit) {
   ULONG length = 0;
   ULONG written = 0;  // the position just after the last run written
-  // Writes the run of `count` changed bytes at `start`; false when the output would pass n.
+  // Writes the run of `count` changed bytes at `start`; false when the output would pass limit.
   auto writeRun = [&](ULONG start, ULONG count) {
     ULONG offset = start - written;
     ULONG extra = 0;
@@ -120,9 +159,8 @@ ULONG pdlDeltaRowEncode(const BYTE* previous, const BYTE* current, BYTE* destina
       rest = offset - 31;
       extra = (rest >= 255 ? (rest - 255) / 255 + 1 : 0) + 1;
     }
-    if (length + 1 + extra + count > n) return false;
-    destination[length++] =
-        static_cast<BYTE>((count - 1) * 32 + (offset < 31 ? offset : 31));
+    if (length + 1 + extra + count > limit) return false;
+    destination[length++] = static_cast<BYTE>((count - 1) * 32 + (offset < 31 ? offset : 31));
     if (extra) {
       for (ULONG i = 0; i + 1 < extra; ++i) destination[length++] = 255;
       destination[length++] = static_cast<BYTE>(rest - 255 * (extra - 1));
@@ -132,32 +170,66 @@ ULONG pdlDeltaRowEncode(const BYTE* previous, const BYTE* current, BYTE* destina
     written = start + count;
     return true;
   };
-  ULONG runStart = 0;
-  bool inRun = false;
-  for (ULONG i = 0; i < n; ++i) {
-    if (current[i] != previous[i]) {
-      if (!inRun) {
-        inRun = true;
-        runStart = i;
-      }
-      if (i - runStart + 1 == 8) {
-        if (!writeRun(runStart, 8)) return RASTER_NO_GAIN;
-        inRun = false;
-      }
-    } else if (inRun) {
-      if (!writeRun(runStart, i - runStart)) return RASTER_NO_GAIN;
-      inRun = false;
-    }
+  ULONG i = 0;
+  while (i < n) {
+    // The unchanged bytes up to the next change.
+    while (i + 8 <= n && SameWord(previous + i, current + i)) i += 8;
+    while (i < n && current[i] == previous[i]) ++i;
+    if (i == n) break;
+    // A run of changed bytes, at most 8.
+    ULONG start = i;
+    ULONG end = start + 8 < n ? start + 8 : n;
+    while (i < end && current[i] != previous[i]) ++i;
+    if (!writeRun(start, i - start)) return RASTER_NO_GAIN;
   }
-  if (inRun && !writeRun(runStart, n - runStart)) return RASTER_NO_GAIN;
   return length;
+}
+
+// Whether the n bytes at `row` are all `value`, a word at a time.
+bool AllBytesAre(const BYTE* row, ULONG n, BYTE value) {
+  ULONG i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (!WordOf(row + i, value)) return false;
+  for (; i < n; ++i)
+    if (row[i] != value) return false;
+  return true;
+}
+
+// The bytes of a row up to its last byte that is not white, a word at a time. Most rows of a
+// page are white: a row is first checked whole, in a loop without exits that the compiler
+// vectorises.
+ULONG InkedBytes(const BYTE* row, ULONG n) {
+  uint64_t all = ~uint64_t{0};
+  ULONG words = n / 8;
+  for (ULONG i = 0; i < words; ++i) {
+    uint64_t word;
+    memcpy(&word, row + 8 * i, sizeof word);
+    all &= word;
+  }
+  for (ULONG i = 8 * words; i < n; ++i) all &= 0xFFFFFFFFFFFFFF00ull | row[i];
+  if (all == ~uint64_t{0}) return 0;
+  ULONG last = n;
+  while (last % 8 && row[last - 1] == kEngineWhite) --last;
+  if (last % 8 == 0)
+    while (last >= 8 && WordOf(row + last - 8, kEngineWhite)) last -= 8;
+  while (last > 0 && row[last - 1] == kEngineWhite) --last;
+  return last;
+}
+
+}  // namespace
+
+ULONG pdlPackBitsEncode(const BYTE* source, BYTE* destination, ULONG n) {
+  return PackBitsLength(source, destination, n, n);
+}
+
+ULONG pdlDeltaRowEncode(const BYTE* previous, const BYTE* current, BYTE* destination, ULONG n) {
+  if (!previous) return RASTER_NO_GAIN;
+  return DeltaRowLength(previous, current, destination, n, n);
 }
 
 ULONG pdlChooseRowMethod(const BYTE* previous, const BYTE* current, BYTE* deltaOutput,
                          BYTE* packBitsOutput, ULONG n, USHORT* method) {
-  ULONG firstInk = 0;
-  while (firstInk < n && current[firstInk] == 0) ++firstInk;
-  if (firstInk == n) {
+  if (AllBytesAre(current, n, 0)) {
     *method = kRowEmpty;
     return 0;
   }
@@ -165,11 +237,13 @@ ULONG pdlChooseRowMethod(const BYTE* previous, const BYTE* current, BYTE* deltaO
     *method = kRowDuplicate;
     return 0;
   }
-  ULONG packed = pdlPackBitsEncode(current, packBitsOutput, n);
-  ULONG delta = previous ? pdlDeltaRowEncode(previous, current, deltaOutput, n) : RASTER_NO_GAIN;
-  bool packedCounts = packed != RASTER_NO_GAIN && packed < n;
-  bool deltaCounts = delta != RASTER_NO_GAIN && delta < n;
-  if (packedCounts && (!deltaCounts || packed < delta)) {
+  // Delta row first, as it wins a tie: PackBits then stops once it can no longer be shorter.
+  // Either counts only below n.
+  ULONG delta = previous ? DeltaRowLength(previous, current, deltaOutput, n, n - 1)
+                         : RASTER_NO_GAIN;
+  bool deltaCounts = delta != RASTER_NO_GAIN;
+  ULONG packed = PackBitsLength(current, packBitsOutput, n, deltaCounts ? delta : n);
+  if (packed != RASTER_NO_GAIN) {
     *method = kRowPackBits;
     return packed;
   }
@@ -267,9 +341,8 @@ ULONG pdlSendRasterRows(PclPdev* device, const RasterGraphic& graphic, BYTE* del
   USHORT currentMethod = kMethodUnknown;
   for (ULONG r = 0; r < graphic.rows; ++r) {
     BuildRow(current, SourceRow(graphic.bits, graphic.stride, r), n, graphic.copyRows);
-    ULONG length = deltaRows && r > 0
-                       ? pdlDeltaRowEncode(previous, current, deltaOutput, n)
-                       : RASTER_NO_GAIN;
+    ULONG length = deltaRows && r > 0 ? pdlDeltaRowEncode(previous, current, deltaOutput, n)
+                                      : RASTER_NO_GAIN;
     if (length != RASTER_NO_GAIN)
       pdlSendRasterRow(device, current, deltaOutput, length, kRowDeltaRow, &currentMethod);
     else
@@ -320,8 +393,7 @@ ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG st
     };
     for (ULONG r = 0; r < rows; ++r) {
       const BYTE* row = SourceRow(bits, stride, r);
-      ULONG last = n;
-      while (last > 0 && row[last - 1] == kEngineWhite) --last;
+      ULONG last = InkedBytes(row, n);
       if (last == 0) {
         if (runBytes) sendRun(r);
         continue;

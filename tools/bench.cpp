@@ -448,6 +448,8 @@ int RunBench(const char* self, const BenchRequest& request) {
          "pages/s", "gs", "goal", "bytes", "gs", "goal", "peak MB", "gs", "goal");
   double memoryLimit = kBandBudgetMegabytes + kAllowanceMegabytes;
   int missed = 0, failed = 0;
+  // A line per case for programs comparing runs, printed after the table.
+  std::vector<std::string> caseLines;
   for (const BenchPageInfo& page : tools::kBenchPages) {
     Measure ghostscript;
     bool ghostscriptRun = false;
@@ -456,6 +458,8 @@ int RunBench(const char* self, const BenchRequest& request) {
                                         request.seconds);
       if (!result.velmar.ok) {
         printf("%-22s %-7s| printing failed (see above)\n", page.description, mode.name);
+        caseLines.push_back(std::string("case page=") + page.name + " mode=" + mode.name +
+                            " failed");
         ++failed;
         continue;
       }
@@ -482,6 +486,14 @@ int RunBench(const char* self, const BenchRequest& request) {
              mode.name, ours.pagesPerSecond, gsSpeed, Goal(compared, speed), ours.bytes, gsBytes,
              Goal(compared, bytes), peak, gsPeak, Goal(memoryKnown, memory));
       fflush(stdout);
+      // Unknown figures are "-".
+      char line[320];
+      snprintf(line, sizeof line,
+               "case page=%s mode=%s pages_per_second=%.3f bytes=%lld peak_mb=%s "
+               "gs_pages_per_second=%s gs_bytes=%s gs_peak_mb=%s",
+               page.name, mode.name, ours.pagesPerSecond, ours.bytes, memoryKnown ? peak : "-",
+               gsSpeed, gsBytes, gsPeak);
+      caseLines.push_back(line);
     }
   }
   printf("\n"
@@ -498,6 +510,8 @@ int RunBench(const char* self, const BenchRequest& request) {
          kBandBudgetMegabytes, kAllowanceMegabytes, request.outputDirectory.c_str());
   if (!request.ghostscript) printf("Ghostscript was not run (--no-ghostscript).\n");
   printf("%d goal(s) missed, %d case(s) failed.\n", missed, failed);
+  printf("\nThe cases, a line each (\"-\": not measured):\n");
+  for (const std::string& line : caseLines) printf("%s\n", line.c_str());
   return failed ? 1 : 0;
 }
 

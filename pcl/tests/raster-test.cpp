@@ -2,6 +2,7 @@
 // images sent and read back by the tests' raster reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -225,6 +226,24 @@ TEST(RasterImage, TheRunWidthNeverPassesTheImage) {
   ASSERT_TRUE(page.Decode(output.Sent())) << page.error();
   ASSERT_EQ(page.graphics.size(), 1u);
   EXPECT_EQ(page.graphics[0].width, 100);
+}
+
+TEST(RasterImage, EachRunEndsAfterTheByteOfItsLastInkWhereverThatLies) {
+  // 23 bytes a row: the scan for the last byte with ink crosses whole words and odd ends.
+  constexpr int kWidth = 181;
+  for (int lastInk : {0, 5, 7, 8, 14, 15, 16, 17, 22}) {
+    SCOPED_TRACE(lastInk);
+    RasterOutput output;
+    EngineImage band(kWidth, 2);
+    band.SetBlack(std::min(lastInk * 8 + 3, kWidth - 1), 0);
+    band.SetBlack(1, 1);
+    ASSERT_EQ(output.Send(band, 0, 0, FALSE), 1u);
+    RasterPage page(400, 10);
+    ASSERT_TRUE(page.Decode(output.Sent())) << page.error();
+    ASSERT_EQ(page.graphics.size(), 1u);
+    EXPECT_EQ(page.graphics[0].width, std::min((lastInk + 1) * 8, kWidth));
+    ExpectImageAt(page, band, 0, 0);
+  }
 }
 
 TEST(RasterImage, DuplicateAndEmptyRowsAreCountedRecords) {

@@ -17,15 +17,29 @@ bool UsesSource(ULONG rop3) { return ((rop3 >> 2) ^ rop3) & 0x33; }
 bool UsesPattern(ULONG rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
 bool UsesDestination(ULONG rop3) { return ((rop3 >> 1) ^ rop3) & 0x55; }
 
-// The bits of row `y` of a one-bit bitmap from pixel `x` on, eight pixels a byte, the first in
-// the most significant bit; pixels outside the row read as 0.
-BYTE BitsAt(const SURFOBJ* surface, const BYTE* row, LONG x) {
+// The bits of a row of a one-bit bitmap from pixel `x` on, eight pixels a byte, the first in the
+// most significant bit, for `count` bytes; pixels outside the row read as 0. The bounds are
+// checked once: the bytes that lie wholly inside the row are copied or shifted in plain loops.
+void GatherBits(const SURFOBJ* surface, const BYTE* row, LONG x, size_t count, BYTE* bits) {
   LONG rowBytes = (surface->sizlBitmap.cx + 7) / 8;
   LONG at = x >> 3;  // rounds down for a negative x
   int shift = static_cast<int>(x & 7);
-  unsigned high = at >= 0 && at < rowBytes ? row[at] : 0;
-  unsigned low = at + 1 >= 0 && at + 1 < rowBytes ? row[at + 1] : 0;
-  return static_cast<BYTE>(((high << 8 | low) << shift) >> 8);
+  auto byteAt = [&](LONG i) -> unsigned { return i >= 0 && i < rowBytes ? row[i] : 0; };
+  // The output bytes [from, to) read only source bytes inside the row.
+  LONG last = LONG(count);
+  LONG from = std::clamp<LONG>(-at, 0, last);
+  LONG to = std::clamp<LONG>(rowBytes - at - (shift ? 1 : 0), from, last);
+  for (LONG i = 0; i < from; ++i)
+    bits[i] = static_cast<BYTE>(((byteAt(at + i) << 8 | byteAt(at + i + 1)) << shift) >> 8);
+  if (!shift) {
+    memcpy(bits + from, row + at + from, size_t(to - from));
+  } else {
+    const BYTE* source = row + at;
+    for (LONG i = from; i < to; ++i)
+      bits[i] = static_cast<BYTE>((source[i] << shift) | (source[i + 1] >> (8 - shift)));
+  }
+  for (LONG i = to; i < last; ++i)
+    bits[i] = static_cast<BYTE>(((byteAt(at + i) << 8 | byteAt(at + i + 1)) << shift) >> 8);
 }
 
 // A one-bit target drawn eight pixels at a time: for each row the source (translated), pattern
@@ -64,9 +78,11 @@ struct OneBitBlit {
       if (source) {
         const BYTE* line = ScanLine(source, y + sourceOffset.y);
         if (oneBitSource) {
-          for (size_t at = 0; at < count; ++at) {
-            BYTE bits = BitsAt(source, line, (firstByte + LONG(at)) * 8 + sourceOffset.x);
-            sourceBits[at] = static_cast<BYTE>((bits & oneTo) | (~bits & zeroTo));
+          GatherBits(source, line, firstByte * 8 + sourceOffset.x, count, sourceBits.data());
+          if (zeroTo != 0x00 || oneTo != 0xFF) {
+            BYTE* bits = sourceBits.data();
+            for (size_t at = 0; at < count; ++at)
+              bits[at] = static_cast<BYTE>((bits[at] & oneTo) | (~bits[at] & zeroTo));
           }
         } else {
           std::fill(sourceBits.begin(), sourceBits.end(), 0);
@@ -87,10 +103,26 @@ struct OneBitBlit {
       }
       if (mask) {
         const BYTE* line = ScanLine(mask, y + maskOffset.y);
-        for (size_t at = 0; at < count; ++at)
-          maskBits[at] = BitsAt(mask, line, (firstByte + LONG(at)) * 8 + maskOffset.x);
+        GatherBits(mask, line, firstByte * 8 + maskOffset.x, count, maskBits.data());
       }
       BYTE* out = ScanLine(target, y);
+      if (copy) {
+        // The source as it is: whole bytes copied, the end bytes keeping the pixels outside.
+        BYTE* into = out + firstByte;
+        auto merge = [&](size_t at, BYTE keep) {
+          into[at] = static_cast<BYTE>((into[at] & ~keep) | (sourceBits[at] & keep));
+        };
+        BYTE firstKeep = static_cast<BYTE>(0xFF >> (part.left & 7));
+        BYTE lastKeep = static_cast<BYTE>(0xFF << (7 - ((part.right - 1) & 7)));
+        if (count == 1) {
+          merge(0, firstKeep & lastKeep);
+        } else {
+          merge(0, firstKeep);
+          memcpy(into + 1, sourceBits.data() + 1, count - 2);
+          merge(count - 1, lastKeep);
+        }
+        continue;
+      }
       for (size_t at = 0; at < count; ++at) {
         LONG byte = firstByte + LONG(at);
         BYTE keep = 0xFF;  // the part's pixels of this byte
@@ -98,7 +130,7 @@ struct OneBitBlit {
         if (byte == lastByte) keep &= static_cast<BYTE>(0xFF << (7 - ((part.right - 1) & 7)));
         ULONG p = solid ? solidBits : patternBits[at];
         ULONG d = out[byte];
-        ULONG result = copy ? sourceBits[at] : ApplyRop3(foreground, p, sourceBits[at], d);
+        ULONG result = ApplyRop3(foreground, p, sourceBits[at], d);
         if (mask) {
           // Mask bits of 0 take the background operation.
           ULONG other = ApplyRop3(background, p, sourceBits[at], d);
@@ -115,24 +147,42 @@ struct OneBitBlit {
 ULONG ApplyRop3(ULONG rop3, ULONG pattern, ULONG source, ULONG destination) {
   // The operations drawing uses most, at once; any other from its truth table.
   switch (rop3) {
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFFFFFF;
-    case 0xCC: return source;
-    case 0x33: return ~source;
-    case 0xF0: return pattern;
-    case 0x0F: return ~pattern;
-    case 0xAA: return destination;
-    case 0x55: return ~destination;
-    case 0x88: return source & destination;
-    case 0xEE: return source | destination;
-    case 0x66: return source ^ destination;
-    case 0x22: return ~source & destination;
-    case 0xBB: return ~source | destination;
-    case 0xC0: return pattern & source;
-    case 0xA0: return pattern & destination;
-    case 0xFA: return pattern | destination;
-    case 0x5A: return pattern ^ destination;
-    default: break;
+    case 0x00:
+      return 0;
+    case 0xFF:
+      return 0xFFFFFFFF;
+    case 0xCC:
+      return source;
+    case 0x33:
+      return ~source;
+    case 0xF0:
+      return pattern;
+    case 0x0F:
+      return ~pattern;
+    case 0xAA:
+      return destination;
+    case 0x55:
+      return ~destination;
+    case 0x88:
+      return source & destination;
+    case 0xEE:
+      return source | destination;
+    case 0x66:
+      return source ^ destination;
+    case 0x22:
+      return ~source & destination;
+    case 0xBB:
+      return ~source | destination;
+    case 0xC0:
+      return pattern & source;
+    case 0xA0:
+      return pattern & destination;
+    case 0xFA:
+      return pattern | destination;
+    case 0x5A:
+      return pattern ^ destination;
+    default:
+      break;
   }
   ULONG result = 0;
   for (ULONG index = 0; index < 8; ++index) {
@@ -160,10 +210,9 @@ RECTL OrderedRect(const RECTL& r) {
 
 using namespace platform::engine;
 
-extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask,
-                                   CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc,
-                                   POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
-                                   ROP4 rop4) {
+extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                   XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc,
+                                   POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
   ULONG foreground = rop4 & 0xFF, background = (rop4 >> 8) & 0xFF;
   bool masked = foreground != background && psoMask;
   // Without a mask surface, two ROP3s are told apart by the brush's implicit mask (a hatch's
@@ -176,11 +225,10 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
   if (!psoMask && !implicitMask) background = foreground;
   bool source = UsesSource(foreground) || UsesSource(background);
   bool pattern = UsesPattern(foreground) || UsesPattern(background);
-  bool destination =
-      UsesDestination(foreground) || UsesDestination(background) || masked || implicitMask;
+  bool destination = UsesDestination(foreground) || UsesDestination(background) || masked ||
+                     implicitMask;
   if (!IsEngineBitmap(psoTrg) || !prclTrg || (source && (!IsEngineBitmap(psoSrc) || !pptlSrc)) ||
-      (masked && (psoMask->iBitmapFormat != BMF_1BPP || !psoMask->pvScan0)) ||
-      (pattern && !pbo)) {
+      (masked && (psoMask->iBitmapFormat != BMF_1BPP || !psoMask->pvScan0)) || (pattern && !pbo)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -196,8 +244,8 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
   RECTL reach = IntersectRect(target, surface);
   if (source) {
     LONG dx = pptlSrc->x - target.left, dy = pptlSrc->y - target.top;
-    reach = IntersectRect(reach, RECTL{-dx, -dy, psoSrc->sizlBitmap.cx - dx,
-                                       psoSrc->sizlBitmap.cy - dy});
+    reach = IntersectRect(reach,
+                          RECTL{-dx, -dy, psoSrc->sizlBitmap.cx - dx, psoSrc->sizlBitmap.cy - dy});
   }
   if (masked) {
     LONG dx = maskOrigin.x - target.left, dy = maskOrigin.y - target.top;
@@ -241,9 +289,14 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
   if (psoTrg->iBitmapFormat == BMF_1BPP && !implicitMask) {
     POINTL sourceOffset = source ? POINTL{pptlSrc->x - target.left, pptlSrc->y - target.top}
                                  : POINTL{0, 0};
-    OneBitBlit blit{psoTrg, source ? psoSrc : nullptr, masked ? psoMask : nullptr, pxlo,
-                    pattern ? &painter : nullptr, sourceOffset,
-                    POINTL{maskOrigin.x - target.left, maskOrigin.y - target.top}, foreground,
+    OneBitBlit blit{psoTrg,
+                    source ? psoSrc : nullptr,
+                    masked ? psoMask : nullptr,
+                    pxlo,
+                    pattern ? &painter : nullptr,
+                    sourceOffset,
+                    POINTL{maskOrigin.x - target.left, maskOrigin.y - target.top},
+                    foreground,
                     background};
     for (const RECTL& part : parts) blit.Draw(part);
     ++psoTrg->iUniq;
@@ -258,8 +311,8 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
       copied.reserve(size_t(width) * size_t(part.bottom - part.top));
       for (LONG y = part.top; y < part.bottom; ++y)
         for (LONG x = part.left; x < part.right; ++x)
-          copied.push_back(ReadPixel(psoSrc, x - target.left + pptlSrc->x,
-                                     y - target.top + pptlSrc->y));
+          copied.push_back(
+              ReadPixel(psoSrc, x - target.left + pptlSrc->x, y - target.top + pptlSrc->y));
     }
     size_t at = 0;
     for (LONG y = part.top; y < part.bottom; ++y) {
@@ -273,8 +326,8 @@ extern "C" BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* ps
         }
         if (pattern) p = painter.ValueAt(x, y);
         if (destination) d = ReadPixel(psoTrg, x, y);
-        if (masked && !ReadPixel(psoMask, x - target.left + maskOrigin.x,
-                                 y - target.top + maskOrigin.y))
+        if (masked &&
+            !ReadPixel(psoMask, x - target.left + maskOrigin.x, y - target.top + maskOrigin.y))
           rop3 = background;
         if (implicitMask && !painter.ForegroundAt(x, y)) rop3 = background;
         WritePixel(psoTrg, x, y, ApplyRop3(rop3, p, s, d) & valueMask);

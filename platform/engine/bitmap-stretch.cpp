@@ -7,6 +7,8 @@
 #include <winddi.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/bitmap-private.h"
 #include "engine/engine-private.h"
@@ -100,8 +102,8 @@ struct Stretch {
   ULONG mode;
   const Halftone* halftone;
   bool oneBitTarget;
-  bool draft;  // halftoning samples the nearest source pixel instead of averaging
-  ULONG white, black;  // the target's values of white and black
+  bool draft;            // halftoning samples the nearest source pixel instead of averaging
+  ULONG white, black;    // the target's values of white and black
   SourceColors* colors;  // the source's colours, for halftoning
 };
 
@@ -159,9 +161,149 @@ bool StretchedValue(const Stretch& s, LONG tx, LONG ty, const Sample& across, co
   }
 }
 
+// Whether halftoning onto `out` takes each target pixel's colour from one source pixel: a
+// one-bit target without a mask, a palette source and an image not shrunk along either axis
+// (each target pixel's span is then a single source pixel, whose colour is its average).
+bool HalftonesOneToOne(const Stretch& s, const SURFOBJ* out) {
+  ULONG bits = BitsPerPixel(s.source->iBitmapFormat);
+  return s.mode == HALFTONE && s.oneBitTarget && !s.mask && out->iBitmapFormat == BMF_1BPP &&
+         (bits == 1 || bits == 4 || bits == 8) && s.x.sourceSize <= s.x.targetSize &&
+         s.y.sourceSize <= s.y.targetSize;
+}
+
+// Packs one byte per pixel (0 or 1) into bits, the first pixel at bit `offset` (0 .. 7, from the
+// most significant) of bytes[0]; the bits before it and after the last pixel are 0. Whole bytes
+// take eight pixels at once: multiplying the eight bytes (the first the lowest) by
+// 0x8040201008040201 gathers their low bits into the top byte, the first pixel highest.
+void PackPixelBits(const BYTE* pixels, LONG count, LONG offset, BYTE* bytes) {
+  LONG i = 0;
+  size_t at = 0;
+  auto packSome = [&](LONG end, LONG firstBit) {
+    unsigned pending = 0;
+    LONG bit = firstBit;
+    for (; i < end; ++i, ++bit) pending = pending << 1 | pixels[i];
+    bytes[at++] = static_cast<BYTE>(pending << (8 - bit));
+  };
+  if (offset) packSome(std::min(count, 8 - offset), offset);
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    memcpy(&eight, pixels + i, sizeof eight);
+    bytes[at++] = static_cast<BYTE>((eight * 0x8040201008040201ull) >> 56);
+  }
+  if (i < count) packSome(count, 0);
+}
+
+// One row's source values at the given columns, for a palette source of `Bits` bits.
+template <ULONG Bits>
+void ReadValues(const BYTE* line, const LONG* columns, LONG count, BYTE* values) {
+  for (LONG i = 0; i < count; ++i) {
+    LONG x = columns[i];
+    if constexpr (Bits == 8)
+      values[i] = line[x];
+    else if constexpr (Bits == 4)
+      values[i] = static_cast<BYTE>((line[x >> 1] >> ((~x & 1) * 4)) & 0x0F);
+    else
+      values[i] = static_cast<BYTE>((line[x >> 3] >> (7 - (x & 7))) & 1);
+  }
+}
+
+// The halftoning of HalftonesOneToOne: each source value's lightness once, the thresholds of the
+// halftone cell's rows once per area, and eight target pixels written a byte at a time, only
+// the end bytes of a row merged with what the target holds.
+void DrawHalftonedOneToOne(const Stretch& s, SURFOBJ* out, POINTL shift,
+                           const std::vector<RECTL>& areas) {
+  ULONG bits = BitsPerPixel(s.source->iBitmapFormat);
+  BYTE lightness[256] = {};
+  for (ULONG value = 0; value < (1u << bits); ++value)
+    lightness[value] = static_cast<BYTE>(s.halftone->Lightness(s.colors->Of(value) & 0x00FFFFFF));
+  // Where lightness never falls as the value rises (a grey ramp), a pixel is white from the
+  // least value lighter than its threshold on: `firstWhite` of each threshold (the count of
+  // values where none is lighter; 256 off a ramp).
+  ULONG valueCount = 1u << bits;
+  bool ramp = true;
+  for (ULONG value = 1; value < valueCount; ++value)
+    ramp = ramp && lightness[value] >= lightness[value - 1];
+  USHORT firstWhite[256];
+  for (ULONG threshold = 0, value = 0; threshold < 256; ++threshold) {
+    while (value < valueCount && lightness[value] <= threshold) ++value;
+    firstWhite[threshold] = static_cast<USHORT>(ramp ? value : 256);
+  }
+  BYTE blackBit = s.black & 1;  // the white bit is the other one
+  LONG cell = s.halftone->CellSize();
+  for (const RECTL& area : areas) {
+    if (IsEmptyRect(area)) continue;
+    LONG width = area.right - area.left;
+    auto pixels = static_cast<size_t>(width);
+    // The source column of each target column; columns outside the source stay as they are.
+    std::vector<LONG> columns(pixels, 0);
+    std::vector<BYTE> inside(pixels, 0);
+    for (LONG i = 0; i < width; ++i) {
+      LONG first, last;
+      s.x.SourceSpan(area.left + i, &first, &last);
+      if (first >= 0 && first < s.source->sizlBitmap.cx)
+        columns[size_t(i)] = first, inside[size_t(i)] = 1;
+    }
+    // Source columns one after another, left to right, are read where they lie.
+    bool contiguous = true;
+    for (LONG i = 0; i < width && contiguous; ++i)
+      contiguous = inside[size_t(i)] && columns[size_t(i)] == columns[0] + i;
+    LONG outLeft = area.left - shift.x;
+    size_t bytes = size_t(((outLeft + width - 1) >> 3) - (outLeft >> 3) + 1);
+    std::vector<BYTE> keep(bytes, 0);  // the target bits the area writes, by byte
+    PackPixelBits(inside.data(), width, outLeft & 7, keep.data());
+    // The thresholds of each row of the cell across the area.
+    std::vector<BYTE> thresholds(size_t(cell) * pixels);
+    for (LONG row = 0; row < cell; ++row)
+      s.halftone->ThresholdsAcross(area.left, area.top + row, width,
+                                   thresholds.data() + size_t(row) * pixels);
+    // On a ramp each threshold becomes the value from which pixels are white, so that a row's
+    // decisions are comparisons of its values alone.
+    bool compareValues = true;
+    for (BYTE threshold : thresholds) compareValues = compareValues && firstWhite[threshold] < 256;
+    if (compareValues)
+      for (BYTE& threshold : thresholds) threshold = static_cast<BYTE>(firstWhite[threshold]);
+    std::vector<BYTE> values(pixels), decisions(pixels), packed(bytes);
+    for (LONG ty = area.top; ty < area.bottom; ++ty) {
+      LONG sy, last;
+      s.y.SourceSpan(ty, &sy, &last);
+      if (sy < 0 || sy >= s.source->sizlBitmap.cy) continue;
+      const BYTE* line = ScanLine(s.source, sy);
+      const BYTE* read = values.data();
+      if (bits == 8 && contiguous)
+        read = line + columns[0];
+      else if (bits == 8)
+        ReadValues<8>(line, columns.data(), width, values.data());
+      else if (bits == 4)
+        ReadValues<4>(line, columns.data(), width, values.data());
+      else
+        ReadValues<1>(line, columns.data(), width, values.data());
+      const BYTE* threshold = thresholds.data() + size_t((ty - area.top) % cell) * pixels;
+      // The decisions in loops the compiler vectorises: on a ramp comparisons of the values,
+      // else the lookups first and then the comparisons.
+      BYTE* decided = decisions.data();
+      if (compareValues) {
+        for (LONG i = 0; i < width; ++i)
+          decided[i] = static_cast<BYTE>((read[i] >= threshold[i]) ^ blackBit);
+      } else {
+        for (LONG i = 0; i < width; ++i) decided[i] = lightness[read[i]];
+        for (LONG i = 0; i < width; ++i)
+          decided[i] = static_cast<BYTE>((decided[i] > threshold[i]) ^ blackBit);
+      }
+      PackPixelBits(decisions.data(), width, outLeft & 7, packed.data());
+      BYTE* target = ScanLine(out, ty - shift.y) + (outLeft >> 3);
+      for (size_t at = 0; at < bytes; ++at)
+        target[at] = static_cast<BYTE>((target[at] & ~keep[at]) | (packed[at] & keep[at]));
+    }
+  }
+}
+
 // Draws the target pixels of `areas` into `out`, target (x, y) landing on (x - shift.x,
 // y - shift.y).
 void DrawStretched(const Stretch& s, SURFOBJ* out, POINTL shift, const std::vector<RECTL>& areas) {
+  if (HalftonesOneToOne(s, out)) {
+    DrawHalftonedOneToOne(s, out, shift, areas);
+    return;
+  }
   for (const RECTL& area : areas) {
     if (IsEmptyRect(area)) continue;
     std::vector<Sample> across = SamplesOf(s.x, area.left, area.right, s.source->sizlBitmap.cx);
@@ -220,9 +362,9 @@ extern "C" BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   bool onDevice = !IsEngineBitmap(psoDest);
   // Halftoning dithers to black and white on a one-bit target, and on any target of a device
   // whose halftone output is one bit; onto a device surface it makes one-bit pieces.
-  s.oneBitTarget = psoDest->iBitmapFormat == BMF_1BPP ||
-                   (iMode == HALFTONE && capabilities &&
-                    capabilities->ulHTOutputFormat == HT_FORMAT_1BPP);
+  s.oneBitTarget =
+      psoDest->iBitmapFormat == BMF_1BPP ||
+      (iMode == HALFTONE && capabilities && capabilities->ulHTOutputFormat == HT_FORMAT_1BPP);
   ULONG pieceFormat = psoDest->iBitmapFormat;
   if (onDevice && iMode == HALFTONE) {
     pieceFormat = BMF_1BPP;
@@ -257,8 +399,8 @@ extern "C" BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   if (visible.empty()) return TRUE;
   RECTL box = visible.front();
   for (const RECTL& r : visible)
-    box = RECTL{std::min(box.left, r.left), std::min(box.top, r.top),
-                std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+    box = RECTL{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                std::max(box.bottom, r.bottom)};
   LONG width = box.right - box.left;
   uint64_t rowBytes = (uint64_t(width) * BitsPerPixel(pieceFormat) + 31) / 32 * 4;
   LONG rows = static_cast<LONG>(std::max<uint64_t>(1, kPieceBytes / rowBytes));
@@ -274,8 +416,8 @@ extern "C" BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOB
   ULONG pieceWhite = ValueOfColor(piecePalette, 0xFFFFFF);
   for (LONG top = box.top; top < box.bottom; top += rows) {
     LONG bottom = std::min(box.bottom, top + rows);
-    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, bottom - top}, 0, pieceFormat,
-                                     BMF_TOPDOWN, nullptr);
+    HBITMAP bitmap =
+        EngCreateBitmap(SIZEL{width, bottom - top}, 0, pieceFormat, BMF_TOPDOWN, nullptr);
     SURFOBJ* piece = bitmap ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
     if (!piece) {
       if (bitmap) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));

@@ -18,6 +18,11 @@ class Halftone {
   COLORREF AdjustColor(COLORREF color) const;
   // Whether the target pixel (x, y) of a colour is white in the dither.
   bool IsWhite(COLORREF color, LONG x, LONG y) const;
+  // The lightness of a colour after the adjustment, 0 .. 255: a pixel is white where it passes
+  // the cell's threshold at the pixel.
+  ULONG Lightness(COLORREF color) const;
+  // The thresholds of target row y for the pixels [left, left + width), into `thresholds`.
+  void ThresholdsAcross(LONG left, LONG y, LONG width, BYTE* thresholds) const;
 
   // The width and height of the halftone cell, in pixels.
   LONG CellSize() const { return static_cast<LONG>(size_); }
@@ -34,9 +39,8 @@ class Halftone {
   bool adjusted_ = false;
   COLORADJUSTMENT adjustment_{};
 
-  // The lightness of a colour after the adjustment, 0 .. 255, remembered for the colours
-  // seen last: a picture repeats its colours, and the adjustment is costly.
-  ULONG Lightness(COLORREF color) const;
+  // The lightness of the colours seen last: a picture repeats its colours, and the adjustment is
+  // costly.
   struct KnownLightness {
     COLORREF color = 0xFFFFFFFF;  // no colour: COLORREFs keep their high byte clear
     ULONG lightness = 0;

@@ -66,8 +66,8 @@ COLORREF Halftone::AdjustColor(COLORREF color) const {
                  255.0 / 10000.0;
   double contrast = 1.0 + std::clamp<int>(a.caContrast, COLOR_ADJ_MIN, COLOR_ADJ_MAX) / 100.0;
   double brightness = std::clamp<int>(a.caBrightness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) * 255.0 / 100.0;
-  double colorfulness =
-      1.0 + std::clamp<int>(a.caColorfulness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) / 100.0;
+  double colorfulness = 1.0 +
+                        std::clamp<int>(a.caColorfulness, COLOR_ADJ_MIN, COLOR_ADJ_MAX) / 100.0;
   double gray = (channels[0] * 77 + channels[1] * 151 + channels[2] * 28) / 256.0;
   BYTE out[3];
   for (int i = 0; i < 3; ++i) {
@@ -94,12 +94,20 @@ ULONG Halftone::Lightness(COLORREF color) const {
 }
 
 bool Halftone::IsWhite(COLORREF color, LONG x, LONG y) const {
-  ULONG lightness = Lightness(color & 0x00FFFFFF);
+  BYTE threshold;
+  ThresholdsAcross(x, y, 1, &threshold);
+  return Lightness(color & 0x00FFFFFF) > threshold;
+}
+
+void Halftone::ThresholdsAcross(LONG left, LONG y, LONG width, BYTE* thresholds) const {
   LONG size = static_cast<LONG>(size_);
-  LONG cx = ((x - origin_.x) % size + size) % size;
+  LONG cx = ((left - origin_.x) % size + size) % size;
   LONG cy = ((y - origin_.y) % size + size) % size;
-  if (mirrored_) cx = size - 1 - cx;
-  return lightness > thresholds_[size_t(cy) * size_ + size_t(cx)];
+  const BYTE* row = thresholds_.data() + size_t(cy) * size_;
+  for (LONG i = 0; i < width; ++i) {
+    thresholds[i] = row[mirrored_ ? size - 1 - cx : cx];
+    if (++cx == size) cx = 0;
+  }
 }
 
 std::vector<BYTE> Halftone::Cell(COLORREF color, ULONG whiteBit) const {

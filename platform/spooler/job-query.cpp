@@ -43,15 +43,15 @@ extern "C" BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, 
   bool packed = PackInfo(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_1W), count,
                          [&](InfoPacker& packer, LPBYTE records) {
                            for (size_t i = 0; i < count; ++i)
-                             FillJobInfo(packer, records + i * sizeof(JOB_INFO_1W),
-                                         rows[first + i], static_cast<DWORD>(first + i + 1));
+                             FillJobInfo(packer, records + i * sizeof(JOB_INFO_1W), rows[first + i],
+                                         static_cast<DWORD>(first + i + 1));
                          });
   if (packed) *pcReturned = static_cast<DWORD>(count);
   return packed;
 }
 
-extern "C" BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob,
-                               DWORD cbBuf, LPDWORD pcbNeeded) {
+extern "C" BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                               LPDWORD pcbNeeded) {
   auto printer = ResolvePrinter(hPrinter);
   if (!printer) return FALSE;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
@@ -81,6 +81,7 @@ extern "C" BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE
       // A job that has printed stays printed; the job's own process sees the mark at its next
       // call and its thread before the next piece it sends.
       ChangeJobStatus(JobId, JOB_STATUS_DELETED, 0, JOB_STATUS_PRINTED);
+      NoteJobCancel();
       return TRUE;
     case JOB_CONTROL_PAUSE:
     case JOB_CONTROL_RESUME:

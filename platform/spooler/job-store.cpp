@@ -1,5 +1,7 @@
 // Print jobs as rows of the root's database, so that every process on the root lists them with
 // their state and can cancel them.
+#include <atomic>
+
 #include "base/base-private.h"
 #include "base/root-database.h"
 #include "spooler/spooler-private.h"
@@ -38,9 +40,10 @@ JobRow RowOf(const Statement& query) {
 
 bool InsertJobRow(JobRow* row) {
   return InRootTransaction([&](sqlite3* db) {
-    Statement insert(db,
-                     "INSERT INTO spool_jobs (printer, lookup_printer, document, datatype, "
-                     "user_name, machine, status, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    Statement insert(
+        db,
+        "INSERT INTO spool_jobs (printer, lookup_printer, document, datatype, "
+        "user_name, machine, status, submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     insert.Bind(1, Utf16ToUtf8(row->printer)).Bind(2, LookupName(row->printer));
     insert.Bind(3, Utf16ToUtf8(row->document)).Bind(4, Utf16ToUtf8(row->datatype));
     insert.Bind(5, Utf16ToUtf8(row->user)).Bind(6, Utf16ToUtf8(row->machine));
@@ -69,7 +72,8 @@ bool ReadJobRow(DWORD id, JobRow* row) {
 std::vector<JobRow> PrinterJobRows(std::u16string_view printerName) {
   std::vector<JobRow> rows;
   InRootRead([&](sqlite3* db) {
-    Statement query(db, (std::string(kJobColumns) + "WHERE lookup_printer = ?1 ORDER BY id").c_str());
+    Statement query(db,
+                    (std::string(kJobColumns) + "WHERE lookup_printer = ?1 ORDER BY id").c_str());
     query.Bind(1, LookupName(printerName));
     while (query.Step() == SQLITE_ROW) rows.push_back(RowOf(query));
     return true;
@@ -88,12 +92,42 @@ bool IsJobCancelled(DWORD id) {
   return cancelled;
 }
 
+namespace {
+
+// The cancels this process has made, so that its jobs read their rows at once after one.
+std::atomic<uint64_t> cancelsInProcess{0};
+
+// How often a job's writer and print processor read its row for a cancel from another process.
+constexpr unsigned kCancelReadCalls = 64;
+constexpr std::chrono::milliseconds kCancelReadInterval{10};
+
+}  // namespace
+
+void NoteJobCancel() { ++cancelsInProcess; }
+
+bool Job::IsCancelled() {
+  std::lock_guard<std::mutex> guard(cancelLock_);
+  if (cancelled_) return true;
+  uint64_t cancels = cancelsInProcess.load();
+  auto now = std::chrono::steady_clock::now();
+  if (!read_ || cancels != cancelsNoted_ || ++checksSinceRead_ >= kCancelReadCalls ||
+      now - readAt_ >= kCancelReadInterval) {
+    cancelled_ = IsJobCancelled(id);
+    read_ = true;
+    cancelsNoted_ = cancels;
+    checksSinceRead_ = 0;
+    readAt_ = now;
+  }
+  return cancelled_;
+}
+
 // Counted by the database: a printer's printed jobs stay listed, so its rows are many.
 DWORD ActiveJobCount(std::u16string_view printerName) {
   DWORD count = 0;
   InRootRead([&](sqlite3* db) {
-    Statement query(db, "SELECT count(*) FROM spool_jobs WHERE lookup_printer = ?1 AND "
-                        "(status & ?2) = 0");
+    Statement query(db,
+                    "SELECT count(*) FROM spool_jobs WHERE lookup_printer = ?1 AND "
+                    "(status & ?2) = 0");
     query.Bind(1, LookupName(printerName));
     query.Bind(2, static_cast<sqlite3_int64>(JOB_STATUS_PRINTED | JOB_STATUS_DELETED));
     if (query.Step() == SQLITE_ROW) count = static_cast<DWORD>(query.Number(0));
@@ -120,9 +154,10 @@ bool ChangeJobStatus(DWORD id, DWORD add, DWORD remove, DWORD unlessStatus) {
 
 bool FinishJobRow(DWORD id, bool printed) {
   return InRootTransaction([&](sqlite3* db) {
-    Statement update(db,
-                     "UPDATE spool_jobs SET status = (status & ~?2) | ?3, "
-                     "pages_printed = CASE WHEN ?4 THEN pages ELSE pages_printed END WHERE id = ?1");
+    Statement update(
+        db,
+        "UPDATE spool_jobs SET status = (status & ~?2) | ?3, "
+        "pages_printed = CASE WHEN ?4 THEN pages ELSE pages_printed END WHERE id = ?1");
     update.Bind(1, static_cast<sqlite3_int64>(id));
     update.Bind(2, static_cast<sqlite3_int64>(JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
     update.Bind(3, static_cast<sqlite3_int64>(printed ? JOB_STATUS_PRINTED : JOB_STATUS_DELETED));

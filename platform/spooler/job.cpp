@@ -44,11 +44,14 @@ bool FinishJob(PrinterHandle& printer, bool abort) {
   }
   if (!job) return true;
   if (!abort) MarkPage(*job, false);  // a page the writer left open ends with the document
+  ULONGLONG spooled;
   {
     std::lock_guard<std::mutex> guard(job->lock);
     if (abort) job->stopped = true;
     job->ended = true;
+    spooled = job->spooledCounted = job->spooled;
   }
+  SetJobCounts(job->id, nullptr, &spooled, nullptr);
   job->changed.notify_all();
   if (job->processor.joinable()) job->processor.join();
   bool printed, failed;
@@ -75,7 +78,7 @@ std::shared_ptr<Job> CurrentJob(PrinterHandle& printer) {
 bool IsTakingData(Job& job) {
   {
     std::lock_guard<std::mutex> guard(job.lock);
-    if (!job.stopped && !IsJobCancelled(job.id)) return true;
+    if (!job.stopped && !job.IsCancelled()) return true;
     job.stopped = true;
   }
   job.changed.notify_all();
@@ -119,12 +122,15 @@ BOOL WriteJobData(HANDLE hPrinter, const void* data, DWORD size, DWORD* written)
       !WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
     return Fail(ERROR_NO_SPOOL_SPACE);
   ULONGLONG spooled;
+  bool count;
   {
     std::lock_guard<std::mutex> guard(job->lock);
     spooled = job->spooled += size;
+    count = spooled - job->spooledCounted >= kCountStep;
+    if (count) job->spooledCounted = spooled;
   }
   job->changed.notify_all();
-  SetJobCounts(job->id, nullptr, &spooled, nullptr);
+  if (count) SetJobCounts(job->id, nullptr, &spooled, nullptr);
   *written = size;
   return TRUE;
 }
@@ -185,8 +191,8 @@ extern "C" DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
 
   char name[32];
   snprintf(name, sizeof name, "\\%05u.SPL", row.id);
-  platform::MappedPath spool = platform::MapWindowsPath(std::u16string(kSpoolDirectory) +
-                                                        platform::Latin1ToUtf16(name));
+  platform::MappedPath spool =
+      platform::MapWindowsPath(std::u16string(kSpoolDirectory) + platform::Latin1ToUtf16(name));
   job->spoolPath = spool.hostPath;
   if (!spool.error) job->spoolFile = CreateHostFile(job->spoolPath, true);
   if (job->spoolFile >= 0) job->outputFile = CreateHostFile(outputPath, false);
@@ -210,7 +216,12 @@ extern "C" BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
   auto job = CurrentJob(*printer);
   if (!job || !IsTakingData(*job)) return FALSE;
   DWORD pages = ++job->pages;
-  SetJobCounts(job->id, &pages, nullptr, nullptr);
+  ULONGLONG spooled;
+  {
+    std::lock_guard<std::mutex> guard(job->lock);
+    spooled = job->spooledCounted = job->spooled;
+  }
+  SetJobCounts(job->id, &pages, &spooled, nullptr);
   MarkPage(*job, true);
   return TRUE;
 }

@@ -143,18 +143,28 @@ bool TakeOutput(Job* job) {
 // The next thing the print processor does: a page mark it has reached, a piece of the spooled
 // data, or nothing more (the document is complete, or the job stopped).
 struct Step {
-  enum { Mark, Data, Complete, Stop } kind = Stop;
+  enum { Mark, Data, Idle, Complete, Stop } kind = Stop;
   PageMark mark{};
   ULONGLONG offset = 0;
   size_t size = 0;
 };
 
-Step NextStep(Job* job) {
+// How long the print processor waits for more data before it writes the job's row's count of
+// what it has sent (when that is behind).
+constexpr std::chrono::milliseconds kIdleCount{10};
+
+// With `countBehind`, a wait for more data that lasts kIdleCount gives an Idle step.
+Step NextStep(Job* job, bool countBehind) {
   Step step;
   std::unique_lock<std::mutex> guard(job->lock);
-  job->changed.wait(guard, [&] {
+  auto ready = [&] {
     return job->stopped || job->ended || job->spooled > job->delivered || !job->pageMarks.empty();
-  });
+  };
+  if (countBehind && !job->changed.wait_for(guard, kIdleCount, ready)) {
+    step.kind = Step::Idle;
+    return step;
+  }
+  job->changed.wait(guard, ready);
   if (job->stopped) return step;
   if (!job->pageMarks.empty() && job->pageMarks.front().offset <= job->delivered) {
     step.kind = Step::Mark;
@@ -215,15 +225,28 @@ void ProcessJob(Job* job) {
   int spool = open(job->spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
   std::vector<BYTE> chunk(kChunk);
   bool printing = false;
+  ULONGLONG delivered = 0;
+  // The row's count of the bytes sent, written per page, every kCountStep bytes, when the
+  // processor waits for data and at the end.
+  auto count = [&] {
+    if (job->deliveredCounted == delivered) return;
+    job->deliveredCounted = delivered;
+    SetJobCounts(job->id, nullptr, nullptr, &delivered);
+  };
   while (!failed) {
-    Step step = NextStep(job);
+    Step step = NextStep(job, job->deliveredCounted != delivered);
+    if (step.kind == Step::Idle) {
+      count();
+      continue;
+    }
     // A cancel from another process shows in the job's row.
-    if (step.kind == Step::Stop || IsJobCancelled(job->id)) break;
+    if (step.kind == Step::Stop || job->IsCancelled()) break;
     if (step.kind == Step::Complete) {
       complete = true;
       break;
     }
     if (step.kind == Step::Mark) {
+      count();
       failed = !module.Page(step.mark.start);
       continue;
     }
@@ -232,13 +255,13 @@ void ProcessJob(Job* job) {
         spool < 0 ? -1 : pread(spool, chunk.data(), step.size, static_cast<off_t>(step.offset));
     failed = read <= 0 || !module.Write(chunk.data(), static_cast<size_t>(read));
     if (failed) break;
-    ULONGLONG delivered;
     {
       std::lock_guard<std::mutex> guard(job->lock);
       delivered = job->delivered += static_cast<ULONGLONG>(read);
     }
-    SetJobCounts(job->id, nullptr, nullptr, &delivered);
+    if (delivered - job->deliveredCounted >= kCountStep) count();
   }
+  count();
   if (spool >= 0) close(spool);
   if (failed) ChangeJobStatus(job->id, JOB_STATUS_ERROR, 0);
   {

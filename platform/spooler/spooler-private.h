@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -159,11 +160,13 @@ std::vector<JobRow> PrinterJobRows(std::u16string_view printerName);
 bool ChangeJobStatus(DWORD id, DWORD add, DWORD remove, DWORD unlessStatus = 0);
 // Ends a job: printed (every page with it), or deleted when it was cancelled or aborted.
 bool FinishJobRow(DWORD id, bool printed);
-bool SetJobCounts(DWORD id, const DWORD* pages, const ULONGLONG* spooled,
-                  const ULONGLONG* printed);
+bool SetJobCounts(DWORD id, const DWORD* pages, const ULONGLONG* spooled, const ULONGLONG* printed);
 
 // Whether a job has been cancelled (from any process) or is gone.
 bool IsJobCancelled(DWORD id);
+// Tells this process's jobs that one of them may have been cancelled, so that each reads its
+// row at its next check.
+void NoteJobCancel();
 
 // Where a page begins or ends in a job's spooled data, so that the print processor tells the
 // printer's spooler-side module of the page when the page's data reaches it.
@@ -194,7 +197,28 @@ class Job : public std::enable_shared_from_this<Job> {
   bool failed = false;             // guarded by lock: the port or the module refused the data
   bool pageOpen = false;           // guarded by lock: the writer has a page open
   DWORD pages = 0;
+  // The counts the job's row holds, written per page, every kCountStep bytes and at the end
+  // rather than per write.
+  ULONGLONG spooledCounted = 0;    // guarded by lock
+  ULONGLONG deliveredCounted = 0;  // the print processor's own
+
+  // Whether the job has been cancelled from outside (SetJobW, in any process). Its row is read
+  // at most every kCancelReadCalls checks or kCancelReadInterval, and at the first check after
+  // a cancel in this process; in between the answer is the one last read.
+  bool IsCancelled();
+
+ private:
+  std::mutex cancelLock_;
+  bool cancelled_ = false;  // guarded by cancelLock_
+  unsigned checksSinceRead_ = 0;
+  uint64_t cancelsNoted_ = 0;
+  std::chrono::steady_clock::time_point readAt_{};
+  bool read_ = false;
 };
+
+// The job counts' step, in bytes: a row's byte counts lag the job by at most this much while
+// it runs.
+constexpr ULONGLONG kCountStep = 64 * 1024;
 
 // The print processor, a job's thread: takes the port, then sends what has been spooled through
 // the printer's spooler-side module (or unchanged without one) until the document is complete or

@@ -4,6 +4,8 @@
 
 #include <platform/testing-spooler.h>
 
+#include "spooler/spooler-private.h"
+
 using namespace spooler_tests;
 
 namespace {
@@ -141,6 +143,40 @@ TEST_F(Jobs, CancelFromAnotherProcessStopsTheJob) {
   EXPECT_EQ(platform::testing::ReadPort(kPortName), before);
   std::vector<BYTE> buffer;
   EXPECT_EQ(Job(id, &buffer).Status, DWORD(JOB_STATUS_DELETED));
+}
+
+TEST_F(Jobs, ACancelInThisProcessStopsTheNextCallAtOnce) {
+  DWORD id = Start();
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(Write("before"));
+  ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  DWORD written = 99;
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("after"), 5, &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  EXPECT_EQ(written, 0u);
+  EXPECT_TRUE(EndDocPrinter(printer_));
+  std::vector<BYTE> buffer;
+  EXPECT_EQ(Job(id, &buffer).Status, DWORD(JOB_STATUS_DELETED));
+}
+
+TEST_F(Jobs, TheRowCountsEveryPageAndByteOnceTheJobEnds) {
+  // Writes of a few bytes and of more than the counts' step, on three pages.
+  DWORD id = Start();
+  ASSERT_NE(id, 0u);
+  size_t total = 0;
+  for (size_t size : {size_t{7}, size_t{70000}, size_t{1}}) {
+    ASSERT_TRUE(StartPagePrinter(printer_));
+    for (int write = 0; write < 3; ++write) ASSERT_TRUE(Write(TestBytes(size, unsigned(write))));
+    ASSERT_TRUE(EndPagePrinter(printer_));
+    total += 3 * size;
+  }
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  platform::spooler::JobRow row;
+  ASSERT_TRUE(platform::spooler::ReadJobRow(id, &row));
+  EXPECT_EQ(row.pages, 3u);
+  EXPECT_EQ(row.bytesSpooled, total);
+  EXPECT_EQ(row.bytesPrinted, total);
+  EXPECT_EQ(platform::testing::ReadPort(kPortName).size(), total);
 }
 
 TEST_F(Jobs, JobsOnOnePortPrintOneAfterAnother) {
