@@ -172,10 +172,11 @@ void WaitLocked(ThreadQueue& queue, std::unique_lock<std::mutex>& lock, unsigned
   queue.lastLooked = ClockNowLocked();
 }
 
-// A thread is hung when it waits for no messages and has not looked at its queue for the hung
-// interval. Locked.
+// A thread is hung when, past its start, it is neither looking at its queue nor waiting for
+// messages and has not looked at its queue for the hung interval. Locked.
 bool IsHungLocked(const ThreadQueue& queue) {
-  return !queue.waitingForMessages && ClockNowLocked() - queue.lastLooked >= kHungInterval;
+  return queue.looked && !queue.waitingForMessages &&
+         ClockNowLocked() - queue.lastLooked >= kHungInterval;
 }
 
 // Sends to a window of another thread and waits for its answer, handling what is sent to the
@@ -258,6 +259,13 @@ bool PostLocked(ThreadQueue& queue, HWND window, UINT message, WPARAM wParam, LP
 bool Retrieve(LPMSG message, HWND filter, UINT first, UINT last, UINT flags, bool wait) {
   auto lock = LockUser();
   ThreadQueue& queue = CurrentQueueLocked();
+  // While it looks at its queue the thread answers, also where the lock is let go below.
+  queue.looked = true;
+  ++queue.waitingForMessages;
+  struct Looking {
+    ThreadQueue& queue;
+    ~Looking() { --queue.waitingForMessages; }  // the lock is held at every return
+  } looking{queue};
   for (;;) {
     // The caret blinks as the clock has moved.
     lock.unlock();

@@ -194,8 +194,10 @@ struct ThreadQueue {
   bool eatButtonUp = false;
   HWND trackedCaptionWindow = nullptr;  // a caption button pressed, waiting for its release
   int trackedCaptionHit = 0;
-  // Whether the thread answers: when it last looked at its queue (virtual clock) and how many
-  // waits for messages it is in now.
+  // Whether the thread answers: whether it has looked at its queue yet (a thread starting up is
+  // never hung), when it last looked (virtual clock), and how many waits for messages or calls
+  // of GetMessageW/PeekMessageW it is in now.
+  bool looked = false;
   DWORD lastLooked = 0;
   int waitingForMessages = 0;
 };
