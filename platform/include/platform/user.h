@@ -56,6 +56,9 @@ bool SaveDesktopPng(const std::string& path);
 //                                 next one whose caption and text match (AddMessageBoxAnswer)
 //   wait MS                       the virtual clock advanced (timers fire)
 //   png FILE                      a screenshot of the active window (a host path)
+//   sheet-tab N | sheet-tab TEXT  the property sheet's tab clicked (by position from 0, or text)
+//   tab ID N                      a tab control's tab clicked
+//   sheet ok|cancel|apply|help    the property sheet's button clicked
 // A modal loop left idle with no step to run ends as the user's Escape (dialogs and menus) or
 // Enter (message boxes, which answer themselves so) would; each such ending is recorded as an
 // unscripted answer.
@@ -63,6 +66,7 @@ bool SaveDesktopPng(const std::string& path);
 enum class ScriptAction {
   Click, Press, Release, Key, KeyDown, KeyUp, Type, Hold, Select, Menu, SystemMenu, Answer, Wait,
   Png,
+  SheetTab, Tab, SheetButton,  // the property sheets' steps
 };
 
 struct ScriptStep {
@@ -73,7 +77,9 @@ struct ScriptStep {
   POINT point{};
   std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
   std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file
-  int index = -1;              // Select by position; Menu and SystemMenu by command (text empty)
+                               // (SheetTab: the tab's text)
+  int index = -1;              // Select, SheetTab and Tab by position; Menu and SystemMenu by
+                               // command (text empty); SheetButton: the button's id
   UINT command = 0;
   int answer = 0;              // Answer: the button's id (IDYES ...)
   std::u16string caption;      // Answer: the box it is for (empty: any)

@@ -1,0 +1,215 @@
+// Property-sheet records and results: the page record's sizes and callbacks, the caller's
+// template left as it was, the page count limit, the frame's children and layout, and a page
+// placed where its WM_INITDIALOG left the tab control.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <platform/comctl.h>
+#include <platform/user.h>
+
+#include "comctl/tests/sheet-test-support.h"
+
+namespace {
+
+using namespace sheet_test;
+
+class SheetRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log().clear();
+    Behaviours().clear();
+    pageTemplate_ = PageTemplate(u"Page", 120, 100);
+  }
+  void Script(const char* script) {
+    std::string error;
+    ASSERT_TRUE(platform::user::LoadScript(script, &error)) << error;
+  }
+  INT_PTR Show(std::vector<HPROPSHEETPAGE>* pages, DWORD flags = 0) {
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = flags;
+    header.pszCaption = u"Sheet";
+    header.nPages = static_cast<UINT>(pages->size());
+    header.phpage = pages->data();
+    return PropertySheetW(&header);
+  }
+  std::vector<DWORD> pageTemplate_;
+};
+
+UINT CALLBACK RecordingCallback(HWND, UINT message, PROPSHEETPAGEW* page) {
+  const char* names[] = {"addref", "release", "create"};
+  Log().push_back(std::string(names[message]) + " " + std::to_string(page->lParam));
+  return !(message == PSPCB_CREATE && page->lParam == 2);
+}
+
+TEST_F(SheetRecord, CallbacksComeInOrderAndARefusedPageLeavesTheSheet) {
+  std::vector<HPROPSHEETPAGE> pages;
+  for (int i = 1; i <= 2; ++i) {
+    PROPSHEETPAGEW record = PageRecord(i, pageTemplate_, PSP_USECALLBACK);
+    record.pfnCallback = RecordingCallback;
+    pages.push_back(CreatePropertySheetPageW(&record));
+  }
+  Script("sheet-tab 1\nclick 103\nsheet cancel");
+  EXPECT_EQ(Show(&pages), 0);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"addref 1", "addref 2", "create 1", "1 init",
+                                             "1 setactive", "1 killactive", "create 2", "release 2",
+                                             "1 setactive", "1 status active=0 apply=0 changed=0",
+                                             "1 querycancel", "1 reset 0", "release 1"}));
+}
+
+TEST_F(SheetRecord, PageRecordSizes) {
+  struct Extended {
+    PROPSHEETPAGEW page;
+    char extra[24];
+  };
+  // The whole record and the application's data after it are copied; WM_INITDIALOG sees them.
+  Extended extended{};
+  extended.page = PageRecord(1, pageTemplate_);
+  extended.page.dwSize = sizeof extended;
+  std::strcpy(extended.extra, "after the record");
+  static std::string seen;
+  extended.page.pfnDlgProc = [](HWND, UINT message, WPARAM, LPARAM lParam) -> INT_PTR {
+    if (message == WM_INITDIALOG) seen = reinterpret_cast<Extended*>(lParam)->extra;
+    return FALSE;
+  };
+  HPROPSHEETPAGE page = CreatePropertySheetPageW(&extended.page);
+  ASSERT_NE(page, nullptr);
+  std::memset(extended.extra, 0, sizeof extended.extra);  // the sheet holds its own copy
+  std::vector<HPROPSHEETPAGE> pages{page};
+  Script("sheet cancel");
+  Show(&pages);
+  EXPECT_EQ(seen, "after the record");
+
+  // The first version's size is enough; a smaller one is refused.
+  PROPSHEETPAGEW v1 = PageRecord(1, pageTemplate_, PSP_USEFUSIONCONTEXT);
+  v1.dwSize = PROPSHEETPAGEW_V1_SIZE;
+  v1.hActCtx = reinterpret_cast<HANDLE>(0x1234);  // beyond the size: never read
+  HPROPSHEETPAGE small = CreatePropertySheetPageW(&v1);
+  ASSERT_NE(small, nullptr);
+  EXPECT_TRUE(DestroyPropertySheetPage(small));
+  v1.dwSize = PROPSHEETPAGEW_V1_SIZE - 1;
+  SetLastError(0);
+  EXPECT_EQ(CreatePropertySheetPageW(&v1), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(CreatePropertySheetPageW(nullptr), nullptr);
+}
+
+TEST_F(SheetRecord, AnInMemoryTemplateIsLeftByteForByte) {
+  std::vector<DWORD> before = pageTemplate_;
+  PROPSHEETPAGEW record = PageRecord(1, pageTemplate_);
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&record)};
+  Script("sheet ok");
+  EXPECT_EQ(Show(&pages), 1);
+  EXPECT_EQ(pageTemplate_, before);
+}
+
+TEST_F(SheetRecord, ResultsAndThePageLimit) {
+  std::vector<HPROPSHEETPAGE> pages;
+  for (int i = 0; i < MAXPROPPAGES + 1; ++i) {
+    PROPSHEETPAGEW record = PageRecord(i + 1, pageTemplate_);
+    pages.push_back(CreatePropertySheetPageW(&record));
+  }
+  SetLastError(5);
+  EXPECT_EQ(Show(&pages), -1);
+  EXPECT_EQ(GetLastError(), 0u);
+  // A refused sheet left its pages to the caller.
+  EXPECT_TRUE(DestroyPropertySheetPage(pages.back()));
+  pages.pop_back();
+  Script("click 103\nsheet ok");
+  EXPECT_EQ(Show(&pages), 1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"1 init", "1 setactive",
+                                             "1 status active=0 apply=0 changed=" +
+                                                 std::string(MAXPROPPAGES, '0'),
+                                             "1 killactive", "1 apply 1"}));
+}
+
+TEST_F(SheetRecord, PagesFromARecordArrayAndTheStartPage) {
+  PROPSHEETPAGEW records[2] = {PageRecord(1, pageTemplate_), PageRecord(2, pageTemplate_)};
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE;
+  header.nPages = 2;
+  header.nStartPage = 1;
+  header.ppsp = records;
+  Script("sheet cancel");
+  EXPECT_EQ(PropertySheetW(&header), 0);
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"2 init", "2 setactive", "2 querycancel", "2 reset 0"}));
+}
+
+// The frame as the UI core finds it: its children in order, Apply and Help there even when
+// hidden, the visible buttons at the right, the page in the tab control's display area.
+HWND probedFrame = nullptr;
+std::vector<int> childIds;
+RECT pageRect{}, tabRect{}, displayRect{}, okRect{}, cancelRect{}, applyRect{}, clientRect{};
+std::u16string caption;
+
+INT_PTR CALLBACK ProbingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kProbe) {
+    probedFrame = GetParent(page);
+    childIds.clear();
+    for (HWND child = GetWindow(probedFrame, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
+      childIds.push_back(child == page ? -1 : GetDlgCtrlID(child));
+    auto place = [&](HWND window, RECT* rect) {
+      GetWindowRect(window, rect);
+      MapWindowPoints(nullptr, probedFrame, reinterpret_cast<POINT*>(rect), 2);
+    };
+    place(page, &pageRect);
+    place(GetDlgItem(probedFrame, 12320), &tabRect);
+    displayRect = tabRect;
+    SendMessageW(GetDlgItem(probedFrame, 12320), TCM_ADJUSTRECT, FALSE,
+                 reinterpret_cast<LPARAM>(&displayRect));
+    place(GetDlgItem(probedFrame, IDOK), &okRect);
+    place(GetDlgItem(probedFrame, IDCANCEL), &cancelRect);
+    place(GetDlgItem(probedFrame, 12321), &applyRect);
+    GetClientRect(probedFrame, &clientRect);
+    WCHAR text[64] = {};
+    GetWindowTextW(probedFrame, text, 64);
+    caption = text;
+    return TRUE;
+  }
+  return RecordingPageProc(page, message, wParam, lParam);
+}
+
+TEST_F(SheetRecord, TheFramesChildrenAndLayout) {
+  PROPSHEETPAGEW record = PageRecord(1, pageTemplate_);
+  record.pfnDlgProc = ProbingPageProc;
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&record)};
+  Script("click 103\nsheet cancel");
+  Show(&pages, PSH_NOAPPLYNOW | PSH_PROPTITLE);
+  EXPECT_EQ(childIds, (std::vector<int>{IDOK, IDCANCEL, 12321, 9, 12320, -1}));
+  EXPECT_EQ(caption, u"Sheet Properties");
+  // Apply is hidden, so Cancel stands at the right edge, OK beside it; the tab control's margin
+  // is the buttons' margin.
+  int margin = tabRect.left;
+  EXPECT_EQ(margin, 6);  // 4 dialog units of "MS Shell Dlg" 8, across and down
+  EXPECT_EQ(tabRect.top, margin);
+  EXPECT_EQ(cancelRect.right, clientRect.right - margin);
+  EXPECT_EQ(okRect.right, cancelRect.left - margin);
+  EXPECT_EQ(okRect.top, tabRect.bottom + margin);
+  // The page fills the tab control's display area.
+  EXPECT_EQ(pageRect.left, tabRect.left + 4);
+  EXPECT_EQ(pageRect.right, tabRect.right - 4);
+  EXPECT_EQ(pageRect.bottom, tabRect.bottom - 4);
+  EXPECT_GT(pageRect.top, tabRect.top + 10);
+}
+
+TEST_F(SheetRecord, APageThatMovesTheTabControlUpIsPlacedWhereItLeftIt) {
+  Behaviours()[1].moveTabToTop = true;
+  PROPSHEETPAGEW record = PageRecord(1, pageTemplate_);
+  record.pfnDlgProc = ProbingPageProc;
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&record)};
+  Script("click 103\nsheet cancel");
+  Show(&pages);
+  EXPECT_EQ(pageRect.top, displayRect.top);
+  EXPECT_EQ(pageRect.left, displayRect.left);
+  EXPECT_LT(displayRect.top, 30);  // in the tab row, where the tab control now is
+}
+
+}  // namespace
