@@ -263,6 +263,36 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
         step->index = static_cast<int>(button.value);
     return step->index >= 0 || usage("ok, cancel, apply or help");
   }
+  if (verb == "tree") {
+    step->action = ScriptAction::Tree;
+    if (count != 2 || !ParseNumber(argument(0), 0, 0xFFFF, &number) || argument(1).text.empty())
+      return usage("a control id and an item's path of texts (\"A/B\")");
+    step->control = static_cast<int>(number);
+    step->text = Utf8ToUtf16(argument(1).text);
+    return true;
+  }
+  if (verb == "drag") {
+    step->action = ScriptAction::Drag;
+    long position = 0;
+    if (count != 2 || !ParseNumber(argument(0), 0, 0xFFFF, &number) ||
+        !ParseNumber(argument(1), INT32_MIN, INT32_MAX, &position))
+      return usage("a control id and a position");
+    step->control = static_cast<int>(number);
+    step->index = static_cast<int>(position);
+    return true;
+  }
+  if (verb == "step") {
+    step->action = ScriptAction::Step;
+    long times = 1;
+    if ((count != 2 && count != 3) || !ParseNumber(argument(0), 0, 0xFFFF, &number) ||
+        argument(1).quoted || (argument(1).text != "up" && argument(1).text != "down") ||
+        (count == 3 && !ParseNumber(argument(2), 1, 10000, &times)))
+      return usage("a control id, 'up' or 'down', and how many times if more than once");
+    step->control = static_cast<int>(number);
+    step->text = Utf8ToUtf16(argument(1).text);
+    step->index = static_cast<int>(times);
+    return true;
+  }
   *problem = "unknown step '" + verb + "'";
   return false;
 }

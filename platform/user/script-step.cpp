@@ -101,6 +101,175 @@ void SelectItem(const ScriptStep& step, HWND control) {
   for (; current < index; ++current) PressKey(VK_DOWN);
 }
 
+// Whether the control is of the class the step needs; reports it when not.
+bool IsControlOf(const ScriptStep& step, HWND control, const char16_t* className,
+                 const char* kind) {
+  std::u16string actual = ClassNameOf(control);
+  if (EqualNoCase(actual, className)) return true;
+  ReportScriptProblem(step, "control " + std::to_string(step.control) + " is a " +
+                                Utf16ToUtf8(actual) + ", no " + kind);
+  return false;
+}
+
+// The input the virtual mouse queued, delivered now, so that the next move of the step sees
+// what it did (a user looks before moving on).
+void DeliverInput() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void ClickAndLook(POINT screenPoint) {
+  MoveMouse(screenPoint);
+  DeliverInput();
+  MouseButtonDown(VK_LBUTTON);
+  DeliverInput();
+  MouseButtonUp(VK_LBUTTON);
+  DeliverInput();
+}
+
+POINT ClientToScreenPoint(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  return point;
+}
+
+std::u16string TreeItemText(HWND tree, HTREEITEM item) {
+  char16_t text[260] = {};
+  TVITEMW fields = {};
+  fields.mask = TVIF_TEXT | TVIF_HANDLE;
+  fields.hItem = item;
+  fields.pszText = text;
+  fields.cchTextMax = 260;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&fields));
+  return text;
+}
+
+bool TreeItemExpanded(HWND tree, HTREEITEM item) {
+  TVITEMW fields = {};
+  fields.mask = TVIF_STATE | TVIF_HANDLE;
+  fields.hItem = item;
+  fields.stateMask = TVIS_EXPANDED;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&fields));
+  return (fields.state & TVIS_EXPANDED) != 0;
+}
+
+// Opens a collapsed item as a user does: a click on its button, or without one a double click
+// on its text.
+void OpenTreeItem(HWND tree, HTREEITEM item) {
+  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  RECT text = {};
+  *reinterpret_cast<HTREEITEM*>(&text) = item;
+  if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return;
+  int middle = (text.top + text.bottom) / 2;
+  for (int x = 0; x < text.left; ++x) {
+    TVHITTESTINFO hit = {};
+    hit.pt = POINT{x, middle};
+    if (reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))) == item &&
+        (hit.flags & TVHT_ONITEMBUTTON)) {
+      ClickAndLook(ClientToScreenPoint(tree, POINT{x + 2, middle}));
+      return;
+    }
+  }
+  POINT centre = ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2, middle});
+  ClickAndLook(centre);
+  ClickAndLook(centre);
+}
+
+// `tree ID "A/B"`: the item found by its texts from the top level down, its collapsed parents
+// opened, then its text clicked.
+void ClickTreeItem(const ScriptStep& step, HWND tree) {
+  if (!IsControlOf(step, tree, WC_TREEVIEWW, "tree view")) return;
+  HTREEITEM parent = nullptr;
+  HTREEITEM item = nullptr;
+  std::u16string_view rest = step.text;
+  while (true) {
+    size_t slash = rest.find(u'/');
+    std::u16string_view part = rest.substr(0, slash);
+    if (parent && !TreeItemExpanded(tree, parent)) OpenTreeItem(tree, parent);
+    item = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT,
+                     reinterpret_cast<LPARAM>(parent)));
+    while (item && !EqualNoCase(TreeItemText(tree, item), part))
+      item = reinterpret_cast<HTREEITEM>(
+          SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+    if (!item) {
+      ReportScriptProblem(step, "tree " + std::to_string(step.control) + " has no item \"" +
+                                    Utf16ToUtf8(step.text) + "\"");
+      return;
+    }
+    if (slash == std::u16string_view::npos) break;
+    parent = item;
+    rest = rest.substr(slash + 1);
+  }
+  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  RECT text = {};
+  *reinterpret_cast<HTREEITEM*>(&text) = item;
+  if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) {
+    ReportScriptProblem(step, "the item \"" + Utf16ToUtf8(step.text) + "\" cannot be shown");
+    return;
+  }
+  ClickAndLook(ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2,
+                                               (text.top + text.bottom) / 2}));
+}
+
+// `drag ID POS`: the trackbar's thumb taken at its centre and moved, pixel by pixel near the
+// end, until the trackbar shows the position; then let go.
+void DragThumb(const ScriptStep& step, HWND trackbar) {
+  if (!IsControlOf(step, trackbar, TRACKBAR_CLASSW, "trackbar")) return;
+  int minimum = static_cast<int>(SendMessageW(trackbar, TBM_GETRANGEMIN, 0, 0));
+  int maximum = static_cast<int>(SendMessageW(trackbar, TBM_GETRANGEMAX, 0, 0));
+  if (step.index < minimum || step.index > maximum) {
+    ReportScriptProblem(step, "trackbar " + std::to_string(step.control) + " runs from " +
+                                  std::to_string(minimum) + " to " + std::to_string(maximum) +
+                                  ", not to " + std::to_string(step.index));
+    return;
+  }
+  bool vertical = (GetWindowLongPtrW(trackbar, GWL_STYLE) & TBS_VERT) != 0;
+  RECT thumb = {}, channel = {};
+  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageW(trackbar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  POINT at = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  MoveMouse(ClientToScreenPoint(trackbar, at));
+  DeliverInput();
+  MouseButtonDown(VK_LBUTTON);
+  DeliverInput();
+  LONG& along = vertical ? at.y : at.x;
+  int start = vertical ? channel.top : channel.left;
+  int length = (vertical ? channel.bottom - channel.top : channel.right - channel.left) - 1;
+  if (maximum > minimum)
+    along = start + static_cast<LONG>(static_cast<long long>(step.index - minimum) * length /
+                                      (maximum - minimum));
+  MoveMouse(ClientToScreenPoint(trackbar, at));
+  DeliverInput();
+  for (int tries = 0; tries < 2 * length + 2; ++tries) {
+    int position = static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
+    if (position == step.index) break;
+    along += position < step.index ? 1 : -1;
+    MoveMouse(ClientToScreenPoint(trackbar, at));
+    DeliverInput();
+  }
+  MouseButtonUp(VK_LBUTTON);
+  DeliverInput();
+  if (SendMessageW(trackbar, TBM_GETPOS, 0, 0) != step.index)
+    ReportScriptProblem(step, "the thumb of trackbar " + std::to_string(step.control) +
+                                  " does not reach " + std::to_string(step.index));
+}
+
+// `step ID up|down [N]`: the arrow clicked N times.
+void StepUpDown(const ScriptStep& step, HWND upDown) {
+  if (!IsControlOf(step, upDown, UPDOWN_CLASSW, "up-down control")) return;
+  RECT client = {};
+  GetClientRect(upDown, &client);
+  bool up = step.text == u"up";
+  bool horizontal = (GetWindowLongPtrW(upDown, GWL_STYLE) & UDS_HORZ) != 0;
+  POINT at = horizontal ? POINT{up ? client.right * 3 / 4 : client.right / 4, client.bottom / 2}
+                        : POINT{client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4};
+  for (int i = 0; i < step.index; ++i) ClickAndLook(ClientToScreenPoint(upDown, at));
+}
+
 // The command a menu step names in `menu`: its id, or the item whose label (without & and the
 // shortcut) is the step's text; 0 when none.
 UINT StepCommand(const ScriptStep& step, HMENU menu) {
@@ -324,6 +493,15 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
       return;
     case ScriptAction::Wait:
       AdvanceClock(step.milliseconds);
+      return;
+    case ScriptAction::Tree:
+      if (HWND control = StepControl(step, target)) ClickTreeItem(step, control);
+      return;
+    case ScriptAction::Drag:
+      if (HWND control = StepControl(step, target)) DragThumb(step, control);
+      return;
+    case ScriptAction::Step:
+      if (HWND control = StepControl(step, target)) StepUpDown(step, control);
       return;
     case ScriptAction::SheetTab:
       ClickSheetTab(step, target);

@@ -27,6 +27,14 @@ extern const size_t kSystemClassCount;
 extern const SystemClass kCommonControlClasses[];
 extern const size_t kCommonControlClassCount;
 
+// A window's own scroll bars (WS_HSCROLL, WS_VSCROLL, shown and hidden by SetScrollInfo), for
+// the controls of other components: their procedure offers every message here first (true when
+// it was answered, with the answer in *result: WM_NCPAINT draws the bars, WM_NCLBUTTONDOWN on
+// them scrolls) and forgets the bars at WM_NCDESTROY.
+bool ScrollBarNonClientMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                               LRESULT* result);
+void ForgetWindowScrollBars(HWND window);
+
 }  // namespace platform::user
 
 #endif

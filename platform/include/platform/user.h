@@ -56,6 +56,10 @@ bool SaveDesktopPng(const std::string& path);
 //                                 next one whose caption and text match (AddMessageBoxAnswer)
 //   wait MS                       the virtual clock advanced (timers fire)
 //   png FILE                      a screenshot of the active window (a host path)
+//   tree ID "A/B"                 the tree view item at the path of item texts clicked, its
+//                                 collapsed parents opened with their buttons first
+//   drag ID POS                   the trackbar's thumb dragged to the position
+//   step ID up|down [N]           the up-down control's arrow clicked N times (default once)
 //   sheet-tab N | sheet-tab TEXT  the property sheet's tab clicked (by position from 0, or text)
 //   tab ID N                      a tab control's tab clicked
 //   sheet ok|cancel|apply|help    the property sheet's button clicked
@@ -66,6 +70,7 @@ bool SaveDesktopPng(const std::string& path);
 enum class ScriptAction {
   Click, Press, Release, Key, KeyDown, KeyUp, Type, Hold, Select, Menu, SystemMenu, Answer, Wait,
   Png,
+  Tree, Drag, Step,
   SheetTab, Tab, SheetButton,  // the property sheets' steps
 };
 
@@ -76,10 +81,11 @@ struct ScriptStep {
   bool atPoint = false;        // Click and Press at `point` rather than on a control
   POINT point{};
   std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
-  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file
-                               // (SheetTab: the tab's text)
-  int index = -1;              // Select, SheetTab and Tab by position; Menu and SystemMenu by
-                               // command (text empty); SheetButton: the button's id
+  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file,
+                               // Tree's path, Step's arrow (u"up" or u"down"), SheetTab's tab
+  int index = -1;              // Select, SheetTab and Tab by position, Drag's position, Step's
+                               // count; Menu and SystemMenu by command (text empty); SheetButton:
+                               // the button's id
   UINT command = 0;
   int answer = 0;              // Answer: the button's id (IDYES ...)
   std::u16string caption;      // Answer: the box it is for (empty: any)

@@ -1,0 +1,321 @@
+// The up-down control, the trackbar and the tree view as a user sees them, read back from a
+// screenshot: the arrows, the channel and thumb with its ticks, the tree's lines, buttons,
+// images and selection; and the script steps that drive them.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include <platform/testing-png.h>
+#include <platform/user.h>
+
+#include "comctl/tests/comctl-test-support.h"
+
+namespace {
+
+using platform::comctl::testing::ComctlTest;
+using platform::testing::PngImage;
+using platform::testing::ReadPng;
+
+class ControlPicture : public ComctlTest {
+ protected:
+  PngImage Shot(const char* name) {
+    std::string path = ::testing::TempDir() + name;
+    PngImage image;
+    EXPECT_TRUE(platform::user::SavePng(Parent(), path));
+    EXPECT_TRUE(ReadPng(path, &image));
+    return image;
+  }
+  static COLORREF Sys(int index) { return GetSysColor(index); }
+};
+
+TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
+  HWND upDown = Create(UPDOWN_CLASSW, 0, 30, 10, 10, 16, 24);
+  HWND trackbar = Create(TRACKBAR_CLASSW, TBS_AUTOTICKS, 40, 40, 10, 220, 36);
+  SendMessageW(trackbar, TBM_SETTICFREQ, 10, 0);
+  SendMessageW(trackbar, TBM_SETPOS, TRUE, 50);
+  HWND tree = Create(WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 50, 10, 60, 200,
+                     120, WS_EX_CLIENTEDGE);
+  // A red 16x16 image with a magenta (transparent) border of 4 pixels.
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 1, 1);
+  {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(16, 16, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, 16, 16}, inner = {4, 4, 12, 12};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255)), red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, magenta);
+    FillRect(dc, &inner, red);
+    SelectObject(dc, old);
+    DeleteObject(magenta);
+    DeleteObject(red);
+    DeleteDC(dc);
+    EXPECT_EQ(ImageList_AddMasked(images, bitmap, RGB(255, 0, 255)), 0);
+    DeleteObject(bitmap);
+  }
+  SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  TVINSERTSTRUCTW insert = {};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = const_cast<LPWSTR>(u"Paper");
+  auto paper = reinterpret_cast<HTREEITEM>(
+      SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  insert.hParent = paper;
+  insert.item.pszText = const_cast<LPWSTR>(u"Size");
+  auto size = reinterpret_cast<HTREEITEM>(
+      SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  insert.hParent = TVI_ROOT;
+  insert.item.pszText = const_cast<LPWSTR>(u"Finishing");
+  SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(size));
+  SetFocus(tree);
+  heard_.clear();
+  PngImage image = Shot("comctl-controls.png");
+  EXPECT_TRUE(heard_.empty());  // painting notifies nobody
+  ASSERT_EQ(image.width, 400);
+
+  // The up-down: two raised buttons, each with a black arrow in its middle.
+  EXPECT_EQ(image.At(12, 12), Sys(COLOR_3DFACE));
+  EXPECT_GT(image.Count(RECT{12, 12, 24, 22}, Sys(COLOR_BTNTEXT)), 2);
+  EXPECT_GT(image.Count(RECT{12, 23, 24, 33}, Sys(COLOR_BTNTEXT)), 2);
+  // The trackbar: the sunken channel, the raised thumb at the middle, ticks below it.
+  RECT thumb = {}, channel = {};
+  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageW(trackbar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  int thumbMiddle = 40 + (thumb.left + thumb.right) / 2;
+  EXPECT_NEAR(thumbMiddle, 40 + (channel.left + channel.right) / 2, 2);
+  EXPECT_EQ(image.At(40 + channel.left + 2, 10 + channel.top), Sys(COLOR_3DSHADOW));
+  EXPECT_EQ(image.At(thumbMiddle, 10 + thumb.top + 5), Sys(COLOR_3DFACE));
+  EXPECT_EQ(image.At(40 + thumb.left + 1, 10 + thumb.top + 1), Sys(COLOR_3DHILIGHT));
+  int tickRow = 10 + thumb.bottom + 3;
+  EXPECT_GE(image.Count(RECT{40, tickRow, 260, tickRow + 1}, Sys(COLOR_BTNTEXT)), 11);
+  // The tree: its white field, the image drawn transparent, the selected item highlighted.
+  RECT sizeText = {};
+  *reinterpret_cast<HTREEITEM*>(&sizeText) = size;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&sizeText)));
+  POINT origin = {0, 0};
+  MapWindowPoints(tree, Parent(), &origin, 1);
+  EXPECT_EQ(image.At(origin.x + 190, origin.y + 100), Sys(COLOR_WINDOW));
+  EXPECT_EQ(image.At(origin.x + sizeText.left + 3, origin.y + sizeText.top + 3),
+            Sys(COLOR_HIGHLIGHT));
+  EXPECT_GT(image.Count(RECT{origin.x + sizeText.left, origin.y + sizeText.top,
+                             origin.x + sizeText.right, origin.y + sizeText.bottom},
+                        Sys(COLOR_HIGHLIGHTTEXT)),
+            5);
+  int imageLeft = sizeText.left - 3 - 16;
+  int imageTop = (sizeText.top + sizeText.bottom) / 2 - 8;
+  EXPECT_EQ(image.At(origin.x + imageLeft + 8, origin.y + imageTop + 8), RGB(255, 0, 0));
+  EXPECT_EQ(image.At(origin.x + imageLeft + 1, origin.y + imageTop + 1), Sys(COLOR_WINDOW));
+  // Paper is expanded (it shows a minus box); its box has a grey frame.
+  RECT paperText = {};
+  *reinterpret_cast<HTREEITEM*>(&paperText) = paper;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&paperText)));
+  int rowMiddle = origin.y + (paperText.top + paperText.bottom) / 2;
+  EXPECT_GT(image.Count(RECT{origin.x, rowMiddle - 5, origin.x + 19, rowMiddle + 6},
+                        Sys(COLOR_GRAYTEXT)),
+            12);
+  ImageList_Destroy(images);
+}
+
+TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabledArrows) {
+  HWND tree = Create(WC_TREEVIEWW, TVS_HASLINES | TVS_SHOWSELALWAYS, 50, 10, 10, 150, 100,
+                     WS_EX_CLIENTEDGE);
+  TVINSERTSTRUCTW insert = {};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_STATE;
+  insert.item.stateMask = TVIS_BOLD;
+  HTREEITEM second = nullptr;
+  for (int i = 0; i < 30; ++i) {
+    std::u16string text = u"Option " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    insert.item.pszText = text.data();
+    insert.item.state = i == 1 ? TVIS_BOLD : 0;
+    auto item = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (i == 1) second = item;
+  }
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
+  HWND trackbar =
+      Create(TRACKBAR_CLASSW, TBS_VERT | TBS_BOTH | TBS_AUTOTICKS, 40, 200, 10, 40, 150);
+  SendMessageW(trackbar, TBM_SETRANGE, FALSE, MAKELONG(0, 4));
+  SendMessageW(trackbar, TBM_SETPOS, TRUE, 4);
+  HWND upDown = Create(UPDOWN_CLASSW, 0, 30, 260, 10, 16, 24);
+  EnableWindow(upDown, FALSE);
+  PngImage image = Shot("comctl-controls-more.png");
+
+  // The tree's bar: its arrow buttons at the right edge, inside the client edge.
+  RECT client = {};
+  GetClientRect(tree, &client);
+  POINT origin = {0, 0};
+  MapWindowPoints(tree, Parent(), &origin, 1);
+  int barLeft = origin.x + client.right;
+  EXPECT_EQ(image.At(barLeft + 2, origin.y + 2), Sys(COLOR_3DFACE));
+  EXPECT_GT(image.Count(RECT{barLeft, origin.y, barLeft + 16, origin.y + 16}, Sys(COLOR_BTNTEXT)),
+            2);
+  // The selection of the unfocused tree shows in the face colour.
+  RECT text = {};
+  *reinterpret_cast<HTREEITEM*>(&text) = second;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
+  EXPECT_EQ(image.At(origin.x + text.left + 1, origin.y + text.top + 1), Sys(COLOR_3DFACE));
+  // The bold item's text is wider than the plain one's of the same length.
+  RECT plain = {};
+  *reinterpret_cast<HTREEITEM*>(&plain) =
+      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&plain)));
+  EXPECT_GT(text.right - text.left, plain.right - plain.left);
+  // The vertical trackbar at its maximum: the thumb at the bottom, ticks on both sides.
+  RECT thumb = {};
+  SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  EXPECT_GT(thumb.top, 100);
+  EXPECT_EQ(image.At(200 + (thumb.left + thumb.right) / 2, 10 + (thumb.top + thumb.bottom) / 2),
+            Sys(COLOR_3DFACE));
+  EXPECT_GE(image.Count(RECT{200 + thumb.left - 5, 10, 200 + thumb.left - 1, 160},
+                        Sys(COLOR_BTNTEXT)),
+            5 * 3);
+  EXPECT_GE(image.Count(RECT{200 + thumb.right + 1, 10, 200 + thumb.right + 5, 160},
+                        Sys(COLOR_BTNTEXT)),
+            5 * 3);
+  // The disabled arrows are grey and embossed, with no black.
+  EXPECT_EQ(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_BTNTEXT)), 0);
+  EXPECT_GT(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_GRAYTEXT)), 2);
+}
+
+// A dialog that holds a tree, a trackbar and an up-down control, for the script steps.
+struct ScriptDialog {
+  static inline std::vector<std::string> events;
+  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_INITDIALOG: {
+        HWND tree = CreateWindowExW(
+            0, WC_TREEVIEWW, u"",
+            WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 10, 10, 150,
+            120, dialog, reinterpret_cast<HMENU>(50), nullptr, nullptr);
+        TVINSERTSTRUCTW insert = {};
+        insert.hParent = TVI_ROOT;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = const_cast<LPWSTR>(u"Paper");
+        auto paper = reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        insert.hParent = paper;
+        insert.item.pszText = const_cast<LPWSTR>(u"Size");
+        SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+        HWND trackbar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 170, 10,
+                                        150, 32, dialog, reinterpret_cast<HMENU>(40), nullptr,
+                                        nullptr);
+        SendMessageW(trackbar, TBM_SETRANGE, FALSE, MAKELONG(0, 10));
+        HWND upDown = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE, 170, 60, 16, 24,
+                                      dialog, reinterpret_cast<HMENU>(30), nullptr, nullptr);
+        SendMessageW(upDown, UDM_SETRANGE32, 0, 9);
+        return TRUE;
+      }
+      case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == TVN_SELCHANGEDW) {
+          const auto* tree = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+          char16_t text[32] = {};
+          TVITEMW item = {};
+          item.mask = TVIF_TEXT | TVIF_HANDLE;
+          item.hItem = tree->itemNew.hItem;
+          item.pszText = text;
+          item.cchTextMax = 32;
+          SendMessageW(header->hwndFrom, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+          events.push_back("selected " +
+                           std::string(text, text + std::char_traits<char16_t>::length(text)) +
+                           (tree->action == TVC_BYMOUSE ? " by mouse" : ""));
+        }
+        return FALSE;
+      }
+      case WM_HSCROLL:
+        events.push_back(
+            "trackbar " + std::to_string(LOWORD(wParam)) + " at " +
+            std::to_string(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
+        return TRUE;
+      case WM_VSCROLL:
+        if (LOWORD(wParam) == SB_THUMBPOSITION)
+          events.push_back("up-down at " + std::to_string(static_cast<short>(HIWORD(wParam))));
+        return TRUE;
+      case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+  }
+};
+
+// A dialog template without items: a frame the procedure fills.
+std::vector<WORD> EmptyDialogTemplate() {
+  std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD) + 3, 0);
+  auto* header = reinterpret_cast<DLGTEMPLATE*>(words.data());
+  header->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  header->cx = 220;
+  header->cy = 100;
+  return words;
+}
+
+TEST(ScriptSteps, TreeDragAndStepActAsAUserWould) {
+  std::string error;
+  ASSERT_TRUE(
+      platform::user::LoadScript("tree 50 \"Paper/Size\"\n"
+                                 "drag 40 7\n"
+                                 "step 30 up 3\n"
+                                 "step 30 down\n"
+                                 "tree 50 \"Paper/Weight\"\n"
+                                 "drag 40 11\n"
+                                 "step 40 up\n"
+                                 "key ESCAPE\n",
+                                 &error))
+      << error;
+  ScriptDialog::events.clear();
+  std::vector<WORD> dialog = EmptyDialogTemplate();
+  INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                           reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()),
+                                           nullptr, ScriptDialog::Procedure, 0);
+  EXPECT_EQ(result, IDCANCEL);
+  std::vector<std::string>& events = ScriptDialog::events;
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "selected Size by mouse");
+  EXPECT_NE(std::find(events.begin(), events.end(), "trackbar 5 at 7"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "trackbar 4 at 7"), events.end());
+  std::vector<std::string> steps;
+  for (const std::string& event : events)
+    if (event.rfind("up-down", 0) == 0) steps.push_back(event);
+  EXPECT_EQ(steps, (std::vector<std::string>{"up-down at 1", "up-down at 2", "up-down at 3",
+                                             "up-down at 2"}));
+  EXPECT_EQ(
+      platform::user::ScriptProblems(),
+      (std::vector<std::string>{"line 5: tree 50 has no item \"Paper/Weight\"",
+                                "line 6: trackbar 40 runs from 0 to 10, not to 11",
+                                "line 7: control 40 is a msctls_trackbar32, no up-down control"}));
+}
+
+TEST(ScriptSteps, BadStepsAreToldBeforeAnythingRuns) {
+  struct Case {
+    const char* script;
+    const char* problem;
+  } cases[] = {
+      {"tree 50\n", "line 1: 'tree' takes a control id and an item's path of texts (\"A/B\")"},
+      {"drag 40 far\n", "line 1: 'drag' takes a control id and a position"},
+      {"step 30 sideways\n",
+       "line 1: 'step' takes a control id, 'up' or 'down', and how many times if more than once"},
+      {"step 30 up 0\n",
+       "line 1: 'step' takes a control id, 'up' or 'down', and how many times if more than once"},
+  };
+  for (const Case& c : cases) {
+    std::vector<platform::user::ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(platform::user::ParseScript(c.script, &steps, &error)) << c.script;
+    EXPECT_EQ(error, c.problem);
+  }
+  std::vector<platform::user::ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(platform::user::ParseScript("step 30 down 4\ndrag 40 -3\n", &steps, &error));
+  EXPECT_EQ(steps[0].action, platform::user::ScriptAction::Step);
+  EXPECT_EQ(steps[0].text, u"down");
+  EXPECT_EQ(steps[0].index, 4);
+  EXPECT_EQ(steps[1].index, -3);
+}
+
+}  // namespace
