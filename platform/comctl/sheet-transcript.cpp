@@ -86,14 +86,13 @@ void SetSheetEndHook(void (*hook)(HWND frame)) { endHook = hook; }
 
 bool ShowSheetPageQuietly(HWND frame, int page) {
   Sheet* sheet = SheetOfFrame(frame);
-  if (!sheet || page < 0 || page >= static_cast<int>(sheet->pages.size()) ||
-      !sheet->pages[static_cast<size_t>(page)].window)
-    return false;
+  if (!sheet || page < 0 || page >= static_cast<int>(sheet->pages.size())) return false;
   for (const SheetPage& other : sheet->pages)
     if (other.window) ShowWindow(other.window, SW_HIDE);
   SendMessageW(sheet->tab, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
-  ShowWindow(sheet->pages[static_cast<size_t>(page)].window, SW_SHOW);
-  return true;
+  HWND window = sheet->pages[static_cast<size_t>(page)].window;
+  if (window) ShowWindow(window, SW_SHOW);
+  return window != nullptr;
 }
 
 }  // namespace platform::comctl

@@ -48,8 +48,8 @@ std::string DescribeSheetNotification(const SheetNotification& notification);
 
 // Called once as each sheet ends, after its last notification, while its windows still show.
 void SetSheetEndHook(void (*hook)(HWND frame));
-// Shows a page that was made as the sheet's current one, without notifications (for pictures
-// of a sheet as it ends); false for a page never made.
+// Shows a page as the sheet's current one, without notifications (for pictures of a sheet as
+// it ends); a page never made leaves the page area empty, and the answer is false.
 bool ShowSheetPageQuietly(HWND frame, int page);
 
 // ---- end of property sheets ----
