@@ -55,6 +55,32 @@ class ResourceIndex {
   std::vector<ResourceEntry> entries_;
 };
 
+// The platform's own system modules (system-modules.cpp): modules loaded by name whose exports
+// are functions of the platform library. A row marked with an OS version (major in the high byte,
+// minor in the low; 0 for every version) is present only from that version on.
+struct SystemExport {
+  const char* name;
+  FARPROC address;
+  WORD fromVersion;
+};
+struct SystemModule {
+  const char16_t* fileName;  // in the system directory
+  WORD fromVersion;
+  bool inEveryProcess;  // loaded before the program runs, never unloaded and never removed
+  const SystemExport* exports;
+  size_t exportCount;
+};
+
+// The system module of a file name (case-insensitive), or null.
+const SystemModule* FindSystemModule(std::u16string_view fileName);
+// The system modules every process has loaded.
+std::vector<const SystemModule*> SystemModulesInEveryProcess();
+// Whether a module is present on the root: its OS version, and the root setting
+// "RemovedSystemModules" (file names split by ';') for the modules loaded on demand.
+bool SystemModulePresent(const SystemModule& module);
+// An export of a system module by name, when it is present on the root's OS version; else null.
+FARPROC FindSystemExport(const SystemModule& module, const char* name);
+
 // A module loaded as code or mapped as a data file. The loader identifies a module by its file
 // (device and inode), so that every path that leads to one file finds one module.
 class Module : public HandleObject {
@@ -62,17 +88,18 @@ class Module : public HandleObject {
   Module() : HandleObject(HandleKind::Module) {}
 
   DWORD handle = 0;
-  bool dataFile = false;   // mapped for its resources only
-  bool program = false;    // the running program
-  bool onRoot = true;      // its Windows path names its file (a program may run from elsewhere)
+  bool dataFile = false;  // mapped for its resources only
+  bool program = false;   // the running program
+  bool onRoot = true;     // its Windows path names its file (a program may run from elsewhere)
   std::string hostPath;
   std::u16string windowsPath;  // the Windows path it was loaded by
   dev_t device = 0;
   ino_t inode = 0;
 
-  void* library = nullptr;          // dlopen handle of a code module
+  void* library = nullptr;  // dlopen handle of a code module
   struct link_map* linkMap = nullptr;
   const ModuleDescription* description = nullptr;
+  const SystemModule* system = nullptr;  // a system module: its exports are the table's
 
   std::vector<BYTE> fileResources;  // a data file's resource section, read from the file
   ResourceIndex resources;
@@ -85,7 +112,8 @@ class Module : public HandleObject {
 // The module behind an HMODULE (null: the running program); null when the handle is not open.
 std::shared_ptr<Module> ModuleFromHandle(HMODULE handle);
 
-// Loads a module by name or path for code or as a data file, resolving a bare name in the
+// Loads a module by name or path for code or as a data file: a system module's bare name or its
+// path in the system directory gives the system module; any other bare name is resolved in the
 // directory of the module that `caller` lies in, the system directory and the Windows directory.
 // Any readable file serves as a data file when `anyFile` is set. Returns 0 with the last error
 // set on failure.

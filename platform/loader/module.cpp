@@ -6,6 +6,10 @@
 // module is loaded, attached, detached or unloaded, and an entry point may load and free modules
 // itself, as on the platform. At process exit every module still attached gets its detach, the
 // most recently loaded first; modules are then left mapped.
+//
+// The platform's own system modules (KERNEL32.DLL, COMCTL32.DLL, ...) are rows of a table rather
+// than files: a bare name or a path in the system directory finds them, their exports are the
+// platform library's functions, and the ones every process has are loaded from the start.
 #include <dlfcn.h>
 #include <link.h>
 #include <limits.h>
@@ -36,15 +40,31 @@ struct LoaderState {
   bool exitHandlerRegistered = false;
 };
 
+HMODULE ToHandle(DWORD value) { return HandleFromValue<HMODULE>(value); }
+
+// A system module's record; its Windows path is its file in the system directory.
+std::shared_ptr<Module> NewSystemModule(const SystemModule& system) {
+  auto module = std::make_shared<Module>();
+  module->system = &system;
+  module->windowsPath = std::u16string(kSystemDirectory) + u"\\" + system.fileName;
+  module->handle = InsertHandle(module);
+  if (!module->handle) return nullptr;
+  module->references = 1;
+  return module;
+}
+
 LoaderState& Loader() {
   // Never destroyed: modules are detached at exit, after static objects may have gone.
-  static LoaderState* state = new LoaderState;
+  static LoaderState* state = [] {
+    auto* loader = new LoaderState;
+    for (const SystemModule* system : SystemModulesInEveryProcess())
+      if (auto module = NewSystemModule(*system)) loader->loadOrder.push_back(module);
+    return loader;
+  }();
   return *state;
 }
 
 std::atomic<UINT> errorMode{0};
-
-HMODULE ToHandle(DWORD value) { return HandleFromValue<HMODULE>(value); }
 
 bool HasEntry(const Module& module) {
   const ModuleDescription* description = module.description;
@@ -66,12 +86,30 @@ std::u16string FileNamePart(std::u16string_view path) {
 
 std::u16string DirectoryPart(std::u16string_view path) {
   size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash));
+  return slash == std::u16string_view::npos ? std::u16string()
+                                            : std::u16string(path.substr(0, slash));
 }
 
 // A bare name has no directory and no drive.
 bool IsBareName(std::u16string_view name) {
   return name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
+// The system module a name stands for: a bare file name, or a path to the system directory.
+const SystemModule* SystemModuleNamed(const std::u16string& name) {
+  if (IsBareName(name)) return FindSystemModule(name);
+  std::u16string full;
+  DWORD error;
+  if (!NormalizeWindowsPath(name, &full, &error) ||
+      !EqualNoCase(DirectoryPart(full), kSystemDirectory))
+    return nullptr;
+  return FindSystemModule(FileNamePart(full));
+}
+
+std::shared_ptr<Module> FindLoadedSystemModule(const SystemModule& system) {
+  for (const auto& module : Loader().loadOrder)
+    if (module->system == &system) return module;
+  return nullptr;
 }
 
 struct ModuleFile {
@@ -232,8 +270,9 @@ void DetachModulesAtExit() {
   loader.exiting = true;
   // A detach may free other modules, so the list is looked at afresh after each one.
   for (;;) {
-    auto pending = std::find_if(loader.loadOrder.rbegin(), loader.loadOrder.rend(),
-                                [](const auto& module) { return module->attached && !module->detached; });
+    auto pending =
+        std::find_if(loader.loadOrder.rbegin(), loader.loadOrder.rend(),
+                     [](const auto& module) { return module->attached && !module->detached; });
     if (pending == loader.loadOrder.rend()) break;
     std::shared_ptr<Module> module = *pending;
     module->detached = true;
@@ -251,7 +290,8 @@ std::shared_ptr<Module> ProgramModule() {
   char executable[PATH_MAX];
   if (realpath("/proc/self/exe", executable)) program->hostPath = executable;
   program->windowsPath = StartedProgramPath();
-  if (program->windowsPath.empty()) program->windowsPath = WindowsPathFromHostPath(program->hostPath);
+  if (program->windowsPath.empty())
+    program->windowsPath = WindowsPathFromHostPath(program->hostPath);
   program->onRoot = !program->windowsPath.empty();
   // A program run from outside the root (a test) is named as if it were in the system directory.
   if (!program->onRoot) {
@@ -273,6 +313,22 @@ std::shared_ptr<Module> ProgramModule() {
 
 DWORD Share(const std::shared_ptr<Module>& module) {
   ++module->references;
+  return module->handle;
+}
+
+// Loads a system module, as code or as a data file alike: it has no code or resources of its own.
+DWORD LoadSystemModule(const SystemModule& system) {
+  if (auto loaded = FindLoadedSystemModule(system)) return Share(loaded);
+  if (!SystemModulePresent(system)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  auto module = NewSystemModule(system);
+  if (!module) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  Loader().loadOrder.push_back(module);
   return module->handle;
 }
 
@@ -306,6 +362,7 @@ DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller
   LoaderState& loader = Loader();
   std::lock_guard<std::recursive_mutex> guard(loader.lock);
   std::u16string fileName = anyFile ? std::u16string(name) : WithDefaultExtension(name, u".DLL");
+  if (const SystemModule* system = SystemModuleNamed(fileName)) return LoadSystemModule(*system);
   if (IsBareName(fileName))
     if (auto loaded = FindLoadedByBaseName(fileName)) return Share(loaded);
 
@@ -335,7 +392,8 @@ DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller
   loader.loadOrder.push_back(module);
   if (asDataFile || !HasEntry(*module)) return module->handle;
 
-  if (!loader.exitHandlerRegistered) loader.exitHandlerRegistered = atexit(DetachModulesAtExit) == 0;
+  if (!loader.exitHandlerRegistered)
+    loader.exitHandlerRegistered = atexit(DetachModulesAtExit) == 0;
   if (!CallEntry(*module, DLL_PROCESS_ATTACH, nullptr)) {
     // A failed attach is followed by a detach, and the load fails.
     module->attached = true;
@@ -355,19 +413,25 @@ bool ReleaseModule(HMODULE handle) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return false;
   }
-  if (module->program) return true;
+  if (module->program || (module->system && module->system->inEveryProcess)) return true;
   if (--module->references == 0) Unload(module);
   return true;
 }
 
 FARPROC FindExport(HMODULE handle, LPCSTR name) {
   auto module = ModuleFromHandle(handle);
+  bool byOrdinal = IS_INTRESOURCE(name);
+  // A system module exports by name only.
+  if (module && module->system) {
+    FARPROC address = byOrdinal ? nullptr : FindSystemExport(*module->system, name);
+    if (!address) SetLastError(ERROR_PROC_NOT_FOUND);
+    return address;
+  }
   if (!module || module->dataFile || !module->library) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   const ModuleDescription* description = module->description;
-  bool byOrdinal = IS_INTRESOURCE(name);
   WORD ordinal = byOrdinal ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) : 0;
   if (byOrdinal && ordinal == 0) {
     SetLastError(ERROR_PROC_NOT_FOUND);
@@ -443,7 +507,9 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
   LoaderState& loader = Loader();
   std::lock_guard<std::recursive_mutex> guard(loader.lock);
   std::u16string name = WithDefaultExtension(lpModuleName, u".DLL");
-  if (IsBareName(name)) {
+  if (const SystemModule* system = SystemModuleNamed(name)) {
+    if (auto loaded = FindLoadedSystemModule(*system)) return ToHandle(loaded->handle);
+  } else if (IsBareName(name)) {
     if (auto loaded = FindLoadedByBaseName(name)) return ToHandle(loaded->handle);
   } else {
     ModuleFile file;

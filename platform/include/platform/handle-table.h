@@ -35,6 +35,7 @@ enum class HandleKind : uint8_t {
   Icon,             // icons and cursors
   Menu,             // a menu bar or popup menu
   Engine,
+  ActivationContext,
   Test,
 };
 

@@ -37,6 +37,7 @@ inline constexpr RootSettingDefault kRootSettingDefaults[] = {
     {"TempDirectory", u"C:\\Documents and Settings\\User\\Local Settings\\Temp"},
     {"EngineVersion", u"196864"},  // 0x30100, the XP graphics engine
     {"AdministeredPrinters", u"*"},  // printers the user may administer: * or names split by ;
+    {"RemovedSystemModules", u""},  // tests: system modules taken away, file names split by ;
 };
 
 // A setting's value: the one stored on the root, else its default, else empty.
