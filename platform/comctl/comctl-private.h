@@ -75,6 +75,7 @@ struct Sheet {
   INT_PTR restart = 0;   // ID_PSRESTARTWINDOWS or ID_PSREBOOTSYSTEM once asked for
   bool inRound = false;  // a round of notifications is under way
   HHOOK keyboardHook = nullptr;
+  HIMAGELIST icons = nullptr;  // the tabs' icons, when a page has one
 };
 
 // Sends a notification to a page, records it in the transcript and gives the page's answer.

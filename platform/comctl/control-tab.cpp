@@ -59,6 +59,8 @@ int TabHeightOf(HWND window, const TabState& state) {
   return TextHeightOf(window, state) + kTabExtraHeight;
 }
 
+int ImageWidthOf(const TabState& state, const TabItem& item);
+
 // The items' rectangles and the row count, from the texts, the font and the control's width.
 void Layout(HWND window, TabState* state) {
   RECT client{};
@@ -71,7 +73,7 @@ void Layout(HWND window, TabState* state) {
   for (TabItem& item : state->items) {
     SIZE extent{};
     GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
-    int width = extent.cx + 2 * kTextPadding;
+    int width = extent.cx + 2 * kTextPadding + ImageWidthOf(*state, item);
     if (multiline && x > kStripLeft && x + width > client.right - kStripLeft) {
       x = kStripLeft;
       ++row;
@@ -82,6 +84,15 @@ void Layout(HWND window, TabState* state) {
   SelectObject(dc, old);
   ReleaseDC(window, dc);
   state->rows = row + 1;
+}
+
+// The room a tab's image takes before its text, with the space after it; 0 without one.
+constexpr int kImageGap = 3;
+int ImageWidthOf(const TabState& state, const TabItem& item) {
+  int width = 0, height = 0;
+  if (!state.images || item.image < 0 || !ImageList_GetIconSize(state.images, &width, &height))
+    return 0;
+  return width + kImageGap;
 }
 
 int BodyTopOf(HWND window, const TabState& state) {
@@ -149,7 +160,16 @@ void DrawTab(HDC dc, const RECT& tab) {
   FillColour(dc, tab.right - 1, tab.top + 2, tab.right, tab.bottom, COLOR_3DDKSHADOW);
 }
 
-void DrawTabText(HWND window, HDC dc, const TabItem& item, RECT rect) {
+// The tab's image, when it has one, then its text, centred together in the tab.
+void DrawTabContents(HWND window, HDC dc, const TabState& state, const TabItem& item, RECT rect) {
+  int imageWidth = ImageWidthOf(state, item);
+  if (imageWidth) {
+    int width = 0, height = 0;
+    ImageList_GetIconSize(state.images, &width, &height);
+    ImageList_Draw(state.images, item.image, dc, rect.left + kTextPadding,
+                   (rect.top + rect.bottom - height) / 2, ILD_TRANSPARENT);
+    rect.left += imageWidth;
+  }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
@@ -166,12 +186,11 @@ void Paint(HWND window, TabState* state) {
   RECT body{client.left, BodyTopOf(window, *state), client.right, client.bottom};
   DrawBody(dc, body);
   HGDIOBJ old = SelectObject(dc, FontOf(*state));
-  // placeholder: tab images are not drawn until the image lists can draw them
   for (size_t i = 0; i < state->items.size(); ++i) {
     if (static_cast<int>(i) == state->selected) continue;
     const TabItem& item = state->items[i];
     DrawTab(dc, item.rect);
-    DrawTabText(window, dc, item, item.rect);
+    DrawTabContents(window, dc, *state, item, item.rect);
   }
   if (state->selected >= 0) {
     const TabItem& item = state->items[static_cast<size_t>(state->selected)];
@@ -182,7 +201,7 @@ void Paint(HWND window, TabState* state) {
     DrawTab(dc, tab);
     RECT text = item.rect;
     OffsetRect(&text, 0, -1);
-    DrawTabText(window, dc, item, text);
+    DrawTabContents(window, dc, *state, item, text);
     if (GetFocus() == window) {
       InflateRect(&text, -3, -3);
       DrawFocusRect(dc, &text);
@@ -387,6 +406,7 @@ LRESULT CALLBACK TabControlWindowProc(HWND window, UINT message, WPARAM wParam, 
     case TCM_SETIMAGELIST: {
       HIMAGELIST previous = state->images;
       state->images = reinterpret_cast<HIMAGELIST>(lParam);
+      Layout(window, state);
       InvalidateRect(window, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(previous);
     }

@@ -224,6 +224,23 @@ void SetIcon(Sheet* sheet) {
 
 // ---- Pages ----
 
+// The tab's icon of a page with PSP_USEHICON or PSP_USEICONID, copied into the sheet's image
+// list (made with the first icon); -1 for none.
+int AddPageIcon(Sheet* sheet, const PROPSHEETPAGEW& page) {
+  HICON icon = nullptr;
+  if (page.dwFlags & PSP_USEHICON)
+    icon = page.hIcon;
+  else if (page.dwFlags & PSP_USEICONID)
+    icon = LoadIconW(page.hInstance, page.pszIcon);
+  if (!icon) return -1;
+  if (!sheet->icons) {
+    sheet->icons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 4);
+    if (!sheet->icons) return -1;
+    SendMessageW(sheet->tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(sheet->icons));
+  }
+  return ImageList_AddIcon(sheet->icons, icon);
+}
+
 int PageOfWindow(const Sheet& sheet, HWND window) {
   for (size_t i = 0; i < sheet.pages.size(); ++i)
     if (window && sheet.pages[i].window == window) return static_cast<int>(i);
@@ -434,7 +451,8 @@ bool InitializeFrame(HWND frame, Sheet* sheet) {
   for (size_t i = 0; i < sheet->pages.size(); ++i) {
     const SheetPage& page = sheet->pages[i];
     TCITEMW item{};
-    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.mask = TCIF_TEXT | TCIF_PARAM | TCIF_IMAGE;
+    item.iImage = AddPageIcon(sheet, *page.handle->record);
     if (page.handle->record->dwFlags & PSP_RTLREADING) item.mask |= TCIF_RTLREADING;
     item.pszText = const_cast<LPWSTR>(page.title.c_str());
     item.lParam = static_cast<LPARAM>(i);
@@ -465,6 +483,8 @@ bool InitializeFrame(HWND frame, Sheet* sheet) {
 }
 
 void FinishFrame(Sheet* sheet) {
+  if (sheet->icons) ImageList_Destroy(sheet->icons);
+  sheet->icons = nullptr;
   if (sheet->keyboardHook) UnhookWindowsHookEx(sheet->keyboardHook);
   sheet->keyboardHook = nullptr;
   std::vector<Sheet*>& open = OpenSheets();

@@ -198,3 +198,32 @@ TEST_F(TabControl, TheSelectedTabStandsOutAndRunsIntoTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabControl, ATabsImageComesBeforeItsText) {
+  HWND tabs = MakeTabs({u"One", u"Two"});
+  RECT plain = ItemRect(tabs, 0);
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+  ASSERT_EQ(ImageList_AddIcon(images, LoadIconW(nullptr, IDI_APPLICATION)), 0);
+  EXPECT_EQ(SendMessageW(tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)), 0);
+  TCITEMW item{};
+  item.mask = TCIF_IMAGE;
+  item.iImage = 0;
+  ASSERT_TRUE(SendMessageW(tabs, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  RECT withImage = ItemRect(tabs, 0);
+  EXPECT_EQ(withImage.right - withImage.left, plain.right - plain.left + 16 + 3);
+  std::string path = ::testing::TempDir() + "tab-image.png";
+  ASSERT_TRUE(platform::user::SavePng(Parent(), path));
+  PngImage image;
+  ASSERT_TRUE(platform::testing::ReadPng(path, &image));
+  // The icon's pixels are in the 16 pixels after the tab's left padding.
+  RECT icon{10 + withImage.left + 6, 10 + withImage.top - 1, 10 + withImage.left + 22,
+            10 + withImage.bottom - 1};
+  RECT ink = image.InkBox(icon, GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(ink.right - ink.left, 8);
+  DestroyWindow(tabs);
+  ImageList_Destroy(images);
+}
+
+}  // namespace
