@@ -178,6 +178,7 @@ TEST_F(TabControl, TheSelectedTabStandsOutAndRunsIntoTheBody) {
   HWND tabs = MakeTabs({u"One", u"Two"});
   std::string path = ::testing::TempDir() + "tabs.png";
   ASSERT_TRUE(platform::user::SavePng(Parent(), path));
+  EXPECT_TRUE(NotifyCodes().empty());  // painting tells the parent nothing
   PngImage image;
   ASSERT_TRUE(platform::testing::ReadPng(path, &image));
   RECT first = ItemRect(tabs, 0), second = ItemRect(tabs, 1);

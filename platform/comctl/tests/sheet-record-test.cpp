@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <platform/comctl.h>
+#include <platform/text.h>
 #include <platform/user.h>
 
 #include "comctl/tests/sheet-test-support.h"
@@ -210,6 +211,117 @@ TEST_F(SheetRecord, APageThatMovesTheTabControlUpIsPlacedWhereItLeftIt) {
   EXPECT_EQ(pageRect.top, displayRect.top);
   EXPECT_EQ(pageRect.left, displayRect.left);
   EXPECT_LT(displayRect.top, 30);  // in the tab row, where the tab control now is
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's window procedure subclassed from a page's WM_INITDIALOG: the subclass hears the
+// sheet's messages before the frame's dialog procedure acts on them.
+WNDPROC frameProcedure = nullptr;
+LRESULT CALLBACK FrameSubclass(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == PSM_CHANGED) {
+    platform::comctl::SheetStatus status;
+    platform::comctl::GetSheetStatus(frame, &status);
+    Log().push_back(std::string("subclass heard PSM_CHANGED, apply ") +
+                    (status.applyEnabled ? "enabled" : "disabled"));
+  }
+  return CallWindowProcW(frameProcedure, frame, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK SubclassingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG)
+    frameProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        GetParent(page), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameSubclass)));
+  return RecordingPageProc(page, message, wParam, lParam);
+}
+
+TEST_F(SheetRecord, ASubclassOfTheFrameHearsItsMessagesFirst) {
+  PROPSHEETPAGEW record = PageRecord(1, pageTemplate_);
+  record.pfnDlgProc = SubclassingPageProc;
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&record)};
+  Script("click 101\nclick 103\nsheet cancel");
+  Show(&pages);
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "1 init", "1 setactive", "subclass heard PSM_CHANGED, apply disabled",
+                       "1 status active=0 apply=1 changed=1", "1 querycancel", "1 reset 0"}));
+}
+
+// The sheet's callback: the frame's template before the frame is made, then the frame.
+std::vector<std::string> sheetEvents;
+HWND sheetOwner = nullptr;
+int CALLBACK SheetCallback(HWND frame, UINT message, LPARAM lParam) {
+  if (message == PSCB_PRECREATE) {
+    DWORD style = reinterpret_cast<const DLGTEMPLATE*>(lParam)->style;
+    sheetEvents.push_back(std::string("precreate") +
+                          (style & DS_CONTEXTHELP ? " contexthelp" : ""));
+  } else if (message == PSCB_INITIALIZED) {
+    SendMessageW(frame, PSM_SETTITLEW, PSH_PROPTITLE, reinterpret_cast<LPARAM>(u"Printer"));
+    WCHAR title[64] = {};
+    GetWindowTextW(frame, title, 64);
+    HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+    sheetEvents.push_back("initialized, title " + platform::Utf16ToUtf8(title) + ", page " +
+                          (page && GetParent(page) == frame ? "made" : "missing"));
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(page, GWL_STYLE));
+    DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(page, GWL_EXSTYLE));
+    if ((style & WS_CHILD) && !(style & (WS_CAPTION | WS_POPUP)) && (exStyle & WS_EX_CONTROLPARENT))
+      sheetEvents.push_back("the page is a child control parent");
+  }
+  return 0;
+}
+
+// While the sheet runs its owner is disabled.
+INT_PTR CALLBACK OwnerCheckingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_QUERYCANCEL)
+    sheetEvents.push_back(std::string("owner ") +
+                          (IsWindowEnabled(sheetOwner) ? "enabled" : "disabled"));
+  return RecordingPageProc(page, message, wParam, lParam);
+}
+
+TEST_F(SheetRecord, TheSheetCallbackSeesTheTemplateThenTheModalFrame) {
+  sheetOwner = CreateWindowExW(0, u"Static", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(sheetOwner, nullptr);
+  for (DWORD flags : {DWORD(0), DWORD(PSH_NOCONTEXTHELP)}) {
+    sheetEvents.clear();
+    PROPSHEETPAGEW record = PageRecord(1, pageTemplate_);
+    record.pfnDlgProc = OwnerCheckingPageProc;
+    HPROPSHEETPAGE page = CreatePropertySheetPageW(&record);
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_USECALLBACK | flags;
+    header.hwndParent = sheetOwner;
+    header.nPages = 1;
+    header.phpage = &page;
+    header.pfnCallback = SheetCallback;
+    Script("sheet cancel");
+    EXPECT_EQ(PropertySheetW(&header), 0);
+    EXPECT_EQ(sheetEvents,
+              (std::vector<std::string>{flags ? "precreate" : "precreate contexthelp",
+                                        "initialized, title Printer Properties, page made",
+                                        "the page is a child control parent", "owner disabled"}));
+    EXPECT_TRUE(IsWindowEnabled(sheetOwner));
+  }
+  DestroyWindow(sheetOwner);
+}
+
+TEST_F(SheetRecord, APageWithoutItsTemplateIsAnEmptyPageWithItsTitle) {
+  PROPSHEETPAGEW record{};
+  record.dwSize = sizeof record;
+  record.dwFlags = PSP_USETITLE;
+  record.hInstance = GetModuleHandleW(nullptr);
+  record.pszTemplate = MAKEINTRESOURCEW(999);
+  record.pszTitle = u"Missing";
+  record.pfnDlgProc = RecordingPageProc;
+  PROPSHEETPAGEW second = PageRecord(2, pageTemplate_);
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&record),
+                                    CreatePropertySheetPageW(&second)};
+  Script("sheet-tab 1\nclick 103\nsheet-tab \"Missing\"\nsheet ok");
+  EXPECT_EQ(Show(&pages), 1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"2 init", "2 setactive",
+                                             "2 status active=1 apply=0 changed=00", "2 killactive",
+                                             "2 apply 1"}));
 }
 
 }  // namespace
