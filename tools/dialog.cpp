@@ -146,7 +146,8 @@ void PictureSheetPages(HWND frame) {
 
 // The templates as the pages of one sheet; the sheet's result, or -1 with a message.
 int ShowSheet(HMODULE module, const std::string& moduleFile, const std::string& templates) {
-  auto procedure = reinterpret_cast<DLGPROC>(GetProcAddress(module, "DialogPageProc"));
+  auto procedure = reinterpret_cast<DLGPROC>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "DialogPageProc")));
   std::vector<std::u16string> names;
   std::vector<HPROPSHEETPAGE> pages;
   size_t from = 0;
