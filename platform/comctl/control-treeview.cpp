@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -197,7 +198,7 @@ void Repaint(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
 }
 
-void KeepCaretShown(HWND window, TreeState& state);
+bool Select(HWND window, TreeState& state, TreeItem* item, UINT action);
 
 // Expands, collapses or toggles an item; a user's change (and TVM_SELECTITEM's) is announced
 // with TVN_ITEMEXPANDINGW, which may refuse it, and TVN_ITEMEXPANDEDW. True when it changed.
@@ -213,17 +214,22 @@ bool Expand(HWND window, TreeState& state, TreeItem& item, UINT action, bool not
     item.state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
   } else {
     item.state &= ~TVIS_EXPANDED;
-    // A caret inside what collapses moves up to the item.
-    for (TreeItem* at = state.caret ? state.caret->parent : nullptr; at; at = at->parent) {
-      if (at == &item) {
-        if (state.caret) state.caret->state &= ~TVIS_SELECTED;
-        state.caret = &item;
-        item.state |= TVIS_SELECTED;
-        break;
-      }
-    }
   }
   if (notify) NotifyTree(window, TVN_ITEMEXPANDEDW, notified, nullptr, &item);
+  // A caret inside what collapsed moves up to the item: as a selection change when the user
+  // collapsed it, silently for TVM_EXPAND.
+  bool caretInside = false;
+  for (TreeItem* at = state.caret ? state.caret->parent : nullptr; at; at = at->parent)
+    caretInside = caretInside || at == &item;
+  if (!expand && caretInside) {
+    if (notify) {
+      Select(window, state, &item, TVC_UNKNOWN);
+    } else {
+      state.caret->state &= ~TVIS_SELECTED;
+      state.caret = &item;
+      item.state |= TVIS_SELECTED;
+    }
+  }
   Repaint(window);
   return true;
 }
@@ -242,10 +248,6 @@ void EnsureVisible(HWND window, TreeState& state, TreeItem& item, bool notify) {
   else if (row >= state.top + shown)
     state.top = row - shown + 1;
   Repaint(window);
-}
-
-void KeepCaretShown(HWND window, TreeState& state) {
-  if (state.caret) EnsureVisible(window, state, *state.caret, false);
 }
 
 // Moves the selection: TVN_SELCHANGINGW (a nonzero answer keeps the old one), the parents of
@@ -280,7 +282,7 @@ TreeItem* Insert(HWND window, TreeState& state, const TVINSERTSTRUCTW& insert) {
     item->text = source.pszText;
   if (source.mask & TVIF_IMAGE) item->image = source.iImage;
   if (source.mask & TVIF_SELECTEDIMAGE) item->selectedImage = source.iSelectedImage;
-  if (source.mask & TVIF_STATE) item->state = source.state & source.stateMask & ~TVIS_SELECTED;
+  if (source.mask & TVIF_STATE) item->state = source.state & source.stateMask;
   if (source.mask & TVIF_CHILDREN) item->childrenFlag = source.cChildren;
   if (source.mask & TVIF_PARAM) item->data = source.lParam;
   size_t at = siblings.size();
@@ -361,38 +363,34 @@ bool SetItem(HWND window, TreeState& state, const TVITEMW* in) {
     item->text = in->pszText;
   if (in->mask & TVIF_IMAGE) item->image = in->iImage;
   if (in->mask & TVIF_SELECTEDIMAGE) item->selectedImage = in->iSelectedImage;
-  if (in->mask & TVIF_STATE) {
-    // The selection is the caret's: a state change leaves it where it is.
-    UINT mask = in->stateMask & ~TVIS_SELECTED;
-    item->state = (item->state & ~mask) | (in->state & mask);
-    if ((mask & TVIS_EXPANDED) && !IsExpanded(*item)) KeepCaretShown(window, state);
-  }
+  // The state's bits are the item's marks only: TVIS_SELECTED draws the item selected without
+  // moving the caret, TVIS_EXPANDED opens or closes it without a notification.
+  if (in->mask & TVIF_STATE)
+    item->state = (item->state & ~in->stateMask) | (in->state & in->stateMask);
   if (in->mask & TVIF_CHILDREN) item->childrenFlag = in->cChildren;
   if (in->mask & TVIF_PARAM) item->data = in->lParam;
   Repaint(window);
   return true;
 }
 
-const std::vector<TreeItem*>& SiblingsOf(const TreeItem& item) { return item.parent->children; }
-
 TreeItem* Sibling(TreeItem* item, int step) {
   if (!item) return nullptr;
-  const std::vector<TreeItem*>& siblings = SiblingsOf(*item);
+  const std::vector<TreeItem*>& siblings = item->parent->children;
   auto found = std::find(siblings.begin(), siblings.end(), item);
   long index = (found - siblings.begin()) + step;
   return index >= 0 && index < static_cast<long>(siblings.size()) ? siblings[index] : nullptr;
 }
 
-TreeItem* VisibleNeighbour(HWND window, const TreeState& state, TreeItem* item, int step) {
+// The row `step` rows before or after the item's, or null.
+TreeItem* VisibleNeighbour(const TreeState& state, TreeItem* item, int step) {
   std::vector<TreeItem*> rows = Rows(state);
   auto found = std::find(rows.begin(), rows.end(), item);
   if (found == rows.end()) return nullptr;
   long index = (found - rows.begin()) + step;
-  (void)window;
   return index >= 0 && index < static_cast<long>(rows.size()) ? rows[index] : nullptr;
 }
 
-TreeItem* NextItem(HWND window, TreeState& state, UINT flag, HTREEITEM handle) {
+TreeItem* NextItem(TreeState& state, UINT flag, HTREEITEM handle) {
   TreeItem* item = Lookup(state, handle);
   std::vector<TreeItem*> rows;
   switch (flag) {
@@ -412,9 +410,9 @@ TreeItem* NextItem(HWND window, TreeState& state, UINT flag, HTREEITEM handle) {
       rows = Rows(state);
       return state.top < static_cast<int>(rows.size()) ? rows[state.top] : nullptr;
     case TVGN_NEXTVISIBLE:
-      return VisibleNeighbour(window, state, item, 1);
+      return VisibleNeighbour(state, item, 1);
     case TVGN_PREVIOUSVISIBLE:
-      return VisibleNeighbour(window, state, item, -1);
+      return VisibleNeighbour(state, item, -1);
     case TVGN_DROPHILITE:
       return state.dropTarget;
     case TVGN_CARET:
@@ -575,10 +573,10 @@ void KeyDown(HWND window, TreeState& state, WPARAM key) {
   TreeItem* target = nullptr;
   switch (key) {
     case VK_UP:
-      target = caret ? VisibleNeighbour(window, state, caret, -1) : rows.front();
+      target = caret ? VisibleNeighbour(state, caret, -1) : rows.front();
       break;
     case VK_DOWN:
-      target = caret ? VisibleNeighbour(window, state, caret, 1) : rows.front();
+      target = caret ? VisibleNeighbour(state, caret, 1) : rows.front();
       break;
     case VK_HOME:
       target = rows.front();
@@ -760,14 +758,12 @@ LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case TVM_SETITEMW:
       return SetItem(window, *state, reinterpret_cast<const TVITEMW*>(lParam));
     case TVM_GETNEXTITEM:
-      return reinterpret_cast<LRESULT>(HandleOf(NextItem(window, *state, static_cast<UINT>(wParam),
-                                                         reinterpret_cast<HTREEITEM>(lParam))));
+      return reinterpret_cast<LRESULT>(HandleOf(
+          NextItem(*state, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam))));
     case TVM_EXPAND: {
       TreeItem* item = Lookup(*state, reinterpret_cast<HTREEITEM>(lParam));
       if (!item) return FALSE;
-      bool changed = Expand(window, *state, *item, static_cast<UINT>(wParam), false);
-      if (changed) KeepCaretShown(window, *state);
-      return changed;
+      return Expand(window, *state, *item, static_cast<UINT>(wParam), false);
     }
     case TVM_SELECTITEM: {
       HTREEITEM handle = reinterpret_cast<HTREEITEM>(lParam);
@@ -795,7 +791,10 @@ LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case TVM_GETITEMRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (!rect) return FALSE;
-      TreeItem* item = Lookup(*state, *reinterpret_cast<HTREEITEM*>(rect));
+      // The rectangle comes in holding the item's handle.
+      HTREEITEM handle = nullptr;
+      std::memcpy(&handle, rect, sizeof handle);
+      TreeItem* item = Lookup(*state, handle);
       int row = item ? RowOf(*state, item) : -1;
       if (row < 0) return FALSE;
       ItemLayout layout = LayOutItem(window, *state, *item, row);

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include <platform/text.h>
@@ -160,7 +161,7 @@ bool TreeItemExpanded(HWND tree, HTREEITEM item) {
 void OpenTreeItem(HWND tree, HTREEITEM item) {
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   RECT text = {};
-  *reinterpret_cast<HTREEITEM*>(&text) = item;
+  std::memcpy(&text, &item, sizeof(HTREEITEM));
   if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return;
   int middle = (text.top + text.bottom) / 2;
   for (int x = 0; x < text.left; ++x) {
@@ -189,9 +190,8 @@ void ClickTreeItem(const ScriptStep& step, HWND tree) {
     size_t slash = rest.find(u'/');
     std::u16string_view part = rest.substr(0, slash);
     if (parent && !TreeItemExpanded(tree, parent)) OpenTreeItem(tree, parent);
-    item = reinterpret_cast<HTREEITEM>(
-        SendMessageW(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT,
-                     reinterpret_cast<LPARAM>(parent)));
+    item = reinterpret_cast<HTREEITEM>(SendMessageW(
+        tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
     while (item && !EqualNoCase(TreeItemText(tree, item), part))
       item = reinterpret_cast<HTREEITEM>(
           SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
@@ -206,13 +206,13 @@ void ClickTreeItem(const ScriptStep& step, HWND tree) {
   }
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   RECT text = {};
-  *reinterpret_cast<HTREEITEM*>(&text) = item;
+  std::memcpy(&text, &item, sizeof(HTREEITEM));
   if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) {
     ReportScriptProblem(step, "the item \"" + Utf16ToUtf8(step.text) + "\" cannot be shown");
     return;
   }
-  ClickAndLook(ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2,
-                                               (text.top + text.bottom) / 2}));
+  ClickAndLook(
+      ClientToScreenPoint(tree, POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2}));
 }
 
 // `drag ID POS`: the trackbar's thumb taken at its centre and moved, pixel by pixel near the

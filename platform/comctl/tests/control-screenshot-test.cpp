@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 
 #include <platform/testing-png.h>
@@ -31,7 +32,7 @@ class ControlPicture : public ComctlTest {
 };
 
 TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
-  HWND upDown = Create(UPDOWN_CLASSW, 0, 30, 10, 10, 16, 24);
+  Create(UPDOWN_CLASSW, 0, 30, 10, 10, 16, 24);
   HWND trackbar = Create(TRACKBAR_CLASSW, TBS_AUTOTICKS, 40, 40, 10, 220, 36);
   SendMessageW(trackbar, TBM_SETTICFREQ, 10, 0);
   SendMessageW(trackbar, TBM_SETPOS, TRUE, 50);
@@ -93,7 +94,7 @@ TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
   EXPECT_GE(image.Count(RECT{40, tickRow, 260, tickRow + 1}, Sys(COLOR_BTNTEXT)), 11);
   // The tree: its white field, the image drawn transparent, the selected item highlighted.
   RECT sizeText = {};
-  *reinterpret_cast<HTREEITEM*>(&sizeText) = size;
+  std::memcpy(&sizeText, &size, sizeof(HTREEITEM));
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&sizeText)));
   POINT origin = {0, 0};
   MapWindowPoints(tree, Parent(), &origin, 1);
@@ -110,7 +111,7 @@ TEST_F(ControlPicture, UpDownTrackbarAndTreeShowTheirParts) {
   EXPECT_EQ(image.At(origin.x + imageLeft + 1, origin.y + imageTop + 1), Sys(COLOR_WINDOW));
   // Paper is expanded (it shows a minus box); its box has a grey frame.
   RECT paperText = {};
-  *reinterpret_cast<HTREEITEM*>(&paperText) = paper;
+  std::memcpy(&paperText, &paper, sizeof(HTREEITEM));
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&paperText)));
   int rowMiddle = origin.y + (paperText.top + paperText.bottom) / 2;
   EXPECT_GT(image.Count(RECT{origin.x, rowMiddle - 5, origin.x + 19, rowMiddle + 6},
@@ -143,6 +144,10 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
   SendMessageW(trackbar, TBM_SETPOS, TRUE, 4);
   HWND upDown = Create(UPDOWN_CLASSW, 0, 30, 260, 10, 16, 24);
   EnableWindow(upDown, FALSE);
+  HWND topTicks =
+      Create(TRACKBAR_CLASSW, TBS_TOP | TBS_NOTHUMB | TBS_AUTOTICKS, 42, 10, 200, 200, 32);
+  SendMessageW(topTicks, TBM_SETTICFREQ, 25, 0);
+  Create(TRACKBAR_CLASSW, TBS_NOTICKS, 43, 10, 240, 200, 32);
   PngImage image = Shot("comctl-controls-more.png");
 
   // The tree's bar: its arrow buttons at the right edge, inside the client edge.
@@ -156,13 +161,13 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
             2);
   // The selection of the unfocused tree shows in the face colour.
   RECT text = {};
-  *reinterpret_cast<HTREEITEM*>(&text) = second;
+  std::memcpy(&text, &second, sizeof(HTREEITEM));
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
   EXPECT_EQ(image.At(origin.x + text.left + 1, origin.y + text.top + 1), Sys(COLOR_3DFACE));
   // The bold item's text is wider than the plain one's of the same length.
   RECT plain = {};
-  *reinterpret_cast<HTREEITEM*>(&plain) =
-      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  std::memcpy(&plain, &first, sizeof first);
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&plain)));
   EXPECT_GT(text.right - text.left, plain.right - plain.left);
   // The vertical trackbar at its maximum: the thumb at the bottom, ticks on both sides.
@@ -177,6 +182,13 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
   EXPECT_GE(image.Count(RECT{200 + thumb.right + 1, 10, 200 + thumb.right + 5, 160},
                         Sys(COLOR_BTNTEXT)),
             5 * 3);
+  // Ticks above the channel and no thumb; no ticks at all with TBS_NOTICKS.
+  RECT channel = {};
+  SendMessageW(topTicks, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_EQ(image.Count(RECT{10, 200, 210, 200 + channel.top - 1}, Sys(COLOR_BTNTEXT)), 5 * 3);
+  EXPECT_EQ(image.Count(RECT{10, 200 + channel.bottom, 210, 232}, Sys(COLOR_BTNTEXT)), 0);
+  EXPECT_EQ(image.Count(RECT{10, 200 + channel.bottom, 210, 232}, Sys(COLOR_3DHILIGHT)), 0);
+  EXPECT_EQ(image.Count(RECT{10, 240, 210, 272}, Sys(COLOR_BTNTEXT)), 0);
   // The disabled arrows are grey and embossed, with no black.
   EXPECT_EQ(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_BTNTEXT)), 0);
   EXPECT_GT(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_GRAYTEXT)), 2);
@@ -289,6 +301,81 @@ TEST(ScriptSteps, TreeDragAndStepActAsAUserWould) {
       (std::vector<std::string>{"line 5: tree 50 has no item \"Paper/Weight\"",
                                 "line 6: trackbar 40 runs from 0 to 10, not to 11",
                                 "line 7: control 40 is a msctls_trackbar32, no up-down control"}));
+}
+
+// The template's dialog: its tree filled at WM_INITDIALOG; what the controls show at the end is
+// kept for the test.
+struct TemplateDialog {
+  static inline std::u16string editText;
+  static inline LRESULT trackbarPosition = -1;
+  static inline std::u16string selected;
+  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+      SendDlgItemMessageW(dialog, 102, UDM_SETRANGE32, 0, 20);
+      SendDlgItemMessageW(dialog, 102, UDM_SETPOS32, 0, 4);
+      TVINSERTSTRUCTW insert = {};
+      insert.hParent = TVI_ROOT;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT;
+      insert.item.pszText = const_cast<LPWSTR>(u"Fonts");
+      HWND tree = GetDlgItem(dialog, 104);
+      auto fonts = reinterpret_cast<HTREEITEM>(
+          SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+      insert.hParent = fonts;
+      for (const char16_t* name : {u"Courier", u"Letter Gothic"}) {
+        insert.item.pszText = const_cast<LPWSTR>(name);
+        SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+      }
+      return TRUE;
+    }
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {
+      char16_t text[32] = {};
+      GetDlgItemTextW(dialog, 101, text, 32);
+      editText = text;
+      trackbarPosition = SendDlgItemMessageW(dialog, 103, TBM_GETPOS, 0, 0);
+      HWND tree = GetDlgItem(dialog, 104);
+      TVITEMW item = {};
+      char16_t name[32] = {};
+      item.mask = TVIF_TEXT | TVIF_HANDLE;
+      item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      item.pszText = name;
+      item.cchTextMax = 32;
+      if (item.hItem) SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      selected = name;
+      EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+    }
+    (void)lParam;
+    return FALSE;
+  }
+};
+
+TEST(ScriptSteps, ATemplatesControlsByClassNameWorkInTheDialogManager) {
+  HMODULE module = LoadLibraryW(u"ComctlTemplates.DLL");
+  ASSERT_NE(module, nullptr);
+  std::string picture = ::testing::TempDir() + "comctl-template.png";
+  std::string error;
+  ASSERT_TRUE(
+      platform::user::LoadScript("step 102 up 3\n"
+                                 "drag 103 30\n"
+                                 "tree 104 \"Fonts/Letter Gothic\"\n"
+                                 "png \"" +
+                                     picture +
+                                     "\"\n"
+                                     "click 1\n",
+                                 &error))
+      << error;
+  INT_PTR result =
+      DialogBoxParamW(module, MAKEINTRESOURCEW(300), nullptr, TemplateDialog::Procedure, 0);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(platform::user::ScriptProblems().empty());
+  EXPECT_EQ(TemplateDialog::editText, u"7");
+  EXPECT_EQ(TemplateDialog::trackbarPosition, 30);
+  EXPECT_EQ(TemplateDialog::selected, u"Letter Gothic");
+  PngImage image;
+  ASSERT_TRUE(ReadPng(picture, &image));
+  EXPECT_GT(image.width, 200);
+  FreeLibrary(module);
 }
 
 TEST(ScriptSteps, BadStepsAreToldBeforeAnythingRuns) {

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,13 +68,26 @@ class TreeView : public ComctlTest {
     return fields.state;
   }
   bool ItemRect(HTREEITEM item, bool textOnly, RECT* rect) {
-    *reinterpret_cast<HTREEITEM*>(rect) = item;
+    std::memcpy(rect, &item, sizeof item);
     return SendMessageW(tree_, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)) != 0;
   }
   bool SelectItem(HTREEITEM item) {
     return SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) != 0;
   }
   void ClickClient(POINT point) { ClickAt(tree_, point); }
+  // A point on the item's expand button, found by the hit test left of its text.
+  POINT ButtonPoint(HTREEITEM item) {
+    RECT text = {};
+    EXPECT_TRUE(ItemRect(item, true, &text));
+    int middle = (text.top + text.bottom) / 2;
+    for (int x = 0; x < text.left; ++x) {
+      TVHITTESTINFO hit = {{x, middle}, 0, nullptr};
+      SendMessageW(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.hItem == item && (hit.flags & TVHT_ONITEMBUTTON)) return POINT{x + 2, middle};
+    }
+    ADD_FAILURE() << "no button";
+    return POINT{-1, -1};
+  }
   HWND tree_ = nullptr;
 };
 
@@ -120,7 +134,8 @@ TEST_F(TreeView, FieldsAreReadAndWrittenByTheirMask) {
   EXPECT_EQ(std::u16string(text), u"ren");
   EXPECT_EQ(read.iImage, 3);
   EXPECT_EQ(read.iSelectedImage, 4);
-  EXPECT_EQ(read.state, static_cast<UINT>(TVIS_BOLD));  // the selection is the caret's alone
+  EXPECT_EQ(read.state, static_cast<UINT>(TVIS_BOLD | TVIS_SELECTED));
+  EXPECT_EQ(Next(TVGN_CARET), nullptr);  // drawn selected, but the caret stays where it was
   EXPECT_EQ(read.cChildren, 1);
   EXPECT_EQ(read.lParam, static_cast<LPARAM>(0x123456789ABLL));
   read.hItem = nullptr;
@@ -165,15 +180,7 @@ TEST_F(TreeView, ExpandByMessageIsSilentAndAUsersClickOnTheButtonNotifies) {
   EXPECT_TRUE(SendMessageW(tree_, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(top)));
   EXPECT_TRUE(heard_.empty());
   // The button lies left of the item's text, where the hit test finds it.
-  RECT text = {};
-  ASSERT_TRUE(ItemRect(top, true, &text));
-  int middle = (text.top + text.bottom) / 2;
-  POINT button = {-1, middle};
-  for (int x = 0; x < text.left && button.x < 0; ++x) {
-    TVHITTESTINFO hit = {{x, middle}, 0, nullptr};
-    SendMessageW(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-    if (hit.hItem == top && (hit.flags & TVHT_ONITEMBUTTON)) button.x = x + 2;
-  }
+  POINT button = ButtonPoint(top);
   ASSERT_GE(button.x, 0);
   ClickClient(button);
   EXPECT_TRUE(State(top) & TVIS_EXPANDED);
@@ -190,6 +197,28 @@ TEST_F(TreeView, ExpandByMessageIsSilentAndAUsersClickOnTheButtonNotifies) {
   EXPECT_TRUE(State(top) & TVIS_EXPANDED);
   EXPECT_EQ(NotifyCodes(),
             (std::vector<int>{static_cast<int>(TVN_ITEMEXPANDINGW), static_cast<int>(NM_CLICK)}));
+}
+
+TEST_F(TreeView, ACollapseAroundTheCaretMovesItUp) {
+  HTREEITEM top = Insert(u"top");
+  HTREEITEM child = Insert(u"child", top);
+  SelectItem(child);
+  // By message: silently.
+  heard_.clear();
+  EXPECT_TRUE(SendMessageW(tree_, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(top)));
+  EXPECT_EQ(Next(TVGN_CARET), top);
+  EXPECT_TRUE(heard_.empty());
+  // By the user's click on the button: the collapse, then the selection change.
+  SelectItem(child);
+  SetFocus(tree_);
+  heard_.clear();
+  ClickClient(ButtonPoint(top));
+  EXPECT_EQ(Next(TVGN_CARET), top);
+  EXPECT_EQ(NotifyCodes(),
+            (std::vector<int>{static_cast<int>(TVN_ITEMEXPANDINGW),
+                              static_cast<int>(TVN_ITEMEXPANDEDW),
+                              static_cast<int>(TVN_SELCHANGINGW), static_cast<int>(TVN_SELCHANGEDW),
+                              static_cast<int>(NM_CLICK)}));
 }
 
 TEST_F(TreeView, AClickSendsNmClickThenSelectsByMouse) {
@@ -284,7 +313,17 @@ TEST_F(TreeView, TextRectanglesHitTestsAndVisibility) {
   EXPECT_EQ(indented.left - childText.left, 2 * (30 - 19));
   EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), top);
   EXPECT_EQ(Next(TVGN_NEXTVISIBLE, top), child);
+  EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, child), top);
+  EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, top), nullptr);
   EXPECT_EQ(Next(TVGN_LASTVISIBLE), child);
+  // The drop target is a mark of its own, set without a word to the parent.
+  heard_.clear();
+  EXPECT_TRUE(
+      SendMessageW(tree_, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(child)));
+  EXPECT_EQ(Next(TVGN_DROPHILITE), child);
+  EXPECT_TRUE(State(child) & TVIS_DROPHILITED);
+  EXPECT_EQ(Next(TVGN_CARET), nullptr);
+  EXPECT_TRUE(heard_.empty());
 }
 
 TEST_F(TreeView, DeletingNotifiesEachItemClearsTheSelectionSilentlyAndHandlesAreNotReused) {

@@ -164,6 +164,19 @@ TEST_F(UpDown, TheBuddyShowsThePositionAndShrinksBesideTheControl) {
   EXPECT_EQ(SendMessageW(upDown, UDM_SETBASE, 8, 0), 0);  // only 10 and 16
 }
 
+TEST_F(UpDown, AlignLeftPutsTheControlAtTheBuddysLeftEdge) {
+  HWND edit = Create(u"Edit", WS_BORDER, 20, 40, 10, 80, 22);
+  HWND upDown = Create(UPDOWN_CLASSW, UDS_ALIGNLEFT, 30, 0, 0, 16, 10);
+  SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  RECT editRect = {}, ownRect = {};
+  GetWindowRect(edit, &editRect);
+  GetWindowRect(upDown, &ownRect);
+  EXPECT_EQ(ownRect.left, 40);
+  EXPECT_EQ(ownRect.right, editRect.left);
+  EXPECT_EQ(editRect.right, 120);
+  EXPECT_EQ(ownRect.bottom - ownRect.top, 22);
+}
+
 TEST_F(UpDown, NoThousandsAndArrowKeysOfTheBuddy) {
   HWND edit = Create(u"Edit", WS_BORDER, 20, 10, 10, 80, 22);
   HWND upDown =
