@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -125,6 +126,12 @@ bool ReadManifestFile(LPCWSTR path, std::vector<BYTE>* manifest) {
   return read;
 }
 
+// Whether a file's bytes are a module's (an ELF image) rather than a manifest's.
+bool IsModuleImage(const std::vector<BYTE>& bytes) {
+  static constexpr BYTE kElfMagic[] = {0x7f, 'E', 'L', 'F'};
+  return bytes.size() >= sizeof kElfMagic && memcmp(bytes.data(), kElfMagic, sizeof kElfMagic) == 0;
+}
+
 HANDLE CreateContext(PCACTCTXW request, const void* caller) {
   if (!request || request->cbSize < kActCtxFirstFormSize ||
       (request->dwFlags & ~kKnownCreateFlags) != 0) {
@@ -151,6 +158,11 @@ HANDLE CreateContext(PCACTCTXW request, const void* caller) {
       byResource ? ReadManifestFromModule(*request, hasModule, language, &context->manifest, caller)
                  : ReadManifestFile(request->lpSource, &context->manifest);
   if (!read) return INVALID_HANDLE_VALUE;
+  // A module file holds its manifest as a resource, which only a resource name selects.
+  if (!byResource && IsModuleImage(context->manifest)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
   if (context->manifest.empty()) {
     SetLastError(ERROR_SXS_CANT_GEN_ACTCTX);
     return INVALID_HANDLE_VALUE;

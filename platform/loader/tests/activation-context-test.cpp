@@ -88,6 +88,8 @@ TEST(ActivationContext, CreateFromResourceOrFile) {
       {"a missing manifest file",
        Request(28, 0, u"C:\\Documents and Settings\\User\\missing.manifest", nullptr),
        ERROR_FILE_NOT_FOUND},
+      {"a module file without a resource name", Request(28, 0, kManifestModule, nullptr),
+       ERROR_INVALID_PARAMETER},
       {"a record too short",
        Request(27, ACTCTX_FLAG_RESOURCE_NAME_VALID, kManifestModule, MAKEINTRESOURCEW(1)),
        ERROR_INVALID_PARAMETER},
@@ -255,10 +257,15 @@ TEST(ActivationContext, BadArguments) {
   ASSERT_NE(context, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(ActivateActCtx(context, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  ULONG_PTR cookie = 99;
-  EXPECT_FALSE(ActivateActCtx(reinterpret_cast<HANDLE>(uintptr_t{0x7ff0}), &cookie));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-  EXPECT_EQ(cookie, 0u);
+  // What a failed CreateActCtxW gave, and a handle that was never a context.
+  for (HANDLE bad : {INVALID_HANDLE_VALUE, reinterpret_cast<HANDLE>(uintptr_t{0x7ff0})}) {
+    ULONG_PTR cookie = 99;
+    EXPECT_FALSE(ActivateActCtx(bad, &cookie));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(cookie, 0u);
+  }
+  EXPECT_EQ(Current(), nullptr);
+  ULONG_PTR cookie = 0;
   ASSERT_TRUE(ActivateActCtx(context, &cookie));
   EXPECT_FALSE(DeactivateActCtx(0x10, cookie));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
