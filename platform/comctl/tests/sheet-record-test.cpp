@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <platform/comctl.h>
+#include <platform/testing-png.h>
 #include <platform/text.h>
 #include <platform/user.h>
 
@@ -149,6 +150,7 @@ HWND probedFrame = nullptr;
 std::vector<int> childIds;
 RECT pageRect{}, tabRect{}, displayRect{}, okRect{}, cancelRect{}, applyRect{}, clientRect{};
 std::u16string caption;
+POINT clientInPicture{};
 
 INT_PTR CALLBACK ProbingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == kProbe) {
@@ -170,6 +172,13 @@ INT_PTR CALLBACK ProbingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     place(GetDlgItem(probedFrame, IDCANCEL), &cancelRect);
     place(GetDlgItem(probedFrame, 12321), &applyRect);
     GetClientRect(probedFrame, &clientRect);
+    // Where the client area starts in a picture of the frame, and the picture.
+    RECT window{};
+    GetWindowRect(probedFrame, &window);
+    POINT origin{0, 0};
+    ClientToScreen(probedFrame, &origin);
+    clientInPicture = {origin.x - window.left, origin.y - window.top};
+    platform::user::SavePng(probedFrame, ::testing::TempDir() + "frame.png");
     WCHAR text[64] = {};
     GetWindowTextW(probedFrame, text, 64);
     caption = text;
@@ -199,6 +208,35 @@ TEST_F(SheetRecord, TheFramesChildrenAndLayout) {
   EXPECT_EQ(pageRect.right, tabRect.right - 4);
   EXPECT_EQ(pageRect.bottom, tabRect.bottom - 4);
   EXPECT_GT(pageRect.top, tabRect.top + 10);
+}
+
+TEST_F(SheetRecord, TheFramesPicture) {
+  PROPSHEETPAGEW record = PageRecord(1, pageTemplate_);
+  record.pfnDlgProc = ProbingPageProc;
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&record)};
+  Script("click 103\nsheet cancel");
+  Show(&pages);
+  platform::testing::PngImage picture;
+  ASSERT_TRUE(platform::testing::ReadPng(::testing::TempDir() + "frame.png", &picture));
+  auto inPicture = [](RECT rect) {
+    OffsetRect(&rect, clientInPicture.x, clientInPicture.y);
+    return rect;
+  };
+  COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT);
+  // OK's text is drawn in the button's face; the disabled Apply's in grey (with its embossed
+  // highlight), not in the text colour.
+  RECT ok = inPicture(okRect), apply = inPicture(applyRect);
+  InflateRect(&ok, -4, -4);
+  InflateRect(&apply, -4, -4);
+  EXPECT_GT(picture.Count(ok, GetSysColor(COLOR_BTNTEXT)), 10);
+  EXPECT_EQ(picture.Count(apply, GetSysColor(COLOR_BTNTEXT)), 0);
+  EXPECT_GT(picture.Count(apply, GetSysColor(COLOR_GRAYTEXT)), 10);
+  // The tab control's body: a highlight line on its left, the face inside.
+  RECT tab = inPicture(tabRect);
+  int middle = (tab.top + tab.bottom) / 2;
+  EXPECT_EQ(picture.At(tab.left, middle), white);
+  EXPECT_EQ(picture.At(tab.right - 1, middle), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(picture.At(tab.left + 2, middle), face);
 }
 
 TEST_F(SheetRecord, APageThatMovesTheTabControlUpIsPlacedWhereItLeftIt) {

@@ -192,6 +192,16 @@ TEST_F(SheetSequence, ADisabledSheetButtonIsAProblemOfTheScript) {
             std::vector<std::string>{"line 1: the sheet's button \"&Apply\" is disabled"});
 }
 
+TEST_F(SheetSequence, HelpShowsWithTheSheetsFlagAndWorksForAPageWithHelp) {
+  Run("sheet help\nsheet cancel", 0, PSH_HASHELP);
+  EXPECT_EQ(platform::user::ScriptProblems(),
+            std::vector<std::string>{"line 1: the sheet's button \"Help\" is disabled"});
+  platform::user::ClearScriptRecords();
+  Run("sheet help\nsheet cancel");
+  EXPECT_EQ(platform::user::ScriptProblems(),
+            std::vector<std::string>{"line 1: the sheet's button \"Help\" is hidden"});
+}
+
 TEST_F(SheetSequence, RebootAfterOkIsTheResult) {
   EXPECT_EQ(Run("click 108\nsheet ok"), ID_PSREBOOTSYSTEM);
 }
