@@ -32,6 +32,7 @@ class SheetSequence : public ::testing::Test {
     Log().clear();
     Behaviours().clear();
     platform::comctl::ClearSheetNotifications();
+    platform::user::ClearScriptRecords();
     for (int i = 0; i < 3; ++i) templates_.push_back(PageTemplate(u"Page", 120, 100));
   }
 
@@ -192,7 +193,7 @@ TEST_F(SheetSequence, ADisabledSheetButtonIsAProblemOfTheScript) {
             std::vector<std::string>{"line 1: the sheet's button \"&Apply\" is disabled"});
 }
 
-TEST_F(SheetSequence, HelpShowsWithTheSheetsFlagAndWorksForAPageWithHelp) {
+TEST_F(SheetSequence, HelpIsDisabledWithoutAPageWithHelpAndHiddenWithoutTheFlag) {
   Run("sheet help\nsheet cancel", 0, PSH_HASHELP);
   EXPECT_EQ(platform::user::ScriptProblems(),
             std::vector<std::string>{"line 1: the sheet's button \"Help\" is disabled"});
