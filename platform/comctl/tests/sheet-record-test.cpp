@@ -363,3 +363,32 @@ TEST_F(SheetRecord, APageWithoutItsTemplateIsAnEmptyPageWithItsTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetRecord, ThePageAreaFitsTheLargestPageAndAStartPageIsFoundByTitle) {
+  std::vector<DWORD> small = PageTemplate(u"Small", 100, 60);
+  std::vector<DWORD> large = PageTemplate(u"Large", 220, 150);
+  PROPSHEETPAGEW records[2] = {PageRecord(1, small), PageRecord(2, large)};
+  records[0].pfnDlgProc = records[1].pfnDlgProc = ProbingPageProc;
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_USEPSTARTPAGE;
+  header.nPages = 2;
+  header.pStartPage = u"Small";
+  header.ppsp = records;
+  Script("click 103\nsheet cancel");
+  EXPECT_EQ(PropertySheetW(&header), 0);
+  EXPECT_EQ(Log().front(), "1 init");  // the start page is the one titled "Small"
+  RECT largest{0, 0, 220, 150};
+  HWND probe = CreateDialogIndirectParamW(
+      nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(large.data()), nullptr,
+      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(probe, nullptr);
+  MapDialogRect(probe, &largest);
+  DestroyWindow(probe);
+  EXPECT_EQ(pageRect.right - pageRect.left, largest.right);
+  EXPECT_EQ(pageRect.bottom - pageRect.top, largest.bottom);
+}
+
+}  // namespace
