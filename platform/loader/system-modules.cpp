@@ -204,6 +204,9 @@ const SystemExport kComctl32Exports[] = {
     // ---- end of common: initialisation ----
 
     // ---- Property sheets and the tab control ----
+    SYSTEM_EXPORT(CreatePropertySheetPageW),
+    SYSTEM_EXPORT(DestroyPropertySheetPage),
+    SYSTEM_EXPORT(PropertySheetW),
     // ---- end of property sheets and the tab control ----
 
     // ---- The up-down control, the trackbar, the tree view and image lists ----

@@ -235,6 +235,34 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
     step->text = Utf8ToUtf16(argument(0).text);
     return true;
   }
+  if (verb == "sheet-tab") {
+    step->action = ScriptAction::SheetTab;
+    if (count != 1) return usage("a tab's position or its quoted text");
+    if (argument(0).quoted) step->text = Utf8ToUtf16(argument(0).text);
+    else if (ParseNumber(argument(0), 0, INT32_MAX, &number))
+      step->index = static_cast<int>(number);
+    else return usage("a tab's position or its quoted text");
+    return true;
+  }
+  if (verb == "tab") {
+    step->action = ScriptAction::Tab;
+    long index = 0;
+    if (count != 2 || !ParseNumber(argument(0), 0, 0xFFFF, &number) ||
+        !ParseNumber(argument(1), 0, INT32_MAX, &index))
+      return usage("a control id and a tab's position");
+    step->control = static_cast<int>(number);
+    step->index = static_cast<int>(index);
+    return true;
+  }
+  if (verb == "sheet") {
+    step->action = ScriptAction::SheetButton;
+    constexpr NamedValue kSheetButtons[] = {
+        {"ok", IDOK}, {"cancel", IDCANCEL}, {"apply", 12321}, {"help", 9}};
+    for (const NamedValue& button : kSheetButtons)
+      if (count == 1 && !argument(0).quoted && SameNoCase(argument(0).text, button.name))
+        step->index = static_cast<int>(button.value);
+    return step->index >= 0 || usage("ok, cancel, apply or help");
+  }
   if (verb == "tree") {
     step->action = ScriptAction::Tree;
     if (count != 2 || !ParseNumber(argument(0), 0, 0xFFFF, &number) || argument(1).text.empty())

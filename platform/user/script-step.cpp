@@ -19,6 +19,10 @@ namespace {
 std::mutex heldLock;
 std::vector<UINT> heldKeys;  // guarded by heldLock
 
+// A property sheet's tab control, beside its buttons OK (1), Cancel (2), Apply (12321) and
+// Help (9).
+constexpr int kSheetTabControlId = 12320;
+
 std::string Quoted(HWND window) { return "\"" + Utf16ToUtf8(WindowTextOf(window)) + "\""; }
 
 // The control the step names, or null after reporting that it is missing.
@@ -361,6 +365,65 @@ void Hold(const std::vector<UINT>& keys) {
   heldKeys = keys;
 }
 
+// The tab clicked where it shows, as a user clicks it.
+void ClickTab(const ScriptStep& step, HWND tab, int index) {
+  RECT item{};
+  if (!IsWindowVisible(tab)) {
+    ReportScriptProblem(step, "the tab control is hidden");
+    return;
+  }
+  if (index < 0 || !SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                                 reinterpret_cast<LPARAM>(&item))) {
+    ReportScriptProblem(step, "the tab control has no tab " +
+                                  (step.text.empty() ? std::to_string(step.index)
+                                                     : "\"" + Utf16ToUtf8(step.text) + "\""));
+    return;
+  }
+  POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(tab, &centre);
+  ClickAt(centre, true);
+}
+
+// A property sheet's own window: its tab control and buttons are children of the frame.
+HWND SheetChild(const ScriptStep& step, HWND target, int id) {
+  HWND child = target ? GetDlgItem(target, id) : nullptr;
+  if (!child)
+    ReportScriptProblem(step, "no property sheet" + (target ? " in " + Quoted(target) : ""));
+  return child;
+}
+
+void ClickSheetTab(const ScriptStep& step, HWND target) {
+  HWND tab = SheetChild(step, target, kSheetTabControlId);
+  if (!tab) return;
+  int index = step.index;
+  if (!step.text.empty()) {
+    LRESULT count = SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < count && index < 0; ++i) {
+      WCHAR text[256] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = 256;
+      LPARAM itemAddress = reinterpret_cast<LPARAM>(&item);
+      if (SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), itemAddress) &&
+          EqualNoCase(text, step.text))
+        index = i;
+    }
+  }
+  ClickTab(step, tab, index);
+}
+
+void ClickSheetButton(const ScriptStep& step, HWND target) {
+  HWND button = SheetChild(step, target, step.index);
+  if (!button) return;
+  if (!IsWindowVisible(button) || !IsWindowEnabled(button)) {
+    ReportScriptProblem(step, "the sheet's button " + Quoted(button) + " is " +
+                                  (IsWindowVisible(button) ? "disabled" : "hidden"));
+    return;
+  }
+  ClickAt(CentreOf(button), true);
+}
+
 }  // namespace
 
 bool StepNeedsWindow(const ScriptStep& step) {
@@ -439,6 +502,20 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
       return;
     case ScriptAction::Step:
       if (HWND control = StepControl(step, target)) StepUpDown(step, control);
+      return;
+    case ScriptAction::SheetTab:
+      ClickSheetTab(step, target);
+      return;
+    case ScriptAction::Tab:
+      if (HWND control = StepControl(step, target)) {
+        if (EqualNoCase(ClassNameOf(control), WC_TABCONTROLW)) ClickTab(step, control, step.index);
+        else
+          ReportScriptProblem(step, "control " + std::to_string(step.control) + " is a " +
+                                        Utf16ToUtf8(ClassNameOf(control)) + ", no tab control");
+      }
+      return;
+    case ScriptAction::SheetButton:
+      ClickSheetButton(step, target);
       return;
     case ScriptAction::Png:
       if (!target) ReportScriptProblem(step, "no window to take a picture of");

@@ -60,6 +60,9 @@ bool SaveDesktopPng(const std::string& path);
 //                                 collapsed parents opened with their buttons first
 //   drag ID POS                   the trackbar's thumb dragged to the position
 //   step ID up|down [N]           the up-down control's arrow clicked N times (default once)
+//   sheet-tab N | sheet-tab TEXT  the property sheet's tab clicked (by position from 0, or text)
+//   tab ID N                      a tab control's tab clicked
+//   sheet ok|cancel|apply|help    the property sheet's button clicked
 // A modal loop left idle with no step to run ends as the user's Escape (dialogs and menus) or
 // Enter (message boxes, which answer themselves so) would; each such ending is recorded as an
 // unscripted answer.
@@ -68,6 +71,7 @@ enum class ScriptAction {
   Click, Press, Release, Key, KeyDown, KeyUp, Type, Hold, Select, Menu, SystemMenu, Answer, Wait,
   Png,
   Tree, Drag, Step,
+  SheetTab, Tab, SheetButton,  // the property sheets' steps
 };
 
 struct ScriptStep {
@@ -78,9 +82,10 @@ struct ScriptStep {
   POINT point{};
   std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
   std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file,
-                               // Tree's path, Step's arrow (u"up" or u"down")
-  int index = -1;              // Select by position, Drag's position, Step's count; Menu and
-                               // SystemMenu by command (text empty)
+                               // Tree's path, Step's arrow (u"up" or u"down"), SheetTab's tab
+  int index = -1;              // Select, SheetTab and Tab by position, Drag's position, Step's
+                               // count; Menu and SystemMenu by command (text empty); SheetButton:
+                               // the button's id
   UINT command = 0;
   int answer = 0;              // Answer: the button's id (IDYES ...)
   std::u16string caption;      // Answer: the box it is for (empty: any)
