@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "user/user-services.h"
+
 namespace platform::comctl {
 
 // ---- The controls' window procedures (their classes: comctl-classes.cpp) ----
@@ -95,22 +97,13 @@ void SheetEnding(Sheet* sheet);
 // ---- The up-down control, the trackbar and the tree view (control-updown.cpp,
 // control-trackbar.cpp, control-treeview.cpp) ----
 
-// A control's state lives behind its extra bytes from WM_NCCREATE to WM_NCDESTROY.
-template <typename State>
-State* ControlState(HWND window) {
-  return reinterpret_cast<State*>(GetWindowLongPtrW(window, 0));
-}
-template <typename State>
-State* CreateControlState(HWND window) {
-  State* state = new State();
-  SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(state));
-  return state;
-}
-template <typename State>
-void DestroyControlState(HWND window) {
-  delete ControlState<State>(window);
-  SetWindowLongPtrW(window, 0, 0);
-}
+// A control's state and the painting and font messages every control answers alike are the
+// window system's (user-services.h).
+using platform::user::ControlDrawing;
+using platform::user::ControlState;
+using platform::user::CreateControlState;
+using platform::user::DestroyControlState;
+using platform::user::SharedControlMessage;
 
 // Sends WM_NOTIFY to the control's parent: `header` (the head of the notification's record)
 // gets the control, its id and the code; the parent's answer.

@@ -32,7 +32,7 @@ struct TabState {
   HIMAGELIST images = nullptr;
 };
 
-TabState* StateOf(HWND window) { return reinterpret_cast<TabState*>(GetWindowLongPtrW(window, 0)); }
+TabState* StateOf(HWND window) { return ControlState<TabState>(window); }
 
 HFONT FontOf(const TabState& state) {
   return state.font ? state.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -177,9 +177,7 @@ void DrawTabContents(HWND window, HDC dc, const TabState& state, const TabItem& 
   DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &rect, format);
 }
 
-void Paint(HWND window, TabState* state) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
+void Paint(HWND window, HDC dc, TabState* state) {
   RECT client{};
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
@@ -208,7 +206,6 @@ void Paint(HWND window, TabState* state) {
     }
   }
   SelectObject(dc, old);
-  EndPaint(window, &paint);
 }
 
 // ---- The items ----
@@ -303,32 +300,24 @@ void KeyDown(HWND window, TabState* state, WPARAM key) {
 }  // namespace
 
 LRESULT CALLBACK TabControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TabState* state = StateOf(window);
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(new TabState));
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+  // WM_PAINT fills the whole control; a new font lays the tabs out again.
+  static const ControlDrawing kDrawing{[](HWND w, HDC dc) { Paint(w, dc, StateOf(w)); },
+                                       [](HWND w) { InvalidateRect(w, nullptr, TRUE); },
+                                       [](HWND w, BOOL) { Layout(w, StateOf(w)); }};
+  TabState* state = nullptr;
+  LRESULT answer = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kDrawing, &state, &answer))
+    return answer;
   switch (message) {
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(window, 0, 0);
-      delete state;
+    case WM_NCCREATE:
+      CreateControlState<TabState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      Layout(window, state);
-      if (lParam) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
+    case WM_NCDESTROY:
+      DestroyControlState<TabState>(window);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SIZE:
       Layout(window, state);
       InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT fills the whole control
-    case WM_PAINT:
-      Paint(window, state);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -247,8 +247,12 @@ void SetRange(HWND window, TrackbarState& state, int minimum, int maximum, bool 
 }  // namespace
 
 LRESULT CALLBACK TrackbarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TrackbarState* state = ControlState<TrackbarState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  static const ControlDrawing kDrawing{
+      [](HWND w, HDC dc) { Paint(w, dc, *ControlState<TrackbarState>(w)); }};
+  TrackbarState* state = nullptr;
+  LRESULT answer = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kDrawing, &state, &answer))
+    return answer;
   switch (message) {
     case WM_NCCREATE:
       CreateControlState<TrackbarState>(window);
@@ -258,18 +262,6 @@ LRESULT CALLBACK TrackbarWindowProc(HWND window, UINT message, WPARAM wParam, LP
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
     case WM_ENABLE:
       Repaint(window);
       return 0;

@@ -651,12 +651,13 @@ void Scroll(HWND window, TreeState& state, int code, int thumb) {
 }  // namespace
 
 LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TreeState* state = ControlState<TreeState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT nonClient = 0;
-  if (state &&
-      platform::user::ScrollBarNonClientMessage(window, message, wParam, lParam, &nonClient))
-    return nonClient;
+  static const ControlDrawing kDrawing{
+      [](HWND w, HDC dc) { Paint(w, dc, *ControlState<TreeState>(w)); }, Repaint,
+      [](HWND w, BOOL) { MakeBoldFont(*ControlState<TreeState>(w)); }, true};
+  TreeState* state = nullptr;
+  LRESULT answer = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kDrawing, &state, &answer))
+    return answer;
   switch (message) {
     case WM_VSCROLL:
       Scroll(window, *state, LOWORD(wParam), HIWORD(wParam));
@@ -681,25 +682,6 @@ LRESULT CALLBACK TreeViewWindowProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      MakeBoldFont(*state);
-      if (lParam) Repaint(window);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_ENABLE:
       Repaint(window);
       return 0;

@@ -278,8 +278,12 @@ void EndPress(HWND window, UpDownState& state) {
 }  // namespace
 
 LRESULT CALLBACK UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  UpDownState* state = ControlState<UpDownState>(window);
-  if (!state && message != WM_NCCREATE) return DefWindowProcW(window, message, wParam, lParam);
+  static const ControlDrawing kDrawing{
+      [](HWND w, HDC dc) { Paint(w, dc, *ControlState<UpDownState>(w)); }};
+  UpDownState* state = nullptr;
+  LRESULT answer = 0;
+  if (SharedControlMessage(window, message, wParam, lParam, kDrawing, &state, &answer))
+    return answer;
   switch (message) {
     case WM_NCCREATE:
       CreateControlState<UpDownState>(window);
@@ -297,18 +301,6 @@ LRESULT CALLBACK UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      if (dc) Paint(window, dc, *state);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(window, reinterpret_cast<HDC>(wParam), *state);
-      return 0;
     case WM_ENABLE:
       InvalidateRect(window, nullptr, FALSE);
       return 0;
