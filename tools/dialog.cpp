@@ -137,7 +137,10 @@ void PictureSheetPages(HWND frame) {
   platform::comctl::SheetStatus status;
   if (pictureDirectory.empty() || !platform::comctl::GetSheetStatus(frame, &status)) return;
   for (size_t i = 0; i < status.pages.size(); ++i) {
-    platform::comctl::ShowSheetPageQuietly(frame, static_cast<int>(i));
+    if (!platform::comctl::ShowSheetPageQuietly(frame, static_cast<int>(i))) {
+      fprintf(stderr, "%s: page %zu could not be shown\n", kProgram, i + 1);
+      continue;
+    }
     std::string path = pictureDirectory + "/page-" + std::to_string(i + 1) + ".png";
     if (platform::user::SavePng(frame, path)) pictures.push_back(path);
     else fprintf(stderr, "%s: cannot write %s\n", kProgram, path.c_str());

@@ -84,6 +84,9 @@ struct Sheet {
 LRESULT NotifyPage(Sheet* sheet, int page, UINT code, LPARAM lParam);
 // The sheets open on the calling thread, innermost last.
 std::vector<Sheet*>& OpenSheets();
+// Makes the page's dialog when it has none, placed in the page area; false when its PSPCB_CREATE
+// refused it, which takes the page (and its tab) out of the sheet.
+bool EnsurePageWindow(Sheet* sheet, int index);
 Sheet* SheetOfFrame(HWND frame);
 // Called as a sheet ends, while its windows are still there.
 void SheetEnding(Sheet* sheet);

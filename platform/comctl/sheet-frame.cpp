@@ -271,19 +271,6 @@ void RemovePage(Sheet* sheet, int index) {
   if (sheet->active > index) --sheet->active;
 }
 
-// Makes the page's dialog when it has none; false when the page was refused and removed.
-bool EnsurePageWindow(Sheet* sheet, int index) {
-  SheetPage& page = sheet->pages[static_cast<size_t>(index)];
-  if (page.window) return true;
-  page.window = CreatePageWindow(page.handle, page.pageTemplate, page.title, sheet->frame);
-  if (!page.window) {
-    RemovePage(sheet, index);
-    return false;
-  }
-  PlacePage(*sheet, page);
-  return true;
-}
-
 // The active page asked whether it may be left: PSN_KILLACTIVE, where TRUE keeps it.
 bool LeaveActivePage(Sheet* sheet) {
   if (sheet->active < 0) return true;
@@ -614,6 +601,18 @@ bool CollectPages(const PROPSHEETHEADERW& header, Sheet* sheet, std::vector<HPRO
 }
 
 }  // namespace
+
+bool EnsurePageWindow(Sheet* sheet, int index) {
+  SheetPage& page = sheet->pages[static_cast<size_t>(index)];
+  if (page.window) return true;
+  page.window = CreatePageWindow(page.handle, page.pageTemplate, page.title, sheet->frame);
+  if (!page.window) {
+    RemovePage(sheet, index);
+    return false;
+  }
+  PlacePage(*sheet, page);
+  return true;
+}
 
 std::vector<Sheet*>& OpenSheets() {
   thread_local std::vector<Sheet*> open;

@@ -90,9 +90,10 @@ bool ShowSheetPageQuietly(HWND frame, int page) {
   for (const SheetPage& other : sheet->pages)
     if (other.window) ShowWindow(other.window, SW_HIDE);
   SendMessageW(sheet->tab, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
-  HWND window = sheet->pages[static_cast<size_t>(page)].window;
-  if (window) ShowWindow(window, SW_SHOW);
-  return window != nullptr;
+  // A page the user never visited is made now, as it would show on its first visit.
+  if (!EnsurePageWindow(sheet, page)) return false;
+  ShowWindow(sheet->pages[static_cast<size_t>(page)].window, SW_SHOW);
+  return true;
 }
 
 }  // namespace platform::comctl

@@ -391,4 +391,30 @@ TEST_F(SheetRecord, ThePageAreaFitsTheLargestPageAndAStartPageIsFoundByTitle) {
   EXPECT_EQ(pageRect.bottom - pageRect.top, largest.bottom);
 }
 
+// A picture of a sheet as it ends shows every page, a page never visited included: it is made
+// then (WM_INITDIALOG), without the notifications of a visit.
+platform::comctl::SheetStatus statusAtEnd;
+bool shownAtEnd = false;
+void ShowTheSecondPageAtTheEnd(HWND frame) {
+  shownAtEnd = platform::comctl::ShowSheetPageQuietly(frame, 1) &&
+               platform::comctl::GetSheetStatus(frame, &statusAtEnd);
+}
+
+TEST_F(SheetRecord, APageNeverVisitedIsMadeToBeShownAsTheSheetEnds) {
+  PROPSHEETPAGEW first = PageRecord(1, pageTemplate_), second = PageRecord(2, pageTemplate_);
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&first),
+                                    CreatePropertySheetPageW(&second)};
+  platform::comctl::ClearSheetNotifications();
+  platform::comctl::SetSheetEndHook(ShowTheSecondPageAtTheEnd);
+  Script("sheet cancel");
+  Show(&pages);
+  platform::comctl::SetSheetEndHook(nullptr);
+  ASSERT_TRUE(shownAtEnd);
+  ASSERT_EQ(statusAtEnd.pages.size(), 2u);
+  EXPECT_NE(statusAtEnd.pages[1].window, nullptr);
+  EXPECT_EQ(statusAtEnd.activePage, 0);
+  for (const auto& notification : platform::comctl::SheetNotifications())
+    EXPECT_EQ(notification.page, 0) << notification.code;
+}
+
 }  // namespace

@@ -49,7 +49,8 @@ std::string DescribeSheetNotification(const SheetNotification& notification);
 // Called once as each sheet ends, after its last notification, while its windows still show.
 void SetSheetEndHook(void (*hook)(HWND frame));
 // Shows a page as the sheet's current one, without notifications (for pictures of a sheet as
-// it ends); a page never made leaves the page area empty, and the answer is false.
+// it ends); a page never visited is made first (its WM_INITDIALOG, no PSN_SETACTIVE). False for
+// a page that is not there or that its PSPCB_CREATE refuses (it then leaves the sheet).
 bool ShowSheetPageQuietly(HWND frame, int page);
 
 // ---- end of property sheets ----
