@@ -217,8 +217,9 @@ TEST_F(VelmarLTemplates, KeepSecretsOutOfSightAndListsInColumns) {
   for (const auto& [name, ids] : passwords)
     for (const auto& item : Read(name).items) {
       bool secret = std::count(ids.begin(), ids.end(), item.id) > 0;
-      if (platform::EqualNoCase(item.className, u"Edit"))
+      if (platform::EqualNoCase(item.className, u"Edit")) {
         EXPECT_EQ((item.style & ES_PASSWORD) != 0, secret) << name << " " << item.id;
+      }
     }
   const std::pair<const char*, DWORD> columned[] = {{"2000", 2047},
                                                     {"2000", 2098},
@@ -226,10 +227,13 @@ TEST_F(VelmarLTemplates, KeepSecretsOutOfSightAndListsInColumns) {
                                                     {"16500", 16502}};
   for (const auto& [name, id] : columned)
     for (const auto& item : Read(name).items)
-      if (item.id == id) EXPECT_TRUE(item.style & LBS_USETABSTOPS) << name << " " << id;
+      if (item.id == id) {
+        EXPECT_TRUE(item.style & LBS_USETABSTOPS) << name << " " << id;
+      }
   for (const auto& item : Read("19000").items)
-    if (platform::EqualNoCase(item.className, u"ScrollBar"))
+    if (platform::EqualNoCase(item.className, u"ScrollBar")) {
       EXPECT_EQ((item.style & SBS_VERT) != 0, item.id == 19019) << item.id;
+    }
 }
 
 TEST_F(VelmarLTemplates, NameOnlyStringsTheModuleHas) {

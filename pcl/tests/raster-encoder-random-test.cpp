@@ -161,14 +161,16 @@ TEST(RasterEncoders, RandomRowsEncodeAsTheBytewiseEncodersDo) {
       Bytes packed(n + 50, 0xEE), expectedPacked(n + 50, 0xEE);
       ULONG length = pdlPackBitsEncode(current.data(), packed.data(), n);
       ASSERT_EQ(length, PlainPackBits(current.data(), expectedPacked.data(), n));
-      if (length != RASTER_NO_GAIN)
+      if (length != RASTER_NO_GAIN) {
         ASSERT_TRUE(std::equal(packed.begin(), packed.begin() + length, expectedPacked.begin()));
+      }
 
       Bytes delta(n + 50, 0xEE), expectedDelta(n + 50, 0xEE);
       length = pdlDeltaRowEncode(previous.data(), current.data(), delta.data(), n);
       ASSERT_EQ(length, PlainDeltaRow(previous.data(), current.data(), expectedDelta.data(), n));
-      if (length != RASTER_NO_GAIN)
+      if (length != RASTER_NO_GAIN) {
         ASSERT_TRUE(std::equal(delta.begin(), delta.begin() + length, expectedDelta.begin()));
+      }
 
       for (const BYTE* before :
            {static_cast<const BYTE*>(nullptr), static_cast<const BYTE*>(previous.data())}) {
@@ -180,12 +182,14 @@ TEST(RasterEncoders, RandomRowsEncodeAsTheBytewiseEncodersDo) {
         ASSERT_EQ(chosen, PlainChoice(before, current.data(), expectedDeltaOut.data(),
                                       expectedPackedOut.data(), n, &expectedMethod));
         ASSERT_EQ(method, expectedMethod);
-        if (method == kRowPackBits)
+        if (method == kRowPackBits) {
           ASSERT_TRUE(
               std::equal(packedOut.begin(), packedOut.begin() + chosen, expectedPackedOut.begin()));
-        if (method == kRowDeltaRow)
+        }
+        if (method == kRowDeltaRow) {
           ASSERT_TRUE(
               std::equal(deltaOut.begin(), deltaOut.begin() + chosen, expectedDeltaOut.begin()));
+        }
       }
     }
   }
