@@ -98,6 +98,7 @@ struct Box {
   HWND owner = nullptr;
   DWORD_PTR contextHelpId = 0;
   MSGBOXCALLBACK helpCallback = nullptr;
+  HICON userIcon = nullptr;  // MB_USERICON's icon
   int answer = 0;
   bool unscripted = false;
 };
@@ -141,11 +142,15 @@ void LayOut(HWND dialog, const Box& box) {
   int marginY = DialogY(dialog, kMargin);
   int left = margin;
   WORD icon = IconId(box.style);
-  if (icon) {
+  bool hasIcon = icon || box.userIcon;
+  if (hasIcon) {
     const char16_t iconName[] = {0xFFFF, icon, 0};
-    CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Static", iconName, WS_CHILD | WS_VISIBLE | SS_ICON,
-                    margin, marginY, kIconSize, kIconSize, dialog,
-                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)), nullptr, nullptr);
+    HWND iconWindow = CreateWindowExW(
+        WS_EX_NOPARENTNOTIFY, u"Static", icon ? iconName : u"", WS_CHILD | WS_VISIBLE | SS_ICON,
+        margin, marginY, kIconSize, kIconSize, dialog,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)), nullptr, nullptr);
+    if (box.userIcon)
+      SendMessageW(iconWindow, STM_SETICON, reinterpret_cast<WPARAM>(box.userIcon), 0);
     left += kIconSize + kIconGap;
   }
   SIZE text = TextSize(dialog, box.text);
@@ -153,7 +158,7 @@ void LayOut(HWND dialog, const Box& box) {
                     (box.style & MB_RIGHT ? SS_RIGHT : SS_LEFT);
   DWORD textExtended = WS_EX_NOPARENTNOTIFY | (box.style & MB_RTLREADING ? WS_EX_RTLREADING : 0);
   int textTop = marginY;
-  if (icon && text.cy < kIconSize) textTop += (kIconSize - text.cy) / 2;
+  if (hasIcon && text.cy < kIconSize) textTop += (kIconSize - text.cy) / 2;
   HWND textWindow = CreateWindowExW(textExtended, u"Static", box.text.c_str(), textStyle, left,
                                     textTop, text.cx + 1, text.cy, dialog,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)),
@@ -167,7 +172,7 @@ void LayOut(HWND dialog, const Box& box) {
   int gap = DialogX(dialog, kButtonGap);
   int rowWidth = count * buttonWidth + (count - 1) * gap;
   int clientWidth = std::max(left + text.cx + margin, rowWidth + 2 * margin);
-  int rowTop = std::max(textTop + text.cy, icon ? marginY + kIconSize : 0) + marginY;
+  int rowTop = std::max(textTop + text.cy, hasIcon ? marginY + kIconSize : 0) + marginY;
   int clientHeight = rowTop + buttonHeight + marginY;
   int defaultAnswer = DefaultAnswer(box.style);
   int x = (clientWidth - rowWidth) / 2;
@@ -362,7 +367,6 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
   return ShowMessageBox(hWnd, box);
 }
 
-// placeholder: MB_USERICON's icon from hInstance and lpszIcon is not shown.
 extern "C" int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* lpmbp) {
   if (!lpmbp || lpmbp->cbSize != sizeof(MSGBOXPARAMSW)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -374,5 +378,8 @@ extern "C" int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* lpmbp) {
           lpmbp->hwndOwner,
           lpmbp->dwContextHelpId,
           lpmbp->lpfnMsgBoxCallback};
+  // MB_USERICON: the icon lpszIcon names in hInstance (a standard one with a null instance).
+  if ((box.style & MB_ICONMASK) == MB_USERICON && lpmbp->lpszIcon)
+    box.userIcon = LoadIconW(lpmbp->hInstance, lpmbp->lpszIcon);
   return ShowMessageBox(lpmbp->hwndOwner, box);
 }

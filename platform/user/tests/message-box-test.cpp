@@ -14,8 +14,8 @@ namespace {
 using platform::user::RecordedMessageBoxes;
 
 TEST(MessageBox, IsRecordedWithCaptionTextAndStyle) {
-  EXPECT_EQ(MessageBoxW(nullptr, u"The system cannot find the file specified.\r\n",
-                        u"GetLastError", MB_OK | MB_ICONINFORMATION),
+  EXPECT_EQ(MessageBoxW(nullptr, u"The system cannot find the file specified.\r\n", u"GetLastError",
+                        MB_OK | MB_ICONINFORMATION),
             IDOK);
   // A box shown on another thread (the spooler's) is recorded too; no caption is "Error".
   std::thread([] { MessageBoxW(nullptr, nullptr, nullptr, MB_ICONSTOP); }).join();
@@ -119,16 +119,15 @@ HWND MakeOwner() {
   ownerClass.lpfnWndProc = OwnerProcedure;
   ownerClass.lpszClassName = u"BoxOwner";
   RegisterClassW(&ownerClass);
-  return CreateWindowExW(0, u"BoxOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
-                         300, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, u"BoxOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                         nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST(MessageBoxWindow, ShowsItsButtonsWithTheOwnerDisabled) {
   owner = MakeOwner();
   ASSERT_NE(owner, nullptr);
   PostMessageW(owner, WM_USER, 0, 0);
-  EXPECT_EQ(MessageBoxW(owner, u"Overwrite the stamp?", u"Stamps", MB_YESNO | MB_DEFBUTTON2),
-            IDNO);
+  EXPECT_EQ(MessageBoxW(owner, u"Overwrite the stamp?", u"Stamps", MB_YESNO | MB_DEFBUTTON2), IDNO);
   EXPECT_TRUE(seen.ownerDisabled);
   ASSERT_NE(seen.box, nullptr);
   EXPECT_EQ(seen.buttons, (std::vector<std::u16string>{u"&Yes", u"&No"}));
@@ -201,10 +200,17 @@ TEST(MessageBoxWindow, NamesItsAnswers) {
     const char16_t* name;
     int answer;
   };
-  const Case cases[] = {{u"OK", IDOK},        {u"cancel", IDCANCEL},   {u"YES", IDYES},
-                        {u"No", IDNO},        {u"Abort", IDABORT},     {u"Retry", IDRETRY},
-                        {u"Ignore", IDIGNORE}, {u"try again", IDTRYAGAIN},
-                        {u"Continue", IDCONTINUE}, {u"&Yes", 0},        {u"Maybe", 0}};
+  const Case cases[] = {{u"OK", IDOK},
+                        {u"cancel", IDCANCEL},
+                        {u"YES", IDYES},
+                        {u"No", IDNO},
+                        {u"Abort", IDABORT},
+                        {u"Retry", IDRETRY},
+                        {u"Ignore", IDIGNORE},
+                        {u"try again", IDTRYAGAIN},
+                        {u"Continue", IDCONTINUE},
+                        {u"&Yes", 0},
+                        {u"Maybe", 0}};
   for (const Case& c : cases)
     EXPECT_EQ(MessageBoxAnswerOfName(c.name), c.answer) << std::string(c.name, c.name + 2);
 }
@@ -317,6 +323,40 @@ TEST(MessageBoxHelp, IndirectBoxesGiveTheirContextToTheirCallback) {
   EXPECT_EQ(MessageBoxIndirectW(&params), 0);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   DestroyWindow(helpOwner);
+}
+
+// MB_USERICON shows the icon the record names: a standard icon by a null instance shows as the
+// box with that standard icon's style does.
+TEST(MessageBoxIndirect, AUserIconShowsTheIconTheRecordNames) {
+  std::string error;
+  std::string withUserIcon = ::testing::TempDir() + "message-box-user-icon.png";
+  std::string withStyleIcon = ::testing::TempDir() + "message-box-style-icon.png";
+  ASSERT_TRUE(platform::user::LoadScript("png \"" + withUserIcon + "\"\nanswer OK\npng \"" +
+                                             withStyleIcon + "\"\nanswer OK\n",
+                                         &error))
+      << error;
+  MSGBOXPARAMSW params{sizeof params};
+  params.lpszText = u"Replace the toner cartridge?";
+  params.lpszCaption = u"Toner";
+  params.dwStyle = MB_OK | MB_USERICON;
+  params.lpszIcon = IDI_QUESTION;
+  EXPECT_EQ(MessageBoxIndirectW(&params), IDOK);
+  params.dwStyle = MB_OK | MB_ICONQUESTION;
+  params.lpszIcon = nullptr;
+  EXPECT_EQ(MessageBoxIndirectW(&params), IDOK);
+  platform::testing::PngImage user, standard;
+  ASSERT_TRUE(platform::testing::ReadPng(withUserIcon, &user));
+  ASSERT_TRUE(platform::testing::ReadPng(withStyleIcon, &standard));
+  ASSERT_EQ(user.width, standard.width);
+  ASSERT_EQ(user.height, standard.height);
+  int differing = 0;
+  for (int y = 0; y < user.height; ++y)
+    for (int x = 0; x < user.width; ++x) differing += user.At(x, y) != standard.At(x, y);
+  EXPECT_EQ(differing, 0);
+  // The icon is there: the face colour does not fill the place left of the text.
+  RECT iconPlace{0, GetSystemMetrics(SM_CYCAPTION), 60, user.height / 2};
+  RECT ink = user.InkBox(iconPlace, GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(ink.right, ink.left);
 }
 
 }  // namespace
