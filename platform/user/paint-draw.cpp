@@ -220,6 +220,15 @@ BOOL DrawButtonControl(HDC dc, RECT* rect, UINT state) {
   }
 }
 
+// A caption or scroll button: its face, then its glyph in the state's look.
+BOOL DrawGlyphButton(HDC dc, RECT* rect, const Glyph& glyph, UINT state) {
+  RECT face = *rect;
+  DrawButtonFace(dc, &face, state | DFCS_ADJUSTRECT);
+  DrawStateGlyph(dc, face, glyph, state, COLOR_BTNTEXT);
+  if (state & DFCS_ADJUSTRECT) *rect = face;
+  return TRUE;
+}
+
 BOOL DrawCaptionControl(HDC dc, RECT* rect, UINT state) {
   const Glyph* glyph;
   switch (state & 0xFF) {
@@ -232,11 +241,7 @@ BOOL DrawCaptionControl(HDC dc, RECT* rect, UINT state) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
-  RECT face = *rect;
-  DrawButtonFace(dc, &face, state | DFCS_ADJUSTRECT);
-  DrawStateGlyph(dc, face, *glyph, state, COLOR_BTNTEXT);
-  if (state & DFCS_ADJUSTRECT) *rect = face;
-  return TRUE;
+  return DrawGlyphButton(dc, rect, *glyph, state);
 }
 
 BOOL DrawScrollControl(HDC dc, RECT* rect, UINT state) {
@@ -261,11 +266,7 @@ BOOL DrawScrollControl(HDC dc, RECT* rect, UINT state) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
-  RECT face = *rect;
-  DrawButtonFace(dc, &face, state | DFCS_ADJUSTRECT);
-  DrawStateGlyph(dc, face, *glyph, state, COLOR_BTNTEXT);
-  if (state & DFCS_ADJUSTRECT) *rect = face;
-  return TRUE;
+  return DrawGlyphButton(dc, rect, *glyph, state);
 }
 
 // Menu marks: drawn in the DC's text colour on what is there already.
