@@ -5,23 +5,10 @@
 // that cannot be read or laid out is named with its line, and nothing is written.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tools/dialog-layout.h"
-
-namespace {
-
-bool ReadFile(const char* path, std::string* text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  *text = content.str();
-  return true;
-}
-
-}  // namespace
+#include "tools/host-file.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -29,7 +16,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string stringsScript;
-  if (!ReadFile(argv[1], &stringsScript)) {
+  if (!tools::ReadHostFile(argv[1], &stringsScript)) {
     fprintf(stderr, "velmar-dialog-layout: cannot read %s\n", argv[1]);
     return 1;
   }
@@ -38,7 +25,7 @@ int main(int argc, char** argv) {
       "// Written by velmar-dialog-layout from the dialog descriptions; not to be edited.\n\n";
   for (int i = 3; i < argc; ++i) {
     std::string text, error;
-    if (!ReadFile(argv[i], &text)) {
+    if (!tools::ReadHostFile(argv[i], &text)) {
       fprintf(stderr, "velmar-dialog-layout: cannot read %s\n", argv[i]);
       return 1;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/host-file.h"
 #include "tools/port-dump.h"
 
 int main(int argc, char** argv) {
@@ -13,18 +14,10 @@ int main(int argc, char** argv) {
   }
   const char* path = argv[1];
   std::string bytes;
-  FILE* file = fopen(path, "rb");
-  if (file) {
-    char buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
-  }
-  if (!file || ferror(file)) {
+  if (!tools::ReadHostFile(path, &bytes)) {
     fprintf(stderr, "velmar-dump: cannot read %s: %s\n", path, strerror(errno));
-    if (file) fclose(file);
     return 1;
   }
-  fclose(file);
   std::string dump, error;
   bool wellFormed = tools::DumpPortBytes(bytes, &dump, &error);
   fwrite(dump.data(), 1, dump.size(), stdout);

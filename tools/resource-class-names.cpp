@@ -10,21 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tools/host-file.h"
 
 namespace {
 
 constexpr uint16_t kDialogType = 5;
 constexpr uint32_t kSetFont = 0x40;  // DS_SETFONT
-
-bool ReadFile(const char* path, std::string* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
-}
 
 // The quoted texts of a resource script ("" inside one is a quote).
 std::vector<std::string> QuotedTexts(const std::string& script) {
@@ -175,7 +169,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string bytes;
-  if (!ReadFile(argv[1], &bytes)) {
+  if (!tools::ReadHostFile(argv[1], &bytes)) {
     std::fprintf(stderr, "velmar-resource-class-names: cannot read %s\n", argv[1]);
     return 1;
   }
@@ -183,7 +177,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> texts;
   for (int i = 2; i < argc; ++i) {
     std::string script;
-    if (!ReadFile(argv[i], &script)) {
+    if (!tools::ReadHostFile(argv[i], &script)) {
       std::fprintf(stderr, "velmar-resource-class-names: cannot read %s\n", argv[i]);
       return 1;
     }
