@@ -5,6 +5,7 @@
 // modules loaded on demand away, so that the paths a missing module takes can be run.
 #include <windows.h>
 #include <commctrl.h>
+#include <compstui.h>
 
 #include <cstring>
 
@@ -213,6 +214,10 @@ const SystemExport kComctl32Exports[] = {
     // ---- end of the up-down control, the trackbar, the tree view and image lists ----
 };
 
+const SystemExport kCompstuiExports[] = {
+    SYSTEM_EXPORT(CommonPropertySheetUIW),
+};
+
 // clang-format on
 
 #undef SYSTEM_EXPORT
@@ -220,13 +225,27 @@ const SystemExport kComctl32Exports[] = {
 
 template <size_t count>
 constexpr SystemModule Row(const char16_t* fileName, WORD fromVersion, bool inEveryProcess,
-                           const SystemExport (&exports)[count]) {
-  return {fileName, fromVersion, inEveryProcess, exports, count};
+                           const SystemExport (&exports)[count], const BYTE* resources = nullptr,
+                           const BYTE* resourcesEnd = nullptr) {
+  return {fileName, fromVersion, inEveryProcess, exports, count, resources, resourcesEnd};
 }
+
+}  // namespace
+}  // namespace platform
+
+// The resources the platform library carries for its system modules (velmar_add_resources with
+// SYMBOL).
+extern "C" const BYTE velmar_compstui_resources[];
+extern "C" const BYTE velmar_compstui_resources_end[];
+
+namespace platform {
+namespace {
 
 const SystemModule kSystemModules[] = {
     Row(u"KERNEL32.DLL", kEveryVersion, true, kKernel32Exports),
     Row(u"COMCTL32.DLL", kEveryVersion, false, kComctl32Exports),
+    Row(u"COMPSTUI.DLL", kEveryVersion, false, kCompstuiExports, velmar_compstui_resources,
+        velmar_compstui_resources_end),
 };
 
 WORD RootOsVersion() {
