@@ -207,10 +207,9 @@ std::vector<BYTE> PrinterDevMode(const std::u16string& printer) {
 
 HANDLE OpenForSheet(const std::u16string& printer, bool administer) {
   HANDLE handle = nullptr;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr,
-                             administer ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE};
-  if (OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, &defaults)) return handle;
-  return nullptr;
+  ACCESS_MASK access = administer ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+  return OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, &defaults) ? handle : nullptr;
 }
 
 int ShowDocumentSheet(const std::u16string& printer) {

@@ -11,6 +11,7 @@
 
 #include <platform/comctl.h>
 #include <platform/compstui.h>
+#include <platform/root-settings.h>
 #include <platform/testing.h>
 #include <platform/user.h>
 
@@ -377,6 +378,30 @@ TEST_F(SheetHost, TheHeaderGivesTitleApplyAndIcon) {
     EXPECT_EQ(shown.icon, c.icon);
   }
   FreeLibrary(own);
+}
+
+// COMPSTUI.DLL is a module of the system directory, by bare name or full path, as code or data,
+// with its export and its icons; a root that removed it has none.
+TEST_F(SheetHost, TheHostIsASystemModuleWithItsIcons) {
+  for (const char16_t* name : {u"COMPSTUI.DLL", u"C:\\WINDOWS\\system32\\compstui.dll"}) {
+    SCOPED_TRACE(platform::testing::Narrow(name));
+    HMODULE code = LoadLibraryW(name);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(code, "CommonPropertySheetUIW")),
+              reinterpret_cast<void*>(&CommonPropertySheetUIW));
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(code, path, MAX_PATH);
+    EXPECT_EQ(platform::testing::Narrow(path), "C:\\WINDOWS\\system32\\COMPSTUI.DLL");
+    HMODULE data = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(FindResourceW(data, MAKEINTRESOURCEW(IDI_CPSUI_PRINTER), RT_GROUP_ICON), nullptr);
+    FreeLibrary(data);
+    FreeLibrary(code);
+  }
+  ASSERT_TRUE(platform::SetRootSetting("RemovedSystemModules", u"COMPSTUI.DLL"));
+  EXPECT_EQ(LoadLibraryW(u"COMPSTUI.DLL"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+  platform::ResetRootSetting("RemovedSystemModules");
 }
 
 // How many pixels of the printer's blue light an icon shows, drawn at 32 x 32 on white.
