@@ -54,6 +54,9 @@ TEST_F(PropertiesTool, ADocumentSheetAnsweredByScriptPrintsWhatChanged) {
   ASSERT_TRUE(platform::testing::ReadPng(pictures + "/page-1.png", &page));
   EXPECT_GT(page.width, 300);
   EXPECT_GT(page.height, 200);
+  // The picture shows the script's choice: the Landscape button's dot, not Portrait's.
+  const RECT portrait{30, 82, 48, 100}, landscape{30, 103, 48, 121};
+  EXPECT_GT(page.Count(landscape, RGB(0, 0, 0)), page.Count(portrait, RGB(0, 0, 0)) + 8);
 }
 
 TEST_F(PropertiesTool, APrinterSheetPrintsThePrinterDataItChanged) {
