@@ -209,7 +209,7 @@ int RestoreDefaults(HWND page, UISheetState* state, const UIPageDefinition* defi
   CoreFree(reloaded);
   CoreFree(offsets);
   if (counted && !HostIsSheetAlternatePageSet(state) && WorkingDiffersFromSession(state))
-    PostMessageW(SheetOwner(state), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    SendMessageW(SheetOwner(state), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   return counted;
 }
 
@@ -276,7 +276,7 @@ LRESULT CommandDispatch(HWND page, UISheetState* state, const UIPageDefinition* 
   RefreshLoop(page, state, definition);
   if (!(state->flags & kSheetReadOnly) && !HostIsSheetAlternatePageSet(state) &&
       WorkingDiffersFromSession(state))
-    PostMessageW(SheetOwner(state), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    SendMessageW(SheetOwner(state), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   return result;
 }
 
@@ -456,9 +456,9 @@ LRESULT ApplyPage(HWND page, UISheetState* state, const UIPageDefinition* defini
     HostSetSheetResult(state, 1);
   }
   if (uiCoreProcess.own3DLook && !HostIsSheetAlternatePageSet(state))
-    PostMessageW(SheetOwner(state), PSM_CANCELTOCLOSE, 0, 0);
+    SendMessageW(SheetOwner(state), PSM_CANCELTOCLOSE, 0, 0);
   CommitValues(state);
-  PostMessageW(SheetOwner(state), PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
+  SendMessageW(SheetOwner(state), PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
   return PSNRET_NOERROR;
 }
 
