@@ -215,6 +215,8 @@ const SystemExport kComctl32Exports[] = {
 };
 
 const SystemExport kComdlg32Exports[] = {
+    SYSTEM_EXPORT(ChooseColorW),
+    SYSTEM_EXPORT(ChooseFontW),
     SYSTEM_EXPORT(CommDlgExtendedError),
     SYSTEM_EXPORT(GetOpenFileNameW),
     SYSTEM_EXPORT(GetSaveFileNameW),

@@ -472,3 +472,18 @@ TEST(CommonDialogModule, LoadsByNameWithItsExports) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shortcut with no dialog of its kind open is a problem of the script, and the window it met
+// goes on as though the step were not there.
+TEST(CommonDialogShortcuts, WithoutTheirDialogAreReported) {
+  Script("answer-error 0x3002\nanswer-file x.prn\nanswer OK\n");
+  EXPECT_EQ(MessageBoxW(nullptr, u"Continue?", u"Question", MB_OK), IDOK);
+  EXPECT_EQ(platform::user::ScriptProblems(),
+            (std::vector<std::string>{
+                "line 1: no common dialog open (the active window is \"Question\")",
+                "line 2: no file dialog open (the active window is \"Question\")"}));
+}
+
+}  // namespace
