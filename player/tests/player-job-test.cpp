@@ -380,3 +380,43 @@ TEST_F(PlayerProgramTest, ExitsWithTheErrorOfTheRun) {
 
 }  // namespace
 }  // namespace player_tests
+
+namespace player_tests {
+namespace {
+
+class PlayerEscapeTest : public testing::Test {
+ protected:
+  void SetUp() override { InstallPrinter(); }
+};
+
+TEST_F(PlayerEscapeTest, ARefusedPageMarkIsNotSentAgainAndTheCellNotificationsGoOn) {
+  ASSERT_EQ(PlayJournal(PagesAtNaturalSize(2)), 0);
+  // The printer leaves the answer at 0: only the first side mark goes out.
+  std::vector<std::string> marks = LogLines("DrvEscape 15212 ");
+  ASSERT_EQ(marks.size(), 1u);
+  std::string record = marks[0].substr(std::string("DrvEscape 15212 ").size());
+  ASSERT_EQ(record.size(), 2 * 67u);
+  EXPECT_EQ(record.substr(0, 24), "430000001500000000000000");  // size 67, kind 21, answer 0
+  EXPECT_EQ(record.substr(24, 4), "1001");                      // mark 272, the side's start
+  // Answered -1, as the PCL core answers them, the cell notifications keep coming: with data at
+  // each cell's start, without at its end.
+  std::vector<std::string> transforms = LogLines("DrvEscape 15232");
+  std::vector<std::string> clips = LogLines("DrvEscape 15209");
+  EXPECT_EQ(transforms.size(), 4u);
+  EXPECT_EQ(clips.size(), 4u);
+  EXPECT_EQ(clips[1], "DrvEscape 15209 ");
+}
+
+TEST_F(PlayerEscapeTest, TheDriverGivesTheSideOrder) {
+  WriteRootFile(player_fixture::kSideOrderSwitchPath, "yes");
+  TestJournal journal = PagesAtNaturalSize(3);
+  journal.finishing.wOutputOrder = kOutputOrderAskAtPlay;
+  OpenContext open(journal, u"C:\\plan.tmp");
+  ASSERT_TRUE(open.Plan());
+  // A blank position first, then the sides in reverse.
+  EXPECT_EQ(DescribePlan(open.context), "blank r0 s1 h0 | 3 r0 s2 h1 | 2 r0 s3 h2 | 1 r0 s4 h3");
+  EXPECT_EQ(open.context.sideCount, 4u);
+}
+
+}  // namespace
+}  // namespace player_tests
