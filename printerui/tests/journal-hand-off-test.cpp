@@ -169,6 +169,21 @@ TEST_F(JournalHandOff, AJournalTheUserAloneCanRead) {
   EXPECT_TRUE(DeleteDC(dc));
 }
 
+TEST_F(JournalHandOff, WithoutAJournalFileTheFinishingJobDoesNotStart) {
+  // A temporary directory that takes no new file: the journal cannot be made.
+  std::string directory = platform::testing::HostPathOf(kTempDirectory);
+  ASSERT_EQ(chmod(directory.c_str(), 0500), 0);
+  HDC dc = NewDc(true);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW document{sizeof(DOCINFOW), u"Quarterly report", nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocW(dc, &document), SP_ERROR);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(DeleteDC(dc));
+  chmod(directory.c_str(), 0700);
+  // Nothing reached the port in the journal's place.
+  EXPECT_EQ(platform::testing::ReadHostFile(driver_tests::ModelPortFile()), "");
+}
+
 TEST_F(JournalHandOff, WithoutAPlayerTheJournalStaysAndTheEndOfTheDocumentFails) {
   stand_in_player::Remove();
   HDC dc = NewDc(true);
