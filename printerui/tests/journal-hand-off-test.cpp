@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -170,16 +171,16 @@ TEST_F(JournalHandOff, AJournalTheUserAloneCanRead) {
 }
 
 TEST_F(JournalHandOff, WithoutAJournalFileTheFinishingJobDoesNotStart) {
-  // A temporary directory that takes no new file: the journal cannot be made.
+  // No temporary directory: the journal cannot be made.
   std::string directory = platform::testing::HostPathOf(kTempDirectory);
-  ASSERT_EQ(chmod(directory.c_str(), 0500), 0);
+  ASSERT_EQ(rename(directory.c_str(), (directory + ".away").c_str()), 0);
   HDC dc = NewDc(true);
   ASSERT_NE(dc, nullptr);
   DOCINFOW document{sizeof(DOCINFOW), u"Quarterly report", nullptr, nullptr, 0};
   EXPECT_EQ(StartDocW(dc, &document), SP_ERROR);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
   EXPECT_TRUE(DeleteDC(dc));
-  chmod(directory.c_str(), 0700);
+  rename((directory + ".away").c_str(), directory.c_str());
   // Nothing reached the port in the journal's place.
   EXPECT_EQ(platform::testing::ReadHostFile(driver_tests::ModelPortFile()), "");
 }
