@@ -5,6 +5,7 @@
 // modules loaded on demand away, so that the paths a missing module takes can be run.
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstring>
 
@@ -213,6 +214,14 @@ const SystemExport kComctl32Exports[] = {
     // ---- end of the up-down control, the trackbar, the tree view and image lists ----
 };
 
+const SystemExport kComdlg32Exports[] = {
+    SYSTEM_EXPORT(ChooseColorW),
+    SYSTEM_EXPORT(ChooseFontW),
+    SYSTEM_EXPORT(CommDlgExtendedError),
+    SYSTEM_EXPORT(GetOpenFileNameW),
+    SYSTEM_EXPORT(GetSaveFileNameW),
+};
+
 // clang-format on
 
 #undef SYSTEM_EXPORT
@@ -227,6 +236,7 @@ constexpr SystemModule Row(const char16_t* fileName, WORD fromVersion, bool inEv
 const SystemModule kSystemModules[] = {
     Row(u"KERNEL32.DLL", kEveryVersion, true, kKernel32Exports),
     Row(u"COMCTL32.DLL", kEveryVersion, false, kComctl32Exports),
+    Row(u"COMDLG32.DLL", kEveryVersion, false, kComdlg32Exports),
 };
 
 WORD RootOsVersion() {
