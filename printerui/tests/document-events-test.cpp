@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing.h>
+#include <platform/user.h>
+
 #include "printerui/document-events-private.h"
 #include "settings/model/model-data.h"
 #include "settings/testing/driver-fixture.h"
@@ -261,6 +264,76 @@ TEST_F(DocumentEvents, TheCallingProgramIsStampedIntoTheJob) {
   std::u16string program(path, length);
   program = program.substr(program.find_last_of(u"\\/:") + 1);
   EXPECT_EQ(std::u16string(runtime->szAppName), program.substr(0, 63));
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Print to file: the settings send the job to a file whose name the user is asked for.
+class PrintToFile : public DocumentEvents {
+ protected:
+  HDC FileDc(const std::u16string& fileName) {
+    std::vector<BYTE> devmode = driver_tests::PrinterDevmode(kPrinter);
+    EXPECT_GE(devmode.size(), sizeof(CompleteDevmode));
+    AsSettings(devmode)->iOutputDestination = 1;
+    memset(AsSettings(devmode)->szFileName, 0, sizeof AsSettings(devmode)->szFileName);
+    memcpy(AsSettings(devmode)->szFileName, fileName.data(), fileName.size() * 2);
+    return NewDc(devmode);
+  }
+  void Script(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(platform::user::LoadScript(text, &error)) << error;
+  }
+  // A document of one page; StartDocW's answer.
+  int PrintOnePage(HDC dc, const char16_t* output = nullptr) {
+    DOCINFOW document{sizeof(DOCINFOW), u"Filed", output, nullptr, 0};
+    int job = StartDocW(dc, &document);
+    if (job <= 0) return job;
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(TextOutW(dc, 100, 100, u"Filed", 5));
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    return job;
+  }
+  std::string PortBytes() { return platform::testing::ReadHostFile(driver_tests::ModelPortFile()); }
+};
+
+TEST_F(PrintToFile, CancellingTheSaveAsDialogFailsTheStartOfTheDocument) {
+  HDC dc = FileDc(u"");
+  ASSERT_NE(dc, nullptr);
+  Script("answer-cancel\n");
+  EXPECT_EQ(PrintOnePage(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrintToFile, TheChosenFileIsKeptInTheSettingsAndGetsTheJob) {
+  HDC dc = FileDc(u"");
+  ASSERT_NE(dc, nullptr);
+  Script("answer-file C:\\filed.prn\n");
+  ASSERT_GT(PrintOnePage(dc), 0) << GetLastError();
+  std::vector<BYTE> settings = DcSettings(dc);
+  ASSERT_FALSE(settings.empty());
+  EXPECT_EQ(std::u16string(AsSettings(settings)->szFileName), u"C:\\filed.prn");
+  std::string filed =
+      platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\filed.prn"));
+  EXPECT_EQ(filed.rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_EQ(PortBytes(), "");
+  // The next document goes to the same file without a question.
+  Script("answer-cancel\n");
+  EXPECT_GT(PrintOnePage(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrintToFile, AnApplicationsOwnOutputFileIsNeverAskedAbout) {
+  HDC dc = FileDc(u"");
+  ASSERT_NE(dc, nullptr);
+  Script("answer-cancel\n");
+  ASSERT_GT(PrintOnePage(dc, u"C:\\own.prn"), 0) << GetLastError();
+  std::string own = platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\own.prn"));
+  EXPECT_EQ(own.rfind("\x1b%-12345X@PJL", 0), 0u);
+  // Naming the printer's port is no file of the application's: the question is asked.
+  std::u16string port = std::u16string(kPrinter) + u":";
+  EXPECT_EQ(PrintOnePage(dc, port.c_str()), SP_ERROR);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
   EXPECT_TRUE(DeleteDC(dc));
 }
 
