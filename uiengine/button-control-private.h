@@ -51,9 +51,7 @@ LONG_PTR ButtonCountPress(HWND control, const UIControlRecord* record, UISheetSt
 LONG_PTR BitmapButtonInit(HWND page, const UIControlRecord* record, UISheetState* state,
                           LONG_PTR first);
 LONG_PTR BitmapButtonRefresh(HWND page, const UIControlRecord* record, UISheetState* state);
-LONG_PTR BitmapButtonMeasureItem(HWND page, const UIControlRecord* record, UISheetState* state,
-                                 LONG_PTR controlId, MEASUREITEMSTRUCT* measure);
-LONG_PTR BitmapButtonDrawItem(HWND page, const UIControlRecord* record, UISheetState* state,
-                              LONG_PTR controlId, DRAWITEMSTRUCT* draw);
+// The bitmap button's measuring and drawing are the bitmap lists' (the host's, else the entry
+// painter's).
 
 #endif

@@ -9,7 +9,6 @@
 
 #include "uiengine/control-item-private.h"
 #include "uiengine/host-forwarders-private.h"
-#include "uiengine/list-control-private.h"
 #include "uiengine/sheet-state-private.h"
 #include "uiengine/text-lookup-private.h"
 #include "uiengine/value-store-private.h"
@@ -437,21 +436,4 @@ LONG_PTR BitmapButtonRefresh(HWND page, const UIControlRecord* record, UISheetSt
   if (NeedsConditionRefresh(record) || record->pDependOffsets)
     BitmapButtonInitLater(page, record, state);
   return 0;
-}
-
-LONG_PTR BitmapButtonMeasureItem(HWND page, const UIControlRecord* record, UISheetState* state,
-                                 LONG_PTR controlId, MEASUREITEMSTRUCT* measure) {
-  if (!HasHostEvents(record)) return 0;
-  return SendHostEventNoValues(ControlOf(page, record), state, controlId, 0, record->iEventId,
-                               UIEV_MEASUREITEM, record, measure);
-}
-
-LONG_PTR BitmapButtonDrawItem(HWND page, const UIControlRecord* record, UISheetState* state,
-                              LONG_PTR controlId, DRAWITEMSTRUCT* draw) {
-  if (HasHostEvents(record)) {
-    LONG_PTR drawn = SendHostEventNoValues(ControlOf(page, record), state, controlId, 0,
-                                           record->iEventId, UIEV_DRAWITEM, record, draw);
-    if (drawn) return drawn;
-  }
-  return PaintListEntry(page, record, state, draw);
 }

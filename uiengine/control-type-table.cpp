@@ -5,7 +5,10 @@
 
 #include "uiengine/button-control-private.h"
 #include "uiengine/control-type-private.h"
+#include "uiengine/list-control-private.h"
+#include "uiengine/multi-select-control-private.h"
 #include "uiengine/owner-button-private.h"
+#include "uiengine/text-control-private.h"
 
 namespace {
 
@@ -32,10 +35,49 @@ constexpr UIControlType BitmapButtonType() {
   type.id = 25;
   type.init = &BitmapButtonInit;
   type.refresh = &BitmapButtonRefresh;
-  type.measureItem = &BitmapButtonMeasureItem;
-  type.drawItem = &BitmapButtonDrawItem;
+  type.measureItem = &ListMeasureItem;
+  type.drawItem = &ListDrawItem;
   type.registerWindowClass = &RegisterOwnerButtonClass;
   type.unregisterWindowClass = &UnregisterOwnerButtonClass;
+  return type;
+}
+
+// The list and combo boxes: 5 and 6 of the record's entries (and the host's), 26 and 27 drawn
+// with a bitmap strip, 28 and 29 of a profile file.
+constexpr UIControlType ProfileListType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &ListInit;
+  type.refresh = &ListRefresh;
+  type.command = &ListCommand;
+  type.apply = &ListApply;
+  type.resetToDefault = &ListResetToDefault;
+  type.destroy = &ListDestroy;
+  type.valueToControl = &ListToControl;
+  type.controlToValue = &ListFromControl;
+  return type;
+}
+
+constexpr UIControlType ListType(LONG_PTR id) {
+  UIControlType type = ProfileListType(id);
+  type.getHelpText = &ListGetHelpText;
+  return type;
+}
+
+constexpr UIControlType BitmapListType(LONG_PTR id) {
+  UIControlType type = ListType(id);
+  type.measureItem = &ListMeasureItem;
+  type.drawItem = &ListDrawItem;
+  type.ctlColor = &ListCtlColor;
+  return type;
+}
+
+// The paper size ranges: 32 of the custom width, 30 of the custom height.
+constexpr UIControlType SizeRangeType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &SizeRangeInit;
+  type.refresh = &SizeRangeRefresh;
+  type.ownsControl = &OwnsControlPair;
+  type.disable = &SizeRangeDisable;
   return type;
 }
 
@@ -53,20 +95,39 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .ownsControl = &RadioOwnsControl,
      .getHelpText = &RadioGetHelpText,
      .controlToValue = &RadioChange},
-    {5},  // placeholder: the combo box type's slots
-    {6},  // placeholder: the list box type's slots
+    ListType(5),
+    ListType(6),
     {.id = 7,
      .init = &CheckBoxInit,
      .refresh = &CheckBoxRefresh,
      .command = &CheckBoxCommand,
      .controlToValue = &CheckBoxChange},
-    {8},   // placeholder: the edit type's slots
-    {9},   // placeholder: the numeric type's slots
-    {10},  // placeholder: the file-name type's slots
+    {.id = 8,
+     .init = &TextInit,
+     .refresh = &TextRefresh,
+     .command = &TextCommand,
+     .resetToDefault = &TextResetToDefault,
+     .isChanged = &TextIsChanged,
+     .valueToControl = &TextToControl,
+     .controlToValue = &TextFromControl},
+    {9},  // placeholder: the numeric type's slots
+    {.id = 10,
+     .init = &FileNameInit,
+     .refresh = &FileNameRefresh,
+     .command = &TextCommand,
+     .ownsControl = &OwnsControlPair,
+     .resetToDefault = &TextResetToDefault,
+     .disable = &FileNameDisable,
+     .valueToControl = &TextToControl,
+     .controlToValue = &TextFromControl},
     {11},  // placeholder: the scroll bar type's slots
     {12},  // placeholder: the image list type's slots and window class
     {13},  // placeholder: the paper type's slots and window class
-    {14},  // placeholder: the multi-select list type's slots
+    {.id = 14,
+     .init = &MultiSelectInit,
+     .refresh = &MultiSelectRefresh,
+     .command = &MultiSelectCommand,
+     .resetToDefault = &MultiSelectResetToDefault},
     {15},  // no type: every slot empty
     {16},  // no type: every slot empty
     {17},  // no type: every slot empty
@@ -78,13 +139,13 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {23},  // placeholder: the page preview type's slots and window class
     CountButtonType(),
     BitmapButtonType(),
-    {26},  // placeholder: the bitmap list type's slots
-    {27},  // placeholder: the bitmap combo type's slots
-    {28},  // placeholder: the profile list type's slots
-    {29},  // placeholder: the profile combo type's slots
-    {30},  // placeholder: the second paper size range type's slots
+    BitmapListType(26),
+    BitmapListType(27),
+    ProfileListType(28),
+    ProfileListType(29),
+    SizeRangeType(30),
     {31},  // placeholder: the paper height type's slots
-    {32},  // placeholder: the paper size range type's slots
+    SizeRangeType(32),
     {33},  // placeholder: the paper width type's slots
     {34},  // no type: every slot empty
     {35},  // placeholder: the option list type's slots

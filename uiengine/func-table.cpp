@@ -9,6 +9,7 @@
 #include "uiengine/control-type-private.h"
 #include "uiengine/func-table-private.h"
 #include "uiengine/list-edit-private.h"
+#include "uiengine/multi-select-control-private.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -50,7 +51,7 @@ UIFuncTable uiFuncTable = {
     // placeholder: the sheet and page engine (needs the window system)
     .dialogNotify = kUnbuilt<decltype(UIFuncTable::dialogNotify)>,
     .defaultControlEvent = &DefaultControlEvent,
-    // placeholder: the file-name control type (needs the common dialogs)
+    // placeholder: the file-name control type's hook (needs the common dialogs)
     .fileDialogHookProc = kUnbuilt<decltype(UIFuncTable::fileDialogHookProc)>,
     .getControlValue = &GetControlValue,
     .setControlValue = &SetControlValue,
@@ -96,10 +97,8 @@ UIFuncTable uiFuncTable = {
     .getSavedValues = kUnbuilt<decltype(UIFuncTable::getSavedValues)>,
     // placeholder: add-on pages and dialogs
     .getWorkingValues = kUnbuilt<decltype(UIFuncTable::getWorkingValues)>,
-    // placeholder: the multi-select list type (needs the window system)
-    .allocMultiSelectBuffer = kUnbuilt<decltype(UIFuncTable::allocMultiSelectBuffer)>,
-    // placeholder: the multi-select list type (needs the window system)
-    .freeMultiSelectBuffer = kUnbuilt<decltype(UIFuncTable::freeMultiSelectBuffer)>,
+    .allocMultiSelectBuffer = &AllocMultiSelectBuffer,
+    .freeMultiSelectBuffer = &FreeMultiSelectBuffer,
     // placeholder: the visual-style wrapper (needs the window system)
     .isPageThemed = kUnbuilt<decltype(UIFuncTable::isPageThemed)>,
     // placeholder: the visual-style wrapper (needs the window system)

@@ -11,7 +11,7 @@
 #include "uiengine/button-control-private.h"
 #include "uiengine/control-type-private.h"
 #include "uiengine/owner-button-private.h"
-#include "uiengine/tests/sheet-fixture.h"
+#include "uiengine/tests/control-page-fixture.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -23,18 +23,8 @@ LONG_PTR Rule(const ModelRuleStream* rule) { return reinterpret_cast<LONG_PTR>(r
 const LONG_PTR kNeverRule = Rule(kNever);
 const LONG_PTR kHoldsRule = Rule(kAlwaysByRule);
 
-std::u16string TextOf(HWND window) {
-  WCHAR text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return text;
-}
-
-class ButtonControlTest : public SheetTest {
+class ButtonControlTest : public ControlPageTest {
  protected:
-  void Open(std::vector<UIControlRecord> records) {
-    OpenSheet(std::move(records), kControlsPage);
-    ForEach([&](const UIControlRecord& r, UISheetState* s) { ControlInit(dialog_, &r, s, 1); });
-  }
   template <class Action>
   void ForEach(Action action) {
     UISheetState* state = Lock();
@@ -44,33 +34,14 @@ class ButtonControlTest : public SheetTest {
   void InitLater() {
     ForEach([&](const UIControlRecord& r, UISheetState* s) { ControlInit(dialog_, &r, s, 0); });
   }
-  void Refresh() {
-    ForEach([&](const UIControlRecord& r, UISheetState* s) { ControlRefresh(dialog_, &r, s); });
-  }
   LONG_PTR Command(LONG_PTR controlId, LONG_PTR code) {
     UISheetState* state = Lock();
     LONG_PTR result = ControlCommand(dialog_, &records_[0], state, controlId, code, 0);
     Unlock();
     return result;
   }
-  LONG Value() {
-    UISheetState* state = Lock();
-    LONG value = ReadValue(state, kValue);
-    Unlock();
-    return value;
-  }
-  void SetValue(LONG value) {
-    UISheetState* state = Lock();
-    WriteValue(state, kValue, value);
-    Unlock();
-  }
-  bool Changed() {
-    UISheetState* state = Lock();
-    bool changed = (state->flags & kSheetChanged) != 0;
-    state->flags &= ~kSheetChanged;
-    Unlock();
-    return changed;
-  }
+  LONG Value() { return Get(kValue); }
+  void SetValue(LONG value) { Set(kValue, value); }
   // The checked button of the radio group (-1 none).
   int CheckedRadio() {
     for (int k = 0; k < 3; ++k)
@@ -111,7 +82,7 @@ TEST_F(ButtonControlTest, CaptionsOfEntriesAndTheEmptyTemplateText) {
     record.pEntries = entries;
     Open({record});
     InitLater();
-    EXPECT_EQ(TextOf(Control(static_cast<int>(c.controlId))), c.expected);
+    EXPECT_EQ(WindowTextOf(Control(static_cast<int>(c.controlId))), c.expected);
     TearDown();
     SetUp();
   }
@@ -129,18 +100,18 @@ TEST_F(ButtonControlTest, NoDefaultCaptionMarkComesAndGoes) {
   // Once an entry held the caption stays as long as one holds, and the mark is gone.
   entries[0].condition = -1;
   Refresh();
-  EXPECT_EQ(TextOf(control), u"First caption");
+  EXPECT_EQ(WindowTextOf(control), u"First caption");
   EXPECT_EQ(GetPropW(control, kNoDefaultTextProperty), nullptr);
   entries[0].condition = kNeverRule;
   Refresh();
-  EXPECT_EQ(TextOf(control), u"First caption");
+  EXPECT_EQ(WindowTextOf(control), u"First caption");
   // A static without conditions or entries is left as it is by Refresh.
   UISheetState* state = Lock();
   UIControlRecord plain = MakeRecord(0, kCaptionStatic);
   SetWindowTextW(Control(kCaptionStatic), u"Changed");
   ControlRefresh(dialog_, &plain, state);
   Unlock();
-  EXPECT_EQ(TextOf(Control(kCaptionStatic)), u"Changed");
+  EXPECT_EQ(WindowTextOf(Control(kCaptionStatic)), u"Changed");
   state = Lock();
   ControlDestroy(dialog_, &records_[0], state);
   Unlock();
@@ -148,7 +119,7 @@ TEST_F(ButtonControlTest, NoDefaultCaptionMarkComesAndGoes) {
 
 TEST_F(ButtonControlTest, HashTextIsResolvedAtTheFirstInit) {
   Open({MakeRecord(0, kHashStatic)});
-  EXPECT_EQ(TextOf(Control(kHashStatic)), u"Second caption");
+  EXPECT_EQ(WindowTextOf(Control(kHashStatic)), u"Second caption");
 }
 
 struct RadioCase {

@@ -16,6 +16,7 @@
 
 #include "uiengine/control-item-private.h"
 #include "uiengine/control-type-private.h"
+#include "uiengine/multi-select-control-private.h"
 #include "uiengine/owner-button-private.h"
 #include "uiengine/process-state-private.h"
 #include "uiengine/sheet-state-private.h"
@@ -47,6 +48,9 @@ struct ControlsPage {
   HWND dialog = nullptr;
   std::vector<BYTE> working;  // the working copy as the page closed
   RECT buttonArea{};          // the bitmap button in the dialog's picture
+  RECT bitmapListArea{};      // the bitmap list's client area in the dialog's picture
+  bool multiSelect = false;   // the page's multi-select list wants the sheet's scratch block
+  int multiSelectItems = 0;   // its items as the page closed
 };
 ControlsPage* currentPage = nullptr;
 
@@ -66,11 +70,14 @@ INT_PTR CALLBACK ControlsPageProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     currentPage->dialog = dialog;
     UISheetState* state = GetSheetState(dialog, currentPage->entry);
     if (!state) return TRUE;
+    if (currentPage->multiSelect) AllocMultiSelectBuffer(dialog);
     for (const UIControlRecord& record : *currentPage->records)
       ControlInit(dialog, &record, state, 1);
     RefreshAll(dialog, state);
     ReleaseSheetState(dialog);
     currentPage->buttonArea = PlaceInPicture(dialog, kBitmapButton);
+    currentPage->bitmapListArea = PlaceInPicture(dialog, kBitmapList);
+    InflateRect(&currentPage->bitmapListArea, -2, -2);
     return TRUE;
   }
   UISheetState* state = GetSheetState(dialog, nullptr);
@@ -110,6 +117,8 @@ INT_PTR CALLBACK ControlsPageProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             ControlCtlColor(dialog, record, state, reinterpret_cast<HDC>(wParam), message));
       break;
     case WM_DESTROY: {
+      currentPage->multiSelectItems =
+          static_cast<int>(SendDlgItemMessageW(dialog, kMultiSelectList, LB_GETCOUNT, 0, 0));
       for (const UIControlRecord& record : *currentPage->records)
         ControlDestroy(dialog, &record, state);
       auto* working = reinterpret_cast<BYTE*>(WorkingValues(state));
@@ -139,7 +148,8 @@ class ControlsPageTest : public SheetTest {
     descriptor_.page.controls = records_.data();
     host_.pageList = {1, &descriptor_, 0, 0, 0, 0, 0};
     entry_ = host_.PageEntryFor(&descriptor_.page);
-    page_ = {&entry_, &records_};
+    page_.entry = &entry_;
+    page_.records = &records_;
     currentPage = &page_;
     std::string error;
     ASSERT_TRUE(platform::user::LoadScript(script, &error)) << error;
@@ -215,6 +225,112 @@ TEST_F(ControlsPageTest, ButtonsChecksAndRadiosDrivenByAScript) {
   EXPECT_EQ(normal.Count(area, RGB(255, 255, 255)), 0);
   EXPECT_GT(held.Count(area, RGB(255, 255, 255)), 20);
   EXPECT_GT(held.Count(area, RGB(128, 128, 128)), 100);
+}
+
+// The controls page's list, text and file-name records; the file name browses with the save
+// dialog of its entries.
+void ListAndTextRecords(std::vector<UIControlRecord>* records) {
+  static const UIListEntry papers[] = {{kLetterText, -1}, {kLegalText, -1}, {kA4Text, -1}};
+  static const UIListEntry shapes[] = {{kStripDescriptor, 0},
+                                       {kFrameChoice, -1},
+                                       {kDiscChoice, -1},
+                                       {kTriangleChoice, -1},
+                                       {kCrossChoice, -1}};
+  static const UIListEntry fileName[] = {{kFileNameLimit, 0},
+                                         {kSaveDialogText, 0},
+                                         {kSettingsExtension, 0},
+                                         {kSettingsFilter, 0}};
+  static const UIListEntry nothingChosen[] = {{kNothingChosenText, 0}};
+  *records = {Record(5, kComboBox, 0x114, 91),     Record(6, kListBox, 0x118),
+              Record(26, kBitmapList, 0x11C),      Record(27, kBitmapCombo, 0x120),
+              Record(8, kTextEdit, 0x200),         Record(10, kFileNameEdit, 0x240, 92),
+              Record(14, kMultiSelectList, 0x180), Record(32, kWidthMinimum, -1)};
+  std::vector<UIControlRecord>& r = *records;
+  for (int i : {0, 1}) r[i].nEntries = 3, r[i].pEntries = papers;
+  for (int i : {2, 3}) r[i].nEntries = 5, r[i].pEntries = shapes;
+  r[4].iLength = 16;
+  r[5].iLength = 64;
+  r[5].nEntries = 4;
+  r[5].pEntries = fileName;
+  r[6].iLength = 3;
+  r[6].nEntries = 1;
+  r[6].pEntries = nothingChosen;
+}
+
+class ControlsPageListsTest : public ControlsPageTest {
+ protected:
+  void SetUp() override {
+    ControlsPageTest::SetUp();
+    ListAndTextRecords(&records_);
+    host_.answers[27] = 1182;
+    host_.answers[29] = 3900;
+    host_.answers[33] = 300;
+    host_.onEvent = [this](UIHostEvent* event) -> LONG_PTR {
+      if (event->code == UIEV_FILL && event->controlId == kMultiSelectList) {
+        static const std::vector<std::pair<LONG, std::u16string>> finishers = {{10, u"Stapler"},
+                                                                               {20, u"Puncher"},
+                                                                               {30, u"Folder"}};
+        auto callback = reinterpret_cast<LONG_PTR(
+            CALLBACK*)(MultiSelectFillEvent*, const MultiSelectHostEntry*)>(host_.eventContext);
+        for (const auto& [value, text] : finishers) {
+          std::vector<BYTE> entry(sizeof(LONG) + (text.size() + 1) * sizeof(WCHAR), 0);
+          memcpy(entry.data(), &value, sizeof value);
+          memcpy(entry.data() + sizeof(LONG), text.c_str(), text.size() * sizeof(WCHAR));
+          callback(reinterpret_cast<MultiSelectFillEvent*>(event),
+                   reinterpret_cast<MultiSelectHostEntry*>(entry.data()));
+        }
+        return 1;
+      }
+      return event->code == UIEV_CHANGED ? DefaultControlEvent(event) : 0;
+    };
+    page_.multiSelect = true;
+  }
+  std::u16string Text(size_t offset) {
+    std::u16string stored;
+    for (size_t at = offset; at + 1 < page_.working.size(); at += 2) {
+      auto c = static_cast<WCHAR>(page_.working[at] | (page_.working[at + 1] << 8));
+      if (!c) break;
+      stored.push_back(c);
+    }
+    return stored;
+  }
+  // The host's change events of an event id with a notification code (and, for the file name,
+  // the control it came from).
+  int Changes(LONG_PTR eventId, LONG_PTR code, LONG_PTR controlId = 0) {
+    int count = 0;
+    for (const UIHostEvent& event : host_.events)
+      count += event.eventId == eventId && event.code == UIEV_CHANGED && event.value == code &&
+               (!controlId || reinterpret_cast<LONG_PTR>(event.extra) == controlId);
+    return count;
+  }
+};
+
+TEST_F(ControlsPageListsTest, ListsAndTextsDrivenByAScript) {
+  std::string picture = ScreenshotPath("controls-lists-and-texts.png");
+  Run("select 1140 \"A4\"\n"
+      "select 1141 1\n"
+      "select 1142 2\n"
+      "select 1143 3\n"
+      "type 1150 \"C:\\\\new\"\n"
+      "png " +
+      picture +
+      "\n"
+      "key ESCAPE\n");
+  EXPECT_EQ(Value(0x114), 2);
+  EXPECT_EQ(Value(0x118), 1);
+  EXPECT_EQ(Value(0x11C), 2);
+  EXPECT_EQ(Value(0x120), 3);
+  EXPECT_EQ(Value(0x180), 0);
+  ASSERT_EQ(page_.multiSelectItems, 4);
+  EXPECT_EQ(Text(0x200), u"C:\\new");
+  EXPECT_GE(Changes(91, CBN_SELCHANGE), 1);
+
+  // The strip's dark green is left out; the selected item is in the highlight colours.
+  PngImage shot = Shot("controls-lists-and-texts.png");
+  RECT area = page_.bitmapListArea;
+  EXPECT_EQ(shot.Count(area, RGB(0, 128, 0)), 0);
+  EXPECT_GT(shot.Count(area, GetSysColor(COLOR_HIGHLIGHT)), 100);
+  EXPECT_GT(shot.Count(area, RGB(255, 0, 0)), 10);  // the cross below the selected triangle
 }
 
 }  // namespace
