@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uiengine/control-item-private.h"
+#include "uiengine/dialog-template-private.h"
 #include "uiengine/host-forwarders-private.h"
 #include "uiengine/sheet-state-private.h"
 #include "uiengine/text-lookup-private.h"

@@ -21,9 +21,6 @@ LONG ReadRecordValue(UISheetState* state, const UIControlRecord* record);
 // Writes the record's working value when it differs, marking the sheet changed; true when it
 // changed. A record without a value offset stores nothing.
 bool StoreRecordValue(UISheetState* state, const UIControlRecord* record, LONG value);
-// A window text "#" and a decimal string id becomes that string of the sheet (overrides first,
-// then the language module); any other text stays.
-void ReplaceHashText(HWND window, UISheetState* state);
 // 1 when a dependent value differs between the reference and the working copy.
 LONG_PTR DependentsChanged(const UIControlRecord* record, UISheetState* state);
 

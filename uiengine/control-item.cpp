@@ -63,17 +63,6 @@ bool StoreRecordValue(UISheetState* state, const UIControlRecord* record, LONG v
   return true;
 }
 
-void ReplaceHashText(HWND window, UISheetState* state) {
-  WCHAR text[16] = {};
-  if (!window || GetWindowTextW(window, text, 16) < 2 || text[0] != u'#') return;
-  LPCWSTR cursor = text + 1;
-  LONG id = ParseNumber(&cursor, 0);
-  if (id == 0) return;
-  if (LPCWSTR replacement = LoadUIString(state, nullptr, state->languageModule,
-                                         static_cast<ULONG>(id), kMessageTextSlot))
-    SetWindowTextW(window, replacement);
-}
-
 bool EvaluateCondition(LONG_PTR condition, UISheetState* state) {
   if (condition == 0 || condition == kAlways) return true;
   return HostEvaluateSettingExpression(state, reinterpret_cast<const ModelRuleStream*>(condition),

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "uiengine/button-control-private.h"
+#include "uiengine/control-condition-group-private.h"
 #include "uiengine/control-type-private.h"
 #include "uiengine/list-control-private.h"
 #include "uiengine/multi-select-control-private.h"
@@ -160,7 +161,7 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {44},  // placeholder: the about text type's slots
     {45},  // placeholder: the HTML view type's slots (its class is the outside module's)
     {46},  // placeholder: the hyperlink type's slots and window class
-    {47},  // placeholder: the conditional group type's slots
+    kConditionGroupType,
 };
 
 const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {

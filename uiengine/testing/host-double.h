@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class HostDouble {
   LONG_PTR answers[kDriverCallbackSlotCount] = {};
   // The provider value that slot 9 writes when it answers nonzero (answers[9]).
   LONG providerValue = 0;
+  // Printer data kept here instead of the spooler's printer when set (slots 48 and 49).
+  bool printerDataInMemory = false;
+  std::map<std::u16string, LONG> printerData;
   // The host's item event handler: nonzero when it handled the event. None: not handled.
   std::function<LONG_PTR(UIHostEvent*)> onEvent;
   // The context value of the slot 56 call being handled (the multi-select fill's entry
@@ -70,6 +74,12 @@ class HostDouble {
     LONG_PTR value;  // the call's last number, where it has one
   };
   std::vector<Call> calls;
+  // The common printer UI calls of slot 57, in order.
+  struct ComPropCall {
+    LONG function;
+    LPARAM first, second;
+  };
+  std::vector<ComPropCall> comPropCalls;
   // Copies of the host events of slot 56, in order.
   std::vector<UIHostEvent> events;
   int CallCount(int slot) const;

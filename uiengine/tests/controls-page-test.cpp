@@ -230,7 +230,7 @@ TEST_F(ControlsPageTest, ButtonsChecksAndRadiosDrivenByAScript) {
 // The controls page's list, text and file-name records; the file name browses with the save
 // dialog of its entries.
 void ListAndTextRecords(std::vector<UIControlRecord>* records) {
-  static const UIListEntry papers[] = {{kLetterText, -1}, {kLegalText, -1}, {kA4Text, -1}};
+  static const UIListEntry papers[] = {{kLetterChoice, -1}, {kLegalChoice, -1}, {kA4Choice, -1}};
   static const UIListEntry shapes[] = {{kStripDescriptor, 0},
                                        {kFrameChoice, -1},
                                        {kDiscChoice, -1},

@@ -23,7 +23,8 @@ constexpr LONG kSwitch = 0x120;
 const ModelRuleStream kSwitchOn[] = {0x8120, 1, kRuleEqual, kRuleEnd};
 LONG_PTR Rule(const ModelRuleStream* rule) { return reinterpret_cast<LONG_PTR>(rule); }
 
-const UIListEntry kPapers[] = {{kLetterText, -1}, {kLegalText, Rule(kSwitchOn)}, {kA4Text, -1}};
+const UIListEntry kPapers[] = {
+    {kLetterChoice, -1}, {kLegalChoice, Rule(kSwitchOn)}, {kA4Choice, -1}};
 const UIListEntry kShapes[] = {{kStripDescriptor, 0},
                                {kFrameChoice, -1},
                                {kDiscChoice, -1},
