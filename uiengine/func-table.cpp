@@ -14,6 +14,7 @@
 #include "uiengine/page-procedure-private.h"
 #include "uiengine/right-to-left-private.h"
 #include "uiengine/sheet-messages-private.h"
+#include "uiengine/text-control-private.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -51,8 +52,7 @@ UIFuncTable uiFuncTable = {
     .getPageControls = &GetPageControls,
     .dialogNotify = &DialogNotify,
     .defaultControlEvent = &DefaultControlEvent,
-    // placeholder: the file-name control type's hook (needs the common dialogs)
-    .fileDialogHookProc = kUnbuilt<decltype(UIFuncTable::fileDialogHookProc)>,
+    .fileDialogHookProc = &FileDialogHookProc,
     .getControlValue = &GetControlValue,
     .setControlValue = &SetControlValue,
     .getControlString = &GetControlString,

@@ -1,11 +1,16 @@
-// The text edit, file-name and paper size range types (8, 10, 32, 30): their handlers, which the
-// built-in type table names slot by slot.
+// The text edit, file-name and paper size range types (8, 10, 32, 30) and the file dialogs' hook
+// procedure (UI slot 14): their handlers, which the built-in type table names slot by slot.
 #ifndef VELMAR_UIENGINE_TEXT_CONTROL_PRIVATE_H
 #define VELMAR_UIENGINE_TEXT_CONTROL_PRIVATE_H
 
 #include <windows.h>
 
 #include "shared/ui-page.h"
+
+// The file-type combo box of the common file dialogs, and the property with which the hook keeps
+// the dialog's structure.
+constexpr int kFileTypeComboId = 1136;
+constexpr WCHAR kFileDialogProperty[] = u"KrelOFN";
 
 // Text edit (8) and file name (10): a wide string of at most iLength x 2 characters.
 LONG_PTR TextInit(HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR first);
@@ -31,5 +36,8 @@ LONG_PTR SizeRangeInit(HWND page, const UIControlRecord* record, UISheetState* s
                        LONG_PTR first);
 LONG_PTR SizeRangeRefresh(HWND page, const UIControlRecord* record, UISheetState* state);
 LONG_PTR SizeRangeDisable(HWND page, const UIControlRecord* record, UISheetState* state);
+
+// UI slot 14: keeps an open or save dialog's default extension in step with its file type.
+UINT_PTR CALLBACK FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -1,7 +1,8 @@
 // Text edits and file names kept as wide strings in the working copy, the file name's browse
-// button and the paper size range fields.
+// through the common file dialogs, the paper size range fields and the file dialogs' hook.
 #include "uiengine/text-control-private.h"
 
+#include <commdlg.h>
 #include <windows.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "uiengine/control-item-private.h"
 #include "uiengine/host-forwarders-private.h"
+#include "uiengine/process-state-private.h"
 #include "uiengine/sheet-state-private.h"
 #include "uiengine/text-lookup-private.h"
 #include "uiengine/value-store-private.h"
@@ -20,6 +22,10 @@ constexpr LONG_PTR kFileNameType = 10;
 constexpr LONG_PTR kWidthRangeType = 32;
 // A file name shown while its control is hidden or disabled keeps a full path's room.
 constexpr WPARAM kHiddenFileNameLimit = 259;
+constexpr size_t kFileBufferChars = 256;
+constexpr DWORD kBrowseFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_SHOWHELP |
+                               OFN_PATHMUSTEXIST;
+constexpr int kBrowseEntryCount = 4;
 
 HWND ControlOf(HWND page, const UIControlRecord* record, LONG_PTR offset = 0) {
   return GetDlgItem(page, static_cast<int>(record->iCtrlId + offset));
@@ -166,10 +172,78 @@ void RefreshFileName(HWND page, const UIControlRecord* record, UISheetState* sta
   state->flags &= ~kSheetUpdating;
 }
 
-// The browse of entries 2-4 through the common file dialogs.
-LONG_PTR Browse(HWND, const UIControlRecord*, UISheetState*, LONG_PTR result) {
-  // placeholder: the open and save dialogs of the common dialogs (commdlg.h)
-  return result;
+// Replaces every occurrence of the text's last character by a zero: the separated lists of the
+// common dialogs.
+std::u16string SeparatedList(LPCWSTR text) {
+  std::u16string list = text ? text : u"";
+  if (list.empty()) return list;
+  WCHAR separator = list.back();
+  for (WCHAR& c : list)
+    if (c == separator) c = 0;
+  return list;
+}
+
+std::u16string EntryText(UISheetState* state, const UIListEntry& entry) {
+  LPCWSTR text = LoadUIString(state, state->driverModule, state->languageModule,
+                              static_cast<ULONG_PTR>(entry.stringId), kMessageTextSlot);
+  return text ? text : u"";
+}
+
+// The file dialog of entries 2-4; the chosen path goes into the edit and the value.
+LONG_PTR Browse(HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR result) {
+  const UIListEntry* entries = EntriesOf(record);
+  if (!entries || record->nEntries < kBrowseEntryCount) return result;
+  HWND edit = ControlOf(page, record);
+  std::u16string dialogText = EntryText(state, entries[1]);
+  std::u16string extension = SeparatedList(EntryText(state, entries[2]).c_str());
+  std::u16string filter = SeparatedList(EntryText(state, entries[3]).c_str());
+  filter.push_back(0);
+
+  WCHAR file[kFileBufferChars] = {};
+  std::u16string initial = WindowText(edit, kFileBufferChars - 1);
+  if (initial.empty() && uiCoreProcess.own3DLook) {
+    initial = u"*." + std::u16string(extension.c_str());
+    initial.resize(initial.size() < kFileBufferChars - 1 ? initial.size() : kFileBufferChars - 1);
+    for (WCHAR& c : initial)
+      if (c >= u'A' && c <= u'Z') c = static_cast<WCHAR>(c - u'A' + u'a');
+  }
+  memcpy(file, initial.data(), initial.size() * sizeof(WCHAR));
+
+  // "kind,help context,title"
+  LPCWSTR cursor = dialogText.c_str();
+  LONG kind = ParseNumber(&cursor, u',');
+  LONG helpContext = ParseNumber(&cursor, u',');
+  size_t firstComma = dialogText.find(u',');
+  size_t secondComma = firstComma == std::u16string::npos ? firstComma
+                                                          : dialogText.find(u',', firstComma + 1);
+  std::u16string title = secondComma == std::u16string::npos ? std::u16string()
+                                                             : dialogText.substr(secondComma + 1);
+
+  size_t capacity = TextCapacity(state, record);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+  dialog.hwndOwner = (GetWindowLongW(page, GWL_STYLE) & WS_CHILD) ? GetParent(page) : page;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = static_cast<DWORD>(capacity < kFileBufferChars ? capacity : kFileBufferChars);
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = extension.c_str();
+  dialog.Flags = kBrowseFlags;
+
+  state->fileDialogHelpContext = helpContext;
+  // placeholder: the own three-dimensional look's preparation of the thread around the dialog
+  BOOL chosen = kind == 1 ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  state->fileDialogHelpContext = 0;
+  if (!chosen) return result;
+  file[kFileBufferChars - 1] = 0;
+  std::u16string path = file;
+  state->flags |= kSheetUpdating;
+  SetWindowTextW(edit, file);
+  SelectFromFirstBackslash(edit, path);
+  state->flags &= ~kSheetUpdating;
+  // Setting the text clears the edit's modify flag: the path is stored here.
+  return StoreText(state, record, capacity, path) ? 1 : result;
 }
 
 // ---- Paper size ranges ----
@@ -335,4 +409,35 @@ LONG_PTR SizeRangeRefresh(HWND page, const UIControlRecord* record, UISheetState
 LONG_PTR SizeRangeDisable(HWND page, const UIControlRecord* record, UISheetState*) {
   EnableRange(RangeWindowsOf(page, record), false);
   return 1;
+}
+
+// ---- The file dialogs' hook ----
+
+UINT_PTR CALLBACK FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetPropW(dialog, kFileDialogProperty, reinterpret_cast<HANDLE>(lParam));
+      return 1;
+    case WM_DESTROY:
+      RemovePropW(dialog, kFileDialogProperty);
+      return 0;
+    case WM_COMMAND: {
+      if (LOWORD(wParam) != kFileTypeComboId || HIWORD(wParam) != CBN_SELCHANGE) return 0;
+      auto* file = static_cast<OPENFILENAMEW*>(GetPropW(dialog, kFileDialogProperty));
+      if (!file || !file->lpstrDefExt || !file->lpstrFilter) return 0;
+      HWND combo = reinterpret_cast<HWND>(lParam);
+      if (!combo) combo = GetDlgItem(dialog, kFileTypeComboId);
+      LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+      if (selected < 0) return 0;
+      // The pattern of pair `selected`: every second string of the double-zero list.
+      LPCWSTR at = file->lpstrFilter;
+      for (LRESULT skip = 2 * selected + 1; skip > 0 && *at; --skip) at += lstrlenW(at) + 1;
+      if (!*at) return 0;
+      bool extension = at[0] == u'*' && at[1] == u'.' && !(at[2] == u'*' && at[3] == 0);
+      file->lpstrDefExt = extension ? at + 2 : nullptr;
+      return 0;
+    }
+    default:
+      return 0;
+  }
 }

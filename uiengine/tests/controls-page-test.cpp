@@ -51,6 +51,7 @@ struct ControlsPage {
   RECT bitmapListArea{};      // the bitmap list's client area in the dialog's picture
   bool multiSelect = false;   // the page's multi-select list wants the sheet's scratch block
   int multiSelectItems = 0;   // its items as the page closed
+  std::vector<LONG_PTR> helpContexts;  // what "commdlg_help" asked for
 };
 ControlsPage* currentPage = nullptr;
 
@@ -83,6 +84,11 @@ INT_PTR CALLBACK ControlsPageProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   UISheetState* state = GetSheetState(dialog, nullptr);
   if (!state) return FALSE;
   INT_PTR answer = FALSE;
+  if (message == uiCoreProcess.commonDialogHelpMessage) {
+    currentPage->helpContexts.push_back(state->fileDialogHelpContext);
+    ReleaseSheetState(dialog);
+    return TRUE;
+  }
   switch (message) {
     case WM_COMMAND: {
       LONG_PTR id = LOWORD(wParam);
@@ -331,6 +337,18 @@ TEST_F(ControlsPageListsTest, ListsAndTextsDrivenByAScript) {
   EXPECT_EQ(shot.Count(area, RGB(0, 128, 0)), 0);
   EXPECT_GT(shot.Count(area, GetSysColor(COLOR_HIGHLIGHT)), 100);
   EXPECT_GT(shot.Count(area, RGB(255, 0, 0)), 10);  // the cross below the selected triangle
+}
+
+TEST_F(ControlsPageListsTest, TheFileNameBrowsesWithTheSaveDialog) {
+  Run("click 1152\n"
+      "click 1038\n"
+      "answer-cancel\n"
+      "click 1152\n"
+      "answer-file \"C:\\\\WINDOWS\\\\mine.sav\"\n"
+      "key ESCAPE\n");
+  EXPECT_EQ(Text(0x240), u"C:\\WINDOWS\\mine.sav");
+  EXPECT_EQ(page_.helpContexts, (std::vector<LONG_PTR>{kFileDialogHelp}));
+  EXPECT_EQ(Changes(92, BN_CLICKED, kBrowseButton), 2);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The text edit, file-name and paper size range types on the controls page, driven through the
-// type table's dispatchers with the host double.
+// type table's dispatchers with the host double, and the file dialogs' hook procedure.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <commdlg.h>
 
 #include <cstring>
 #include <string>
@@ -217,6 +219,36 @@ TEST_F(TextControlTest, HiddenSizeRangeTakesItsLabelsAlong) {
     EXPECT_FALSE(IsWindowEnabled(Control(id))) << id;
   }
   EXPECT_TRUE(IsWindowEnabled(Control(1173)));
+}
+
+TEST_F(TextControlTest, TheHookFollowsTheChosenFileType) {
+  HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 80,
+                               dialog, reinterpret_cast<HMENU>(kFileTypeComboId), nullptr, nullptr);
+  for (LPCWSTR item : {u"Settings", u"Text", u"All", u"Other"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  static const WCHAR filter[] = u"Settings\0*.sav\0Text\0*.txt\0All\0*.*\0Other\0x.doc\0";
+  OPENFILENAMEW file{};
+  file.lpstrFilter = filter;
+  file.lpstrDefExt = u"sav";
+  EXPECT_EQ(FileDialogHookProc(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&file)), 1u);
+  auto choose = [&](int index) {
+    SendMessageW(combo, CB_SETCURSEL, index, 0);
+    FileDialogHookProc(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeComboId, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(combo));
+  };
+  choose(1);
+  EXPECT_EQ(std::u16string(file.lpstrDefExt), u"txt");
+  EXPECT_EQ(file.lpstrDefExt, filter + 22);
+  choose(2);
+  EXPECT_EQ(file.lpstrDefExt, nullptr);
+  file.lpstrDefExt = u"sav";
+  choose(3);
+  EXPECT_EQ(file.lpstrDefExt, nullptr);
+  FileDialogHookProc(dialog, WM_DESTROY, 0, 0);
+  EXPECT_EQ(GetPropW(dialog, kFileDialogProperty), nullptr);
+  DestroyWindow(dialog);
 }
 
 }  // namespace
