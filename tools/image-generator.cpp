@@ -3,6 +3,10 @@
 // writes the language module's: logo.bmp (179 x 105, 4 bits per pixel), button.ico (32 x 32, 16
 // colours) and the watermark preview's cursors hover.cur and drag.cur (32 x 32, 4 bits per pixel,
 // hot spot 12, 1).
+//   velmar-images --pictures OUTPUT_DIRECTORY PICTURE.txt...
+// writes PICTURE.bmp (4 bits per pixel) of each text picture: one row of pixels a line, each
+// character a colour of the standard palette by its hexadecimal index ('.' is 2, dark green);
+// lines beginning with '#' are comments.
 //   velmar-images --system OUTPUT_DIRECTORY
 // writes the system's images, which the platform library carries as its resources: the bitmaps
 // of the caption and scroll buttons and menu marks in the classic colours, the standard cursors
@@ -123,7 +127,8 @@ std::vector<uint8_t> DeviceIndependentBitmap(const Image& image, bool withMask) 
   for (int y = image.height - 1; y >= 0; --y) {
     std::vector<uint8_t> row(colourStride, 0);
     for (int x = 0; x < image.width; ++x) {
-      uint8_t colour = image.transparent[y * image.width + x] ? 0 : image.pixels[y * image.width + x];
+      uint8_t colour = image.transparent[y * image.width + x] ? 0
+                                                              : image.pixels[y * image.width + x];
       row[x / 2] |= x % 2 ? colour : colour << 4;
     }
     out.insert(out.end(), row.begin(), row.end());
@@ -542,10 +547,63 @@ bool WritePrinterUiImages(const std::string& directory) {
 
 }  // namespace
 
+// An image of a text picture; false when a line is of another width or a character names no
+// colour.
+bool ReadPicture(const std::string& path, Image* image) {
+  FILE* file = fopen(path.c_str(), "r");
+  if (!file) return false;
+  std::vector<std::string> rows;
+  char line[1024];
+  while (fgets(line, sizeof line, file)) {
+    std::string row(line);
+    while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
+    if (!row.empty() && row[0] != '#') rows.push_back(row);
+  }
+  fclose(file);
+  if (rows.empty()) return false;
+  *image = Image(int(rows[0].size()), int(rows.size()), 0, false);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    if (rows[y].size() != rows[0].size()) return false;
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      char c = rows[y][x];
+      int colour = c == '.'               ? 2
+                   : c >= '0' && c <= '9' ? c - '0'
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : -1;
+      if (colour < 0) return false;
+      image->Set(int(x), int(y), uint8_t(colour));
+    }
+  }
+  return true;
+}
+
+int WritePictures(const std::string& directory, int count, char** pictures) {
+  for (int i = 0; i < count; ++i) {
+    std::string path = pictures[i];
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    name = name.substr(0, name.find_last_of('.'));
+    Image image(1, 1, 0, false);
+    if (!ReadPicture(path, &image)) {
+      fprintf(stderr, "velmar-images: %s is not a picture\n", path.c_str());
+      return 1;
+    }
+    if (!Write(directory + "/" + name + ".bmp", BitmapFile(image))) {
+      perror("velmar-images");
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--pictures")
+    return WritePictures(argv[2], argc - 3, argv + 3);
   std::string mode = argc == 3 ? argv[1] : "";
   if (argc != 2 && mode != "--system" && mode != "--printer-ui") {
-    fprintf(stderr, "usage: velmar-images [--system | --printer-ui] OUTPUT_DIRECTORY\n");
+    fprintf(stderr,
+            "usage: velmar-images [--system | --printer-ui] OUTPUT_DIRECTORY\n"
+            "       velmar-images --pictures OUTPUT_DIRECTORY PICTURE.txt...\n");
     return 2;
   }
   std::string directory = argv[argc - 1];

@@ -13,6 +13,14 @@
 bool EvaluateCondition(LONG_PTR condition, UISheetState* state);
 // Applies the record's hide and disable conditions to its control on `page`.
 void ApplyControlConditions(HWND page, const UIControlRecord* record, UISheetState* state);
+// Shows or hides a control through the sheet's open DeferWindowPos batch when there is one, else
+// at once.
+void ShowControlWindow(UISheetState* state, HWND control, bool show);
+// The record's 32-bit working value; 0 for a record without a value offset.
+LONG ReadRecordValue(UISheetState* state, const UIControlRecord* record);
+// Writes the record's working value when it differs, marking the sheet changed; true when it
+// changed. A record without a value offset stores nothing.
+bool StoreRecordValue(UISheetState* state, const UIControlRecord* record, LONG value);
 // 1 when a dependent value differs between the reference and the working copy.
 LONG_PTR DependentsChanged(const UIControlRecord* record, UISheetState* state);
 

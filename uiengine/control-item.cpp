@@ -17,22 +17,7 @@ constexpr LONG_PTR kLargestStringId = 0xFFFE;
 
 // Writes a forced value into the working copy when it differs, marking the sheet changed.
 void ForceValue(UISheetState* state, const UIControlRecord* record, LONG_PTR forced) {
-  if (record->iValueOffset == kNoValue || forced == kNoValue) return;
-  LONG value = static_cast<LONG>(forced);
-  if (ReadValue(state, record->iValueOffset) == value) return;
-  WriteValue(state, record->iValueOffset, value);
-  state->flags |= kSheetChanged;
-}
-
-// Through the sheet's open DeferWindowPos batch when there is one, else at once.
-void ShowControl(UISheetState* state, HWND control, bool show) {
-  if (state->deferBatch) {
-    UINT flags = SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE |
-                 (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
-    state->deferBatch = DeferWindowPos(state->deferBatch, control, nullptr, 0, 0, 0, 0, flags);
-  } else {
-    ShowWindow(control, show ? SW_SHOWNORMAL : SW_HIDE);
-  }
+  if (forced != kNoValue) StoreRecordValue(state, record, static_cast<LONG>(forced));
 }
 
 void SendConditionEvent(HWND control, UISheetState* state, const UIControlRecord* record,
@@ -56,6 +41,28 @@ UIHostEvent MakeEvent(HWND window, LONG_PTR controlId, LONG_PTR value, LONG_PTR 
 
 }  // namespace
 
+void ShowControlWindow(UISheetState* state, HWND control, bool show) {
+  if (state->deferBatch) {
+    UINT flags = SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE |
+                 (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+    state->deferBatch = DeferWindowPos(state->deferBatch, control, nullptr, 0, 0, 0, 0, flags);
+  } else {
+    ShowWindow(control, show ? SW_SHOWNORMAL : SW_HIDE);
+  }
+}
+
+LONG ReadRecordValue(UISheetState* state, const UIControlRecord* record) {
+  return record->iValueOffset == kNoValue ? 0 : ReadValue(state, record->iValueOffset);
+}
+
+bool StoreRecordValue(UISheetState* state, const UIControlRecord* record, LONG value) {
+  if (record->iValueOffset == kNoValue || ReadValue(state, record->iValueOffset) == value)
+    return false;
+  WriteValue(state, record->iValueOffset, value);
+  state->flags |= kSheetChanged;
+  return true;
+}
+
 bool EvaluateCondition(LONG_PTR condition, UISheetState* state) {
   if (condition == 0 || condition == kAlways) return true;
   return HostEvaluateSettingExpression(state, reinterpret_cast<const ModelRuleStream*>(condition),
@@ -69,10 +76,10 @@ void ApplyControlConditions(HWND page, const UIControlRecord* record, UISheetSta
   bool visible = (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
   if (hide && visible) {
     ForceValue(state, record, record->iHiddenValue);
-    ShowControl(state, control, false);
+    ShowControlWindow(state, control, false);
     SendConditionEvent(control, state, record, UIEV_HIDDEN);
   } else if (!hide && !visible) {
-    ShowControl(state, control, true);
+    ShowControlWindow(state, control, true);
     SendConditionEvent(control, state, record, UIEV_SHOWN);
   }
   if (IsControlLocked(state, record->iCtrlId)) {

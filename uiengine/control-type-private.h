@@ -13,14 +13,28 @@ constexpr size_t kBuiltInControlTypeCount = 48;
 // Ids above this one are registered at run time.
 constexpr LONG_PTR kLastBuiltInControlTypeId = 1000;
 
-// The built-in types by id 0-47, and their names and class suffixes (empty: no own class).
+// What the extra field of a type's UIEV_CHANGED event carries, which the host's item handlers
+// read per type: the clicked control's id itself, or a pointer to the record's control id.
+enum UIChangeExtra : int {
+  kChangeExtraNone = 0,
+  kChangeExtraControlId = 1,
+  kChangeExtraControlIdPointer = 2,
+};
+
+// The built-in types by id 0-47, and their names, class suffixes (empty: no own class) and the
+// form of their change events' extra field.
 extern const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount];
 struct UIControlTypeName {
   LONG_PTR id;
   const char* name;
   const WCHAR* classSuffix;
+  UIChangeExtra changeExtra = kChangeExtraNone;
 };
 extern const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount];
+
+// The class name of an own window class: the class prefix followed by the suffix; false (and an
+// empty name) when it does not fit in `capacity` characters.
+bool ComposeClassName(LPCWSTR classPrefix, LPCWSTR suffix, WCHAR* name, size_t capacity);
 
 // Slot 13 of each type in table order with (module, prefix), stopping at the first that returns
 // 0: FALSE then. Slot 14 likewise at detach.

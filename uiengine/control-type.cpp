@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <initializer_list>
 
 #include "uiengine/avl-tree-private.h"
 #include "uiengine/control-item-private.h"
@@ -55,6 +56,21 @@ struct Lock {
 };
 
 }  // namespace
+
+bool ComposeClassName(LPCWSTR classPrefix, LPCWSTR suffix, WCHAR* name, size_t capacity) {
+  size_t length = 0;
+  for (LPCWSTR part : {classPrefix, suffix}) {
+    for (LPCWSTR c = part; c && *c; ++c) {
+      if (length + 1 >= capacity) {
+        if (capacity) name[0] = 0;
+        return false;
+      }
+      name[length++] = *c;
+    }
+  }
+  if (capacity) name[length] = 0;
+  return capacity != 0;
+}
 
 BOOL RegisterControlTypeClasses(const UIControlType* types, size_t count, HMODULE module,
                                 LPCWSTR classPrefix) {

@@ -9,10 +9,12 @@
 #include "uiengine/control-type-private.h"
 #include "uiengine/func-table-private.h"
 #include "uiengine/list-edit-private.h"
+#include "uiengine/multi-select-control-private.h"
 #include "uiengine/page-builder-private.h"
 #include "uiengine/page-procedure-private.h"
 #include "uiengine/right-to-left-private.h"
 #include "uiengine/sheet-messages-private.h"
+#include "uiengine/text-control-private.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -50,8 +52,7 @@ UIFuncTable uiFuncTable = {
     .getPageControls = &GetPageControls,
     .dialogNotify = &DialogNotify,
     .defaultControlEvent = &DefaultControlEvent,
-    // placeholder: the file-name control type (needs the common dialogs)
-    .fileDialogHookProc = kUnbuilt<decltype(UIFuncTable::fileDialogHookProc)>,
+    .fileDialogHookProc = &FileDialogHookProc,
     .getControlValue = &GetControlValue,
     .setControlValue = &SetControlValue,
     .getControlString = &GetControlString,
@@ -94,10 +95,8 @@ UIFuncTable uiFuncTable = {
     .getSavedValues = kUnbuilt<decltype(UIFuncTable::getSavedValues)>,
     // placeholder: add-on pages and dialogs
     .getWorkingValues = kUnbuilt<decltype(UIFuncTable::getWorkingValues)>,
-    // placeholder: the multi-select list type (needs the window system)
-    .allocMultiSelectBuffer = kUnbuilt<decltype(UIFuncTable::allocMultiSelectBuffer)>,
-    // placeholder: the multi-select list type (needs the window system)
-    .freeMultiSelectBuffer = kUnbuilt<decltype(UIFuncTable::freeMultiSelectBuffer)>,
+    .allocMultiSelectBuffer = &AllocMultiSelectBuffer,
+    .freeMultiSelectBuffer = &FreeMultiSelectBuffer,
     // placeholder: the visual-style wrapper (needs the window system)
     .isPageThemed = kUnbuilt<decltype(UIFuncTable::isPageThemed)>,
     // placeholder: the visual-style wrapper (needs the window system)

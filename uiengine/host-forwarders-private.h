@@ -156,8 +156,10 @@ inline LONG HostWritePrinterDriverDataInt(UISheetState* state, LPCWSTR printerNa
                                           LPCWSTR valueName, LONG number) {
   return state->hostTable->writePrinterDriverDataInt(printerName, valueName, number);
 }
-inline LONG_PTR HostCallSessionCallback(UISheetState* state, UIHostEvent* event) {
-  return state->hostTable->callSessionCallback(state->session, 0, event);
+// `context` is 0 but for the multi-select fill, which hands over its entry callback.
+inline LONG_PTR HostCallSessionCallback(UISheetState* state, UIHostEvent* event,
+                                        LONG_PTR context = 0) {
+  return state->hostTable->callSessionCallback(state->session, context, event);
 }
 inline LONG_PTR HostCallComPropSheet(UISheetState* state, HANDLE handle, LONG function,
                                      LPARAM lParam1, LPARAM lParam2) {

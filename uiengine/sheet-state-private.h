@@ -58,6 +58,9 @@ struct UISheetState {
   BYTE* stringCache;
   LONG_PTR valueLength;
   const DriverCallbackTable* hostTable;
+  // While a file-name control's file dialog is open: the help context of its Help button, which
+  // the page answers "commdlg_help" with; 0 otherwise.
+  LONG_PTR fileDialogHelpContext;
 };
 
 // The value blocks' start behind the header, 16-byte aligned.

@@ -10,6 +10,7 @@
 #include "uiengine/handle-cache-private.h"
 #include "uiengine/host-forwarders-private.h"
 #include "uiengine/list-edit-private.h"
+#include "uiengine/multi-select-control-private.h"
 #include "uiengine/process-state-private.h"
 #include "uiengine/sheet-state-private.h"
 
@@ -103,6 +104,7 @@ void DestroySheetState(HWND window) {
     if (state->lockedControls) GlobalFree(state->lockedControls);
     CoreFree(state->tooltipText);
     FreeSheetEdits(state);
+    FreeMultiSelectBlock(state);
     CoreFree(state->stringCache);
   }
   while (GlobalFlags(memory) & GMEM_LOCKCOUNT) GlobalUnlock(memory);

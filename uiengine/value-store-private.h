@@ -22,6 +22,9 @@ WCHAR* ReferenceString(UISheetState* state, LONG_PTR offset);
 // Copies `byteCount` bytes to the offset; the destination, or null when they do not fit.
 void* CopyValueData(UISheetState* state, LONG_PTR offset, const void* source, size_t byteCount);
 void* CopyReferenceData(UISheetState* state, LONG_PTR offset, const void* source, size_t byteCount);
+// `byteCount` bytes at the offset of a block (the working, reference or a defaults copy); null
+// when they do not lie inside it.
+BYTE* ValueBytes(UISheetState* state, CompleteDevmode* block, LONG_PTR offset, size_t byteCount);
 LONG ReadSessionValue(UISheetState* state, LONG_PTR offset);
 void CommitValues(UISheetState* state);  // working copy over the reference copy
 void RevertValues(UISheetState* state);  // reference copy over the working copy

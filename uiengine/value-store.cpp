@@ -94,6 +94,12 @@ void* CopyReferenceData(UISheetState* state, LONG_PTR offset, const void* source
   return state ? CopyIn(state, ReferenceValues(state), offset, source, byteCount) : nullptr;
 }
 
+BYTE* ValueBytes(UISheetState* state, CompleteDevmode* block, LONG_PTR offset, size_t byteCount) {
+  size_t at;
+  if (!state || !block || !DecodeValueOffset(state, offset, byteCount, &at)) return nullptr;
+  return At(block, at);
+}
+
 LONG ReadSessionValue(UISheetState* state, LONG_PTR offset) {
   CompleteDevmode* session = state ? HostGetSheetSettings(state) : nullptr;
   return session ? ReadIn(state, session, offset) : 0;

@@ -93,11 +93,21 @@ struct HostDoubleSlots {
     ClosePrinter(printer);
     return error == ERROR_SUCCESS;
   }
-  static LONG_PTR SessionCallback(SheetSession* session, LONG_PTR, UIHostEvent* event) {
+  static LONG_PTR SessionCallback(SheetSession* session, LONG_PTR context, UIHostEvent* event) {
     HostDouble& host = Of(session);
     host.Record(56, event->code);
     host.events.push_back(*event);
-    return host.onEvent ? host.onEvent(event) : 0;
+    host.eventContext = context;
+    LONG_PTR handled = host.onEvent ? host.onEvent(event) : 0;
+    host.eventContext = 0;
+    return handled;
+  }
+  static LONG ProviderSetting(DriverInstance*, CompleteDevmode*, LONG code, LONG* answer) {
+    HostDouble& host = *HostDouble::current;
+    host.Record(9, code);
+    LONG found = static_cast<LONG>(host.answers[9]);
+    if (found && answer) *answer = host.providerValue;
+    return found;
   }
   static LONG_PTR ComPropSheet(SheetSession* session, HANDLE sheet, LONG function, LPARAM first,
                                LPARAM second) {
@@ -176,7 +186,7 @@ HostDouble::HostDouble() {
   defaults_ = instance_.CopyOfDefaults();
   DriverCallbackTable& table = table_;
   table.hostServices.evaluateSettingExpression = &HostDoubleSlots::Evaluate;
-  ANSWER(queryProviderSetting, 9);
+  table.queryProviderSetting = &HostDoubleSlots::ProviderSetting;
   ANSWER(queryProviderOption, 10);
   table.hostReloadPrinterSettings = &HostDoubleSlots::Reload;
   ANSWER(canReloadPrinterSettings, 12);

@@ -49,11 +49,16 @@ class HostDouble {
   // The answer of every slot that only answers a number, by slot (session flags, paper
   // queries, provider answers ...); 0 unless a test sets it.
   LONG_PTR answers[kDriverCallbackSlotCount] = {};
+  // The provider value that slot 9 writes when it answers nonzero (answers[9]).
+  LONG providerValue = 0;
   // Printer data kept here instead of the spooler's printer when set (slots 48 and 49).
   bool printerDataInMemory = false;
   std::map<std::u16string, LONG> printerData;
   // The host's item event handler: nonzero when it handled the event. None: not handled.
   std::function<LONG_PTR(UIHostEvent*)> onEvent;
+  // The context value of the slot 56 call being handled (the multi-select fill's entry
+  // callback; 0 for every other event).
+  LONG_PTR eventContext = 0;
 
   // What the session was told.
   LONG busyCount = 0;

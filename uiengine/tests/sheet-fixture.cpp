@@ -41,10 +41,10 @@ void SheetTest::TearDown() {
   FreeLibrary(language_);
 }
 
-void SheetTest::OpenSheet(std::vector<UIControlRecord> records) {
+void SheetTest::OpenSheet(std::vector<UIControlRecord> records, int templateId) {
   records_ = std::move(records);
   page_ = {};
-  page_.templateId = kSampleDialog;
+  page_.templateId = templateId;
   page_.helpContext = -1;
   page_.pageNumber = 1;
   page_.controlCount = static_cast<LONG_PTR>(records_.size());
@@ -53,7 +53,7 @@ void SheetTest::OpenSheet(std::vector<UIControlRecord> records) {
   host_.pageList.count = 1;
   host_.pageList.pages = &descriptor_;
   dialog_ =
-      CreateDialogParamW(language_, MAKEINTRESOURCEW(kSampleDialog), nullptr, SampleDialogProc, 0);
+      CreateDialogParamW(language_, MAKEINTRESOURCEW(templateId), nullptr, SampleDialogProc, 0);
   ASSERT_NE(dialog_, nullptr);
   entry_ = host_.PageEntryFor(&descriptor_.page);
   ASSERT_NE(GetSheetState(dialog_, &entry_), nullptr);

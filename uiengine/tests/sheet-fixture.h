@@ -25,8 +25,9 @@ class SheetTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Makes the sheet's window and state over `records` (kept by the fixture).
-  void OpenSheet(std::vector<UIControlRecord> records = {});
+  // Makes the sheet's window (a dialog of the test language module) and state over `records`
+  // (kept by the fixture).
+  void OpenSheet(std::vector<UIControlRecord> records = {}, int templateId = kSampleDialog);
   // The state, locked until Unlock.
   UISheetState* Lock();
   void Unlock();
