@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 #include <winspool.h>
 
 #include <cerrno>
@@ -68,7 +70,13 @@ constexpr char kHelp[] =
     "  --collate                            collate the copies\n"
     "  --duplex none|long|short             one-sided, or two-sided bound on the long or short "
     "edge\n"
-    "  --resolution 300|600                 dots per inch\n";
+    "  --resolution 300|600                 dots per inch\n"
+    "  --watermark N                        print entry N of the watermark list (KRWATER.INI in\n"
+    "                                       the root's My Documents, the section named after\n"
+    "                                       the printer's model) on every page\n";
+
+// The largest entry number of a watermark list.
+constexpr long kMaxWatermarkEntry = 100;
 
 // What the command line asks for.
 struct PrintRequest {
@@ -84,6 +92,7 @@ struct PrintRequest {
   bool collate = false;
   short duplex = 0;  // DMDUP_*, 0 unchanged
   short resolution = 0;
+  LONG watermark = 0;  // the list entry, 0 none
 };
 
 // A bad command line: the problem, and where the options are told.
@@ -101,7 +110,7 @@ int Fail(const std::string& what, DWORD error = 0) {
 bool TakesValue(const std::string& option) {
   static const char* const kValueOptions[] = {
       "-o",      "--out-dir",     "--root",   "--printer", "--model",
-      "--paper", "--orientation", "--copies", "--duplex",  "--resolution"};
+      "--paper", "--orientation", "--copies", "--duplex",  "--resolution", "--watermark"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
@@ -162,6 +171,13 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
         request->duplex = DMDUP_HORIZONTAL;
       else
         return Usage("duplex is none, long or short");
+    } else if (option == "--watermark") {
+      char* end = nullptr;
+      long entry = strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || entry < 1 || entry > kMaxWatermarkEntry)
+        return Usage("the watermark is an entry number from 1 to " +
+                     std::to_string(kMaxWatermarkEntry));
+      request->watermark = static_cast<LONG>(entry);
     } else if (option == "--resolution") {
       if (value == "300")
         request->resolution = 300;
@@ -459,6 +475,38 @@ const char* CollateCopies(const std::u16string& printer, const std::u16string& p
   return nullptr;
 }
 
+// The watermark list and the watermark add-on's settings part, which ends the DEVMODE region
+// (the add-on's rows are the module file table's last).
+constexpr char16_t kWatermarkListName[] = u"KRWATER.INI";
+
+// Selects entry `entry` of the watermark list as the printer's watermark page would: in the
+// watermark part's first field. The entry must be in the list file, in the model's section.
+// Empty when done, else what is missing.
+std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector<BYTE>* bytes) {
+  WCHAR documents[MAX_PATH] = {};
+  LPITEMIDLIST items = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &items)) || !items)
+    return "the root has no My Documents folder";
+  BOOL found = SHGetPathFromIDListW(items, documents);
+  CoTaskMemFree(items);
+  if (!found) return "the root has no My Documents folder";
+  std::u16string list = std::u16string(documents) + u"\\" + kWatermarkListName;
+  WCHAR key[16];
+  wsprintfW(key, u"Item%d", entry);
+  WCHAR value[256] = {};
+  GetPrivateProfileStringW(model.c_str(), key, u"", value, 256, list.c_str());
+  if (!value[0])
+    return Utf16ToUtf8(list) + " has no entry " + Utf16ToUtf8(key) + " in its section [" +
+           Utf16ToUtf8(model) + "]";
+  const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
+  size_t end = size_t(devMode->dmSize) + devMode->dmDriverExtra;
+  constexpr size_t kWatermarkPartSize = 28;
+  if (end < kModelDevmodeSize + kWatermarkPartSize ||
+      !SetDriverSetting(bytes, end - kWatermarkPartSize, entry))
+    return "the printer's settings have no watermark part";
+  return std::string();
+}
+
 // What FILE holds, by its name and else by its content.
 enum class FileKind { kImage, kText, kMetafile, kUnknown };
 
@@ -657,6 +705,11 @@ int Print(const PrintRequest& request) {
   }
   ApplyRequest(request, devMode);
   if (kind == FileKind::kText) UsePrinterFonts(&setup.devMode);
+  if (request.watermark) {
+    std::string missing = SelectWatermark(setup.driver, request.watermark, &setup.devMode);
+    if (!missing.empty()) return Fail("cannot print watermark " +
+                                      std::to_string(request.watermark) + ": " + missing);
+  }
   if (const char* problem =
           request.collate ? CollateCopies(printerName, setup.port, &setup.devMode) : nullptr)
     return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" cannot collate copies (" +
