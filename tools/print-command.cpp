@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -73,9 +75,15 @@ constexpr char kHelp[] =
     "  --resolution 300|600                 dots per inch\n"
     "  --pages-per-sheet 1|2|4|6|9|16       pages side by side on each sheet\n"
     "  --booklet                            a booklet: the sheets folded in the middle\n"
+    "  --watermark N                        print entry N of the watermark list (KRWATER.INI in\n"
+    "                                       the root's My Documents, the section named after\n"
+    "                                       the printer's model) on every page\n"
     "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
     "its journal player prints it; without the player the command says where the job's journal\n"
     "stayed.\n";
+
+// The largest entry number of a watermark list.
+constexpr long kMaxWatermarkEntry = 100;
 
 // What the command line asks for.
 struct PrintRequest {
@@ -93,6 +101,7 @@ struct PrintRequest {
   short resolution = 0;
   LONG pagesPerSheetChoice = -1;  // iMultiImage, -1 unchanged
   bool booklet = false;
+  LONG watermark = 0;  // the list entry, 0 none
 };
 
 // The pages-per-sheet choices, in the order of the driver's setting (iMultiImage).
@@ -116,7 +125,7 @@ bool TakesValue(const std::string& option) {
   static const char* const kValueOptions[] = {
       "-o",      "--out-dir",     "--root",   "--printer", "--model",
       "--paper", "--orientation", "--copies", "--duplex",  "--resolution",
-      "--pages-per-sheet"};
+      "--pages-per-sheet", "--watermark"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
@@ -187,6 +196,13 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
         if (value == std::to_string(kPagesPerSheet[choice])) request->pagesPerSheetChoice = choice;
       if (request->pagesPerSheetChoice < 0)
         return Usage("the pages per sheet are 1, 2, 4, 6, 9 or 16");
+    } else if (option == "--watermark") {
+      char* end = nullptr;
+      long entry = strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || entry < 1 || entry > kMaxWatermarkEntry)
+        return Usage("the watermark is an entry number from 1 to " +
+                     std::to_string(kMaxWatermarkEntry));
+      request->watermark = static_cast<LONG>(entry);
     } else if (option == "--resolution") {
       if (value == "300")
         request->resolution = 300;
@@ -488,6 +504,38 @@ const char* CollateCopies(const std::u16string& printer, const std::u16string& p
   return nullptr;
 }
 
+// The watermark list and the watermark add-on's settings part, which ends the DEVMODE region
+// (the add-on's rows are the module file table's last).
+constexpr char16_t kWatermarkListName[] = u"KRWATER.INI";
+
+// Selects entry `entry` of the watermark list as the printer's watermark page would: in the
+// watermark part's first field. The entry must be in the list file, in the model's section.
+// Empty when done, else what is missing.
+std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector<BYTE>* bytes) {
+  WCHAR documents[MAX_PATH] = {};
+  LPITEMIDLIST items = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &items)) || !items)
+    return "the root has no My Documents folder";
+  BOOL found = SHGetPathFromIDListW(items, documents);
+  CoTaskMemFree(items);
+  if (!found) return "the root has no My Documents folder";
+  std::u16string list = std::u16string(documents) + u"\\" + kWatermarkListName;
+  WCHAR key[16];
+  wsprintfW(key, u"Item%d", entry);
+  WCHAR value[256] = {};
+  GetPrivateProfileStringW(model.c_str(), key, u"", value, 256, list.c_str());
+  if (!value[0])
+    return Utf16ToUtf8(list) + " has no entry " + Utf16ToUtf8(key) + " in its section [" +
+           Utf16ToUtf8(model) + "]";
+  const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
+  size_t end = size_t(devMode->dmSize) + devMode->dmDriverExtra;
+  constexpr size_t kWatermarkPartSize = 28;
+  if (end < kModelDevmodeSize + kWatermarkPartSize ||
+      !SetDriverSetting(bytes, end - kWatermarkPartSize, entry))
+    return "the printer's settings have no watermark part";
+  return std::string();
+}
+
 // What FILE holds, by its name and else by its content.
 enum class FileKind { kImage, kText, kMetafile, kUnknown };
 
@@ -719,6 +767,11 @@ int Print(const PrintRequest& request) {
                                             kBookletDuplexChoice)))
     return Fail("the printer \"" + Utf16ToUtf8(printerName) +
                 "\" has no settings of the driver's for pages per sheet or booklets");
+  if (request.watermark) {
+    std::string missing = SelectWatermark(setup.driver, request.watermark, &setup.devMode);
+    if (!missing.empty()) return Fail("cannot print watermark " +
+                                      std::to_string(request.watermark) + ": " + missing);
+  }
   if (const char* problem =
           request.collate ? CollateCopies(printerName, setup.port, &setup.devMode) : nullptr)
     return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" cannot collate copies (" +

@@ -1,15 +1,37 @@
 // Where the watermark list file lies: the user's My Documents folder, as the shell names it, and
 // the file name of the language module.
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include "watermark/list-file-private.h"
 #include "watermark/model-data-private.h"
 
 namespace {
 
-// placeholder: the path of the user's My Documents folder from the shell's item list of
-// CSIDL_PERSONAL; until the shell is there no folder is known, and the list file has no path.
-void GetDocumentsFolder(LPWSTR path) { path[0] = 0; }
+// The path of the user's My Documents folder into `path` (MAX_PATH characters); empty when the
+// shell gives none.
+void GetDocumentsFolder(LPWSTR path) {
+  path[0] = 0;
+  IMalloc* allocator = nullptr;
+  bool comInitialized = false;
+  if (FAILED(SHGetMalloc(&allocator)) || !allocator) {
+    allocator = nullptr;
+    HRESULT initialized = CoInitialize(nullptr);
+    if (initialized != S_OK && initialized != S_FALSE) return;
+    comInitialized = true;
+    if (FAILED(SHGetMalloc(&allocator))) allocator = nullptr;
+  }
+  if (allocator) {
+    LPITEMIDLIST items = nullptr;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &items)) && items) {
+      if (!SHGetPathFromIDListW(items, path)) path[0] = 0;
+      allocator->Free(items);
+    }
+    allocator->Release();
+  }
+  if (comInitialized) CoUninitialize();
+}
 
 }  // namespace
 
