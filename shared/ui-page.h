@@ -95,6 +95,19 @@ struct DialogList {
   const void* groups;
 };
 
+// The model's message lists (driver callback slots 61-63: after a change, on leaving a page,
+// before apply): the first entry whose condition holds shows a message box.
+struct SheetMessageEntry {
+  LONG_PTR condition;  // 0 never, -1 always, else a rule stream
+  LONG_PTR captionId;
+  LONG_PTR textId;
+  LONG_PTR style;  // MessageBoxW's
+};
+struct SheetMessageList {
+  ULONG_PTR count;
+  const SheetMessageEntry* entries;
+};
+
 // One created page of a sheet; the pages point at their entry.
 struct UIPageEntry {
   const UIPageDefinition* definition;
@@ -166,49 +179,49 @@ struct UISheetState;
 // page or dialog window.
 struct UIControlType {
   LONG_PTR id;
-  LONG_PTR (*init)
+  LONG_PTR(*init)
   (HWND page, const UIControlRecord* record, UISheetState* state,
    LONG_PTR first);                                                                    // 0
   LONG_PTR (*refresh)(HWND page, const UIControlRecord* record, UISheetState* state);  // 1
-  LONG_PTR (*command)
+  LONG_PTR(*command)
   (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId, LONG_PTR code,
    LONG_PTR position);                                                               // 2
   LONG_PTR (*ownsControl)(const UIControlRecord* record, LONG_PTR controlId);        // 3
   LONG_PTR (*apply)(HWND page, const UIControlRecord* record, UISheetState* state);  // 4
-  LONG_PTR (*resetToDefault)
+  LONG_PTR(*resetToDefault)
   (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR phase,
    const CompleteDevmode* source);                                                     // 5
   LONG_PTR (*destroy)(HWND page, const UIControlRecord* record, UISheetState* state);  // 6
-  LONG_PTR (*notify)
+  LONG_PTR(*notify)
   (HWND page, const UIControlRecord* record, UISheetState* state,
    NMHDR* header);                                                            // 7
   LONG_PTR (*isChanged)(const UIControlRecord* record, UISheetState* state);  // 8
-  LONG_PTR (*measureItem)
+  LONG_PTR(*measureItem)
   (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId,
    MEASUREITEMSTRUCT* measure);  // 9
-  LONG_PTR (*drawItem)
+  LONG_PTR(*drawItem)
   (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId,
    DRAWITEMSTRUCT* draw);                                                              // 10
   LONG_PTR (*disable)(HWND page, const UIControlRecord* record, UISheetState* state);  // 11
-  LONG_PTR (*ctlColor)
+  LONG_PTR(*ctlColor)
   (HWND page, const UIControlRecord* record, UISheetState* state, HDC dc,
    UINT message);                                                          // 12
   LONG_PTR (*registerWindowClass)(HMODULE module, LPCWSTR classPrefix);    // 13
   LONG_PTR (*unregisterWindowClass)(HMODULE module, LPCWSTR classPrefix);  // 14
-  LONG_PTR (*getHelpText)
+  LONG_PTR(*getHelpText)
   (HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR controlId,
    POINT* point);  // 15
   void* reserved;  // 16
   LONG_PTR (*killActive)(HWND page, const UIControlRecord* record,
                          UISheetState* state);  // 17
-  LONG_PTR (*valueToControl)
+  LONG_PTR(*valueToControl)
   (HWND window, const UIControlRecord* record, UISheetState* state,
    LONG_PTR result);  // 18
-  LONG_PTR (*controlToValue)
+  LONG_PTR(*controlToValue)
   (HWND window, const UIControlRecord* record, UISheetState* state, LONG_PTR value, void* extra,
    LONG_PTR result);  // 19
   // 20-30: the defaults of host event codes 3-13.
-  LONG_PTR (*defaultEvent[11])
+  LONG_PTR(*defaultEvent[11])
   (HWND window, const UIControlRecord* record, UISheetState* state, LONG_PTR result);
 };
 static_assert(sizeof(UIControlType) == 32 * sizeof(void*));

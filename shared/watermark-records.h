@@ -35,6 +35,27 @@ static_assert(offsetof(WatermarkPageInfo, sCellsPerSide) == 16);
 static_assert(offsetof(WatermarkPageInfo, sTileCount) == 18);
 static_assert(offsetof(WatermarkPageInfo, dwPageExtent) == 20);
 
+// One watermark ready to be drawn (entry 3 of the watermark add-on's service table draws it into a
+// rectangle): the text, its font with the size in points and the angle in tenths of a degree
+// (-1799..1800), the colour, the offset of the text's centre from the area's centre in paper
+// units, the outline pen's width in device units, the paper units per inch and the draw mode
+// (0 filled, 1 filled transparent, 2 outline, 3 outline transparent).
+struct WatermarkDrawRecord {
+  WCHAR text[100];
+  LOGFONTW font;
+  COLORREF color;
+  LONG x;
+  LONG y;
+  LONG penWidth;
+  LONG unitsPerInch;
+  LONG drawMode;
+};
+
+static_assert(sizeof(WatermarkDrawRecord) == 316);
+static_assert(offsetof(WatermarkDrawRecord, font) == 200);
+static_assert(offsetof(WatermarkDrawRecord, color) == 292);
+static_assert(offsetof(WatermarkDrawRecord, drawMode) == 312);
+
 // Entry 0 of the watermark add-on's service table: draws the job's watermark on the page (or the
 // cell `page` describes; null for a whole page). 1.
 using DrawWatermarkPageImageService = LONG_PTR (*)(DriverInstance* instance, HDC dc,

@@ -2,6 +2,7 @@
 // window classes. Ids 15-18 and 34 are records with every slot empty.
 #include <windows.h>
 
+#include "uiengine/control-condition-group-private.h"
 #include "uiengine/control-type-private.h"
 
 const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
@@ -52,7 +53,7 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {44},  // placeholder: the about text type's slots
     {45},  // placeholder: the HTML view type's slots (its class is the outside module's)
     {46},  // placeholder: the hyperlink type's slots and window class
-    {47},  // placeholder: the conditional group type's slots
+    kConditionGroupType,
 };
 
 const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {

@@ -9,6 +9,10 @@
 #include "uiengine/control-type-private.h"
 #include "uiengine/func-table-private.h"
 #include "uiengine/list-edit-private.h"
+#include "uiengine/page-builder-private.h"
+#include "uiengine/page-procedure-private.h"
+#include "uiengine/right-to-left-private.h"
+#include "uiengine/sheet-messages-private.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -41,14 +45,10 @@ UIFuncTable uiFuncTable = {
             .setOrientation = &HostStandIn<SetOrientationService, 0>::Answer,
             .commitSettings = &HostStandIn<CommitSettingsService, 0>::Answer,
         },
-    // placeholder: the sheet and page engine
-    .addPageDescriptors = kUnbuilt<decltype(UIFuncTable::addPageDescriptors)>,
-    // placeholder: the sheet and page engine (needs the window system)
-    .createPropertyPages = kUnbuilt<decltype(UIFuncTable::createPropertyPages)>,
-    // placeholder: the sheet and page engine (needs the window system)
-    .getPageControls = kUnbuilt<decltype(UIFuncTable::getPageControls)>,
-    // placeholder: the sheet and page engine (needs the window system)
-    .dialogNotify = kUnbuilt<decltype(UIFuncTable::dialogNotify)>,
+    .addPageDescriptors = &AddPageDescriptors,
+    .createPropertyPages = &CreatePropertyPages,
+    .getPageControls = &GetPageControls,
+    .dialogNotify = &DialogNotify,
     .defaultControlEvent = &DefaultControlEvent,
     // placeholder: the file-name control type (needs the common dialogs)
     .fileDialogHookProc = kUnbuilt<decltype(UIFuncTable::fileDialogHookProc)>,
@@ -57,10 +57,8 @@ UIFuncTable uiFuncTable = {
     .getControlString = &GetControlString,
     .setControlData = &SetControlData,
     .getHostContext = &GetHostContext,
-    // placeholder: the sheet and page engine's dependent dialogs (needs the window system)
-    .runDependentDialog = kUnbuilt<decltype(UIFuncTable::runDependentDialog)>,
-    // placeholder: the sheet and page engine's pop-up flags
-    .isPopupSheet = kUnbuilt<decltype(UIFuncTable::isPopupSheet)>,
+    .runDependentDialog = &RunDependentDialog,
+    .isPopupSheet = &IsPopupSheet,
     .addStringOverride = &AddStringOverride,
     .setStringOverride = &SetStringOverride,
     .removeStringOverride = &RemoveStringOverride,
@@ -104,12 +102,9 @@ UIFuncTable uiFuncTable = {
     .isPageThemed = kUnbuilt<decltype(UIFuncTable::isPageThemed)>,
     // placeholder: the visual-style wrapper (needs the window system)
     .drawPageThemeBackground = kUnbuilt<decltype(UIFuncTable::drawPageThemeBackground)>,
-    // placeholder: the sheet's message boxes (needs the window system)
-    .sheetMessageBox = kUnbuilt<decltype(UIFuncTable::sheetMessageBox)>,
-    // placeholder: right-to-left mirroring (needs the window system)
-    .isRightToLeft = kUnbuilt<decltype(UIFuncTable::isRightToLeft)>,
-    // placeholder: right-to-left mirroring (needs the window system)
-    .hasNativeMirroring = kUnbuilt<decltype(UIFuncTable::hasNativeMirroring)>,
+    .sheetMessageBox = &SheetMessageBox,
+    .isRightToLeft = &IsRightToLeft,
+    .hasNativeMirroring = &HasNativeMirroring,
     // placeholder: the visual-style wrapper for add-on windows (needs the window system)
     .isAddOnThemed = kUnbuilt<decltype(UIFuncTable::isAddOnThemed)>,
     // placeholder: the visual-style wrapper for add-on windows (needs the window system)

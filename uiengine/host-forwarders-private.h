@@ -11,6 +11,15 @@
 #include "shared/ui-page.h"
 #include "uiengine/sheet-state-private.h"
 
+// A state that holds only the host table and the session, for the host calls made before a sheet
+// has its state (building the pages, decorating the frame).
+inline UISheetState HostSessionView(const DriverCallbackTable* table, SheetSession* session) {
+  UISheetState view{};
+  view.session = session;
+  view.hostTable = table;
+  return view;
+}
+
 inline DriverInstance* HostInstance(UISheetState* state) {
   return state->hostTable->getSheetInstance(state->session);
 }

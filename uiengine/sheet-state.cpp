@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "uiengine/core-heap-private.h"
+#include "uiengine/dialog-template-private.h"
 #include "uiengine/handle-cache-private.h"
 #include "uiengine/host-forwarders-private.h"
 #include "uiengine/list-edit-private.h"
@@ -44,7 +45,10 @@ UISheetState* CreateSheetState(HWND owner, const UIPageEntry* entry) {
   state->ownerWindow = owner;
   state->valueLength = length;
   state->hostTable = table;
-  // placeholder: the template font of the page's definition (the page templates)
+  if (entry->definition)
+    ReadTemplateFont(entry->languageModule,
+                     MAKEINTRESOURCEW(entry->definition->templateId & 0xFFFF),
+                     &state->templateFontPointSize, state->templateFontFace);
   // placeholder: the tooltip window
   if (HostIsSheetNoPermission(state)) state->flags |= kSheetReadOnly;
   state->backgroundBrush =

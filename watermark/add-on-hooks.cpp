@@ -1,14 +1,17 @@
 // VelmarWU's hooks: the sheet hook that adds the watermark page, the command hook of the host's
-// own interface, the document-event hook, and the module's resource strings.
+// own interface, and the module's resource strings. The document-event hook prints at the end
+// of each page (page-end-drawing.cpp).
 #include <windows.h>
 
 #include "watermark/add-on-record-private.h"
+#include "watermark/list-file-private.h"
 
 WatermarkModule watermarkModule;
 
 namespace {
 
 // VelmarL strings the hooks read as numbers.
+constexpr UINT kPageNumberStringId = 19052;  // the watermark page's number
 constexpr UINT kDialogModeStringId = 19058;  // not 0: the module runs its dialogs, adds no page
 
 bool InDialogMode() { return ReadWatermarkStringNumber(kDialogModeStringId) != 0; }
@@ -35,11 +38,11 @@ void WatermarkNullHook(ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, UL
 LONG_PTR WatermarkSheetHook(DriverInstance* instance, SheetSession* session,
                             CompleteDevmode* workingSettings) {
   watermarkModule.languageModule = instance ? instance->languageModule : nullptr;
-  // placeholder: the watermark page's number from string 19052 and the seeding of the default
-  // watermark list
+  watermarkModule.pageNumber = ReadWatermarkStringNumber(kPageNumberStringId);
+  SeedDefaultWatermarkList(instance, workingSettings);
   if (InDialogMode()) return 0;
-  // placeholder: handing the watermark page to the host (callback slot 50), then answering 1
-  return 0;
+  // placeholder: handing the watermark page to the host (callback slot 50)
+  return 1;
 }
 
 LONG_PTR WatermarkCommandHook(HWND owner, DriverInstance* instance, CompleteDevmode* settings,
@@ -47,12 +50,5 @@ LONG_PTR WatermarkCommandHook(HWND owner, DriverInstance* instance, CompleteDevm
   if (!InDialogMode() || addOnId != kWatermarkAddOnId) return 0;
   // placeholder: the edit dialog (low word 0 with an item), the add dialog (1) and the delete
   // question (2 with an item)
-  return 0;
-}
-
-// placeholder: printing the selected watermark at the end of every page; until then no event is
-// taken
-int WatermarkDocumentEventHook(DriverInstance* instance, HANDLE printer, HDC dc, ULONG eventCode,
-                               ULONG inputSize, void* input, ULONG outputSize, void* output) {
   return 0;
 }

@@ -29,15 +29,15 @@ constexpr AddOnFuncTable kWatermarkPartRecord = {
 // The service table: the shared head, then the five services.
 struct WatermarkServiceTable {
   AddOnServiceTable head;
-  LONG_PTR (*drawWatermarkPageImage)(DriverInstance* instance, HDC dc, CompleteDevmode* settings,
-                                     const WatermarkPageInfo* page);
+  LONG_PTR (*drawWatermarkPageImage)
+  (DriverInstance* instance, HDC dc, CompleteDevmode* settings, const WatermarkPageInfo* page);
   LONG_PTR (*fillWatermarkNameList)(HWND comboBox, DriverInstance* instance);
   // The length of the path, 0 on failure.
   LONG (*getWatermarkListPath)(HMODULE languageModule, LPWSTR buffer, LONG bufferChars);
   // `resolution` is a record whose second 32-bit field is the target resolution.
-  LONG_PTR (*drawWatermarkInRect)(HDC dc, LONG renderMethod, const LONG* resolution,
-                                  const RECT* rect, const WatermarkDrawRecord* draw,
-                                  const WatermarkPageInfo* page);
+  LONG_PTR (*drawWatermarkInRect)
+  (HDC dc, LONG renderMethod, const LONG* resolution, const RECT* rect,
+   const WatermarkDrawRecord* draw, const WatermarkPageInfo* page);
   void (*getWatermarkListFileName)(HMODULE languageModule, LPWSTR buffer, LONG bufferChars,
                                    DriverInstance* instance, CompleteDevmode* settings);
 };
@@ -54,6 +54,9 @@ struct WatermarkModule {
   // Resource strings, by buffer index 0-2 (larger indexes use buffer 2); each load overwrites
   // its buffer.
   WCHAR strings[3][260] = {};
+  // The watermark page's number in its page-list entry, from VelmarL string 19052 at every sheet
+  // hook.
+  ULONG pageNumber = 0;
 };
 
 extern WatermarkModule watermarkModule;
@@ -67,8 +70,7 @@ const WCHAR* LoadWatermarkString(int index, UINT id);
 ULONG ReadWatermarkStringNumber(UINT id);
 
 // The hooks of the record.
-void WatermarkNullHook(ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR,
-                       ULONG_PTR);
+void WatermarkNullHook(ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR);
 LONG_PTR WatermarkSheetHook(DriverInstance* instance, SheetSession* session,
                             CompleteDevmode* workingSettings);
 LONG_PTR WatermarkCommandHook(HWND owner, DriverInstance* instance, CompleteDevmode* settings,

@@ -8,6 +8,7 @@
 #include <platform/engine-drawing.h>
 #include <platform/engine.h>
 
+#include "engine/dispatch-private.h"
 #include "engine/engine-private.h"
 
 namespace platform::engine {
@@ -144,6 +145,15 @@ ULONG Device::Escape(ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID 
   auto function = driver_->Get<PFN_DrvEscape>(INDEX_DrvEscape);
   *answered = function != nullptr;
   if (!function) return 0;
+  if (surface_ && outSize == 0 && IsDrawingEscape(escape) && Recording(surface_)) {
+    // On a banding page it is played with the page's calls, in its place; it answers now as the
+    // driver says it supports it.
+    DWORD asked = escape;
+    ULONG supported = function(surface_, QUERYESCSUPPORT, sizeof asked, &asked, 0, nullptr);
+    if (!supported) return 0;
+    std::unique_ptr<RecordedCall> call = RecordEscape(function, escape, inSize, in);
+    return call && Record(surface_, std::move(call)) ? supported : 0;
+  }
   SURFOBJ standIn = StandInSurface();
   return function(surface_ ? surface_ : &standIn, escape, inSize, in, outSize, out);
 }

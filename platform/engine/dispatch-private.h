@@ -133,6 +133,15 @@ std::unique_ptr<RecordedCall> RecordTextOut(SURFOBJ* target, STROBJ* string, FON
                                             RECTL* opaqueRectangle, BRUSHOBJ* foreground,
                                             BRUSHOBJ* opaque, POINTL* brushOrigin, MIX mix);
 
+// Whether an escape gives nothing back and acts on the drawing around it, so that on a banding
+// page it is recorded with the page's calls: the drawing override, the pass-through of raw
+// printer data and the path escapes.
+bool IsDrawingEscape(ULONG escape);
+// A copy of such an escape for the driver's DrvEscape; raw printer data is sent in the first band
+// only.
+std::unique_ptr<RecordedCall> RecordEscape(PFN_DrvEscape function, ULONG escape, ULONG inSize,
+                                           const void* in);
+
 }  // namespace platform::engine
 
 #endif

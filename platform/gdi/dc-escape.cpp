@@ -1,4 +1,5 @@
-// Escapes on a printer DC: GDI answers the document escapes itself, the font-management escapes
+// Escapes on a printer DC: GDI answers the document escapes and the page-geometry escapes
+// (GETPHYSPAGESIZE, GETPRINTINGOFFSET) itself, the font-management escapes
 // (0x100 to 0x3FE) go to the driver's DrvFontManagement with the DC's font realised for the
 // device, and every other escape (the pass-through of raw printer data and the driver's private
 // escapes) goes to the driver's DrvEscape, each after the printer interface DLL heard of it. A
@@ -19,6 +20,8 @@ bool IsGdiEscape(int escape) {
     case SETABORTPROC:
     case ENDDOC:
     case ABORTDOC:
+    case GETPHYSPAGESIZE:
+    case GETPRINTINGOFFSET:
       return true;
     default:
       return false;
@@ -31,6 +34,25 @@ constexpr int kLastFontEscape = 0x3FE;
 
 bool IsFontManagementEscape(int escape) {
   return escape >= kFirstFontEscape && escape <= kLastFontEscape;
+}
+
+// GETPHYSPAGESIZE and GETPRINTINGOFFSET: the printer's physical page and the printable area's
+// offset on it, in device pixels, as a POINT. Only a printer DC has them; `outSize` 0 stands for
+// Escape's buffer of unknown size.
+int PageGeometryEscape(HDC hdc, int escape, int outSize, LPVOID out) {
+  auto dc = ResolveDC(hdc);
+  if (!dc) return SP_ERROR;
+  if (!out || (outSize && outSize < static_cast<int>(sizeof(POINT)))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  std::lock_guard<std::recursive_mutex> guard(dc->lock);
+  if (!dc->device) return 0;
+  const GDIINFO& info = dc->Capabilities();
+  POINT answer = escape == GETPHYSPAGESIZE ? POINT{info.szlPhysSize.cx, info.szlPhysSize.cy}
+                                           : POINT{info.ptlPhysOffset.x, info.ptlPhysOffset.y};
+  memcpy(out, &answer, sizeof answer);
+  return 1;
 }
 
 int DriverEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out) {
@@ -78,6 +100,13 @@ using namespace platform::gdi;
 
 extern "C" int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
                                 LPSTR lpOutData) {
+  if (iEscape == GETPHYSPAGESIZE || iEscape == GETPRINTINGOFFSET) {
+    if (cjOutput <= 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return SP_ERROR;
+    }
+    return PageGeometryEscape(hdc, iEscape, cjOutput, lpOutData);
+  }
   return DriverEscape(hdc, iEscape, cjInput, lpInData, cjOutput, lpOutData);
 }
 
@@ -89,6 +118,9 @@ extern "C" int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID
       return EndDoc(hdc);
     case SETABORTPROC:
       return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<LPSTR>(pvIn)));
+    case GETPHYSPAGESIZE:
+    case GETPRINTINGOFFSET:
+      return PageGeometryEscape(hdc, iEscape, 0, pvOut);
     default:
       // Escape gives no output size: the driver learns only the buffer.
       return DriverEscape(hdc, iEscape, cjIn, pvIn, 0, static_cast<LPSTR>(pvOut));

@@ -1,5 +1,6 @@
 // The selected font's metrics: GetTextMetricsW, GetOutlineTextMetricsW, GetTextFaceW, the
-// widths of characters and strings, and glyph outlines and bitmaps.
+// widths of characters and strings, glyph outlines and bitmaps, the font's language features and
+// the placement of a string's glyphs.
 #include <windows.h>
 #include <winddi.h>
 
@@ -384,5 +385,63 @@ extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPG
     }
     memcpy(pvBuffer, data.data(), data.size());
     return static_cast<DWORD>(data.size());
+  });
+}
+
+namespace {
+
+// The character sets of scripts whose glyphs are shaped from their characters.
+bool IsComplexScriptCharSet(BYTE charSet) {
+  return charSet == HEBREW_CHARSET || charSet == ARABIC_CHARSET || charSet == THAI_CHARSET;
+}
+
+}  // namespace
+
+// The font's language features: glyph shaping for a complex script's character set, else none
+// (a simple font).
+extern "C" DWORD WINAPI GetFontLanguageInfo(HDC hdc) {
+  return WithFont(hdc, DWORD(GCP_ERROR), [&](DeviceContext&, const RealizedFont& font) -> DWORD {
+    return IsComplexScriptCharSet(font.Font().lfCharSet) ? DWORD(GCP_GLYPHSHAPE) : 0;
+  });
+}
+
+// The glyphs of a string in the selected font and their advances, in the string's order (no
+// reordering, no shaping beyond the font's character map); the string's width in the low word
+// and its height in the high word of the result, 0 on failure.
+extern "C" DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount,
+                                              int nMexExtent, LPGCP_RESULTSW lpResults,
+                                              DWORD dwFlags) {
+  if (nCount < 0 || (nCount > 0 && !lpString) ||
+      (lpResults && lpResults->lStructSize < sizeof(GCP_RESULTSW))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return WithFont(hdc, DWORD(0), [&](DeviceContext& dc, const RealizedFont& font) -> DWORD {
+    UINT count = static_cast<UINT>(nCount);
+    if (lpResults && lpResults->lpGlyphs) count = std::min(count, lpResults->nGlyphs);
+    TextSpacing spacing = SpacingOf(dc, font, lpString, count, 0, nullptr);
+    TEXTMETRICW metrics;
+    if (!TextMetricsOf(dc, font, &metrics)) return 0;
+    double total = 0;
+    std::vector<int> widths(count);
+    for (UINT at = 0; at < count; ++at) {
+      widths[at] = RoundToPixel(spacing.advances[at] / font.Scale().logicalX);
+      total += spacing.advances[at];
+    }
+    if (lpResults) {
+      int caret = 0;
+      for (UINT at = 0; at < count; ++at) {
+        if (lpResults->lpOutString) lpResults->lpOutString[at] = lpString[at];
+        if (lpResults->lpOrder) lpResults->lpOrder[at] = at;
+        if (lpResults->lpDx) lpResults->lpDx[at] = widths[at];
+        if (lpResults->lpCaretPos) lpResults->lpCaretPos[at] = caret;
+        if (lpResults->lpGlyphs) lpResults->lpGlyphs[at] = static_cast<WCHAR>(spacing.glyphs[at]);
+        caret += widths[at];
+      }
+      lpResults->nGlyphs = count;
+      lpResults->nMaxFit = static_cast<int>(count);
+    }
+    LONG width = RoundToPixel(total / font.Scale().logicalX);
+    return MAKELONG(static_cast<WORD>(width), static_cast<WORD>(metrics.tmHeight));
   });
 }

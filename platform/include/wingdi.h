@@ -1487,6 +1487,35 @@ WINGDIAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUM
 WINGDIAPI DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm,
                                         DWORD cjBuffer, LPVOID pvBuffer, const MAT2 *lpmat2);
 
+// The selected font's language features (GetFontLanguageInfo) and the placement of a string's
+// glyphs (GetCharacterPlacementW): GCP_* flags, and FLI_MASK for the ones GetCharacterPlacementW
+// takes.
+#define GCP_DBCS 0x0001
+#define GCP_REORDER 0x0002
+#define GCP_USEKERNING 0x0008
+#define GCP_GLYPHSHAPE 0x0010
+#define GCP_LIGATE 0x0020
+#define GCP_DIACRITIC 0x0100
+#define GCP_KASHIDA 0x0400
+#define GCP_ERROR 0x8000
+#define FLI_MASK 0x103B
+#define FLI_GLYPHS 0x00040000L
+typedef struct tagGCP_RESULTSW {
+  DWORD lStructSize;
+  LPWSTR lpOutString;
+  UINT *lpOrder;
+  int *lpDx;
+  int *lpCaretPos;
+  LPSTR lpClass;
+  LPWSTR lpGlyphs;
+  UINT nGlyphs;
+  int nMaxFit;
+} GCP_RESULTSW, *LPGCP_RESULTSW;
+WINGDIAPI DWORD WINAPI GetFontLanguageInfo(HDC hdc);
+WINGDIAPI DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount,
+                                              int nMexExtent, LPGCP_RESULTSW lpResults,
+                                              DWORD dwFlags);
+
 #ifdef __cplusplus
 }
 #endif
@@ -2284,6 +2313,8 @@ WINGDIAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const REC
 #define EnumFontFamilies EnumFontFamiliesW
 #define EnumFontFamiliesEx EnumFontFamiliesExW
 #define GetGlyphOutline GetGlyphOutlineW
+#define GetCharacterPlacement GetCharacterPlacementW
+#define GCP_RESULTS GCP_RESULTSW
 #define CreateEnhMetaFile CreateEnhMetaFileW
 #define GetEnhMetaFile GetEnhMetaFileW
 #define GetEnhMetaFileDescription GetEnhMetaFileDescriptionW

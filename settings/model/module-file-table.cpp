@@ -4,6 +4,7 @@
 #include "settings/model/model-data.h"
 #include "shared/finishing-model.h"
 #include "shared/rule-stream.h"
+#include "shared/watermark-model.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ constexpr ModelRuleStream kWatermarkRule[] = {RUNTIME_SETTING(iJobFinishType), 0
 // The job-finishing recorder's record of each model: one description for the three.
 constexpr const void* kFinishingModels[] = {&kFinishingModel, &kFinishingModel, &kFinishingModel};
 
+// The watermark add-on's record of each model: one description for the three.
+constexpr const void* kWatermarkModels[] = {&kWatermarkModelData, &kWatermarkModelData,
+                                            &kWatermarkModelData};
 
 }  // namespace
 
@@ -51,9 +55,8 @@ constinit const ModuleFileTable kModuleFileTable = {
     // Add-on pairs: the kernel-mode file, then the user-mode file.
     {u"VelmarZK.DLL", nullptr, 5151, 20100, nullptr},
     {u"VelmarZU.DLL", nullptr, 5151, 20100, nullptr},
-    // placeholder: the watermark model record of each model
-    {u"VelmarWK.DLL", nullptr, 6969, 10100, kWatermarkRule},
-    {u"VelmarWU.DLL", nullptr, 6969, 10100, kWatermarkRule},
+    {u"VelmarWK.DLL", kWatermarkModels, 6969, 10100, kWatermarkRule},
+    {u"VelmarWU.DLL", kWatermarkModels, 6969, 10100, kWatermarkRule},
 };
 
 int ListCoreModuleRows(const ModuleFileEntry* table, int rowCount, ModuleMode mode, int* fileRows,

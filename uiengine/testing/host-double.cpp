@@ -57,7 +57,12 @@ struct HostDoubleSlots {
     memcpy(buffer, host.defaults_, static_cast<size_t>(host.settingsSize_));
   }
   static LONG ReadPrinterData(LPCWSTR printerName, LPCWSTR valueName, LONG fallback) {
-    HostDouble::current->Record(48);
+    HostDouble& host = *HostDouble::current;
+    host.Record(48);
+    if (host.printerDataInMemory) {
+      auto found = host.printerData.find(valueName);
+      return found == host.printerData.end() ? fallback : found->second;
+    }
     HANDLE printer;
     if (!OpenNamedPrinter(printerName, &printer)) return fallback;
     WCHAR text[32] = {};
@@ -72,7 +77,12 @@ struct HostDoubleSlots {
     return number;
   }
   static LONG WritePrinterData(LPCWSTR printerName, LPCWSTR valueName, LONG number) {
-    HostDouble::current->Record(49, number);
+    HostDouble& host = *HostDouble::current;
+    host.Record(49, number);
+    if (host.printerDataInMemory) {
+      host.printerData[valueName] = number;
+      return 1;
+    }
     HANDLE printer;
     if (!OpenNamedPrinter(printerName, &printer)) return 0;
     std::string digits = std::to_string(number);
@@ -88,6 +98,12 @@ struct HostDoubleSlots {
     host.Record(56, event->code);
     host.events.push_back(*event);
     return host.onEvent ? host.onEvent(event) : 0;
+  }
+  static LONG_PTR ComPropSheet(SheetSession* session, HANDLE, LONG function, LPARAM first,
+                               LPARAM second) {
+    Of(session).Record(57, function);
+    Of(session).comPropCalls.push_back({function, first, second});
+    return Of(session).answers[57];
   }
   static LONG EndCall(SheetSession* session, LONG_PTR, LONG final) {
     Of(session).Record(58, final);
@@ -200,7 +216,7 @@ HostDouble::HostDouble() {
   table.readPrinterDriverDataInt = &HostDoubleSlots::ReadPrinterData;
   table.writePrinterDriverDataInt = &HostDoubleSlots::WritePrinterData;
   table.callSessionCallback = &HostDoubleSlots::SessionCallback;
-  ANSWER(callComPropSheet, 57);
+  table.callComPropSheet = &HostDoubleSlots::ComPropSheet;
   table.endSheetSessionCall = &HostDoubleSlots::EndCall;
   table.getSheetPageList = &HostDoubleSlots::PageList;
   table.getSheetDialogList = &HostDoubleSlots::DialogList;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ class HostDouble {
   // The answer of every slot that only answers a number, by slot (session flags, paper
   // queries, provider answers ...); 0 unless a test sets it.
   LONG_PTR answers[kDriverCallbackSlotCount] = {};
+  // Printer data kept here instead of the spooler's printer when set (slots 48 and 49).
+  bool printerDataInMemory = false;
+  std::map<std::u16string, LONG> printerData;
   // The host's item event handler: nonzero when it handled the event. None: not handled.
   std::function<LONG_PTR(UIHostEvent*)> onEvent;
 
@@ -65,6 +69,12 @@ class HostDouble {
     LONG_PTR value;  // the call's last number, where it has one
   };
   std::vector<Call> calls;
+  // The common printer UI calls of slot 57, in order.
+  struct ComPropCall {
+    LONG function;
+    LPARAM first, second;
+  };
+  std::vector<ComPropCall> comPropCalls;
   // Copies of the host events of slot 56, in order.
   std::vector<UIHostEvent> events;
   int CallCount(int slot) const;

@@ -72,7 +72,6 @@ TEST_F(VelmarC, ServicesNotYetBuiltAnswerAsFailures) {
   EXPECT_EQ(table_->getHostContext(nullptr), nullptr);
   EXPECT_EQ(table_->createAddOnPageState(nullptr, nullptr, 16, nullptr, nullptr), nullptr);
   EXPECT_EQ(table_->runAddOnDialog(nullptr, nullptr, 19100, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(table_->sheetMessageBox(nullptr, u"text", u"caption", 0), 0);
   table_->destroyAddOnState(nullptr);
 }
 

@@ -229,6 +229,55 @@ TEST(Banding, BandTargetsAreBandRelativeAndBrushOriginsPageRelative) {
   EXPECT_EQ(DrawingEvents(), expected);
 }
 
+// Escapes that act on the drawing keep their place among a banding page's calls in every band
+// (raw printer data in the first only) and answer at once as the driver supports them; the
+// others reach the driver at once.
+TEST(Banding, DrawingEscapesArePlayedInTheirPlaceInEachBand) {
+  DispatchFixtureSettings settings;
+  settings.hooks = HOOK_BITBLT;
+  settings.bandHeight = 24;  // two bands
+  auto device = EnableDispatchDevice(settings);
+  ASSERT_NE(device, nullptr);
+  SURFOBJ* surface = device->Surface();
+  ASSERT_TRUE(device->StartPage());
+  Solid black(surface, device.get());
+  RECTL first = {0, 0, 8, 48}, second = {16, 0, 24, 48};
+  POINTL origin = {0, 0};
+  bool answered = false;
+  LONG begin[3] = {10, 2, 9}, end[3] = {0, 0, 0};
+  BYTE raw[] = {3, 0, 'a', 'b', 'c'};
+  ASSERT_TRUE(DrawBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &first, nullptr, nullptr,
+                         black.Get(), &origin, 0xF0F0));
+  EXPECT_EQ(device->Escape(kDispatchFixtureOverrideEscape, sizeof begin, begin, 0, nullptr,
+                           &answered),
+            1u);
+  EXPECT_EQ(device->Escape(PASSTHROUGH, sizeof raw, raw, 0, nullptr, &answered), 1u);
+  ASSERT_TRUE(DrawBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &second, nullptr, nullptr,
+                         black.Get(), &origin, 0xF0F0));
+  EXPECT_EQ(device->Escape(kDispatchFixtureOverrideEscape, sizeof end, end, 0, nullptr,
+                           &answered),
+            1u);
+  // A path escape the driver does not support answers 0 and is not kept.
+  EXPECT_EQ(device->Escape(BEGIN_PATH, 0, nullptr, 0, nullptr, &answered), 0u);
+  EXPECT_FALSE(EventStartsWith("DrvEscape"));  // nothing sent yet
+  ASSERT_TRUE(device->SendPage());
+  std::vector<std::string> expected = {
+      "DrvStartPage",
+      "DrvStartBanding",
+      "DrvBitBlt target=0,0,8,48 origin=0,0 clip=1 rop=f0f0 source=0 mask=0",
+      "DrvEscape 15005 first=10 band=0",
+      "DrvEscape 19 first=97 band=0",
+      "DrvBitBlt target=16,0,24,48 origin=0,0 clip=1 rop=f0f0 source=0 mask=0",
+      "DrvEscape 15005 first=0 band=0",
+      "DrvNextBand top=0",
+      "DrvBitBlt target=0,-24,8,24 origin=0,0 clip=1 rop=f0f0 source=0 mask=0",
+      "DrvEscape 15005 first=10 band=24",
+      "DrvBitBlt target=16,-24,24,24 origin=0,0 clip=1 rop=f0f0 source=0 mask=0",
+      "DrvEscape 15005 first=0 band=24",
+      "DrvNextBand top=24"};
+  EXPECT_EQ(DrawingEvents(), expected);
+}
+
 // The path operations, as the dispatch or the engine's own functions perform them.
 struct PathFunctions {
   BOOL (*stroke)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);

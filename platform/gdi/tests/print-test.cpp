@@ -301,6 +301,44 @@ TEST_F(Printing, EscapesReachTheDriverAndAnUnansweredOneGivesZero) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 
+TEST_F(Printing, GdiAnswersThePhysicalPageAndThePrintingOffset) {
+  HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  size_t asked = DriverCalls().size();
+  for (DWORD escape : {DWORD{GETPHYSPAGESIZE}, DWORD{GETPRINTINGOFFSET}})
+    EXPECT_EQ(ExtEscape(dc, QUERYESCSUPPORT, sizeof escape, reinterpret_cast<LPCSTR>(&escape), 0,
+                        nullptr),
+              1);
+  POINT size{}, offset{};
+  EXPECT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
+  EXPECT_EQ(Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &offset), 1);
+  EXPECT_EQ(size.x, GetDeviceCaps(dc, PHYSICALWIDTH));
+  EXPECT_EQ(size.y, GetDeviceCaps(dc, PHYSICALHEIGHT));
+  EXPECT_EQ(offset.x, GetDeviceCaps(dc, PHYSICALOFFSETX));
+  EXPECT_EQ(offset.y, GetDeviceCaps(dc, PHYSICALOFFSETY));
+  EXPECT_GT(size.x, 0);
+  EXPECT_GT(offset.y, 0);
+  POINT again{};
+  EXPECT_EQ(
+      ExtEscape(dc, GETPHYSPAGESIZE, 0, nullptr, sizeof again, reinterpret_cast<LPSTR>(&again)), 1);
+  EXPECT_EQ(again.x, size.x);
+  EXPECT_EQ(DriverCalls().size(), asked);  // the driver is not asked
+  // No buffer, or one too small for a POINT.
+  EXPECT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, nullptr), SP_ERROR);
+  EXPECT_EQ(ExtEscape(dc, GETPRINTINGOFFSET, 0, nullptr, 4, reinterpret_cast<LPSTR>(&again)),
+            SP_ERROR);
+  DeleteDC(dc);
+
+  // A memory DC has no physical page.
+  HDC memory = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(Escape(memory, GETPHYSPAGESIZE, 0, nullptr, &size), 0);
+  DWORD escape = GETPHYSPAGESIZE;
+  EXPECT_EQ(ExtEscape(memory, QUERYESCSUPPORT, sizeof escape, reinterpret_cast<LPCSTR>(&escape), 0,
+                      nullptr),
+            0);
+  DeleteDC(memory);
+}
+
 TEST_F(Printing, DeviceCapabilitiesComeFromTheDriversGdiInfo) {
   HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
   HDC ic = CreateICW(u"winspool", kPrinter, nullptr, nullptr);

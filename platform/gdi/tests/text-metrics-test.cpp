@@ -389,6 +389,109 @@ TEST_F(TextMetrics, GlyphIndicesMarkTheCharactersTheFontLacks) {
   EXPECT_EQ(GetGlyphIndicesW(nullptr, text, 1, plain, 0), DWORD(GDI_ERROR));
 }
 
+// The native outline's extent: its points' smallest and largest x and y.
+struct OutlineBox {
+  double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+};
+OutlineBox BoxOfNativeOutline(HDC dc, WCHAR character) {
+  MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS glyph{};
+  DWORD size = GetGlyphOutlineW(dc, character, GGO_NATIVE, &glyph, 0, nullptr, &identity);
+  OutlineBox box;
+  if (size == DWORD(GDI_ERROR)) return box;
+  std::vector<BYTE> buffer(size);
+  GetGlyphOutlineW(dc, character, GGO_NATIVE, &glyph, size, buffer.data(), &identity);
+  auto see = [&](const POINTFX& point) {
+    double x = point.x.value + point.x.fract / 65536.0, y = point.y.value + point.y.fract / 65536.0;
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x);
+    box.bottom = std::min(box.bottom, y);
+    box.top = std::max(box.top, y);
+  };
+  for (size_t at = 0; at < buffer.size();) {
+    const auto* header = reinterpret_cast<const TTPOLYGONHEADER*>(buffer.data() + at);
+    see(header->pfxStart);
+    for (size_t in = sizeof(TTPOLYGONHEADER); in < header->cb;) {
+      const auto* curve = reinterpret_cast<const TTPOLYCURVE*>(buffer.data() + at + in);
+      for (WORD point = 0; point < curve->cpfx; ++point) see(curve->apfx[point]);
+      in += 4 + curve->cpfx * sizeof(POINTFX);
+    }
+    at += header->cb;
+  }
+  return box;
+}
+
+// A font with an escapement gives its outlines turned with it: an upright 'I' of 90 degrees
+// lies along the x axis, to the left of the origin's up direction turned counter-clockwise.
+TEST_F(TextMetrics, OutlinesOfAFontWithAnEscapementAreTurnedWithIt) {
+  OutlineBox upright = BoxOfNativeOutline(dc, u'I');
+  HFONT turned = CreateFontW(-100, 0, 900, 900, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
+                             u"Arial");
+  SelectObject(dc, turned);
+  OutlineBox box = BoxOfNativeOutline(dc, u'I');
+  SelectObject(dc, font);
+  DeleteObject(turned);
+  double uprightWidth = upright.right - upright.left, uprightHeight = upright.top - upright.bottom;
+  ASSERT_GT(uprightHeight, 2 * uprightWidth);
+  // Turned by 90 degrees counter-clockwise: the stem runs along x, to the left of the origin.
+  EXPECT_NEAR(box.right - box.left, uprightHeight, 1.5);
+  EXPECT_NEAR(box.top - box.bottom, uprightWidth, 1.5);
+  EXPECT_NEAR(box.right, 0, 1);
+  EXPECT_LT(box.left, -uprightHeight + 1.5);
+}
+
+TEST_F(TextMetrics, LanguageInfoShapesOnlyComplexScripts) {
+  EXPECT_EQ(GetFontLanguageInfo(dc), 0u);
+  for (BYTE charSet : {BYTE(ARABIC_CHARSET), BYTE(HEBREW_CHARSET), BYTE(THAI_CHARSET)}) {
+    HFONT complex = CreateFontW(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, charSet, 0, 0, 0, 0, u"Arial");
+    SelectObject(dc, complex);
+    EXPECT_EQ(GetFontLanguageInfo(dc), DWORD(GCP_GLYPHSHAPE)) << int(charSet);
+    SelectObject(dc, font);
+    DeleteObject(complex);
+  }
+  EXPECT_EQ(GetFontLanguageInfo(nullptr), DWORD(GCP_ERROR));
+}
+
+TEST_F(TextMetrics, CharacterPlacementGivesTheGlyphsAndTheirAdvancesInOrder) {
+  const char16_t text[] = u"Wave\u05d0";
+  int count = 5;
+  WCHAR glyphs[8] = {}, out[8] = {};
+  int dx[8] = {}, carets[8] = {};
+  UINT order[8] = {};
+  GCP_RESULTSW results{sizeof results, out, order, dx, carets, nullptr, glyphs, 8, 0};
+  DWORD placed = GetCharacterPlacementW(dc, text, count, 0, &results, GCP_GLYPHSHAPE);
+  ASSERT_NE(placed, 0u);
+  WORD indices[8] = {};
+  ASSERT_EQ(GetGlyphIndicesW(dc, text, count, indices, 0), DWORD(count));
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, text, count, &extent));
+  EXPECT_EQ(LOWORD(placed), extent.cx);
+  EXPECT_EQ(HIWORD(placed), extent.cy);
+  EXPECT_EQ(results.nGlyphs, UINT(count));
+  int caret = 0;
+  for (int at = 0; at < count; ++at) {
+    EXPECT_EQ(glyphs[at], indices[at]) << at;
+    EXPECT_EQ(order[at], UINT(at));
+    EXPECT_EQ(out[at], text[at]);
+    EXPECT_EQ(carets[at], caret);
+    INT width = 0;
+    GetCharWidth32W(dc, text[at], text[at], &width);
+    EXPECT_EQ(dx[at], width) << at;
+    caret += dx[at];
+  }
+  EXPECT_NEAR(caret, extent.cx, count);
+  // Room for fewer glyphs places fewer; no results record still measures.
+  GCP_RESULTSW few{sizeof few, nullptr, nullptr, dx, nullptr, nullptr, glyphs, 2, 0};
+  EXPECT_NE(GetCharacterPlacementW(dc, text, count, 0, &few, 0), 0u);
+  EXPECT_EQ(few.nGlyphs, 2u);
+  EXPECT_EQ(GetCharacterPlacementW(dc, text, count, 0, nullptr, 0), placed);
+  // Bad arguments.
+  GCP_RESULTSW small{4, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
+  EXPECT_EQ(GetCharacterPlacementW(dc, text, count, 0, &small, 0), 0u);
+  EXPECT_EQ(GetCharacterPlacementW(dc, nullptr, 3, 0, nullptr, 0), 0u);
+  EXPECT_EQ(GetCharacterPlacementW(nullptr, text, count, 0, nullptr, 0), 0u);
+}
+
 TEST_F(TextMetrics, Errors) {
   MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   GLYPHMETRICS glyph{};

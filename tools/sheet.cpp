@@ -1,0 +1,339 @@
+// velmar-sheet: templates of a language module run as a property sheet of the UI core, through
+// its slot 10 with the host double standing in for the printer interface DLL (./velmar sheet):
+//   velmar-sheet --root DIR --module FILE --pages ID[,ID...] [--dialog ID] [--common|--own]
+//                [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR]
+// The driver set is installed into the root and VelmarC loaded from it; FILE (a host file, copied
+// beside the set's modules, or the name of one of them) is the sheet's language module. The pages
+// have no control records unless the module gives them: its export SheetTestRecords(template id,
+// &records) names a page's records and SheetTestRegister(UI table, VelmarC, class prefix)
+// registers their control types; SheetTestMessages(0, 1 or 2) gives the change, leave and apply
+// message lists. --dialog adds the template as a dependent dialog whose condition
+// always holds: it opens after the first change. --common hands the pages to a common printer UI
+// sheet (the default is the UI core's own sheet); --os chooses the system the sheet runs on (XP
+// by default); --rtl makes the sheet right-to-left. Each page's picture is saved as
+// DIR/page-ID-N.png each time the page is shown, and DIR/end-ID.png of every page as the sheet
+// ends. What the host was told is printed.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <platform/comctl.h>
+#include <platform/root.h>
+#include <platform/system-info.h>
+#include <platform/text.h>
+#include <platform/user.h>
+
+#include "shared/ui-func-table.h"
+#include "shared/ui-page.h"
+#include "tools/driver-set.h"
+#include "uiengine/testing/host-double.h"
+
+namespace {
+
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
+constexpr char kProgram[] = "velmar-sheet";
+constexpr UINT kCompanionMessage = 2025;      // the sheet frame's: add a companion window
+constexpr UINT kValuesChangedMessage = 2027;  // to companions: wParam 1 as a page is shown
+constexpr UINT kPictureMessage = WM_APP + 1;
+constexpr WCHAR kCompanionClass[] = u"VelmarSheetToolCompanion";
+
+using SheetTestRecordsEntry = LONG_PTR(WINAPI*)(LONG_PTR templateId,
+                                                const UIControlRecord** records);
+using SheetTestRegisterEntry = LONG_PTR(WINAPI*)(UIFuncTable* table, HMODULE velmarC,
+                                                 LPCWSTR classPrefix);
+using SheetTestMessagesEntry = const SheetMessageList*(WINAPI*)(LONG_PTR kind);
+
+int Usage() {
+  fprintf(stderr,
+          "usage: velmar-sheet --root DIR --module FILE --pages ID[,ID...] [--dialog ID] "
+          "[--common|--own] [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR]\n");
+  return 2;
+}
+
+std::u16string DriverPath(const std::u16string& file) {
+  return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file;
+}
+
+bool IsHostFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+HMODULE LoadLanguageModule(const std::string& file) {
+  std::u16string name = Utf8ToUtf16(file.substr(file.find_last_of('/') + 1));
+  if (IsHostFile(file)) {
+    std::string target = platform::MapWindowsPath(DriverPath(name)).hostPath;
+    std::error_code failure;
+    if (target.empty() ||
+        (!std::filesystem::equivalent(file, target, failure) &&
+         !std::filesystem::copy_file(file, target,
+                                     std::filesystem::copy_options::overwrite_existing, failure)))
+      return nullptr;
+  }
+  return LoadLibraryW(DriverPath(name).c_str());
+}
+
+bool ParseIds(const std::string& text, std::vector<LONG_PTR>* ids) {
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t comma = text.find(',', from);
+    std::string part = text.substr(from, comma == std::string::npos ? comma : comma - from);
+    char* end = nullptr;
+    unsigned long id = strtoul(part.c_str(), &end, 10);
+    if (part.empty() || *end || id == 0 || id > 0xFFFF) return false;
+    ids->push_back(static_cast<LONG_PTR>(id));
+    from = comma == std::string::npos ? text.size() + 1 : comma + 1;
+  }
+  return !ids->empty();
+}
+
+// Pictures: the frame's, each time a page is shown (the companion hears of it), and every page's
+// as the sheet ends.
+std::string pictureDirectory;
+std::vector<std::string> pictures;
+std::map<std::u16string, int> shownCounts;
+HWND companion = nullptr;
+HWND sheetFrame = nullptr;
+
+std::string PageName(HWND frame) {
+  HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+  WCHAR text[128] = {};
+  if (page) GetWindowTextW(page, text, 128);
+  std::string name;
+  for (char c : Utf16ToUtf8(text)) name += isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  return name.empty() ? "page" : name;
+}
+
+void SavePicture(HWND window, const std::string& name) {
+  if (pictureDirectory.empty()) return;
+  std::string path = pictureDirectory + "/" + name + ".png";
+  if (platform::user::SavePng(window, path))
+    pictures.push_back(path);
+  else
+    fprintf(stderr, "%s: cannot write %s\n", kProgram, path.c_str());
+}
+
+LRESULT CALLBACK CompanionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kValuesChangedMessage && wParam == 1) {
+    PostMessageW(window, kPictureMessage, 0, 0);
+    return 0;
+  }
+  if (message == kPictureMessage && sheetFrame && IsWindow(sheetFrame)) {
+    std::string name = PageName(sheetFrame);
+    int count = ++shownCounts[Utf8ToUtf16(name)];
+    SavePicture(sheetFrame, "page-" + name + "-" + std::to_string(count));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The sheet's frame becomes known as it is activated: the companion joins it and the first
+// page's picture is taken.
+HHOOK cbtHook = nullptr;
+LRESULT CALLBACK WatchFrames(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && !sheetFrame) {
+    auto window = reinterpret_cast<HWND>(wParam);
+    if (SendMessageW(window, PSM_GETTABCONTROL, 0, 0)) {
+      sheetFrame = window;
+      SendMessageW(window, kCompanionMessage, 1, reinterpret_cast<LPARAM>(companion));
+      PostMessageW(companion, kPictureMessage, 0, 0);
+    }
+  }
+  return CallNextHookEx(cbtHook, code, wParam, lParam);
+}
+
+void PictureEveryPage(HWND frame) {
+  platform::comctl::SheetStatus status;
+  if (pictureDirectory.empty() || !platform::comctl::GetSheetStatus(frame, &status)) return;
+  for (size_t i = 0; i < status.pages.size(); ++i) {
+    if (!platform::comctl::ShowSheetPageQuietly(frame, static_cast<int>(i))) continue;
+    SavePicture(frame, "end-" + PageName(frame));
+  }
+}
+
+// The pages handed to the common printer UI, shown as its sheet shows them.
+INT_PTR RunCommonSheet(HostDouble& host) {
+  std::vector<HPROPSHEETPAGE> pages;
+  for (const HostDouble::ComPropCall& call : host.comPropCalls)
+    if (call.function == 0) pages.push_back(reinterpret_cast<HPROPSHEETPAGE>(call.first));
+  if (pages.empty()) return 0;
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_NOAPPLYNOW;
+  header.pszCaption = host.title.c_str();
+  header.nPages = static_cast<UINT>(pages.size());
+  header.phpage = pages.data();
+  return PropertySheetW(&header);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root, moduleFile, pagesArgument, dialogArgument, scriptFile, pngDirectory, os = "xp";
+  bool common = false, rightToLeft = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--common") {
+      common = true;
+      continue;
+    }
+    if (option == "--own") {
+      common = false;
+      continue;
+    }
+    if (option == "--rtl") {
+      rightToLeft = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    std::string value = argv[++i];
+    if (option == "--root")
+      root = value;
+    else if (option == "--module")
+      moduleFile = value;
+    else if (option == "--pages")
+      pagesArgument = value;
+    else if (option == "--dialog")
+      dialogArgument = value;
+    else if (option == "--script")
+      scriptFile = value;
+    else if (option == "--png-dir")
+      pngDirectory = value;
+    else if (option == "--os")
+      os = value;
+    else
+      return Usage();
+  }
+  std::vector<LONG_PTR> pageIds, dialogIds;
+  if (root.empty() || moduleFile.empty() || !ParseIds(pagesArgument, &pageIds) ||
+      (!dialogArgument.empty() && !ParseIds(dialogArgument, &dialogIds)) || dialogIds.size() > 1)
+    return Usage();
+  const std::map<std::string, std::pair<DWORD, DWORD>> versions = {{"nt4", {4, 0}},
+                                                                   {"2000", {5, 0}},
+                                                                   {"xp", {5, 1}}};
+  auto version = versions.find(os);
+  if (version == versions.end()) return Usage();
+
+  std::string error;
+  if (!scriptFile.empty() && !platform::user::LoadScriptFile(scriptFile, &error)) {
+    fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return 2;
+  }
+  tools::DriverSetRequest request;
+  request.root = root;
+  request.model = tools::kModelNames[0];
+  request.quiet = true;
+  if (int status = tools::InstallDriverSet(kProgram, request)) return status;
+  platform::SelectWindowsVersion(version->second.first, version->second.second);
+  HMODULE language = LoadLanguageModule(moduleFile);
+  if (!language) return tools::ReportFailure(kProgram, "cannot load " + moduleFile, GetLastError());
+  for (LONG_PTR id : pageIds)
+    if (!FindResourceW(language, MAKEINTRESOURCEW(id), RT_DIALOG))
+      return tools::ReportFailure(kProgram,
+                                  moduleFile + " has no dialog template " + std::to_string(id));
+  HMODULE velmarC = LoadLibraryW(DriverPath(u"VelmarC.DLL").c_str());
+  auto getTable = velmarC ? reinterpret_cast<GetUIFuncTableEntry>(reinterpret_cast<void (*)()>(
+                                GetProcAddress(velmarC, "GetUIFuncTable")))
+                          : nullptr;
+  if (!getTable) return tools::ReportFailure(kProgram, "cannot load VelmarC", GetLastError());
+  UIFuncTable* table = getTable();
+  WCHAR classPrefix[256] = {};
+  LoadStringW(velmarC, 1000, classPrefix, 256);
+
+  // The pages and the records the module gives them.
+  auto records = reinterpret_cast<SheetTestRecordsEntry>(
+      reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestRecords")));
+  auto registerTypes = reinterpret_cast<SheetTestRegisterEntry>(
+      reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestRegister")));
+  auto unregisterTypes = reinterpret_cast<SheetTestRegisterEntry>(
+      reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestUnregister")));
+  if (registerTypes) registerTypes(table, velmarC, classPrefix);
+  auto describe = [&](LONG_PTR id, LONG_PTR number, LONG_PTR flags) {
+    PageDescriptor descriptor{};
+    descriptor.condition = flags == 5 ? -1 : 0;
+    descriptor.page.templateId = id;
+    descriptor.page.flags = flags;
+    descriptor.page.helpContext = static_cast<LONG_PTR>(id);
+    descriptor.page.pageNumber = number;
+    if (records) descriptor.page.controlCount = records(id, &descriptor.page.controls);
+    return descriptor;
+  };
+  std::vector<PageDescriptor> pages, dialogs;
+  for (size_t i = 0; i < pageIds.size(); ++i)
+    pages.push_back(describe(pageIds[i], static_cast<LONG_PTR>(i + 1), 0));
+  for (LONG_PTR id : dialogIds) dialogs.push_back(describe(id, 0, 5));
+
+  HostDouble host;
+  host.languageModule = language;
+  host.driverModule = language;
+  host.pageList.count = pages.size();
+  host.pageList.pages = pages.data();
+  host.dialogList.count = dialogs.size();
+  host.dialogList.dialogs = dialogs.empty() ? nullptr : dialogs.data();
+  host.printerDataInMemory = true;
+  if (auto messages = reinterpret_cast<SheetTestMessagesEntry>(
+          reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestMessages")))) {
+    host.changeMessages = messages(0);
+    host.leaveMessages = messages(1);
+    host.applyMessages = messages(2);
+  }
+  host.answers[88] = common ? 1 : 0;
+  host.answers[91] = 1;  // a document sheet
+  if (rightToLeft) host.answers[111] = host.answers[112] = 1;
+
+  if (!pngDirectory.empty()) {
+    std::error_code failure;
+    if (!std::filesystem::is_directory(pngDirectory) &&
+        !std::filesystem::create_directories(pngDirectory, failure))
+      return tools::ReportFailure(kProgram, "cannot make " + pngDirectory);
+  }
+  pictureDirectory = pngDirectory;
+  WNDCLASSEXW companionClass{sizeof companionClass};
+  companionClass.lpfnWndProc = CompanionProc;
+  companionClass.hInstance = GetModuleHandleW(nullptr);
+  companionClass.lpszClassName = kCompanionClass;
+  RegisterClassExW(&companionClass);
+  companion = CreateWindowExW(0, kCompanionClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  cbtHook = SetWindowsHookExW(WH_CBT, WatchFrames, nullptr, GetCurrentThreadId());
+  platform::comctl::SetSheetEndHook(PictureEveryPage);
+  // A script that leaves the sheet open ends with Escape, as the user would.
+  platform::user::LoadScript("key ESCAPE\n", &error);
+  platform::user::RunScriptStepsBeforeWindows();
+
+  LONG_PTR result = table->createPropertyPages(host.table(), host.session());
+  if (common) {
+    INT_PTR shown = RunCommonSheet(host);
+    printf("common sheet result %d\n", static_cast<int>(shown));
+  }
+  UnhookWindowsHookEx(cbtHook);
+  printf("slot 10 result %ld\n", static_cast<long>(result));
+  printf("sheet result stored %ld\n", static_cast<long>(host.sheetResult));
+  for (const auto& box : platform::user::RecordedMessageBoxes())
+    printf("message box \"%s\": \"%s\" -> %d\n", Utf16ToUtf8(box.caption).c_str(),
+           Utf16ToUtf8(box.text).c_str(), box.answer);
+  for (const auto& event : host.events)
+    printf("host event %ld: code %ld control %ld value %ld\n", static_cast<long>(event.eventId),
+           static_cast<long>(event.code), static_cast<long>(event.controlId),
+           static_cast<long>(event.value));
+  int status = 0;
+  for (const std::string& problem : platform::user::ScriptProblems()) {
+    fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+    status = 1;
+  }
+  for (const std::string& picture : pictures) printf("%s\n", picture.c_str());
+  if (unregisterTypes) unregisterTypes(table, velmarC, classPrefix);
+  DestroyWindow(companion);
+  return status;
+}

@@ -1,0 +1,162 @@
+// The watermark list file's entries: read, counted, copied, deleted and seeded with the built-in
+// watermarks, and the file hidden and registered as the printer's data file after each write.
+// An empty file name (no documents folder) is never handed to the profile functions: reads find
+// nothing and writes do nothing, so that no stray file is written.
+#include <windows.h>
+
+#include "shared/model-descriptor.h"
+#include "watermark/add-on-record-private.h"
+#include "watermark/list-file-private.h"
+#include "watermark/model-data-private.h"
+
+namespace {
+
+// "Item%d" with n.
+struct ItemKey {
+  explicit ItemKey(LONG n) { wsprintfW(text, u"Item%d", n); }
+  WCHAR text[16];
+};
+
+// The section of the instance's model: its display name.
+LPCWSTR ModelSection(const DriverInstance* instance) {
+  return instance && instance->modelRow ? instance->modelRow->name : nullptr;
+}
+
+bool Usable(const DriverInstance* instance, LPCWSTR fileName) {
+  return ModelSection(instance) && fileName && fileName[0];
+}
+
+// Entry n's value (kWatermarkValueChars characters); false when it is missing or empty.
+bool ReadItemValue(LONG n, const DriverInstance* instance, LPCWSTR fileName, LPWSTR value) {
+  value[0] = 0;
+  if (!Usable(instance, fileName)) return false;
+  GetPrivateProfileStringW(ModelSection(instance), ItemKey(n).text, u"", value,
+                           kWatermarkValueChars, fileName);
+  return value[0] != 0;
+}
+
+// The keys of the model's section (kWatermarkKeyListChars characters), each ended by a NUL, the
+// list by another.
+void ReadKeyList(const DriverInstance* instance, LPCWSTR fileName, LPWSTR keys) {
+  keys[0] = keys[1] = 0;
+  if (!Usable(instance, fileName)) return;
+  GetPrivateProfileStringW(ModelSection(instance), nullptr, u"", keys, kWatermarkKeyListChars,
+                           fileName);
+}
+
+// A list file that does not exist yet is started as UTF-16 with its byte-order mark, so that
+// texts outside the ANSI code page survive the profile functions.
+void CreateUnicodeListFile(LPCWSTR fileName) {
+  HANDLE file =
+      CreateFileW(fileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const BYTE byteOrderMark[2] = {0xFF, 0xFE};
+  DWORD written = 0;
+  WriteFile(file, byteOrderMark, sizeof byteOrderMark, &written, nullptr);
+  CloseHandle(file);
+}
+
+bool WriteItemValue(LONG n, const DriverInstance* instance, LPCWSTR fileName, LPCWSTR value) {
+  if (!Usable(instance, fileName)) return false;
+  if (value) CreateUnicodeListFile(fileName);
+  WritePrivateProfileStringW(ModelSection(instance), ItemKey(n).text, value, fileName);
+  return true;
+}
+
+}  // namespace
+
+bool ReadWatermarkDefinition(LONG n, WatermarkDefinition* definition, DriverInstance* instance) {
+  *definition = WatermarkDefinition{};
+  if (!instance) return false;
+  WCHAR fileName[kWatermarkPathChars];
+  GetWatermarkListFileName(instance->languageModule, fileName, kWatermarkPathChars, instance,
+                           nullptr);
+  WCHAR value[kWatermarkValueChars];
+  if (!ReadItemValue(n, instance, fileName, value)) return false;
+  return ParseWatermarkDefinition(value, GetMaxTextSize(instance), definition);
+}
+
+bool ReadWatermarkText(LONG n, DriverInstance* instance, LPWSTR text, LPCWSTR fileName) {
+  text[0] = 0;
+  WCHAR value[kWatermarkValueChars];
+  if (!ReadItemValue(n, instance, fileName, value)) return false;
+  WatermarkDefinition definition;
+  if (ParseWatermarkDefinition(value, GetMaxTextSize(instance), &definition))
+    lstrcpyW(text, definition.text);
+  return true;
+}
+
+LONG_PTR FillWatermarkNameList(HWND comboBox, DriverInstance* instance) {
+  WCHAR fileName[kWatermarkPathChars];
+  GetWatermarkListFileName(watermarkModule.languageModule, fileName, kWatermarkPathChars, instance,
+                           nullptr);
+  SendMessageW(comboBox, CB_RESETCONTENT, 0, 0);
+  SendMessageW(comboBox, CB_ADDSTRING, 0,
+               reinterpret_cast<LPARAM>(LoadWatermarkString(0, kNoWatermarkStringId)));
+  WCHAR keys[kWatermarkKeyListChars];
+  ReadKeyList(instance, fileName, keys);
+  for (const WCHAR* key = keys; *key; key += lstrlenW(key) + 1) {
+    WCHAR value[kWatermarkValueChars];
+    GetPrivateProfileStringW(ModelSection(instance), key, u"", value, kWatermarkValueChars,
+                             fileName);
+    WatermarkDefinition definition;
+    ParseWatermarkDefinition(value, GetMaxTextSize(instance), &definition);
+    SendMessageW(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(definition.text));
+  }
+  return 1;
+}
+
+int CountWatermarkDefinitions(DriverInstance* instance, LPCWSTR fileName) {
+  WCHAR keys[kWatermarkKeyListChars];
+  ReadKeyList(instance, fileName, keys);
+  int count = 0;
+  for (const WCHAR* key = keys; *key; key += lstrlenW(key) + 1) ++count;
+  return count;
+}
+
+BOOL CopyWatermarkDefinition(LONG from, LONG to, DriverInstance* instance,
+                             CompleteDevmode* settings, LPCWSTR fileName) {
+  WCHAR value[kWatermarkValueChars];
+  ReadItemValue(from, instance, fileName, value);
+  if (WriteItemValue(to, instance, fileName, value))
+    HideAndRegisterListFile(instance, settings, fileName);
+  return TRUE;
+}
+
+void DeleteWatermarkDefinition(LONG n, DriverInstance* instance, LPCWSTR fileName,
+                               CompleteDevmode* settings) {
+  if (WriteItemValue(n, instance, fileName, nullptr))
+    HideAndRegisterListFile(instance, settings, fileName);
+}
+
+void SeedDefaultWatermarkList(DriverInstance* instance, CompleteDevmode* settings) {
+  if (!instance) return;
+  HMODULE language = watermarkModule.languageModule;
+  WCHAR fileName[kWatermarkPathChars];
+  GetWatermarkListFileName(language, fileName, kWatermarkPathChars, instance, settings);
+  if (!Usable(instance, fileName)) return;
+  WCHAR value[kWatermarkValueChars];
+  if (ReadItemValue(1, instance, fileName, value)) return;
+  bool written = false;
+  for (LONG n = 1; n <= kMaxWatermarkEntries; ++n) {
+    if (LoadStringW(language, kFirstBuiltInWatermarkStringId + n - 1, value,
+                    kWatermarkValueChars) <= 0)
+      break;
+    written = WriteItemValue(n, instance, fileName, value) || written;
+  }
+  if (written) HideAndRegisterListFile(instance, settings, fileName);
+}
+
+BOOL HideAndRegisterListFile(DriverInstance* instance, CompleteDevmode* settings,
+                             LPCWSTR fileName) {
+  if (!fileName || !fileName[0]) return FALSE;
+  BOOL result = FALSE;
+  DWORD attributes = GetFileAttributesW(fileName);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    result = TRUE;
+    if (!(attributes & FILE_ATTRIBUTE_HIDDEN))
+      result = SetFileAttributesW(fileName, attributes | FILE_ATTRIBUTE_HIDDEN);
+  }
+  if (instance && instance->registerDataFile) return instance->registerDataFile(settings, fileName);
+  return result;
+}
