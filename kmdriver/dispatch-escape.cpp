@@ -28,7 +28,7 @@ ULONG DispatchEscape(CorePdev* device, SURFOBJ* surface, ULONG escape, ULONG inS
     device->fPageStarted = TRUE;
     return 1;
   }
-  if (escape == kEscapeDeviceQuery || escape == kEscapePageMark) {
+  if (escape == JFESC_DEVICEQUERY || escape == JFESC_PAGEMARK) {
     // The query reads the settings of the device whose instance answers it.
     CorePdev* queried = valid ? device : CurrentDevice();
     return ForwardDeviceQueryEscape(instance, escape, inSize, input, outSize, output, queried);

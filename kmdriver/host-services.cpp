@@ -131,9 +131,9 @@ BOOL ForwardDeviceQueryEscape(DriverInstance* instance, ULONG escape, ULONG inSi
                               const void* input, ULONG outSize, void* output, CorePdev* device) {
   if (inSize != outSize || !input || !output) return FALSE;
   ULONG kindAt = 0;
-  if (escape == kEscapeDeviceQuery) {
+  if (escape == JFESC_DEVICEQUERY) {
     kindAt = kDeviceQueryKindAt;
-  } else if (escape == kEscapePageMark) {
+  } else if (escape == JFESC_PAGEMARK) {
     kindAt = kPageMarkKindAt;
   } else {
     return FALSE;
@@ -145,7 +145,7 @@ BOOL ForwardDeviceQueryEscape(DriverInstance* instance, ULONG escape, ULONG inSi
   if (!instance || !instance->handleModelHostEvent || !device) return FALSE;
 
   auto* record = static_cast<BYTE*>(output);
-  if (escape == kEscapeDeviceQuery) {
+  if (escape == JFESC_DEVICEQUERY) {
     memmove(output, input, inSize);
     record += kDeviceQueryRecordAt;
   }

@@ -16,6 +16,7 @@
 #include "shared/core-pdev.h"
 #include "shared/driver-instance.h"
 #include "shared/journal-format.h"
+#include "shared/private-escapes.h"
 
 // ---- The driver entry ----
 // The entry checks the engine version, publishes the graphics functions whose core slot VelmarP
@@ -308,10 +309,6 @@ constexpr int kCancelJobEvent = 2722;
 constexpr char kCancelJobMarker[] = "CancelJob";
 constexpr ULONG kCancelJobMarkerSize = sizeof kCancelJobMarker;
 static_assert(kCancelJobMarkerSize == 10);
-
-// The escapes forwarded to the host query slot.
-constexpr ULONG kEscapeDeviceQuery = 15206;  // JFESC_DEVICEQUERY
-constexpr ULONG kEscapePageMark = 15212;     // JFESC_PAGEMARK
 
 // Slot 52: answers query ids 3, 7 and 24 about `value` (the job's settings copy); 1 answered,
 // 0 not answered. `record` is the caller's record, which the answer fills.

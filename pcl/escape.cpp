@@ -5,6 +5,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/soft-font-private.h"
+#include "shared/private-escapes.h"
 
 namespace {
 
@@ -16,28 +17,6 @@ constexpr ULONG kLargestComment = 256;
 constexpr ULONG kManualDuplexPadding = 128;
 // The default mix of the drawing override (R2_COPYPEN) for a mix outside 1 to 16.
 constexpr ULONG kDefaultOverrideMix = 13;
-
-enum EscapeNumber : ULONG {
-  ESC_GET_JOB_SETTINGS = 15000,
-  ESC_SET_JOB_SETTINGS = 15001,
-  ESC_GET_JOB_SETTINGS_SIZE = 15002,
-  JFESC_ABORTJOB = 15003,
-  JFESC_GETPAGECOUNT = 15004,
-  ESC_SET_DRAW_OVERRIDE = 15005,
-  ESC_LOAD_SOFT_FONT = 15011,
-  ESC_LOAD_FONT_DATABASE = 15012,
-  ESC_SET_PAGE_OFFSET = 15020,
-  ESC_START_INSERTED_PAGE = 15021,
-  ESC_SEND_PAGE_NOW = 15022,
-  ESC_WRITE_COMMENT = 15023,
-  JFESC_SETSIDECOUNT = 15200,
-  JFESC_SETPAGECOUNT = 15201,
-  JFESC_MANUALDUPLEX = 15202,
-  JFESC_SIDEFLAG = 15203,
-  JFESC_SHEETINFO = 15204,
-  JFESC_SETCOPYSTATE = 15208,
-  JFESC_QUERYPATHSUPPORT = 15210,
-};
 
 // The input's 32-bit words; false with last error 87 when the input is shorter than `count`.
 bool ReadInputWords(ULONG inSize, const void* in, LONG* words, ULONG count) {

@@ -1,6 +1,7 @@
 // The entries of the model's item events and host events, and the driver's window classes.
 #include <windows.h>
 
+#include "printerui/document-events-private.h"
 #include "printerui/printerui-private.h"
 #include "settings/instance.h"
 #include "shared/add-on.h"
@@ -31,10 +32,9 @@ LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* 
 LONG_PTR HandleModelHostEvent(DriverInstance* instance, void* device, LONG_PTR value, void* data,
                               int code, const ExtendedJobRecord* record) {
   if (code != kExtendedJobRecordEvent) return 0;
-  if (static_cast<LONG>(QueryEventRecordValue(record, kPageMarkValue)) == kEndOfCellMark) {
-    // placeholder: the watermark of the finished cell: the page information from values
-    // 513-534 handed to the watermark add-on's DrawWatermarkPageImage.
-  }
+  if (static_cast<LONG>(QueryEventRecordValue(record, kPageMarkValue)) == kEndOfCellMark)
+    DrawCellWatermark(instance, static_cast<HDC>(data), reinterpret_cast<CompleteDevmode*>(value),
+                      record);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <type_traits>
 
+#include "printerui/document-events-private.h"
 #include "printerui/printerui-private.h"
 #include "settings/convert-devmode.h"
 #include "settings/ext-dev-settings.h"
@@ -65,6 +66,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
 const platform::ModuleExport kExports[] = {
     {"ModuleInfo", 0, platform::ExportAddress(&ModuleInfo)},
     {"DrvDeviceCapabilities", 0, platform::ExportAddress(&DrvDeviceCapabilities)},
+    {"DrvDocumentEvent", 0, platform::ExportAddress(&DrvDocumentEvent)},
     {"DrvConvertDevMode", 0, platform::ExportAddress(&DrvConvertDevMode)},
     {"DevQueryPrintEx", 0, platform::ExportAddress(&DevQueryPrintEx)},
     {"KrelCreateExDevSettings", 0, platform::ExportAddress(&KrelCreateExDevSettings)},

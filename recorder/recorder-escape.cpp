@@ -9,6 +9,7 @@
 #include "recorder/recorder-private.h"
 #include "shared/model-descriptor.h"
 #include "shared/model-tables.h"
+#include "shared/private-escapes.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr ULONG kEscapeFailed = ULONG(-1);
 constexpr LONG kErrorInvalidParameter = 87;
 constexpr LONG kErrorOutOfMemory = 14;
 
-// The escape numbers the recorder answers (the platform's where it names them).
+// The platform's escape numbers the recorder answers (the system's own are shared).
 enum RecorderEscapeNumber : ULONG {
   kEscQuerySupport = 8,            // QUERYESCSUPPORT
   kEscSetCopyCount = 17,           // SETCOPYCOUNT
@@ -34,26 +35,7 @@ enum RecorderEscapeNumber : ULONG {
   kEscPostScriptIdentify = 4117,   // POSTSCRIPT_IDENTIFY
   kEscGetPsFeatureSetting = 4121,  // GET_PS_FEATURESETTING
   kEscSpecialPassThrough2 = 4568,  // SPCLPASSTHROUGH2
-  ESC_GET_JOB_SETTINGS = 15000,
-  ESC_SET_JOB_SETTINGS = 15001,
-  ESC_GET_JOB_SETTINGS_SIZE = 15002,
-  JFESC_ABORTJOB = 15003,
-  JFESC_GETPAGECOUNT = 15004,
-  ESC_SET_DRAW_OVERRIDE = 15005,
-  JFESC_RECORDDATA = 15010,
-  JFESC_GETJOURNALPATH = 15220,
-  JFESC_SETJOURNALPATH = 15221,
-  JFESC_GETOUTPUTPORT = 15222,
-  JFESC_SETOUTPUTPORT = 15223,
-  JFESC_GETDOCNAME = 15224,
-  JFESC_SETDOCNAME = 15225,
-  JFESC_QUERYRECORDING = 15226,  // only asked through QUERYESCSUPPORT
-  JFESC_GETDEVICENAME = 15227,
-  JFESC_SETDEVICENAME = 15228,
-  JFESC_STARTPAGE = 15230,
-  JFESC_SENDPAGE = 15231,
   kEscCoreQuery30001 = 30001,
-  ESC_FORWARDED_EPSPRINTING = 32801,
 };
 
 // The bytes of the input a recorded escape keeps.

@@ -14,7 +14,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +70,12 @@ constexpr char kHelp[] =
     "  --collate                            collate the copies\n"
     "  --duplex none|long|short             one-sided, or two-sided bound on the long or short "
     "edge\n"
-    "  --resolution 300|600                 dots per inch\n";
+    "  --resolution 300|600                 dots per inch\n"
+    "  --pages-per-sheet 1|2|4|6|9|16       pages side by side on each sheet\n"
+    "  --booklet                            a booklet: the sheets folded in the middle\n"
+    "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
+    "its journal player prints it; without the player the command says where the job's journal\n"
+    "stayed.\n";
 
 // What the command line asks for.
 struct PrintRequest {
@@ -84,7 +91,14 @@ struct PrintRequest {
   bool collate = false;
   short duplex = 0;  // DMDUP_*, 0 unchanged
   short resolution = 0;
+  LONG pagesPerSheetChoice = -1;  // iMultiImage, -1 unchanged
+  bool booklet = false;
 };
+
+// The pages-per-sheet choices, in the order of the driver's setting (iMultiImage).
+constexpr int kPagesPerSheet[] = {1, 2, 4, 6, 9, 16};
+// The driver's duplex choice (Duplex) of a booklet.
+constexpr LONG kBookletDuplexChoice = 3;
 
 // A bad command line: the problem, and where the options are told.
 int Usage(const std::string& problem) {
@@ -101,7 +115,8 @@ int Fail(const std::string& what, DWORD error = 0) {
 bool TakesValue(const std::string& option) {
   static const char* const kValueOptions[] = {
       "-o",      "--out-dir",     "--root",   "--printer", "--model",
-      "--paper", "--orientation", "--copies", "--duplex",  "--resolution"};
+      "--paper", "--orientation", "--copies", "--duplex",  "--resolution",
+      "--pages-per-sheet"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
@@ -117,6 +132,10 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
     }
     if (option == "--collate") {
       request->collate = true;
+      continue;
+    }
+    if (option == "--booklet") {
+      request->booklet = true;
       continue;
     }
     if (option.empty() || option[0] != '-' || option == "-") {
@@ -162,6 +181,12 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
         request->duplex = DMDUP_HORIZONTAL;
       else
         return Usage("duplex is none, long or short");
+    } else if (option == "--pages-per-sheet") {
+      request->pagesPerSheetChoice = -1;
+      for (LONG choice = 0; choice < LONG(std::size(kPagesPerSheet)); ++choice)
+        if (value == std::to_string(kPagesPerSheet[choice])) request->pagesPerSheetChoice = choice;
+      if (request->pagesPerSheetChoice < 0)
+        return Usage("the pages per sheet are 1, 2, 4, 6, 9 or 16");
     } else if (option == "--resolution") {
       if (value == "300")
         request->resolution = 300;
@@ -172,6 +197,10 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
     }
   }
   if (request->files.empty()) return Usage("no file to print");
+  if (request->booklet && request->pagesPerSheetChoice > 0)
+    return Usage("a booklet has two pages per sheet: give --booklet or --pages-per-sheet");
+  if (request->booklet && request->duplex == DMDUP_SIMPLEX)
+    return Usage("a booklet prints on both sides: give --booklet or --duplex none");
   int standardInputs = 0;
   for (const std::string& file : request->files) standardInputs += file == "-";
   if (standardInputs > 1) return Usage("standard input (-) is read once: name it once");
@@ -591,6 +620,27 @@ class JobOutputFile {
   std::string hostPath_;
 };
 
+// How long the command waits for the journal player to print a finishing job.
+constexpr int kPlayerWaitSteps = 1200;
+constexpr DWORD kPlayerWaitStepMilliseconds = 100;
+
+// The journals of finishing jobs in the user's temporary directory, by their Windows paths.
+std::vector<std::u16string> JournalFiles() {
+  std::vector<std::u16string> journals;
+  WCHAR directory[MAX_PATH];
+  DWORD length = GetTempPathW(MAX_PATH, directory);
+  if (!length || length >= MAX_PATH) return journals;
+  std::u16string pattern = std::u16string(directory, length) + u"KRL*.tmp";
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return journals;
+  do {
+    journals.push_back(std::u16string(directory, length) + found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return journals;
+}
+
 int Print(const PrintRequest& request) {
   // Every file is read and checked before the job starts, so that a bad one prints nothing; on
   // the root the job prints on, whose fonts a metafile's text is played in.
@@ -657,6 +707,18 @@ int Print(const PrintRequest& request) {
   }
   ApplyRequest(request, devMode);
   if (kind == FileKind::kText) UsePrinterFonts(&setup.devMode);
+  if (request.booklet) {
+    // A booklet prints on both sides: the public duplex the property sheets give the choice.
+    devMode->dmDuplex = DMDUP_HORIZONTAL;
+    devMode->dmFields |= DM_DUPLEX;
+  }
+  if ((request.pagesPerSheetChoice >= 0 &&
+       !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, iMultiImage),
+                         request.pagesPerSheetChoice)) ||
+      (request.booklet && !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, Duplex),
+                                            kBookletDuplexChoice)))
+    return Fail("the printer \"" + Utf16ToUtf8(printerName) +
+                "\" has no settings of the driver's for pages per sheet or booklets");
   if (const char* problem =
           request.collate ? CollateCopies(printerName, setup.port, &setup.devMode) : nullptr)
     return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" cannot collate copies (" +
@@ -683,12 +745,32 @@ int Print(const PrintRequest& request) {
   // The job goes to a file of its own, never to the printer's port, which every run shares.
   JobOutputFile job;
   if (job.hostPath().empty()) return Fail("cannot make the job's output file in the root");
+  std::vector<std::u16string> journalsBefore = JournalFiles();
   if (!PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure,
                      job.windowsPath())) {
     if (!pageProblem.empty()) return Fail("printing failed: " + pageProblem);
     return Fail("printing failed: " + failure, GetLastError());
   }
   long long size = job.Size();
+  // A finishing job went to a journal, which the journal player prints afterwards and deletes.
+  std::u16string journal;
+  for (const std::u16string& name : JournalFiles())
+    if (std::find(journalsBefore.begin(), journalsBefore.end(), name) == journalsBefore.end())
+      journal = name;
+  if (size <= 0 && !journal.empty()) {
+    std::u16string player = std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarQ.EXE";
+    if (GetFileAttributesW(player.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return Fail("the job was recorded for finishing, but the journal player is not installed: "
+                  "its journal stayed in " + Utf16ToUtf8(journal));
+    for (int waited = 0; waited < kPlayerWaitSteps &&
+                         GetFileAttributesW(journal.c_str()) != INVALID_FILE_ATTRIBUTES;
+         ++waited)
+      Sleep(kPlayerWaitStepMilliseconds);
+    size = job.Size();
+    if (size <= 0 && GetFileAttributesW(journal.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return Fail("the journal player did not print the job in time: its journal stayed in " +
+                  Utf16ToUtf8(journal));
+  }
   if (size <= 0) return Fail("printing failed: the printer received nothing");
   if (!output.Complete(job.hostPath(), &problem))
     return Fail("cannot write " + output.path() + ": " + problem);

@@ -271,7 +271,7 @@ TEST_F(Dispatch, DeviceQueryEscapesGoToTheHostQueryNotTheCore) {
   TestDevice test;
   BYTE input[8] = {8, 0};
   BYTE output[8] = {};
-  for (ULONG escape : {kEscapeDeviceQuery, kEscapePageMark}) {
+  for (ULONG escape : {JFESC_DEVICEQUERY, JFESC_PAGEMARK}) {
     // The instance answers no host query: FALSE.
     EXPECT_EQ(DrvEscape(&test.surface, escape, sizeof input, input, sizeof output, output), 0u);
   }
@@ -281,7 +281,7 @@ TEST_F(Dispatch, DeviceQueryEscapesGoToTheHostQueryNotTheCore) {
   invalid.device.dwSignature = 0;
   invalid.device.pSettings = reinterpret_cast<CompleteDevmode*>(ULONG_PTR(0xDEAD0));
   SetCurrentDevice(nullptr);
-  EXPECT_EQ(DispatchEscape(&invalid.device, nullptr, kEscapeDeviceQuery, sizeof input, input,
+  EXPECT_EQ(DispatchEscape(&invalid.device, nullptr, JFESC_DEVICEQUERY, sizeof input, input,
                            sizeof output, output),
             0u);
 }

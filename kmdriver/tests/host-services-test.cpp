@@ -235,14 +235,14 @@ TEST(HostServices, DeviceQueryEscapesReachTheHostQueryOnlyWhenWellFormed) {
     BOOL result;
     ULONG recordAt;  // where in the output the host query's record starts
   } cases[] = {
-      {"15206 sizes 8 and 10", kEscapeDeviceQuery, 8, 10, 0, 8, FALSE, 0},
-      {"15206 kind 8", kEscapeDeviceQuery, 8, 8, 0, 8, TRUE, 2},
-      {"15206 kind 13", kEscapeDeviceQuery, 8, 8, 0, 13, TRUE, 2},
-      {"15206 kind 7", kEscapeDeviceQuery, 8, 8, 0, 7, FALSE, 0},
-      {"15206 one byte", kEscapeDeviceQuery, 1, 1, 0, 8, FALSE, 0},
-      {"15212 kind 13 at byte 4", kEscapePageMark, 8, 8, 4, 13, TRUE, 0},
-      {"15212 kind at byte 0", kEscapePageMark, 8, 8, 0, 13, FALSE, 0},
-      {"15212 too short for the kind", kEscapePageMark, 5, 5, 0, 13, FALSE, 0},
+      {"15206 sizes 8 and 10", JFESC_DEVICEQUERY, 8, 10, 0, 8, FALSE, 0},
+      {"15206 kind 8", JFESC_DEVICEQUERY, 8, 8, 0, 8, TRUE, 2},
+      {"15206 kind 13", JFESC_DEVICEQUERY, 8, 8, 0, 13, TRUE, 2},
+      {"15206 kind 7", JFESC_DEVICEQUERY, 8, 8, 0, 7, FALSE, 0},
+      {"15206 one byte", JFESC_DEVICEQUERY, 1, 1, 0, 8, FALSE, 0},
+      {"15212 kind 13 at byte 4", JFESC_PAGEMARK, 8, 8, 4, 13, TRUE, 0},
+      {"15212 kind at byte 0", JFESC_PAGEMARK, 8, 8, 0, 13, FALSE, 0},
+      {"15212 too short for the kind", JFESC_PAGEMARK, 5, 5, 0, 13, FALSE, 0},
       {"another escape", 15207, 8, 8, 0, 8, FALSE, 0},
   };
   for (const Case& test : cases) {
@@ -263,7 +263,7 @@ TEST(HostServices, DeviceQueryEscapesReachTheHostQueryOnlyWhenWellFormed) {
     if (test.result) {
       EXPECT_EQ(lastHostQueryKind, test.kind);
       EXPECT_EQ(lastHostQueryRecord, output + test.recordAt);
-      if (test.escape == kEscapeDeviceQuery) {
+      if (test.escape == JFESC_DEVICEQUERY) {
         EXPECT_EQ(memcmp(output, input, test.inSize), 0);
       }
     }
@@ -281,7 +281,7 @@ TEST(HostServices, KernelHostQueryAnswersNeitherEscapeKind) {
     BYTE input[8] = {};
     memcpy(input, &kind, sizeof kind);
     BYTE output[8] = {};
-    EXPECT_FALSE(ForwardDeviceQueryEscape(&instance, kEscapeDeviceQuery, 8, input, 8, output,
+    EXPECT_FALSE(ForwardDeviceQueryEscape(&instance, JFESC_DEVICEQUERY, 8, input, 8, output,
                                           &device.pdev));
   }
 }

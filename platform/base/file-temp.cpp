@@ -1,4 +1,5 @@
 // The temporary directory and unique temporary file names.
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 // The number of unique names one directory holds: the low 16 bits, 0 excluded.
 constexpr UINT kUniqueNumbers = 0xFFFF;
+constexpr mode_t kOwnerOnlyFileMode = 0600;
 
 // Where this process starts looking for a free number: different in each process and for each
 // call, so that concurrent callers rarely try the same name. Creating the file exclusively is
@@ -77,6 +79,8 @@ extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixStri
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       CloseHandle(file);
+      // The file is the user's alone, whatever the directory allows others.
+      chmod(platform::MapWindowsPath(name).hostPath.c_str(), kOwnerOnlyFileMode);
       memcpy(lpTempFileName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
       SetLastError(ERROR_SUCCESS);
       return number;

@@ -32,6 +32,9 @@ constexpr const char* kRootDirectories[] = {
     "drive_c/Documents and Settings/User/Application Data",
     "drive_c/Program Files",
 };
+// The user's own temporary directory, which only the user may enter, as a profile's is.
+constexpr char kUserTempDirectory[] = "drive_c/Documents and Settings/User/Local Settings/Temp";
+constexpr mode_t kOwnerOnlyDirectoryMode = 0700;
 
 // The system profile of a new machine: the "intl" values of the default locale, English (United
 // States), country 1, as the locale's settings give them. Written in the ANSI code page.
@@ -167,6 +170,11 @@ bool CreateRoot(const std::string& hostDirectory, std::string* error) {
   }
   for (const char* directory : kRootDirectories)
     if (!MakeDirectories(hostDirectory + "/" + directory, error)) return false;
+  std::string userTemp = hostDirectory + "/" + kUserTempDirectory;
+  if (chmod(userTemp.c_str(), kOwnerOnlyDirectoryMode) != 0) {
+    if (error) *error = "cannot restrict " + userTemp + ": " + strerror(errno);
+    return false;
+  }
   return LinkHostFonts(hostDirectory, error) && WriteDefaultWinIni(hostDirectory, error);
 }
 

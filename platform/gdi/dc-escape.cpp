@@ -2,8 +2,9 @@
 // (GETPHYSPAGESIZE, GETPRINTINGOFFSET) itself, the font-management escapes
 // (0x100 to 0x3FE) go to the driver's DrvFontManagement with the DC's font realised for the
 // device, and every other escape (the pass-through of raw printer data and the driver's private
-// escapes) goes to the driver's DrvEscape, each after the printer interface DLL heard of it. A
-// driver without the function answers 0.
+// escapes) goes to the driver's DrvEscape, each after the printer interface DLL heard of it
+// (EPSPRINTING, which the interface DLL passes on itself, excepted). A driver without the
+// function answers 0.
 #include <windows.h>
 #include <winddiui.h>
 
@@ -73,8 +74,11 @@ int DriverEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR 
     fontQuery = IsFontManagementEscape(static_cast<int>(asked));
   }
   DOCEVENT_ESCAPE event{escape, inSize, const_cast<LPSTR>(in)};
-  dc->DocumentEvent(hdc, DOCUMENTEVENT_ESCAPE, sizeof event, &event, static_cast<ULONG>(outSize),
-                    out);
+  int heard = dc->DocumentEvent(hdc, DOCUMENTEVENT_ESCAPE, sizeof event, &event,
+                                static_cast<ULONG>(outSize), out);
+  // EPSPRINTING is the interface DLL's to pass on, in the form its driver takes; only a DC
+  // without document events hands it to the driver itself.
+  if (escape == EPSPRINTING && dc->documentEvent) return heard;
   bool answered = false;
   ULONG result = 0;
   if (fontQuery || IsFontManagementEscape(escape)) {

@@ -200,9 +200,10 @@ extern "C" BOOL WINAPI DeleteDC(HDC hdc) {
   if (!dc) return FALSE;
   {
     std::lock_guard<std::recursive_mutex> guard(dc->lock);
-    dc->DocumentEvent(hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
-    // A document left open is incomplete: it is aborted rather than printed in part.
+    // A document left open is incomplete: it is aborted rather than printed in part, and the
+    // interface DLL hears the abort before the DC's deletion.
     if (dc->jobId) dc->AbortDocument();
+    dc->DocumentEvent(hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
     // The DC's bitmaps are free to be selected elsewhere, or deleted.
     std::vector<std::shared_ptr<BitmapObject>> bitmaps{dc->state.bitmap};
     for (const DcState& saved : dc->savedStates) bitmaps.push_back(saved.bitmap);

@@ -8,6 +8,7 @@
 #include <htmlhelp.h>
 #include <mmsystem.h>
 #include <uxtheme.h>
+#include <commdlg.h>
 
 #include <cstring>
 
@@ -235,6 +236,14 @@ const SystemExport kWinmmExports[] = {
     SYSTEM_EXPORT(mciSendCommandW),
 };
 
+const SystemExport kComdlg32Exports[] = {
+    SYSTEM_EXPORT(ChooseColorW),
+    SYSTEM_EXPORT(ChooseFontW),
+    SYSTEM_EXPORT(CommDlgExtendedError),
+    SYSTEM_EXPORT(GetOpenFileNameW),
+    SYSTEM_EXPORT(GetSaveFileNameW),
+};
+
 // clang-format on
 
 #undef SYSTEM_EXPORT
@@ -252,6 +261,7 @@ const SystemModule kSystemModules[] = {
     Row(u"UxTheme.dll", kWindowsXP, false, kUxThemeExports),
     Row(u"HHCTRL.OCX", kEveryVersion, false, kHhctrlExports),
     Row(u"WINMM.DLL", kEveryVersion, false, kWinmmExports),
+    Row(u"COMDLG32.DLL", kEveryVersion, false, kComdlg32Exports),
 };
 
 WORD RootOsVersion() {

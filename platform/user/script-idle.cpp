@@ -111,8 +111,13 @@ void EndAsTheUserWould(HWND window, ModalLoop kind, int endings) {
     KeyUp(VK_ESCAPE);
     return;
   }
-  if (kind == ModalLoop::Menu) EndMenu();
-  else EndDialog(window, IDCANCEL);
+  if (kind == ModalLoop::Menu) {
+    EndMenu();
+    return;
+  }
+  EndDialog(window, IDCANCEL);
+  // Ended from inside the loop's wait, the loop wakes to a message to see the end.
+  PostMessageW(window, WM_NULL, 0, 0);
 }
 
 }  // namespace

@@ -293,6 +293,62 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
     step->index = static_cast<int>(times);
     return true;
   }
+  if (verb == "answer-file") {
+    step->action = ScriptAction::AnswerFile;
+    if (count != 1 || argument(0).text.empty()) return usage("a file's path");
+    step->text = Utf8ToUtf16(argument(0).text);
+    return true;
+  }
+  if (verb == "answer-color") {
+    step->action = ScriptAction::AnswerColor;
+    long red = 0, green = 0, blue = 0;
+    if (count != 3 || !ParseNumber(argument(0), 0, 255, &red) ||
+        !ParseNumber(argument(1), 0, 255, &green) || !ParseNumber(argument(2), 0, 255, &blue))
+      return usage("red, green and blue, each from 0 to 255");
+    step->command = RGB(red, green, blue);
+    return true;
+  }
+  if (verb == "answer-font") {
+    step->action = ScriptAction::AnswerFont;
+    if (count < 2 || count > 4 || argument(0).text.empty() ||
+        !ParseNumber(argument(1), 1, 1638, &number))
+      return usage("a face, its size in points (1-1638), then 'bold' and 'italic' if wanted");
+    step->text = Utf8ToUtf16(argument(0).text);
+    step->index = static_cast<int>(number);
+    bool bold = false, italic = false;
+    for (size_t i = 2; i < count; ++i) {
+      bool& flag = SameNoCase(argument(i).text, "bold") ? bold : italic;
+      if (argument(i).quoted || flag ||
+          (!SameNoCase(argument(i).text, "bold") && !SameNoCase(argument(i).text, "italic")))
+        return usage("a face, its size in points (1-1638), then 'bold' and 'italic' if wanted");
+      flag = true;
+    }
+    step->message = bold && italic ? u"Bold Italic"
+                    : bold         ? u"Bold"
+                    : italic       ? u"Italic"
+                                   : u"Regular";
+    return true;
+  }
+  if (verb == "answer-cancel") {
+    step->action = ScriptAction::AnswerCancel;
+    return count == 0 || usage("nothing");
+  }
+  if (verb == "answer-error") {
+    step->action = ScriptAction::AnswerError;
+    long code = 0;
+    bool hex = count == 1 && !argument(0).quoted && argument(0).text.size() > 2 &&
+               argument(0).text[0] == '0' &&
+               (argument(0).text[1] == 'x' || argument(0).text[1] == 'X');
+    if (hex) {
+      char* end = nullptr;
+      code = std::strtol(argument(0).text.c_str() + 2, &end, 16);
+      if (*end || code < 1 || code > 0xFFFF) hex = false, code = 0;
+    }
+    if (!hex && (count != 1 || !ParseNumber(argument(0), 1, 0xFFFF, &code)))
+      return usage("an error code from 1 to 0xFFFF");
+    step->command = static_cast<UINT>(code);
+    return true;
+  }
   *problem = "unknown step '" + verb + "'";
   return false;
 }

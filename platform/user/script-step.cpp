@@ -424,6 +424,94 @@ void ClickSheetButton(const ScriptStep& step, HWND target) {
   ClickAt(CentreOf(button), true);
 }
 
+// The common dialogs' controls the shortcuts fill (their standard ids).
+constexpr int kFileNameEdit = 0x0480;  // edt1
+constexpr int kFaceCombo = 0x0470;     // cmb1
+constexpr int kStyleCombo = 0x0471;    // cmb2
+constexpr int kSizeCombo = 0x0472;     // cmb3
+constexpr int kRedEdit = 706;
+constexpr int kGreenEdit = 707;
+constexpr int kBlueEdit = 708;
+
+// A control of the dialog open now that a shortcut needs; null after reporting that the dialog
+// is none of the kind.
+HWND DialogControl(const ScriptStep& step, HWND target, int id, const char* kind) {
+  HWND control = target ? GetDlgItem(target, id) : nullptr;
+  if (!control)
+    ReportScriptProblem(step, std::string("no ") + kind + " open" +
+                                  (target ? " (the active window is " + Quoted(target) + ")" : ""));
+  return control;
+}
+
+// A combo box of a dialog given a text: the item that shows it chosen (the dialog told, as a
+// user's choice tells it), else the text put in its box.
+void ChooseComboText(HWND dialog, HWND combo, const std::u16string& text) {
+  LRESULT index =
+      SendMessageW(combo, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  if (index >= 0) {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+  }
+  SetWindowTextW(combo, text.c_str());
+}
+
+// A shortcut's last move: the dialog's button clicked as a user clicks it.
+void ClickDialogButton(const ScriptStep& step, HWND target, int id) {
+  HWND button = target ? GetDlgItem(target, id) : nullptr;
+  if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button)) {
+    ReportScriptProblem(step, (target ? Quoted(target) : std::string("no window")) + " has no " +
+                                  (id == IDOK ? "OK" : "Cancel") + " button to click");
+    return;
+  }
+  ClickAt(CentreOf(button), true);
+}
+
+void AnswerCommonDialog(const ScriptStep& step, HWND target) {
+  switch (step.action) {
+    case ScriptAction::AnswerFile: {
+      HWND edit = DialogControl(step, target, kFileNameEdit, "file dialog");
+      if (!edit) return;
+      SetWindowTextW(edit, step.text.c_str());
+      break;
+    }
+    case ScriptAction::AnswerColor: {
+      HWND red = DialogControl(step, target, kRedEdit, "colour dialog");
+      if (!red) return;
+      const std::pair<int, BYTE> values[] = {{kRedEdit, GetRValue(step.command)},
+                                             {kGreenEdit, GetGValue(step.command)},
+                                             {kBlueEdit, GetBValue(step.command)}};
+      for (const auto& [id, value] : values) SetDlgItemInt(target, id, value, FALSE);
+      break;
+    }
+    case ScriptAction::AnswerFont: {
+      HWND face = DialogControl(step, target, kFaceCombo, "font dialog");
+      if (!face) return;
+      ChooseComboText(target, face, step.text);
+      if (HWND style = GetDlgItem(target, kStyleCombo))
+        ChooseComboText(target, style, step.message);
+      if (HWND size = GetDlgItem(target, kSizeCombo))
+        ChooseComboText(target, size, Utf8ToUtf16(std::to_string(step.index)));
+      break;
+    }
+    case ScriptAction::AnswerError: {
+      static const UINT errorMessage = RegisterWindowMessageW(kCommonDialogErrorMessage);
+      if (!target || !SendMessageW(target, errorMessage, step.command, 0)) {
+        ReportScriptProblem(step, "no common dialog open" +
+                                      (target ? " (the active window is " + Quoted(target) + ")"
+                                              : std::string()));
+        return;
+      }
+      // The dialog ended while its loop waits for a message: one wakes it to see the end.
+      PostMessageW(target, WM_NULL, 0, 0);
+      return;
+    }
+    default:
+      break;
+  }
+  ClickDialogButton(step, target, step.action == ScriptAction::AnswerCancel ? IDCANCEL : IDOK);
+}
+
 }  // namespace
 
 bool StepNeedsWindow(const ScriptStep& step) {
@@ -516,6 +604,13 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
       return;
     case ScriptAction::SheetButton:
       ClickSheetButton(step, target);
+      return;
+    case ScriptAction::AnswerFile:
+    case ScriptAction::AnswerColor:
+    case ScriptAction::AnswerFont:
+    case ScriptAction::AnswerCancel:
+    case ScriptAction::AnswerError:
+      AnswerCommonDialog(step, target);
       return;
     case ScriptAction::Png:
       if (!target) ReportScriptProblem(step, "no window to take a picture of");

@@ -1,8 +1,9 @@
 // A finishing job through GDI: an application's DC on a printer whose settings need finishing
-// draws three pages of text, lines, curves, fills and bitmaps under a complex clip, with the job's
-// strings sent as the printer interface sends them; the port file is the journal, which reads
-// back whole, whose surfaces hold the source pixels and whose paths are the drawn figures; a
-// second document on the same DC writes its brushes and font files again.
+// draws three pages of text, lines, curves, fills and bitmaps under a complex clip; the printer
+// interface hands the job's strings to the recorder and the journal to the player (a stand-in
+// that keeps a copy). The journal reads back whole, its surfaces hold the source pixels and its
+// paths are the drawn figures; a second document on the same DC writes its brushes and font
+// files again.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
@@ -14,6 +15,7 @@
 
 #include <platform/testing.h>
 
+#include "printerui/testing/stand-in-player.h"
 #include "recorder/testing/journal-reader.h"
 #include "settings/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
@@ -34,29 +36,12 @@ constexpr LONG kHeight = 6;
 
 // A DEVMODE of the printer whose private settings make the job finish (zoom at 150 percent).
 std::vector<BYTE> FinishingDevmode() {
-  HANDLE handle = driver_tests::OpenModelPrinter(kPrinter, PRINTER_ACCESS_USE);
-  EXPECT_NE(handle, nullptr);
-  DWORD needed = 0;
-  GetPrinterW(handle, 2, nullptr, 0, &needed);
-  std::vector<BYTE> block(needed);
-  EXPECT_TRUE(needed && GetPrinterW(handle, 2, block.data(), needed, &needed));
-  ClosePrinter(handle);
-  const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
-  if (!info.pDevMode) return {};
-  const auto* bytes = reinterpret_cast<const BYTE*>(info.pDevMode);
-  std::vector<BYTE> devmode(bytes, bytes + info.pDevMode->dmSize + info.pDevMode->dmDriverExtra);
+  std::vector<BYTE> devmode = driver_tests::PrinterDevmode(kPrinter);
   if (devmode.size() < sizeof(CompleteDevmode)) return {};
   auto* settings = reinterpret_cast<CompleteDevmode*>(devmode.data());
   settings->fZoom = 1;
   settings->iScaleFactor = 150;
   return devmode;
-}
-
-void SendString(HDC dc, int escape, const std::u16string& text) {
-  EXPECT_GT(ExtEscape(dc, escape, int(text.size() * 2), reinterpret_cast<LPCSTR>(text.data()), 0,
-                      nullptr),
-            0)
-      << escape;
 }
 
 // A bitmap info for a DIB of kWidth x kHeight at `bits`, with a grey palette when indexed.
@@ -166,19 +151,14 @@ void DrawPage(HDC dc, int page, Dib* dibs[3]) {
   (void)oldPen;
 }
 
-// A document on `dc` as the printer interface and an application drive it; the port file's
-// bytes.
+// A document on `dc` as an application drives it; the journal the player was given.
 std::string PrintDocument(HDC dc, Dib* dibs[3]) {
-  const std::string port = driver_tests::ModelPortFile();
-  std::remove(port.c_str());
+  stand_in_player::Forget();
   ULONG asked = 15226;
   EXPECT_EQ(ExtEscape(dc, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<LPCSTR>(&asked), 0,
                       nullptr),
             1);
-  SendString(dc, 15223, u"LPT1:");
-  SendString(dc, 15225, u"Quarterly report");
-  SendString(dc, 15221, u"C:\\WINDOWS\\TEMP\\JF0001.TMP");
-  DOCINFOW document{sizeof(DOCINFOW), u"Quarterly report", nullptr, nullptr, 0};
+  DOCINFOW document{sizeof(DOCINFOW), u"Quarterly report", u"LPT1:", nullptr, 0};
   EXPECT_GT(StartDocW(dc, &document), 0) << GetLastError();
   for (int page = 0; page < 3; ++page) {
     EXPECT_GT(StartPage(dc), 0) << GetLastError();
@@ -186,7 +166,8 @@ std::string PrintDocument(HDC dc, Dib* dibs[3]) {
     EXPECT_GT(EndPage(dc), 0) << GetLastError();
   }
   EXPECT_GT(EndDoc(dc), 0) << GetLastError();
-  return platform::testing::ReadHostFile(port);
+  EXPECT_FALSE(stand_in_player::WaitForCommandLine().empty());
+  return stand_in_player::JournalCopy();
 }
 
 size_t CountOf(const Journal& journal, BYTE type) {
@@ -215,6 +196,7 @@ bool HasFigure(const std::string& bytes, const Journal& journal, const POINT* po
 TEST(JournalPrint, AFinishingJobThroughGdiIsItsJournal) {
   driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name);
   if (HasFatalFailure()) return;
+  ASSERT_TRUE(stand_in_player::Install());
   std::vector<BYTE> devmode = FinishingDevmode();
   ASSERT_FALSE(devmode.empty());
   HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));

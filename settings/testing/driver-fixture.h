@@ -60,6 +60,22 @@ inline HANDLE OpenModelPrinter(const char16_t* printerName, ACCESS_MASK access) 
   return OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults) ? printer : nullptr;
 }
 
+// The printer's own DEVMODE with the driver's part (PRINTER_INFO_2); empty when it has none.
+inline std::vector<BYTE> PrinterDevmode(const char16_t* printerName) {
+  HANDLE handle = OpenModelPrinter(printerName, PRINTER_ACCESS_USE);
+  if (!handle) return {};
+  DWORD needed = 0;
+  GetPrinterW(handle, 2, nullptr, 0, &needed);
+  std::vector<BYTE> block(needed);
+  bool read = needed && GetPrinterW(handle, 2, block.data(), needed, &needed);
+  ClosePrinter(handle);
+  const DEVMODEW* devmode = read ? reinterpret_cast<PRINTER_INFO_2W*>(block.data())->pDevMode
+                                 : nullptr;
+  if (!devmode) return {};
+  const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+  return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+}
+
 // Removes an installed file of the driver directory, as a root without it would be.
 inline void RemoveDriverFile(const char16_t* fileName) {
   std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + fileName;

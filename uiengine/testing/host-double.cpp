@@ -99,11 +99,13 @@ struct HostDoubleSlots {
     host.events.push_back(*event);
     return host.onEvent ? host.onEvent(event) : 0;
   }
-  static LONG_PTR ComPropSheet(SheetSession* session, HANDLE, LONG function, LPARAM first,
+  static LONG_PTR ComPropSheet(SheetSession* session, HANDLE sheet, LONG function, LPARAM first,
                                LPARAM second) {
-    Of(session).Record(57, function);
-    Of(session).comPropCalls.push_back({function, first, second});
-    return Of(session).answers[57];
+    HostDouble& host = Of(session);
+    host.Record(57, function);
+    host.comPropCalls.push_back({function, first, second});
+    return host.onComPropSheet ? host.onComPropSheet(sheet, function, first, second)
+                               : host.answers[57];
   }
   static LONG EndCall(SheetSession* session, LONG_PTR, LONG final) {
     Of(session).Record(58, final);

@@ -75,6 +75,9 @@ class HostDouble {
     LPARAM first, second;
   };
   std::vector<ComPropCall> comPropCalls;
+  // What slot 57 hands its calls to (a common printer UI's ComPropSheet); none: they are only
+  // recorded and answered with answers[57].
+  std::function<LONG_PTR(HANDLE sheet, LONG function, LPARAM first, LPARAM second)> onComPropSheet;
   // Copies of the host events of slot 56, in order.
   std::vector<UIHostEvent> events;
   int CallCount(int slot) const;

@@ -11,6 +11,8 @@
 
 #include <platform/testing.h>
 
+#include "shared/rule-stream.h"
+#include "uiengine/control-type-private.h"
 #include "uiengine/dialog-template-private.h"
 #include "uiengine/handle-cache-private.h"
 #include "uiengine/list-edit-private.h"
@@ -206,6 +208,43 @@ TEST_F(TemplateTest, TheTemplateFontIsTheTemplatesOrTheSystemFonts) {
   ReadTemplateFont(sheetLanguage_, MAKEINTRESOURCEW(kRawTemplate), &points, face);
   EXPECT_EQ(std::u16string(face), std::u16string(system.lfFaceName));
   EXPECT_GT(points, 0);
+}
+
+// The conditional group has no window: its entries' conditions are evaluated (their results
+// dropped) when it is initialised again and, when it has conditions or dependents, at refresh.
+TEST_F(TemplateTest, TheConditionalGroupEvaluatesItsEntries) {
+  const ModelRuleStream rule[] = {0x8100, 1, kRuleEqual, kRuleEnd};
+  const UIListEntry entries[] = {{1, reinterpret_cast<LONG_PTR>(rule)},
+                                 {2, -1},
+                                 {3, reinterpret_cast<LONG_PTR>(rule)}};
+  const LONG_PTR dependents[] = {0x8100, -1};
+  UIControlRecord group = MakeRecord(47, 500);
+  group.nEntries = 3;
+  group.pEntries = entries;
+  OpenSheet({group});
+  UISheetState* state = Lock();
+  struct Step {
+    const char* what;
+    bool refresh;
+    LONG_PTR first;
+    const LONG_PTR* dependents;
+    int evaluations;
+  };
+  const Step steps[] = {
+      {"the first Init", false, 1, nullptr, 0},
+      {"a later Init", false, 0, nullptr, 2},
+      {"a Refresh without conditions or dependents", true, 0, nullptr, 0},
+      {"a Refresh with dependents", true, 0, dependents, 2},
+  };
+  for (const Step& step : steps) {
+    records_[0].pDependOffsets = step.dependents;
+    int before = host_.CallCount(1);
+    LONG_PTR answer = step.refresh ? kBuiltInControlTypes[47].refresh(dialog_, &records_[0], state)
+                                   : ControlInit(dialog_, &records_[0], state, step.first);
+    EXPECT_EQ(host_.CallCount(1) - before, step.evaluations) << step.what;
+    if (step.refresh) EXPECT_EQ(answer, 1) << step.what;
+  }
+  Unlock();
 }
 
 TEST(RightToLeftFlips, EachRecordTypeFlipsItsOwnStyles) {

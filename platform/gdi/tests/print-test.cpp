@@ -199,6 +199,20 @@ TEST_F(Printing, OutputFileOfTheDocumentIsHonoured) {
   DeleteDC(dc);
 }
 
+TEST_F(Printing, DeletingADcWithAnOpenDocumentAbortsItFirst) {
+  HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW document = Document(u"Left open");
+  ASSERT_GT(StartDocW(dc, &document), 0);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  std::vector<std::string> events = DocumentEvents();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+            (std::vector<std::string>{"event 9 dc=1", "event 10 dc=1"}));
+  EXPECT_TRUE(HasEvent("DrvEndDoc flags=1"));
+}
+
 TEST_F(Printing, AnAbortStopsTheJob) {
   HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
@@ -282,6 +296,12 @@ TEST_F(Printing, EscapesReachTheDriverAndAnUnansweredOneGivesZero) {
   EXPECT_EQ(std::string(out, 3), "cba");
   EXPECT_TRUE(HasEvent("event 11 dc=1 escape=15000"));
   EXPECT_EQ(ExtEscape(dc, 12345, 0, nullptr, 0, nullptr), 0);
+  // EPSPRINTING is the interface DLL's alone, which answers it; the driver never sees it.
+  size_t calls = DriverCalls().size();
+  WORD eps = 1;
+  EXPECT_EQ(ExtEscape(dc, EPSPRINTING, sizeof eps, reinterpret_cast<LPCSTR>(&eps), 0, nullptr), 1);
+  EXPECT_TRUE(HasEvent("event 11 dc=1 escape=33"));
+  EXPECT_EQ(DriverCalls().size(), calls);
 
   // Raw printer data inside a document goes to the job.
   DOCINFOW document = Document(u"Raw");

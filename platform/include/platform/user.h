@@ -63,6 +63,15 @@ bool SaveDesktopPng(const std::string& path);
 //   sheet-tab N | sheet-tab TEXT  the property sheet's tab clicked (by position from 0, or text)
 //   tab ID N                      a tab control's tab clicked
 //   sheet ok|cancel|apply|help    the property sheet's button clicked
+// The common dialogs' shortcuts, each acting on the dialog open now:
+//   answer-file PATH              the file dialog's name box (edt1) given PATH, then OK clicked
+//   answer-color R G B            the colour dialog's red, green and blue boxes (706-708) given
+//                                 the values (0-255), then OK clicked
+//   answer-font FACE POINTS [bold] [italic]   the font dialog's face (cmb1), style (cmb2) and
+//                                 size (cmb3) chosen, then OK clicked
+//   answer-cancel                 the dialog's Cancel clicked
+//   answer-error CODE             the dialog ends failing with the extended error CODE (decimal
+//                                 or 0x hexadecimal), as CommDlgExtendedError then answers
 // A modal loop left idle with no step to run ends as the user's Escape (dialogs and menus) or
 // Enter (message boxes, which answer themselves so) would; each such ending is recorded as an
 // unscripted answer.
@@ -72,6 +81,7 @@ enum class ScriptAction {
   Png,
   Tree, Drag, Step,
   SheetTab, Tab, SheetButton,  // the property sheets' steps
+  AnswerFile, AnswerColor, AnswerFont, AnswerCancel, AnswerError,  // the common dialogs' shortcuts
 };
 
 struct ScriptStep {
@@ -82,14 +92,16 @@ struct ScriptStep {
   POINT point{};
   std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
   std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file,
-                               // Tree's path, Step's arrow (u"up" or u"down"), SheetTab's tab
+                               // Tree's path, Step's arrow (u"up" or u"down"), SheetTab's tab,
+                               // AnswerFile's path, AnswerFont's face
   int index = -1;              // Select, SheetTab and Tab by position, Drag's position, Step's
                                // count; Menu and SystemMenu by command (text empty); SheetButton:
-                               // the button's id
-  UINT command = 0;
+                               // the button's id; AnswerFont's points
+  UINT command = 0;            // AnswerColor's COLORREF, AnswerError's code
   int answer = 0;              // Answer: the button's id (IDYES ...)
   std::u16string caption;      // Answer: the box it is for (empty: any)
-  std::u16string message;
+  std::u16string message;      // Answer: the box's text; AnswerFont: the style ("Regular",
+                               // "Bold", "Italic", "Bold Italic")
   DWORD milliseconds = 0;      // Wait
 };
 
@@ -189,6 +201,11 @@ WindowNode WindowTree(HWND window);
 // The tree as text, a line per window, indented by depth:
 // CLASS id=ID "TEXT" style=0x... exstyle=0x... rect=(L,T)-(R,B)
 std::string DescribeWindowTree(HWND window);
+
+// The registered message (RegisterWindowMessageW) that a script's `answer-error CODE` sends to
+// the common dialog open now: the dialog ends failing, CommDlgExtendedError answering wParam. A
+// common dialog answers it with TRUE, any other window with 0.
+inline constexpr char16_t kCommonDialogErrorMessage[] = u"VelmarCommonDialogError";
 
 // ---- end of scripts ----
 

@@ -69,6 +69,23 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
   EXPECT_EQ(menuText.action, ScriptAction::SystemMenu);
   EXPECT_EQ(menuText.text, u"About...");
   EXPECT_EQ(ParseOne(R"(png "out/a b.png")").text, u"out/a b.png");
+
+  ScriptStep file = ParseOne(R"(answer-file "C:\\My Files\\out.prn")");
+  EXPECT_EQ(file.action, ScriptAction::AnswerFile);
+  EXPECT_EQ(file.text, uR"(C:\My Files\out.prn)");
+  ScriptStep color = ParseOne("answer-color 255 128 0");
+  EXPECT_EQ(color.action, ScriptAction::AnswerColor);
+  EXPECT_EQ(color.command, RGB(255, 128, 0));
+  ScriptStep font = ParseOne(R"(answer-font "Courier New" 12 italic bold)");
+  EXPECT_EQ(font.action, ScriptAction::AnswerFont);
+  EXPECT_EQ(font.text, u"Courier New");
+  EXPECT_EQ(font.index, 12);
+  EXPECT_EQ(font.message, u"Bold Italic");
+  EXPECT_EQ(ParseOne("answer-font Arial 9").message, u"Regular");
+  EXPECT_EQ(ParseOne("answer-font Arial 9 italic").message, u"Italic");
+  EXPECT_EQ(ParseOne("answer-cancel").action, ScriptAction::AnswerCancel);
+  EXPECT_EQ(ParseOne("answer-error 0x3003").command, 0x3003u);
+  EXPECT_EQ(ParseOne("answer-error 2").command, 2u);
 }
 
 TEST(ScriptParse, CommentsAndBlankLinesAreSkippedAndLinesCounted) {
@@ -108,6 +125,17 @@ TEST(ScriptParse, MistakesNameTheirLine) {
       {"png", "line 1: 'png' takes a file name"},
       {"release now", "line 1: 'release' takes nothing"},
       {"\"click\" 1", "line 1: a step starts with its name, not a text"},
+      {"answer-file", "line 1: 'answer-file' takes a file's path"},
+      {"answer-color 1 2 256", "line 1: 'answer-color' takes red, green and blue, each from 0 to 255"},
+      {"answer-font Arial", "line 1: 'answer-font' takes a face, its size in points (1-1638), then "
+                            "'bold' and 'italic' if wanted"},
+      {"answer-font Arial 9 bold bold", "line 1: 'answer-font' takes a face, its size in points "
+                                        "(1-1638), then 'bold' and 'italic' if wanted"},
+      {"answer-font Arial 9 heavy", "line 1: 'answer-font' takes a face, its size in points "
+                                    "(1-1638), then 'bold' and 'italic' if wanted"},
+      {"answer-cancel now", "line 1: 'answer-cancel' takes nothing"},
+      {"answer-error 0x10000", "line 1: 'answer-error' takes an error code from 1 to 0xFFFF"},
+      {"answer-error 0", "line 1: 'answer-error' takes an error code from 1 to 0xFFFF"},
   };
   for (const Case& test : cases) {
     std::vector<ScriptStep> steps;

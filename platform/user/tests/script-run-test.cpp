@@ -267,3 +267,26 @@ TEST_F(ScriptRun, HeldKeysAreDownWhileTheWindowIsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog that takes Escape without ending is ended outright at the next idle turn, and its
+// loop sees the end although no message follows.
+INT_PTR CALLBACK KeepsOpenOnCancel(HWND, UINT message, WPARAM wParam, LPARAM) {
+  return message == WM_INITDIALOG || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
+}
+
+TEST(ScriptIdle, ADialogThatIgnoresEscapeIsEndedOutright) {
+  struct {
+    DLGTEMPLATE dialog;
+    WORD menu, windowClass, title;
+  } empty{};
+  empty.dialog.style = WS_POPUP | WS_CAPTION;
+  empty.dialog.cx = 100;
+  empty.dialog.cy = 50;
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &empty.dialog, nullptr, KeepsOpenOnCancel, 0),
+            IDCANCEL);
+  EXPECT_EQ(UnscriptedAnswers().size(), 1u);
+}
+
+}  // namespace

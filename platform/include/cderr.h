@@ -1,0 +1,41 @@
+// The common dialogs' extended error codes, as CommDlgExtendedError answers them.
+#ifndef VELMAR_CDERR_H
+#define VELMAR_CDERR_H
+
+// Codes of every dialog.
+#define CDERR_DIALOGFAILURE 0xFFFF
+#define CDERR_GENERALCODES 0x0000
+#define CDERR_STRUCTSIZE 0x0001
+#define CDERR_INITIALIZATION 0x0002
+#define CDERR_NOTEMPLATE 0x0003
+#define CDERR_NOHINSTANCE 0x0004
+#define CDERR_LOADSTRFAILURE 0x0005
+#define CDERR_FINDRESFAILURE 0x0006
+#define CDERR_LOADRESFAILURE 0x0007
+#define CDERR_LOCKRESFAILURE 0x0008
+#define CDERR_MEMALLOCFAILURE 0x0009
+#define CDERR_MEMLOCKFAILURE 0x000A
+#define CDERR_NOHOOK 0x000B
+#define CDERR_REGISTERMSGFAIL 0x000C
+
+// The print dialogs' codes.
+#define PDERR_PRINTERCODES 0x1000
+
+// The font dialog's codes.
+#define CFERR_CHOOSEFONTCODES 0x2000
+#define CFERR_NOFONTS 0x2001
+#define CFERR_MAXLESSTHANMIN 0x2002
+
+// The file dialogs' codes.
+#define FNERR_FILENAMECODES 0x3000
+#define FNERR_SUBCLASSFAILURE 0x3001
+#define FNERR_INVALIDFILENAME 0x3002
+#define FNERR_BUFFERTOOSMALL 0x3003
+
+// The find and replace dialogs' codes.
+#define FRERR_FINDREPLACECODES 0x4000
+
+// The colour dialog's codes.
+#define CCERR_CHOOSECOLORCODES 0x5000
+
+#endif
