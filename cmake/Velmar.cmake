@@ -135,11 +135,13 @@ endfunction()
 # the target's ".rsrc" section, where the loader finds it. The templates' class names get back the
 # case the script (or a script of DEPENDS it includes) writes them in, which windres turns into
 # capitals. The script sees the platform headers, its own directory and the INCLUDE directories
-# (generated images, for instance); DEPENDS names generated files it uses.
-#   velmar_add_resources(TARGET FILE.rc [INCLUDE dirs...] [DEPENDS files...])
+# (generated images, for instance); DEPENDS names generated files it uses. With SYMBOL the
+# resources go into read-only data between the hidden symbols NAME and NAME_end instead: the
+# resources of a system module that the platform library carries besides its own.
+#   velmar_add_resources(TARGET FILE.rc [INCLUDE dirs...] [DEPENDS files...] [SYMBOL name])
 find_program(VELMAR_WINDRES x86_64-w64-mingw32-windres REQUIRED)
 function(velmar_add_resources target rc_file)
-  cmake_parse_arguments(ARG "" "" "INCLUDE;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SYMBOL" "INCLUDE;DEPENDS" ${ARGN})
   get_filename_component(rc_path ${rc_file} ABSOLUTE)
   get_filename_component(rc_dir ${rc_path} DIRECTORY)
   get_filename_component(rc_name ${rc_file} NAME_WE)
@@ -163,12 +165,24 @@ function(velmar_add_resources target rc_file)
     DEPFILE ${res}.d
     COMMENT "Compiling resources ${rc_file}"
     VERBATIM)
-  string(CONCAT content
-         "// Generated: the resources of ${target}, in the section the loader reads.\n"
-         "__asm__(\".pushsection .rsrc,\\\"a\\\"\\n\"\n"
-         "        \".balign 4\\n\"\n"
-         "        \".incbin \\\"${res}\\\"\\n\"\n"
-         "        \".popsection\\n\");\n")
+  if(ARG_SYMBOL)
+    string(CONCAT content
+           "// Generated: the resources ${rc_file} gives, between ${ARG_SYMBOL} and its end.\n"
+           "__asm__(\".pushsection .rodata.${ARG_SYMBOL},\\\"a\\\"\\n\"\n"
+           "        \".balign 4\\n\"\n"
+           "        \".globl ${ARG_SYMBOL}\\n.hidden ${ARG_SYMBOL}\\n${ARG_SYMBOL}:\\n\"\n"
+           "        \".incbin \\\"${res}\\\"\\n\"\n"
+           "        \".globl ${ARG_SYMBOL}_end\\n.hidden ${ARG_SYMBOL}_end\\n\"\n"
+           "        \"${ARG_SYMBOL}_end:\\n\"\n"
+           "        \".popsection\\n\");\n")
+  else()
+    string(CONCAT content
+           "// Generated: the resources of ${target}, in the section the loader reads.\n"
+           "__asm__(\".pushsection .rsrc,\\\"a\\\"\\n\"\n"
+           "        \".balign 4\\n\"\n"
+           "        \".incbin \\\"${res}\\\"\\n\"\n"
+           "        \".popsection\\n\");\n")
+  endif()
   file(GENERATE OUTPUT ${embed} CONTENT "${content}")
   # The target may be another directory's (the platform library takes its resources from a
   # folder below it): the .res is made by a target of this directory that it depends on.

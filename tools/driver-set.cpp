@@ -72,7 +72,6 @@ constexpr UnbuiltFile kUnbuiltFiles[] = {
     {u"VelmarCF.DLL", FileSource::kOutside, "the extended-device-settings module"},
     {u"VelmarZK.DLL", FileSource::kOutside, "the optional add-on pair, kernel side"},
     {u"VelmarZU.DLL", FileSource::kOutside, "the optional add-on pair, user side"},
-    {u"VelmarQ.EXE", FileSource::kLaterWork, "the journal player"},
 };
 
 const UnbuiltFile* FindUnbuiltFile(const std::u16string& name) {

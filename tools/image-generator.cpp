@@ -7,6 +7,8 @@
 // writes the system's images, which the platform library carries as its resources: the bitmaps
 // of the caption and scroll buttons and menu marks in the classic colours, the standard cursors
 // (32 x 32) and the standard icons (32 x 32 and 16 x 16 in one file).
+//   velmar-images --printer-ui OUTPUT_DIRECTORY
+// writes the icons of the common printer UI (COMPSTUI.DLL), 32 x 32 and 16 x 16 in one file each.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -507,17 +509,49 @@ bool WriteSystemImages(const std::string& directory) {
   return true;
 }
 
+// ---- The common printer UI's icons ----
+
+// A printer seen from the front: the paper in its feed, the body with its control panel and the
+// printed sheet coming out; drawn on a grid of 16 cells, each `size` / 16 pixels.
+Image PrinterIcon(int size) {
+  Image image(size, size, 0, true);
+  int s = size / 16;
+  image.Fill(4 * s, 1 * s, 12 * s, 6 * s, kWhite);  // the paper in the feed
+  image.Fill(4 * s, 1 * s, 12 * s, 1 * s + 1, kGrey);
+  image.Fill(1 * s, 5 * s, 15 * s, 12 * s, kBlack);  // the body, outlined
+  image.Fill(1 * s + 1, 5 * s + 1, 15 * s - 1, 12 * s - 1, kSilver);
+  image.Fill(1 * s + 1, 11 * s - 1, 15 * s - 1, 12 * s - 1, kGrey);
+  image.Fill(11 * s, 7 * s, 13 * s, 8 * s, kBlue);    // the control panel's light
+  image.Fill(3 * s, 10 * s, 13 * s, 15 * s, kBlack);  // the printed sheet, outlined
+  image.Fill(3 * s + 1, 10 * s, 13 * s - 1, 15 * s - 1, kWhite);
+  image.Fill(5 * s, 12 * s, 11 * s, 12 * s + 1, kGrey);  // its lines of text
+  image.Fill(5 * s, 13 * s + 1, 9 * s, 13 * s + 2, kGrey);
+  return image;
+}
+
+// The icons by file name; the resource script gives each its id (64000 + the icon's number).
+const std::pair<const char*, Image (*)(int)> kPrinterUiIcons[] = {
+    {"printer.ico", PrinterIcon},
+};
+
+bool WritePrinterUiImages(const std::string& directory) {
+  for (const auto& [file, draw] : kPrinterUiIcons)
+    if (!Write(directory + "/" + file, IconFile({draw(32), draw(16)}, false, 0, 0))) return false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool system = argc == 3 && std::string(argv[1]) == "--system";
-  if (argc != 2 && !system) {
-    fprintf(stderr, "usage: velmar-images [--system] OUTPUT_DIRECTORY\n");
+  std::string mode = argc == 3 ? argv[1] : "";
+  if (argc != 2 && mode != "--system" && mode != "--printer-ui") {
+    fprintf(stderr, "usage: velmar-images [--system | --printer-ui] OUTPUT_DIRECTORY\n");
     return 2;
   }
   std::string directory = argv[argc - 1];
-  if (system) {
-    if (WriteSystemImages(directory)) return 0;
+  if (!mode.empty()) {
+    if (mode == "--system" ? WriteSystemImages(directory) : WritePrinterUiImages(directory))
+      return 0;
     perror("velmar-images");
     return 1;
   }

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "recorder/testing/journal-reader.h"
+#include "shared/journal-reader.h"
 
 namespace tools {
 
 namespace {
 
-using journal_tests::Journal;
-using journal_tests::JournalRecord;
-using journal_tests::Value;
+using journal_reader::Journal;
+using journal_reader::JournalRecord;
+using journal_reader::Value;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -39,11 +39,11 @@ T At(const std::string& bytes, size_t at) {
 }
 
 // The decoded path of a path record or a kind-5 clip; empty when it cannot be read.
-std::vector<journal_tests::PathChunk> PathOf(const std::string& bytes, const JournalRecord& record,
-                                             size_t headBytes) {
-  std::vector<journal_tests::PathChunk> chunks;
+std::vector<journal_reader::PathChunk> PathOf(const std::string& bytes, const JournalRecord& record,
+                                              size_t headBytes) {
+  std::vector<journal_reader::PathChunk> chunks;
   size_t end = 0;
-  if (!journal_tests::DecodePathData(bytes, record.offset + 1 + headBytes, &chunks, &end))
+  if (!journal_reader::ParsePathData(bytes, record.offset + 1 + headBytes, &chunks, &end))
     chunks.clear();
   return chunks;
 }
@@ -158,7 +158,7 @@ std::string Fields(const std::string& bytes, const JournalRecord& record) {
     }
     case JR_PATH: {
       auto head = At<PathRecordHead>(bytes, body);
-      std::vector<journal_tests::PathChunk> chunks = PathOf(bytes, record, sizeof head);
+      std::vector<journal_reader::PathChunk> chunks = PathOf(bytes, record, sizeof head);
       size_t points = 0;
       for (const auto& chunk : chunks) points += chunk.points.size();
       return Format(
@@ -200,7 +200,7 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
       bytes = file.substr(file.size() - trailer.cbJournal);
   }
   Journal journal;
-  testing::AssertionResult read = journal_tests::ReadJournal(bytes, &journal);
+  journal_reader::ReadResult read = journal_reader::ParseJournal(bytes, &journal);
   std::string& out = *listing;
   const DocumentHeader& header = journal.header;
   out += Format(
@@ -261,7 +261,7 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
     out += "no trailer: the journal ends without its page index\n";
   }
   if (!read) {
-    *error = read.message();
+    *error = read.why();
     return false;
   }
   return true;

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include <platform/handle-table.h>
+
 #include "comctl/comctl-private.h"
 
 namespace platform::comctl {
@@ -231,11 +233,20 @@ extern "C" HPROPSHEETPAGE WINAPI CreatePropertySheetPageW(LPCPROPSHEETPAGEW sour
   std::memcpy(page->storage.data(), source, source->dwSize);
   page->record = reinterpret_cast<PROPSHEETPAGEW*>(page->storage.data());
   PROPSHEETPAGEW* record = page->record;
-  // Fields beyond the caller's size were never given: they stay zero.
+  // Fields beyond the caller's size were never given: they stay zero. A handle that is no
+  // activation context (INVALID_HANDLE_VALUE from a failed CreateActCtxW, one released already)
+  // leaves the page without one, which the debugger's output records.
   if (page->Covers(PROPSHEETPAGEW_V3_SIZE) && (record->dwFlags & PSP_USEFUSIONCONTEXT) &&
-      record->hActCtx && record->hActCtx != INVALID_HANDLE_VALUE) {
-    AddRefActCtx(record->hActCtx);
-    page->activationContext = record->hActCtx;
+      record->hActCtx) {
+    if (platform::LookupHandle(platform::HandleValue(record->hActCtx),
+                               platform::HandleKind::ActivationContext)) {
+      AddRefActCtx(record->hActCtx);
+      page->activationContext = record->hActCtx;
+    } else {
+      OutputDebugStringW(
+          u"CreatePropertySheetPageW: the page's hActCtx is no activation context; the page "
+          u"has none\n");
+    }
   }
   if ((record->dwFlags & PSP_USEREFPARENT) && record->pcRefParent) ++*record->pcRefParent;
   if ((record->dwFlags & PSP_USECALLBACK) && record->pfnCallback)

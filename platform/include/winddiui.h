@@ -1,11 +1,12 @@
 // The printer interface DLL's functions that GDI and the spooler call: the document events of a
 // printer DC, the device capabilities, the conversion of DEVMODEs and the acceptance of jobs; and
-// the stream hooks of the printer's spooler-side module. The property-sheet functions are
-// declared with the user interface.
+// the stream hooks of the printer's spooler-side module; and its property sheets, which the
+// spooler shows through the common printer UI.
 #ifndef VELMAR_WINDDIUI_H
 #define VELMAR_WINDDIUI_H
 
 #include <windows.h>
+#include <compstui.h>
 
 // Document events: DrvDocumentEvent's iEsc.
 #define DOCUMENTEVENT_FIRST 1
@@ -92,6 +93,34 @@ typedef struct _DEVQUERYPRINT_INFO {
 } DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
 
 typedef BOOL(WINAPI *PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO pDQPInfo);
+
+// The property sheets of a document's settings and of the printer's. The spooler calls each
+// export as a function of the common printer UI (pPSUIInfo set, the header in its lParamInit), or
+// DrvDocumentPropertySheets without it (pPSUIInfo null, the header in lParam) for the settings
+// alone: the DEVMODE's size when fMode is 0, else the settings written to pdmOut without a sheet.
+typedef struct _DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  PDEVMODEW pdmIn;   // given with DM_IN_BUFFER only
+  PDEVMODEW pdmOut;  // given with DM_OUT_BUFFER only
+  DWORD cbOut;       // the size of pdmOut: the driver's DEVMODE size
+  DWORD fMode;       // DM_* of DocumentPropertiesW
+} DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
+
+// DEVICEPROPERTYHEADER.Flags: the user may look at the printer's settings but not change them.
+#define DPS_NOPERMISSION 0x0001
+
+typedef struct _DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+} DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+
+typedef LONG(WINAPI *PFN_DrvDocumentPropertySheets)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+typedef LONG(WINAPI *PFN_DrvDevicePropertySheets)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 
 // The hooks of a printer's spooler-side module (the module the printer-data value
 // "SPLUserModePrinterDriver" names), which the spooler's print processor calls for every job of

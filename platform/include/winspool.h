@@ -26,6 +26,19 @@ typedef PVOID PSECURITY_DESCRIPTOR;
 #define PRINTER_WRITE (STANDARD_RIGHTS_WRITE | PRINTER_ACCESS_USE)
 #define PRINTER_EXECUTE (STANDARD_RIGHTS_EXECUTE | PRINTER_ACCESS_USE)
 
+// DocumentPropertiesW's fMode (and DOCUMENTPROPERTYHEADER.fMode).
+#define DM_UPDATE 1
+#define DM_COPY 2
+#define DM_PROMPT 4
+#define DM_MODIFY 8
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_OUT_BUFFER DM_COPY
+#define DM_OUT_DEFAULT DM_UPDATE
+#define DM_ADVANCED 0x10
+#define DM_NOPERMISSION 0x20
+#define DM_USER_DEFAULT 0x40
+
 // EnumPrintersW flags.
 #define PRINTER_ENUM_DEFAULT 0x00000001
 #define PRINTER_ENUM_LOCAL 0x00000002
@@ -251,6 +264,17 @@ WINSPOOLAPI BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPB
                                       DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 WINSPOOLAPI DWORD WINAPI WaitForPrinterChange(HANDLE hPrinter, DWORD Flags);
 
+// The printer's property sheets, through its interface DLL: the document settings (a DEVMODE in
+// and out, with or without the sheet, by fMode), the same sheet for pdmInput's settings alone
+// (1 for OK, 0 otherwise), and the printer's own settings.
+WINSPOOLAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                            PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput,
+                                            DWORD fMode);
+WINSPOOLAPI LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                                    PDEVMODEW pDevModeOutput,
+                                                    PDEVMODEW pDevModeInput);
+WINSPOOLAPI BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
+
 // Drivers.
 WINSPOOLAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
 WINSPOOLAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
@@ -318,6 +342,8 @@ WINSPOOLAPI BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, D
 #define GetPrinter GetPrinterW
 #define SetPrinter SetPrinterW
 #define EnumPrinters EnumPrintersW
+#define DocumentProperties DocumentPropertiesW
+#define AdvancedDocumentProperties AdvancedDocumentPropertiesW
 #define AddPrinterDriver AddPrinterDriverW
 #define GetPrinterDriver GetPrinterDriverW
 #define GetPrinterDriverDirectory GetPrinterDriverDirectoryW

@@ -69,6 +69,9 @@ struct SystemModule {
   bool inEveryProcess;  // loaded before the program runs, never unloaded and never removed
   const SystemExport* exports;
   size_t exportCount;
+  // Its resources (a .res image the platform library carries for it), or null for none.
+  const BYTE* resources = nullptr;
+  const BYTE* resourcesEnd = nullptr;
 };
 
 // The system module of a file name (case-insensitive), or null.

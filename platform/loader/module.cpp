@@ -48,6 +48,9 @@ std::shared_ptr<Module> NewSystemModule(const SystemModule& system) {
   auto module = std::make_shared<Module>();
   module->system = &system;
   module->windowsPath = std::u16string(kSystemDirectory) + u"\\" + system.fileName;
+  if (system.resources)
+    module->resources.Build(system.resources,
+                            static_cast<size_t>(system.resourcesEnd - system.resources));
   module->handle = InsertHandle(module);
   if (!module->handle) return nullptr;
   module->references = 1;
@@ -347,7 +350,8 @@ DWORD Share(const std::shared_ptr<Module>& module) {
   return module->handle;
 }
 
-// Loads a system module, as code or as a data file alike: it has no code or resources of its own.
+// Loads a system module, as code or as a data file alike: it has no code of its own, and its
+// resources are the ones the platform library carries for it.
 DWORD LoadSystemModule(const SystemModule& system) {
   if (auto loaded = FindLoadedSystemModule(system)) return Share(loaded);
   if (!SystemModulePresent(system)) {

@@ -154,7 +154,8 @@ std::vector<std::string> ChildEnvironment(LPVOID block, bool unicode,
   }
   for (const std::string& variable : platformVariables) {
     std::string prefix = variable.substr(0, variable.find('=') + 1);
-    std::erase_if(variables, [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; });
+    std::erase_if(variables,
+                  [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; });
     variables.push_back(variable);
   }
   return variables;
@@ -201,8 +202,8 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     SetLastError(ERROR_NOT_SUPPORTED);  // no suspended or debugged children on this platform
     return FALSE;
   }
-  std::u16string programName =
-      lpApplicationName ? std::u16string(lpApplicationName) : ProgramOfCommandLine(lpCommandLine);
+  std::u16string programName = lpApplicationName ? std::u16string(lpApplicationName)
+                                                 : ProgramOfCommandLine(lpCommandLine);
   MappedPath program;
   DWORD error = ResolveProgram(programName, &program);
   if (error == ERROR_SUCCESS) {
@@ -212,8 +213,9 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
   std::u16string currentDirectory;
   if (error == ERROR_SUCCESS) {
     WCHAR buffer[MAX_PATH];
-    DWORD length = lpCurrentDirectory ? GetFullPathNameW(lpCurrentDirectory, MAX_PATH, buffer, nullptr)
-                                      : GetCurrentDirectoryW(MAX_PATH, buffer);
+    DWORD length = lpCurrentDirectory
+                       ? GetFullPathNameW(lpCurrentDirectory, MAX_PATH, buffer, nullptr)
+                       : GetCurrentDirectoryW(MAX_PATH, buffer);
     currentDirectory.assign(buffer, length < MAX_PATH ? length : 0);
     struct stat info;
     MappedPath mapped = MapWindowsPath(currentDirectory);
@@ -253,8 +255,8 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
   std::vector<char*> envp = Pointers(environment);
   auto process = std::make_shared<ProcessObject>();
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.hostPath.c_str(), &actions, nullptr, argv.data(),
-                            envp.data());
+  int spawned =
+      posix_spawn(&pid, program.hostPath.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(exitCodePipe[1]);
   if (spawned != 0) {
@@ -321,6 +323,19 @@ extern "C" LPWSTR WINAPI GetCommandLineW(void) {
         if (raw.find('\0', at) == std::string::npos) break;
       }
     }
+    return text;
+  }();
+  return line->data();
+}
+
+// The command line in the ANSI code page, converted once.
+extern "C" LPSTR WINAPI GetCommandLineA(void) {
+  static std::string* line = [] {
+    LPCWSTR wide = GetCommandLineW();
+    int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    auto* text = new std::string(length > 0 ? static_cast<size_t>(length) : 1, '\0');
+    if (length > 0)
+      WideCharToMultiByte(CP_ACP, 0, wide, -1, text->data(), length, nullptr, nullptr);
     return text;
   }();
   return line->data();

@@ -9,6 +9,7 @@
 #include <mmsystem.h>
 #include <uxtheme.h>
 #include <commdlg.h>
+#include <compstui.h>
 
 #include <cstring>
 
@@ -38,12 +39,14 @@ const SystemExport kKernel32Exports[] = {
     SYSTEM_EXPORT(CopyFileW),
     SYSTEM_EXPORT(CreateDirectoryW),
     SYSTEM_EXPORT(CreateEventW),
+    SYSTEM_EXPORT(CreateFileA),
     SYSTEM_EXPORT(CreateFileW),
     SYSTEM_EXPORT(CreateMutexW),
     SYSTEM_EXPORT(CreateProcessW),
     SYSTEM_EXPORT(CreateSemaphoreW),
     SYSTEM_EXPORT(CreateThread),
     SYSTEM_EXPORT(DeleteCriticalSection),
+    SYSTEM_EXPORT(DeleteFileA),
     SYSTEM_EXPORT(DeleteFileW),
     SYSTEM_EXPORT(EnterCriticalSection),
     SYSTEM_EXPORT(ExitProcess),
@@ -60,6 +63,7 @@ const SystemExport kKernel32Exports[] = {
     SYSTEM_EXPORT(FreeLibrary),
     SYSTEM_EXPORT(FreeResource),
     SYSTEM_EXPORT(GetACP),
+    SYSTEM_EXPORT(GetCommandLineA),
     SYSTEM_EXPORT(GetCommandLineW),
     SYSTEM_EXPORT(GetComputerNameW),
     SYSTEM_EXPORT(GetCPInfo),
@@ -94,7 +98,9 @@ const SystemExport kKernel32Exports[] = {
     SYSTEM_EXPORT(GetSystemInfo),
     SYSTEM_EXPORT(GetSystemTime),
     SYSTEM_EXPORT(GetSystemTimeAsFileTime),
+    SYSTEM_EXPORT(GetTempFileNameA),
     SYSTEM_EXPORT(GetTempFileNameW),
+    SYSTEM_EXPORT(GetTempPathA),
     SYSTEM_EXPORT(GetTempPathW),
     SYSTEM_EXPORT(GetThreadLocale),
     SYSTEM_EXPORT(GetTickCount),
@@ -244,6 +250,10 @@ const SystemExport kComdlg32Exports[] = {
     SYSTEM_EXPORT(GetSaveFileNameW),
 };
 
+const SystemExport kCompstuiExports[] = {
+    SYSTEM_EXPORT(CommonPropertySheetUIW),
+};
+
 // clang-format on
 
 #undef SYSTEM_EXPORT
@@ -251,9 +261,21 @@ const SystemExport kComdlg32Exports[] = {
 
 template <size_t count>
 constexpr SystemModule Row(const char16_t* fileName, WORD fromVersion, bool inEveryProcess,
-                           const SystemExport (&exports)[count]) {
-  return {fileName, fromVersion, inEveryProcess, exports, count};
+                           const SystemExport (&exports)[count], const BYTE* resources = nullptr,
+                           const BYTE* resourcesEnd = nullptr) {
+  return {fileName, fromVersion, inEveryProcess, exports, count, resources, resourcesEnd};
 }
+
+}  // namespace
+}  // namespace platform
+
+// The resources the platform library carries for its system modules (velmar_add_resources with
+// SYMBOL).
+extern "C" const BYTE velmar_compstui_resources[];
+extern "C" const BYTE velmar_compstui_resources_end[];
+
+namespace platform {
+namespace {
 
 const SystemModule kSystemModules[] = {
     Row(u"KERNEL32.DLL", kEveryVersion, true, kKernel32Exports),
@@ -262,6 +284,8 @@ const SystemModule kSystemModules[] = {
     Row(u"HHCTRL.OCX", kEveryVersion, false, kHhctrlExports),
     Row(u"WINMM.DLL", kEveryVersion, false, kWinmmExports),
     Row(u"COMDLG32.DLL", kEveryVersion, false, kComdlg32Exports),
+    Row(u"COMPSTUI.DLL", kEveryVersion, false, kCompstuiExports, velmar_compstui_resources,
+        velmar_compstui_resources_end),
 };
 
 WORD RootOsVersion() {

@@ -20,6 +20,8 @@ ACCESS_MASK PrinterAccess(ACCESS_MASK desired) {
   return access ? access : PRINTER_ACCESS_USE;
 }
 
+}  // namespace
+
 bool UserAdministers(std::u16string_view printerName) {
   std::u16string list = GetRootSetting("AdministeredPrinters");
   size_t start = 0;
@@ -32,8 +34,6 @@ bool UserAdministers(std::u16string_view printerName) {
   }
   return false;
 }
-
-}  // namespace
 
 std::shared_ptr<PrinterHandle> ResolvePrinter(HANDLE handle) {
   auto printer = LookupHandleAs<PrinterHandle>(handle, HandleKind::Printer);

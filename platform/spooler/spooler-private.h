@@ -262,6 +262,8 @@ DWORD ActiveJobCount(std::u16string_view printerName);
 
 // The printer behind a handle; null with the last error ERROR_INVALID_HANDLE when it is none.
 std::shared_ptr<PrinterHandle> ResolvePrinter(HANDLE handle);
+// Whether the root lets the user administer a printer (its setting "AdministeredPrinters").
+bool UserAdministers(std::u16string_view printerName);
 // Whether a handle may administer its printer; false with ERROR_ACCESS_DENIED when not. For the
 // printer-data calls that return their error, `error` gets it instead of the last error.
 bool MayAdminister(const PrinterHandle& printer, DWORD* error = nullptr);

@@ -86,8 +86,8 @@ TEST_F(FinishingConfig, TheDecisionFollowsTheJobsSettings) {
          s->iScaleFactor = 150;
        },
        TRUE, 5, 0, kFinishingFitted, 1, 1, 150},
-      {"a booklet", [](CompleteDevmode* s) { s->Duplex = 3; }, TRUE, 4, 1, kFinishingFitted, 1,
-       1, 100},
+      {"a booklet", [](CompleteDevmode* s) { s->Duplex = 3; }, TRUE, 4, 1, kFinishingFitted, 1, 1,
+       100},
       {"printed on another paper, fitted",
        [](CompleteDevmode* s) {
          s->fPrintOn = 1;
@@ -169,8 +169,8 @@ TEST_F(FinishingConfig, ABookletOptionWithSeveralPagesPerSheetIsNoBooklet) {
   EXPECT_TRUE(Read(settings));
   EXPECT_EQ(+finishing.wJFMode, kJFModeMultiple);
   EXPECT_EQ(+finishing.fBooklet, 0);
-  EXPECT_EQ(+finishing.wColumns, 2);
-  EXPECT_EQ(+finishing.wRows, 1);
+  EXPECT_EQ(+finishing.wColumns, 1);
+  EXPECT_EQ(+finishing.wRows, 2);
 }
 
 TEST_F(FinishingConfig, AForcedOnRuleRecordsAPlainJob) {
@@ -243,17 +243,29 @@ TEST(RotationRule, RowsBecomeTheJournalsBlock) {
     BOOL defaultForKind3;
     RotationRule expected;
   } cases[] = {
-      {"kind 1 with every choice", {1, 2, 1, 1, 0, 1, 2, 1, 90, 270, 1}, FALSE,
+      {"kind 1 with every choice",
+       {1, 2, 1, 1, 0, 1, 2, 1, 90, 270, 1},
+       FALSE,
        {1, 2, 1, 1, 0, 1, 1, 2, 1, 90, 270}},
-      {"kind 1 out of range", {1, 7, 7, 7, 7, 7, 7, 7, 45, 45, 7}, FALSE,
+      {"kind 1 out of range",
+       {1, 7, 7, 7, 7, 7, 7, 7, 45, 45, 7},
+       FALSE,
        {1, 1, 2, 0, 0, 1, 2, 1, 2, 270, 90}},
-      {"kind 2 keeps the angles", {2, 1, 1, 1, 1, 1, 1, 1, 90, 90, 0}, FALSE,
+      {"kind 2 keeps the angles",
+       {2, 1, 1, 1, 1, 1, 1, 1, 90, 90, 0},
+       FALSE,
        {2, 0, 0, 0, 0, 0, 1, 0, 0, 90, 90}},
-      {"another kind counts as 2", {9, 1, 1, 1, 1, 1, 1, 1, 270, 270, 0}, FALSE,
+      {"another kind counts as 2",
+       {9, 1, 1, 1, 1, 1, 1, 1, 270, 270, 0},
+       FALSE,
        {2, 1, 1, 1, 1, 0, 1, 1, 1, 270, 270}},
-      {"kind 3 from the model", {3, 1, 1, 1, 1, 1, 1, 1, 90, 90, 1}, FALSE,
+      {"kind 3 from the model",
+       {3, 1, 1, 1, 1, 1, 1, 1, 90, 90, 1},
+       FALSE,
        {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"kind 3 from the host", {3, 1, 1, 1, 1, 1, 1, 1, 90, 90, 1}, TRUE,
+      {"kind 3 from the host",
+       {3, 1, 1, 1, 1, 1, 1, 1, 90, 90, 1},
+       TRUE,
        {2, 0, 0, 0, 0, 0, 2, 0, 0, 90, 270}},
   };
   for (const Case& test : cases) {

@@ -28,16 +28,18 @@ constexpr FinishingValueMap kCellOrderMap = {3, kCellOrders};
 
 // By iBorderType: none, lines between the cells, a frame around each cell, both; black solid
 // lines one unit wide, on both sides of the sheet.
+// (Line style 2 is solid; 1 would mean no borders at all.)
 constexpr FinishingBorderRow kBorders[] = {
     {{0}, nullptr},
-    {{0x01, 0x01, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}, nullptr},
-    {{0x02, 0x01, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}, nullptr},
-    {{0x03, 0x01, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}, nullptr},
+    {{0x01, 0x01, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0}, nullptr},
+    {{0x02, 0x01, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0}, nullptr},
+    {{0x03, 0x01, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0}, nullptr},
 };
 constexpr FinishingTable<FinishingBorderRow> kBorderTable = {4, kBorders};
 
-// By iMultiImage from 1: {cells, columns}.
-constexpr FinishingCellsRow kCells[] = {{2, 2}, {4, 2}, {6, 3}, {9, 3}, {16, 4}};
+// By iMultiImage from 1: {cells, columns}. Two pages share a portrait sheet one above the other,
+// so that the player turns the sheet and puts them side by side.
+constexpr FinishingCellsRow kCells[] = {{2, 1}, {4, 2}, {6, 3}, {9, 3}, {16, 4}};
 constexpr FinishingTable<FinishingCellsRow> kCellsTable = {5, kCells};
 
 // By iStaple (10 values): the printer staples the sheets as they come.

@@ -61,7 +61,8 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
     HKEY key = nullptr;
     std::u16string path =
         u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\"
-        u"Version-3\\" + std::u16string(model);
+        u"Version-3\\" +
+        std::u16string(model);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
   }
@@ -90,10 +91,15 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"Installed"), nullptr, const_cast<LPWSTR>(u"RAW")};
   ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
   DWORD written = 0;
-  ASSERT_TRUE(WritePrinter(printer, const_cast<char*>("\x1b" "E"), 2, &written));
+  ASSERT_TRUE(WritePrinter(printer,
+                           const_cast<char*>("\x1b"
+                                             "E"),
+                           2, &written));
   ASSERT_TRUE(EndDocPrinter(printer));
   ClosePrinter(printer);
-  EXPECT_EQ(platform::testing::ReadHostFile(portFile), "\x1b" "E");
+  EXPECT_EQ(platform::testing::ReadHostFile(portFile),
+            "\x1b"
+            "E");
 
   // Installing again keeps the printer and succeeds.
   output.clear();
@@ -108,8 +114,8 @@ TEST(Install, RefusesAnUnknownModel) {
   EXPECT_EQ(RunInstall("--printer x", &output), 2);  // no root
 }
 
-// From the build, every file of the set is there but those shipped from outside it and those of
-// later work, which are named once each as what they are, never as not built.
+// From the build, every file of the set is there but those shipped from outside it, which are
+// named once each as what they are, never as not built.
 TEST(Install, NamesTheFilesFromOutsideTheSetAsWhatTheyAre) {
   std::string root = platform::RootDirectory() + "/fresh";
   std::string output;
@@ -121,9 +127,7 @@ TEST(Install, NamesTheFilesFromOutsideTheSetAsWhatTheyAre) {
                         "pair, kernel side), VelmarZU.DLL (the optional add-on pair, user side)\n"),
             std::string::npos)
       << output;
-  EXPECT_NE(output.find("not installed, built by later work: VelmarQ.EXE (the journal player)\n"),
-            std::string::npos)
-      << output;
+  EXPECT_NE(output.find("copied VelmarQ.EXE\n"), std::string::npos) << output;
   EXPECT_NE(output.find("copied VelmarKX.DLL\n"), std::string::npos) << output;
 }
 

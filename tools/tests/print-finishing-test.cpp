@@ -44,7 +44,7 @@ TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsReachThePlayerAsAJournal) {
   ASSERT_TRUE(stand_in_player::Install());
   const std::string root = platform::RootDirectory();
   const Layout layouts[] = {
-      {"two pages per sheet", {"--pages-per-sheet", "2"}, 2, 1, 0, 3},
+      {"two pages per sheet", {"--pages-per-sheet", "2"}, 1, 2, 0, 3},
       {"a booklet", {"--booklet"}, 0, 0, 1, 4},
   };
   struct Document {

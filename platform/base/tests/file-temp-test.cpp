@@ -121,3 +121,36 @@ TEST(TempFileName, NamesStayUniqueUnderConcurrency) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ANSI forms: the same directory and names in the ANSI code page, and the files they name
+// opened and deleted like the wide forms' files.
+TEST(AnsiForms, TempPathTempFileAndFiles) {
+  char path[MAX_PATH];
+  DWORD length = std::char_traits<char16_t>::length(kTempDirectory);
+  EXPECT_EQ(GetTempPathA(MAX_PATH, path), length);
+  EXPECT_EQ(std::string(path), "C:\\Documents and Settings\\User\\Local Settings\\Temp\\");
+  EXPECT_EQ(GetTempPathA(length, path), length + 1);  // no room for the null
+
+  char name[MAX_PATH];
+  ASSERT_NE(GetTempFileNameA(path, "KRL", 0, name), 0u);
+  std::string made(name);
+  EXPECT_EQ(made.substr(0, length + 3), std::string(path) + "KRL");
+  EXPECT_EQ(made.substr(made.size() - 4), ".tmp");
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);  // GetTempFileNameA made it
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, "abc", 3, &written, nullptr));
+  CloseHandle(file);
+  EXPECT_TRUE(DeleteFileA(name));
+  EXPECT_FALSE(DeleteFileA(name));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetTempFileNameA("C:\\no such folder", "KRL", 0, name), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_DIRECTORY));
+}
+
+}  // namespace

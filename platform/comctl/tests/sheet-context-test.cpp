@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/debug-output.h>
 #include <platform/user.h>
 
 #include "comctl/tests/sheet-test-support.h"
@@ -70,6 +71,36 @@ TEST(SheetContext, APagesContextIsActiveAroundItsDialog) {
   EXPECT_EQ(contextAtInit, context);
   EXPECT_EQ(contextAtApply, context);
   EXPECT_EQ(CurrentContext(), before);  // deactivated after each use
+}
+
+// A handle that is no activation context gives a page without one, and says so.
+TEST(SheetContext, AnInvalidContextGivesAPageWithoutOne) {
+  ACTCTXW request{};
+  request.cbSize = 28;
+  request.lpSource = u"C:\\no such.manifest";
+  HANDLE failed = CreateActCtxW(&request);
+  ASSERT_EQ(failed, INVALID_HANDLE_VALUE);
+  std::vector<DWORD> pageTemplate = PageTemplate(u"Page", 120, 100);
+  for (HANDLE invalid : {failed, reinterpret_cast<HANDLE>(0x7654321)}) {
+    platform::ClearDebugOutput();
+    PROPSHEETPAGEW record = PageRecord(1, pageTemplate, PSP_USEFUSIONCONTEXT);
+    record.pfnDlgProc = ContextPageProc;
+    record.hActCtx = invalid;
+    HPROPSHEETPAGE page = CreatePropertySheetPageW(&record);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(platform::RecordedDebugOutput(),
+              (std::vector<std::u16string>{u"CreatePropertySheetPageW: the page's hActCtx is no "
+                                           u"activation context; the page has none\n"}));
+    std::string error;
+    ASSERT_TRUE(platform::user::LoadScript("sheet ok", &error)) << error;
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.nPages = 1;
+    header.phpage = &page;
+    contextAtInit = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(PropertySheetW(&header), 1);
+    EXPECT_EQ(contextAtInit, nullptr);
+  }
 }
 
 }  // namespace

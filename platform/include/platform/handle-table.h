@@ -36,7 +36,8 @@ enum class HandleKind : uint8_t {
   Menu,             // a menu bar or popup menu
   Engine,
   ActivationContext,
-  Theme,  // UxTheme.dll's theme data
+  Theme,      // UxTheme.dll's theme data
+  PrinterUi,  // a group or page of the common printer UI's sheet
   Test,
 };
 

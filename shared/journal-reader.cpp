@@ -1,16 +1,12 @@
-#include "recorder/testing/journal-reader.h"
+#include "shared/journal-reader.h"
 
 #include <cstring>
 
-#include "recorder/testing/journal-reader-private.h"
+#include "shared/journal-reader-private.h"
 
-namespace journal_tests {
+namespace journal_reader {
 
 namespace {
-
-using testing::AssertionFailure;
-using testing::AssertionResult;
-using testing::AssertionSuccess;
 
 // The size of the record at `at`, type byte included; 0 with `why` set when it cannot be sized.
 // Surfaces are sized through the document's surface-size table.
@@ -140,21 +136,21 @@ ULONG RecordSize(const Bytes& bytes, size_t at, const std::vector<ULONG>& surfac
 }
 
 // Record 1 and its parts; `end` becomes the offset behind it.
-AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end) {
+ReadResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end) {
   if (!bytes.Has(0, 1 + sizeof(DocumentHeader)) || bytes.At<BYTE>(0) != JR_DOCHEADER)
-    return AssertionFailure() << "the journal does not begin with record 1";
+    return ReadFailure() << "the journal does not begin with record 1";
   DocumentHeader& header = journal->header;
   header = bytes.At<DocumentHeader>(1);
   if (header.wVersion != kDocumentHeaderVersion || header.bMajor != kDocumentHeaderMajor ||
       header.bMinor != kDocumentHeaderMinor)
-    return AssertionFailure() << "record 1 has version " << Value(header.wVersion) << " "
-                              << int(header.bMajor) << "." << int(header.bMinor);
+    return ReadFailure() << "record 1 has version " << Value(header.wVersion) << " "
+                         << int(header.bMajor) << "." << int(header.bMinor);
   if (header.cbLeadingPart != 0)
-    return AssertionFailure() << "record 1 has a leading part of " << Value(header.cbLeadingPart);
+    return ReadFailure() << "record 1 has a leading part of " << Value(header.cbLeadingPart);
   size_t at = 1 + sizeof(DocumentHeader);
   size_t total = size_t(header.cbDeviceName) + header.cbPortName + header.cbOutputPort +
                  header.cbDocumentName + header.cbDevmode + header.cbPreDocumentEscapes;
-  if (!bytes.Has(at, total)) return AssertionFailure() << "record 1's parts run past the end";
+  if (!bytes.Has(at, total)) return ReadFailure() << "record 1's parts run past the end";
   journal->deviceName = bytes.Text(at, header.cbDeviceName);
   at += header.cbDeviceName;
   journal->portName = bytes.Text(at, header.cbPortName);
@@ -166,7 +162,7 @@ AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end)
   journal->devmode = bytes.Block(at, header.cbDevmode);
   at += header.cbDevmode;
   if (!CarriesReplayMarker(journal->devmode))
-    return AssertionFailure() << "record 1's DEVMODE lacks the replay marker";
+    return ReadFailure() << "record 1's DEVMODE lacks the replay marker";
 
   size_t escapesEnd = at + header.cbPreDocumentEscapes;
   bool rawNext = false;
@@ -177,19 +173,18 @@ AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end)
       std::string why;
       ULONG size = bytes.At<BYTE>(at) == JR_FONT ? RecordSize(bytes, at, {}, &why) : 0;
       if (!size || at + size > escapesEnd)
-        return AssertionFailure() << "the raw entry at " << at << " is no font record " << why;
+        return ReadFailure() << "the raw entry at " << at << " is no font record " << why;
       entry.raw = true;
       entry.data = bytes.Slice(at, size);
       at += size;
       rawNext = false;
     } else {
       if (at + sizeof(EscapeRecordHead) > escapesEnd)
-        return AssertionFailure() << "an escape head at " << at << " runs past the block";
+        return ReadFailure() << "an escape head at " << at << " runs past the block";
       auto head = bytes.At<EscapeRecordHead>(at);
       at += sizeof head;
       if (head.cbData > escapesEnd - at)
-        return AssertionFailure() << "escape " << Value(head.wEscape)
-                                  << "'s data runs past the block";
+        return ReadFailure() << "escape " << Value(head.wEscape) << "'s data runs past the block";
       entry.escape = head.wEscape;
       entry.data = bytes.Slice(at, head.cbData);
       at += head.cbData;
@@ -201,57 +196,56 @@ AssertionResult ReadDocHeader(const Bytes& bytes, Journal* journal, size_t* end)
     }
     journal->preDocumentEscapes.push_back(entry);
   }
-  if (rawNext) return AssertionFailure() << "a DOWNLOADFACE entry lacks its inline font";
+  if (rawNext) return ReadFailure() << "a DOWNLOADFACE entry lacks its inline font";
   *end = at;
-  return AssertionSuccess();
+  return ReadSuccess();
 }
 
 // The records from `at` to `end`.
-AssertionResult ReadRecords(const Bytes& bytes, size_t at, size_t end,
-                            const std::vector<ULONG>& surfaceSizes,
-                            std::vector<JournalRecord>* records) {
+ReadResult ReadRecords(const Bytes& bytes, size_t at, size_t end,
+                       const std::vector<ULONG>& surfaceSizes,
+                       std::vector<JournalRecord>* records) {
   while (at < end) {
     std::string why;
     ULONG size = RecordSize(bytes, at, surfaceSizes, &why);
-    if (!size) return AssertionFailure() << why;
+    if (!size) return ReadFailure() << why;
     if (size > end - at)
-      return AssertionFailure() << "the record at " << at << " runs past the pages' end " << end;
+      return ReadFailure() << "the record at " << at << " runs past the pages' end " << end;
     records->push_back({bytes.At<BYTE>(at), ULONG(at), size});
     at += size;
   }
-  return AssertionSuccess();
+  return ReadSuccess();
 }
 
 // The page index from the trailer's offset up to record 4, checked against the pages walked.
-AssertionResult ReadPageIndex(const Bytes& bytes, Journal* journal) {
+ReadResult ReadPageIndex(const Bytes& bytes, Journal* journal) {
   // The pages as the records show them: each closed by JR_ENDPAGE.
   std::vector<std::vector<JournalRecord>> walked(1);
   for (const JournalRecord& record : journal->records) {
     walked.back().push_back(record);
     if (record.type == JR_ENDPAGE) walked.emplace_back();
   }
-  if (!walked.back().empty())
-    return AssertionFailure() << "the last page has no JR_ENDPAGE";
+  if (!walked.back().empty()) return ReadFailure() << "the last page has no JR_ENDPAGE";
   walked.pop_back();
 
   size_t at = journal->trailer.dwPageIndexOffset;
   size_t end = journal->trailer.dwFinishingOffset;
   std::vector<BYTE> devmode;
   while (journal->pages.size() < journal->trailer.cPages) {
-    if (at >= end) return AssertionFailure() << "the page index ends before its last page";
+    if (at >= end) return ReadFailure() << "the page index ends before its last page";
     BYTE type = bytes.At<BYTE>(at);
     if (type == JR_DEVMODE) {
-      if (!bytes.Has(at + 1, 2)) return AssertionFailure() << "record 2 at " << at << " cut short";
+      if (!bytes.Has(at + 1, 2)) return ReadFailure() << "record 2 at " << at << " cut short";
       WORD size = bytes.At<WORD>(at + 1);
       if (!bytes.Has(at + 3, size) || at + 3 + size > end)
-        return AssertionFailure() << "record 2 at " << at << " runs into record 4";
+        return ReadFailure() << "record 2 at " << at << " runs into record 4";
       devmode = bytes.Block(at + 3, size);
       if (!CarriesReplayMarker(devmode))
-        return AssertionFailure() << "record 2 at " << at << " lacks the replay marker";
+        return ReadFailure() << "record 2 at " << at << " lacks the replay marker";
       at += 3 + size;
     } else if (type == JR_PAGEINDEX) {
       if (at + 1 + sizeof(PageIndexEntry) > end)
-        return AssertionFailure() << "record 3 at " << at << " runs into record 4";
+        return ReadFailure() << "record 3 at " << at << " runs into record 4";
       JournalPage page;
       page.entry = bytes.At<PageIndexEntry>(at + 1);
       page.devmode = devmode;
@@ -260,24 +254,21 @@ AssertionResult ReadPageIndex(const Bytes& bytes, Journal* journal) {
       size_t index = journal->pages.size();
       const PageIndexEntry& entry = page.entry;
       if (entry.wPageNumber != index + 1)
-        return AssertionFailure() << "page " << index + 1 << " is numbered "
-                                  << Value(entry.wPageNumber);
+        return ReadFailure() << "page " << index + 1 << " is numbered " << Value(entry.wPageNumber);
       if (entry.bPageFlags != kPageIndexFlags || entry.bReserved != 0)
-        return AssertionFailure() << "page " << index + 1 << " has flags "
-                                  << int(entry.bPageFlags) << " " << int(entry.bReserved);
+        return ReadFailure() << "page " << index + 1 << " has flags " << int(entry.bPageFlags)
+                             << " " << int(entry.bReserved);
       for (BYTE zero : entry.abReserved)
-        if (zero) return AssertionFailure() << "page " << index + 1 << "'s zero bytes are not 0";
+        if (zero) return ReadFailure() << "page " << index + 1 << "'s zero bytes are not 0";
       if (index >= walked.size())
-        return AssertionFailure() << "the index names page " << index + 1 << " of "
-                                  << walked.size();
+        return ReadFailure() << "the index names page " << index + 1 << " of " << walked.size();
       const std::vector<JournalRecord>& records = walked[index];
       ULONG first = records.front().offset;
       ULONG bytesOfPage = records.back().offset + records.back().size - first;
       if (entry.dwFirstRecord != first || entry.cbPage != bytesOfPage)
-        return AssertionFailure() << "page " << index + 1 << " is indexed at "
-                                  << Value(entry.dwFirstRecord) << " with " << Value(entry.cbPage)
-                                  << " bytes; it stands at " << first
-                                  << " with " << bytesOfPage;
+        return ReadFailure() << "page " << index + 1 << " is indexed at "
+                             << Value(entry.dwFirstRecord) << " with " << Value(entry.cbPage)
+                             << " bytes; it stands at " << first << " with " << bytesOfPage;
       page.records = records;
       journal->pages.push_back(page);
     } else {
@@ -285,15 +276,15 @@ AssertionResult ReadPageIndex(const Bytes& bytes, Journal* journal) {
     }
   }
   if (at != end)
-    return AssertionFailure() << "the page index ends at " << at << ", record 4 stands at " << end;
+    return ReadFailure() << "the page index ends at " << at << ", record 4 stands at " << end;
   if (journal->pages.size() != walked.size())
-    return AssertionFailure() << "the index has " << journal->pages.size() << " pages, the journal "
-                              << walked.size();
-  return AssertionSuccess();
+    return ReadFailure() << "the index has " << journal->pages.size() << " pages, the journal "
+                         << walked.size();
+  return ReadSuccess();
 }
 
 // Record 4 and its tails, which must end where the trailer begins.
-AssertionResult ReadFinishing(const Bytes& bytes, Journal* journal) {
+ReadResult ReadFinishing(const Bytes& bytes, Journal* journal) {
   size_t at = journal->trailer.dwFinishingOffset;
   size_t end = bytes.size() - sizeof(JournalTrailer);
   auto take = [&](size_t count) {
@@ -302,59 +293,59 @@ AssertionResult ReadFinishing(const Bytes& bytes, Journal* journal) {
     return true;
   };
   if (at >= end || bytes.At<BYTE>(at) != JR_FINISHING)
-    return AssertionFailure() << "no record 4 at " << at;
+    return ReadFailure() << "no record 4 at " << at;
   ++at;
   size_t field = at;
-  if (!take(sizeof(FinishingSettings))) return AssertionFailure() << "record 4 is cut short";
+  if (!take(sizeof(FinishingSettings))) return ReadFailure() << "record 4 is cut short";
   FinishingSettings& finishing = journal->finishing;
   finishing = bytes.At<FinishingSettings>(field);
   WORD flags = finishing.wFlags;
   field = at;
   if (flags & kFinishingCopyCount) {
-    if (!take(4)) return AssertionFailure() << "record 4 lacks its copy count";
+    if (!take(4)) return ReadFailure() << "record 4 lacks its copy count";
     journal->copies = bytes.At<DWORD>(field);
   }
   if ((flags & kFinishingMultiplePages) && finishing.wPageLayout == kPageLayoutCustom) {
     size_t cells = size_t(finishing.wColumns) * finishing.wRows;
     for (std::vector<ULONG>& map : journal->cellMaps) {
       field = at;
-      if (!take(4 * cells)) return AssertionFailure() << "record 4 lacks its cell maps";
+      if (!take(4 * cells)) return ReadFailure() << "record 4 lacks its cell maps";
       for (size_t cell = 0; cell < cells; ++cell) map.push_back(bytes.At<DWORD>(field + 4 * cell));
     }
   }
   field = at;
   if (flags & kFinishingMessageId) {
-    if (!take(4)) return AssertionFailure() << "record 4 lacks its message id";
+    if (!take(4)) return ReadFailure() << "record 4 lacks its message id";
     journal->messageId = bytes.At<DWORD>(field);
   } else if (flags & kFinishingMessageText) {
-    if (!take(4)) return AssertionFailure() << "record 4 lacks its message size";
+    if (!take(4)) return ReadFailure() << "record 4 lacks its message size";
     DWORD size = bytes.At<DWORD>(field);
     field = at;
-    if (!take(size)) return AssertionFailure() << "record 4 lacks its message text";
+    if (!take(size)) return ReadFailure() << "record 4 lacks its message text";
     journal->messageText = bytes.Text(field, size);
   }
   field = at;
   if (flags & kFinishingRepeatCount) {
-    if (!take(2)) return AssertionFailure() << "record 4 lacks its repeat count";
+    if (!take(2)) return ReadFailure() << "record 4 lacks its repeat count";
     journal->repeatCount = bytes.At<WORD>(field);
   }
   field = at;
-  if (!take(2)) return AssertionFailure() << "record 4 lacks its insert table";
+  if (!take(2)) return ReadFailure() << "record 4 lacks its insert table";
   WORD count = bytes.At<WORD>(field);
   if (count) {
     field = at;
     if (!take(2) || bytes.At<WORD>(field) != sizeof(InsertEntry))
-      return AssertionFailure() << "the insert table's entry size is not 16";
-    if (count > kInsertEntryMax) return AssertionFailure() << count << " inserts";
+      return ReadFailure() << "the insert table's entry size is not 16";
+    if (count > kInsertEntryMax) return ReadFailure() << count << " inserts";
     for (WORD entry = 0; entry < count; ++entry) {
       field = at;
-      if (!take(sizeof(InsertEntry))) return AssertionFailure() << "an insert is cut short";
+      if (!take(sizeof(InsertEntry))) return ReadFailure() << "an insert is cut short";
       journal->inserts.push_back(bytes.At<InsertEntry>(field));
     }
   }
   if (at != end)
-    return AssertionFailure() << "record 4 ends at " << at << ", the trailer stands at " << end;
-  return AssertionSuccess();
+    return ReadFailure() << "record 4 ends at " << at << ", the trailer stands at " << end;
+  return ReadSuccess();
 }
 
 }  // namespace
@@ -369,28 +360,29 @@ bool CarriesReplayMarker(const std::vector<BYTE>& devmode) {
          devmode.size() == size_t(dm.dmSize) + dm.dmDriverExtra;
 }
 
-AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
+ReadResult ParseJournal(const std::string& journalBytes, Journal* journal) {
   *journal = Journal();
   Bytes bytes(journalBytes);
   size_t pagesStart = 0;
-  AssertionResult header = ReadDocHeader(bytes, journal, &pagesStart);
+  ReadResult header = ReadDocHeader(bytes, journal, &pagesStart);
   if (!header) return header;
 
   size_t size = bytes.size();
   journal->hasTrailer = size >= pagesStart + sizeof(JournalTrailer) &&
                         bytes.At<DWORD>(size - sizeof(JournalTrailer)) == kJournalTrailerMagic;
   if (!journal->hasTrailer) {
-    AssertionResult records =
+    ReadResult records =
         ReadRecords(bytes, pagesStart, size, journal->surfaceSizes, &journal->records);
     if (!records) return records;
-    return CheckDrawingRecords(journalBytes, journal->records);
+    return CheckDrawingReferences(journalBytes, journal->records);
   }
 
   JournalTrailer& trailer = journal->trailer;
   trailer = bytes.At<JournalTrailer>(size - sizeof trailer);
-  if (trailer.cbJournal != size)
-    return AssertionFailure() << "the trailer counts " << Value(trailer.cbJournal) << " bytes of "
-                              << size;
+  // A length of 0 stands for the whole file: the journal then begins at the file's first byte.
+  if (trailer.cbJournal != size && trailer.cbJournal != 0)
+    return ReadFailure() << "the trailer counts " << Value(trailer.cbJournal) << " bytes of "
+                         << size;
   // Packed fields go by value (Value) into conditionals and messages, which would bind
   // references to them, unaligned.
   size_t pagesEnd = trailer.dwOffsetTableOffset ? Value(trailer.dwOffsetTableOffset)
@@ -398,29 +390,29 @@ AssertionResult ReadJournal(const std::string& journalBytes, Journal* journal) {
   if (pagesEnd < pagesStart || trailer.dwPageIndexOffset < pagesEnd ||
       trailer.dwFinishingOffset < trailer.dwPageIndexOffset ||
       trailer.dwFinishingOffset >= size - sizeof trailer)
-    return AssertionFailure() << "the trailer's offsets are out of order: table "
-                              << Value(trailer.dwOffsetTableOffset) << ", index "
-                              << Value(trailer.dwPageIndexOffset) << ", record 4 "
-                              << Value(trailer.dwFinishingOffset) << ", pages from " << pagesStart;
+    return ReadFailure() << "the trailer's offsets are out of order: table "
+                         << Value(trailer.dwOffsetTableOffset) << ", index "
+                         << Value(trailer.dwPageIndexOffset) << ", record 4 "
+                         << Value(trailer.dwFinishingOffset) << ", pages from " << pagesStart;
   if (trailer.dwOffsetTableOffset) {
     size_t at = trailer.dwOffsetTableOffset;
     DWORD count = bytes.At<DWORD>(at);
     if (at + 4 + 4 * size_t(count) != trailer.dwPageIndexOffset)
-      return AssertionFailure() << "the offset table of " << count << " does not end at the index";
+      return ReadFailure() << "the offset table of " << count << " does not end at the index";
     for (DWORD entry = 0; entry < count; ++entry)
       journal->surfaceSizes.push_back(bytes.At<DWORD>(at + 4 + 4 * entry));
   }
-  AssertionResult records =
+  ReadResult records =
       ReadRecords(bytes, pagesStart, pagesEnd, journal->surfaceSizes, &journal->records);
   if (!records) return records;
-  AssertionResult drawing = CheckDrawingRecords(journalBytes, journal->records);
+  ReadResult drawing = CheckDrawingReferences(journalBytes, journal->records);
   if (!drawing) return drawing;
-  AssertionResult index = ReadPageIndex(bytes, journal);
+  ReadResult index = ReadPageIndex(bytes, journal);
   if (!index) return index;
-  if (journal->pages.empty()) return AssertionFailure() << "a trailer for no pages";
-  AssertionResult surfaces = ReadSurfaces(bytes, journal);
+  if (journal->pages.empty()) return ReadFailure() << "a trailer for no pages";
+  ReadResult surfaces = ReadSurfaces(bytes, journal);
   if (!surfaces) return surfaces;
   return ReadFinishing(bytes, journal);
 }
 
-}  // namespace journal_tests
+}  // namespace journal_reader

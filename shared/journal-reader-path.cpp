@@ -4,15 +4,11 @@
 #include <cstring>
 #include <map>
 
-#include "recorder/testing/journal-reader.h"
+#include "shared/journal-reader.h"
 
-namespace journal_tests {
+namespace journal_reader {
 
 namespace {
-
-using testing::AssertionFailure;
-using testing::AssertionResult;
-using testing::AssertionSuccess;
 
 // Little-endian reads within a bound.
 class Cursor {
@@ -79,23 +75,23 @@ bool ReadDelta(Cursor* cursor, BYTE size, LONG* dx, LONG* dy) {
 }
 
 // The points of one chunk: `count` deltas in groups.
-AssertionResult ReadPoints(Cursor* cursor, ULONGLONG count, POINTFIX* previous,
-                           std::vector<POINTFIX>* points) {
+ReadResult ReadPoints(Cursor* cursor, ULONGLONG count, POINTFIX* previous,
+                      std::vector<POINTFIX>* points) {
   ULONGLONG read = 0;
   while (read < count) {
     BYTE group;
     if (!cursor->Take(&group))
-      return AssertionFailure() << "a point group's byte is missing at " << cursor->at();
+      return ReadFailure() << "a point group's byte is missing at " << cursor->at();
     bool fixed = group & kPathGroupFixed;
     BYTE size = BYTE((group & kPathGroupClassMask) >> kPathGroupClassShift);
     ULONG inGroup = ULONG(group >> kPathGroupCountShift) + 1;
     if (inGroup > count - read)
-      return AssertionFailure() << "a group of " << inGroup << " points at " << cursor->at()
-                                << " runs past its chunk's " << count;
+      return ReadFailure() << "a group of " << inGroup << " points at " << cursor->at()
+                           << " runs past its chunk's " << count;
     for (ULONG i = 0; i < inGroup; ++i) {
       LONG dx, dy;
       if (!ReadDelta(cursor, size, &dx, &dy))
-        return AssertionFailure() << "a point of a group is cut short at " << cursor->at();
+        return ReadFailure() << "a point of a group is cut short at " << cursor->at();
       // Whole device units are 16 in 28.4; sums are taken modulo 2^32.
       ULONG scale = fixed ? 1 : ULONG(kPathFixedOne);
       previous->x = LONG(ULONG(previous->x) + ULONG(dx) * scale);
@@ -104,7 +100,7 @@ AssertionResult ReadPoints(Cursor* cursor, ULONGLONG count, POINTFIX* previous,
     }
     read += inGroup;
   }
-  return AssertionSuccess();
+  return ReadSuccess();
 }
 
 bool IsObjectRecord(BYTE type) {
@@ -125,32 +121,32 @@ class ReferenceCheck {
       : bytes_(bytes), earlier_(earlier) {}
 
   // `reference` is 0 or an earlier record of one of `types`.
-  AssertionResult Names(const JournalRecord& record, const char* what, ULONG reference,
-                        std::initializer_list<BYTE> types) const {
-    if (reference == 0) return AssertionSuccess();
+  ReadResult Names(const JournalRecord& record, const char* what, ULONG reference,
+                   std::initializer_list<BYTE> types) const {
+    if (reference == 0) return ReadSuccess();
     auto found = earlier_.find(reference);
     if (found == earlier_.end() || reference >= record.offset)
-      return AssertionFailure() << "the " << what << " reference " << reference << " of record "
-                                << int(record.type) << " at " << record.offset
-                                << " names no earlier record";
+      return ReadFailure() << "the " << what << " reference " << reference << " of record "
+                           << int(record.type) << " at " << record.offset
+                           << " names no earlier record";
     for (BYTE type : types)
-      if (found->second == type) return AssertionSuccess();
-    return AssertionFailure() << "the " << what << " reference " << reference << " of record "
-                              << int(record.type) << " at " << record.offset
-                              << " names a record of type " << int(found->second);
+      if (found->second == type) return ReadSuccess();
+    return ReadFailure() << "the " << what << " reference " << reference << " of record "
+                         << int(record.type) << " at " << record.offset
+                         << " names a record of type " << int(found->second);
   }
   // A brush reference may be a solid colour instead.
-  AssertionResult NamesBrush(const JournalRecord& record, ULONG reference) const {
+  ReadResult NamesBrush(const JournalRecord& record, ULONG reference) const {
     if (reference & kJournalSolidBrushBit) {
       if (reference & 0x7F000000)
-        return AssertionFailure() << "the solid colour " << reference << " of record at "
-                                  << record.offset << " has bits above 24";
-      return AssertionSuccess();
+        return ReadFailure() << "the solid colour " << reference << " of record at "
+                             << record.offset << " has bits above 24";
+      return ReadSuccess();
     }
     return Names(record, "brush", reference, {JR_BRUSH});
   }
 
-  AssertionResult Check(const JournalRecord& record) const {
+  ReadResult Check(const JournalRecord& record) const {
     size_t body = record.offset + 1;
     switch (record.type) {
       case JR_FONT:
@@ -158,40 +154,39 @@ class ReferenceCheck {
       case JR_PEN:
         return NamesBrush(record, At<DWORD>(bytes_, body + 4));
       case JR_TEXT: {
-        AssertionResult font =
-            Names(record, "font", At<DWORD>(bytes_, body), {JR_FONT, JR_FONTOLD});
+        ReadResult font = Names(record, "font", At<DWORD>(bytes_, body), {JR_FONT, JR_FONTOLD});
         if (!font) return font;
         return Names(record, "clip", At<DWORD>(bytes_, body + 16), {JR_CLIP});
       }
       case JR_PATH: {
         auto head = At<PathRecordHead>(bytes_, body);
-        AssertionResult pen = Names(record, "pen", head.dwPen, {JR_PEN, JR_PENOLD});
+        ReadResult pen = Names(record, "pen", head.dwPen, {JR_PEN, JR_PENOLD});
         if (!pen) return pen;
-        AssertionResult brush = NamesBrush(record, head.dwBrush);
+        ReadResult brush = NamesBrush(record, head.dwBrush);
         if (!brush) return brush;
         if (head.wMix == kPathMixNoObjects && (head.dwPen || head.dwBrush))
-          return AssertionFailure()
-                 << "a path at " << record.offset << " with mix 0x0B0B names a pen or brush";
+          return ReadFailure() << "a path at " << record.offset
+                               << " with mix 0x0B0B names a pen or brush";
         return Names(record, "clip", head.dwClip, {JR_CLIP});
       }
       case JR_BITBLT: {
         auto head = At<BitBltRecordHead>(bytes_, body);
-        AssertionResult brush = NamesBrush(record, head.dwBrush);
+        ReadResult brush = NamesBrush(record, head.dwBrush);
         if (!brush) return brush;
         return Names(record, "clip", head.dwClip, {JR_CLIP});
       }
       case JR_ESCAPE: {
         auto head = At<EscapeRecordHead>(bytes_, body);
         if (head.wEscape != kEscapeDownloadFace || head.cbData != sizeof(DownloadFaceEscapeData))
-          return AssertionSuccess();
+          return ReadSuccess();
         auto face = At<DownloadFaceEscapeData>(bytes_, body + sizeof head);
         if (face.cbInlineFont != 0)
-          return AssertionFailure()
-                 << "a DOWNLOADFACE record at " << record.offset << " announces an inline font";
+          return ReadFailure() << "a DOWNLOADFACE record at " << record.offset
+                               << " announces an inline font";
         return Names(record, "font", face.dwFontReference, {JR_FONT});
       }
       default:
-        return AssertionSuccess();
+        return ReadSuccess();
     }
   }
 
@@ -202,12 +197,12 @@ class ReferenceCheck {
 
 }  // namespace
 
-AssertionResult DecodePathData(const std::string& bytes, size_t at, std::vector<PathChunk>* chunks,
-                               size_t* end) {
+ReadResult ParsePathData(const std::string& bytes, size_t at, std::vector<PathChunk>* chunks,
+                         size_t* end) {
   chunks->clear();
   DWORD length = At<DWORD>(bytes, at);
   if (at + 4 > bytes.size() || length > bytes.size() - at - 4)
-    return AssertionFailure() << "the path data at " << at << " runs past the end";
+    return ReadFailure() << "the path data at " << at << " runs past the end";
   Cursor cursor(bytes, at + 4, at + 4 + length);
   POINTFIX previous = {0, 0};
   while (cursor.Has(1)) {
@@ -217,40 +212,40 @@ AssertionResult DecodePathData(const std::string& bytes, size_t at, std::vector<
     BYTE width = BYTE((chunkByte & kPathChunkWidthMask) >> kPathChunkWidthShift);
     if (chunkByte & kPathChunkHasFlags) {
       BYTE flags;
-      if (!cursor.Take(&flags)) return AssertionFailure() << "a chunk's flags are missing";
-      if (flags == 0) return AssertionFailure() << "a chunk stores flags 0 at " << cursor.at();
+      if (!cursor.Take(&flags)) return ReadFailure() << "a chunk's flags are missing";
+      if (flags == 0) return ReadFailure() << "a chunk stores flags 0 at " << cursor.at();
       chunk.flags = flags;
     }
     if (width != kPathCountInline && (chunkByte >> kPathChunkCountShift) != 0)
-      return AssertionFailure() << "a chunk with width code " << int(width) << " has count bits at "
-                                << cursor.at();
+      return ReadFailure() << "a chunk with width code " << int(width) << " has count bits at "
+                           << cursor.at();
     ULONG stored = 0;
     if (width == kPathCountInline) {
       stored = chunkByte >> kPathChunkCountShift;
     } else if (width == kPathCountByte) {
       BYTE value;
-      if (!cursor.Take(&value)) return AssertionFailure() << "a chunk's count is cut short";
+      if (!cursor.Take(&value)) return ReadFailure() << "a chunk's count is cut short";
       stored = value;
     } else if (width == kPathCountWord) {
       WORD value;
-      if (!cursor.Take(&value)) return AssertionFailure() << "a chunk's count is cut short";
+      if (!cursor.Take(&value)) return ReadFailure() << "a chunk's count is cut short";
       stored = value;
     } else if (!cursor.Take(&stored)) {
-      return AssertionFailure() << "a chunk's count is cut short";
+      return ReadFailure() << "a chunk's count is cut short";
     }
     chunk.segments = stored + 1;  // modulo 2^32: a lone point stores 0xFFFFFFFF
     bool begins = chunk.flags & PD_BEGINSUBPATH;
     ULONGLONG points = ULONGLONG(chunk.segments) * ((chunk.flags & PD_BEZIERS) ? 3 : 1) +
                        (begins ? 1 : 0);
     if (points > length)
-      return AssertionFailure() << "a chunk of " << points << " points in " << length << " bytes";
+      return ReadFailure() << "a chunk of " << points << " points in " << length << " bytes";
     if (begins) previous = {0, 0};
-    AssertionResult read = ReadPoints(&cursor, points, &previous, &chunk.points);
+    ReadResult read = ReadPoints(&cursor, points, &previous, &chunk.points);
     if (!read) return read;
     chunks->push_back(chunk);
   }
   *end = at + 4 + length;
-  return AssertionSuccess();
+  return ReadSuccess();
 }
 
 ULONG PathRecordSize(const std::string& bytes, size_t at, std::string* why) {
@@ -267,39 +262,30 @@ ULONG PathRecordSize(const std::string& bytes, size_t at, std::string* why) {
   return ULONG(1 + sizeof(PathRecordHead) + 4 + length);
 }
 
-AssertionResult CheckDrawingRecords(const std::string& bytes,
-                                    const std::vector<JournalRecord>& records) {
+ReadResult CheckDrawingReferences(const std::string& bytes,
+                                  const std::vector<JournalRecord>& records) {
   std::map<ULONG, BYTE> earlier;
   ReferenceCheck check(bytes, earlier);
   for (const JournalRecord& record : records) {
     if (IsObjectRecord(record.type) && OwnOffset(bytes, record) != record.offset)
-      return AssertionFailure() << "record " << int(record.type) << " at " << record.offset
-                                << " gives its own offset as " << OwnOffset(bytes, record);
-    AssertionResult references = check.Check(record);
+      return ReadFailure() << "record " << int(record.type) << " at " << record.offset
+                           << " gives its own offset as " << OwnOffset(bytes, record);
+    ReadResult references = check.Check(record);
     if (!references) return references;
     size_t end = 0;
     std::vector<PathChunk> chunks;
     if (record.type == JR_PATH) {
-      AssertionResult path =
-          DecodePathData(bytes, record.offset + 1 + sizeof(PathRecordHead), &chunks, &end);
+      ReadResult path =
+          ParsePathData(bytes, record.offset + 1 + sizeof(PathRecordHead), &chunks, &end);
       if (!path) return path;
     } else if (record.type == JR_CLIP && At<BYTE>(bytes, record.offset + 1) == kClipKindPath) {
-      AssertionResult path =
-          DecodePathData(bytes, record.offset + 1 + sizeof(ClipRecordHead), &chunks, &end);
+      ReadResult path =
+          ParsePathData(bytes, record.offset + 1 + sizeof(ClipRecordHead), &chunks, &end);
       if (!path) return path;
     }
     earlier[record.offset] = record.type;
   }
-  return AssertionSuccess();
+  return ReadSuccess();
 }
 
-std::vector<PathChunk> PathOf(const std::string& bytes, const JournalRecord& record) {
-  std::vector<PathChunk> chunks;
-  size_t data = record.type == JR_PATH ? record.offset + 1 + sizeof(PathRecordHead)
-                                       : record.offset + 1 + sizeof(ClipRecordHead);
-  size_t end = 0;
-  EXPECT_TRUE(DecodePathData(bytes, data, &chunks, &end));
-  return chunks;
-}
-
-}  // namespace journal_tests
+}  // namespace journal_reader

@@ -1,7 +1,7 @@
 // What the journal reader's files share: reading little-endian values at journal offsets, and
 // the readers of the drawing records that the record walk calls.
-#ifndef VELMAR_RECORDER_TESTING_JOURNAL_READER_PRIVATE_H
-#define VELMAR_RECORDER_TESTING_JOURNAL_READER_PRIVATE_H
+#ifndef VELMAR_SHARED_JOURNAL_READER_PRIVATE_H
+#define VELMAR_SHARED_JOURNAL_READER_PRIVATE_H
 
 #include <windows.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "recorder/testing/journal-reader.h"
+#include "shared/journal-reader.h"
 
-namespace journal_tests {
+namespace journal_reader {
 
 // Reads little-endian values at journal offsets, refusing to read past the end.
 class Bytes {
@@ -48,8 +48,8 @@ ULONG BitBltBodySize(const Bytes& bytes, size_t body, const std::vector<ULONG>& 
                      std::string* why);
 // Decodes every surface of the pages (bit-block sources and masks, pattern brushes) and checks
 // them against the surface-size table, and the palette records and their references.
-testing::AssertionResult ReadSurfaces(const Bytes& bytes, Journal* journal);
+ReadResult ReadSurfaces(const Bytes& bytes, Journal* journal);
 
-}  // namespace journal_tests
+}  // namespace journal_reader
 
 #endif

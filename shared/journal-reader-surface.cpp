@@ -6,15 +6,11 @@
 #include <cstring>
 #include <set>
 
-#include "recorder/testing/journal-reader-private.h"
+#include "shared/journal-reader-private.h"
 
-namespace journal_tests {
+namespace journal_reader {
 
 namespace {
-
-using testing::AssertionFailure;
-using testing::AssertionResult;
-using testing::AssertionSuccess;
 
 // The largest surface the reader rebuilds: enough for any test, and a bound for the fuzz target.
 constexpr size_t kMaxSurfacePixelBytes = size_t(16) << 20;
@@ -143,8 +139,8 @@ bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height,
       size_t padded = (bytes + 1) & ~size_t(1);
       if (size - at < padded) return *why = "a run-length absolute run is cut short", false;
       for (size_t i = 0; i < value; ++i) {
-        BYTE pixel = bits == 8 ? data[at + i] : BYTE(i % 2 ? data[at + i / 2] & 0x0F
-                                                            : data[at + i / 2] >> 4);
+        BYTE pixel = bits == 8 ? data[at + i]
+                               : BYTE(i % 2 ? data[at + i / 2] & 0x0F : data[at + i / 2] >> 4);
         if (!put(pixel)) return *why = "a run-length absolute run runs past its line", false;
       }
       at += padded;
@@ -158,50 +154,60 @@ bool ValidFormat(const BitmapTileHeader& header) {
   switch (header.wCompression) {
     case kSurfaceUncompressed:
       switch (header.wBitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: return true;
-        default: return false;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+          return true;
+        default:
+          return false;
       }
-    case kSurfaceRle8: return header.wBitCount == 8;
-    case kSurfaceRle4: return header.wBitCount == 4;
-    default: return false;
+    case kSurfaceRle8:
+      return header.wBitCount == 8;
+    case kSurfaceRle4:
+      return header.wBitCount == 4;
+    default:
+      return false;
   }
 }
 
-AssertionResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurface* surface) {
-  if (!bytes.Has(at, sizeof(BitmapTileHeader)) || !bytes.Has(at + sizeof(BitmapTileHeader),
-                                                             dataBytes))
-    return AssertionFailure() << "the surface at " << at << " runs past the end";
+ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurface* surface) {
+  if (!bytes.Has(at, sizeof(BitmapTileHeader)) ||
+      !bytes.Has(at + sizeof(BitmapTileHeader), dataBytes))
+    return ReadFailure() << "the surface at " << at << " runs past the end";
   *surface = JournalSurface();
   surface->offset = ULONG(at);
   BitmapTileHeader& header = surface->header;
   header = bytes.At<BitmapTileHeader>(at);
   if (!ValidFormat(header))
-    return AssertionFailure() << "the surface at " << at << " has " << Value(header.wBitCount)
-                              << " bits per pixel and compression " << Value(header.wCompression);
+    return ReadFailure() << "the surface at " << at << " has " << Value(header.wBitCount)
+                         << " bits per pixel and compression " << Value(header.wCompression);
   size_t data = at + sizeof header;
   const size_t width = header.cxWidth;
   const LONG signedHeight = header.cyHeight;
   if (signedHeight == -1)
-    return AssertionFailure() << "the one-line surface at " << at << " has height -1";
+    return ReadFailure() << "the one-line surface at " << at << " has height -1";
   const size_t height = signedHeight < 0 ? size_t(-LONGLONG(signedHeight)) : size_t(signedHeight);
   if ((width == 0) != (height == 0))
-    return AssertionFailure() << "the surface at " << at << " is " << width << " x " << height;
+    return ReadFailure() << "the surface at " << at << " is " << width << " x " << height;
   const size_t bits = header.wBitCount;
   const size_t rowBytes = (width * bits + 7) / 8;
   if (height && rowBytes > kMaxSurfacePixelBytes / height)
-    return AssertionFailure() << "the surface at " << at << " is too large to rebuild";
+    return ReadFailure() << "the surface at " << at << " is too large to rebuild";
   if (header.wCompression != kSurfaceUncompressed) {
     surface->runLength = bytes.Slice(data, dataBytes);
     // The engine's run-length bitmaps are stored bottom line first.
     if (signedHeight < 0)
-      return AssertionFailure() << "the run-length surface at " << at << " is top-down";
+      return ReadFailure() << "the run-length surface at " << at << " is top-down";
     std::vector<std::vector<BYTE>> stored;
     std::string why;
     if (!DecodeRunLength(bytes.Data(data), dataBytes, width, height, bits, &stored, &why))
-      return AssertionFailure() << "the surface at " << at << ": " << why;
+      return ReadFailure() << "the surface at " << at << ": " << why;
     std::reverse(stored.begin(), stored.end());
     surface->rows = std::move(stored);
-    return AssertionSuccess();
+    return ReadSuccess();
   }
 
   // The lines in storage order, rebuilt tile by tile.
@@ -227,22 +233,24 @@ AssertionResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalS
         } else {
           const BYTE* plain;
           decoded = reader.Take(lineBytes, &plain);
-          if (decoded) memcpy(out, plain, lineBytes);
-          else why = "a plain line is cut short";
+          if (decoded)
+            memcpy(out, plain, lineBytes);
+          else
+            why = "a plain line is cut short";
         }
         if (!decoded)
-          return AssertionFailure() << "the surface at " << at << ": " << why << " (line "
-                                    << bandStart + row << ", tile from pixel " << tileLeft << ")";
+          return ReadFailure() << "the surface at " << at << ": " << why << " (line "
+                               << bandStart + row << ", tile from pixel " << tileLeft << ")";
       }
     }
   }
   if (reader.used() != dataBytes)
-    return AssertionFailure() << "the surface at " << at << " uses " << reader.used() << " of its "
-                              << dataBytes << " data bytes";
+    return ReadFailure() << "the surface at " << at << " uses " << reader.used() << " of its "
+                         << dataBytes << " data bytes";
   // Bottom line first for a positive height.
   if (signedHeight > 0) std::reverse(stored.begin(), stored.end());
   surface->rows = std::move(stored);
-  return AssertionSuccess();
+  return ReadSuccess();
 }
 
 // The byte count of the surface at `at`, by its index in the surface-size table.
@@ -266,16 +274,16 @@ class PageSurfaces {
 
   void StartPage() { pagePalettes_.clear(); }
 
-  AssertionResult Palette(const JournalRecord& record) {
+  ReadResult Palette(const JournalRecord& record) {
     size_t body = record.offset + 1;
     auto head = bytes_.At<PaletteRecordHead>(body);
     if (head.dwOwnOffset != record.offset)
-      return AssertionFailure() << "the palette at " << record.offset << " names itself "
-                                << Value(head.dwOwnOffset);
+      return ReadFailure() << "the palette at " << record.offset << " names itself "
+                           << Value(head.dwOwnOffset);
     if (head.fBitFields > 1 || (head.fBitFields && head.cEntries != kPaletteBitFieldEntries))
-      return AssertionFailure() << "the palette at " << record.offset << " has bit-field flag "
-                                << Value(head.fBitFields) << " and " << Value(head.cEntries)
-                                << " entries";
+      return ReadFailure() << "the palette at " << record.offset << " has bit-field flag "
+                           << Value(head.fBitFields) << " and " << Value(head.cEntries)
+                           << " entries";
     JournalPalette palette;
     palette.offset = record.offset;
     palette.bitFields = head.fBitFields;
@@ -283,10 +291,10 @@ class PageSurfaces {
       palette.entries.push_back(bytes_.At<DWORD>(body + sizeof head + 4 * size_t(i)));
     journal_->palettes.push_back(palette);
     pagePalettes_.insert(record.offset);
-    return AssertionSuccess();
+    return ReadSuccess();
   }
 
-  AssertionResult BitBlt(const JournalRecord& record) {
+  ReadResult BitBlt(const JournalRecord& record) {
     size_t body = record.offset + 1;
     JournalBitBlt blt;
     blt.offset = record.offset;
@@ -296,80 +304,79 @@ class PageSurfaces {
     if (operation == 0 || (operation != kBitBltStretch && (head.bFlags & kBitBltStretchModeMask)) ||
         (operation == kBitBltCopy && (head.bFlags & (kBitBltMask | kBitBltColourAdjustment))) ||
         (operation == kBitBltCopy && !(head.bFlags & kBitBltSource)))
-      return AssertionFailure() << "the bit-block at " << record.offset << " has flags "
-                                << int(head.bFlags);
+      return ReadFailure() << "the bit-block at " << record.offset << " has flags "
+                           << int(head.bFlags);
     if (!(head.bFlags & kBitBltMask) && (head.xMask || head.yMask))
-      return AssertionFailure() << "the bit-block at " << record.offset
-                                << " has a mask origin without a mask";
+      return ReadFailure() << "the bit-block at " << record.offset
+                           << " has a mask origin without a mask";
     size_t at = body + sizeof head;
     if (head.bFlags & kBitBltColourAdjustment) {
       blt.colourAdjustment = bytes_.Block(at, kJournalColourAdjustmentSize);
       at += kJournalColourAdjustmentSize;
     }
     if (head.bFlags & kBitBltSource) {
-      AssertionResult source = Surface(record, at, &at, &blt.source);
+      ReadResult source = Surface(record, at, &at, &blt.source);
       if (!source) return source;
       const BitmapTileHeader& header = journal_->surfaces[size_t(blt.source)].header;
       if (header.wCompression == kSurfaceUncompressed) {
         LONG alignment = header.wBitCount == 1 ? 8 : header.wBitCount == 4 ? 2 : 1;
         if (head.source.y != 0 || head.source.x < 0 || head.source.x >= alignment)
-          return AssertionFailure() << "the bit-block at " << record.offset
-                                    << " reads its cropped source from " << Value(head.source.x)
-                                    << ", " << Value(head.source.y);
+          return ReadFailure() << "the bit-block at " << record.offset
+                               << " reads its cropped source from " << Value(head.source.x) << ", "
+                               << Value(head.source.y);
       }
     }
     if (head.bFlags & kBitBltMask) {
-      AssertionResult mask = Surface(record, at, &at, &blt.mask);
+      ReadResult mask = Surface(record, at, &at, &blt.mask);
       if (!mask) return mask;
       if (journal_->surfaces[size_t(blt.mask)].header.dwPalette)
-        return AssertionFailure() << "the mask of the bit-block at " << record.offset
-                                  << " names a palette";
+        return ReadFailure() << "the mask of the bit-block at " << record.offset
+                             << " names a palette";
     }
     if (at != record.offset + record.size)
-      return AssertionFailure() << "the bit-block at " << record.offset << " ends at " << at
-                                << ", its size says " << record.offset + record.size;
+      return ReadFailure() << "the bit-block at " << record.offset << " ends at " << at
+                           << ", its size says " << record.offset + record.size;
     journal_->bitBlts.push_back(blt);
-    return AssertionSuccess();
+    return ReadSuccess();
   }
 
-  AssertionResult PatternBrush(const JournalRecord& record) {
+  ReadResult PatternBrush(const JournalRecord& record) {
     size_t body = record.offset + 1;
     DWORD size = bytes_.At<DWORD>(body + offsetof(PatternBrushHead, cbSurface));
     size_t at = body + sizeof(PatternBrushHead);
     size_t end = 0;
     int index = -1;
-    AssertionResult surface = Surface(record, at, &end, &index);
+    ReadResult surface = Surface(record, at, &end, &index);
     if (!surface) return surface;
     if (end - at != size)
-      return AssertionFailure() << "the pattern brush at " << record.offset << " counts " << size
-                                << " surface bytes, the table " << end - at;
-    return AssertionSuccess();
+      return ReadFailure() << "the pattern brush at " << record.offset << " counts " << size
+                           << " surface bytes, the table " << end - at;
+    return ReadSuccess();
   }
 
  private:
   // The surface at `at`, decoded; `end` becomes the offset behind it.
-  AssertionResult Surface(const JournalRecord& record, size_t at, size_t* end, int* index) {
+  ReadResult Surface(const JournalRecord& record, size_t at, size_t* end, int* index) {
     std::string why;
     size_t size = 0;
-    if (!SurfaceBytes(bytes_, at, journal_->surfaceSizes, &size, &why))
-      return AssertionFailure() << why;
+    if (!SurfaceBytes(bytes_, at, journal_->surfaceSizes, &size, &why)) return ReadFailure() << why;
     JournalSurface surface;
-    AssertionResult decoded = Decode(bytes_, at, size - sizeof(BitmapTileHeader), &surface);
+    ReadResult decoded = Decode(bytes_, at, size - sizeof(BitmapTileHeader), &surface);
     if (!decoded) return decoded;
     surface.recordOffset = record.offset;
     size_t expected = journal_->surfaces.size();
     if (surface.header.dwIndex != expected)
-      return AssertionFailure() << "the surface at " << at << " has index "
-                                << Value(surface.header.dwIndex) << ", surface " << expected
-                                << " of the document";
+      return ReadFailure() << "the surface at " << at << " has index "
+                           << Value(surface.header.dwIndex) << ", surface " << expected
+                           << " of the document";
     ULONG palette = surface.header.dwPalette;
     if (palette && !pagePalettes_.count(palette))
-      return AssertionFailure() << "the surface at " << at << " names palette " << palette
-                                << ", which is no palette record of its page";
+      return ReadFailure() << "the surface at " << at << " names palette " << palette
+                           << ", which is no palette record of its page";
     journal_->surfaces.push_back(std::move(surface));
     *index = int(expected);
     *end = at + size;
-    return AssertionSuccess();
+    return ReadSuccess();
   }
 
   const Bytes& bytes_;
@@ -394,12 +401,12 @@ ULONG BitBltBodySize(const Bytes& bytes, size_t body, const std::vector<ULONG>& 
   return ULONG(length);
 }
 
-AssertionResult ReadSurfaces(const Bytes& bytes, Journal* journal) {
+ReadResult ReadSurfaces(const Bytes& bytes, Journal* journal) {
   PageSurfaces surfaces(bytes, journal);
   for (const JournalPage& page : journal->pages) {
     surfaces.StartPage();
     for (const JournalRecord& record : page.records) {
-      AssertionResult read = AssertionSuccess();
+      ReadResult read = ReadSuccess();
       if (record.type == JR_PALETTE) {
         read = surfaces.Palette(record);
       } else if (record.type == JR_BITBLT) {
@@ -413,14 +420,14 @@ AssertionResult ReadSurfaces(const Bytes& bytes, Journal* journal) {
     }
   }
   if (journal->surfaces.size() != journal->surfaceSizes.size())
-    return AssertionFailure() << "the pages hold " << journal->surfaces.size()
-                              << " surfaces, the surface-size table " << journal->surfaceSizes.size();
-  return AssertionSuccess();
+    return ReadFailure() << "the pages hold " << journal->surfaces.size()
+                         << " surfaces, the surface-size table " << journal->surfaceSizes.size();
+  return ReadSuccess();
 }
 
-AssertionResult DecodeSurface(const std::string& bytes, size_t at, size_t dataBytes,
-                              JournalSurface* surface) {
+ReadResult ParseSurface(const std::string& bytes, size_t at, size_t dataBytes,
+                        JournalSurface* surface) {
   return Decode(Bytes(bytes), at, dataBytes, surface);
 }
 
-}  // namespace journal_tests
+}  // namespace journal_reader

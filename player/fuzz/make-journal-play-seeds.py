@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes the seeds of fuzz-journal-play into corpus/fuzz-journal-play beside this script:
+journals of the tests' printer ("Player Printer") laid out as the journal format says (record 1,
+the pages, the page index, record 4 with its tails, the trailer), one for each kind of plan."""
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "corpus", "fuzz-journal-play")
+
+DEVICE = "Player Printer"
+A4, LETTER = 9, 1
+REPLAY_FIELDS, REPLAY_FLAGS, REPLAY_FREQUENCY = 0x00600000, 0x20585651, 0x4C505344
+DM_FIELDS = 0x1 | 0x2 | 0x100 | 0x1000  # orientation, paper size, copies, duplex
+
+MULTIPLE, BORDER, COPY_COUNT, MANUAL, MESSAGE_TEXT, SIGNATURES = 0x40, 0x80, 0x400, 0x2, 0x10, 0x1000
+
+
+def text(value):
+    return value.encode("utf-16-le")
+
+
+def devmode(paper=A4, orientation=1, copies=1, duplex=1):
+    name = text(DEVICE).ljust(64, b"\0")
+    body = name + struct.pack("<HHHHI", 0x401, 0, 220, 0, DM_FIELDS | REPLAY_FIELDS)
+    body += struct.pack("<hhhhhhhhhh", orientation, paper, 0, 0, 0, copies, 0, 0, 0, duplex)
+    body += b"\0" * (220 - len(body))
+    body = bytearray(body)
+    # dmDisplayFlags and dmDisplayFrequency, after the form name and its neighbours.
+    struct.pack_into("<I", body, 180, REPLAY_FLAGS)
+    struct.pack_into("<I", body, 184, REPLAY_FREQUENCY)
+    return bytes(body)
+
+
+def finishing(booklet=0, mode=1, columns=1, rows=1, flags=0, border=b"\0" * 16, held=0,
+              signature=0, order=1):
+    rotation = struct.pack("<HHHBBBHHHHH", 2, 0, 0, 0, 0, 0, 2, 0, 0, 90, 270)
+    f = struct.pack("<HH", 0, booklet) + border + b"\0" * 8 + rotation
+    f += struct.pack("<HHHHHHHB", 1, 0, mode, columns, rows, order, 1, held)
+    f += struct.pack("<HHHHHHHHH", 40, 10, signature, 17, 100, 100, 0, 0, flags)
+    assert len(f) == 80
+    return f
+
+
+def journal(pages, fin, tails=b"", duplex=1, page_records=b""):
+    dm = devmode(duplex=duplex)
+    port, doc = text("PLAYERFILE:"), text("Seed")
+    header = struct.pack("<HBBHHHHHHHI", 10, 2, 3, 0, 0, len(text(DEVICE)), len(port), 0, len(doc),
+                         len(dm), 0)
+    data = b"\x01" + header + text(DEVICE) + port + doc + dm
+    first = []
+    for _ in range(pages):
+        first.append(len(data))
+        data += page_records + b"\x05"
+    index = len(data)
+    for number, at in enumerate(first, 1):
+        data += b"\x03" + struct.pack("<HIBB16sIhh", number, len(page_records) + 1, 3, 0, b"\0" * 16,
+                                      at, A4, 1)
+    record4 = len(data)
+    data += b"\x04" + fin + tails + struct.pack("<H", 0)
+    data += struct.pack("<IIIIII", 0x5344464A, pages, record4, index, 0, len(data) + 24)
+    return data
+
+
+frame = struct.pack("<HhIhhhh", 0x0102, 0, 0, 2, 3, 10, 10)
+seeds = {
+    "three-pages": journal(3, finishing()),
+    "two-up-duplex": journal(5, finishing(mode=3, columns=1, rows=2, flags=MULTIPLE), duplex=2),
+    "booklet-signatures": journal(10, finishing(booklet=1, mode=4, flags=SIGNATURES, signature=8),
+                                  duplex=2),
+    "framed-cells": journal(4, finishing(mode=3, columns=2, rows=2, flags=MULTIPLE | BORDER,
+                                         border=frame)),
+    "copies-held-page": journal(3, finishing(flags=COPY_COUNT, held=1), tails=struct.pack("<I", 2),
+                                duplex=2),
+    "manual-duplex": journal(4, finishing(flags=MANUAL | MESSAGE_TEXT),
+                             tails=struct.pack("<I", len(text("%d ok"))) + text("%d ok")),
+    "skipped-records": journal(2, finishing(), page_records=b"\x00\x01\x00\x01\x00ab\x0c1234\x27"),
+}
+os.makedirs(out, exist_ok=True)
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)

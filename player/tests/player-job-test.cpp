@@ -1,0 +1,422 @@
+// The player's whole run on the tests' printer, WinMain's work in this process: the escapes,
+// resets and pages the printer sees for each kind of plan, the pages at the port, the prompt of
+// manual duplex, and the start's failures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <platform/testing.h>
+#include <platform/user.h>
+
+#include "player/tests/fixtures/printer-log.h"
+#include "player/tests/player-fixture.h"
+
+namespace player_tests {
+namespace {
+
+// One page image at the port: its size and bits, a set bit black.
+struct PortPage {
+  int width = 0, height = 0;
+  std::string bits;
+  bool Black(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    size_t row = size_t(width + 7) / 8;
+    return (BYTE(bits[size_t(y) * row + size_t(x) / 8]) >> (7 - x % 8)) & 1;
+  }
+};
+
+std::vector<PortPage> PortPages() {
+  std::string bytes = PortBytes();
+  std::vector<PortPage> pages;
+  size_t at = 0;
+  while (at < bytes.size() && bytes.compare(at, 3, "P4\n") == 0) {
+    PortPage page;
+    size_t end = bytes.find('\n', at + 3);
+    if (end == std::string::npos ||
+        sscanf(bytes.c_str() + at + 3, "%d %d", &page.width, &page.height) != 2)
+      break;
+    size_t size = size_t(page.width + 7) / 8 * size_t(page.height);
+    page.bits = bytes.substr(end + 1, size);
+    pages.push_back(page);
+    at = end + 1 + size;
+  }
+  return pages;
+}
+
+// The log's lines that begin with `prefix`.
+std::vector<std::string> LogLines(const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : player_fixture::PrinterLog())
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+std::string Hex(std::initializer_list<DWORD> values) {
+  std::string hex;
+  char digits[3];
+  for (DWORD value : values)
+    for (int byte = 0; byte < 4; ++byte) {
+      snprintf(digits, sizeof digits, "%02X", (value >> (8 * byte)) & 0xFF);
+      hex += digits;
+    }
+  return hex;
+}
+
+// The log without page marks, cell notifications and device enables (the plan's information
+// contexts among them): what the job tells the driver of its sides, its resets and its pages.
+std::vector<std::string> JobSequence() {
+  std::vector<std::string> lines;
+  for (const std::string& line : player_fixture::PrinterLog()) {
+    if (line.rfind("DrvEscape 15212", 0) == 0 || line.rfind("DrvEscape 15232", 0) == 0 ||
+        line.rfind("DrvEscape 15209", 0) == 0 || line.rfind("DrvEnablePDEV", 0) == 0)
+      continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The language module by its full path: this process's own folder is not the driver directory,
+// where the program finds it by its name.
+const std::u16string kLanguageModule =
+    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL";
+
+int Play(const std::u16string& arguments) {
+  std::u16string wide = u"VelmarQ.EXE " + arguments;
+  std::string ansi = platform::testing::Narrow(wide);
+  return player::PlayerMain(GetModuleHandleW(nullptr), ansi.c_str(), wide.c_str());
+}
+
+int PlayJournal(const TestJournal& journal, const std::u16string& extra = u"-d") {
+  WriteRootFile(JournalPath(), journal.Bytes());
+  return Play(u"-j\"" + JournalPath() + u"\" -l" + kLanguageModule + u" " + extra);
+}
+
+bool JournalExists() {
+  return GetFileAttributesW(JournalPath().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class PlayerJobTest : public testing::Test {
+ protected:
+  void SetUp() override { InstallPrinter(); }
+};
+
+TEST_F(PlayerJobTest, OneCellPerSideTellsTheDriverTotalsAndSides) {
+  ASSERT_EQ(PlayJournal(PagesAtNaturalSize(3)), 0);
+  EXPECT_EQ(JobSequence(), (std::vector<std::string>{
+                               "DrvStartDoc",
+                               "DrvEscape 15200 " + Hex({3}),
+                               "DrvEscape 15201 " + Hex({3}),
+                               "DrvResetPDEV paper=9 orientation=1 copies=1",
+                               "DrvStartDoc",  // the reset device's own start of the document
+                               "DrvEscape 15208 " + Hex({0, 1}),
+                               "DrvEscape 15208 " + Hex({1, 0}),
+                               "DrvEscape 15204 " + Hex({1, 1}),
+                               "DrvStartPage",
+                               "DrvSendPage",
+                               "DrvEscape 15204 " + Hex({1, 2}),
+                               "DrvStartPage",
+                               "DrvSendPage",
+                               "DrvEscape 15204 " + Hex({1, 3}),
+                               "DrvStartPage",
+                               "DrvSendPage",
+                               "DrvEndDoc flags=0",
+                           }));
+  EXPECT_EQ(PortPages().size(), 3u);
+  // -d: the journal is gone.
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(PlayerJobTest, APaperChangeResetsTheDcOnlyWhereTheSideChanges) {
+  TestJournal journal = PagesAtNaturalSize(3);
+  journal.pages[1].paper = journal.pages[2].paper = DMPAPER_LETTER;
+  journal.pages[1].newDevmode = true;
+  ASSERT_EQ(PlayJournal(journal), 0);
+  EXPECT_EQ(LogLines("DrvResetPDEV"),
+            (std::vector<std::string>{"DrvResetPDEV paper=9 orientation=1 copies=1",
+                                      "DrvResetPDEV paper=1 orientation=1 copies=1"}));
+  std::vector<PortPage> pages = PortPages();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].width, 827 - 50);
+  EXPECT_EQ(pages[2].width, 850 - 50);
+}
+
+TEST_F(PlayerJobTest, ADocumentBegunWithPassThroughStartsNoPages) {
+  TestJournal journal = PagesAtNaturalSize(2);
+  journal.headerFlags = kDocumentBeganWithPassThrough;
+  ASSERT_EQ(PlayJournal(journal), 0);
+  EXPECT_TRUE(LogLines("DrvStartPage").empty());
+  EXPECT_EQ(LogLines("DrvEscape 15204").size(), 2u);
+}
+
+TEST_F(PlayerJobTest, InstructionSidesOpenAndCloseTheirRun) {
+  TestJournal journal = PagesAtNaturalSize(3);
+  journal.finishing.bHeldPages = 1;
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<std::string> lines;
+  for (const std::string& line : JobSequence())
+    if (line.rfind("DrvEscape 15203", 0) == 0 || line.rfind("DrvEscape 15204", 0) == 0)
+      lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "DrvEscape 15204 " + Hex({1, 0}), "DrvEscape 15203 " + Hex({1}),
+                       "DrvEscape 15204 " + Hex({1, 1}), "DrvEscape 15203 " + Hex({0}),
+                       "DrvEscape 15204 " + Hex({1, 2})}));
+}
+
+TEST_F(PlayerJobTest, ManualDuplexPromptsBetweenThePasses) {
+  TestJournal journal = PagesAtNaturalSize(6);
+  journal.finishing.wFlags |= kFinishingManualDuplex | kFinishingMessageText;
+  journal.messageText = u"%d sheets done; turn them over (100%%, %s)";
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<std::string> sides;
+  for (const std::string& line : JobSequence()) {
+    if (line.rfind("DrvEscape 15204", 0) == 0)
+      sides.push_back(line.substr(std::string("DrvEscape 15204 ").size() + 8, 2));
+    if (line.rfind("DrvEscape 15202", 0) == 0) sides.push_back("prompt");
+  }
+  // The prompt comes with the side escapes of the second pass's first side, before its page.
+  EXPECT_EQ(sides, (std::vector<std::string>{"01", "03", "05", "02", "prompt", "04", "06"}));
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"Report");
+  // The count in place of the first %d, %% as %, any other sequence as written.
+  EXPECT_EQ(boxes[0].text, u"3 sheets done; turn them over (100%, %s)");
+}
+
+TEST_F(PlayerJobTest, AHalfTurnedCellMirrorsItsTransform) {
+  TestJournal journal = PagesAtNaturalSize(2);
+  journal.finishing.wFlags |= kFinishingMultiplePages;
+  journal.finishing.wJFMode = kJFModeMultiple;
+  journal.finishing.wColumns = 1;
+  journal.finishing.wRows = 2;
+  journal.finishing.rotation = {1, 1, 2, 1, 1, 0, 1, 1, 2, 90, 270};
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<std::string> transforms = LogLines("DrvEscape 15232 ");
+  ASSERT_FALSE(transforms.empty());
+  std::string hex = transforms[0].substr(std::string("DrvEscape 15232 ").size());
+  ASSERT_EQ(hex.size(), 80u);
+  auto value = [&](size_t at) {
+    LONGLONG v = 0;
+    for (int byte = 7; byte >= 0; --byte)
+      v = (v << 8) | std::stoi(hex.substr(2 * (at + size_t(byte)), 2), nullptr, 16);
+    return v;
+  };
+  EXPECT_LT(value(0), 0);   // m11
+  EXPECT_LT(value(24), 0);  // m22
+}
+
+TEST_F(PlayerJobTest, CellFramesAreDrawnAroundTheCells) {
+  TestJournal journal = PagesAtNaturalSize(4);
+  FinishingSettings& f = journal.finishing;
+  f.wFlags |= kFinishingMultiplePages | kFinishingBorder;
+  f.wJFMode = kJFModeMultiple;
+  f.wColumns = f.wRows = 2;
+  WORD style = 0x0102;  // a frame around each cell, plain lines
+  memcpy(f.abBorder, &style, 2);
+  SHORT solid = 2, width = 3;
+  memcpy(f.abBorder + 8, &solid, 2);
+  memcpy(f.abBorder + 10, &width, 2);
+  // Where the plan puts the cells.
+  std::vector<player::BorderGrid> grids;
+  {
+    OpenContext open(journal, u"C:\\plan.tmp");
+    ASSERT_TRUE(open.Plan());
+    for (const player::LogicalPage* cell : open.context.chain[0]->cells)
+      grids.push_back(cell->grid);
+  }
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<PortPage> pages = PortPages();
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(grids.size(), 4u);
+  for (const player::BorderGrid& grid : grids) {
+    SCOPED_TRACE(std::to_string(grid.x) + "," + std::to_string(grid.y));
+    // Three dots wide, centred a dot outside the cell on each edge.
+    LONG left = grid.x - 1, top = grid.y - 1;
+    LONG right = grid.x - 1 + grid.width + 3, bottom = grid.y - 1 + grid.height + 3;
+    LONG middleX = grid.x + grid.width / 2, middleY = grid.y + grid.height / 2;
+    EXPECT_TRUE(pages[0].Black(left, middleY));
+    EXPECT_TRUE(pages[0].Black(right, middleY));
+    EXPECT_TRUE(pages[0].Black(middleX, top));
+    EXPECT_TRUE(pages[0].Black(middleX, bottom));
+    // Inside the cell nothing is drawn: the pages are empty.
+    EXPECT_FALSE(pages[0].Black(middleX, middleY));
+    EXPECT_FALSE(pages[0].Black(left + 4, middleY));
+  }
+}
+
+struct StartCase {
+  const char* name;
+  std::u16string arguments;
+};
+
+TEST_F(PlayerJobTest, AStartWithoutJournalOrLanguageModuleEndsAtOnce) {
+  WriteRootFile(JournalPath(), PagesAtNaturalSize(1).Bytes());
+  const StartCase kStarts[] = {
+      {"no journal", u"-l" + kLanguageModule + u" -d"},
+      {"no language module", u"-jC:\\x.tmp -d"},
+      {"unknown option first", u"-x -jC:\\x.tmp -l" + kLanguageModule},
+  };
+  for (const StartCase& start : kStarts) {
+    SCOPED_TRACE(start.name);
+    EXPECT_EQ(Play(start.arguments), 0);
+    EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+  }
+  EXPECT_TRUE(JournalExists());
+  EXPECT_TRUE(player_fixture::PrinterLog().empty());
+}
+
+TEST_F(PlayerJobTest, AWrongMagicPrintsNothingAndDeletesTheJournal) {
+  std::string bytes = PagesAtNaturalSize(2).Bytes();
+  bytes[bytes.size() - sizeof(JournalTrailer)] = 'X';
+  WriteRootFile(JournalPath(), bytes);
+  EXPECT_EQ(Play(u"-j\"" + JournalPath() + u"\" -l" + kLanguageModule + u" -d"),
+            player::kPlayFailed);
+  EXPECT_TRUE(player_fixture::PrinterLog().empty());
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(PlayerJobTest, AJournalBehindOtherDataPlays) {
+  WriteRootFile(JournalPath(), std::string(1000, 'x') + PagesAtNaturalSize(2).Bytes());
+  EXPECT_EQ(Play(u"-j\"" + JournalPath() + u"\" -l" + kLanguageModule), 0);
+  EXPECT_EQ(PortPages().size(), 2u);
+  // Without -d the journal stays.
+  EXPECT_TRUE(JournalExists());
+}
+
+TEST_F(PlayerJobTest, DeleteLeavesFilesOutsideTheHandOffsTemporaryFolder) {
+  const std::u16string elsewhere = u"C:\\KRL2B.tmp";
+  WriteRootFile(elsewhere, PagesAtNaturalSize(1).Bytes());
+  EXPECT_EQ(Play(u"-j" + elsewhere + u" -l" + kLanguageModule + u" -d"), 0);
+  EXPECT_NE(GetFileAttributesW(elsewhere.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(PortPages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace player_tests
+
+namespace player_tests {
+namespace {
+
+constexpr char16_t kShadowFolder[] = u"C:\\WINDOWS\\system32\\spool\\PRINTERS\\";
+
+// A shadow file from the two fields the player reads: the signature and, at byte 28, the offset
+// of the job's output file name (UTF-16, terminated).
+std::string ShadowFile(const std::u16string& output, DWORD signature = 0x4966, size_t size = 300,
+                       bool terminated = true) {
+  std::string bytes(size, '\0');
+  memcpy(bytes.data(), &signature, 4);
+  DWORD offset = 120;
+  if (size >= 32) memcpy(bytes.data() + 28, &offset, 4);
+  std::u16string name = output;
+  if (terminated) name += u'\0';
+  size_t room = size > offset ? size - offset : 0;
+  size_t length = std::min(room, name.size() * 2);
+  if (length) memcpy(bytes.data() + offset, name.data(), length);
+  if (!terminated) bytes.resize(offset + length);
+  return bytes;
+}
+
+bool Exists(const std::u16string& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class PlayerProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPrinter();
+    CreateDirectoryW(kShadowFolder, nullptr);
+  }
+
+  // VelmarQ.EXE from the driver directory with `arguments`; its exit code.
+  DWORD RunProgram(const std::u16string& arguments) {
+    std::u16string program = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarQ.EXE";
+    std::u16string line = u"\"" + program + u"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+        << GetLastError();
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+  }
+};
+
+TEST_F(PlayerProgramTest, DeletesAQuotedJournalWithABlankAndItsShadowFileOnly) {
+  std::u16string journal = JournalPath();
+  ASSERT_NE(journal.find(u' '), std::u16string::npos);  // the temporary folder has blanks
+  WriteRootFile(journal, PagesAtNaturalSize(2).Bytes());
+  const struct {
+    const char16_t* name;
+    std::string bytes;
+    bool deleted;
+  } kShadows[] = {
+      {u"00001.SHD", ShadowFile(journal), true},
+      {u"00002.SHD", ShadowFile(u"C:\\other.tmp"), false},
+      {u"00003.SHD", ShadowFile(journal, 0x4966, 100), false},         // too short to be one
+      {u"00004.SHD", ShadowFile(journal, 0x1234), false},              // another signature
+      {u"00005.SHD", ShadowFile(journal, 0x4966, 140, false), false},  // no terminator
+  };
+  for (const auto& shadow : kShadows)
+    WriteRootFile(std::u16string(kShadowFolder) + shadow.name, shadow.bytes);
+  EXPECT_EQ(RunProgram(u"-j\"" + journal + u"\" -lVelmarL.DLL -d"), 0u);
+  EXPECT_FALSE(Exists(journal));
+  for (const auto& shadow : kShadows)
+    EXPECT_EQ(Exists(std::u16string(kShadowFolder) + shadow.name), !shadow.deleted)
+        << platform::testing::Narrow(shadow.name);
+  EXPECT_EQ(PortPages().size(), 2u);
+}
+
+TEST_F(PlayerProgramTest, ExitsWithTheErrorOfTheRun) {
+  WriteRootFile(JournalPath(), "not a journal at all, and longer than a trailer");
+  EXPECT_EQ(RunProgram(u"-j\"" + JournalPath() + u"\" -lVelmarL.DLL"), DWORD(player::kPlayFailed));
+  EXPECT_EQ(RunProgram(u"-lVelmarL.DLL"), 0u);
+}
+
+}  // namespace
+}  // namespace player_tests
+
+namespace player_tests {
+namespace {
+
+class PlayerEscapeTest : public testing::Test {
+ protected:
+  void SetUp() override { InstallPrinter(); }
+};
+
+TEST_F(PlayerEscapeTest, ARefusedPageMarkIsNotSentAgainAndTheCellNotificationsGoOn) {
+  ASSERT_EQ(PlayJournal(PagesAtNaturalSize(2)), 0);
+  // The printer leaves the answer at 0: only the first side mark goes out.
+  std::vector<std::string> marks = LogLines("DrvEscape 15212 ");
+  ASSERT_EQ(marks.size(), 1u);
+  std::string record = marks[0].substr(std::string("DrvEscape 15212 ").size());
+  ASSERT_EQ(record.size(), 2 * 67u);
+  EXPECT_EQ(record.substr(0, 24), "430000001500000000000000");  // size 67, kind 21, answer 0
+  EXPECT_EQ(record.substr(24, 4), "1001");                      // mark 272, the side's start
+  // Answered -1, as the PCL core answers them, the cell notifications keep coming: with data at
+  // each cell's start, without at its end.
+  std::vector<std::string> transforms = LogLines("DrvEscape 15232");
+  std::vector<std::string> clips = LogLines("DrvEscape 15209");
+  EXPECT_EQ(transforms.size(), 4u);
+  EXPECT_EQ(clips.size(), 4u);
+  EXPECT_EQ(clips[1], "DrvEscape 15209 ");
+}
+
+TEST_F(PlayerEscapeTest, TheDriverGivesTheSideOrder) {
+  WriteRootFile(player_fixture::kSideOrderSwitchPath, "yes");
+  TestJournal journal = PagesAtNaturalSize(3);
+  journal.finishing.wOutputOrder = kOutputOrderAskAtPlay;
+  OpenContext open(journal, u"C:\\plan.tmp");
+  ASSERT_TRUE(open.Plan());
+  // A blank position first, then the sides in reverse.
+  EXPECT_EQ(DescribePlan(open.context), "blank r0 s1 h0 | 3 r0 s2 h1 | 2 r0 s3 h2 | 1 r0 s4 h3");
+  EXPECT_EQ(open.context.sideCount, 4u);
+}
+
+}  // namespace
+}  // namespace player_tests

@@ -1,0 +1,160 @@
+// The reader of whole journals: it takes a journal apart (trailer, finishing record, page index,
+// record 1) and checks that every part stands where the others say: record order and sizes, every
+// offset, the page index against the pages themselves, the tails against the finishing flags, the
+// replay marker of every DEVMODE, the trailer's counts, the drawing records' references, and every
+// surface and path decoded whole. The player reads the journals it plays through it, the recorder's
+// tests the journals they write, and the journal listing the journals it shows.
+#ifndef VELMAR_SHARED_JOURNAL_READER_H
+#define VELMAR_SHARED_JOURNAL_READER_H
+
+#include <windows.h>
+#include <winddi.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shared/journal-format.h"
+
+namespace journal_reader {
+
+// The outcome of a read: success, or failure with the reason, which the reader streams in as it
+// finds it (ReadFailure() << "record 4 is cut short").
+class ReadResult {
+ public:
+  explicit operator bool() const { return ok_; }
+  const std::string& why() const { return why_; }
+  template <class T>
+  ReadResult& operator<<(const T& part) {
+    std::ostringstream text;
+    text << part;
+    why_ += text.str();
+    return *this;
+  }
+  friend ReadResult ReadSuccess();
+  friend ReadResult ReadFailure();
+
+ private:
+  explicit ReadResult(bool ok) : ok_(ok) {}
+  bool ok_;
+  std::string why_;
+};
+inline ReadResult ReadSuccess() { return ReadResult(true); }
+inline ReadResult ReadFailure() { return ReadResult(false); }
+
+// One record: its type byte's journal offset and its size, type byte included.
+struct JournalRecord {
+  BYTE type;
+  ULONG offset;
+  ULONG size;
+};
+
+// One page of the page index with what the journal holds for it.
+struct JournalPage {
+  PageIndexEntry entry;
+  std::vector<BYTE> devmode;           // the JR_DEVMODE that took effect with it, or empty
+  std::vector<JournalRecord> records;  // its records, the closing JR_ENDPAGE last
+};
+
+// A pre-document escape entry: an escape head and its data, or a raw entry.
+struct PreDocumentEscape {
+  bool raw;
+  WORD escape;  // 0 for a raw entry
+  std::string data;
+};
+
+// A surface decoded: its header and its lines, top line first (ceil(width x bits / 8) bytes
+// each); a run-length surface keeps its bytes as they stand besides.
+struct JournalSurface {
+  ULONG offset = 0;        // journal offset of its header
+  ULONG recordOffset = 0;  // the record that carries it
+  BitmapTileHeader header{};
+  std::vector<std::vector<BYTE>> rows;
+  std::string runLength;
+};
+
+// A bit-block record: its head and the surfaces it carries (indexes into Journal::surfaces).
+struct JournalBitBlt {
+  ULONG offset = 0;
+  BitBltRecordHead head{};
+  std::vector<BYTE> colourAdjustment;  // empty without one
+  int source = -1;
+  int mask = -1;
+};
+
+// A palette record: a colour table of 0x00RRGGBB entries, or three colour masks.
+struct JournalPalette {
+  ULONG offset = 0;
+  bool bitFields = false;
+  std::vector<ULONG> entries;
+};
+
+struct Journal {
+  DocumentHeader header{};
+  std::u16string deviceName;
+  std::u16string portName;
+  std::u16string outputPort;
+  std::u16string documentName;
+  std::vector<BYTE> devmode;
+  std::vector<PreDocumentEscape> preDocumentEscapes;
+  // The records after record 1, up to the end of the last page (or of the journal).
+  std::vector<JournalRecord> records;
+
+  bool hasTrailer = false;
+  JournalTrailer trailer{};
+  std::vector<ULONG> surfaceSizes;
+  std::vector<JournalPage> pages;
+  FinishingSettings finishing{};
+  ULONG copies = 0;
+  std::vector<ULONG> cellMaps[2];
+  ULONG messageId = 0;
+  std::u16string messageText;
+  WORD repeatCount = 0;
+  std::vector<InsertEntry> inserts;
+
+  // The drawing records' contents, in journal order.
+  std::vector<JournalSurface> surfaces;
+  std::vector<JournalBitBlt> bitBlts;
+  std::vector<JournalPalette> palettes;
+};
+
+// Reads `bytes`, the journal from its first byte to the end of the file. A journal without the
+// trailer's magic (no pages, or cut short after a whole record) yields record 1 and the records
+// that follow it, with hasTrailer false; everything else must be complete and consistent.
+ReadResult ParseJournal(const std::string& bytes, Journal* journal);
+
+// Decodes the surface whose header stands at `at` of `bytes` (a journal, or a surface coded into
+// memory), its data `dataBytes` long: the delta-row codec, the differential plane codec and plain
+// lines by its bit count, every tile line complete and the data used up exactly.
+ReadResult ParseSurface(const std::string& bytes, size_t at, size_t dataBytes,
+                        JournalSurface* surface);
+
+// --- Paths and the drawing objects' references (journal-reader-path.cpp) ---
+// One chunk of PathData: its PD_* flags, segment count and points in 28.4 device units.
+struct PathChunk {
+  BYTE flags = 0;
+  ULONG segments = 0;
+  std::vector<POINTFIX> points;
+};
+// Decodes the PathData at `at` (its u32 length first); `end` becomes the offset behind it.
+ReadResult ParsePathData(const std::string& bytes, size_t at, std::vector<PathChunk>* chunks,
+                         size_t* end);
+// The size of the JR_PATH record at `at`, type byte included; 0 with `why` set.
+ULONG PathRecordSize(const std::string& bytes, size_t at, std::string* why);
+// Every object record at its own offset, every reference to an earlier record of the right type
+// (or a solid colour for brushes), every PathData whole.
+ReadResult CheckDrawingReferences(const std::string& bytes,
+                                  const std::vector<JournalRecord>& records);
+
+// A copy of a packed record's field, which a test's comparison can bind to.
+template <class T>
+T Value(T field) {
+  return field;
+}
+
+// Whether a DEVMODE's bytes carry the replay marker.
+bool CarriesReplayMarker(const std::vector<BYTE>& devmode);
+
+}  // namespace journal_reader
+
+#endif
