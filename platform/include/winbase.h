@@ -567,6 +567,10 @@ WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 WINBASEAPI LPWSTR WINAPI GetCommandLineW(void);
 WINBASEAPI LPSTR WINAPI GetCommandLineA(void);
 WINBASEAPI void WINAPI ExitProcess(UINT uExitCode);
+// Runs a command line (ANSI code page) with a show command: above 31 for success, else 0 (no room),
+// ERROR_BAD_FORMAT, ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND. The platform runs nothing: the
+// request is recorded and the answer is the root's (platform/request-journal.h).
+WINBASEAPI UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 
 // Profile files.
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,

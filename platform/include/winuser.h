@@ -2315,6 +2315,33 @@ WINUSERAPI int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* lpmbp);
 }
 #endif
 
+// ---- Help: constants and functions ----
+
+// WinHelpW's commands.
+#define HELP_CONTEXT 0x0001       // dwData: the topic's context
+#define HELP_QUIT 0x0002          // closes the help window (the file may be null)
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_CONTEXTPOPUP 0x0008  // dwData: the topic's context, shown in a popup
+#define HELP_CONTEXTMENU 0x000A   // dwData: the (control id, context) pairs, ended by 0, 0
+#define HELP_FINDER 0x000B
+#define HELP_WM_HELP 0x000C       // dwData: the (control id, context) pairs, ended by 0, 0
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Starts the help program on the file with the command. The platform shows nothing: the request
+// is recorded (platform/request-journal.h) with, for HELP_CONTEXTMENU and HELP_WM_HELP, the
+// context paired with the window's control id.
+WINUSERAPI BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+
+#ifdef __cplusplus
+}
+#endif
+
+// ---- end of help: constants and functions ----
+
 #endif  // RC_INVOKED
 
 #endif

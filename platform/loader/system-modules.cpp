@@ -5,6 +5,9 @@
 // modules loaded on demand away, so that the paths a missing module takes can be run.
 #include <windows.h>
 #include <commctrl.h>
+#include <htmlhelp.h>
+#include <mmsystem.h>
+#include <uxtheme.h>
 #include <commdlg.h>
 #include <compstui.h>
 
@@ -220,6 +223,25 @@ const SystemExport kComctl32Exports[] = {
     // ---- end of the up-down control, the trackbar, the tree view and image lists ----
 };
 
+// Visual styles came with XP: the module is absent before (its row).
+const SystemExport kUxThemeExports[] = {
+    SYSTEM_EXPORT(CloseThemeData),
+    SYSTEM_EXPORT(DrawThemeParentBackground),
+    SYSTEM_EXPORT(IsAppThemed),
+    SYSTEM_EXPORT(IsThemeActive),
+    SYSTEM_EXPORT(OpenThemeData),
+    SYSTEM_EXPORT(SetWindowTheme),
+};
+
+const SystemExport kHhctrlExports[] = {
+    SYSTEM_EXPORT(HtmlHelpW),
+};
+
+const SystemExport kWinmmExports[] = {
+    SYSTEM_EXPORT(mciGetDeviceIDW),
+    SYSTEM_EXPORT(mciSendCommandW),
+};
+
 const SystemExport kComdlg32Exports[] = {
     SYSTEM_EXPORT(ChooseColorW),
     SYSTEM_EXPORT(ChooseFontW),
@@ -258,6 +280,9 @@ namespace {
 const SystemModule kSystemModules[] = {
     Row(u"KERNEL32.DLL", kEveryVersion, true, kKernel32Exports),
     Row(u"COMCTL32.DLL", kEveryVersion, false, kComctl32Exports),
+    Row(u"UxTheme.dll", kWindowsXP, false, kUxThemeExports),
+    Row(u"HHCTRL.OCX", kEveryVersion, false, kHhctrlExports),
+    Row(u"WINMM.DLL", kEveryVersion, false, kWinmmExports),
     Row(u"COMDLG32.DLL", kEveryVersion, false, kComdlg32Exports),
     Row(u"COMPSTUI.DLL", kEveryVersion, false, kCompstuiExports, velmar_compstui_resources,
         velmar_compstui_resources_end),

@@ -36,6 +36,7 @@ enum class HandleKind : uint8_t {
   Menu,             // a menu bar or popup menu
   Engine,
   ActivationContext,
+  Theme,      // UxTheme.dll's theme data
   PrinterUi,  // a group or page of the common printer UI's sheet
   Test,
 };
