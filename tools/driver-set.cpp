@@ -102,9 +102,14 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
       return false;
     }
   }
-  if (rename(partial.c_str(), to.c_str()) == 0) return true;
-  unlink(partial.c_str());
-  return false;
+  // The copy keeps the file's permissions, so that an installed program stays runnable.
+  struct stat source;
+  if (stat(from.c_str(), &source) != 0 || chmod(partial.c_str(), source.st_mode & 0777) != 0 ||
+      rename(partial.c_str(), to.c_str()) != 0) {
+    unlink(partial.c_str());
+    return false;
+  }
+  return true;
 }
 
 // Where each file of the set comes from: DIR, or the built files of the install manifest; empty

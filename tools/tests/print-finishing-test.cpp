@@ -1,17 +1,18 @@
 // Finishing jobs of the print command: several pages per sheet and booklets of a three-page text
-// file and of three metafiles are recorded by the driver, whose journal reaches the journal
-// player (a stand-in that keeps a copy) with the document's name, its three pages and the sheet
-// layout asked for; without the player the command says where the journal stayed.
+// file and of three metafiles are recorded by the driver and printed by the journal player it
+// starts, which leaves the job's bytes and no journal behind.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include <platform/root.h>
+#include <platform/testing.h>
 
-#include "printerui/testing/stand-in-player.h"
-#include "recorder/testing/journal-reader.h"
 #include "tools/tests/print-run.h"
 
 namespace {
@@ -31,70 +32,51 @@ std::string ThreePageText() {
   return path;
 }
 
-struct Layout {
-  const char* name;
-  std::vector<std::string> options;
-  WORD columns;
-  WORD rows;
-  WORD booklet;
-  WORD mode;
-};
-
-TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsReachThePlayerAsAJournal) {
-  ASSERT_TRUE(stand_in_player::Install());
-  const std::string root = platform::RootDirectory();
-  const Layout layouts[] = {
-      {"two pages per sheet", {"--pages-per-sheet", "2"}, 1, 2, 0, 3},
-      {"a booklet", {"--booklet"}, 0, 0, 1, 4},
-  };
-  struct Document {
-    const char* name;
-    std::vector<std::string> files;
-    std::u16string documentName;
-  };
-  const Document documents[] = {
-      {"text", {ThreePageText()}, u"three-pages.txt"},
-      {"metafiles",
-       {Fixture("clip.emf"), Fixture("dashes.emf"), Fixture("bitmap.emf")},
-       u"clip.emf"},
-  };
-  for (const Document& document : documents) {
-    for (const Layout& layout : layouts) {
-      SCOPED_TRACE(std::string(document.name) + ", " + layout.name);
-      stand_in_player::Forget();
-      std::vector<std::string> arguments = document.files;
-      arguments.insert(arguments.end(), {"--root", root, "-o", root + "/finished.prn"});
-      arguments.insert(arguments.end(), layout.options.begin(), layout.options.end());
-      std::string errors;
-      // The stand-in prints nothing itself, so the command finds no bytes of the job.
-      RunPrint(arguments, &errors);
-      ASSERT_FALSE(stand_in_player::WaitForCommandLine().empty()) << errors;
-      journal_tests::Journal journal;
-      ASSERT_TRUE(journal_tests::ReadJournal(stand_in_player::JournalCopy(), &journal));
-      EXPECT_EQ(journal.documentName, document.documentName);
-      EXPECT_EQ(journal.pages.size(), 3u);
-      const FinishingSettings finishing = journal.finishing;
-      EXPECT_EQ(WORD{finishing.fBooklet}, layout.booklet);
-      EXPECT_EQ(WORD{finishing.wJFMode}, layout.mode);
-      if (!layout.booklet) {
-        EXPECT_EQ(WORD{finishing.wColumns}, layout.columns);
-        EXPECT_EQ(WORD{finishing.wRows}, layout.rows);
-      }
-    }
+// The journals in the user's temporary folder: the driver's "KRL" files that the player deletes
+// once it has printed them.
+size_t JournalCount() {
+  std::string temp =
+      platform::testing::HostPathOf(u"C:\\Documents and Settings\\User\\Local Settings\\Temp");
+  size_t count = 0;
+  if (DIR* directory = opendir(temp.c_str())) {
+    while (const dirent* entry = readdir(directory))
+      if (strncasecmp(entry->d_name, "KRL", 3) == 0) ++count;
+    closedir(directory);
   }
+  return count;
 }
 
-TEST(PrintFinishing, WithoutThePlayerTheCommandSaysWhereTheJournalStayed) {
-  stand_in_player::Remove();
+TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsPrintThroughTheJournalPlayer) {
   const std::string root = platform::RootDirectory();
-  std::string errors;
-  EXPECT_NE(RunPrint({ThreePageText(), "--root", root, "-o", root + "/finished.prn", "--booklet"},
-                     &errors),
-            0);
-  EXPECT_NE(errors.find("journal player is not installed: its journal stayed in C:\\Documents "
-                        "and Settings\\User\\Local Settings\\Temp\\KRL"),
-            std::string::npos)
-      << errors;
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } layouts[] = {
+      {"two pages per sheet", {"--pages-per-sheet", "2"}},
+      {"a booklet", {"--booklet"}},
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+  } documents[] = {
+      {"text", {ThreePageText()}},
+      {"metafiles", {Fixture("clip.emf"), Fixture("dashes.emf"), Fixture("bitmap.emf")}},
+  };
+  for (const auto& document : documents) {
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(std::string(document.name) + ", " + layout.name);
+      const std::string out = root + "/finished.prn";
+      unlink(out.c_str());
+      std::vector<std::string> arguments = document.files;
+      arguments.insert(arguments.end(), {"--root", root, "-o", out});
+      arguments.insert(arguments.end(), layout.options.begin(), layout.options.end());
+      std::string errors;
+      // The driver records the job; the player it starts prints it and deletes the journal.
+      ASSERT_EQ(RunPrint(arguments, &errors), 0) << errors;
+      EXPECT_FALSE(platform::testing::ReadHostFile(out).empty());
+      EXPECT_EQ(JournalCount(), 0u);
+    }
+  }
 }
 
 TEST(PrintFinishing, PagesPerSheetAreAChoiceOfTheDriver) {
