@@ -15,7 +15,6 @@
 // ends. What the host was told is printed.
 #include <windows.h>
 #include <commctrl.h>
-#include <compstui.h>
 #include <prsht.h>
 
 #include <sys/stat.h>
@@ -163,37 +162,19 @@ void PictureEveryPage(HWND frame) {
   }
 }
 
-// The common printer UI's side: its root function builds the pages through slot 10, the host's
-// slot 57 handing each page to the common UI's ComPropSheet.
-struct CommonSheetRun {
-  HostDouble* host;
-  UIFuncTable* table;
-  LONG_PTR slotResult;
-};
-
-LONG CALLBACK CommonSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
-  auto* run = reinterpret_cast<CommonSheetRun*>(info->lParamInit);
-  HostDouble& host = *run->host;
-  switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: {
-      host.answers[73] = reinterpret_cast<LONG_PTR>(info->hComPropSheet);
-      PFNCOMPROPSHEET comPropSheet = info->pfnComPropSheet;
-      host.onComPropSheet = [comPropSheet](HANDLE sheet, LONG function, LPARAM first,
-                                           LPARAM second) {
-        return comPropSheet(sheet, static_cast<UINT>(function), first, second);
-      };
-      run->slotResult = run->table->createPropertyPages(host.table(), host.session());
-      return run->slotResult > 0 ? 1 : -1;
-    }
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-      auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
-      header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_EXACT_PTITLE;
-      header->pTitle = host.title.c_str();
-      return 1;
-    }
-    default:
-      return 1;
-  }
+// The pages handed to the common printer UI, shown as its sheet shows them.
+INT_PTR RunCommonSheet(HostDouble& host) {
+  std::vector<HPROPSHEETPAGE> pages;
+  for (const HostDouble::ComPropCall& call : host.comPropCalls)
+    if (call.function == 0) pages.push_back(reinterpret_cast<HPROPSHEETPAGE>(call.first));
+  if (pages.empty()) return 0;
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_NOAPPLYNOW;
+  header.pszCaption = host.title.c_str();
+  header.nPages = static_cast<UINT>(pages.size());
+  header.phpage = pages.data();
+  return PropertySheetW(&header);
 }
 
 }  // namespace
@@ -331,17 +312,10 @@ int main(int argc, char** argv) {
   platform::user::LoadScript("key ESCAPE\n", &error);
   platform::user::RunScriptStepsBeforeWindows();
 
-  LONG_PTR result = 0;
+  LONG_PTR result = table->createPropertyPages(host.table(), host.session());
   if (common) {
-    CommonSheetRun run{&host, table, 0};
-    DWORD sheetResult = 0;
-    LONG shown = CommonPropertySheetUIW(nullptr, CommonSheetFunction,
-                                        reinterpret_cast<LPARAM>(&run), &sheetResult);
-    result = run.slotResult;
-    printf("common sheet result %ld (%lu)\n", static_cast<long>(shown),
-           static_cast<unsigned long>(sheetResult));
-  } else {
-    result = table->createPropertyPages(host.table(), host.session());
+    INT_PTR shown = RunCommonSheet(host);
+    printf("common sheet result %d\n", static_cast<int>(shown));
   }
   UnhookWindowsHookEx(cbtHook);
   printf("slot 10 result %ld\n", static_cast<long>(result));
