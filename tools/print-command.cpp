@@ -79,8 +79,8 @@ constexpr char kHelp[] =
     "                                       the root's My Documents, the section named after\n"
     "                                       the printer's model) on every page\n"
     "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
-    "its journal player prints it; without the player the command says where the job's journal\n"
-    "stayed.\n";
+    "its journal player prints it; when the player does not, the command says where the job's\n"
+    "journal stayed.\n";
 
 // The largest entry number of a watermark list.
 constexpr long kMaxWatermarkEntry = 100;
