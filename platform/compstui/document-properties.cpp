@@ -10,7 +10,9 @@
 #include <winddiui.h>
 #include <winspool.h>
 
-#include "spooler/spooler-private.h"
+#include <string>
+
+#include <platform/spooler.h>
 
 namespace platform::compstui {
 namespace {
@@ -20,7 +22,7 @@ namespace {
 class InterfaceExport {
  public:
   InterfaceExport(std::u16string_view printerName, const char* name)
-      : module_(spooler::LoadInterfaceDll(printerName)) {
+      : module_(platform::LoadPrinterInterfaceDll(printerName)) {
     if (!module_) return;
     export_ = reinterpret_cast<PFNPROPSHEETUI>(
         reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
@@ -85,8 +87,8 @@ bool RunDriverSheet(HWND owner, PFNPROPSHEETUI driver, LPARAM header, ULONG_PTR*
 }
 
 // The name the driver is told: the caller's, else the printer's.
-LPWSTR PrinterNameFor(const spooler::PrinterHandle& printer, LPWSTR given) {
-  return given && *given ? given : const_cast<LPWSTR>(printer.name.c_str());
+LPWSTR PrinterNameFor(const std::u16string& printer, LPWSTR given) {
+  return given && *given ? given : const_cast<LPWSTR>(printer.c_str());
 }
 
 }  // namespace
@@ -97,14 +99,14 @@ using namespace platform::compstui;
 extern "C" LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                            PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput,
                                            DWORD fMode) {
-  auto printer = platform::spooler::ResolvePrinter(hPrinter);
-  if (!printer) return -1;
-  InterfaceExport driver(printer->name, "DrvDocumentPropertySheets");
+  std::u16string printer;
+  if (!platform::PrinterNameOfHandle(hPrinter, &printer)) return -1;
+  InterfaceExport driver(printer, "DrvDocumentPropertySheets");
   if (!driver.Function()) return -1;
   DOCUMENTPROPERTYHEADER header{};
   header.cbSize = sizeof header;
   header.hPrinter = hPrinter;
-  header.pszPrinterName = PrinterNameFor(*printer, pDeviceName);
+  header.pszPrinterName = PrinterNameFor(printer, pDeviceName);
   // The driver's DEVMODE size first: the size of the output buffer the caller gives.
   LONG size = driver.Function()(nullptr, reinterpret_cast<LPARAM>(&header));
   if (fMode == 0 || size <= 0) return size;
@@ -134,15 +136,15 @@ extern "C" LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, L
 }
 
 extern "C" BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter) {
-  auto printer = platform::spooler::ResolvePrinter(hPrinter);
-  if (!printer) return FALSE;
-  InterfaceExport driver(printer->name, "DrvDevicePropertySheets");
+  std::u16string printer;
+  if (!platform::PrinterNameOfHandle(hPrinter, &printer)) return FALSE;
+  InterfaceExport driver(printer, "DrvDevicePropertySheets");
   if (!driver.Function()) return FALSE;
   DEVICEPROPERTYHEADER header{};
   header.cbSize = sizeof header;
-  header.Flags = platform::spooler::UserAdministers(printer->name) ? 0 : DPS_NOPERMISSION;
+  header.Flags = platform::UserAdministersPrinter(printer) ? 0 : DPS_NOPERMISSION;
   header.hPrinter = hPrinter;
-  header.pszPrinterName = const_cast<LPWSTR>(printer->name.c_str());
+  header.pszPrinterName = const_cast<LPWSTR>(printer.c_str());
   ULONG_PTR result = CPSUI_CANCEL;
   return RunDriverSheet(hWnd, driver.Function(), reinterpret_cast<LPARAM>(&header), &result);
 }

@@ -10,7 +10,6 @@
 #include <platform/request-journal.h>
 
 #include "help/help-private.h"
-#include "shell/shell-private.h"
 
 namespace platform::help {
 namespace {
@@ -46,7 +45,7 @@ bool DisplayRequest(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data,
   if (!file) return false;
   switch (command) {
     case HH_DISPLAY_TOPIC:
-      request->texts.push_back(shell::TextOrEmpty(reinterpret_cast<LPCWSTR>(data)));
+      request->texts.push_back(platform::RequestText(reinterpret_cast<LPCWSTR>(data)));
       return true;
     case HH_HELP_CONTEXT:
       request->data = data;
@@ -70,7 +69,7 @@ extern "C" HWND WINAPI HtmlHelpW(HWND hwndCaller, LPCWSTR pszFile, UINT uCommand
   platform::RecordedRequest request;
   request.kind = platform::RequestKind::HtmlHelp;
   request.window = hwndCaller;
-  request.texts = {platform::shell::TextOrEmpty(pszFile)};
+  request.texts = {platform::RequestText(pszFile)};
   request.command = uCommand;
   HWND answer = nullptr;
   if (uCommand == HH_CLOSE_ALL)

@@ -7,7 +7,6 @@
 #include <platform/root-settings.h>
 
 #include "help/help-private.h"
-#include "shell/shell-private.h"
 
 namespace platform::help {
 namespace {
@@ -54,7 +53,7 @@ extern "C" BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, 
   platform::RecordedRequest request;
   request.kind = platform::RequestKind::WinHelp;
   request.window = hWndMain;
-  request.texts = {platform::shell::TextOrEmpty(lpszHelp)};
+  request.texts = {platform::RequestText(lpszHelp)};
   request.command = uCommand;
   bool valid = platform::help::RequestContext(hWndMain, lpszHelp, uCommand, dwData, &request.data);
   BOOL answer = valid ? static_cast<BOOL>(platform::GetRootSettingNumber("WinHelpAnswer", TRUE))

@@ -31,7 +31,6 @@ using platform::RequestKind;
 
 extern "C" HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile,
                                           LPCWSTR lpParameters, LPCWSTR lpDirectory, INT nShowCmd) {
-  using platform::shell::TextOrEmpty;
   // Without a file there is nothing to look up an association for.
   DWORD answer = lpFile && *lpFile
                      ? platform::GetRootSettingNumber("ShellExecuteAnswer", SE_ERR_NOASSOC)
@@ -39,8 +38,8 @@ extern "C" HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWST
   RecordedRequest request;
   request.kind = RequestKind::ShellExecute;
   request.window = hwnd;
-  request.texts = {TextOrEmpty(lpOperation), TextOrEmpty(lpFile), TextOrEmpty(lpParameters),
-                   TextOrEmpty(lpDirectory)};
+  request.texts = {platform::RequestText(lpOperation), platform::RequestText(lpFile),
+                   platform::RequestText(lpParameters), platform::RequestText(lpDirectory)};
   request.command = static_cast<UINT>(nShowCmd);
   request.answer = static_cast<LONG_PTR>(answer);
   platform::RecordRequest(std::move(request));

@@ -1,6 +1,5 @@
 // The shell and component-object stand-ins' own declarations, shared by their aspects (the
-// request journal, the task allocator, the thread's initialisation, the special folders) and by
-// the other recorders (help, multimedia).
+// request journal, the task allocator, the thread's initialisation, the special folders).
 #ifndef VELMAR_PLATFORM_SHELL_PRIVATE_H
 #define VELMAR_PLATFORM_SHELL_PRIVATE_H
 
@@ -17,9 +16,6 @@ IMalloc* TaskAllocator();
 // How often the calling thread has initialised the component object model and not yet
 // uninitialised it.
 int ThreadComInitializations();
-
-// A text the caller passed, null as empty.
-inline std::u16string TextOrEmpty(LPCWSTR text) { return text ? std::u16string(text) : u""; }
 
 }  // namespace platform::shell
 

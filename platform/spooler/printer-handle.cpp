@@ -2,6 +2,7 @@
 // administering a printer needs. Whether the user may administer a printer is a setting of the
 // root ("AdministeredPrinters": "*" for every printer, else printer names separated by ';').
 #include <platform/root-settings.h>
+#include <platform/spooler.h>
 
 #include "base/base-private.h"
 #include "spooler/spooler-private.h"
@@ -43,12 +44,33 @@ std::shared_ptr<PrinterHandle> ResolvePrinter(HANDLE handle) {
 
 bool MayAdminister(const PrinterHandle& printer, DWORD* error) {
   if (printer.access & PRINTER_ACCESS_ADMINISTER) return true;
-  if (error) *error = ERROR_ACCESS_DENIED;
-  else SetLastError(ERROR_ACCESS_DENIED);
+  if (error)
+    *error = ERROR_ACCESS_DENIED;
+  else
+    SetLastError(ERROR_ACCESS_DENIED);
   return false;
 }
 
 }  // namespace platform::spooler
+
+namespace platform {
+
+bool PrinterNameOfHandle(HANDLE printer, std::u16string* name) {
+  auto resolved = spooler::ResolvePrinter(printer);
+  if (!resolved) return false;
+  *name = resolved->name;
+  return true;
+}
+
+HMODULE LoadPrinterInterfaceDll(std::u16string_view printerName) {
+  return spooler::LoadInterfaceDll(printerName);
+}
+
+bool UserAdministersPrinter(std::u16string_view printerName) {
+  return spooler::UserAdministers(printerName);
+}
+
+}  // namespace platform
 
 using namespace platform::spooler;
 
@@ -69,9 +91,10 @@ extern "C" BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter,
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  std::u16string datatype =
-      pDefault && pDefault->pDatatype ? std::u16string(pDefault->pDatatype) : record.datatype;
-  DWORD value = platform::InsertHandle(std::make_shared<PrinterHandle>(record.name, access, datatype));
+  std::u16string datatype = pDefault && pDefault->pDatatype ? std::u16string(pDefault->pDatatype)
+                                                            : record.datatype;
+  DWORD value =
+      platform::InsertHandle(std::make_shared<PrinterHandle>(record.name, access, datatype));
   if (!value) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;

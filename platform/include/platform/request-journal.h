@@ -55,6 +55,8 @@ void ClearRecordedRequests();
 
 // The stand-ins' side: adds a request to the journal.
 void RecordRequest(RecordedRequest request);
+// A text a caller passed, as the journal keeps it: a null text as an empty one.
+inline std::u16string RequestText(LPCWSTR text) { return text ? std::u16string(text) : u""; }
 
 }  // namespace platform
 #endif  // RC_INVOKED

@@ -28,6 +28,17 @@ BOOL WriteJobData(HANDLE printer, const void* data, DWORD size, DWORD* written);
 // bytes arrived.
 bool WaitForJobOutput(DWORD jobId, ULONGLONG bytes, DWORD timeoutMs);
 
+// The name of the printer behind a printer handle; false with the last error
+// ERROR_INVALID_HANDLE when the handle is no printer's.
+bool PrinterNameOfHandle(HANDLE printer, std::u16string* name);
+
+// The printer interface DLL of a printer's driver, loaded (FreeLibrary releases it); null with
+// the last error when the printer or its driver is unknown or the DLL does not load.
+HMODULE LoadPrinterInterfaceDll(std::u16string_view printerName);
+
+// Whether the root lets the user administer a printer.
+bool UserAdministersPrinter(std::u16string_view printerName);
+
 }  // namespace platform
 #endif  // RC_INVOKED
 
