@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "player/bitmap-replay-private.h"
+#include "player/drawing-objects-private.h"
+#include "player/path-replay-private.h"
 #include "shared/journal-format.h"
 #include "shared/journal-reader.h"
 #include "shared/private-escapes.h"
@@ -181,6 +184,9 @@ struct PlayerContext {
   DWORD selectedClipKey = 0, builtClipKey = 0;
   HRGN clipRegion = nullptr;
   std::vector<InsertEntry> inserts;
+  // The drawing replay's objects and palettes.
+  DrawingObjects objects;
+  BitmapReplay bitmaps;
 
   // The journal as its reader took it apart, and the DEVMODEs in force for the pages: the
   // header's first, then each record 2's in index order.

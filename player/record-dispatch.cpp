@@ -1,6 +1,4 @@
 // The record dispatcher: one record of the journal read and handed to the handler of its type.
-// The drawing records' handlers belong to the drawing replay; until it exists each skips its
-// record, whose size the journal reader measured.
 #include <algorithm>
 
 #include "player/player-private.h"
@@ -15,7 +13,8 @@ enum class Handling {
   kEndPage,       // 5
   kSkipWord,      // 12-14: four bytes
   kFontFile,      // 31
-  kSkipByReader,  // 0, and the drawing records until the drawing replay plays them
+  kSkipByReader,  // 0
+  kDrawing,       // the drawing and object records
   kRefused,       // 4 among the pages: never in a journal the reader accepted
 };
 
@@ -33,8 +32,6 @@ Handling HandlingOf(BYTE type) {
       return Handling::kFontFile;
     case JR_SKIP:
       return Handling::kSkipByReader;
-    // placeholder: the drawing replay plays these records (fonts, brushes, pens, text,
-    // bit-blocks, palettes, paths, escapes, clips); until then each is skipped unplayed
     case JR_FONTOLD:
     case JR_FONT:
     case JR_BRUSH:
@@ -46,7 +43,7 @@ Handling HandlingOf(BYTE type) {
     case JR_PATH:
     case JR_ESCAPE:
     case JR_CLIP:
-      return Handling::kSkipByReader;
+      return Handling::kDrawing;
     case JR_FINISHING:
       return Handling::kRefused;
     default:
@@ -91,6 +88,47 @@ bool SkipRecordBody(PlayerContext* context, BYTE type) {
   return SkipBytes(context, record->size - 1);
 }
 
+namespace {
+
+void PlayDrawingRecord(PlayerContext* context, BYTE type) {
+  switch (type) {
+    case JR_FONTOLD:
+    case JR_FONT:
+      PlayFontRecord(context, type);
+      break;
+    case JR_BRUSH:
+      PlayBrushRecord(context);
+      break;
+    case JR_PENOLD:
+    case JR_PEN:
+      PlayPenRecord(context, type);
+      break;
+    case JR_TEXT:
+      PlayTextRecord(context);
+      break;
+    case JR_BITBLT:
+      PlayBitBltRecord(context);
+      break;
+    case JR_PALETTE:
+      ReadPaletteRecord(context);
+      break;
+    case JR_PATH:
+      PlayPathRecord(context);
+      break;
+    case JR_ESCAPE:
+      PlayEscapeRecord(context);
+      break;
+    case JR_CLIP:
+      PlayClipRecord(context);
+      break;
+    default:
+      context->error = kPlayFailed;
+      break;
+  }
+}
+
+}  // namespace
+
 int DispatchRecord(PlayerContext* context) {
   if (context->printerDC && !context->cellOpen) {
     if (!AdvanceToNextCell(context)) {
@@ -128,6 +166,9 @@ int DispatchRecord(PlayerContext* context) {
       break;
     case Handling::kSkipByReader:
       SkipRecordBody(context, type);
+      break;
+    case Handling::kDrawing:
+      PlayDrawingRecord(context, type);
       break;
     case Handling::kRefused:
       context->error = kPlayFailed;

@@ -1,0 +1,160 @@
+// The drawing objects of a replayed journal: the cache of the brushes, pens and fonts read so far
+// (keyed by the journal position of their defining record), the three lists of the GDI objects
+// realized from them, the fonts installed from the journal's embedded font files, and the glyph
+// buffer of the text records.
+#ifndef VELMAR_PLAYER_DRAWING_OBJECTS_PRIVATE_H
+#define VELMAR_PLAYER_DRAWING_OBJECTS_PRIVATE_H
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace player {
+
+struct PlayerContext;
+
+// The kinds of the cache tables and of LoadObjectAt (clips are read, never cached).
+enum ObjectKind : int {
+  kObjectClip = 0,
+  kObjectBrush = 1,
+  kObjectPen = 2,
+  kObjectFont = 3,
+  kObjectFontFile = 4,
+};
+
+// BrushEntry kinds, the LOGBRUSH styles they become.
+constexpr UINT kPlayerBrushSolid = 0;
+constexpr UINT kPlayerBrushNull = 1;
+constexpr UINT kPlayerBrushHatched = 2;
+constexpr UINT kPlayerBrushPattern = 3;
+
+struct BrushEntry {
+  LONG key = 0;
+  // Kind, colour and hatch in the order of a LOGBRUSH, so that a pen can use them as one.
+  UINT kind = kPlayerBrushSolid;
+  COLORREF colour = 0;
+  ULONG_PTR hatch = 0;
+  bool mono = false;
+  // A hatched brush's colours; a monochrome pattern's palette entries 1 and 0.
+  COLORREF textColour = 0, backgroundColour = 0;
+  HBRUSH handle = nullptr;
+  HGDIOBJ previous = nullptr;
+  // A pattern's packed DIB: BITMAPINFOHEADER, colours, bits.
+  std::vector<BYTE> packedDib;
+  DWORD headerLength = 0;
+  int angle = 0;  // 0, 90, 180 or 270: what the handle was realized for
+};
+
+// PenEntry style 5: no pen.
+constexpr DWORD kPlayerPenNone = 5;
+
+struct PenEntry {
+  DWORD key = 0;
+  DWORD style = 0;  // ExtCreatePen style bits
+  DWORD width = 0;
+  COLORREF colour = 0;
+  BYTE flags = 0;          // old pens: cap and join bits
+  bool geometric = false;  // record 17 (else the old record 16)
+  LONG brushKey = 0;
+  std::vector<DWORD> styleArray;
+  FLOAT miterLimit = 0;
+  bool hasTransform = false;
+  XFORM transform{};
+  HPEN handle = nullptr;
+  HGDIOBJ previous = nullptr;
+};
+
+// FontEntry flags.
+constexpr DWORD kFontEntryTransform = 0x01;
+constexpr DWORD kFontEntryGlyphList = 0x02;
+constexpr DWORD kFontEntryGlyphTable = 0x04;
+
+#pragma pack(push, 1)
+// One answer of escape 15206 kind 13 for a listed glyph: how the driver wants it drawn.
+struct GlyphTableEntry {
+  WORD glyph;  // the sort key
+  WORD replacement;
+  WCHAR faceName[32];
+  LONG weight;   // -1: keep the font's
+  LONG italic;   // -1: keep
+  LONG charSet;  // -1: keep
+  BYTE pitchAndFamily;
+  BYTE trueType;  // non-zero: OUT_TT_PRECIS, else 1
+};
+#pragma pack(pop)
+static_assert(sizeof(GlyphTableEntry) == 82);
+
+struct FontEntry {
+  DWORD key = 0;
+  LOGFONTW logFont{};
+  HFONT handle = nullptr;
+  HGDIOBJ previous = nullptr;
+  int rotation = 0;             // tenths of a degree the handle was realized for
+  DWORD flags = 0;              // kFontEntry*
+  std::vector<WORD> glyphList;  // sorted
+  std::vector<GlyphTableEntry> glyphTable;
+  XFORM transform{};  // translation 0
+  POINT baseline{};
+  std::u16string fullName;  // empty: none
+};
+
+struct InstalledFontEntry {
+  DWORD key = 0;             // the font-file record's position
+  std::string dataFile;      // "TTR" temporary file with the TrueType data
+  std::string resourceFile;  // "FOR" temporary file, the font resource
+  WCHAR faceName[32] = {};
+  bool installed = false;
+};
+
+// One list of realized objects, most recent first.
+constexpr int kMruCapacity = 5;
+struct MruList {
+  int count = 0;
+  LONG keys[kMruCapacity] = {};
+};
+
+// One hash table of the cache; created at the first insert, freed by FreeObjectCaches.
+struct ObjectTable;
+
+struct DrawingObjects {
+  ObjectTable* tables[4] = {};  // brush, pen, font, installed font file
+  MruList brushes, fonts, pens;
+  std::vector<WORD> glyphBuffer;  // capacity: GrowGlyphBuffer
+};
+
+// --- Records ---
+void PlayBrushRecord(PlayerContext* context);
+void PlayPenRecord(PlayerContext* context, BYTE type);
+void PlayFontRecord(PlayerContext* context, BYTE type);
+// Reads the record at `key` (a journal position) when its type fits `kind`, restoring the
+// journal position; false with error 1 on any mismatch.
+bool LoadObjectAt(PlayerContext* context, DWORD key, ObjectKind kind);
+
+// --- Selection; every failure sets error 1 and returns null ---
+BrushEntry* SelectPlayerBrush(PlayerContext* context, LONG key);
+void ReleasePlayerBrush(PlayerContext* context, LONG key);
+PenEntry* SelectPlayerPen(PlayerContext* context, DWORD key);
+void ReleasePlayerPen(PlayerContext* context, DWORD key);
+// Whether the pen joins mitred, with its limit.
+bool GetPenMiterLimit(PlayerContext* context, DWORD key, FLOAT* limit);
+FontEntry* SelectPlayerFont(PlayerContext* context, DWORD key);
+void ReleasePlayerFont(PlayerContext* context, DWORD key);
+
+// --- Fonts ---
+// A font for `logFont`, retrying the character sets when a TrueType font does not match; null
+// when none can be created.
+HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntry* entry);
+// Asks the driver for the glyph table of a font with a glyph list (escape 15206 kind 13).
+bool LoadGlyphTable(PlayerContext* context, FontEntry* entry);
+// The angle of the vector (x, y), y pointing down, in tenths of a degree.
+int VectorAngle(LONG x, LONG y);
+
+// --- End of the document and teardown ---
+void DeleteRealizedObjects(PlayerContext* context);
+void FreeObjectCaches(PlayerContext* context);
+void RemoveInstalledFonts(PlayerContext* context);
+
+}  // namespace player
+
+#endif
