@@ -4,12 +4,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "printerui/callback-table-private.h"
 #include "printerui/printerui-private.h"
+#include "printerui/sheet-session-private.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model-data.h"
 #include "shared/model-tables.h"
 #include "shared/ui-func-table.h"
-#include "shared/unbuilt-service.h"
 
 namespace {
 
@@ -85,8 +86,7 @@ void DeriveField(FieldFromDevmodeService derive, DriverInstance* instance,
 // Tells every top-level window that the settings of the device named first in `settings`
 // changed.
 void BroadcastDevmodeChange(CompleteDevmode* settings) {
-  // placeholder: WM_DEVMODECHANGE to all top-level windows (broadcast handle, wParam 0, lParam
-  // the settings) once the platform has its window system
+  SendMessageW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(settings));
 }
 
 // Host services (slots 0-8).
@@ -111,8 +111,8 @@ LONG_PTR SetDuplexMode(DriverInstance* instance, CompleteDevmode* settings, cons
 // The count is kept within [1, the model's maximum]: a record never asks for no copies.
 LONG_PTR SetCopyCount(DriverInstance* instance, CompleteDevmode* settings, const LONG* copies,
                       LONG* copiesSet) {
-  LONG value = LimitCopies(copies ? *copies : settings->dm.dmCopies,
-                           GetMaxCopies(instance, settings));
+  LONG value =
+      LimitCopies(copies ? *copies : settings->dm.dmCopies, GetMaxCopies(instance, settings));
   settings->dm.dmCopies = static_cast<short>(value);
   DeriveField(instance->copiesFromDevmode, instance, settings);
   if (copiesSet) *copiesSet = value;
@@ -157,8 +157,8 @@ LONG FindPaperSourceIndex(DriverInstance* instance, CompleteDevmode* settings, L
   return -1;
 }
 
-LONG_PTR SetPaperSource(DriverInstance* instance, CompleteDevmode* settings,
-                        const LONG* sourceCode, LONG* position) {
+LONG_PTR SetPaperSource(DriverInstance* instance, CompleteDevmode* settings, const LONG* sourceCode,
+                        LONG* position) {
   LONG_PTR unchanged = 1;
   if (sourceCode) {
     LONG code = *sourceCode & ~kQuietSourceChange;
@@ -463,8 +463,6 @@ LONG_PTR HostAddOnHasNativeMirroring(HWND window, DriverInstance* instance) {
   return UI(instance)->addOnHasNativeMirroring(window);
 }
 
-#define UNBUILT(table, slot) .slot = kUnbuilt<decltype(table::slot)>
-
 const DriverCallbackTable kDriverCallbackTable = {
     .hostServices =
         {
@@ -476,8 +474,7 @@ const DriverCallbackTable kDriverCallbackTable = {
             .getPaperSourceList = GetPaperSourceList,
             .setPaperSource = SetPaperSource,
             .setOrientation = SetOrientation,
-            // placeholder: committing a property-sheet session's settings
-            UNBUILT(HostServices, commitSettings),
+            .commitSettings = CommitSettings,
         },
     .queryProviderSetting = QueryProviderSetting,
     .queryProviderOption = QueryProviderOption,
@@ -518,57 +515,55 @@ const DriverCallbackTable kDriverCallbackTable = {
     .hostGetOrientationCount = CountOrientations,
     .getPaperSizeItemOffset = ItemOffset<kItemPaperSize>,
     .getOrientationItemOffset = ItemOffset<kItemOrientation>,
-    // placeholder: single printer-driver values as decimal text in the printer's registry key
-    UNBUILT(DriverCallbackTable, readPrinterDriverDataInt),
-    UNBUILT(DriverCallbackTable, writePrinterDriverDataInt),
+    .readPrinterDriverDataInt = ReadPrinterDriverDataInt,
+    .writePrinterDriverDataInt = WritePrinterDriverDataInt,
     .hostAddPageDescriptors = HostAddPageDescriptors,
     .hostDialogNotify = HostDialogNotify,
     .hostGetControlValue = HostGetControlValue,
     .hostSetControlValue = HostSetControlValue,
     .hostGetControlString = HostGetControlString,
     .hostSetControlData = HostSetControlData,
-    // placeholder: the property-sheet session's calls and fields
-    UNBUILT(DriverCallbackTable, callSessionCallback),
-    UNBUILT(DriverCallbackTable, callComPropSheet),
-    UNBUILT(DriverCallbackTable, endSheetSessionCall),
-    UNBUILT(DriverCallbackTable, getSheetPageList),
-    UNBUILT(DriverCallbackTable, getSheetDialogList),
-    UNBUILT(DriverCallbackTable, getSheetChangeMessages),
-    UNBUILT(DriverCallbackTable, getSheetPageLeaveMessages),
-    UNBUILT(DriverCallbackTable, getSheetApplyMessages),
-    UNBUILT(DriverCallbackTable, getSheetHtmlViewValue),
-    UNBUILT(DriverCallbackTable, getSheetInstance),
-    UNBUILT(DriverCallbackTable, getSheetResourceModule),
-    UNBUILT(DriverCallbackTable, getSheetDriverModule),
-    UNBUILT(DriverCallbackTable, getSheetDeviceName),
-    UNBUILT(DriverCallbackTable, getSheetTitle),
-    UNBUILT(DriverCallbackTable, getSheetAboutTitle),
-    UNBUILT(DriverCallbackTable, getSheetContextValue),
-    UNBUILT(DriverCallbackTable, getSheetUserValue),
-    UNBUILT(DriverCallbackTable, getSheetComPropHandle),
-    UNBUILT(DriverCallbackTable, getSheetPageEntries),
-    UNBUILT(DriverCallbackTable, getSheetPageEntryCount),
-    UNBUILT(DriverCallbackTable, getSheetDevmodeSize),
-    UNBUILT(DriverCallbackTable, getSheetRuntimeOffset),
-    UNBUILT(DriverCallbackTable, getSheetSettingsSize),
-    UNBUILT(DriverCallbackTable, getSheetDevmodeSizeAtStart),
-    UNBUILT(DriverCallbackTable, getSheetRuntimeOffsetAtStart),
-    UNBUILT(DriverCallbackTable, getSheetSettings),
-    UNBUILT(DriverCallbackTable, getSheetDefaultSettings),
-    UNBUILT(DriverCallbackTable, setSheetResult),
-    UNBUILT(DriverCallbackTable, setSheetUserValue),
-    UNBUILT(DriverCallbackTable, adjustSheetBusyCount),
-    UNBUILT(DriverCallbackTable, setSheetPageEntries),
-    UNBUILT(DriverCallbackTable, setSheetPageEntryCount),
-    UNBUILT(DriverCallbackTable, hasComPropSheet),
-    UNBUILT(DriverCallbackTable, hasSheetEndFunction),
-    UNBUILT(DriverCallbackTable, getSheetResult),
-    UNBUILT(DriverCallbackTable, isDocumentSheet),
-    UNBUILT(DriverCallbackTable, isDeviceSheet),
-    UNBUILT(DriverCallbackTable, isSheetBusy),
-    UNBUILT(DriverCallbackTable, isSheetNoPermission),
-    UNBUILT(DriverCallbackTable, isSheetAlternatePageSet),
-    UNBUILT(DriverCallbackTable, isNotDeviceSheet),
+    .callSessionCallback = CallSessionCallback,
+    .callComPropSheet = CallComPropSheet,
+    .endSheetSessionCall = EndSheetSessionCall,
+    .getSheetPageList = GetSheetPageList,
+    .getSheetDialogList = GetSheetDialogList,
+    .getSheetChangeMessages = GetSheetChangeMessages,
+    .getSheetPageLeaveMessages = GetSheetPageLeaveMessages,
+    .getSheetApplyMessages = GetSheetApplyMessages,
+    .getSheetHtmlViewValue = GetSheetModelValue79,
+    .getSheetInstance = GetSheetInstance,
+    .getSheetResourceModule = GetSheetResourceModule,
+    .getSheetDriverModule = GetSheetDriverModule,
+    .getSheetDeviceName = GetSheetDeviceName,
+    .getSheetTitle = GetSheetTitle,
+    .getSheetAboutTitle = GetSheetAboutTitle,
+    .getSheetContextValue = GetSheetContextValue,
+    .getSheetUserValue = GetSheetUserValue,
+    .getSheetComPropHandle = GetSheetComPropHandle,
+    .getSheetPageEntries = GetSheetPageEntries,
+    .getSheetPageEntryCount = GetSheetPageEntryCount,
+    .getSheetDevmodeSize = GetSheetDevmodeSize,
+    .getSheetRuntimeOffset = GetSheetRuntimeOffset,
+    .getSheetSettingsSize = GetSheetSettingsSize,
+    .getSheetDevmodeSizeAtStart = GetSheetDevmodeSizeAtStart,
+    .getSheetRuntimeOffsetAtStart = GetSheetRuntimeOffsetAtStart,
+    .getSheetSettings = GetSheetSettings,
+    .getSheetDefaultSettings = GetSheetDefaultSettings,
+    .setSheetResult = SetSheetResult,
+    .setSheetUserValue = SetSheetUserValue,
+    .adjustSheetBusyCount = AdjustSheetBusyCount,
+    .setSheetPageEntries = SetSheetPageEntries,
+    .setSheetPageEntryCount = SetSheetPageEntryCount,
+    .hasComPropSheet = HasComPropSheet,
+    .hasSheetEndFunction = HasSheetEndFunction,
+    .getSheetResult = GetSheetResult,
+    .isDocumentSheet = IsDocumentSheet,
+    .isDeviceSheet = IsDeviceSheet,
+    .isSheetBusy = IsSheetBusy,
+    .isSheetNoPermission = IsSheetNoPermission,
+    .isSheetAlternatePageSet = IsSheetAlternatePageSet,
+    .isNotDeviceSheet = IsNotDeviceSheet,
     .hostCreateAddOnPageState = HostCreateAddOnPageState,
     .hostCreateAddOnDialogState = HostCreateAddOnDialogState,
     .hostDestroyAddOnState = HostDestroyAddOnState,
@@ -583,18 +578,16 @@ const DriverCallbackTable kDriverCallbackTable = {
     .hostUnregisterControlType = HostUnregisterControlType,
     .hostGetSavedValues = HostGetSavedValues,
     .hostGetWorkingValues = HostGetWorkingValues,
-    // placeholder: the property-sheet session's fields
-    UNBUILT(DriverCallbackTable, getSheetOptionFlag),
-    UNBUILT(DriverCallbackTable, isSheetRightToLeft),
-    UNBUILT(DriverCallbackTable, getSheetCreatedPageCount),
-    UNBUILT(DriverCallbackTable, setSheetCreatedPageCount),
+    .getSheetOptionFlag = GetSheetOptionFlag,
+    .isSheetRightToLeft = IsSheetRightToLeft,
+    .getSheetCreatedPageCount = GetSheetCreatedPageCount,
+    .setSheetCreatedPageCount = SetSheetCreatedPageCount,
     .hostIsAddOnThemed = HostIsAddOnThemed,
     .hostDrawAddOnThemeBackground = HostDrawAddOnThemeBackground,
     .hostIsAddOnRightToLeft = HostIsAddOnRightToLeft,
     .hostAddOnHasNativeMirroring = HostAddOnHasNativeMirroring,
     .end = 0,
 };
-#undef UNBUILT
 
 }  // namespace
 

@@ -75,6 +75,8 @@ const platform::ModuleExport kExports[] = {
     {"SPLGetPrinter", 0, platform::ExportAddress(&SPLGetPrinter)},
     {"SPLEndDoc", 0, platform::ExportAddress(&SPLEndDoc)},
     {"SPLAbortDoc", 0, platform::ExportAddress(&SPLAbortDoc)},
+    {"DrvDocumentPropertySheets", 0, platform::ExportAddress(&DrvDocumentPropertySheets)},
+    {"DrvDevicePropertySheets", 0, platform::ExportAddress(&DrvDevicePropertySheets)},
 };
 VELMAR_DESCRIBE_MODULE(platform::ModuleEntryKind::DllMain, platform::ExportAddress(&DllMain),
                        kExports);

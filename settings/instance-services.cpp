@@ -13,13 +13,14 @@
 static_assert(std::is_same_v<decltype(&ReloadSettingsFromPrinter), ReloadSettingsService>);
 static_assert(std::is_same_v<decltype(&DispatchItemEvent), DispatchItemEventService>);
 
-LONG_PTR DispatchItemEvent(int eventId, UIHostEvent* event, DriverInstance* instance,
+LONG_PTR DispatchItemEvent(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
                            CompleteDevmode* settings) {
   BOOL handled = FALSE;
   const PrinterUIServices* printerUI = AttachedPrinterUI();
+  int eventId = event ? static_cast<int>(event->eventId) : 0;
   LONG_PTR result = printerUI->macroPageDispatch(eventId, event, instance, settings, &handled);
   if (handled) return result;
-  return printerUI->modelUIEventHook(eventId, event, instance, settings);
+  return printerUI->modelUIEventHook(context, event, instance, settings);
 }
 
 LONG CallSettingExpression(DriverInstance* instance, const ModelRuleStream* stream,

@@ -61,9 +61,10 @@ BOOL GetDriverDirectory(LPWSTR buffer);
 // The operating-system level an instance keeps: 0x400, 0x500 or 0x501.
 ULONG_PTR QueryOsLevel();
 
-// Instance slot 35: offers an item event to the macro page first, then to the model's item
-// handlers; the result of the one that took it, else 0.
-LONG_PTR DispatchItemEvent(int eventId, UIHostEvent* event, DriverInstance* instance,
+// Instance slot 35: offers an item event to the macro page first (by the event's id), then to the
+// model's item handlers (with the caller's context value); the result of the one that took it,
+// else 0.
+LONG_PTR DispatchItemEvent(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
                            CompleteDevmode* settings);
 // The rule evaluator of the instance's driver callback table (slot 1).
 LONG CallSettingExpression(DriverInstance* instance, const ModelRuleStream* stream,

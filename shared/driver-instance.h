@@ -51,7 +51,7 @@ using MergeDevmodeService = void (*)(DriverInstance* instance, CompleteDevmode* 
                                      const DEVMODEW* incoming);
 using ModelSettingsService = LONG (*)(DriverInstance* instance, CompleteDevmode* settings);
 using ItemIdToSettingOffsetService = SettingOffset (*)(int itemId);
-using DispatchItemEventService = LONG_PTR (*)(int eventId, UIHostEvent* event,
+using DispatchItemEventService = LONG_PTR (*)(LONG_PTR context, UIHostEvent* event,
                                               DriverInstance* instance, CompleteDevmode* settings);
 using SheetSessionStartService = LONG_PTR (*)(DriverInstance* instance, DriverInstance* owner,
                                               SheetSession* session);

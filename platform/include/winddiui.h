@@ -122,6 +122,60 @@ typedef struct _DEVICEPROPERTYHEADER {
 typedef LONG(WINAPI *PFN_DrvDocumentPropertySheets)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 typedef LONG(WINAPI *PFN_DrvDevicePropertySheets)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 
+// The printer events the spooler tells the printer interface DLL (DrvPrinterEvent's
+// DriverEvent): a connection to the printer was added, the printer was added (initialise), it is
+// being deleted, and a client's cache of it was refreshed.
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+
+// The driver events (DrvDriverEvent's dwDriverEvent): the driver was installed or is being
+// removed.
+#define DRIVER_EVENT_INITIALIZE 0x00000001
+#define DRIVER_EVENT_DELETE 0x00000002
+
+// DrvUpgradePrinter's information: the printer whose driver files were replaced, and at level
+// 2 also the DEVMODE it had before.
+typedef struct _DRIVER_UPGRADE_INFO_1 {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+} DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
+
+typedef struct _DRIVER_UPGRADE_INFO_2 {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+  LPWSTR pszzPreviousNames;
+} DRIVER_UPGRADE_INFO_2, *PDRIVER_UPGRADE_INFO_2;
+
+typedef BOOL(WINAPI *PFN_DrvPrinterEvent)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags,
+                                          LPARAM lParam);
+typedef BOOL(WINAPI *PFN_DrvDriverEvent)(DWORD dwDriverEvent, DWORD dwLevel, LPBYTE pDriverInfo,
+                                         LPARAM lParam);
+typedef BOOL(WINAPI *PFN_DrvUpgradePrinter)(DWORD dwLevel, LPBYTE pDriverUpgradeInfo);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+BOOL WINAPI DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
+BOOL WINAPI DrvDriverEvent(DWORD dwDriverEvent, DWORD dwLevel, LPBYTE pDriverInfo, LPARAM lParam);
+BOOL WINAPI DrvUpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInfo);
+#ifdef __cplusplus
+}
+#endif
+
 // The hooks of a printer's spooler-side module (the module the printer-data value
 // "SPLUserModePrinterDriver" names), which the spooler's print processor calls for every job of
 // the printer instead of writing the job's data to the port itself:
