@@ -127,7 +127,6 @@ void DrawCellWatermark(DriverInstance* instance, HDC dc, CompleteDevmode* settin
 void* GetWatermarkDocPart(const DriverInstance* instance, CompleteDevmode* settings);
 
 // Placeholders of the later steps of the start of a document and of the macro manager.
-void StartStatusMonitor(DriverInstance* instance, HANDLE printer, HDC dc);
 void PrintTimeJobDialogs(DriverInstance* instance, HANDLE printer, HDC dc,
                          CompleteDevmode* settings, ULONG size);
 int CheckMacroDocumentEvent(DriverInstance* instance, HANDLE printer, HDC dc, int event,

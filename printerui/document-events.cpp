@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "printerui/document-events-private.h"
+#include "printerui/printer-event-private.h"
 #include "printerui/printerui-private.h"
 #include "settings/instance.h"
 #include "settings/storage.h"
@@ -97,7 +98,7 @@ int AnswerCreateDcPre(DriverInstance* instance, ULONG inSize, void* in, ULONG ou
 
 // Event 5: the start of a document.
 int StartDocument(DriverInstance* instance, HANDLE printer, HDC dc, ULONG inSize, void* in) {
-  StartStatusMonitor(instance, printer, dc);
+  StartStatusMonitor(printer, instance);
   if (instance->printTimeSwitch) {
     ULONG size = 0;
     if (CompleteDevmode* settings = ReadJobSettings(dc, &size)) {
@@ -404,10 +405,6 @@ void StampCallerApplication(DriverInstance* instance, HDC dc) {
     WriteJobSettings(dc, settings, size);
   }
   GlobalFree(settings);
-}
-
-void StartStatusMonitor(DriverInstance* instance, HANDLE printer, HDC dc) {
-  // placeholder: the status monitor's autorun at the start of a document.
 }
 
 void PrintTimeJobDialogs(DriverInstance* instance, HANDLE printer, HDC dc,

@@ -77,6 +77,9 @@ const platform::ModuleExport kExports[] = {
     {"SPLAbortDoc", 0, platform::ExportAddress(&SPLAbortDoc)},
     {"DrvDocumentPropertySheets", 0, platform::ExportAddress(&DrvDocumentPropertySheets)},
     {"DrvDevicePropertySheets", 0, platform::ExportAddress(&DrvDevicePropertySheets)},
+    {"DrvPrinterEvent", 0, platform::ExportAddress(&DrvPrinterEvent)},
+    {"DrvDriverEvent", 0, platform::ExportAddress(&DrvDriverEvent)},
+    {"DrvUpgradePrinter", 0, platform::ExportAddress(&DrvUpgradePrinter)},
 };
 VELMAR_DESCRIBE_MODULE(platform::ModuleEntryKind::DllMain, platform::ExportAddress(&DllMain),
                        kExports);

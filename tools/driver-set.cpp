@@ -130,18 +130,6 @@ std::string SourceOf(const std::u16string& fileName, const std::string& from) {
   return {};
 }
 
-// Names the spooler-side module in the printer's data value "SPLUserModePrinterDriver".
-DWORD NameSpoolerSideModule(std::u16string printer) {
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(printer.data(), &handle, &defaults)) return GetLastError();
-  DWORD error = SetPrinterDataW(handle, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
-                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kSpoolerSideModule)),
-                                sizeof kSpoolerSideModule);
-  ClosePrinter(handle);
-  return error;
-}
-
 }  // namespace
 
 int ReportFailure(const char* program, const std::string& what, DWORD error) {
@@ -251,10 +239,8 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
   HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!added && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
     return ReportFailure(program, "cannot add the printer", GetLastError());
+  // The driver's printer event names its spooler-side module as the printer is added.
   if (added) ClosePrinter(added);
-  // placeholder: the printer events set this value
-  if (DWORD error = NameSpoolerSideModule(printer))
-    return ReportFailure(program, "cannot name the spooler-side module", error);
   if (!request.quiet)
     printf("printer \"%s\" (%s) on %s, writing %s\n", Utf16ToUtf8(printer).c_str(),
            Utf16ToUtf8(model).c_str(), Utf16ToUtf8(kPortName).c_str(), portFile.c_str());

@@ -36,6 +36,7 @@ bool IsKernelObjectKind(HandleKind kind) {
     case HandleKind::Thread:
     case HandleKind::Process:
     case HandleKind::FileMapping:
+    case HandleKind::Token:
     case HandleKind::Test:
       return true;
     default:

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include <processthreadsapi.h>
+
 #include <platform/root.h>
 #include <platform/waitable.h>
 
@@ -283,6 +285,52 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
   lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
   lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);  // a main thread's id is its pid
   return TRUE;
+}
+
+namespace {
+
+// The access token of this process: the root's one user.
+class TokenObject : public HandleObject {
+ public:
+  TokenObject() : HandleObject(HandleKind::Token) {}
+};
+
+}  // namespace
+
+extern "C" BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess,
+                                        PHANDLE TokenHandle) {
+  if (!TokenHandle) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *TokenHandle = nullptr;
+  if (ProcessHandle != GetCurrentProcess() &&
+      !LookupHandleAs<ProcessObject>(ProcessHandle, HandleKind::Process)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD value = InsertHandle(std::make_shared<TokenObject>());
+  if (!value) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  *TokenHandle = HandleFromValue(value);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI CreateProcessAsUserW(
+    HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+    LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
+    BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+    LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
+  if (!LookupHandle(HandleValue(hToken), HandleKind::Token)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // One user: the process runs as CreateProcessW's.
+  return CreateProcessW(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes,
+                        bInheritHandles, dwCreationFlags, lpEnvironment, lpCurrentDirectory,
+                        lpStartupInfo, lpProcessInformation);
 }
 
 extern "C" BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {

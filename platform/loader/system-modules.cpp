@@ -10,6 +10,7 @@
 #include <uxtheme.h>
 #include <commdlg.h>
 #include <compstui.h>
+#include <winsplp.h>
 
 #include <cstring>
 
@@ -254,6 +255,11 @@ const SystemExport kCompstuiExports[] = {
     SYSTEM_EXPORT(CommonPropertySheetUIW),
 };
 
+const SystemExport kSpoolssExports[] = {
+    SYSTEM_EXPORT(ImpersonatePrinterClient),
+    SYSTEM_EXPORT(RevertToPrinterSelf),
+};
+
 // clang-format on
 
 #undef SYSTEM_EXPORT
@@ -286,6 +292,7 @@ const SystemModule kSystemModules[] = {
     Row(u"COMDLG32.DLL", kEveryVersion, false, kComdlg32Exports),
     Row(u"COMPSTUI.DLL", kEveryVersion, false, kCompstuiExports, velmar_compstui_resources,
         velmar_compstui_resources_end),
+    Row(u"SPOOLSS.DLL", kEveryVersion, false, kSpoolssExports),
 };
 
 WORD RootOsVersion() {

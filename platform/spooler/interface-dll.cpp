@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <platform/root.h>
+
 #include "base/base-private.h"
 #include "spooler/spooler-private.h"
 
@@ -118,6 +120,82 @@ HMODULE LoadInterfaceDll(std::u16string_view printerName) {
   return LoadLibraryW(DriverFilePath(driver.configFile).c_str());
 }
 
+namespace {
+
+// An export of a DLL of the driver directory, released with the object; the caller's last error
+// survives it.
+template <class Function>
+class DriverExport {
+ public:
+  DriverExport(HMODULE module, const char* name) : error_(GetLastError()), module_(module) {
+    if (module_)
+      function_ =
+          reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+  }
+  ~DriverExport() {
+    if (module_) FreeLibrary(module_);
+    SetLastError(error_);
+  }
+  DriverExport(const DriverExport&) = delete;
+  DriverExport& operator=(const DriverExport&) = delete;
+
+  Function get() const { return function_; }
+
+ private:
+  DWORD error_;
+  HMODULE module_;
+  Function function_ = nullptr;
+};
+
+HMODULE LoadConfigFile(const DriverRecord& driver) {
+  return driver.configFile.empty() ? nullptr
+                                   : LoadLibraryW(DriverFilePath(driver.configFile).c_str());
+}
+
+}  // namespace
+
+void RaisePrinterEvent(std::u16string_view printerName, int event) {
+  DWORD error = GetLastError();
+  DriverExport<PFN_DrvPrinterEvent> raise(LoadInterfaceDll(printerName), "DrvPrinterEvent");
+  SetLastError(error);
+  std::u16string name(printerName);
+  if (raise.get()) raise.get()(name.data(), event, 0, 0);
+}
+
+void RaiseDriverEvent(const DriverRecord& driver, DWORD event, DWORD level, LPBYTE driverInfo) {
+  DriverExport<PFN_DrvDriverEvent> raise(LoadConfigFile(driver), "DrvDriverEvent");
+  if (raise.get()) raise.get()(event, level, driverInfo, 0);
+}
+
+void UpgradeDriverPrinters(const DriverRecord& driver, DWORD version) {
+  DriverExport<PFN_DrvUpgradePrinter> upgrade(LoadConfigFile(driver), "DrvUpgradePrinter");
+  if (!upgrade.get()) return;
+  std::u16string directory(platform::kPrinterDriverDirectory);
+  std::u16string environment(kEnvironment);
+  std::u16string driverPath = DriverFilePath(driver.driverFile);
+  std::u16string dataPath = DriverFilePath(driver.dataFile);
+  std::u16string configPath = DriverFilePath(driver.configFile);
+  for (std::u16string printer : PrinterNames()) {
+    PrinterRecord record;
+    if (ReadPrinterRecord(printer, &record) != ERROR_SUCCESS ||
+        !EqualNoCase(record.driver, driver.name))
+      continue;
+    std::u16string name = driver.name;
+    DRIVER_UPGRADE_INFO_2 second{};
+    second.pPrinterName = printer.data();
+    second.pOldDriverDirectory = directory.data();
+    second.cVersion = version;
+    second.pName = name.data();
+    second.pEnvironment = environment.data();
+    second.pDriverPath = driverPath.data();
+    second.pDataFile = dataPath.data();
+    second.pConfigFile = configPath.data();
+    if (upgrade.get()(2, reinterpret_cast<LPBYTE>(&second))) continue;
+    DRIVER_UPGRADE_INFO_1 first{printer.data(), directory.data()};
+    upgrade.get()(1, reinterpret_cast<LPBYTE>(&first));
+  }
+}
+
 std::string DriverDefaultDevMode(std::u16string_view printerName) {
   if (ConversionScope::Running(printerName)) return {};
   ConversionScope scope(printerName);
@@ -154,3 +232,21 @@ std::string StoreDriverDevMode(std::u16string_view printerName, const std::strin
 }
 
 }  // namespace platform::spooler
+
+namespace platform {
+
+bool RaiseClientPrinterEvent(std::u16string_view printerName, int event) {
+  if (event != PRINTER_EVENT_ADD_CONNECTION && event != PRINTER_EVENT_CACHE_REFRESH) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  spooler::PrinterRecord record;
+  if (DWORD error = spooler::ReadPrinterRecord(printerName, &record)) {
+    SetLastError(error);
+    return false;
+  }
+  spooler::RaisePrinterEvent(record.name, event);
+  return true;
+}
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <winddiui.h>
+
 #include <platform/root.h>
 #include <platform/spooler.h>
 
@@ -289,11 +291,17 @@ extern "C" BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriv
     driver.defaultDatatype = Text(info->pDefaultDataType);
   }
   // Adding a driver of a name that exists replaces it: a new version of the driver.
+  DriverRecord existing;
+  bool replaced = ReadDriverRecord(driver.name, &existing) == ERROR_SUCCESS;
   DWORD error = InOneTransaction([&] {
     DeleteKeyTree(std::u16string(kDriversKey) + u"\\" + driver.name);
     return StoreDriver(driver);
   });
-  return error ? Fail(error) : TRUE;
+  if (error) return Fail(error);
+  // The driver hears of its installation, and each of its printers of the new files.
+  RaiseDriverEvent(driver, DRIVER_EVENT_INITIALIZE, Level, pDriverInfo);
+  if (replaced) UpgradeDriverPrinters(driver, info->cVersion);
+  return TRUE;
 }
 
 extern "C" HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
@@ -333,12 +341,15 @@ extern "C" HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     defaults.DesiredAccess = PRINTER_ACCESS_USE;
     if (!OpenPrinterW(info->pPrinterName, &handle, &defaults)) return nullptr;
   }
+  // The driver initialises its new printer before the caller has it.
+  RaisePrinterEvent(printer.name, PRINTER_EVENT_INITIALIZE);
   return handle;
 }
 
 extern "C" BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
   auto printer = ResolvePrinter(hPrinter);
   if (!printer || !MayAdminister(*printer)) return FALSE;
+  RaisePrinterEvent(printer->name, PRINTER_EVENT_DELETE);
   DWORD error = InOneTransaction([&] {
     LSTATUS result = DeleteKeyTree(PrinterKeyPath(printer->name));
     return result == ERROR_FILE_NOT_FOUND ? DWORD(ERROR_INVALID_PRINTER_NAME) : DWORD(result);

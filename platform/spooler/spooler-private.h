@@ -119,6 +119,14 @@ std::u16string DriverFilePath(std::u16string_view fileName);
 // driver directory), loaded; null with the last error when the printer or its driver is unknown,
 // the driver names no such file or it does not load.
 HMODULE LoadInterfaceDll(std::u16string_view printerName);
+// The printer interface DLL's events: DrvPrinterEvent of a printer's DLL; DrvDriverEvent of a
+// driver's configuration file; and, for a driver whose files were replaced, DrvUpgradePrinter
+// for each of its printers (level 2, then level 1 when that answers FALSE). A DLL without the
+// export is not asked; the caller's last error is kept.
+void RaisePrinterEvent(std::u16string_view printerName, int event);
+void RaiseDriverEvent(const DriverRecord& driver, DWORD event, DWORD level, LPBYTE driverInfo);
+void UpgradeDriverPrinters(const DriverRecord& driver, DWORD version);
+
 // The driver's default DEVMODE for a printer, from its interface DLL's DrvConvertDevMode
 // (CDM_DRIVER_DEFAULT, after the size query); empty when the DLL has no such export, the call
 // fails, or this thread is already asking the driver about the printer.

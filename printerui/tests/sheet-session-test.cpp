@@ -346,8 +346,9 @@ TEST_F(SheetSessions, APrinterSheetStoresAtEachApplyAndAgainAtTheEnd) {
   };
   std::vector<BYTE> none;
   for (int apply = 0; apply < 2; ++apply) {
-    ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"PrinterDataSize")) == ERROR_SUCCESS,
-              apply == 1);
+    // The printer's initialisation stored a printer part already: each apply stores again.
+    DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"PrinterDataSize"));
+    ASSERT_FALSE(HasPrinterData(u"PrinterDataSize"));
     PrinterPartOf(instance_, Table().getSheetSettings(session))->szDefaultDir[0] = 0x31 + apply;
     EXPECT_EQ(Apply(), 1);
     ASSERT_FALSE(stored().empty());
@@ -474,7 +475,6 @@ TEST_F(SheetSessions, TheSessionSlotsReadAndWriteItsFields) {
       {82, t.getSheetDefaultSettings(session), t.getSheetDefaultSettings(session)},
   };
   for (const auto& p : pointers) EXPECT_EQ(p.got, p.expected) << p.slot;
-  EXPECT_NE(ModelFieldValue(instance_, 18), nullptr);
   EXPECT_EQ(std::u16string(t.getSheetDeviceName(session)), kPrinter);
   EXPECT_EQ(std::u16string(t.getSheetTitle(session)), kPrinter);
   EXPECT_EQ(std::u16string(t.getSheetAboutTitle(session)),

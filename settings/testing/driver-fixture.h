@@ -46,11 +46,6 @@ inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverN
   info.pPortName = const_cast<LPWSTR>(port.c_str());
   HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   ASSERT_NE(added, nullptr) << GetLastError();
-  // placeholder: the printer events set this value
-  const char16_t module[] = u"VelmarS.DLL";
-  EXPECT_EQ(SetPrinterDataW(added, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
-                            reinterpret_cast<LPBYTE>(const_cast<char16_t*>(module)), sizeof module),
-            DWORD(ERROR_SUCCESS));
   ASSERT_TRUE(ClosePrinter(added));
 }
 

@@ -38,6 +38,7 @@ enum class HandleKind : uint8_t {
   ActivationContext,
   Theme,      // UxTheme.dll's theme data
   PrinterUi,  // a group or page of the common printer UI's sheet
+  Token,      // a process's access token
   Test,
 };
 

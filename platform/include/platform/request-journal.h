@@ -1,6 +1,6 @@
 // What programs asked the system to show, open or run that the platform only records: help
-// (WinHelpW, HtmlHelpW), the shell (ShellExecuteW, WinExec) and multimedia commands
-// (mciSendCommandW). Nothing is ever shown or run; each request goes into one journal, oldest
+// (WinHelpW, HtmlHelpW), the shell (ShellExecuteW, WinExec), multimedia commands
+// (mciSendCommandW) and the print provider's changes of security context (SPOOLSS.DLL). Nothing is ever shown or run; each request goes into one journal, oldest
 // first, for tests and tools to read. What the calls answer comes from the root's settings, so
 // that a test can script it:
 //   "ShellExecuteAnswer"  ShellExecuteW's answer (31, SE_ERR_NOASSOC: a root without associations)
@@ -26,6 +26,8 @@ enum class RequestKind {
   WinExec,       // texts: the command line; command: the show command
   Multimedia,    // texts: the command's transcript line; command: the message; data: the flags;
                  // window: MCI_OPEN's parent window
+  PrinterImpersonation,  // SPOOLSS.DLL's RevertToPrinterSelf and ImpersonatePrinterClient:
+                         // texts: the function's name; data: the token handle's value
 };
 
 // A multimedia command's transcript line: the command ("open", "close", "play", "stop", "status",

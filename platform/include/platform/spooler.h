@@ -39,6 +39,12 @@ HMODULE LoadPrinterInterfaceDll(std::u16string_view printerName);
 // Whether the root lets the user administer a printer.
 bool UserAdministersPrinter(std::u16string_view printerName);
 
+// Tells a printer's interface DLL (DrvPrinterEvent) of the events the platform never raises by
+// itself, having no printer connections or client caches: PRINTER_EVENT_ADD_CONNECTION and
+// PRINTER_EVENT_CACHE_REFRESH. False with the last error for another event
+// (ERROR_INVALID_PARAMETER) or a printer that does not exist; the DLL's answer is not kept.
+bool RaiseClientPrinterEvent(std::u16string_view printerName, int event);
+
 }  // namespace platform
 #endif  // RC_INVOKED
 
