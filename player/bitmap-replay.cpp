@@ -161,13 +161,6 @@ void DrawThinFill(PlayerContext* context, const JournalRectSize& rect, COLORREF 
   if (pen) DeleteObject(pen);
 }
 
-// The clip of a drawing record: with key 0 and only the cell's own region selected, nothing to do.
-bool SelectRecordClip(PlayerContext* context, DWORD key) {
-  if (key == 0 && context->selectedClipKey == 0) return true;
-  if (!SelectClip(context, key)) return Fail(context);
-  return true;
-}
-
 // A surface and its rectangle turned for a quarter-turned cell, as the bits are turned.
 bool TurnSurface(PlayerContext* context, PlayerSurface* surface, JournalRectSize* rect) {
   *rect = TurnSourceRect(context, *rect, SurfaceWidth(*surface), SurfaceHeight(*surface));
@@ -378,7 +371,7 @@ bool ReadSurface(PlayerContext* context, PlayerSurface* surface) {
 void PlayBitBltRecord(PlayerContext* context) {
   BitBltRecordHead head;
   if (!Read(context, &head, sizeof head)) return;
-  if (!SelectRecordClip(context, head.dwClip)) return;
+  if (!SelectClip(context, head.dwClip)) return;
   HDC dc = context->printerDC;
   const LONG brushKey = LONG(head.dwBrush);
   const BrushEntry* brush = nullptr;

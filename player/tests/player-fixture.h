@@ -52,6 +52,7 @@ struct TestJournal {
   std::u16string messageText;      // tail with kFinishingMessageText
   WORD repeatCount = 0;            // tail with kFinishingRepeatCount
   std::vector<InsertEntry> inserts;
+  std::string preDocumentEscapes;  // the header's pre-document escape block
   // The JournalOffsetTable: the data sizes of the surfaces the pages carry (none: no table).
   std::vector<DWORD> surfaceSizes;
 
