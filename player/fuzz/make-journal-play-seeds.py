@@ -42,7 +42,9 @@ def finishing(booklet=0, mode=1, columns=1, rows=1, flags=0, border=b"\0" * 16, 
     return f
 
 
-def journal(pages, fin, tails=b"", duplex=1, page_records=b""):
+def journal(pages, fin, tails=b"", duplex=1, page_records=b"", surfaces=()):
+    """page_records: the records of every page, or a function of the page's journal offset that
+    gives them (records that name their own offset); surfaces: the surface-size table."""
     dm = devmode(duplex=duplex)
     port, doc = text("PLAYERFILE:"), text("Seed")
     header = struct.pack("<HBBHHHHHHHI", 10, 2, 3, 0, 0, len(text(DEVICE)), len(port), 0, len(doc),
@@ -50,16 +52,63 @@ def journal(pages, fin, tails=b"", duplex=1, page_records=b""):
     data = b"\x01" + header + text(DEVICE) + port + doc + dm
     first = []
     for _ in range(pages):
-        first.append(len(data))
-        data += page_records + b"\x05"
+        records = page_records(len(data)) if callable(page_records) else page_records
+        first.append((len(data), len(records) + 1))
+        data += records + b"\x05"
+    table = 0
+    if surfaces:
+        table = len(data)
+        data += struct.pack("<I%dI" % len(surfaces), len(surfaces), *surfaces)
     index = len(data)
-    for number, at in enumerate(first, 1):
-        data += b"\x03" + struct.pack("<HIBB16sIhh", number, len(page_records) + 1, 3, 0, b"\0" * 16,
-                                      at, A4, 1)
+    for number, (at, size) in enumerate(first, 1):
+        data += b"\x03" + struct.pack("<HIBB16sIhh", number, size, 3, 0, b"\0" * 16, at, A4, 1)
     record4 = len(data)
     data += b"\x04" + fin + tails + struct.pack("<H", 0)
-    data += struct.pack("<IIIIII", 0x5344464A, pages, record4, index, 0, len(data) + 24)
+    data += struct.pack("<IIIIII", 0x5344464A, pages, record4, index, table, len(data) + 24)
     return data
+
+
+def delta_rows(lines):
+    """One tile's lines coded by the delta-row codec: each XORed with the line before, as literal
+    runs."""
+    coded, previous = b"", None
+    for line in lines:
+        xored = bytes(a ^ b for a, b in zip(line, previous)) if previous else line
+        for at in range(0, len(xored), 128):
+            part = xored[at:at + 128]
+            coded += bytes([len(part) - 1]) + part
+        previous = line
+    return coded
+
+
+def surface(index, palette, width, height, bits, data):
+    return struct.pack("<IIIiHH", index, palette, width, height, bits, 0) + data
+
+
+def bitblt(rop4, flags, target, source=(0, 0, 0, 0), surfaces=b""):
+    return b"\x1c" + struct.pack("<HBII4i4iii", rop4, flags, 0, 0, *target, *source, 0, 0) + surfaces
+
+
+# One page of bit-blocks: a monochrome bitmap in a palette's colours, a masked blit, a plain
+# raster operation and thin fills, in a cell drawn smaller than its page.
+SOURCE = delta_rows([bytes([0x0F, 0xF0])] * 8)
+MASK = delta_rows([b"\xff\xff"] * 4 + [b"\0\0"] * 4)
+# Six 24-bit lines of 8 pixels, each one literal op of its 24 values.
+PLANES = b"".join(bytes([0x17]) + bytes(range(i, i + 24)) for i in range(6))
+
+
+def bitblt_page(at):
+    palette = b"\x1d" + struct.pack("<IHI", at, 2, 0) + struct.pack("<II", 0, 0xFFFF00)
+    copy, block, stretch, with_source, with_mask = 1, 2, 3, 4, 8
+    return (palette +
+            bitblt(0xCCCC, copy | with_source, (100, 100, 16, 8), (0, 0, 16, 8),
+                   surface(0, at, 16, 8, 1, SOURCE)) +
+            bitblt(0xAACC, block | with_source | with_mask, (200, 100, 16, 8), (0, 0, 16, 8),
+                   surface(1, at, 16, -8, 1, SOURCE) + surface(2, 0, 16, -8, 1, MASK)) +
+            bitblt(0xCCCC, stretch | with_source, (300, 100, 32, 12), (0, 0, 8, 6),
+                   surface(3, 0, 8, 6, 24, PLANES)) +
+            bitblt(0x0000, block, (201, 300, 1, 400)) +
+            bitblt(0x5555, block, (300, 601, 300, 1)))
 
 
 frame = struct.pack("<HhIhhhh", 0x0102, 0, 0, 2, 3, 10, 10)
@@ -75,6 +124,9 @@ seeds = {
     "manual-duplex": journal(4, finishing(flags=MANUAL | MESSAGE_TEXT),
                              tails=struct.pack("<I", len(text("%d ok"))) + text("%d ok")),
     "skipped-records": journal(2, finishing(), page_records=b"\x00\x01\x00\x01\x00ab\x0c1234\x27"),
+    "bit-blocks": journal(1, finishing(mode=3, columns=2, rows=2, flags=MULTIPLE),
+                          page_records=bitblt_page,
+                          surfaces=(len(SOURCE), len(SOURCE), len(MASK), len(PLANES))),
 }
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():
