@@ -240,38 +240,59 @@ TEST_F(BitBltPlayTest, AMonochromeBitmapOfTheTargetsSizeShowsItsRecordedColours)
   EXPECT_FALSE(pages[0].Black(black.right, black.top));
 }
 
+// At natural size, and in a cell drawn smaller than its page, where the mask shrinks with the
+// source.
 TEST_F(BitBltPlayTest, AMaskedBlitHandsTheDriverTheRecordedRop4AndMask) {
-  TestJournal journal = PagesAtNaturalSize(1);
-  const DWORD first = FirstRecordOffset(journal);
-  std::string palette = PaletteRecord(first, {0x000000, 0xFFFFFF});
-  // The source all black; the mask 1 in its top four lines (a top-down surface).
-  std::string source = DeltaRows(std::vector<Bytes>(8, Bytes{0x00, 0x00}));
-  std::vector<Bytes> maskLines(8, Bytes{0x00, 0x00});
-  for (int line = 0; line < 4; ++line) maskLines[size_t(line)] = {0xFF, 0xFF};
-  std::string mask = DeltaRows(maskLines);
-  journal.surfaceSizes = {DWORD(source.size()), DWORD(mask.size())};
-  // The source where the mask is 1, the target kept where it is 0.
-  const WORD rop4 = 0xAACC;
-  journal.pages[0].records =
-      palette +
-      BitBltRecord(rop4, kBitBltBlock | kBitBltSource | kBitBltMask, {100, 100, 16, 8},
-                   {0, 0, 16, 8},
-                   Surface(0, first, 16, -8, 1, source) + Surface(1, 0, 16, -8, 1, mask)) +
-      // The record behind it is read at its place: a black square.
-      BitBltRecord(0x0000, kBitBltBlock, {300, 300, 10, 10}, {0, 0, 0, 0}, "");
-  ASSERT_EQ(PlayTestJournal(journal), 0);
-  std::vector<std::string> blits;
-  for (const std::string& line : player_fixture::PrinterLog())
-    if (line.rfind("DrvBitBlt", 0) == 0) blits.push_back(line);
-  EXPECT_EQ(blits, std::vector<std::string>{"DrvBitBlt rop4=AACC mask=16x8 source=16x8"});
-  std::vector<PrintedPage> pages = PrintedPages();
-  ASSERT_EQ(pages.size(), 1u);
-  // The masked part of the source, 16 x 4, and the square.
-  BlackArea masked = BlackOf(pages[0], 0, 200), square = BlackOf(pages[0], 200);
-  EXPECT_EQ(masked.count, 64);
-  EXPECT_EQ(masked.right - masked.left, 16);
-  EXPECT_EQ(masked.bottom - masked.top, 4);
-  EXPECT_EQ(square.count, 100);
+  for (bool smaller : {false, true}) {
+    SCOPED_TRACE(smaller ? "in a smaller cell" : "at natural size");
+    ClearPrinterOutput();
+    TestJournal journal = PagesAtNaturalSize(1);
+    if (smaller) {
+      journal.finishing.wFlags |= kFinishingMultiplePages;
+      journal.finishing.wJFMode = kJFModeMultiple;
+      journal.finishing.wColumns = journal.finishing.wRows = 2;
+    }
+    const DWORD first = FirstRecordOffset(journal);
+    std::string palette = PaletteRecord(first, {0x000000, 0xFFFFFF});
+    // The source all black; the mask 1 in its top four lines (a top-down surface).
+    std::string source = DeltaRows(std::vector<Bytes>(8, Bytes{0x00, 0x00}));
+    std::vector<Bytes> maskLines(8, Bytes{0x00, 0x00});
+    for (int line = 0; line < 4; ++line) maskLines[size_t(line)] = {0xFF, 0xFF};
+    std::string mask = DeltaRows(maskLines);
+    journal.surfaceSizes = {DWORD(source.size()), DWORD(mask.size())};
+    // The source where the mask is 1, the target kept where it is 0.
+    const WORD rop4 = 0xAACC;
+    journal.pages[0].records =
+        palette +
+        BitBltRecord(rop4, kBitBltBlock | kBitBltSource | kBitBltMask, {100, 100, 16, 8},
+                     {0, 0, 16, 8},
+                     Surface(0, first, 16, -8, 1, source) + Surface(1, 0, 16, -8, 1, mask)) +
+        // The record behind it is read at its place: a black square.
+        BitBltRecord(0x0000, kBitBltBlock, {300, 300, 10, 10}, {0, 0, 0, 0}, "");
+    ASSERT_EQ(PlayTestJournal(journal), 0);
+    std::vector<std::string> blits;
+    for (const std::string& line : player_fixture::PrinterLog())
+      if (line.rfind("DrvBitBlt", 0) == 0) blits.push_back(line);
+    std::vector<PrintedPage> pages = PrintedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    BlackArea masked = BlackOf(pages[0], 0, smaller ? 100 : 200),
+              square = BlackOf(pages[0], smaller ? 100 : 200);
+    if (!smaller) {
+      EXPECT_EQ(blits, std::vector<std::string>{"DrvBitBlt rop4=AACC mask=16x8 source=16x8"});
+      // The masked part of the source, 16 x 4, and the square.
+      EXPECT_EQ(masked.count, 64);
+      EXPECT_EQ(masked.right - masked.left, 16);
+      EXPECT_EQ(masked.bottom - masked.top, 4);
+      EXPECT_EQ(square.count, 100);
+    } else {
+      ASSERT_EQ(blits.size(), 1u);
+      EXPECT_EQ(blits[0].rfind("DrvBitBlt rop4=AACC mask=", 0), 0u) << blits[0];
+      // The same shapes, about half as large.
+      EXPECT_NEAR(masked.right - masked.left, 8, 1);
+      EXPECT_NEAR(masked.bottom - masked.top, 2, 1);
+      EXPECT_NEAR(square.right - square.left, 5, 1);
+    }
+  }
 }
 
 TEST_F(BitBltPlayTest, ThinFillsInASmallerCellBecomeLines) {
