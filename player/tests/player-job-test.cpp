@@ -245,6 +245,33 @@ TEST_F(PlayerJobTest, CellFramesAreDrawnAroundTheCells) {
   }
 }
 
+TEST_F(PlayerJobTest, AJobCancelledAfterItsFirstSideEndsWithErrorTwo) {
+  WriteRootFile(player_fixture::kStopSwitchPath, "cancel");
+  EXPECT_EQ(PlayJournal(PagesAtNaturalSize(3)), player::kPlayCancelled);
+  // The side printed before the cancel is at the port, and no other.
+  EXPECT_EQ(PortPages().size(), 1u);
+  EXPECT_EQ(LogLines("DrvStartPage").size(), 1u);
+  EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+  // -d: also a job that did not print is deleted.
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(PlayerJobTest, AWindowClosedDuringPlayStopsTheJobAndEndsCleanly) {
+  WriteRootFile(player_fixture::kStopSwitchPath, "close");
+  PlayJournal(PagesAtNaturalSize(3));
+  // The close stops the job after the side it came in; the document still ends and the window
+  // and the journal are gone.
+  EXPECT_LT(PortPages().size(), 3u);
+  EXPECT_EQ(LogLines("DrvEndDoc").size(), 1u);
+  EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+  EXPECT_FALSE(JournalExists());
+  // The next start plays as usual.
+  DeleteFileW(player_fixture::kStopSwitchPath);
+  ClearPrinterOutput();
+  EXPECT_EQ(PlayJournal(PagesAtNaturalSize(2)), 0);
+  EXPECT_EQ(PortPages().size(), 2u);
+}
+
 struct StartCase {
   const char* name;
   std::u16string arguments;
