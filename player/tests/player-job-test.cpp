@@ -248,9 +248,10 @@ TEST_F(PlayerJobTest, CellFramesAreDrawnAroundTheCells) {
 TEST_F(PlayerJobTest, AJobCancelledAfterItsFirstSideEndsWithErrorTwo) {
   WriteRootFile(player_fixture::kStopSwitchPath, "cancel");
   EXPECT_EQ(PlayJournal(PagesAtNaturalSize(3)), player::kPlayCancelled);
-  // The side printed before the cancel is at the port, and no other.
-  EXPECT_EQ(PortPages().size(), 1u);
+  // The printer printed the side before the cancel and no other; the spooler may drop that
+  // side too, as it drops whatever a cancelled job spooled and did not yet send.
   EXPECT_EQ(LogLines("DrvStartPage").size(), 1u);
+  EXPECT_LE(PortPages().size(), 1u);
   EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
   // -d: also a job that did not print is deleted.
   EXPECT_FALSE(JournalExists());
@@ -259,9 +260,10 @@ TEST_F(PlayerJobTest, AJobCancelledAfterItsFirstSideEndsWithErrorTwo) {
 TEST_F(PlayerJobTest, AWindowClosedDuringPlayStopsTheJobAndEndsCleanly) {
   WriteRootFile(player_fixture::kStopSwitchPath, "close");
   PlayJournal(PagesAtNaturalSize(3));
-  // The close stops the job after the side it came in; the document still ends and the window
-  // and the journal are gone.
-  EXPECT_LT(PortPages().size(), 3u);
+  // The close stops the job at the end of the side it came in; the printer's document ends and
+  // the window and the journal are gone.
+  EXPECT_EQ(LogLines("DrvStartPage").size(), 1u);
+  EXPECT_LE(PortPages().size(), 1u);
   EXPECT_EQ(LogLines("DrvEndDoc").size(), 1u);
   EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
   EXPECT_FALSE(JournalExists());
