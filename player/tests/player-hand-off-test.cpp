@@ -49,18 +49,15 @@ std::vector<BYTE> FinishingDevmode(Change change) {
   return copy;
 }
 
-// Prints `pages` pages through GDI on the model printer; each page holds its number unless the
-// pages are to stay empty.
-void PrintThroughGdi(const std::vector<BYTE>& devmode, int pages, bool empty) {
+// Prints `pages` empty pages through GDI on the model printer.
+void PrintThroughGdi(const std::vector<BYTE>& devmode, int pages) {
   HDC dc = CreateDCW(u"winspool", kModelPrinter, nullptr,
                      reinterpret_cast<const DEVMODEW*>(devmode.data()));
   ASSERT_NE(dc, nullptr) << GetLastError();
   DOCINFOW document{sizeof(DOCINFOW), u"Six sides", nullptr, nullptr, 0};
   ASSERT_GT(StartDocW(dc, &document), 0) << GetLastError();
-  for (int page = 1; page <= pages; ++page) {
+  for (int page = 0; page < pages; ++page) {
     ASSERT_GT(StartPage(dc), 0);
-    std::u16string text = u"Page " + std::u16string(1, char16_t(u'0' + page));
-    if (!empty) EXPECT_TRUE(TextOutW(dc, 300, 300, text.c_str(), int(text.size())));
     ASSERT_GT(EndPage(dc), 0);
   }
   EXPECT_GT(EndDoc(dc), 0) << GetLastError();
@@ -86,7 +83,8 @@ TEST(PlayerHandOff, ARefinishedManualDuplexJournalPrintsTheOddSidesThenPromptsTh
     settings->fZoom = 1;
     settings->iScaleFactor = 150;
   });
-  PrintThroughGdi(devmode, 6, false);
+  // Empty pages: what the sides show is the drawing replay's, not the order's.
+  PrintThroughGdi(devmode, 6);
   ASSERT_FALSE(stand_in_player::WaitForCommandLine().empty());
   std::string recorded = stand_in_player::JournalCopy();
   journal_tests::Journal journal;
@@ -179,7 +177,7 @@ TEST(PlayerHandOff, TwoUpWithFramesReachesTheInstalledPlayerAndPrintsFramedCells
     settings->iBorderType = 2;  // a frame around each cell
     sizeUnits = settings->iSizeUnits;
   });
-  PrintThroughGdi(devmode, 4, true);
+  PrintThroughGdi(devmode, 4);
   // The player started at the end of the job deletes the journal once it has printed it.
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (JournalFileCount() != 0 && std::chrono::steady_clock::now() < end)
