@@ -201,9 +201,9 @@ TEST(PlayerHandOff, TwoUpWithFramesReachesTheInstalledPlayerAndPrintsFramedCells
   EXPECT_EQ(landscape, 2);
 
   // Where the cells lie: the sheet turned to landscape holds the two portrait pages side by
-  // side (two columns, one row), each fitted into its share of the printable width less the
-  // frames' lines, in the middle of its cell as the model places pages; the frame runs around
-  // the page's printable area in the cell, one line width outside it.
+  // side (two columns, one row), each page's paper fitted into its share of the printable width
+  // less the frames' lines, in the middle of its cell as the model places pages; the frame runs
+  // around the page's printable area there, one line width outside it.
   std::vector<BYTE> sheetDevmode = devmode;
   reinterpret_cast<DEVMODEW*>(sheetDevmode.data())->dmOrientation = DMORIENT_LANDSCAPE;
   const Metrics side = MetricsOf(sheetDevmode), page = MetricsOf(devmode);
@@ -214,15 +214,18 @@ TEST(PlayerHandOff, TwoUpWithFramesReachesTheInstalledPlayerAndPrintsFramedCells
   const LONG line = sizeUnits ? std::max<LONG>(1, side.dpi / sizeUnits) : 1;
   const LONG cellWidth = (side.width - (columns + 1) * line) / columns;
   const LONG cellHeight = (side.height - (rows + 1) * line) / rows;
-  LONG fittedWidth = cellWidth, fittedHeight = page.height * cellWidth / page.width;
+  // The page's paper is fitted into the cell, and its printable area keeps its place on it.
+  const LONG paperWidth = page.width + page.left + page.right;
+  const LONG paperHeight = page.height + page.top + page.bottom;
+  LONG fittedWidth = cellWidth, fittedHeight = paperHeight * cellWidth / paperWidth;
   if (fittedHeight > cellHeight) {
     fittedHeight = cellHeight;
-    fittedWidth = page.width * cellHeight / page.height;
+    fittedWidth = paperWidth * cellHeight / paperHeight;
   }
-  const LONG scaledLeft = page.left * fittedWidth / page.width;
-  const LONG scaledTop = page.top * fittedWidth / page.width;
-  const LONG scaledRight = page.right * fittedWidth / page.width;
-  const LONG scaledBottom = page.bottom * fittedWidth / page.width;
+  const LONG scaledLeft = page.left * fittedWidth / paperWidth;
+  const LONG scaledTop = page.top * fittedWidth / paperWidth;
+  const LONG scaledRight = page.right * fittedWidth / paperWidth;
+  const LONG scaledBottom = page.bottom * fittedWidth / paperWidth;
   std::vector<Line> expected;
   for (LONG column = 0; column < columns; ++column) {
     LONG x = line + (cellWidth - fittedWidth) / 2 + column * (side.width / columns) + scaledLeft;
