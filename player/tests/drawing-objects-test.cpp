@@ -591,13 +591,18 @@ TEST_F(DrawingObjectsTest, AFontOnlyInGreekIsFoundThroughTheRetries) {
   EXPECT_EQ(std::u16string(face), u"Greek Only");
   EXPECT_EQ(entry.logFont.lfCharSet, GREEK_CHARSET);
 
-  // Asked in the Western set as it is, the face the mapper gives is not the Greek one.
-  HFONT plain = CreateFontIndirectW(&asked);
-  previous = SelectObject(context.printerDC, plain);
-  GetTextFaceW(context.printerDC, LF_FACESIZE, face);
-  SelectObject(context.printerDC, previous);
-  DeleteObject(plain);
-  EXPECT_NE(std::u16string(face), u"Greek Only");
+  // Asked as it is, in the Western set, and in the first set retried, Central European, the
+  // mapper gives another face, which the retries pass over.
+  for (BYTE charSet : {BYTE(ANSI_CHARSET), BYTE(EASTEUROPE_CHARSET)}) {
+    LOGFONTW other = asked;
+    other.lfCharSet = charSet;
+    HFONT plain = CreateFontIndirectW(&other);
+    previous = SelectObject(context.printerDC, plain);
+    GetTextFaceW(context.printerDC, LF_FACESIZE, face);
+    SelectObject(context.printerDC, previous);
+    DeleteObject(plain);
+    EXPECT_NE(std::u16string(face), u"Greek Only") << int(charSet);
+  }
   RemoveFontResourceW(u"C:\\greek.ttf");
 }
 
