@@ -53,6 +53,8 @@ struct TestJournal {
   WORD repeatCount = 0;            // tail with kFinishingRepeatCount
   std::vector<InsertEntry> inserts;
   std::string preDocumentEscapes;  // the header's pre-document escape block
+  // The JournalOffsetTable: the data sizes of the surfaces the pages carry (none: no table).
+  std::vector<DWORD> surfaceSizes;
 
   // The journal's bytes.
   std::string Bytes() const;
@@ -78,6 +80,18 @@ class OpenContext {
   bool Plan();
   player::PlayerContext context;
 };
+
+// One page image at the port: its size and bits, a set bit black.
+struct PrintedPage {
+  int width = 0, height = 0;
+  std::string bits;
+  bool Black(int x, int y) const;
+};
+// The page images the port received.
+std::vector<PrintedPage> PrintedPages();
+// The player's WinMain work in this process on `journal`, written to JournalPath(), with the
+// language module and `-d`; its exit code.
+int PlayTestJournal(const TestJournal& journal);
 
 // The plan as one line: each side as its cells' recorded page numbers ("-" for a blank cell,
 // "blank" for a blank side), then its flags (B back, C copy, I instruction, P prompt), and r
