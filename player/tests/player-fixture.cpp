@@ -79,6 +79,45 @@ std::vector<BYTE> JournalDevmode(const std::u16string& device, SHORT paper, SHOR
   return bytes;
 }
 
+std::string TestJournal::FinishingRecordBytes() const {
+  std::string bytes;
+  bytes += char(JR_FINISHING);
+  Put(&bytes, finishing);
+  WORD flags = finishing.wFlags;
+  if (flags & kFinishingCopyCount) Put(&bytes, copyCount);
+  if ((flags & kFinishingMultiplePages) && finishing.wPageLayout == kPageLayoutCustom)
+    for (const std::vector<DWORD>& map : cellMaps)
+      for (DWORD cell : map) Put(&bytes, cell);
+  if (flags & kFinishingMessageId) {
+    Put(&bytes, messageId);
+  } else if (flags & kFinishingMessageText) {
+    Put(&bytes, DWORD(messageText.size() * 2));
+    PutText(&bytes, messageText);
+  }
+  if (flags & kFinishingRepeatCount) Put(&bytes, repeatCount);
+  Put(&bytes, WORD(inserts.size()));
+  if (!inserts.empty()) {
+    Put(&bytes, WORD(sizeof(InsertEntry)));
+    for (const InsertEntry& entry : inserts) Put(&bytes, entry);
+  }
+  return bytes;
+}
+
+std::string RefinishJournal(const std::string& recorded, const TestJournal& finishing) {
+  JournalTrailer trailer{};
+  if (recorded.size() < sizeof trailer) return {};
+  memcpy(&trailer, recorded.data() + recorded.size() - sizeof trailer, sizeof trailer);
+  if (trailer.dwMagic != kJournalTrailerMagic || trailer.cbJournal > recorded.size()) return {};
+  // Offsets count from the journal's first byte, which may follow other data in the file.
+  size_t base = recorded.size() - trailer.cbJournal;
+  if (trailer.dwFinishingOffset >= trailer.cbJournal - sizeof trailer) return {};
+  std::string bytes = recorded.substr(0, base + trailer.dwFinishingOffset);
+  bytes += finishing.FinishingRecordBytes();
+  trailer.cbJournal = DWORD(bytes.size() - base + sizeof trailer);
+  Put(&bytes, trailer);
+  return bytes;
+}
+
 std::string TestJournal::Bytes() const {
   std::string bytes;
   std::vector<BYTE> devmode = JournalDevmode(device, paper, orientation, copies, duplex);
@@ -134,25 +173,7 @@ std::string TestJournal::Bytes() const {
     Put(&bytes, entry);
   }
   DWORD finishingOffset = DWORD(bytes.size());
-  bytes += char(JR_FINISHING);
-  Put(&bytes, finishing);
-  WORD flags = finishing.wFlags;
-  if (flags & kFinishingCopyCount) Put(&bytes, copyCount);
-  if ((flags & kFinishingMultiplePages) && finishing.wPageLayout == kPageLayoutCustom)
-    for (const std::vector<DWORD>& map : cellMaps)
-      for (DWORD cell : map) Put(&bytes, cell);
-  if (flags & kFinishingMessageId) {
-    Put(&bytes, messageId);
-  } else if (flags & kFinishingMessageText) {
-    Put(&bytes, DWORD(messageText.size() * 2));
-    PutText(&bytes, messageText);
-  }
-  if (flags & kFinishingRepeatCount) Put(&bytes, repeatCount);
-  Put(&bytes, WORD(inserts.size()));
-  if (!inserts.empty()) {
-    Put(&bytes, WORD(sizeof(InsertEntry)));
-    for (const InsertEntry& entry : inserts) Put(&bytes, entry);
-  }
+  bytes += FinishingRecordBytes();
   JournalTrailer trailer{kJournalTrailerMagic,
                          DWORD(pages.size()),
                          finishingOffset,

@@ -58,7 +58,14 @@ struct TestJournal {
 
   // The journal's bytes.
   std::string Bytes() const;
+  // Its JR_FINISHING record with the record's tails and the insert table.
+  std::string FinishingRecordBytes() const;
 };
+
+// A journal the recorder wrote, finished anew: its JR_FINISHING record, the record's tails and
+// the insert table replaced by those of `finishing` (its pages are not used), and the trailer
+// rewritten to match; empty when `recorded` has no trailer to rewrite.
+std::string RefinishJournal(const std::string& recorded, const TestJournal& finishing);
 
 // A journal of `count` portrait A4 pages at natural size, one page per side.
 TestJournal PagesAtNaturalSize(int count);
