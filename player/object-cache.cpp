@@ -152,9 +152,9 @@ void FreeObjectCaches(PlayerContext* context) {
 }
 
 void ResetDrawingObjects(PlayerContext* context) {
-  DrawingObjects& objects = context->objects;
-  objects.brushes = objects.fonts = objects.pens = MruList{};
-  objects.glyphBuffer.clear();
+  // Objects a previous document left realized go first, so that no GDI object is lost.
+  DeleteRealizedObjects(context);
+  context->objects.glyphBuffer.clear();
 }
 
 bool GrowGlyphBuffer(PlayerContext* context, DWORD count) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <platform/root.h>
+#include <platform/testing.h>
 #include <platform/testing-truetype.h>
 
 #include "player/player-private.h"
@@ -64,6 +65,42 @@ std::string HatchedBrush(DWORD key, COLORREF colour, COLORREF background, WORD h
   Put(&record, DWORD(background));
   Put(&record, hatch);
   return record;
+}
+
+// A pattern brush of a 1-bpp surface without data (its bits all zero) and without palette; the
+// byte count may say more or less than the surface holds.
+std::string PatternBrush(DWORD key, DWORD width, LONG height, int extraCount = 0) {
+  std::string surface;
+  Put(&surface, BitmapTileHeader{0, 0, width, height, 1, kSurfaceUncompressed});
+  std::string record(1, char(JR_BRUSH));
+  Put(&record, key);
+  Put(&record, WORD(kBrushKindPattern));
+  Put(&record, DWORD(LONG(surface.size()) + extraCount));
+  record += surface;
+  if (extraCount > 0) record += std::string(size_t(extraCount), '\x5A');
+  return record;
+}
+
+// A geometric pen of record 17 drawn with the brush `brush`.
+std::string GeometricPen(DWORD key, DWORD brush, DWORD width) {
+  std::string record(1, char(JR_PEN));
+  Put(&record, key);
+  Put(&record, brush);
+  Put(&record, DWORD(kPenGeometric | kPenJoinMiter));
+  Put(&record, LONG(width));
+  FLOAT limit = 4.5f;
+  Put(&record, limit);
+  record += char(0);
+  Put(&record, DWORD(0));
+  return record;
+}
+
+// The size of a brush's pattern as its packed DIB says.
+SIZE PatternSize(const BrushEntry* brush) {
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(brush->packedDib));
+  SIZE size{header ? header->biWidth : 0, header ? header->biHeight : 0};
+  GlobalUnlock(brush->packedDib);
+  return size;
 }
 
 struct FontRecordFields {
@@ -207,6 +244,115 @@ TEST_F(DrawingObjectsTest, TheSixthPenEvictsTheFirstWhichIsMadeAgain) {
   EXPECT_EQ(pen.elpPenStyle & PS_TYPE_MASK, DWORD(PS_GEOMETRIC));
   EXPECT_EQ(pen.elpPenStyle & PS_ENDCAP_MASK, DWORD(PS_ENDCAP_ROUND));
   ReleasePlayerPen(&context, keys[0]);
+}
+
+TEST_F(DrawingObjectsTest, AnEvictedPatternBrushIsReadAgainForThePenThatUsesIt) {
+  DWORD pattern = NextKey();
+  Add(PatternBrush(pattern, 16, 8));
+  DWORD pen = NextKey();
+  Add(GeometricPen(pen, pattern, 4));
+  PlayerContext& context = Open();
+  BrushEntry* brush = SelectPlayerBrush(&context, LONG(pattern));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_TRUE(brush->mono);
+  EXPECT_EQ(brush->textColour, COLORREF(0xFFFFFF));
+  EXPECT_EQ(brush->backgroundColour, COLORREF(0));
+  EXPECT_EQ(PatternSize(brush).cx, 16);
+  ReleasePlayerBrush(&context, LONG(pattern));
+  // Five solid brushes later the pattern is gone with its entry.
+  for (LONG colour = 1; colour <= 5; ++colour) {
+    LONG key = LONG(kJournalSolidBrushBit | DWORD(colour));
+    ASSERT_NE(SelectPlayerBrush(&context, key), nullptr);
+    ReleasePlayerBrush(&context, key);
+  }
+  EXPECT_EQ(CacheFind<BrushEntry>(context.objects, pattern), nullptr);
+  // The pen reads it again by its key, the journal position kept.
+  LONG here = TellJournal(context.journalFile, &context);
+  PenEntry* entry = SelectPlayerPen(&context, pen);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(context.error, 0);
+  EXPECT_EQ(TellJournal(context.journalFile, &context), here);
+  EXTLOGPEN logPen{};
+  ASSERT_GT(GetObjectW(entry->handle, sizeof logPen, &logPen), 0);
+  EXPECT_EQ(logPen.elpBrushStyle, UINT(BS_DIBPATTERNPT));
+  EXPECT_EQ(logPen.elpWidth, 4u);
+  FLOAT limit = 0;
+  EXPECT_TRUE(GetPenMiterLimit(&context, pen, &limit));
+  EXPECT_EQ(limit, 4.5f);
+  ReleasePlayerPen(&context, pen);
+  ASSERT_NE(CacheFind<BrushEntry>(context.objects, pattern), nullptr);
+}
+
+TEST_F(DrawingObjectsTest, BrushesTurnWithTheirCell) {
+  DWORD pattern = NextKey();
+  Add(PatternBrush(pattern, 16, 8));
+  DWORD hatched = NextKey();
+  Add(HatchedBrush(hatched, RGB(9, 9, 9), RGB(200, 0, 0), HS_HORIZONTAL));
+  PlayerContext& context = Open();
+  context.cellFlags = kPlayQuarterTurn | kPlayTurn90;
+  BrushEntry* brush = SelectPlayerBrush(&context, LONG(pattern));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->angle, 90);
+  EXPECT_EQ(PatternSize(brush).cx, 8);
+  ReleasePlayerBrush(&context, LONG(pattern));
+  BrushEntry* hatch = SelectPlayerBrush(&context, LONG(hatched));
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_EQ(hatch->hatch, ULONG_PTR(HS_VERTICAL));
+  EXPECT_EQ(GetBkColor(context.printerDC), RGB(200, 0, 0));
+  ReleasePlayerBrush(&context, LONG(hatched));
+  // Half a turn more: the hatch stays, the pattern is read again and turned from its record.
+  context.cellFlags = kPlayQuarterTurn | kPlayTurn90 | kPlayTurn180;
+  brush = SelectPlayerBrush(&context, LONG(pattern));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->angle, 270);
+  EXPECT_EQ(PatternSize(brush).cx, 8);
+  ReleasePlayerBrush(&context, LONG(pattern));
+  EXPECT_EQ(SelectPlayerBrush(&context, LONG(hatched))->hatch, ULONG_PTR(HS_VERTICAL));
+  ReleasePlayerBrush(&context, LONG(hatched));
+  context.cellFlags = 0;
+  brush = SelectPlayerBrush(&context, LONG(pattern));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->angle, 0);
+  EXPECT_EQ(PatternSize(brush).cx, 16);
+  ReleasePlayerBrush(&context, LONG(pattern));
+  EXPECT_EQ(SelectPlayerBrush(&context, LONG(hatched))->hatch, ULONG_PTR(HS_HORIZONTAL));
+  ReleasePlayerBrush(&context, LONG(hatched));
+  EXPECT_EQ(context.error, 0);
+}
+
+TEST_F(DrawingObjectsTest, APatternBrushTakesExactlyItsByteCount) {
+  DWORD longer = NextKey();
+  Add(PatternBrush(longer, 8, 8, 6));
+  DWORD shorter = NextKey();
+  Add(PatternBrush(shorter, 8, 8, -2));
+  PlayerContext& context = Open();
+  SeekJournal(context.journalFile, &context, LONG(longer + 1), FILE_BEGIN);
+  PlayBrushRecord(&context);
+  EXPECT_EQ(context.error, 0);
+  EXPECT_EQ(TellJournal(context.journalFile, &context), LONG(shorter));
+  // Read again, the cached brush skips its body by the count.
+  SeekJournal(context.journalFile, &context, LONG(longer + 1), FILE_BEGIN);
+  PlayBrushRecord(&context);
+  EXPECT_EQ(TellJournal(context.journalFile, &context), LONG(shorter));
+  SeekJournal(context.journalFile, &context, LONG(shorter + 1), FILE_BEGIN);
+  PlayBrushRecord(&context);
+  EXPECT_EQ(context.error, kPlayFailed);
+  EXPECT_EQ(CacheFind<BrushEntry>(context.objects, shorter), nullptr);
+}
+
+TEST_F(DrawingObjectsTest, APatternWithoutMemoryEndsWithAnError) {
+  DWORD pattern = NextKey();
+  Add(PatternBrush(pattern, 8, 8));
+  PlayerContext& context = Open();
+  {
+    platform::testing::ScopedFailNth fail(platform::testing::FaultSite::GlobalAllocation, 1);
+    EXPECT_EQ(SelectPlayerBrush(&context, LONG(pattern)), nullptr);
+  }
+  EXPECT_EQ(context.error, kPlayFailed);
+  EXPECT_EQ(CacheFind<BrushEntry>(context.objects, pattern), nullptr);
+  context.error = 0;
+  EXPECT_NE(SelectPlayerBrush(&context, LONG(pattern)), nullptr);
+  ReleasePlayerBrush(&context, LONG(pattern));
 }
 
 TEST_F(DrawingObjectsTest, AFontOfALaterPageIsReadByItsKey) {
@@ -493,6 +639,57 @@ TEST_F(DrawingObjectsTest, TheDriversGlyphTableIsKeptForTheGlyphsAskedOnly) {
   EXPECT_EQ(query.substr(2 * 66, 8), "BC020000");  // 700
   EXPECT_EQ(query.substr(2 * 73, 2), "A1");        // the character set
   EXPECT_EQ(query.substr(2 * 78, 2), "02");
+}
+
+TEST_F(DrawingObjectsTest, AJobDrawsWithItsEmbeddedFontAndLeavesNoTemporaryFiles) {
+  TrueTypeOptions options;
+  options.names.family = u"Boxes";
+  DWORD fileKey = NextKey();
+  Add(FontFileRecord(fileKey, MakeTrueTypeFont(options)));
+  FontRecordFields fields;
+  fields.key = NextKey();
+  fields.fontFile = fileKey;
+  fields.face = u"Boxes";
+  Add(FontRecord(fields));
+  std::string text(1, char(JR_TEXT));
+  Put(&text, fields.key);
+  for (LONG value : {LONG(100), LONG(200), LONG(2), LONG(0)}) Put(&text, value);
+  Put(&text, WORD(0x0D0D));
+  Put(&text, DWORD(0));
+  Put(&text, DWORD(0xFFFFFF));
+  text += char(kTextAdvances);
+  Put(&text, WORD(0));
+  PutText(&text, u"AB");
+  Put(&text, LONG(40));
+  Put(&text, LONG(40));
+  Add(text);
+  for (const std::string& records : pages_) {
+    TestPage page;
+    page.records = records;
+    journal_.pages.push_back(page);
+  }
+  ASSERT_EQ(PlayTestJournal(journal_), 0);
+  std::vector<PrintedPage> printed = PrintedPages();
+  ASSERT_EQ(printed.size(), 1u);
+  // Two squares of 28 dots (the font's em of 40 dots, its square 0.7 of it) near the origin,
+  // drawn in the journal's own font, which no other face looks like.
+  int black = 0;
+  for (int y = 0; y < printed[0].height; ++y)
+    for (int x = 0; x < printed[0].width; ++x) black += printed[0].Black(x, y) ? 1 : 0;
+  EXPECT_GT(black, 2 * 24 * 24);
+  EXPECT_LT(black, 2 * 32 * 32);
+  WCHAR folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((std::u16string(folder) + u"*.tmp").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::u16string name = found.cFileName;
+      EXPECT_NE(name.rfind(u"TTR", 0), 0u);
+      EXPECT_NE(name.rfind(u"FOR", 0), 0u);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
 }
 
 }  // namespace
