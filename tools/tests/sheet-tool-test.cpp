@@ -55,8 +55,10 @@ constexpr char kSteps[] =
 
 // A sheet run with the steps above: it confirms the change, applies, and pictures each page
 // once as first shown and again as the sheet ends.
-void ExpectConfirmedAppliedAndPictured(const std::string& name, const std::string& options) {
+void ExpectConfirmedAppliedAndPictured(const std::string& name, const std::string& options,
+                                       std::string* output = nullptr) {
   SheetRun run = RunSheetTool(name, options, kSteps);
+  if (output) *output = run.output;
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("sheet result stored 1\n"), std::string::npos) << run.output;
@@ -81,7 +83,10 @@ TEST(SheetTool, AnOwnSheetConfirmsAppliesAndPicturesItsPages) {
 }
 
 TEST(SheetTool, TheCommonUiShowsTheSamePages) {
-  ExpectConfirmedAppliedAndPictured("common", "--common");
+  std::string output;
+  ExpectConfirmedAppliedAndPictured("common", "--common", &output);
+  // The applying page set the common UI's result: the sheet ended with it.
+  EXPECT_NE(output.find("common sheet result 1 (1)\n"), std::string::npos) << output;
 }
 
 TEST(SheetTool, ARightToLeftSheetOnNt4IsMirrored) {
