@@ -34,15 +34,6 @@ void PutText(std::string* bytes, const std::u16string& text) {
   bytes->append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-// Where the first page's records begin in a journal of the fixture.
-DWORD FirstRecord(const TestJournal& journal) {
-  return DWORD(1 + sizeof(DocumentHeader) +
-               2 * (journal.device.size() + 11 + journal.document.size()) +
-               JournalDevmode(journal.device, journal.paper, journal.orientation, journal.copies,
-                              journal.duplex)
-                   .size());
-}
-
 bool Exists(const std::string& path) {
   HANDLE file =
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

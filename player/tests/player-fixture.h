@@ -67,6 +67,9 @@ struct TestJournal {
 // rewritten to match; empty when `recorded` has no trailer to rewrite.
 std::string RefinishJournal(const std::string& recorded, const TestJournal& finishing);
 
+// Where the first page's records begin in the journal's bytes (the key of its first record).
+DWORD FirstRecord(const TestJournal& journal);
+
 // A journal of `count` portrait A4 pages at natural size, one page per side.
 TestJournal PagesAtNaturalSize(int count);
 // The DEVMODE a journal carries, with the replay marker.
