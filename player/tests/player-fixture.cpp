@@ -168,7 +168,7 @@ std::string TestJournal::Bytes() const {
     entry.bPageFlags = kPageIndexFlags;
     entry.dwFirstRecord = first[i];
     entry.sPaperSize = page.paper;
-    entry.sOrientation = page.orientation;
+    entry.sOrientation = page.entryOrientation ? page.entryOrientation : page.orientation;
     bytes += char(JR_PAGEINDEX);
     Put(&bytes, entry);
   }

@@ -32,6 +32,9 @@ struct TestPage {
   SHORT paper = DMPAPER_A4;
   SHORT orientation = DMORIENT_PORTRAIT;
   bool newDevmode = false;  // a JR_DEVMODE with this paper and orientation before it
+  // The page-index entry's orientation when it is not the page's: a booklet's entries carry the
+  // sheet's, as the recorder maps them.
+  SHORT entryOrientation = 0;
   std::string records;
 };
 
