@@ -15,6 +15,7 @@
 #include "uiengine/right-to-left-private.h"
 #include "uiengine/sheet-messages-private.h"
 #include "uiengine/text-control-private.h"
+#include "uiengine/theme-api-private.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -97,10 +98,8 @@ UIFuncTable uiFuncTable = {
     .getWorkingValues = kUnbuilt<decltype(UIFuncTable::getWorkingValues)>,
     .allocMultiSelectBuffer = &AllocMultiSelectBuffer,
     .freeMultiSelectBuffer = &FreeMultiSelectBuffer,
-    // placeholder: the visual-style wrapper (needs the window system)
-    .isPageThemed = kUnbuilt<decltype(UIFuncTable::isPageThemed)>,
-    // placeholder: the visual-style wrapper (needs the window system)
-    .drawPageThemeBackground = kUnbuilt<decltype(UIFuncTable::drawPageThemeBackground)>,
+    .isPageThemed = &IsPageThemed,
+    .drawPageThemeBackground = &DrawPageThemeBackground,
     .sheetMessageBox = &SheetMessageBox,
     .isRightToLeft = &IsRightToLeft,
     .hasNativeMirroring = &HasNativeMirroring,
