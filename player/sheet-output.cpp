@@ -110,8 +110,18 @@ bool PlayDocHeader(PlayerContext* context) {
 bool PlayDocEscapes(PlayerContext* context) {
   if (!context->escapeBlockSize) return true;
   LONG here = TellJournal(context->journalFile, nullptr);
-  // placeholder: the pre-document escape entries are replayed as escape records by the drawing
-  // replay; until then the block is passed over
+  // Each entry is played as an escape record; an inline font's raw entry is passed over by the
+  // font download escape before it.
+  LONG end = context->escapeBlockPosition + LONG(context->escapeBlockSize);
+  if (!SeekJournal(context->journalFile, context, context->escapeBlockPosition, FILE_BEGIN)) {
+    context->error = kPlayFailed;
+    return false;
+  }
+  while (!context->error) {
+    LONG at = TellJournal(context->journalFile, context);
+    if (at < 0 || at >= end) break;
+    PlayEscapeRecord(context);
+  }
   SeekJournal(context->journalFile, nullptr, here, FILE_BEGIN);
   return !context->error;
 }

@@ -33,6 +33,9 @@ int CallAddOnDocumentEventHooks(DriverInstance* instance, HANDLE printer, HDC dc
                                 ULONG inSize, void* in, ULONG outSize, void* out);
 // Whether the DC's job is the macro manager's download or a font download (events 3-13 only).
 BOOL IsDownloadJob(DriverInstance* instance, HDC dc, int event);
+// Whether the start of a document with `settings` asks the print-time job dialogs: when the
+// instance asks them at print time, and never for a job the journal player replays.
+BOOL AsksPrintTimeJobDialogs(const DriverInstance* instance, const CompleteDevmode* settings);
 // Fills the calling program's name and file version into the job's settings when they are empty.
 void StampCallerApplication(DriverInstance* instance, HDC dc);
 

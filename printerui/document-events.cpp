@@ -101,7 +101,7 @@ int StartDocument(DriverInstance* instance, HANDLE printer, HDC dc, ULONG inSize
   if (instance->printTimeSwitch) {
     ULONG size = 0;
     if (CompleteDevmode* settings = ReadJobSettings(dc, &size)) {
-      if (!CarriesReplayMarker(settings->dm))
+      if (AsksPrintTimeJobDialogs(instance, settings))
         PrintTimeJobDialogs(instance, printer, dc, settings, size);
       GlobalFree(settings);
     }
@@ -128,6 +128,11 @@ ULONG ApplicationEscape(ULONG inSize, const void* in) {
 }
 
 }  // namespace
+
+BOOL AsksPrintTimeJobDialogs(const DriverInstance* instance, const CompleteDevmode* settings) {
+  // A replayed job's questions were answered when it was recorded.
+  return instance->printTimeSwitch && settings && !CarriesReplayMarker(settings->dm);
+}
 
 int SendDriverEscape(HDC dc, ULONG escape, ULONG inSize, const void* in, ULONG outSize, void* out) {
   EventDepth depth;

@@ -15,6 +15,7 @@
 // ends. What the host was told is printed.
 #include <windows.h>
 #include <commctrl.h>
+#include <compstui.h>
 #include <prsht.h>
 
 #include <sys/stat.h>
@@ -105,9 +106,16 @@ std::vector<std::string> pictures;
 std::map<std::u16string, int> shownCounts;
 HWND companion = nullptr;
 HWND sheetFrame = nullptr;
+bool picturePending = false;  // one picture for the activation and the first page's showing
 
-std::string PageName(HWND frame) {
-  HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+void AskForPicture() {
+  if (picturePending) return;
+  picturePending = true;
+  PostMessageW(companion, kPictureMessage, 0, 0);
+}
+
+// A page by its title, as a file name's part.
+std::string PageName(HWND page) {
   WCHAR text[128] = {};
   if (page) GetWindowTextW(page, text, 128);
   std::string name;
@@ -126,11 +134,13 @@ void SavePicture(HWND window, const std::string& name) {
 
 LRESULT CALLBACK CompanionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kValuesChangedMessage && wParam == 1) {
-    PostMessageW(window, kPictureMessage, 0, 0);
+    AskForPicture();
     return 0;
   }
+  if (message == kPictureMessage) picturePending = false;
   if (message == kPictureMessage && sheetFrame && IsWindow(sheetFrame)) {
-    std::string name = PageName(sheetFrame);
+    std::string name =
+        PageName(reinterpret_cast<HWND>(SendMessageW(sheetFrame, PSM_GETCURRENTPAGEHWND, 0, 0)));
     int count = ++shownCounts[Utf8ToUtf16(name)];
     SavePicture(sheetFrame, "page-" + name + "-" + std::to_string(count));
     return 0;
@@ -147,7 +157,7 @@ LRESULT CALLBACK WatchFrames(int code, WPARAM wParam, LPARAM lParam) {
     if (SendMessageW(window, PSM_GETTABCONTROL, 0, 0)) {
       sheetFrame = window;
       SendMessageW(window, kCompanionMessage, 1, reinterpret_cast<LPARAM>(companion));
-      PostMessageW(companion, kPictureMessage, 0, 0);
+      AskForPicture();
     }
   }
   return CallNextHookEx(cbtHook, code, wParam, lParam);
@@ -157,24 +167,45 @@ void PictureEveryPage(HWND frame) {
   platform::comctl::SheetStatus status;
   if (pictureDirectory.empty() || !platform::comctl::GetSheetStatus(frame, &status)) return;
   for (size_t i = 0; i < status.pages.size(); ++i) {
-    if (!platform::comctl::ShowSheetPageQuietly(frame, static_cast<int>(i))) continue;
-    SavePicture(frame, "end-" + PageName(frame));
+    // The page shown quietly is not the sheet's current one: it is named by its own window.
+    if (!platform::comctl::ShowSheetPageQuietly(frame, static_cast<int>(i)) ||
+        !platform::comctl::GetSheetStatus(frame, &status))
+      continue;
+    SavePicture(frame, "end-" + PageName(status.pages[i].window));
   }
 }
 
-// The pages handed to the common printer UI, shown as its sheet shows them.
-INT_PTR RunCommonSheet(HostDouble& host) {
-  std::vector<HPROPSHEETPAGE> pages;
-  for (const HostDouble::ComPropCall& call : host.comPropCalls)
-    if (call.function == 0) pages.push_back(reinterpret_cast<HPROPSHEETPAGE>(call.first));
-  if (pages.empty()) return 0;
-  PROPSHEETHEADERW header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_NOAPPLYNOW;
-  header.pszCaption = host.title.c_str();
-  header.nPages = static_cast<UINT>(pages.size());
-  header.phpage = pages.data();
-  return PropertySheetW(&header);
+// The common printer UI's side: its root function builds the pages through slot 10, the host's
+// slot 57 handing each page to the common UI's ComPropSheet.
+struct CommonSheetRun {
+  HostDouble* host;
+  UIFuncTable* table;
+  LONG_PTR slotResult;
+};
+
+LONG CALLBACK CommonSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  auto* run = reinterpret_cast<CommonSheetRun*>(info->lParamInit);
+  HostDouble& host = *run->host;
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      host.answers[73] = reinterpret_cast<LONG_PTR>(info->hComPropSheet);
+      PFNCOMPROPSHEET comPropSheet = info->pfnComPropSheet;
+      host.onComPropSheet = [comPropSheet](HANDLE sheet, LONG function, LPARAM first,
+                                           LPARAM second) {
+        return comPropSheet(sheet, static_cast<UINT>(function), first, second);
+      };
+      run->slotResult = run->table->createPropertyPages(host.table(), host.session());
+      return run->slotResult > 0 ? 1 : -1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+      header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_EXACT_PTITLE;
+      header->pTitle = host.title.c_str();
+      return 1;
+    }
+    default:
+      return 1;
+  }
 }
 
 }  // namespace
@@ -312,10 +343,17 @@ int main(int argc, char** argv) {
   platform::user::LoadScript("key ESCAPE\n", &error);
   platform::user::RunScriptStepsBeforeWindows();
 
-  LONG_PTR result = table->createPropertyPages(host.table(), host.session());
+  LONG_PTR result = 0;
   if (common) {
-    INT_PTR shown = RunCommonSheet(host);
-    printf("common sheet result %d\n", static_cast<int>(shown));
+    CommonSheetRun run{&host, table, 0};
+    DWORD sheetResult = 0;
+    LONG shown = CommonPropertySheetUIW(nullptr, CommonSheetFunction,
+                                        reinterpret_cast<LPARAM>(&run), &sheetResult);
+    result = run.slotResult;
+    printf("common sheet result %ld (%lu)\n", static_cast<long>(shown),
+           static_cast<unsigned long>(sheetResult));
+  } else {
+    result = table->createPropertyPages(host.table(), host.session());
   }
   UnhookWindowsHookEx(cbtHook);
   printf("slot 10 result %ld\n", static_cast<long>(result));

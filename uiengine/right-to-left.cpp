@@ -286,10 +286,12 @@ void MirrorSheetPage(HWND page, const RightToLeftHelper* helper) {
   HWND frame = GetParent(page);
   HWND tabs = frame ? reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETTABCONTROL, 0, 0))
                     : nullptr;
+  // A sheet made right-to-left reading by its header already has WS_EX_RTLREADING on its frame:
+  // only the frame's whole set of bits tells that this step has run.
+  DWORD frameMirror = helper->nativeMirroring ? WS_EX_LAYOUTRTL : WS_EX_RTLREADING | WS_EX_RIGHT;
   if (tabs && SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) == helper->pageCount &&
-      !(GetWindowLongW(frame, GWL_EXSTYLE) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING))) {
-    AddExtendedStyle(frame,
-                     helper->nativeMirroring ? WS_EX_LAYOUTRTL : WS_EX_RTLREADING | WS_EX_RIGHT);
+      (static_cast<DWORD>(GetWindowLongW(frame, GWL_EXSTYLE)) & frameMirror) != frameMirror) {
+    AddExtendedStyle(frame, frameMirror);
     AddExtendedStyle(tabs, mirror);
     HWND button = GetDlgItem(frame, IDOK);
     for (int i = 0; button && i < 4; ++i, button = GetWindow(button, GW_HWNDNEXT))

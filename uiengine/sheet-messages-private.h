@@ -7,16 +7,6 @@
 
 #include "shared/ui-page.h"
 
-#ifndef HELP_CONTEXT
-// placeholder: WinHelp's declarations, until the window system has WinHelp
-#define HELP_CONTEXT 0x0001
-#define HELP_QUIT 0x0002
-#define HELP_CONTENTS 0x0003
-#define HELP_CONTEXTMENU 0x000A
-#define HELP_WM_HELP 0x000C
-inline BOOL WinHelpW(HWND, LPCWSTR, UINT, ULONG_PTR) { return FALSE; }
-#endif
-
 enum class SheetMessageKind {
   Change,  // after a change (host slot 61); MB_OKCANCEL is added
   Leave,   // when a page is left (host slot 62)

@@ -33,18 +33,7 @@ constexpr size_t kFontFilePrefix = 8;
 
 // The printer's DEVMODE with the driver's part, changed by `change`.
 std::vector<BYTE> JobSettings(const char16_t* printer, void (*change)(CompleteDevmode*)) {
-  HANDLE handle = driver_tests::OpenModelPrinter(printer, PRINTER_ACCESS_USE);
-  EXPECT_NE(handle, nullptr);
-  DWORD needed = 0;
-  GetPrinterW(handle, 2, nullptr, 0, &needed);
-  std::vector<BYTE> block(needed);
-  EXPECT_TRUE(needed && GetPrinterW(handle, 2, block.data(), needed, &needed));
-  ClosePrinter(handle);
-  const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
-  EXPECT_NE(info.pDevMode, nullptr);
-  if (!info.pDevMode) return {};
-  const auto* bytes = reinterpret_cast<const BYTE*>(info.pDevMode);
-  std::vector<BYTE> devMode(bytes, bytes + info.pDevMode->dmSize + info.pDevMode->dmDriverExtra);
+  std::vector<BYTE> devMode = driver_tests::PrinterDevmode(printer);
   EXPECT_GE(devMode.size(), sizeof(CompleteDevmode));
   if (devMode.size() < sizeof(CompleteDevmode)) return {};
   change(reinterpret_cast<CompleteDevmode*>(devMode.data()));

@@ -53,10 +53,6 @@ struct ColorDialog {
   bool updating = false;  // the boxes are being filled: their changes are the dialog's own
 };
 
-ColorDialog* DialogOf(HWND window) {
-  return static_cast<ColorDialog*>(GetPropW(window, kDialogProperty));
-}
-
 struct Hls {
   int hue, luminosity, saturation;
 };
@@ -386,24 +382,17 @@ bool Command(ColorDialog& state, WORD id, WORD code) {
 }
 
 INT_PTR CALLBACK ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = static_cast<ColorDialog*>(DialogStateOf(dialog, message, lParam, kDialogProperty));
+  if (!state || message == WM_NCDESTROY) return FALSE;
+  DialogHook hook = (state->record->Flags & CC_ENABLEHOOK) ? state->record->lpfnHook : nullptr;
   if (message == WM_INITDIALOG) {
-    auto* state = reinterpret_cast<ColorDialog*>(lParam);
-    SetPropW(dialog, kDialogProperty, state);
     InitDialog(*state, dialog);
-    if (state->record->Flags & CC_ENABLEHOOK)
-      state->record->lpfnHook(dialog, message, wParam, reinterpret_cast<LPARAM>(state->record));
+    if (hook) hook(dialog, message, wParam, reinterpret_cast<LPARAM>(state->record));
     return TRUE;
   }
-  ColorDialog* state = DialogOf(dialog);
-  if (!state) return FALSE;
-  if (message == WM_NCDESTROY) {
-    RemovePropW(dialog, kDialogProperty);
-    return FALSE;
-  }
-  if (HandleScriptedError(dialog, message, wParam, &state->run)) return TRUE;
-  if (state->record->Flags & CC_ENABLEHOOK) {
-    if (UINT_PTR answer = state->record->lpfnHook(dialog, message, wParam, lParam)) return answer;
-  }
+  INT_PTR answer = FALSE;
+  if (AnswerBeforeDialog(dialog, message, wParam, lParam, &state->run, hook, &answer))
+    return answer;
   switch (message) {
     case WM_COMMAND:
       return Command(*state, LOWORD(wParam), HIWORD(wParam));

@@ -37,9 +37,19 @@ struct DialogRun {
 BOOL RunCommonDialog(int templateId, HWND owner, DLGPROC procedure, LPARAM parameter,
                      DialogRun* run);
 
-// A script's `answer-error CODE`: the dialog ends failing with the code. True when `message` was
-// that one (its answer is then set).
-bool HandleScriptedError(HWND dialog, UINT message, WPARAM wParam, DialogRun* run);
+// The hook procedure of any of the three records.
+using DialogHook = UINT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+// The state a dialog keeps as the window property `property`: taken from WM_INITDIALOG's lParam
+// and set there, removed at WM_NCDESTROY (and still given for that last message).
+void* DialogStateOf(HWND dialog, UINT message, LPARAM lParam, const char16_t* property);
+
+// What answers a message (after WM_INITDIALOG) before the dialog's own handling: a script's
+// `answer-error CODE`, which ends the dialog failing with the code, then the hook, when there is
+// one, with a non-zero answer. True when one of them answered (*answer is then the dialog
+// procedure's result).
+bool AnswerBeforeDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, DialogRun* run,
+                        DialogHook hook, INT_PTR* answer);
 
 // The Help button: the registered "commdlg_help" to the owner, wParam the dialog, lParam the
 // caller's record.

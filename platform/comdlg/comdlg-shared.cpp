@@ -32,14 +32,34 @@ BOOL RunCommonDialog(int templateId, HWND owner, DLGPROC procedure, LPARAM param
   return result == IDOK;
 }
 
-bool HandleScriptedError(HWND dialog, UINT message, WPARAM wParam, DialogRun* run) {
+void* DialogStateOf(HWND dialog, UINT message, LPARAM lParam, const char16_t* property) {
+  if (message == WM_INITDIALOG) {
+    SetPropW(dialog, property, reinterpret_cast<HANDLE>(lParam));
+    return reinterpret_cast<void*>(lParam);
+  }
+  void* state = GetPropW(dialog, property);
+  if (message == WM_NCDESTROY) RemovePropW(dialog, property);
+  return state;
+}
+
+bool AnswerBeforeDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, DialogRun* run,
+                        DialogHook hook, INT_PTR* answer) {
   static const UINT errorMessage =
       RegisterWindowMessageW(platform::user::kCommonDialogErrorMessage);
-  if (!errorMessage || message != errorMessage) return false;
-  run->error = static_cast<DWORD>(wParam) ? static_cast<DWORD>(wParam) : CDERR_DIALOGFAILURE;
-  EndDialog(dialog, IDABORT);
-  SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-  return true;
+  if (errorMessage && message == errorMessage) {
+    run->error = static_cast<DWORD>(wParam) ? static_cast<DWORD>(wParam) : CDERR_DIALOGFAILURE;
+    EndDialog(dialog, IDABORT);
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+    *answer = TRUE;
+    return true;
+  }
+  if (hook) {
+    if (UINT_PTR hookAnswer = hook(dialog, message, wParam, lParam)) {
+      *answer = static_cast<INT_PTR>(hookAnswer);
+      return true;
+    }
+  }
+  return false;
 }
 
 void SendHelpMessage(HWND owner, HWND dialog, const void* record) {

@@ -30,10 +30,6 @@ struct FileDialog {
   HWND hookChild = nullptr;                // an Explorer-style hook's dialog
 };
 
-FileDialog* DialogOf(HWND window) {
-  return static_cast<FileDialog*>(GetPropW(window, kDialogProperty));
-}
-
 bool OldStyleHook(const FileDialog& state) {
   return (state.record->Flags & OFN_ENABLEHOOK) && !(state.record->Flags & OFN_EXPLORER);
 }
@@ -319,16 +315,11 @@ bool Command(FileDialog& state, WORD id, WORD code) {
 
 // An Explorer-style hook runs as the procedure of a child dialog of the file dialog.
 INT_PTR CALLBACK HookChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    auto* state = reinterpret_cast<FileDialog*>(lParam);
-    SetPropW(window, kDialogProperty, state);
-    return state->record->lpfnHook(window, message, wParam,
-                                   reinterpret_cast<LPARAM>(state->record));
-  }
-  FileDialog* state = DialogOf(window);
-  if (message == WM_NCDESTROY) RemovePropW(window, kDialogProperty);
+  auto* state = static_cast<FileDialog*>(DialogStateOf(window, message, lParam, kDialogProperty));
   if (!state) return FALSE;
-  return state->record->lpfnHook(window, message, wParam, lParam);
+  return state->record->lpfnHook(window, message, wParam,
+                                 message == WM_INITDIALOG ? reinterpret_cast<LPARAM>(state->record)
+                                                          : lParam);
 }
 
 void InitDialog(FileDialog& state, HWND dialog) {
@@ -363,27 +354,20 @@ void InitDialog(FileDialog& state, HWND dialog) {
 }
 
 INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = static_cast<FileDialog*>(DialogStateOf(dialog, message, lParam, kDialogProperty));
+  if (!state || message == WM_NCDESTROY) return FALSE;
+  DialogHook hook = OldStyleHook(*state) ? state->record->lpfnHook : nullptr;
   if (message == WM_INITDIALOG) {
-    auto* state = reinterpret_cast<FileDialog*>(lParam);
-    SetPropW(dialog, kDialogProperty, state);
     InitDialog(*state, dialog);
     SetDlgItemTextW(dialog, edt1, state->initialText.c_str());
-    if (OldStyleHook(*state))
-      state->record->lpfnHook(dialog, message, wParam, reinterpret_cast<LPARAM>(state->record));
+    if (hook) hook(dialog, message, wParam, reinterpret_cast<LPARAM>(state->record));
     Notify(*state, CDN_INITDONE);
     SetFocus(GetDlgItem(dialog, edt1));
     return FALSE;
   }
-  FileDialog* state = DialogOf(dialog);
-  if (!state) return FALSE;
-  if (message == WM_NCDESTROY) {
-    RemovePropW(dialog, kDialogProperty);
-    return FALSE;
-  }
-  if (HandleScriptedError(dialog, message, wParam, &state->run)) return TRUE;
-  if (OldStyleHook(*state)) {
-    if (UINT_PTR answer = state->record->lpfnHook(dialog, message, wParam, lParam)) return answer;
-  }
+  INT_PTR answer = FALSE;
+  if (AnswerBeforeDialog(dialog, message, wParam, lParam, &state->run, hook, &answer))
+    return answer;
   if (message == WM_COMMAND) return Command(*state, LOWORD(wParam), HIWORD(wParam));
   return FALSE;
 }

@@ -70,10 +70,6 @@ struct FontDialog {
   HFONT sample = nullptr;
 };
 
-FontDialog* DialogOf(HWND window) {
-  return static_cast<FontDialog*>(GetPropW(window, kDialogProperty));
-}
-
 struct Collecting {
   std::vector<Face>* faces;
   DWORD flags;
@@ -337,24 +333,17 @@ bool Command(FontDialog& state, WORD id, WORD code) {
 }
 
 INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = static_cast<FontDialog*>(DialogStateOf(dialog, message, lParam, kDialogProperty));
+  if (!state || message == WM_NCDESTROY) return FALSE;
+  DialogHook hook = (state->record->Flags & CF_ENABLEHOOK) ? state->record->lpfnHook : nullptr;
   if (message == WM_INITDIALOG) {
-    auto* state = reinterpret_cast<FontDialog*>(lParam);
-    SetPropW(dialog, kDialogProperty, state);
     InitDialog(*state, dialog);
-    if (state->record->Flags & CF_ENABLEHOOK)
-      state->record->lpfnHook(dialog, message, wParam, reinterpret_cast<LPARAM>(state->record));
+    if (hook) hook(dialog, message, wParam, reinterpret_cast<LPARAM>(state->record));
     return TRUE;
   }
-  FontDialog* state = DialogOf(dialog);
-  if (!state) return FALSE;
-  if (message == WM_NCDESTROY) {
-    RemovePropW(dialog, kDialogProperty);
-    return FALSE;
-  }
-  if (HandleScriptedError(dialog, message, wParam, &state->run)) return TRUE;
-  if (state->record->Flags & CF_ENABLEHOOK) {
-    if (UINT_PTR answer = state->record->lpfnHook(dialog, message, wParam, lParam)) return answer;
-  }
+  INT_PTR answer = FALSE;
+  if (AnswerBeforeDialog(dialog, message, wParam, lParam, &state->run, hook, &answer))
+    return answer;
   if (message == WM_COMMAND) return Command(*state, LOWORD(wParam), HIWORD(wParam));
   return FALSE;
 }

@@ -94,12 +94,13 @@ std::string TestJournal::Bytes() const {
                         0,
                         WORD(document.size() * 2),
                         WORD(devmode.size()),
-                        0};
+                        DWORD(preDocumentEscapes.size())};
   Put(&bytes, header);
   PutText(&bytes, device);
   PutText(&bytes, port);
   PutText(&bytes, document);
   bytes.append(devmode.begin(), devmode.end());
+  bytes += preDocumentEscapes;
   std::vector<DWORD> first;
   for (const TestPage& page : pages) {
     first.push_back(DWORD(bytes.size()));

@@ -52,6 +52,7 @@ struct TestJournal {
   std::u16string messageText;      // tail with kFinishingMessageText
   WORD repeatCount = 0;            // tail with kFinishingRepeatCount
   std::vector<InsertEntry> inserts;
+  std::string preDocumentEscapes;  // the header's pre-document escape block
 
   // The journal's bytes.
   std::string Bytes() const;

@@ -18,6 +18,7 @@
 #include "settings/testing/driver-fixture.h"
 #include "settings/testing/instance-fixture.h"
 #include "shared/complete-devmode.h"
+#include "shared/journal-format.h"
 #include "shared/private-escapes.h"
 #include "shared/watermark-records.h"
 
@@ -265,6 +266,38 @@ TEST_F(DocumentEvents, TheCallingProgramIsStampedIntoTheJob) {
   program = program.substr(program.find_last_of(u"\\/:") + 1);
   EXPECT_EQ(std::u16string(runtime->szAppName), program.substr(0, 63));
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(DocumentEvents, AReplayedJobGetsNoJobDialogs) {
+  std::vector<BYTE> plain = driver_tests::PrinterDevmode(kPrinter);
+  ASSERT_GE(plain.size(), sizeof(CompleteDevmode));
+  std::vector<BYTE> replayed = plain;
+  DEVMODEW& marked = AsSettings(replayed)->dm;
+  marked.dmFields |= kReplayMarkerFields;
+  marked.dmDisplayFlags = kReplayMarkerFlags;
+  marked.dmDisplayFrequency = kReplayMarkerFrequency;
+  std::vector<BYTE> nearlyMarked = replayed;
+  AsSettings(nearlyMarked)->dm.dmDisplayFrequency = 60;
+  DriverInstance asking = *instance_;
+  asking.printTimeSwitch = 1;
+  DriverInstance silent = *instance_;
+  silent.printTimeSwitch = 0;
+  struct Case {
+    const char* name;
+    const DriverInstance* instance;
+    std::vector<BYTE>* settings;
+    BOOL asks;
+  };
+  const Case cases[] = {
+      {"a plain job of a model that asks", &asking, &plain, TRUE},
+      {"a replayed job", &asking, &replayed, FALSE},
+      {"a job whose display fields only look alike", &asking, &nearlyMarked, TRUE},
+      {"a model that asks nothing at print time", &silent, &plain, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AsksPrintTimeJobDialogs(c.instance, AsSettings(*c.settings)), c.asks);
+  }
 }
 
 // Print to file: the settings send the job to a file whose name the user is asked for.

@@ -19,11 +19,14 @@
 #include <platform/root.h>
 #include <platform/testing.h>
 
+#include "printerui/testing/escape-log.h"
 #include "printerui/testing/stand-in-player.h"
 #include "recorder/testing/journal-reader.h"
 #include "settings/model/model-data.h"
 #include "settings/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
+#include "shared/journal-format.h"
+#include "shared/private-escapes.h"
 
 namespace {
 
@@ -60,9 +63,10 @@ bool PlayerStarted() {
 class JournalHandOff : public ::testing::Test {
  protected:
   void SetUp() override {
-    driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name);
+    driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name, GraphicsDll());
     ASSERT_TRUE(stand_in_player::Install());
   }
+  virtual const char16_t* GraphicsDll() const { return u"VelmarKX.DLL"; }
   HDC NewDc(bool finishing) {
     std::vector<BYTE> devmode = JobDevmode(finishing);
     EXPECT_FALSE(devmode.empty());
@@ -210,6 +214,134 @@ TEST_F(JournalHandOff, WithoutAPlayerTheJournalStaysAndTheEndOfTheDocumentFails)
   EXPECT_TRUE(DeleteDC(dc));
   // The journals the player could not take are the user's; deleting the DC keeps them.
   EXPECT_EQ(JournalFiles().size(), 2u);
+}
+
+// The same jobs on a device that logs what it receives.
+class JournalHandOffEscapes : public JournalHandOff {
+ protected:
+  const char16_t* GraphicsDll() const override { return escape_log::kGraphicsDll; }
+};
+
+std::u16string TextOf(const std::string& bytes) {
+  return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+}
+
+TEST_F(JournalHandOffEscapes, TheJobsStringsGoBeforeTheFirstPageAndThePathIsAskedAfterTheEnd) {
+  HDC dc = NewDc(true);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  escape_log::Clear();
+  PrintPages(dc, 2);
+  EXPECT_GT(EndDoc(dc), 0) << GetLastError();
+  ASSERT_FALSE(stand_in_player::WaitForCommandLine().empty());
+  EXPECT_TRUE(DeleteDC(dc));
+
+  // The recorder's job strings, the font list and the document's steps, in the order sent.
+  std::vector<std::string> steps;
+  std::u16string documentName, journalPath;
+  size_t outputPortBytes = 1;
+  for (const std::string& line : escape_log::Lines()) {
+    escape_log::LoggedEscape escape;
+    if (!escape_log::ParseEscape(line, &escape)) {
+      if (line != "SendPage") steps.push_back(line);
+      continue;
+    }
+    switch (escape.number) {
+      case JFESC_SETOUTPUTPORT:
+        outputPortBytes = escape.input.size();
+        break;
+      case JFESC_SETDOCNAME:
+        documentName = TextOf(escape.input);
+        break;
+      case JFESC_SETJOURNALPATH:
+        journalPath = TextOf(escape.input);
+        break;
+      case JFESC_RECORDDATA:
+      case JFESC_GETJOURNALPATH:
+        break;
+      default:
+        continue;
+    }
+    steps.push_back(std::to_string(escape.number));
+  }
+  const std::vector<std::string> expected = {
+      "15223", "15225", "15221", "StartDoc", "15010", "StartPage", "StartPage", "EndDoc", "15220"};
+  EXPECT_EQ(steps, expected);
+  // No output name of the application's; the document's name; the journal the player was given.
+  EXPECT_EQ(outputPortBytes, 0u);
+  EXPECT_EQ(documentName, u"Quarterly report");
+  std::u16string commandLine = stand_in_player::WaitForCommandLine();
+  EXPECT_NE(commandLine.find(u"-j\"" + journalPath + u"\""), std::u16string::npos)
+      << platform::testing::Narrow(journalPath);
+  EXPECT_EQ(journalPath.rfind(std::u16string(kTempDirectory) + u"\\KRL", 0), 0u);
+}
+
+// The TrueType families of a DC, each style as EnumFontFamiliesW gives it.
+struct FamilyStyle {
+  std::u16string face;
+  LONG weight;
+  BYTE charSet, pitchAndFamily, flags;
+  bool operator==(const FamilyStyle&) const = default;
+};
+std::vector<FamilyStyle> TrueTypeStyles(HDC dc) {
+  struct Walk {
+    HDC dc;
+    std::vector<FamilyStyle> styles;
+  } walk{dc, {}};
+  EnumFontFamiliesW(
+      dc, nullptr,
+      [](const LOGFONTW* family, const TEXTMETRICW* metrics, DWORD, LPARAM value) -> int {
+        auto* walk = reinterpret_cast<Walk*>(value);
+        if (!(metrics->tmPitchAndFamily & TMPF_TRUETYPE)) return 1;
+        EnumFontFamiliesW(
+            walk->dc, family->lfFaceName,
+            [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM value) -> int {
+              BYTE flags = (font->lfItalic ? kFontFamilyItalic : 0) |
+                           (font->lfUnderline ? kFontFamilyUnderline : 0) |
+                           (font->lfStrikeOut ? kFontFamilyStrikeOut : 0);
+              reinterpret_cast<Walk*>(value)->styles.push_back({font->lfFaceName, font->lfWeight,
+                                                                font->lfCharSet,
+                                                                font->lfPitchAndFamily, flags});
+              return 1;
+            },
+            value);
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  return walk.styles;
+}
+
+TEST_F(JournalHandOffEscapes, TheFontListCarriesTheDcsTrueTypeFamiliesStyleByStyle) {
+  HDC dc = NewDc(true);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  escape_log::Clear();
+  PrintPages(dc, 1);
+  std::vector<escape_log::LoggedEscape> lists = escape_log::EscapesOf(JFESC_RECORDDATA);
+  std::vector<FamilyStyle> expected = TrueTypeStyles(dc);
+  EXPECT_GT(AbortDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+
+  ASSERT_EQ(lists.size(), 1u);
+  const std::string& bytes = lists[0].input;
+  ASSERT_EQ(bytes.size() % 70, 0u);
+  std::vector<FamilyStyle> listed;
+  for (size_t at = 0; at < bytes.size(); at += 70) {
+    FontFamilyEntry entry;
+    memcpy(&entry, bytes.data() + at, sizeof entry);
+    EXPECT_EQ(entry.szFaceName[31], 0);
+    EXPECT_EQ(entry.bReserved, 0);
+    listed.push_back(
+        {entry.szFaceName, entry.wWeight, entry.bCharSet, entry.bPitchAndFamily, entry.bFlags});
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(listed, expected);
+  // A family of several weights and slants lists each of them.
+  bool bold = false, italic = false;
+  for (const FamilyStyle& style : listed) {
+    bold = bold || style.weight == FW_BOLD;
+    italic = italic || (style.flags & kFontFamilyItalic);
+  }
+  EXPECT_TRUE(bold);
+  EXPECT_TRUE(italic);
 }
 
 }  // namespace

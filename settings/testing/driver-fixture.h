@@ -27,19 +27,20 @@ inline constexpr char16_t kVelmarU[] =
 // The host file the ports of the model printers write.
 inline std::string ModelPortFile() { return platform::RootDirectory() + "/port.prn"; }
 
-// A model's driver under its model name, and a printer named `printerName` that uses it.
-inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverName) {
+// A model's driver under its model name, and a printer named `printerName` that uses it; the
+// driver's graphics DLL is `graphicsDll` (a test's stand-in in front of VelmarKX, for instance).
+inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverName,
+                            const char16_t* graphicsDll = u"VelmarKX.DLL") {
   DRIVER_INFO_3W driver{};
   driver.cVersion = 3;
   driver.pName = const_cast<LPWSTR>(driverName);
   driver.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
-  driver.pDriverPath = const_cast<LPWSTR>(u"VelmarKX.DLL");
+  driver.pDriverPath = const_cast<LPWSTR>(graphicsDll);
   driver.pConfigFile = const_cast<LPWSTR>(u"VelmarU.DLL");
   driver.pDataFile = const_cast<LPWSTR>(u"VelmarNT.QCF");
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
   std::u16string port = std::u16string(printerName) + u":";
-  ASSERT_EQ(platform::AddFilePort(port, ModelPortFile()),
-            DWORD(ERROR_SUCCESS));
+  ASSERT_EQ(platform::AddFilePort(port, ModelPortFile()), DWORD(ERROR_SUCCESS));
   PRINTER_INFO_2W info{};
   info.pPrinterName = const_cast<LPWSTR>(printerName);
   info.pDriverName = driver.pName;
@@ -114,8 +115,9 @@ class DriverInstances : public ::testing::Test {
 
  protected:
   // Adds a printer of a model, opens it with administer access and resolves its instance.
-  void UseModelPrinter(const char16_t* printerName, const char16_t* driverName) {
-    AddModelPrinter(printerName, driverName);
+  void UseModelPrinter(const char16_t* printerName, const char16_t* driverName,
+                       const char16_t* graphicsDll = u"VelmarKX.DLL") {
+    AddModelPrinter(printerName, driverName, graphicsDll);
     printer_ = OpenModelPrinter(printerName, PRINTER_ALL_ACCESS);
     ASSERT_NE(printer_, nullptr);
     instance_ = GetDriverInstance(nullptr, nullptr, printer_);

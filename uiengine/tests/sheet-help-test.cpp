@@ -1,0 +1,66 @@
+// Help in sheets: requests to WinHelp with the language module's directory, by F1 through the
+// keyboard hook, by the page's help button and by the sheet's; and the help file's extension
+// choosing the help system.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <platform/request-journal.h>
+#include <platform/testing.h>
+
+#include "uiengine/sheet-messages-private.h"
+#include "uiengine/sheet-state-private.h"
+#include "uiengine/tests/fixtures/ui-test-sheet-resources.h"
+#include "uiengine/tests/sheet-run-fixture.h"
+
+namespace {
+
+using platform::RecordedRequest;
+using platform::RequestKind;
+
+constexpr char16_t kHelpFile[] = u"C:\\WINDOWS\\system32\\VELMAR.HLP";
+
+TEST_F(SheetRunTest, HelpGoesToWinHelpWithTheLanguageModulesDirectory) {
+  paperRecords_[0].iHelpContext = 4242;
+  UsePages();
+  platform::ClearRecordedRequests();
+  // F1 through the keyboard hook for the focused duplex box; then the page's help button, which
+  // has the focus itself and so gives the page's context; then the sheet's Help button.
+  RunSheet("click 1001\nkey F1\nclick 306\nsheet help\nsheet cancel\n");
+  std::vector<RecordedRequest> requests = platform::RecordedRequests(RequestKind::WinHelp);
+  std::vector<std::pair<UINT, ULONG_PTR>> asked;
+  for (const RecordedRequest& request : requests) {
+    ASSERT_FALSE(request.texts.empty());
+    EXPECT_EQ(request.texts[0], kHelpFile);
+    asked.push_back({request.command, request.data});
+  }
+  ASSERT_GE(asked.size(), 3u);
+  EXPECT_EQ(asked[0], (std::pair<UINT, ULONG_PTR>{HELP_CONTEXT, 4242}));
+  EXPECT_EQ(asked[1], (std::pair<UINT, ULONG_PTR>{HELP_CONTEXT, 1100}));
+  EXPECT_EQ(asked[2], (std::pair<UINT, ULONG_PTR>{HELP_CONTEXT, 1100}));
+  EXPECT_EQ(asked.back().first, UINT(HELP_QUIT));
+}
+
+TEST(SheetHelp, TheHelpFilesExtensionChoosesTheHelpSystem) {
+  struct Case {
+    const char16_t* module;
+    bool winHelp;
+  };
+  for (const Case& c : {Case{kSheetLanguagePath, true}, Case{kHelpLanguagePath, false},
+                        Case{u"C:\\WINDOWS\\system32\\UITestLanguage.DLL", false}}) {
+    HMODULE language = LoadLibraryW(c.module);
+    ASSERT_NE(language, nullptr);
+    platform::ClearRecordedRequests();
+    UISheetState state{};
+    state.languageModule = language;
+    ShowHelp(&state, nullptr, HELP_CONTEXT, 7);
+    EXPECT_EQ(platform::RecordedRequests(RequestKind::WinHelp).size(), c.winHelp ? 1u : 0u)
+        << platform::testing::Narrow(c.module);
+    FreeLibrary(language);
+  }
+}
+
+}  // namespace
