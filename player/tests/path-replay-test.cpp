@@ -286,6 +286,36 @@ TEST_F(PathReplayTest, TheDriversPathAnswerChoosesSegmentCallsOrPolyDraw) {
   }
 }
 
+TEST_F(PathReplayTest, TheDriverIsAskedOnceWhetherItTakesSegments) {
+  struct Case {
+    bool segments;  // the printer answers 1
+    int stored;
+  };
+  for (Case c : {Case{true, 1}, Case{false, -1}}) {
+    if (c.segments) WriteRootFile(player_fixture::kPathSegmentsSwitchPath, "1");
+    POINT previous{};
+    std::string path =
+        PathRecord(kPathStroke, kCopyPen, 0, 0, 0,
+                   LineFigure({Fix(10, 10), Fix(90, 10), Fix(90, 90)}, false, &previous));
+    std::string bytes = std::string(16, '\0') + path + path + std::string(24, '\0');
+    OpenContext open(bytes);
+    player::PlayerContext& context = open.context;
+    context.printerDC = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
+    ASSERT_NE(context.printerDC, nullptr);
+    context.cellOpen = 1;
+    ClearPrinterOutput();
+    player::SeekJournal(context.journalFile, &context, 16, FILE_BEGIN);
+    EXPECT_EQ(player::DispatchRecord(&context), 0);
+    EXPECT_EQ(player::DispatchRecord(&context), 0);
+    EXPECT_EQ(context.pathSupport, c.stored);
+    size_t asked = 0;
+    for (const std::string& line : player_fixture::PrinterLog())
+      if (line == "DrvEscape 15210 ") ++asked;
+    EXPECT_EQ(asked, 1u);
+    DeleteFileW(player_fixture::kPathSegmentsSwitchPath);
+  }
+}
+
 TEST_F(PathReplayTest, ClipRecordsBuildTheirRegionOnceAndKeepItInTheCell) {
   RecordingPlay play;
   // Kind 1 and kind 3 (two rectangles, one reaching out of the cell's 800 x 800).
@@ -440,21 +470,6 @@ TEST_F(PathReplayTest, EscapesReachTheDriverWholeAndInOrder) {
       "DrvEscape 4663 33",
   };
   EXPECT_EQ(escapes, expected);
-}
-
-TEST_F(PathReplayTest, TheDriverIsAskedAboutPathsOnceAJob) {
-  TestJournal journal = PagesAtNaturalSize(2);
-  POINT previous{};
-  std::string path =
-      PathRecord(kPathStroke, kCopyPen, 0, 0, 0,
-                 LineFigure({Fix(10, 10), Fix(90, 10), Fix(90, 90)}, false, &previous));
-  journal.pages[0].records = path + path;
-  journal.pages[1].records = path;
-  ASSERT_EQ(PlayJournal(journal), 0);
-  size_t asked = 0;
-  for (const std::string& line : player_fixture::PrinterLog())
-    if (line.rfind("DrvEscape 15210", 0) == 0) ++asked;
-  EXPECT_EQ(asked, 1u);
 }
 
 }  // namespace
