@@ -346,9 +346,16 @@ void PlaceMultipleCell(PlayerContext* context, SheetSide* side, LogicalPage* pag
       if (angle != 270) page->cellFlags |= kCellTurn90;
     }
   }
-  LONG fw = sideWidth, fh = sideHeight;
+  // The page's paper is fitted into the cell and its printable area keeps its place on that
+  // paper: the margins scaled by the paper's factor are what lies between the two, so the page
+  // keeps its proportions (fitting the printable area and then taking the margins off it would
+  // squeeze the page by its margins).
+  LONG paperWidth = MulDiv(page->metrics.paper.cx, side->metrics.resolution.cx, pageResX);
+  LONG paperHeight = MulDiv(page->metrics.paper.cy, side->metrics.resolution.cy, pageResY);
+  LONG fw = paperWidth, fh = paperHeight;
   FitInside(cw, ch, &fw, &fh, true);
-  RECT margins = ScaleRect(page->metrics.margins, fw, std::max<LONG>(1, sideWidth));
+  // Margins in the page's units, scaled into the side's.
+  RECT margins = ScaleRect(page->metrics.margins, fw, std::max<LONG>(1, page->metrics.paper.cx));
   POINT align = AlignOffset(context, side, page, cw, ch, fw, fh, false);
   page->viewportOrigin = {align.x + column * side->grid.width + margins.left,
                           align.y + row * side->grid.height + margins.top};

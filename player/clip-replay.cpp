@@ -51,6 +51,19 @@ bool BuildClipRegion(PlayerContext* context, DWORD key, const std::vector<RECT>&
   return true;
 }
 
+// A clip that lets nothing through, as `key`'s: what its record draws is clipped away.
+bool SelectEmptyClip(PlayerContext* context, DWORD key) {
+  HRGN empty = CreateRectRgn(0, 0, 0, 0);
+  int selected = empty ? SelectClipRgn(context->printerDC, empty) : ERROR;
+  if (empty) DeleteObject(empty);
+  if (selected == ERROR) {
+    context->error = kPlayFailed;
+    return false;
+  }
+  context->selectedClipKey = key;
+  return true;
+}
+
 bool ReadRects(PlayerContext* context, DWORD count, std::vector<RECT>* rects) {
   std::string bytes;
   if (!ReadRecordBlock(context, ByteCount(count, sizeof(RECT)), &bytes)) return false;
@@ -91,8 +104,9 @@ void PlayClipRecord(PlayerContext* context) {
       int fillMode = SetPolyFillMode(dc, ALTERNATE);
       BOOL selected = SelectClipPath(dc, RGN_AND);
       SetPolyFillMode(dc, fillMode);
+      // A path that encloses nothing lets nothing through.
       if (!selected) {
-        context->error = kPlayFailed;
+        SelectEmptyClip(context, key);
         return;
       }
       context->selectedClipKey = key;
@@ -125,18 +139,8 @@ bool SelectClip(PlayerContext* context, DWORD key) {
     }
     if (context->selectedClipKey == key) return true;
   }
-  if (key != context->builtClipKey || !context->clipRegion) {
-    // The clip holds no rectangle: everything the record draws is clipped away.
-    HRGN empty = CreateRectRgn(0, 0, 0, 0);
-    int selected = empty ? SelectClipRgn(dc, empty) : ERROR;
-    if (empty) DeleteObject(empty);
-    if (selected == ERROR) {
-      context->error = kPlayFailed;
-      return false;
-    }
-    context->selectedClipKey = key;
-    return true;
-  }
+  // A clip of no rectangles built nothing: everything the record draws is clipped away.
+  if (key != context->builtClipKey || !context->clipRegion) return SelectEmptyClip(context, key);
   if ((context->cellClip &&
        CombineRgn(context->clipRegion, context->clipRegion, context->cellClip, RGN_AND) == ERROR) ||
       SelectClipRgn(dc, context->clipRegion) == ERROR) {

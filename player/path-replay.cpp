@@ -39,6 +39,8 @@ class PointBuffer {
     if (count_) types_[count_ - 1] |= PT_CLOSEFIGURE;
   }
   void Flush();
+  // Ends the path: an empty one too, so that it can be filled or selected as it stands.
+  void End();
   bool painted() const { return painted_; }
 
  private:
@@ -47,6 +49,7 @@ class PointBuffer {
 
   PlayerContext* context_;
   bool shortcut_;
+  bool begun_ = false;
   bool painted_ = false;
   size_t count_ = 0;
   POINT points_[kPointBufferCapacity];
@@ -80,7 +83,6 @@ bool PointBuffer::PaintRectangle() {
     top = std::min(top, points_[i].y);
     bottom = std::max(bottom, points_[i].y);
   }
-  AbortPath(dc);
   PatBlt(dc, left, top, right - left, bottom - top, PATCOPY);
   painted_ = true;
   return true;
@@ -116,6 +118,8 @@ void PointBuffer::DrawSegments() {
 void PointBuffer::Flush() {
   if (!count_) return;
   if (!(shortcut_ && PaintRectangle())) {
+    if (!begun_) BeginPath(context_->printerDC);
+    begun_ = true;
     if (context_->pathSupport == 0) {
       int answer = ExtEscape(context_->printerDC, JFESC_QUERYPATHSUPPORT, 0, nullptr, 0, nullptr);
       context_->pathSupport = answer == 1 ? 1 : -1;
@@ -126,6 +130,13 @@ void PointBuffer::Flush() {
       PolyDraw(context_->printerDC, points_, types_, int(count_));
   }
   count_ = 0;
+}
+
+void PointBuffer::End() {
+  Flush();
+  if (painted_) return;
+  if (!begun_) BeginPath(context_->printerDC);
+  EndPath(context_->printerDC);
 }
 
 // The point (x, y) of the scaled page in the cell: turned for a quarter-turned cell.
@@ -207,8 +218,6 @@ bool BuildPath(PlayerContext* context, const std::string& pathData, bool shortcu
     return false;
   }
   ScaledWindow scaled(context);
-  HDC dc = context->printerDC;
-  BeginPath(dc);
   PointBuffer buffer(context, shortcut);
   for (const journal_reader::PathChunk& chunk : chunks) {
     size_t at = 0;
@@ -231,8 +240,7 @@ bool BuildPath(PlayerContext* context, const std::string& pathData, bool shortcu
     }
     if (chunk.flags & PD_CLOSEFIGURE) buffer.CloseLast();
   }
-  buffer.Flush();
-  if (!buffer.painted()) EndPath(dc);
+  buffer.End();
   *painted = buffer.painted();
   return true;
 }

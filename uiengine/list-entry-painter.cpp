@@ -8,6 +8,7 @@
 
 #include "uiengine/list-control-private.h"
 #include "uiengine/process-state-private.h"
+#include "uiengine/right-to-left-private.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ constexpr size_t kEntryTextChars = 4096;
 LONG Width(const RECT& rect) { return rect.right - rect.left; }
 LONG Height(const RECT& rect) { return rect.bottom - rect.top; }
 
-EntryMirroring SheetMirroring(HWND) {
-  // placeholder: the sheet's right-to-left helper (reading order and native mirroring)
-  return {false, false};
+// The reading order of the page's sheet and whether the system mirrors it itself.
+EntryMirroring SheetMirroring(HWND page) {
+  ScopedRightToLeft helper(page);
+  if (!helper.get()) return {false, false};
+  return {true, helper.get()->nativeMirroring};
 }
 
 // The image cell through a monochrome mask of the strip's transparent colour.

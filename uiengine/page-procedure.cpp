@@ -285,8 +285,8 @@ bool CommonMessage(HWND window, UISheetState* state, const UIPageDefinition* def
                    UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* answer) {
   *answer = 0;
   if (message && message == uiCoreProcess.commonDialogHelpMessage) {
-    // placeholder: the context the file-name control stores while its file dialog is open
-    ShowHelp(state, window, HELP_CONTEXT, static_cast<ULONG_PTR>(definition->helpContext));
+    // The file dialog's Help button: the context the file-name control stored as it opened it.
+    ShowHelp(state, window, HELP_CONTEXT, static_cast<ULONG_PTR>(state->fileDialogHelpContext));
     *answer = TRUE;
     return true;
   }

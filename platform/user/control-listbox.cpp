@@ -558,6 +558,10 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       state->tracking = false;
       return 0;
     case WM_LBUTTONDBLCLK:
+      // The second press of a double click is a press like the first (in a multiple-selection
+      // list it toggles the item again) before the double click is told; a combo box's list
+      // only tells it.
+      if (!state->combo) ListBoxWindowProc(window, WM_LBUTTONDOWN, wParam, lParam);
       if (ItemAt(window, *state, PointOf(lParam)) >= 0) Notify(window, *state, LBN_DBLCLK);
       return 0;
     case WM_KEYDOWN:

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)installed;
   std::u16string journal = player_tests::JournalPath();
   player_tests::WriteRootFile(journal, std::string(reinterpret_cast<const char*>(data), size));
-  std::u16string wide = u"VelmarQ.EXE -j\"" + journal + u"\" -lVelmarL.DLL -d";
+  // The language module by its full path: this program's folder is not the driver directory.
+  std::u16string wide = u"VelmarQ.EXE -j\"" + journal +
+                        u"\" -lC:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL -d";
   std::string ansi = platform::testing::Narrow(wide);
   player::PlayerMain(GetModuleHandleW(nullptr), ansi.c_str(), wide.c_str());
   DeleteFileW(journal.c_str());

@@ -42,24 +42,63 @@ def finishing(booklet=0, mode=1, columns=1, rows=1, flags=0, border=b"\0" * 16, 
     return f
 
 
-def journal(pages, fin, tails=b"", duplex=1, page_records=b""):
+def journal(pages, fin, tails=b"", duplex=1, page_records=b"", escapes=b""):
+    """page_records: the bytes of each page, or a function of the page's journal offset that
+    gives them (for records that store their own offset)."""
     dm = devmode(duplex=duplex)
     port, doc = text("PLAYERFILE:"), text("Seed")
     header = struct.pack("<HBBHHHHHHHI", 10, 2, 3, 0, 0, len(text(DEVICE)), len(port), 0, len(doc),
-                         len(dm), 0)
-    data = b"\x01" + header + text(DEVICE) + port + doc + dm
+                         len(dm), len(escapes))
+    data = b"\x01" + header + text(DEVICE) + port + doc + dm + escapes
     first = []
     for _ in range(pages):
-        first.append(len(data))
-        data += page_records + b"\x05"
+        records = page_records(len(data)) if callable(page_records) else page_records
+        first.append((len(data), len(records)))
+        data += records + b"\x05"
     index = len(data)
-    for number, at in enumerate(first, 1):
-        data += b"\x03" + struct.pack("<HIBB16sIhh", number, len(page_records) + 1, 3, 0, b"\0" * 16,
-                                      at, A4, 1)
+    for number, (at, size) in enumerate(first, 1):
+        data += b"\x03" + struct.pack("<HIBB16sIhh", number, size + 1, 3, 0, b"\0" * 16, at, A4, 1)
     record4 = len(data)
     data += b"\x04" + fin + tails + struct.pack("<H", 0)
     data += struct.pack("<IIIIII", 0x5344464A, pages, record4, index, 0, len(data) + 24)
     return data
+
+
+def escape(number, data, typed=True):
+    return (b"\x28" if typed else b"") + struct.pack("<HI", number, len(data)) + data
+
+
+def path_data(figures):
+    """PathData of figures (flags, stored segment count, 28.4 points), each one chunk."""
+    chunks = b""
+    for flags, stored, points in figures:
+        chunks += struct.pack("<BBI", 0x07, flags, stored)
+        previous = (0, 0)
+        for at in range(0, len(points), 32):
+            group = points[at:at + 32]
+            chunks += bytes([0x07 | ((len(group) - 1) << 3)])
+            for x, y in group:
+                chunks += struct.pack("<ii", x - previous[0], y - previous[1])
+                previous = (x, y)
+    return struct.pack("<I", len(chunks)) + chunks
+
+
+def drawing_page(at):
+    """A clip of two rectangles, a path in it, a clip path, text with an opaque box and escapes;
+    `at` is where the page starts."""
+    figures = [(0x0B, 2, [(160, 160), (1600, 160), (1600, 1600), (160, 1600)]),
+               (0x13, 0, [(1700, 1700), (1800, 1600), (1900, 1600), (2000, 1700)]),
+               (0x03, 0xFFFFFFFF, [(3200, 3200)])]
+    clip = b"\x29" + struct.pack("<BII", 3, at, 2) + struct.pack("<4i", 0, 0, 300, 300)
+    clip += struct.pack("<4i", 400, 400, 500, 500)
+    path_at = at + len(clip)
+    path = b"\x1e" + struct.pack("<BHIIIH", 3, 0x0D0D, 0, 0, at, 1) + path_data(figures)
+    clip_path_at = path_at + len(path)
+    clip_path = b"\x29" + struct.pack("<BI", 5, clip_path_at) + path_data(figures[:1])
+    text_record = b"\x14" + struct.pack("<IiiIIHIIBH", 0, 50, 80, 0, clip_path_at, 0x0D0D, 0,
+                                        0xFFFFFF, 0x09, 0) + struct.pack("<4i", 40, 60, 140, 90)
+    return (clip + path + clip_path + text_record + escape(4096, b"") + escape(4660, b"\x01\x02") +
+            escape(4098, b""))
 
 
 frame = struct.pack("<HhIhhhh", 0x0102, 0, 0, 2, 3, 10, 10)
@@ -75,6 +114,9 @@ seeds = {
     "manual-duplex": journal(4, finishing(flags=MANUAL | MESSAGE_TEXT),
                              tails=struct.pack("<I", len(text("%d ok"))) + text("%d ok")),
     "skipped-records": journal(2, finishing(), page_records=b"\x00\x01\x00\x01\x00ab\x0c1234\x27"),
+    "paths-clips-escapes": journal(2, finishing(mode=3, columns=1, rows=2, flags=MULTIPLE),
+                                   page_records=drawing_page,
+                                   escapes=escape(4661, b"\x07", typed=False)),
 }
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():

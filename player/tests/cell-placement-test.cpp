@@ -44,6 +44,12 @@ TEST_F(CellPlacementTest, TwoUpOfPortraitPagesTurnsTheSheet) {
   EXPECT_GT(left->viewportExtent.cy, left->viewportExtent.cx);
   EXPECT_GT(left->scaleX, 600);
   EXPECT_LT(left->scaleX, 720);
+  // The page keeps its proportions: its paper is fitted into half the sheet and its printable
+  // area keeps its place on that paper.
+  for (const LogicalPage* cell : {left, right}) {
+    EXPECT_NEAR(double(cell->viewportExtent.cx) / cell->windowExtent.cx,
+                double(cell->viewportExtent.cy) / cell->windowExtent.cy, 0.002);
+  }
 }
 
 TEST_F(CellPlacementTest, FourUpInItsOrders) {

@@ -46,11 +46,13 @@ struct ControlsPage {
   UIPageEntry* entry;
   std::vector<UIControlRecord>* records;
   HWND dialog = nullptr;
-  std::vector<BYTE> working;  // the working copy as the page closed
-  RECT buttonArea{};          // the bitmap button in the dialog's picture
-  RECT bitmapListArea{};      // the bitmap list's client area in the dialog's picture
-  bool multiSelect = false;   // the page's multi-select list wants the sheet's scratch block
-  int multiSelectItems = 0;   // its items as the page closed
+  std::vector<BYTE> working;       // the working copy as the page closed
+  RECT buttonArea{};               // the bitmap button in the dialog's picture
+  RECT bitmapListArea{};           // the bitmap list's client area in the dialog's picture
+  bool multiSelect = false;        // the page's multi-select list wants the sheet's scratch block
+  int multiSelectItems = 0;        // its items as the page closed
+  std::vector<int> multiSelected;  // its selected items as the page closed
+  RECT multiSelectArea{};          // its client area in the dialog's picture
   std::vector<LONG_PTR> helpContexts;  // what "commdlg_help" asked for
 };
 ControlsPage* currentPage = nullptr;
@@ -79,6 +81,8 @@ INT_PTR CALLBACK ControlsPageProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     currentPage->buttonArea = PlaceInPicture(dialog, kBitmapButton);
     currentPage->bitmapListArea = PlaceInPicture(dialog, kBitmapList);
     InflateRect(&currentPage->bitmapListArea, -2, -2);
+    currentPage->multiSelectArea = PlaceInPicture(dialog, kMultiSelectList);
+    InflateRect(&currentPage->multiSelectArea, -2, -2);
     return TRUE;
   }
   UISheetState* state = GetSheetState(dialog, nullptr);
@@ -125,6 +129,10 @@ INT_PTR CALLBACK ControlsPageProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_DESTROY: {
       currentPage->multiSelectItems =
           static_cast<int>(SendDlgItemMessageW(dialog, kMultiSelectList, LB_GETCOUNT, 0, 0));
+      currentPage->multiSelected.clear();
+      for (int i = 0; i < currentPage->multiSelectItems; ++i)
+        if (SendDlgItemMessageW(dialog, kMultiSelectList, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+          currentPage->multiSelected.push_back(i);
       for (const UIControlRecord& record : *currentPage->records)
         ControlDestroy(dialog, &record, state);
       auto* working = reinterpret_cast<BYTE*>(WorkingValues(state));
@@ -337,6 +345,42 @@ TEST_F(ControlsPageListsTest, ListsAndTextsDrivenByAScript) {
   EXPECT_EQ(shot.Count(area, RGB(0, 128, 0)), 0);
   EXPECT_GT(shot.Count(area, GetSysColor(COLOR_HIGHLIGHT)), 100);
   EXPECT_GT(shot.Count(area, RGB(255, 0, 0)), 10);  // the cross below the selected triangle
+}
+
+// Clicks on the multi-select list: each toggles its item, the chosen values are stored in the
+// order chosen, and the nothing-chosen entry clears the others.
+TEST_F(ControlsPageListsTest, TheMultiSelectListTakesScriptedClicks) {
+  const struct {
+    const char* what;
+    const char* clicks;
+    LONG stored[3];
+    std::vector<int> selected;  // the list's selected items as the page closed
+  } cases[] = {
+      {"two chosen", "select 1160 \"Puncher\"\nselect 1160 \"Stapler\"\n", {20, 10, 0}, {1, 2}},
+      {"the first chosen deselected",
+       "select 1160 \"Stapler\"\nselect 1160 \"Puncher\"\nselect 1160 \"Stapler\"\n"
+       "select 1160 \"Folder\"\n",
+       {20, 30, 0},
+       {2, 3}},
+      {"nothing chosen clears the others",
+       "select 1160 \"Stapler\"\nselect 1160 \"Folder\"\nselect 1160 0\n",
+       {0, 0, 0},
+       {0}},
+      {"the last deselected", "select 1160 \"Folder\"\nselect 1160 \"Folder\"\n", {0, 0, 0}, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string picture = ScreenshotPath("controls-multi-select.png");
+    Run(std::string(c.clicks) + "png " + picture + "\nkey ESCAPE\n");
+    EXPECT_EQ(Value(0x180), c.stored[0]);
+    EXPECT_EQ(Value(0x184), c.stored[1]);
+    EXPECT_EQ(Value(0x188), c.stored[2]);
+    EXPECT_EQ(page_.multiSelected, c.selected);
+    // The chosen items are drawn in the highlight colour.
+    PngImage shot = Shot("controls-multi-select.png");
+    EXPECT_GT(shot.Count(page_.multiSelectArea, GetSysColor(COLOR_HIGHLIGHT)),
+              100 * static_cast<int>(c.selected.size()));
+  }
 }
 
 TEST_F(ControlsPageListsTest, TheFileNameBrowsesWithTheSaveDialog) {

@@ -6,12 +6,15 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/rule-stream.h"
 #include "uiengine/control-type-private.h"
 #include "uiengine/list-control-private.h"
 #include "uiengine/process-state-private.h"
+#include "uiengine/right-to-left-private.h"
+#include "uiengine/sheet-frame-private.h"
 #include "uiengine/tests/control-page-fixture.h"
 #include "uiengine/value-store-private.h"
 
@@ -304,3 +307,68 @@ TEST_F(ListControlTest, EntryLayoutsInBothReadingOrders) {
 }
 
 }  // namespace
+
+// The painter takes the reading order from the sheet's right-to-left object: without native
+// mirroring the image of a side layout moves to the right edge; with it (the system mirrors the
+// list) it stays at the left, taken mirrored from the strip.
+TEST_F(ListControlTest, ThePainterFollowsTheSheetsReadingOrder) {
+  Open(ListRecord(26, kBitmapList, kShapes, 5));
+  Refresh();
+  RightToLeftHelper helper{};
+  HGLOBAL frameMemory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(SheetFrameData));
+  ASSERT_NE(frameMemory, nullptr);
+  auto* frameData = static_cast<SheetFrameData*>(GlobalLock(frameMemory));
+  frameData->magic = kSheetFrameMagic;
+  frameData->size = sizeof(SheetFrameData);
+  frameData->rightToLeft = &helper;
+  GlobalUnlock(frameMemory);
+  constexpr int kWidth = 100, kHeight = 24, kBand = 20;
+  // How many pixels of the item's left and right bands differ from its background.
+  auto inkAtTheSides = [&](bool sheetRightToLeft) {
+    if (sheetRightToLeft)
+      SetPropW(dialog_, kSheetFrameProperty, frameMemory);
+    else
+      RemovePropW(dialog_, kSheetFrameProperty);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTBOX;
+    draw.CtlID = kBitmapList;
+    draw.itemID = 1;
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.hwndItem = List();
+    draw.hDC = dc;
+    draw.rcItem = {0, 0, kWidth, kHeight};
+    draw.itemData = static_cast<ULONG_PTR>(DataOf(1));
+    UISheetState* state = Lock();
+    EXPECT_EQ(ControlDrawItem(dialog_, &records_[0], state, kBitmapList, &draw), 1);
+    Unlock();
+    COLORREF background = GetPixel(dc, kWidth / 2, 0);
+    std::pair<int, int> ink{0, 0};
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kBand; ++x) {
+        ink.first += GetPixel(dc, x, y) != background;
+        ink.second += GetPixel(dc, kWidth - 1 - x, y) != background;
+      }
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    return ink;
+  };
+  std::pair<int, int> plain = inkAtTheSides(false);
+  EXPECT_GT(plain.first, 0);
+  EXPECT_EQ(plain.second, 0);
+  helper.nativeMirroring = false;
+  std::pair<int, int> flipped = inkAtTheSides(true);
+  EXPECT_EQ(flipped.first, 0);
+  EXPECT_GT(flipped.second, 0);
+  helper.nativeMirroring = true;
+  std::pair<int, int> native = inkAtTheSides(true);
+  EXPECT_GT(native.first, 0);
+  EXPECT_EQ(native.second, 0);
+  RemovePropW(dialog_, kSheetFrameProperty);
+  GlobalFree(frameMemory);
+}

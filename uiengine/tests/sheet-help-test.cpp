@@ -3,6 +3,7 @@
 // choosing the help system.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <prsht.h>
 
 #include <string>
 #include <utility>
@@ -42,6 +43,30 @@ TEST_F(SheetRunTest, HelpGoesToWinHelpWithTheLanguageModulesDirectory) {
   EXPECT_EQ(asked[1], (std::pair<UINT, ULONG_PTR>{HELP_CONTEXT, 1100}));
   EXPECT_EQ(asked[2], (std::pair<UINT, ULONG_PTR>{HELP_CONTEXT, 1100}));
   EXPECT_EQ(asked.back().first, UINT(HELP_QUIT));
+}
+
+// The Help button of a file dialog that a file-name control opened: the dialog asks its owner,
+// the sheet's frame, which hands the request to the active page; help shows the context the
+// control stored for the dialog, not the page's.
+TEST_F(SheetRunTest, AFileDialogsHelpShowsTheContextItsControlStored) {
+  UsePages();
+  platform::ClearRecordedRequests();
+  AtSheetEnd([&](HWND frame) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+    UISheetState* state = GetSheetState(page, nullptr);
+    ASSERT_NE(state, nullptr);
+    state->fileDialogHelpContext = 5150;
+    ReleaseSheetState(page);
+    SendMessageW(frame, RegisterWindowMessageW(u"commdlg_help"), 0, 0);
+    state = GetSheetState(page, nullptr);
+    state->fileDialogHelpContext = 0;
+    ReleaseSheetState(page);
+  });
+  RunSheet("sheet cancel\n");
+  std::vector<RecordedRequest> requests = platform::RecordedRequests(RequestKind::WinHelp);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].command, UINT(HELP_CONTEXT));
+  EXPECT_EQ(requests[0].data, 5150u);
 }
 
 TEST(SheetHelp, TheHelpFilesExtensionChoosesTheHelpSystem) {

@@ -159,6 +159,26 @@ TEST_F(ListBoxTest, ExtendedSelectionWithShiftAndCtrlClicks) {
   EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, 0, 0), LB_ERR);
 }
 
+// Two quick clicks on one item of a multiple-selection list toggle it twice: the second press
+// arrives as a double click, selects like any press and then tells of the double click.
+TEST_F(ListBoxTest, TheSecondPressOfADoubleClickTogglesAgain) {
+  HWND list = Create(u"ListBox", u"", LBS_NOTIFY | LBS_MULTIPLESEL, 23, 10, 10, 120, 200);
+  for (const char16_t* text : {u"Stapler", u"Puncher"}) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  Clear();
+  int y = ItemHeight(list) + 1;
+  ClickClient(list, 5, y);
+  EXPECT_GT(SendMessageW(list, LB_GETSEL, 1, 0), 0);
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, y));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, y));
+  EXPECT_EQ(SendMessageW(list, LB_GETSEL, 1, 0), 0);
+  EXPECT_EQ(Commands(), (std::vector<Notification>{{23, LBN_SETFOCUS},
+                                                   {23, LBN_SELCHANGE},
+                                                   {23, LBN_SELCHANGE},
+                                                   {23, LBN_DBLCLK}}));
+}
+
 TEST_F(ListBoxTest, SortedItemsKeepTheirData) {
   HWND list = Create(u"ListBox", u"", LBS_SORT, 23, 10, 10, 120, 80);
   const struct {
