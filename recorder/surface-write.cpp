@@ -90,39 +90,37 @@ BOOL SwapsPlanes(XLATEOBJ* translation) {
 // The tiles of the area, band by band in storage order, each line coded and written.
 LONG WriteTiles(SurfaceSink* sink, BYTE* scratch, const SURFOBJ* bitmap, WORD bitCount,
                 BOOL swapPlanes, const RECTL& area, ULONG* dataBytes) {
-  const ULONG tile = bitCount == 1 ? kSurfaceTile1Bpp : kSurfaceTile;
   const bool topDown = bitmap->fjBitmap & BMF_TOPDOWN;
+  const ULONG width = ULONG(area.right - area.left);
   const ULONG lines = ULONG(area.bottom - area.top);
+  // The area's left edge is aligned to whole bytes, so a tile's bytes begin at the edge's byte
+  // plus the tile's own first byte.
+  const size_t areaByte = size_t(area.left) * bitCount / 8;
   BYTE* lineBuffer = scratch;
   BYTE* coded = scratch + kLineBufferBytes;
-  for (ULONG bandStart = 0; bandStart < lines; bandStart += tile) {
-    ULONG bandLines = std::min(tile, lines - bandStart);
-    for (LONG tileLeft = area.left; tileLeft < area.right; tileLeft += LONG(tile)) {
-      ULONG pixels = std::min(tile, ULONG(area.right - tileLeft));
-      ULONG lineBytes = (pixels * bitCount + 7) / 8;
-      size_t firstByte = size_t(tileLeft) * bitCount / 8;
-      const BYTE* previous = nullptr;
-      for (ULONG row = 0; row < bandLines; ++row) {
-        ULONG stored = bandStart + row;
-        LONG y = topDown ? area.top + LONG(stored) : area.bottom - 1 - LONG(stored);
-        const BYTE* line = ScanLine(bitmap, y) + firstByte;
-        const BYTE* out = coded;
-        ULONG outBytes;
-        if (bitCount == 24) {
-          jfDiff24Row(line, previous, pixels, swapPlanes, lineBuffer);
-          outBytes = jfEncodeDiff24(lineBuffer, 3 * pixels, coded);
-        } else if (bitCount <= 8) {
-          jfXorRow(line, previous, lineBuffer, lineBytes);
-          outBytes = jfEncodeDeltaRow(lineBuffer, lineBytes, coded);
-        } else {
-          out = line;  // 16 and 32 bits per pixel: the line as it is
-          outBytes = lineBytes;
-        }
-        LONG error = sink->Write(out, outBytes);
-        if (error) return error;
-        *dataBytes += outBytes;
-        previous = line;
+  SurfaceTile tile;
+  for (ULONG k = 0; SurfaceTileAt(width, lines, bitCount, k, &tile); ++k) {
+    const BYTE* previous = nullptr;
+    for (ULONG row = 0; row < tile.lines; ++row) {
+      ULONG stored = tile.firstLine + row;
+      LONG y = topDown ? area.top + LONG(stored) : area.bottom - 1 - LONG(stored);
+      const BYTE* line = ScanLine(bitmap, y) + areaByte + tile.firstByte;
+      const BYTE* out = coded;
+      ULONG outBytes;
+      if (bitCount == 24) {
+        jfDiff24Row(line, previous, tile.pixels, swapPlanes, lineBuffer);
+        outBytes = jfEncodeDiff24(lineBuffer, 3 * tile.pixels, coded);
+      } else if (bitCount <= 8) {
+        jfXorRow(line, previous, lineBuffer, tile.lineBytes);
+        outBytes = jfEncodeDeltaRow(lineBuffer, tile.lineBytes, coded);
+      } else {
+        out = line;  // 16 and 32 bits per pixel: the line as it is
+        outBytes = tile.lineBytes;
       }
+      LONG error = sink->Write(out, outBytes);
+      if (error) return error;
+      *dataBytes += outBytes;
+      previous = line;
     }
   }
   return 0;

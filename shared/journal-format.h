@@ -604,6 +604,40 @@ constexpr BYTE kFontFamilyStrikeOut = 0x04;
 
 #pragma pack(pop)
 
+// --- Tile geometry, shared by the recorder's encoder and the surface decoders ---
+
+// The tile size T of a surface of `bitCount` bits per pixel.
+constexpr ULONG SurfaceTileSize(WORD bitCount) {
+  return bitCount == 1 ? kSurfaceTile1Bpp : kSurfaceTile;
+}
+
+// One tile of a surface: where it lies in the stored lines and its size.
+struct SurfaceTile {
+  ULONG firstLine;  // its first line, counted in storage order
+  ULONG lines;
+  ULONG left;  // its first pixel
+  ULONG pixels;
+  ULONG firstByte;  // of its first pixel within a stored line
+  ULONG lineBytes;  // ceil(pixels x bits / 8)
+};
+
+// Tile `k` of a surface of `width` pixels and `lines` stored lines (tiles numbered band by band
+// in storage order, left to right within a band); false when the surface has no tile k.
+inline bool SurfaceTileAt(ULONG width, ULONG lines, WORD bitCount, ULONG k, SurfaceTile* tile) {
+  const unsigned long long size = SurfaceTileSize(bitCount);
+  const unsigned long long across = (width + size - 1) / size;
+  const unsigned long long down = (lines + size - 1) / size;
+  if (k >= across * down) return false;
+  const unsigned long long band = k / across, column = k % across;
+  tile->firstLine = ULONG(band * size);
+  tile->lines = ULONG(lines - band * size < size ? lines - band * size : size);
+  tile->left = ULONG(column * size);
+  tile->pixels = ULONG(width - column * size < size ? width - column * size : size);
+  tile->firstByte = ULONG(column * size * bitCount / 8);
+  tile->lineBytes = ULONG((tile->pixels * static_cast<unsigned long long>(bitCount) + 7) / 8);
+  return true;
+}
+
 static_assert(sizeof(DocumentHeader) == 22);
 static_assert(offsetof(DocumentHeader, cbDeviceName) == 8);
 static_assert(offsetof(DocumentHeader, cbDevmode) == 16);

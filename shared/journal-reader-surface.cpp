@@ -10,32 +10,8 @@
 
 namespace journal_reader {
 
-namespace {
-
-// The largest surface the reader rebuilds: enough for any test, and a bound for the fuzz target.
-constexpr size_t kMaxSurfacePixelBytes = size_t(16) << 20;
-
-// Reads a surface's data, refusing to read past its end.
-class DataReader {
- public:
-  DataReader(const BYTE* data, size_t size) : data_(data), size_(size) {}
-  bool Take(size_t count, const BYTE** out) {
-    if (count > size_ - at_) return false;
-    *out = data_ + at_;
-    at_ += count;
-    return true;
-  }
-  size_t used() const { return at_; }
-
- private:
-  const BYTE* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-// One delta-row tile line of `count` bytes XORed into `line`, which holds the tile's line before
-// (zeros for its first line).
-bool DecodeDeltaRow(DataReader* data, BYTE* line, size_t count, std::string* why) {
+// One delta-row tile line of `count` bytes XORed into `line`.
+bool DecodeDeltaRow(CodedData* data, BYTE* line, size_t count, std::string* why) {
   size_t filled = 0;
   while (filled < count) {
     const BYTE* control;
@@ -52,16 +28,17 @@ bool DecodeDeltaRow(DataReader* data, BYTE* line, size_t count, std::string* why
   return true;
 }
 
+namespace {
+
 // A signed nibble as a difference value modulo 256.
 BYTE FromNibble(BYTE nibble) { return BYTE(((nibble & 0x0F) ^ 0x08) - 0x08); }
 
-// One differential-plane tile line of `pixels` pixels: `line` holds the tile's line before (zeros
-// for its first line) and becomes this line.
-bool DecodeDiff24(DataReader* data, BYTE* line, size_t pixels, std::string* why) {
-  size_t count = 3 * pixels;
-  std::vector<BYTE> values;
-  values.reserve(count);
-  while (values.size() < count) {
+}  // namespace
+
+bool DecodeDiff24(CodedData* data, BYTE* planes, size_t pixels, std::string* why) {
+  const size_t count = 3 * pixels;
+  size_t filled = 0;
+  while (filled < count) {
     const BYTE* op;
     if (!data->Take(1, &op)) return *why = "a 24-bit line is cut short", false;
     size_t run = size_t(*op & kDiff24CountMask) + 1;
@@ -70,44 +47,91 @@ bool DecodeDiff24(DataReader* data, BYTE* line, size_t pixels, std::string* why)
       if (*op & 0x30) return *why = "a one-nibble op with bits 4-5 set", false;
       run = 1;
     }
-    if (run > count - values.size()) return *why = "a 24-bit run crosses the line's end", false;
+    if (run > count - filled) return *why = "a 24-bit run crosses the line's end", false;
     const BYTE* bytes;
     if (kind == kDiff24Literal) {
       if (!data->Take(run, &bytes)) return *why = "a 24-bit literal is cut short", false;
-      values.insert(values.end(), bytes, bytes + run);
+      memcpy(planes + filled, bytes, run);
     } else if (kind == kDiff24Nibbles) {
       if (!data->Take((run + 1) / 2, &bytes)) return *why = "a nibble run is cut short", false;
       for (size_t i = 0; i < run; ++i)
-        values.push_back(FromNibble(i % 2 ? BYTE(bytes[i / 2] >> 4) : bytes[i / 2]));
+        planes[filled + i] = FromNibble(i % 2 ? BYTE(bytes[i / 2] >> 4) : bytes[i / 2]);
       if ((run % 2) && (bytes[run / 2] >> 4))
         return *why = "an odd nibble run's last high nibble is not 0", false;
     } else if (kind == kDiff24OneNibble) {
-      values.push_back(FromNibble(*op));
+      planes[filled] = FromNibble(*op);
     } else {
-      values.insert(values.end(), run, BYTE(0));
+      memset(planes + filled, 0, run);
     }
+    filled += run;
   }
+  // One running sum over the line turns the values into the differences from the line before.
   BYTE sum = 0;
-  for (size_t k = 0; k < count; ++k) {
-    sum = BYTE(sum + values[k]);
-    size_t plane = k / pixels;
-    size_t pixel = k % pixels;
-    line[3 * pixel + plane] = BYTE(line[3 * pixel + plane] + sum);
+  for (size_t k = 0; k < count; ++k) planes[k] = sum = BYTE(sum + planes[k]);
+  return true;
+}
+
+void InterleavePlanes24(const BYTE* planes, size_t pixels, BYTE* line) {
+  for (size_t plane = 0; plane < 3; ++plane)
+    for (size_t pixel = 0; pixel < pixels; ++pixel)
+      line[3 * pixel + plane] = BYTE(line[3 * pixel + plane] + planes[plane * pixels + pixel]);
+}
+
+bool CopyTileRows(CodedData* data, BYTE* out, size_t stride, size_t lineBytes, size_t lines,
+                  std::string* why) {
+  for (size_t row = 0; row < lines; ++row) {
+    const BYTE* plain;
+    if (!data->Take(lineBytes, &plain)) return *why = "a plain line is cut short", false;
+    memcpy(out + row * stride, plain, lineBytes);
   }
   return true;
 }
 
-// The platform's run-length bitmap (8 or 4 bits a pixel) as lines, bottom line first: runs of a
-// value, absolute runs padded to a 16-bit boundary, and the escapes for a line's end, the
-// bitmap's end and a move. Pixels not written stay 0.
+bool DecodeTile(CodedData* data, ULONG width, ULONG lines, WORD bitCount, BYTE* bits, size_t stride,
+                ULONG* tile, bool* more, std::string* why) {
+  SurfaceTile at;
+  *more = false;
+  if (!SurfaceTileAt(width, lines, bitCount, *tile, &at)) return *why = "no such tile", false;
+  BYTE* out = bits + size_t(at.firstLine) * stride + at.firstByte;
+  bool decoded = true;
+  if (bitCount == 24 || bitCount <= 8) {
+    // The working line: the tile's line before (zeros for its first line) becomes this line.
+    std::vector<BYTE> line(at.lineBytes), planes(bitCount == 24 ? size_t(at.lineBytes) : 0);
+    for (ULONG row = 0; decoded && row < at.lines; ++row) {
+      if (bitCount == 24) {
+        decoded = DecodeDiff24(data, planes.data(), at.pixels, why);
+        if (decoded) InterleavePlanes24(planes.data(), at.pixels, line.data());
+      } else {
+        decoded = DecodeDeltaRow(data, line.data(), at.lineBytes, why);
+      }
+      if (decoded)
+        memcpy(out + size_t(row) * stride, line.data(), at.lineBytes);
+      else
+        *why += " (line " + std::to_string(at.firstLine + row) + ", tile from pixel " +
+                std::to_string(at.left) + ")";
+    }
+  } else {
+    decoded = CopyTileRows(data, out, stride, at.lineBytes, at.lines, why);
+  }
+  if (!decoded) return false;
+  SurfaceTile next;
+  *more = SurfaceTileAt(width, lines, bitCount, ++*tile, &next);
+  return true;
+}
+
+namespace {
+
+// The largest surface the reader rebuilds: enough for any test, and a bound for the fuzz target.
+constexpr size_t kMaxSurfacePixelBytes = size_t(16) << 20;
+
+}  // namespace
+
 bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height, size_t bits,
-                     std::vector<std::vector<BYTE>>* stored, std::string* why) {
-  size_t rowBytes = (width * bits + 7) / 8;
-  stored->assign(height, std::vector<BYTE>(rowBytes));
+                     BYTE* rows, size_t stride, std::string* why) {
   size_t at = 0, x = 0, y = 0;
   auto put = [&](BYTE value) {
     if (y >= height || x >= width) return false;
-    BYTE* row = (*stored)[y].data();
+    BYTE* row = rows + y * stride;
     if (bits == 8) {
       row[x] = value;
     } else {
@@ -134,6 +158,7 @@ bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height,
       if (size - at < 2) return *why = "a run-length move is cut short", false;
       x += data[at], y += data[at + 1];
       at += 2;
+      if (x > width || y > height) return *why = "a run-length move leaves the bitmap", false;
     } else {
       size_t bytes = bits == 8 ? value : (size_t(value) + 1) / 2;
       size_t padded = (bytes + 1) & ~size_t(1);
@@ -149,6 +174,8 @@ bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height,
   if (at != size) return *why = "bytes follow a run-length bitmap's end", false;
   return true;
 }
+
+namespace {
 
 bool ValidFormat(const BitmapTileHeader& header) {
   switch (header.wCompression) {
@@ -201,49 +228,33 @@ ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurfac
     // The engine's run-length bitmaps are stored bottom line first.
     if (signedHeight < 0)
       return ReadFailure() << "the run-length surface at " << at << " is top-down";
-    std::vector<std::vector<BYTE>> stored;
+    std::vector<BYTE> lineBytes(height * rowBytes);
     std::string why;
-    if (!DecodeRunLength(bytes.Data(data), dataBytes, width, height, bits, &stored, &why))
+    if (!DecodeRunLength(bytes.Data(data), dataBytes, width, height, bits, lineBytes.data(),
+                         rowBytes, &why))
       return ReadFailure() << "the surface at " << at << ": " << why;
+    std::vector<std::vector<BYTE>> stored(height);
+    for (size_t line = 0; line < height; ++line)
+      stored[line].assign(lineBytes.begin() + line * rowBytes,
+                          lineBytes.begin() + (line + 1) * rowBytes);
     std::reverse(stored.begin(), stored.end());
     surface->rows = std::move(stored);
     return ReadSuccess();
   }
 
   // The lines in storage order, rebuilt tile by tile.
-  std::vector<std::vector<BYTE>> stored(height, std::vector<BYTE>(rowBytes));
-  const size_t tile = bits == 1 ? kSurfaceTile1Bpp : kSurfaceTile;
-  DataReader reader(bytes.Data(data), dataBytes);
+  std::vector<BYTE> lineBytes(height * rowBytes);
+  CodedData reader(bytes.Data(data), dataBytes);
   std::string why;
-  for (size_t bandStart = 0; bandStart < height; bandStart += tile) {
-    size_t bandLines = std::min(tile, height - bandStart);
-    for (size_t tileLeft = 0; tileLeft < width; tileLeft += tile) {
-      size_t pixels = std::min(tile, width - tileLeft);
-      size_t lineBytes = (pixels * bits + 7) / 8;
-      size_t firstByte = tileLeft * bits / 8;
-      for (size_t row = 0; row < bandLines; ++row) {
-        std::vector<BYTE>& line = stored[bandStart + row];
-        BYTE* out = line.data() + firstByte;
-        if (row) memcpy(out, stored[bandStart + row - 1].data() + firstByte, lineBytes);
-        bool decoded;
-        if (bits == 24) {
-          decoded = DecodeDiff24(&reader, out, pixels, &why);
-        } else if (bits <= 8) {
-          decoded = DecodeDeltaRow(&reader, out, lineBytes, &why);
-        } else {
-          const BYTE* plain;
-          decoded = reader.Take(lineBytes, &plain);
-          if (decoded)
-            memcpy(out, plain, lineBytes);
-          else
-            why = "a plain line is cut short";
-        }
-        if (!decoded)
-          return ReadFailure() << "the surface at " << at << ": " << why << " (line "
-                               << bandStart + row << ", tile from pixel " << tileLeft << ")";
-      }
-    }
-  }
+  bool more = width && height;
+  for (ULONG tile = 0; more;)
+    if (!DecodeTile(&reader, ULONG(width), ULONG(height), WORD(bits), lineBytes.data(), rowBytes,
+                    &tile, &more, &why))
+      return ReadFailure() << "the surface at " << at << ": " << why;
+  std::vector<std::vector<BYTE>> stored(height);
+  for (size_t line = 0; line < height; ++line)
+    stored[line].assign(lineBytes.begin() + line * rowBytes,
+                        lineBytes.begin() + (line + 1) * rowBytes);
   if (reader.used() != dataBytes)
     return ReadFailure() << "the surface at " << at << " uses " << reader.used() << " of its "
                          << dataBytes << " data bytes";

@@ -129,6 +129,58 @@ ReadResult ParseJournal(const std::string& bytes, Journal* journal);
 ReadResult ParseSurface(const std::string& bytes, size_t at, size_t dataBytes,
                         JournalSurface* surface);
 
+// --- The surface decoders (journal-reader-surface.cpp) ---
+// ParseSurface rebuilds whole surfaces through them, and the player lays a surface's tiles into
+// its device-independent bitmap with them.
+
+// A surface's coded data, read forward and never past its end.
+class CodedData {
+ public:
+  CodedData(const BYTE* data, size_t size) : data_(data), size_(size) {}
+  // The next `count` bytes; false when fewer are left.
+  bool Take(size_t count, const BYTE** out) {
+    if (count > size_ - at_) return false;
+    *out = data_ + at_;
+    at_ += count;
+    return true;
+  }
+  size_t used() const { return at_; }
+  size_t size() const { return size_; }
+
+ private:
+  const BYTE* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// One delta-row tile line of `count` bytes, decoded and XORed into `line`, which holds the
+// tile's line before it (zeros for its first line). A run past the line's end is an error.
+bool DecodeDeltaRow(CodedData* data, BYTE* line, size_t count, std::string* why);
+// One differential-plane tile line of `pixels` pixels: its 3 x `pixels` differences from the
+// tile's line before it, plane after plane, into `planes`.
+bool DecodeDiff24(CodedData* data, BYTE* planes, size_t pixels, std::string* why);
+// The differences of DecodeDiff24 added into the 24-bit line `line` (which holds the line before
+// it): plane c of pixel j goes to byte c of pixel j.
+void InterleavePlanes24(const BYTE* planes, size_t pixels, BYTE* line);
+// A tile's plain lines (16 and 32 bits per pixel), `lines` of `lineBytes` each, from the data to
+// `out`, its lines `stride` bytes apart.
+bool CopyTileRows(CodedData* data, BYTE* out, size_t stride, size_t lineBytes, size_t lines,
+                  std::string* why);
+// Decodes tile `*tile` of a surface of `width` pixels, `lines` stored lines and `bitCount` bits
+// per pixel into `bits`, which holds its stored lines in storage order `stride` bytes apart, and
+// moves `*tile` on to the next; `more` says whether more tiles follow. Each tile line is undone
+// with the codec its bit count names against the tile's line before it.
+bool DecodeTile(CodedData* data, ULONG width, ULONG lines, WORD bitCount, BYTE* bits, size_t stride,
+                ULONG* tile, bool* more, std::string* why);
+
+// The platform's run-length bitmap (8 or 4 bits a pixel, `size` bytes) into `rows`, its lines
+// bottom line first `stride` bytes apart: runs of a value, absolute runs padded to a 16-bit
+// boundary, and the escapes for a line's end, the bitmap's end and a move. Pixels it does not
+// write keep what `rows` held. A run past its line, a move out of the bitmap, data that ends
+// without the bitmap's end or bytes after it are errors.
+bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height, size_t bits,
+                     BYTE* rows, size_t stride, std::string* why);
+
 // --- Paths and the drawing objects' references (journal-reader-path.cpp) ---
 // One chunk of PathData: its PD_* flags, segment count and points in 28.4 device units.
 struct PathChunk {

@@ -42,9 +42,9 @@ def finishing(booklet=0, mode=1, columns=1, rows=1, flags=0, border=b"\0" * 16, 
     return f
 
 
-def journal(pages, fin, tails=b"", duplex=1, page_records=b"", escapes=b""):
+def journal(pages, fin, tails=b"", duplex=1, page_records=b"", escapes=b"", surfaces=()):
     """page_records: the bytes of each page, or a function of the page's journal offset that
-    gives them (for records that store their own offset)."""
+    gives them (for records that store their own offset); surfaces: the surface-size table."""
     dm = devmode(duplex=duplex)
     port, doc = text("PLAYERFILE:"), text("Seed")
     header = struct.pack("<HBBHHHHHHHI", 10, 2, 3, 0, 0, len(text(DEVICE)), len(port), 0, len(doc),
@@ -55,12 +55,16 @@ def journal(pages, fin, tails=b"", duplex=1, page_records=b"", escapes=b""):
         records = page_records(len(data)) if callable(page_records) else page_records
         first.append((len(data), len(records)))
         data += records + b"\x05"
+    table = 0
+    if surfaces:
+        table = len(data)
+        data += struct.pack("<I%dI" % len(surfaces), len(surfaces), *surfaces)
     index = len(data)
     for number, (at, size) in enumerate(first, 1):
         data += b"\x03" + struct.pack("<HIBB16sIhh", number, size + 1, 3, 0, b"\0" * 16, at, A4, 1)
     record4 = len(data)
     data += b"\x04" + fin + tails + struct.pack("<H", 0)
-    data += struct.pack("<IIIIII", 0x5344464A, pages, record4, index, 0, len(data) + 24)
+    data += struct.pack("<IIIIII", 0x5344464A, pages, record4, index, table, len(data) + 24)
     return data
 
 
@@ -101,6 +105,49 @@ def drawing_page(at):
             escape(4098, b""))
 
 
+def delta_rows(lines):
+    """One tile's lines coded by the delta-row codec: each XORed with the line before, as literal
+    runs."""
+    coded, previous = b"", None
+    for line in lines:
+        xored = bytes(a ^ b for a, b in zip(line, previous)) if previous else line
+        for at in range(0, len(xored), 128):
+            part = xored[at:at + 128]
+            coded += bytes([len(part) - 1]) + part
+        previous = line
+    return coded
+
+
+def surface(index, palette, width, height, bits, data):
+    return struct.pack("<IIIiHH", index, palette, width, height, bits, 0) + data
+
+
+def bitblt(rop4, flags, target, source=(0, 0, 0, 0), surfaces=b""):
+    return b"\x1c" + struct.pack("<HBII4i4iii", rop4, flags, 0, 0, *target, *source, 0, 0) + surfaces
+
+
+# One page of bit-blocks: a monochrome bitmap in a palette's colours, a masked blit, a plain
+# raster operation and thin fills, in a cell drawn smaller than its page.
+SOURCE = delta_rows([bytes([0x0F, 0xF0])] * 8)
+MASK = delta_rows([b"\xff\xff"] * 4 + [b"\0\0"] * 4)
+# Six 24-bit lines of 8 pixels, each one literal op of its 24 values.
+PLANES = b"".join(bytes([0x17]) + bytes(range(i, i + 24)) for i in range(6))
+
+
+def bitblt_page(at):
+    palette = b"\x1d" + struct.pack("<IHI", at, 2, 0) + struct.pack("<II", 0, 0xFFFF00)
+    copy, block, stretch, with_source, with_mask = 1, 2, 3, 4, 8
+    return (palette +
+            bitblt(0xCCCC, copy | with_source, (100, 100, 16, 8), (0, 0, 16, 8),
+                   surface(0, at, 16, 8, 1, SOURCE)) +
+            bitblt(0xAACC, block | with_source | with_mask, (200, 100, 16, 8), (0, 0, 16, 8),
+                   surface(1, at, 16, -8, 1, SOURCE) + surface(2, 0, 16, -8, 1, MASK)) +
+            bitblt(0xCCCC, stretch | with_source, (300, 100, 32, 12), (0, 0, 8, 6),
+                   surface(3, 0, 8, 6, 24, PLANES)) +
+            bitblt(0x0000, block, (201, 300, 1, 400)) +
+            bitblt(0x5555, block, (300, 601, 300, 1)))
+
+
 frame = struct.pack("<HhIhhhh", 0x0102, 0, 0, 2, 3, 10, 10)
 seeds = {
     "three-pages": journal(3, finishing()),
@@ -117,6 +164,9 @@ seeds = {
     "paths-clips-escapes": journal(2, finishing(mode=3, columns=1, rows=2, flags=MULTIPLE),
                                    page_records=drawing_page,
                                    escapes=escape(4661, b"\x07", typed=False)),
+    "bit-blocks": journal(1, finishing(mode=3, columns=2, rows=2, flags=MULTIPLE),
+                          page_records=bitblt_page,
+                          surfaces=(len(SOURCE), len(SOURCE), len(MASK), len(PLANES))),
 }
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():

@@ -108,7 +108,7 @@ class RecordingPlay {
   DWORD Next() const { return DWORD(bytes_.size()); }
 
   // Plays every record; the context's state is as the play left it until the next Play.
-  int Play(int pathSupport) {
+  int Play(int pathSupport, DWORD cellFlags = 0, LONG rotationExtent = 0) {
     // Zeros where a trailer would stand: the records are the file from its start.
     open_ = std::make_unique<OpenContext>(bytes_ + std::string(sizeof(JournalTrailer), '\0'));
     player::PlayerContext& context = open_->context;
@@ -116,6 +116,8 @@ class RecordingPlay {
     context.printerDC = dc;
     context.cellOpen = 1;
     context.pathSupport = pathSupport;
+    context.cellFlags = cellFlags;
+    context.rotationExtent = rotationExtent;
     SetMapMode(dc, MM_ISOTROPIC);
     SetWindowExtEx(dc, 1000, 1000, nullptr);
     SetViewportExtEx(dc, 1000, 1000, nullptr);
@@ -158,6 +160,7 @@ class RecordingPlay {
         case EMR_POLYDRAW16:
           calls.push_back("POLYDRAW " + count());
           polyDrawTypes_.push_back(PolyDrawTypes(record, emr->iType == EMR_POLYDRAW16));
+          polyDrawPoints_.push_back(PolyDrawPoints(record, emr->iType == EMR_POLYDRAW16));
           break;
         case EMR_POLYLINETO:
         case EMR_POLYLINETO16:
@@ -197,6 +200,27 @@ class RecordingPlay {
         case EMR_SELECTCLIPPATH:
           calls.push_back("SELECTCLIPPATH");
           break;
+        case EMR_EXTTEXTOUTW: {
+          const auto* text = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+          char line[96];
+          snprintf(line, sizeof line, "EXTTEXTOUTW %u at %d,%d%s%s", unsigned(text->emrtext.nChars),
+                   int(text->emrtext.ptlReference.x), int(text->emrtext.ptlReference.y),
+                   (text->emrtext.fOptions & ETO_GLYPH_INDEX) ? " glyphs" : "",
+                   (text->emrtext.fOptions & ETO_OPAQUE) ? " opaque" : "");
+          calls.push_back(line);
+          break;
+        }
+        case EMR_SETWORLDTRANSFORM: {
+          const XFORM& xform = reinterpret_cast<const EMRSETWORLDTRANSFORM*>(record)->xform;
+          char line[96];
+          snprintf(line, sizeof line, "SETWORLDTRANSFORM %.0f,%.0f", double(xform.eDx),
+                   double(xform.eDy));
+          calls.push_back(line);
+          break;
+        }
+        case EMR_MODIFYWORLDTRANSFORM:
+          calls.push_back("MODIFYWORLDTRANSFORM");
+          break;
         default:
           break;
       }
@@ -206,6 +230,8 @@ class RecordingPlay {
   }
   // The point types of each PolyDraw, in order (after Calls).
   const std::vector<std::vector<BYTE>>& polyDrawTypes() const { return polyDrawTypes_; }
+  // Their points, in the logical units they were given in.
+  const std::vector<std::vector<POINT>>& polyDrawPoints() const { return polyDrawPoints_; }
 
  private:
   static std::vector<BYTE> PolyDrawTypes(const BYTE* record, bool small) {
@@ -215,9 +241,26 @@ class RecordingPlay {
     return std::vector<BYTE>(types, types + count);
   }
 
+  static std::vector<POINT> PolyDrawPoints(const BYTE* record, bool small) {
+    DWORD count = reinterpret_cast<const EMRPOLYDRAW*>(record)->cptl;
+    const BYTE* at = record + offsetof(EMRPOLYDRAW, aptl);
+    std::vector<POINT> points;
+    for (DWORD i = 0; i < count; ++i) {
+      if (small) {
+        const auto* p = reinterpret_cast<const POINTS*>(at) + i;
+        points.push_back({p->x, p->y});
+      } else {
+        const auto* p = reinterpret_cast<const POINTL*>(at) + i;
+        points.push_back({p->x, p->y});
+      }
+    }
+    return points;
+  }
+
   std::string bytes_;
   std::unique_ptr<OpenContext> open_;
   std::vector<std::vector<BYTE>> polyDrawTypes_;
+  std::vector<std::vector<POINT>> polyDrawPoints_;
 };
 
 constexpr WORD kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
@@ -470,6 +513,39 @@ TEST_F(PathReplayTest, EscapesReachTheDriverWholeAndInOrder) {
       "DrvEscape 4663 33",
   };
   EXPECT_EQ(escapes, expected);
+}
+
+// W = 999: at 90 degrees (x, y) becomes (y, W - x), at 270 degrees (W - y, x).
+constexpr LONG kExtent = 999;
+constexpr DWORD kTurn90 = player::kPlayQuarterTurn | player::kPlayTurn90;
+constexpr DWORD kTurn270 = player::kPlayQuarterTurn;
+
+TEST_F(PathReplayTest, PathPointsTurnWithAQuarterTurnedCell) {
+  struct Case {
+    DWORD flags;
+    POINT first, second;  // (20, 30) and (40, 30) turned, in sixteenths
+  };
+  const Case cases[] = {
+      {kTurn90, {30 * 16, (kExtent - 20) * 16}, {30 * 16, (kExtent - 40) * 16}},
+      {kTurn270, {(kExtent - 30) * 16, 20 * 16}, {(kExtent - 30) * 16, 40 * 16}},
+  };
+  for (const Case& c : cases) {
+    RecordingPlay play;
+    POINT previous{};
+    play.Add(PathRecord(kPathStroke, kCopyPen, 0, 0, 0,
+                        LineFigure({Fix(20, 30), Fix(40, 30)}, false, &previous)));
+    ASSERT_EQ(play.Play(-1, c.flags, kExtent), 0);
+    // The extent is back at its own scale.
+    EXPECT_EQ(play.context().rotationExtent, kExtent);
+    play.Calls();
+    ASSERT_EQ(play.polyDrawPoints().size(), 1u);
+    const std::vector<POINT>& points = play.polyDrawPoints()[0];
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].x, c.first.x);
+    EXPECT_EQ(points[0].y, c.first.y);
+    EXPECT_EQ(points[1].x, c.second.x);
+    EXPECT_EQ(points[1].y, c.second.y);
+  }
 }
 
 }  // namespace

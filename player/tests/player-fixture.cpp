@@ -79,6 +79,45 @@ std::vector<BYTE> JournalDevmode(const std::u16string& device, SHORT paper, SHOR
   return bytes;
 }
 
+std::string TestJournal::FinishingRecordBytes() const {
+  std::string bytes;
+  bytes += char(JR_FINISHING);
+  Put(&bytes, finishing);
+  WORD flags = finishing.wFlags;
+  if (flags & kFinishingCopyCount) Put(&bytes, copyCount);
+  if ((flags & kFinishingMultiplePages) && finishing.wPageLayout == kPageLayoutCustom)
+    for (const std::vector<DWORD>& map : cellMaps)
+      for (DWORD cell : map) Put(&bytes, cell);
+  if (flags & kFinishingMessageId) {
+    Put(&bytes, messageId);
+  } else if (flags & kFinishingMessageText) {
+    Put(&bytes, DWORD(messageText.size() * 2));
+    PutText(&bytes, messageText);
+  }
+  if (flags & kFinishingRepeatCount) Put(&bytes, repeatCount);
+  Put(&bytes, WORD(inserts.size()));
+  if (!inserts.empty()) {
+    Put(&bytes, WORD(sizeof(InsertEntry)));
+    for (const InsertEntry& entry : inserts) Put(&bytes, entry);
+  }
+  return bytes;
+}
+
+std::string RefinishJournal(const std::string& recorded, const TestJournal& finishing) {
+  JournalTrailer trailer{};
+  if (recorded.size() < sizeof trailer) return {};
+  memcpy(&trailer, recorded.data() + recorded.size() - sizeof trailer, sizeof trailer);
+  if (trailer.dwMagic != kJournalTrailerMagic || trailer.cbJournal > recorded.size()) return {};
+  // Offsets count from the journal's first byte, which may follow other data in the file.
+  size_t base = recorded.size() - trailer.cbJournal;
+  if (trailer.dwFinishingOffset >= trailer.cbJournal - sizeof trailer) return {};
+  std::string bytes = recorded.substr(0, base + trailer.dwFinishingOffset);
+  bytes += finishing.FinishingRecordBytes();
+  trailer.cbJournal = DWORD(bytes.size() - base + sizeof trailer);
+  Put(&bytes, trailer);
+  return bytes;
+}
+
 std::string TestJournal::Bytes() const {
   std::string bytes;
   std::vector<BYTE> devmode = JournalDevmode(device, paper, orientation, copies, duplex);
@@ -107,6 +146,12 @@ std::string TestJournal::Bytes() const {
     bytes += page.records;
     bytes += char(JR_ENDPAGE);
   }
+  DWORD tableOffset = 0;
+  if (!surfaceSizes.empty()) {
+    tableOffset = DWORD(bytes.size());
+    Put(&bytes, DWORD(surfaceSizes.size()));
+    for (DWORD size : surfaceSizes) Put(&bytes, size);
+  }
   DWORD indexOffset = DWORD(bytes.size());
   for (size_t i = 0; i < pages.size(); ++i) {
     const TestPage& page = pages[i];
@@ -128,30 +173,12 @@ std::string TestJournal::Bytes() const {
     Put(&bytes, entry);
   }
   DWORD finishingOffset = DWORD(bytes.size());
-  bytes += char(JR_FINISHING);
-  Put(&bytes, finishing);
-  WORD flags = finishing.wFlags;
-  if (flags & kFinishingCopyCount) Put(&bytes, copyCount);
-  if ((flags & kFinishingMultiplePages) && finishing.wPageLayout == kPageLayoutCustom)
-    for (const std::vector<DWORD>& map : cellMaps)
-      for (DWORD cell : map) Put(&bytes, cell);
-  if (flags & kFinishingMessageId) {
-    Put(&bytes, messageId);
-  } else if (flags & kFinishingMessageText) {
-    Put(&bytes, DWORD(messageText.size() * 2));
-    PutText(&bytes, messageText);
-  }
-  if (flags & kFinishingRepeatCount) Put(&bytes, repeatCount);
-  Put(&bytes, WORD(inserts.size()));
-  if (!inserts.empty()) {
-    Put(&bytes, WORD(sizeof(InsertEntry)));
-    for (const InsertEntry& entry : inserts) Put(&bytes, entry);
-  }
+  bytes += FinishingRecordBytes();
   JournalTrailer trailer{kJournalTrailerMagic,
                          DWORD(pages.size()),
                          finishingOffset,
                          indexOffset,
-                         0,
+                         tableOffset,
                          DWORD(bytes.size() + sizeof(JournalTrailer))};
   Put(&bytes, trailer);
   return bytes;
@@ -206,6 +233,39 @@ OpenContext::~OpenContext() {
 
 bool OpenContext::Plan() {
   return player::LoadJournalIndex(&context) && player::FinishSheetPlan(&context);
+}
+
+bool PrintedPage::Black(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  size_t row = size_t(width + 7) / 8;
+  return (BYTE(bits[size_t(y) * row + size_t(x) / 8]) >> (7 - x % 8)) & 1;
+}
+
+std::vector<PrintedPage> PrintedPages() {
+  std::string bytes = PortBytes();
+  std::vector<PrintedPage> pages;
+  size_t at = 0;
+  while (at < bytes.size() && bytes.compare(at, 3, "P4\n") == 0) {
+    PrintedPage page;
+    size_t end = bytes.find('\n', at + 3);
+    if (end == std::string::npos ||
+        sscanf(bytes.c_str() + at + 3, "%d %d", &page.width, &page.height) != 2)
+      break;
+    size_t size = size_t(page.width + 7) / 8 * size_t(page.height);
+    page.bits = bytes.substr(end + 1, size);
+    pages.push_back(page);
+    at = end + 1 + size;
+  }
+  return pages;
+}
+
+int PlayTestJournal(const TestJournal& journal) {
+  WriteRootFile(JournalPath(), journal.Bytes());
+  // The language module by its full path: this process's own folder is not the driver directory.
+  std::u16string wide = u"VelmarQ.EXE -j\"" + JournalPath() +
+                        u"\" -lC:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL -d";
+  std::string ansi = platform::testing::Narrow(wide);
+  return player::PlayerMain(GetModuleHandleW(nullptr), ansi.c_str(), wide.c_str());
 }
 
 std::string DescribePlan(const player::PlayerContext& context) {

@@ -53,10 +53,19 @@ struct TestJournal {
   WORD repeatCount = 0;            // tail with kFinishingRepeatCount
   std::vector<InsertEntry> inserts;
   std::string preDocumentEscapes;  // the header's pre-document escape block
+  // The JournalOffsetTable: the data sizes of the surfaces the pages carry (none: no table).
+  std::vector<DWORD> surfaceSizes;
 
   // The journal's bytes.
   std::string Bytes() const;
+  // Its JR_FINISHING record with the record's tails and the insert table.
+  std::string FinishingRecordBytes() const;
 };
+
+// A journal the recorder wrote, finished anew: its JR_FINISHING record, the record's tails and
+// the insert table replaced by those of `finishing` (its pages are not used), and the trailer
+// rewritten to match; empty when `recorded` has no trailer to rewrite.
+std::string RefinishJournal(const std::string& recorded, const TestJournal& finishing);
 
 // A journal of `count` portrait A4 pages at natural size, one page per side.
 TestJournal PagesAtNaturalSize(int count);
@@ -78,6 +87,18 @@ class OpenContext {
   bool Plan();
   player::PlayerContext context;
 };
+
+// One page image at the port: its size and bits, a set bit black.
+struct PrintedPage {
+  int width = 0, height = 0;
+  std::string bits;
+  bool Black(int x, int y) const;
+};
+// The page images the port received.
+std::vector<PrintedPage> PrintedPages();
+// The player's WinMain work in this process on `journal`, written to JournalPath(), with the
+// language module and `-d`; its exit code.
+int PlayTestJournal(const TestJournal& journal);
 
 // The plan as one line: each side as its cells' recorded page numbers ("-" for a blank cell,
 // "blank" for a blank side), then its flags (B back, C copy, I instruction, P prompt), and r

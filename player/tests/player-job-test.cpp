@@ -245,6 +245,35 @@ TEST_F(PlayerJobTest, CellFramesAreDrawnAroundTheCells) {
   }
 }
 
+TEST_F(PlayerJobTest, AJobCancelledAfterItsFirstSideEndsWithErrorTwo) {
+  WriteRootFile(player_fixture::kStopSwitchPath, "cancel");
+  EXPECT_EQ(PlayJournal(PagesAtNaturalSize(3)), player::kPlayCancelled);
+  // The printer printed the side before the cancel and no other; the spooler may drop that
+  // side too, as it drops whatever a cancelled job spooled and did not yet send.
+  EXPECT_EQ(LogLines("DrvStartPage").size(), 1u);
+  EXPECT_LE(PortPages().size(), 1u);
+  EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+  // -d: also a job that did not print is deleted.
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(PlayerJobTest, AWindowClosedDuringPlayStopsTheJobAndEndsCleanly) {
+  WriteRootFile(player_fixture::kStopSwitchPath, "close");
+  PlayJournal(PagesAtNaturalSize(3));
+  // The close stops the job at the end of the side it came in; the printer's document ends and
+  // the window and the journal are gone.
+  EXPECT_EQ(LogLines("DrvStartPage").size(), 1u);
+  EXPECT_LE(PortPages().size(), 1u);
+  EXPECT_EQ(LogLines("DrvEndDoc").size(), 1u);
+  EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+  EXPECT_FALSE(JournalExists());
+  // The next start plays as usual.
+  DeleteFileW(player_fixture::kStopSwitchPath);
+  ClearPrinterOutput();
+  EXPECT_EQ(PlayJournal(PagesAtNaturalSize(2)), 0);
+  EXPECT_EQ(PortPages().size(), 2u);
+}
+
 struct StartCase {
   const char* name;
   std::u16string arguments;
