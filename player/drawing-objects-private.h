@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ struct BrushEntry {
   COLORREF textColour = 0, backgroundColour = 0;
   HBRUSH handle = nullptr;
   HGDIOBJ previous = nullptr;
-  // A pattern's packed DIB: BITMAPINFOHEADER, colours, bits.
-  std::vector<BYTE> packedDib;
+  // A pattern's packed DIB (BITMAPINFOHEADER, colours, bits) in movable global memory.
+  HGLOBAL packedDib = nullptr;
   DWORD headerLength = 0;
   int angle = 0;  // 0, 90, 180 or 270: what the handle was realized for
 };
@@ -114,14 +115,106 @@ struct MruList {
   LONG keys[kMruCapacity] = {};
 };
 
-// One hash table of the cache; created at the first insert, freed by FreeObjectCaches.
-struct ObjectTable;
+// One hash table of the cache: 31 buckets, the bucket of a key its value mod 31, each a singly
+// linked list with new nodes in front. Created at the first insert, freed by FreeObjectCaches.
+constexpr DWORD kObjectBuckets = 31;
+template <class Entry>
+struct ObjectNode {
+  std::unique_ptr<ObjectNode> next;
+  Entry entry;
+};
+template <class Entry>
+struct ObjectTable {
+  std::unique_ptr<ObjectNode<Entry>> buckets[kObjectBuckets];
+};
 
 struct DrawingObjects {
-  ObjectTable* tables[4] = {};  // brush, pen, font, installed font file
+  std::unique_ptr<ObjectTable<BrushEntry>> brushTable;
+  std::unique_ptr<ObjectTable<PenEntry>> penTable;
+  std::unique_ptr<ObjectTable<FontEntry>> fontTable;
+  std::unique_ptr<ObjectTable<InstalledFontEntry>> fontFileTable;
   MruList brushes, fonts, pens;
-  std::vector<WORD> glyphBuffer;  // capacity: GrowGlyphBuffer
+  // The glyph codes of a text record; its size is the capacity GrowGlyphBuffer gave it.
+  std::vector<WORD> glyphBuffer;
 };
+
+// --- The cache ---
+inline std::unique_ptr<ObjectTable<BrushEntry>>& TableOf(DrawingObjects& objects, BrushEntry*) {
+  return objects.brushTable;
+}
+inline std::unique_ptr<ObjectTable<PenEntry>>& TableOf(DrawingObjects& objects, PenEntry*) {
+  return objects.penTable;
+}
+inline std::unique_ptr<ObjectTable<FontEntry>>& TableOf(DrawingObjects& objects, FontEntry*) {
+  return objects.fontTable;
+}
+inline std::unique_ptr<ObjectTable<InstalledFontEntry>>& TableOf(DrawingObjects& objects,
+                                                                 InstalledFontEntry*) {
+  return objects.fontFileTable;
+}
+// The entry of `key` in the objects' table of Entry; null when absent.
+template <class Entry>
+Entry* CacheFind(DrawingObjects& objects, DWORD key) {
+  auto& table = TableOf(objects, static_cast<Entry*>(nullptr));
+  if (!table) return nullptr;
+  for (ObjectNode<Entry>* node = table->buckets[key % kObjectBuckets].get(); node;
+       node = node->next.get())
+    if (DWORD(node->entry.key) == key) return &node->entry;
+  return nullptr;
+}
+// A new zero-filled entry for a key that is not present; null when it is.
+template <class Entry>
+Entry* CacheInsert(DrawingObjects& objects, DWORD key) {
+  if (CacheFind<Entry>(objects, key)) return nullptr;
+  auto& table = TableOf(objects, static_cast<Entry*>(nullptr));
+  if (!table) table = std::make_unique<ObjectTable<Entry>>();
+  auto node = std::make_unique<ObjectNode<Entry>>();
+  node->entry.key = decltype(node->entry.key)(key);
+  auto& bucket = table->buckets[key % kObjectBuckets];
+  node->next = std::move(bucket);
+  bucket = std::move(node);
+  return &bucket->entry;
+}
+// Unlinks and frees the entry of `key` (the caller has released what it holds).
+template <class Entry>
+void CacheRemove(DrawingObjects& objects, DWORD key) {
+  auto& table = TableOf(objects, static_cast<Entry*>(nullptr));
+  if (!table) return;
+  for (std::unique_ptr<ObjectNode<Entry>>* link = &table->buckets[key % kObjectBuckets]; *link;
+       link = &(*link)->next) {
+    if (DWORD((*link)->entry.key) == key) {
+      std::unique_ptr<ObjectNode<Entry>> removed = std::move(*link);
+      *link = std::move(removed->next);
+      return;
+    }
+  }
+}
+// Calls visit(entry) for each entry of Entry's table until it returns false.
+template <class Entry, class Visit>
+void CacheEnumerate(DrawingObjects& objects, Visit&& visit) {
+  auto& table = TableOf(objects, static_cast<Entry*>(nullptr));
+  if (!table) return;
+  for (auto& bucket : table->buckets)
+    for (ObjectNode<Entry>* node = bucket.get(); node; node = node->next.get())
+      if (!visit(node->entry)) return;
+}
+
+// The most-recently-used lists of realized objects: PushMru puts a key in front, evicting the
+// oldest when the list is full (a pattern brush is deleted completely, any other object only
+// loses its GDI object); TouchMru moves a present key to the front (false when absent).
+void PushMru(PlayerContext* context, ObjectKind kind, LONG key);
+bool TouchMru(PlayerContext* context, ObjectKind kind, LONG key);
+// Reads `count` bytes of the journal at its position; false with error 1.
+bool ReadObjectBytes(PlayerContext* context, void* buffer, DWORD count);
+// Skips `count` bytes of the journal; false with error 1.
+bool SkipObjectBytes(PlayerContext* context, DWORD count);
+// A brush's GDI object deleted (the stock null brush is only forgotten), and a pattern's DIB.
+void DeleteBrushHandle(BrushEntry* entry);
+void FreePatternDib(BrushEntry* entry);
+// The caches and the glyph buffer as a new document finds them.
+void ResetDrawingObjects(PlayerContext* context);
+// Room for `count` glyph codes (at most 255) in the glyph buffer; false with error 1.
+bool GrowGlyphBuffer(PlayerContext* context, DWORD count);
 
 // --- Records ---
 void PlayBrushRecord(PlayerContext* context);
@@ -142,6 +235,13 @@ FontEntry* SelectPlayerFont(PlayerContext* context, DWORD key);
 void ReleasePlayerFont(PlayerContext* context, DWORD key);
 
 // --- Fonts ---
+// Installs the journal's font file at `key` under a unique face, which it writes into
+// `logFont`; the installed-font entry records the files. Error 1 for a malformed record.
+void InstallEmbeddedFont(PlayerContext* context, DWORD key, LOGFONTW* logFont);
+// Renames the faces of the TrueType data to a tilde name no font of the printer DC or of the
+// installed fonts has, written into `logFont`'s face; false when there is no name to change
+// or none is free.
+bool RenameEmbeddedFont(PlayerContext* context, BYTE* data, DWORD length, LOGFONTW* logFont);
 // A font for `logFont`, retrying the character sets when a TrueType font does not match; null
 // when none can be created.
 HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntry* entry);

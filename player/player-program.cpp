@@ -196,8 +196,9 @@ BOOL CALLBACK PlayerAbortProc(HDC dc, int error) {
 
 void ClosePlayer(PlayerContext* context, bool release) {
   EndPlayerDoc(context);
-  // placeholder: the drawing replay removes the fonts it installed and frees its four object
-  // caches and its palette list here
+  RemoveInstalledFonts(context);
+  FreeObjectCaches(context);
+  // placeholder: the drawing replay frees its palette list here
   context->inserts.clear();
   CloseFileHandle(context->journalFile);
   context->journalFile = INVALID_HANDLE_VALUE;

@@ -299,8 +299,7 @@ void EndPlayerDoc(PlayerContext* context) {
   if (!context->printerDC) return;
   EndCurrentCell(context);
   EndDoc(context->printerDC);
-  // placeholder: the drawing replay deletes its realized drawing objects here
-  // (DeleteRealizedObjects)
+  DeleteRealizedObjects(context);
   if (context->cellClip) {
     DeleteObject(context->cellClip);
     context->cellClip = nullptr;

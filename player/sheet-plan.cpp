@@ -715,8 +715,7 @@ bool LoadJournalIndex(PlayerContext* context) {
   context->cellOpen = 1;
   context->selectedClipKey = context->builtClipKey = 0;
   context->graphicsMode = 0;
-  // placeholder: the drawing-object caches (capacity 5 each) and the glyph buffer of the drawing
-  // replay are reset here
+  ResetDrawingObjects(context);
   return SeekJournal(context->journalFile, context, 0, FILE_BEGIN) || (context->error = 1, false);
 }
 

@@ -75,7 +75,10 @@ std::vector<FontFace> EngineFontFaces() {
     *faces = ReadEngineFaces();
     root = RootDirectory();
   }
-  return *faces;
+  std::vector<FontFace> all = *faces;
+  std::vector<FontFace> added = AddedFontFaces();
+  all.insert(all.end(), added.begin(), added.end());
+  return all;
 }
 
 std::vector<FontFace> DeviceFontFaces(HDEV device) {

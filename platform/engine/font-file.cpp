@@ -23,6 +23,15 @@ namespace {
 // The largest font file the engine reads.
 constexpr std::streamoff kLargestFontFile = 64 << 20;
 
+std::u16string Upcased(std::u16string text) {
+  for (char16_t& c : text) c = UpcaseChar(c);
+  return text;
+}
+
+bool ReadWhole(const std::string& hostPath, std::vector<BYTE>* bytes);
+
+}  // namespace
+
 std::u16string FullFontPath(const std::u16string& file) {
   if (file.find(u'\\') != std::u16string::npos || file.find(u':') != std::u16string::npos ||
       file.find(u'/') != std::u16string::npos)
@@ -30,10 +39,7 @@ std::u16string FullFontPath(const std::u16string& file) {
   return std::u16string(kWindowsDirectory) + u"\\Fonts\\" + file;
 }
 
-std::u16string Upcased(std::u16string text) {
-  for (char16_t& c : text) c = UpcaseChar(c);
-  return text;
-}
+namespace {
 
 bool ReadWhole(const std::string& hostPath, std::vector<BYTE>* bytes) {
   std::ifstream in(hostPath, std::ios::binary);
@@ -50,8 +56,8 @@ bool ReadWhole(const std::string& hostPath, std::vector<BYTE>* bytes) {
 ULONG CountFaces(const std::vector<BYTE>& bytes) {
   FT_Library library = FreeTypeLibrary();
   FT_Face face = nullptr;
-  if (!library || FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
-                                     &face))
+  if (!library ||
+      FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face))
     return 0;
   ULONG faces = FT_IS_SCALABLE(face) && FT_IS_SFNT(face) ? static_cast<ULONG>(face->num_faces) : 0;
   FT_Done_Face(face);
@@ -116,6 +122,27 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
   std::lock_guard<std::mutex> guard(cache.lock);
   auto inserted = cache.files.emplace(key, std::move(loaded));
   return inserted.first->second;
+}
+
+void ForgetFontFile(const std::u16string& file) {
+  MappedPath mapped = MapWindowsPath(FullFontPath(file));
+  if (mapped.error != ERROR_SUCCESS) return;
+  FileCache& cache = Files();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  cache.files.erase(Upcased(mapped.windowsPath));
+}
+
+bool ReadFontFileBytes(const std::u16string& file, std::vector<BYTE>* bytes) {
+  MappedPath mapped = MapWindowsPath(FullFontPath(file));
+  if (mapped.error != ERROR_SUCCESS) {
+    SetLastError(mapped.error);
+    return false;
+  }
+  if (!ReadWhole(mapped.hostPath, bytes)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<const FontFile> FontFileOfImage(const BYTE* bytes, size_t size) {

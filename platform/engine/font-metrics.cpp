@@ -104,6 +104,26 @@ struct Builder {
   }
 };
 
+// The Windows character set of a Unicode face: the Western set when its OS/2 table claims code
+// page 1252 or claims none, else the set of the lowest code page it claims.
+BYTE CharSetOfCodePages(const TT_OS2* os2) {
+  struct CodePageSet {
+    int bit;
+    BYTE charSet;
+  };
+  static constexpr CodePageSet kSets[] = {
+      {0, ANSI_CHARSET},       {1, EASTEUROPE_CHARSET},   {2, RUSSIAN_CHARSET},
+      {3, GREEK_CHARSET},      {4, TURKISH_CHARSET},      {5, HEBREW_CHARSET},
+      {6, ARABIC_CHARSET},     {7, BALTIC_CHARSET},       {8, VIETNAMESE_CHARSET},
+      {16, THAI_CHARSET},      {17, SHIFTJIS_CHARSET},    {18, GB2312_CHARSET},
+      {19, HANGUL_CHARSET},    {20, CHINESEBIG5_CHARSET}, {21, JOHAB_CHARSET},
+  };
+  if (os2->version < 1 || os2->ulCodePageRange1 == 0) return ANSI_CHARSET;
+  for (const CodePageSet& set : kSets)
+    if (os2->ulCodePageRange1 & (1ul << set.bit)) return set.charSet;
+  return ANSI_CHARSET;
+}
+
 }  // namespace
 
 std::vector<BYTE> BuildFaceMetrics(FT_Face face) {
@@ -116,8 +136,8 @@ std::vector<BYTE> BuildFaceMetrics(FT_Face face) {
   Builder builder;
   builder.block.assign(sizeof(IFIMETRICS), 0);
   IFIMETRICS ifi{};
-  ifi.jWinCharSet = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 ? ANSI_CHARSET
-                                                                      : SYMBOL_CHARSET;
+  ifi.jWinCharSet =
+      FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 ? CharSetOfCodePages(os2) : SYMBOL_CHARSET;
   ifi.jWinPitchAndFamily = PitchAndFamily(face, os2, post);
   ifi.usWinWeight = os2->usWeightClass;
   ifi.flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_RETURNS_OUTLINES |

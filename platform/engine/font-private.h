@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/engine-fonts.h>
 #include <platform/engine-objects.h>
 
 namespace platform::engine {
@@ -39,6 +40,16 @@ struct FontFile {
 // The file at a Windows path, or a file name of C:\WINDOWS\Fonts; null with the last error set
 // when it cannot be read or FreeType does not read it as a scalable font.
 std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file);
+// A Windows path of a font file: a bare file name is one of C:\WINDOWS\Fonts.
+std::u16string FullFontPath(const std::u16string& file);
+// The file's bytes as they are now, read past the files kept (at most the largest font file the
+// engine reads); false with the last error set.
+bool ReadFontFileBytes(const std::u16string& file, std::vector<BYTE>* bytes);
+// Drops the file kept for a path, so that the file is read again when next opened (a font file
+// removed and written anew).
+void ForgetFontFile(const std::u16string& file);
+// The faces of the fonts added to the process, in the order they were added (font-added.cpp).
+std::vector<FontFace> AddedFontFaces();
 // A font file of bytes in memory (copied), with no path and no place in the files read from
 // the machine; null with the last error set when FreeType does not read it as a scalable font.
 std::shared_ptr<const FontFile> FontFileOfImage(const BYTE* bytes, size_t size);

@@ -21,9 +21,10 @@ RECTL Normalized(const RECTL& rect) {
 constexpr ROP4 kSourceCopy = 0xCCCC;
 
 // The source stretched (and mirrored) into a bitmap of its own format, for raster operations
-// that stretching alone cannot do.
+// that stretching alone cannot do; a mask is stretched pixel for pixel, whatever the DC's mode.
 std::shared_ptr<BitmapObject> StretchedCopy(const DeviceContext& dc, const BitmapObject& source,
-                                            const RECTL& target, const RECTL& sourceRect) {
+                                            const RECTL& target, const RECTL& sourceRect,
+                                            bool isMask = false) {
   LONG width = std::abs(target.right - target.left), height = std::abs(target.bottom - target.top);
   std::shared_ptr<BitmapObject> copy = BitmapObject::Create(
       width, height, source.bitCount, source.colors, source.masks, false, nullptr);
@@ -36,7 +37,8 @@ std::shared_ptr<BitmapObject> StretchedCopy(const DeviceContext& dc, const Bitma
   engine::ClipObject clip(RECTL{0, 0, width, height});
   COLORADJUSTMENT adjustment = dc.state.colorAdjustment;
   POINTL origin{0, 0};
-  ULONG mode = dc.state.stretchBltMode == HALFTONE ? COLORONCOLOR : ULONG(dc.state.stretchBltMode);
+  ULONG mode = dc.state.stretchBltMode == HALFTONE || isMask ? COLORONCOLOR
+                                                               : ULONG(dc.state.stretchBltMode);
   if (!EngStretchBlt(copy->surface, source.surface, nullptr, clip.Get(), same.Get(), &adjustment,
                      &origin, &into, &from, nullptr, mode))
     return nullptr;
@@ -94,12 +96,27 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
     return TRUE;
   RECTL bounds = Normalized(clippedTarget);
   if (bounds.left == bounds.right || bounds.top == bounds.bottom) return TRUE;
-  if (mask && (maskOrigin.x < 0 || maskOrigin.y < 0 ||
-               maskOrigin.x + (bounds.right - bounds.left) > mask->Width() ||
-               maskOrigin.y + (bounds.bottom - bounds.top) > mask->Height())) {
+  LONG sourceWidth = clippedSource.right - clippedSource.left;
+  LONG sourceHeight = clippedSource.bottom - clippedSource.top;
+  bool sameSize = sourceWidth == clippedTarget.right - clippedTarget.left &&
+                  sourceHeight == clippedTarget.bottom - clippedTarget.top && sourceWidth > 0 &&
+                  sourceHeight > 0;
+  // With a source the mask covers the source rectangle from its origin (moved as far as the
+  // source was cut), and stretches with it; without one it covers the target.
+  bool maskStretches = mask && source && RopUsesSource(rop4) && !sameSize;
+  RECTL maskRect{maskOrigin.x, maskOrigin.y, maskOrigin.x + (bounds.right - bounds.left),
+                 maskOrigin.y + (bounds.bottom - bounds.top)};
+  if (mask && source && RopUsesSource(rop4)) {
+    RECTL from = Normalized(clippedSource), whole = Normalized(sourceRect);
+    maskRect = RECTL{maskOrigin.x + from.left - whole.left, maskOrigin.y + from.top - whole.top,
+                     maskOrigin.x + from.right - whole.left, maskOrigin.y + from.bottom - whole.top};
+  }
+  if (mask && (maskRect.left < 0 || maskRect.top < 0 || maskRect.right > mask->Width() ||
+               maskRect.bottom > mask->Height())) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  POINTL maskPoint{maskRect.left, maskRect.top};
   std::unique_ptr<engine::ClipObject> clip = ClipWithin(dc, bounds);
   if (!clip) return TRUE;  // nothing of it is visible
   std::unique_ptr<RealizedBrush> realized;
@@ -114,11 +131,6 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
     return DrawBitBlt(drawTarget.surface, nullptr, nullptr, clip->Get(), nullptr, &bounds, nullptr,
                       nullptr, brushObject, &brushOrigin, rop4);
 
-  LONG sourceWidth = clippedSource.right - clippedSource.left;
-  LONG sourceHeight = clippedSource.bottom - clippedSource.top;
-  bool sameSize = sourceWidth == clippedTarget.right - clippedTarget.left &&
-                  sourceHeight == clippedTarget.bottom - clippedTarget.top && sourceWidth > 0 &&
-                  sourceHeight > 0;
   if (!sameSize && source) {
     SourceTranslation xlate(dc, *source, drawTarget, sourceBackground);
     if (rop4 == kSourceCopy && !mask) {
@@ -134,7 +146,17 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
     std::shared_ptr<BitmapObject> stretched = StretchedCopy(dc, *source, clippedTarget, clippedSource);
     if (!stretched) return FALSE;
     RECTL whole{0, 0, stretched->Width(), stretched->Height()};
-    return Blit(dc, stretched.get(), bounds, whole, rop, mask, maskOrigin, brush, sourceBackground);
+    if (maskStretches) {
+      RECTL maskFrom = maskRect;
+      if (clippedSource.right < clippedSource.left) std::swap(maskFrom.left, maskFrom.right);
+      if (clippedSource.bottom < clippedSource.top) std::swap(maskFrom.top, maskFrom.bottom);
+      std::shared_ptr<BitmapObject> stretchedMask =
+          StretchedCopy(dc, *mask, clippedTarget, maskFrom, true);
+      if (!stretchedMask) return FALSE;
+      return Blit(dc, stretched.get(), bounds, whole, rop, stretchedMask.get(), POINTL{0, 0},
+                  brush, sourceBackground);
+    }
+    return Blit(dc, stretched.get(), bounds, whole, rop, mask, maskPoint, brush, sourceBackground);
   }
   std::unique_ptr<SourceTranslation> xlate;
   if (source)
@@ -142,7 +164,7 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
   POINTL sourcePoint{clippedSource.left, clippedSource.top};
   return DrawBitBlt(drawTarget.surface, source ? source->surface : nullptr,
                     mask ? mask->surface : nullptr, clip->Get(), xlate ? xlate->Get() : nullptr,
-                    &bounds, source ? &sourcePoint : nullptr, mask ? &maskOrigin : nullptr,
+                    &bounds, source ? &sourcePoint : nullptr, mask ? &maskPoint : nullptr,
                     brushObject, &brushOrigin, rop4);
 }
 

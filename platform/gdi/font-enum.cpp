@@ -1,4 +1,4 @@
-// Font enumeration: EnumFontFamiliesExW and EnumFontFamiliesW list the engine's TrueType faces
+// Font enumeration: EnumFontFamiliesExW, EnumFontFamiliesW and EnumFontsW list the engine's TrueType faces
 // and the DC's device faces with their logical fonts, metrics and font types.
 #include <windows.h>
 #include <winddi.h>
@@ -147,6 +147,12 @@ extern "C" int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENU
     return 0;
   }
   return Enumerate(hdc, FaceNameOf(*lpLogfont), lpLogfont->lfCharSet, lpProc, lParam);
+}
+
+// The faces of one name (one face of each family without a name), as EnumFontFamiliesW.
+extern "C" int WINAPI EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) {
+  std::u16string face = lpLogfont ? std::u16string(lpLogfont) : std::u16string();
+  return Enumerate(hdc, face, DEFAULT_CHARSET, lpProc, lParam);
 }
 
 // Without a family: one face of each family; with one: each of its faces.

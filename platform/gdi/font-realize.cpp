@@ -16,6 +16,7 @@ struct DcFonts {
   // The device's faces, as asked of its driver for this device and document.
   const engine::Device* device = nullptr;
   DWORD jobId = 0;
+  ULONG generation = 0;  // of the engine's faces when they were asked
   bool asked = false;
   std::vector<engine::FontFace> faces;  // the engine's, then the device's
   // The selected font's realisation and what it was made for.
@@ -85,7 +86,9 @@ bool IsPrinter(const DeviceContext& dc) {
 const std::vector<engine::FontFace>& FacesOf(DeviceContext& dc) {
   DcFonts& fonts = FontsOf(dc);
   const engine::Device* device = dc.IsMemory() ? nullptr : dc.device.get();
-  if (!fonts.asked || fonts.device != device || fonts.jobId != dc.jobId) {
+  ULONG generation = engine::FontFacesGeneration();
+  if (!fonts.asked || fonts.device != device || fonts.jobId != dc.jobId ||
+      fonts.generation != generation) {
     fonts.faces = engine::EngineFontFaces();
     if (device) {
       std::vector<engine::FontFace> own = engine::DeviceFontFaces(device->Handle());
@@ -93,6 +96,7 @@ const std::vector<engine::FontFace>& FacesOf(DeviceContext& dc) {
     }
     fonts.device = device;
     fonts.jobId = dc.jobId;
+    fonts.generation = generation;
     fonts.asked = true;
     fonts.realized.reset();
   }

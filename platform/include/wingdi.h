@@ -1482,6 +1482,16 @@ WINGDIAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pg
 WINGDIAPI BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC);
 WINGDIAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc,
                                        LPARAM lParam);
+WINGDIAPI int WINAPI EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+// Fonts added to the process: a TrueType file or a font resource file naming one.
+WINGDIAPI int WINAPI AddFontResourceW(LPCWSTR lpFileName);
+WINGDIAPI int WINAPI AddFontResourceA(LPCSTR lpFileName);
+WINGDIAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR lpFileName);
+WINGDIAPI BOOL WINAPI RemoveFontResourceA(LPCSTR lpFileName);
+WINGDIAPI BOOL WINAPI CreateScalableFontResourceW(DWORD fdwHidden, LPCWSTR lpszFont,
+                                                  LPCWSTR lpszFile, LPCWSTR lpszPath);
+WINGDIAPI BOOL WINAPI CreateScalableFontResourceA(DWORD fdwHidden, LPCSTR lpszFont,
+                                                  LPCSTR lpszFile, LPCSTR lpszPath);
 WINGDIAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc,
                                          LPARAM lParam, DWORD dwFlags);
 WINGDIAPI DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm,
@@ -2312,6 +2322,10 @@ WINGDIAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const REC
 #define GetCharABCWidths GetCharABCWidthsW
 #define EnumFontFamilies EnumFontFamiliesW
 #define EnumFontFamiliesEx EnumFontFamiliesExW
+#define EnumFonts EnumFontsW
+#define AddFontResource AddFontResourceW
+#define RemoveFontResource RemoveFontResourceW
+#define CreateScalableFontResource CreateScalableFontResourceW
 #define GetGlyphOutline GetGlyphOutlineW
 #define GetCharacterPlacement GetCharacterPlacementW
 #define GCP_RESULTS GCP_RESULTSW

@@ -148,6 +148,32 @@ def bitblt_page(at):
             bitblt(0x5555, block, (300, 601, 300, 1)))
 
 
+def objects_page(at):
+    """Brushes (hatched, pattern, solid by key), an old and a geometric pen with a style array
+    and a transform, a font, and the paths and text that use them; `at` is where the page
+    starts."""
+    hatched = b"\x0f" + struct.pack("<IHIIH", at, 2, 0xFF, 0xFFFFFF, 1)
+    pattern_at = at + len(hatched)
+    pattern = b"\x0f" + struct.pack("<IHI", pattern_at, 3, 20) + surface(0, 0, 8, 8, 1, b"")
+    old_pen_at = pattern_at + len(pattern)
+    old_pen = b"\x10" + struct.pack("<IBBHI", old_pen_at, 0, 0x22, 3, 0x123456)
+    pen_at = old_pen_at + len(old_pen)
+    pen = b"\x11" + struct.pack("<IIIifBI", pen_at, pattern_at, 0x12000, 5, 4.0, 1, 2)
+    pen += struct.pack("<2I", 4, 2) + struct.pack("<6f", 1, 0, 0, 1, 0, 0)
+    font_at = pen_at + len(pen)
+    face = text("Liberation Sans")
+    font = b"\x0b" + struct.pack("<II6iHH10B", font_at, 0, 30, 0, 50, -10, 20, 0, 400, 0x40, 0, 4,
+                                 0, 2, 0, len(face) // 2, 0, 0, 0, 0) + face
+    square = [(0x0B, 2, [(160, 160), (1600, 160), (1600, 1600), (160, 1600)])]
+    paths = b""
+    for pen_key, brush_key in ((old_pen_at, at), (pen_at, pattern_at), (0, 0x8000FF00)):
+        paths += b"\x1e" + struct.pack("<BHIIIH", 3, 0x0D0D, pen_key, brush_key, 0, 1)
+        paths += path_data(square)
+    text_record = b"\x14" + struct.pack("<IiiIIHIIBH", font_at, 50, 80, 2, 0, 0x0D0D, 0, 0xFFFFFF,
+                                        0x01, 0) + text("AB") + struct.pack("<2i", 20, 20)
+    return hatched + pattern + old_pen + pen + font + paths + text_record
+
+
 frame = struct.pack("<HhIhhhh", 0x0102, 0, 0, 2, 3, 10, 10)
 seeds = {
     "three-pages": journal(3, finishing()),
@@ -167,6 +193,8 @@ seeds = {
     "bit-blocks": journal(1, finishing(mode=3, columns=2, rows=2, flags=MULTIPLE),
                           page_records=bitblt_page,
                           surfaces=(len(SOURCE), len(SOURCE), len(MASK), len(PLANES))),
+    "drawing-objects": journal(2, finishing(mode=3, columns=2, rows=1, flags=MULTIPLE),
+                               page_records=objects_page),
 }
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():

@@ -240,38 +240,59 @@ TEST_F(BitBltPlayTest, AMonochromeBitmapOfTheTargetsSizeShowsItsRecordedColours)
   EXPECT_FALSE(pages[0].Black(black.right, black.top));
 }
 
+// At natural size, and in a cell drawn smaller than its page, where the mask shrinks with the
+// source.
 TEST_F(BitBltPlayTest, AMaskedBlitHandsTheDriverTheRecordedRop4AndMask) {
-  TestJournal journal = PagesAtNaturalSize(1);
-  const DWORD first = FirstRecordOffset(journal);
-  std::string palette = PaletteRecord(first, {0x000000, 0xFFFFFF});
-  // The source all black; the mask 1 in its top four lines (a top-down surface).
-  std::string source = DeltaRows(std::vector<Bytes>(8, Bytes{0x00, 0x00}));
-  std::vector<Bytes> maskLines(8, Bytes{0x00, 0x00});
-  for (int line = 0; line < 4; ++line) maskLines[size_t(line)] = {0xFF, 0xFF};
-  std::string mask = DeltaRows(maskLines);
-  journal.surfaceSizes = {DWORD(source.size()), DWORD(mask.size())};
-  // The source where the mask is 1, the target kept where it is 0.
-  const WORD rop4 = 0xAACC;
-  journal.pages[0].records =
-      palette +
-      BitBltRecord(rop4, kBitBltBlock | kBitBltSource | kBitBltMask, {100, 100, 16, 8},
-                   {0, 0, 16, 8},
-                   Surface(0, first, 16, -8, 1, source) + Surface(1, 0, 16, -8, 1, mask)) +
-      // The record behind it is read at its place: a black square.
-      BitBltRecord(0x0000, kBitBltBlock, {300, 300, 10, 10}, {0, 0, 0, 0}, "");
-  ASSERT_EQ(PlayTestJournal(journal), 0);
-  std::vector<std::string> blits;
-  for (const std::string& line : player_fixture::PrinterLog())
-    if (line.rfind("DrvBitBlt", 0) == 0) blits.push_back(line);
-  EXPECT_EQ(blits, std::vector<std::string>{"DrvBitBlt rop4=AACC mask=16x8 source=16x8"});
-  std::vector<PrintedPage> pages = PrintedPages();
-  ASSERT_EQ(pages.size(), 1u);
-  // The masked part of the source, 16 x 4, and the square.
-  BlackArea masked = BlackOf(pages[0], 0, 200), square = BlackOf(pages[0], 200);
-  EXPECT_EQ(masked.count, 64);
-  EXPECT_EQ(masked.right - masked.left, 16);
-  EXPECT_EQ(masked.bottom - masked.top, 4);
-  EXPECT_EQ(square.count, 100);
+  for (bool smaller : {false, true}) {
+    SCOPED_TRACE(smaller ? "in a smaller cell" : "at natural size");
+    ClearPrinterOutput();
+    TestJournal journal = PagesAtNaturalSize(1);
+    if (smaller) {
+      journal.finishing.wFlags |= kFinishingMultiplePages;
+      journal.finishing.wJFMode = kJFModeMultiple;
+      journal.finishing.wColumns = journal.finishing.wRows = 2;
+    }
+    const DWORD first = FirstRecordOffset(journal);
+    std::string palette = PaletteRecord(first, {0x000000, 0xFFFFFF});
+    // The source all black; the mask 1 in its top four lines (a top-down surface).
+    std::string source = DeltaRows(std::vector<Bytes>(8, Bytes{0x00, 0x00}));
+    std::vector<Bytes> maskLines(8, Bytes{0x00, 0x00});
+    for (int line = 0; line < 4; ++line) maskLines[size_t(line)] = {0xFF, 0xFF};
+    std::string mask = DeltaRows(maskLines);
+    journal.surfaceSizes = {DWORD(source.size()), DWORD(mask.size())};
+    // The source where the mask is 1, the target kept where it is 0.
+    const WORD rop4 = 0xAACC;
+    journal.pages[0].records =
+        palette +
+        BitBltRecord(rop4, kBitBltBlock | kBitBltSource | kBitBltMask, {100, 100, 16, 8},
+                     {0, 0, 16, 8},
+                     Surface(0, first, 16, -8, 1, source) + Surface(1, 0, 16, -8, 1, mask)) +
+        // The record behind it is read at its place: a black square.
+        BitBltRecord(0x0000, kBitBltBlock, {300, 300, 10, 10}, {0, 0, 0, 0}, "");
+    ASSERT_EQ(PlayTestJournal(journal), 0);
+    std::vector<std::string> blits;
+    for (const std::string& line : player_fixture::PrinterLog())
+      if (line.rfind("DrvBitBlt", 0) == 0) blits.push_back(line);
+    std::vector<PrintedPage> pages = PrintedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    BlackArea masked = BlackOf(pages[0], 0, smaller ? 100 : 200),
+              square = BlackOf(pages[0], smaller ? 100 : 200);
+    if (!smaller) {
+      EXPECT_EQ(blits, std::vector<std::string>{"DrvBitBlt rop4=AACC mask=16x8 source=16x8"});
+      // The masked part of the source, 16 x 4, and the square.
+      EXPECT_EQ(masked.count, 64);
+      EXPECT_EQ(masked.right - masked.left, 16);
+      EXPECT_EQ(masked.bottom - masked.top, 4);
+      EXPECT_EQ(square.count, 100);
+    } else {
+      ASSERT_EQ(blits.size(), 1u);
+      EXPECT_EQ(blits[0].rfind("DrvBitBlt rop4=AACC mask=", 0), 0u) << blits[0];
+      // The same shapes, about half as large.
+      EXPECT_NEAR(masked.right - masked.left, 8, 1);
+      EXPECT_NEAR(masked.bottom - masked.top, 2, 1);
+      EXPECT_NEAR(square.right - square.left, 5, 1);
+    }
+  }
 }
 
 TEST_F(BitBltPlayTest, ThinFillsInASmallerCellBecomeLines) {
@@ -304,6 +325,132 @@ TEST_F(BitBltPlayTest, ThinFillsInASmallerCellBecomeLines) {
   }
   EXPECT_EQ(columns, 4);
   EXPECT_EQ(rows, 1);
+}
+
+// In quarter-turned cells the bits and the source rectangle turn as the target does: a source
+// whose top-left quarter is black (one bit per pixel bottom-up, eight bits top-down, one bit per
+// pixel read from x 3 of its surface) shows the same black box as a black fill of that quarter.
+TEST_F(BitBltPlayTest, InQuarterTurnedCellsTheBitsTurnWithTheTarget) {
+  // A portrait page first, so that the sheet's cells are portrait and the landscape pages turn.
+  TestJournal journal = PagesAtNaturalSize(5);
+  FinishingSettings& f = journal.finishing;
+  f.wFlags |= kFinishingMultiplePages;
+  f.wJFMode = kJFModeMultiple;
+  f.wColumns = 3;
+  f.wRows = 2;
+  for (size_t i = 1; i < 5; ++i) {
+    journal.pages[i].orientation = DMORIENT_LANDSCAPE;
+    journal.pages[i].newDevmode = i == 1;
+  }
+  const JournalRectSize target{100, 100, 32, 16};
+  // One bit per pixel, bottom line first: the lower eight lines white, the upper ones black on
+  // their left half.
+  std::vector<Bytes> mono(8, Bytes{0xFF, 0xFF, 0xFF, 0xFF});
+  for (int line = 0; line < 8; ++line) mono.push_back({0x00, 0x00, 0xFF, 0xFF});
+  std::string monoData = DeltaRows(mono);
+  // Eight bits per pixel, top line first: value 0 (black) in the top-left quarter, else 1.
+  std::vector<Bytes> bytes;
+  for (int line = 0; line < 16; ++line) {
+    Bytes row(32, 1);
+    if (line < 8) std::fill(row.begin(), row.begin() + 16, 0);
+    bytes.push_back(row);
+  }
+  std::string byteData = DeltaRows(bytes);
+  // One bit per pixel, 35 wide, read from x 3: black in the three columns left of the source
+  // rectangle (never shown) and in the rectangle's top-left quarter.
+  std::vector<Bytes> unaligned;
+  for (int line = 15; line >= 0; --line) {
+    Bytes row(5, 0xFF);
+    for (int x = 0; x < 35; ++x)
+      if (x < 3 || (x < 19 && line < 8)) row[size_t(x / 8)] &= BYTE(~(0x80 >> (x % 8)));
+    unaligned.push_back(row);
+  }
+  std::string unalignedData = DeltaRows(unaligned);
+  journal.surfaceSizes = {DWORD(monoData.size()), DWORD(byteData.size()),
+                          DWORD(unalignedData.size())};
+  const DWORD first = FirstRecordOffset(journal) + 1;  // behind the first page's end
+  journal.pages[1].records = PaletteRecord(first, {0x000000, 0xFFFFFF}) +
+                             BitBltRecord(kRop4Copy, kBitBltCopy | kBitBltSource, target,
+                                          {0, 0, 32, 16}, Surface(0, first, 32, 16, 1, monoData));
+  const DWORD second = DWORD(first + journal.pages[1].records.size() + 1);
+  journal.pages[2].records = PaletteRecord(second, {0x000000, 0xFFFFFF}) +
+                             BitBltRecord(kRop4Copy, kBitBltCopy | kBitBltSource, target,
+                                          {0, 0, 32, 16}, Surface(1, second, 32, -16, 8, byteData));
+  journal.pages[3].records = BitBltRecord(0x0000, kBitBltBlock, {100, 100, 16, 8}, {}, "");
+  const DWORD fifth =
+      DWORD(second + journal.pages[2].records.size() + 1 + journal.pages[3].records.size() + 1);
+  journal.pages[4].records = PaletteRecord(fifth, {0x000000, 0xFFFFFF}) +
+                             BitBltRecord(kRop4Copy, kBitBltCopy | kBitBltSource, target,
+                                          {3, 0, 32, 16},
+                                          Surface(2, fifth, 35, 16, 1, unalignedData));
+
+  journal_reader::Journal parsed;
+  journal_reader::ReadResult read = journal_reader::ParseJournal(journal.Bytes(), &parsed);
+  ASSERT_TRUE(read) << read.why();
+  std::vector<RECT> cells;
+  {
+    OpenContext open(journal, u"C:\\plan.tmp");
+    ASSERT_TRUE(open.Plan());
+    for (const player::LogicalPage* cell : open.context.chain[0]->cells) {
+      if (cells.size() <= 4)
+        EXPECT_EQ(bool(cell->cellFlags & player::kCellQuarterTurn), cells.size() > 0);
+      cells.push_back(RECT{cell->clipOrigin.x, cell->clipOrigin.y,
+                           cell->clipOrigin.x + cell->clipExtent.cx,
+                           cell->clipOrigin.y + cell->clipExtent.cy});
+    }
+  }
+  ASSERT_EQ(cells.size(), 5u);
+  ASSERT_EQ(PlayTestJournal(journal), 0);
+  std::vector<PrintedPage> pages = PrintedPages();
+  ASSERT_EQ(pages.size(), 1u);
+  // Each cell's black box, from the cell's corner.
+  std::vector<RECT> boxes;
+  for (size_t i = 1; i < 5; ++i) {
+    RECT box{1 << 30, 1 << 30, -1, -1};
+    int count = 0;
+    for (int y = cells[i].top; y < cells[i].bottom; ++y)
+      for (int x = cells[i].left; x < cells[i].right; ++x)
+        if (pages[0].Black(x, y)) {
+          box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                     std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+          ++count;
+        }
+    ASSERT_GT(count, 0) << "cell " << i;
+    EXPECT_GE(count, (box.right - box.left) * (box.bottom - box.top) * 9 / 10) << "cell " << i;
+    OffsetRect(&box, -cells[i].left, -cells[i].top);
+    boxes.push_back(box);
+  }
+  for (size_t i : {size_t(0), size_t(1), size_t(3)}) {
+    SCOPED_TRACE(i == 0   ? "one bit per pixel"
+                 : i == 1 ? "eight bits per pixel, top-down"
+                          : "one bit per pixel from x 3");
+    EXPECT_NEAR(boxes[i].left, boxes[2].left, 1);
+    EXPECT_NEAR(boxes[i].top, boxes[2].top, 1);
+    EXPECT_NEAR(boxes[i].right, boxes[2].right, 1);
+    EXPECT_NEAR(boxes[i].bottom, boxes[2].bottom, 1);
+  }
+  // Turned: the quarter is taller than wide.
+  EXPECT_GT(boxes[2].bottom - boxes[2].top, boxes[2].right - boxes[2].left);
+}
+
+// A GDI call that fails ends the record with error 1 and the play stops there: a 16-bit source
+// whose bit-field palette has no masks cannot be drawn.
+TEST_F(BitBltPlayTest, AFailedDrawingStopsThePlay) {
+  TestJournal journal = PagesAtNaturalSize(1);
+  const DWORD first = FirstRecordOffset(journal);
+  std::string palette(1, char(JR_PALETTE));
+  Put(&palette, PaletteRecordHead{first, kPaletteBitFieldEntries, 1});
+  for (int mask = 0; mask < 3; ++mask) Put(&palette, DWORD(0));
+  std::string data(4 * 2 * 2, '\0');  // two plain lines of two pixels
+  journal.surfaceSizes = {DWORD(data.size())};
+  journal.pages[0].records = palette +
+                             BitBltRecord(kRop4Copy, kBitBltCopy | kBitBltSource,
+                                          {100, 100, 20, 20}, {0, 0, 2, 2},
+                                          Surface(0, first, 2, 2, 16, data.substr(0, 8))) +
+                             BitBltRecord(0x0000, kBitBltBlock, {300, 300, 10, 10}, {}, "");
+  journal.surfaceSizes = {8};
+  EXPECT_EQ(PlayTestJournal(journal), player::kPlayFailed);
+  for (const PrintedPage& page : PrintedPages()) EXPECT_EQ(BlackOf(page).count, 0);
 }
 
 }  // namespace

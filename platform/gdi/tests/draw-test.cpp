@@ -112,6 +112,34 @@ TEST_F(Canvas, StretchBltMirrorsAndStretches) {
   DeleteObject(mono);
 }
 
+// In a scaled mapping the mask stretches with the source, from its own origin.
+TEST_F(Canvas, MaskBltStretchesItsMaskWithTheSource) {
+  BYTE sourceRows[2][2] = {{0, 0}, {0, 0}};  // all 0: black in the default colours
+  HBITMAP mono = CreateBitmap(4, 2, 1, 1, sourceRows);
+  BYTE maskRows[3][2] = {{0x00, 0}, {0xF0, 0}, {0x00, 0}};
+  HBITMAP mask = CreateBitmap(4, 3, 1, 1, maskRows);
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ before = SelectObject(source, mono);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1, 1, nullptr);
+  SetViewportExtEx(dc, 2, 2, nullptr);
+  // The source where the mask is 1, the target kept where it is 0.
+  const DWORD rop = MAKEROP4(SRCCOPY, 0x00AA0029);
+  EXPECT_TRUE(MaskBlt(dc, 0, 0, 4, 2, source, 0, 0, mask, 0, 1, rop));
+  EXPECT_TRUE(MaskBlt(dc, 4, 0, 4, 2, source, 0, 0, mask, 0, 0, rop));
+  EXPECT_EQ(Picture(4),
+            "########........\n"
+            "########........\n"
+            "........########\n"
+            "........########\n");
+  // A mask too small for the source rectangle is refused.
+  EXPECT_FALSE(MaskBlt(dc, 0, 0, 4, 2, source, 0, 0, mask, 0, 2, rop));
+  SelectObject(source, before);
+  DeleteDC(source);
+  DeleteObject(mono);
+  DeleteObject(mask);
+}
+
 TEST_F(Canvas, BrushOriginsShiftPatterns) {
   BYTE pattern[8][2] = {{0x7F}, {0xFF}, {0xFF}, {0xFF}, {0xFF}, {0xFF}, {0xFF}, {0xFF}};
   HBITMAP dot = CreateBitmap(8, 8, 1, 1, pattern);  // one 0 at the top left

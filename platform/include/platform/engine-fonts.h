@@ -45,7 +45,25 @@ struct FontFace {
 // that lists no font, gets one listing the TrueType files of C:\WINDOWS\Fonts, and a
 // FontSubstitutes key mapping the common Windows faces to them when it has none, at its first
 // use. Read once per process and root (again while it finds no face).
+// The faces of the fonts added while the process runs follow the registered ones (font-added.cpp).
 std::vector<FontFace> EngineFontFaces();
+
+// Fonts added to the process (AddFontResource) from a TrueType file or from a font resource file
+// naming one, in the order they were added; a face of a hidden resource carries
+// FM_INFO_DO_NOT_ENUMERATE, so that enumeration leaves it out while the mapper still finds it.
+// A file added again counts once more and needs as many removals. AddFontFile answers the faces
+// added, 0 with the last error set; RemoveFontFile false with the last error set when the file
+// was not added.
+int AddFontFile(const std::u16string& file);
+bool RemoveFontFile(const std::u16string& file);
+// Writes a font resource file naming `trueTypeFile` (a Windows path), hidden or not; false with
+// the last error set (ERROR_FILE_EXISTS when `resource` exists, ERROR_BAD_FORMAT when the file
+// is no TrueType font).
+bool WriteFontResourceFile(const std::u16string& resource, const std::u16string& trueTypeFile,
+                           bool hidden);
+// A count that changes whenever a font is added or removed, so that faces kept elsewhere are
+// asked again.
+ULONG FontFacesGeneration();
 
 // The device's driver fonts, asked of the driver now: DrvQueryFont with face 0 for the count,
 // then each face's IFIMETRICS. GDI asks at a DC's first font use (after the create-DC event),

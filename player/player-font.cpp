@@ -1,0 +1,132 @@
+// The recorded fonts made for the printer: a TrueType font that the mapper does not give as
+// recorded is asked again in other character sets, and a font with a glyph list asks the driver
+// how its glyphs are to be drawn.
+#include <algorithm>
+#include <cstring>
+
+#include "player/player-private.h"
+
+namespace player {
+
+namespace {
+
+// The character sets asked in turn when a TrueType font is not given as recorded.
+constexpr BYTE kCharSetRetries[20] = {238, 161, 186, 204, 162, 177, 178, 222, 136, 128,
+                                      129, 130, 134, 0,   1,   2,   129, 255, 163, 77};
+
+std::u16string FullNameOf(HDC dc) {
+  UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
+  if (size < sizeof(OUTLINETEXTMETRICW)) return {};
+  std::vector<BYTE> record(size);
+  auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(record.data());
+  if (!GetOutlineTextMetricsW(dc, size, metrics)) return {};
+  size_t offset = reinterpret_cast<size_t>(metrics->otmpFullName);
+  if (offset < sizeof(OUTLINETEXTMETRICW) || offset >= size) return {};
+  std::u16string name;
+  for (size_t at = offset; at + 1 < size; at += 2) {
+    char16_t c;
+    memcpy(&c, record.data() + at, 2);
+    if (!c) break;
+    name.push_back(c);
+  }
+  return name;
+}
+
+bool EqualFaceNames(const WCHAR* a, const WCHAR* b) {
+  for (;; ++a, ++b) {
+    WCHAR x = *a, y = *b;
+    if (x >= u'a' && x <= u'z') x = WCHAR(x - u'a' + u'A');
+    if (y >= u'a' && y <= u'z') y = WCHAR(y - u'a' + u'A');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// Whether the font selected in `dc` is the TrueType font the request and entry describe.
+bool Accepted(HDC dc, const LOGFONTW& asked, const FontEntry* entry, bool first,
+              TEXTMETRICW* metrics) {
+  if (!GetTextMetricsW(dc, metrics) || !(metrics->tmPitchAndFamily & TMPF_TRUETYPE)) return false;
+  if (!first) {
+    WCHAR face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    // TMPF_FIXED_PITCH set means a variable pitch.
+    bool variable = (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) != 0;
+    BYTE pitch = asked.lfPitchAndFamily & 0x03;
+    if (!EqualFaceNames(face, asked.lfFaceName) || metrics->tmWeight != asked.lfWeight ||
+        !metrics->tmItalic != !asked.lfItalic || !metrics->tmUnderlined != !asked.lfUnderline ||
+        !metrics->tmStruckOut != !asked.lfStrikeOut ||
+        (metrics->tmPitchAndFamily & 0xF0) != (asked.lfPitchAndFamily & 0xF0) ||
+        (pitch == FIXED_PITCH && variable) || (pitch == VARIABLE_PITCH && !variable))
+      return false;
+  }
+  return entry->fullName.empty() || FullNameOf(dc) == entry->fullName;
+}
+
+}  // namespace
+
+HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntry* entry) {
+  HDC dc = context->printerDC;
+  HFONT font = CreateFontIndirectW(&logFont);
+  if (!font || logFont.lfOutPrecision != OUT_TT_PRECIS || !dc) return font;
+  HGDIOBJ previous = SelectObject(dc, font);
+  bool outline = GetOutlineTextMetricsW(dc, 0, nullptr) != 0;
+  SelectObject(dc, previous);
+  if (!outline) return font;
+
+  LOGFONTW asked = logFont;
+  bool tried[256] = {};
+  for (int attempt = -1; attempt < int(std::size(kCharSetRetries)); ++attempt) {
+    if (attempt >= 0) {
+      BYTE charSet = kCharSetRetries[attempt];
+      if (tried[charSet]) continue;
+      asked.lfCharSet = charSet;
+      font = CreateFontIndirectW(&asked);
+      if (!font) continue;
+    }
+    tried[asked.lfCharSet] = true;
+    TEXTMETRICW metrics{};
+    previous = SelectObject(dc, font);
+    bool accepted = Accepted(dc, asked, entry, attempt < 0, &metrics);
+    SelectObject(dc, previous);
+    if (accepted) {
+      if (entry) entry->logFont.lfCharSet = metrics.tmCharSet;
+      return font;
+    }
+    DeleteObject(font);
+  }
+  return CreateFontIndirectW(&logFont);
+}
+
+bool LoadGlyphTable(PlayerContext* context, FontEntry* entry) {
+  size_t count = std::min<size_t>(entry->glyphList.size(), 255);
+  entry->flags &= ~kFontEntryGlyphTable;
+  entry->glyphTable.clear();
+  if (!count || !context->printerDC) return false;
+  constexpr size_t kHead = 79;
+  std::vector<BYTE> buffer(kHead + count * sizeof(GlyphTableEntry), 0);
+  const LOGFONTW& font = entry->logFont;
+  WORD kind = 13;
+  memcpy(buffer.data(), &kind, 2);
+  size_t faceLength = std::char_traits<char16_t>::length(font.lfFaceName);
+  memcpy(buffer.data() + 2, font.lfFaceName, std::min<size_t>(faceLength, 31) * 2);
+  LONG weight = font.lfWeight;
+  memcpy(buffer.data() + 66, &weight, 4);
+  BYTE styles[8] = {font.lfItalic,  font.lfUnderline,    font.lfStrikeOut,     font.lfCharSet,
+                    font.lfCharSet, font.lfOutPrecision, font.lfClipPrecision, font.lfQuality};
+  memcpy(buffer.data() + 70, styles, sizeof styles);
+  buffer[78] = BYTE(count);
+  int answer = ExtEscape(context->printerDC, JFESC_DEVICEQUERY, int(buffer.size()),
+                         reinterpret_cast<LPCSTR>(buffer.data()), int(buffer.size()),
+                         reinterpret_cast<LPSTR>(buffer.data()));
+  if (answer <= 0) return false;
+  entry->glyphTable.resize(count);
+  memcpy(entry->glyphTable.data(), buffer.data() + kHead, count * sizeof(GlyphTableEntry));
+  std::stable_sort(entry->glyphTable.begin(), entry->glyphTable.end(),
+                   [](const GlyphTableEntry& a, const GlyphTableEntry& b) {
+                     return a.glyph < b.glyph;
+                   });
+  entry->flags |= kFontEntryGlyphTable;
+  return true;
+}
+
+}  // namespace player
