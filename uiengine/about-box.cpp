@@ -73,6 +73,9 @@ INT_PTR CALLBACK AboutBoxDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_CLOSE:
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
+    case WM_SYSCOLORCHANGE:
+      // placeholder: the own 3-D look reloads its colours in the own-look mode
+      return FALSE;
     case WM_KEYDOWN:
       if (wParam == VK_F1)
         ShowHelp(state, dialog, HELP_CONTEXT, static_cast<ULONG_PTR>(GetDlgCtrlID(dialog)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
+#include <prsht.h>
 
 #include <string>
 #include <vector>
@@ -191,6 +192,76 @@ TEST_F(AboutBoxTest, CtrlAndShiftListTheBannersOfTheSetsUserModeModules) {
                 u"Time Stamp: 15:24:18 May 18 2005",
             }));
   EXPECT_EQ(GetModuleHandleW(u"VelmarWU.DLL"), nullptr);
+}
+
+UIControlRecord ModuleRecord(LONG_PTR type, LONG_PTR controlId, LONG_PTR eventId = 0) {
+  UIControlRecord record{};
+  record.iType = type;
+  record.iCtrlId = controlId;
+  record.iEventId = eventId;
+  record.iDisabledValue = -1;
+  record.iHiddenValue = -1;
+  record.iValueOffset = -1;
+  return record;
+}
+
+std::vector<std::u16string> Lines(HWND control, bool isList) {
+  std::vector<std::u16string> lines;
+  LRESULT count = SendMessageW(control, isList ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    WCHAR line[600] = {};
+    SendMessageW(control, isList ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i),
+                 reinterpret_cast<LPARAM>(line));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(AboutBoxTest, ControlTypesShowTheModulesPrinterAndAboutTitleOnAPage) {
+  moduleRows.resize(2);
+  constexpr LONG_PTR kFilledByHost = 77;
+  host_.onEvent = [&](UIHostEvent* event) -> LONG_PTR {
+    if (event->eventId != kFilledByHost || event->code != UIEV_QUERYFILL) return 0;
+    event->result = 1;
+    return 1;
+  };
+  struct PageCase {
+    LONG_PTR listEvent;
+    LONG_PTR titleId;
+  };
+  for (const PageCase& c : {PageCase{0, kAboutTitleText}, PageCase{kFilledByHost, -1}}) {
+    std::vector<UIControlRecord> records = {ModuleRecord(41, kModuleListBox, c.listEvent),
+                                            ModuleRecord(42, kModuleCombo),
+                                            ModuleRecord(43, kPrinterNameText),
+                                            ModuleRecord(44, c.titleId)};
+    pages_[0].page.controlCount = static_cast<LONG_PTR>(records.size());
+    pages_[0].page.controls = records.data();
+    std::vector<std::u16string> list, combo;
+    std::u16string printer, title, pageText;
+    AtSheetEnd([&](HWND frame) {
+      auto page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+      list = Lines(GetDlgItem(page, kModuleListBox), true);
+      combo = Lines(GetDlgItem(page, kModuleCombo), false);
+      printer = TextOf(GetDlgItem(page, kPrinterNameText));
+      title = TextOf(GetDlgItem(page, kAboutTitleText));
+      pageText = TextOf(page);
+    });
+    std::string error;
+    ASSERT_TRUE(platform::user::LoadScript("sheet cancel\n", &error)) << error;
+    CreatePropertyPages(&table_, host_.session());
+    if (c.listEvent) {
+      EXPECT_TRUE(list.empty());  // the host fills it
+      EXPECT_EQ(pageText, host_.title);
+      EXPECT_EQ(title, u"");
+    } else {
+      EXPECT_EQ(list, (std::vector<std::u16string>{u"Language Resource\t1.3.0.0",
+                                                   u"Debug Fixture\t2.5.0.1 lab (debug)"}));
+      EXPECT_EQ(title, host_.title);
+    }
+    EXPECT_EQ(combo, (std::vector<std::u16string>{u"Language Resource    1.3.0.0",
+                                                  u"Debug Fixture    2.5.0.1 lab (debug)"}));
+    EXPECT_EQ(printer, host_.deviceName);
+  }
 }
 
 }  // namespace
