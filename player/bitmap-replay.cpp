@@ -30,11 +30,11 @@ const PlayerPalette* FindPalette(const PlayerContext* context, DWORD key) {
   return nullptr;
 }
 
-// The number of colour entries the player's bitmaps carry at a depth (the three masks at 16 and
-// 32 bits per pixel).
-DWORD ColourEntries(WORD bitCount) {
+// The number of colour entries the player's bitmaps carry: the colours up to 8 bits per pixel,
+// the three masks of a bit-field bitmap at 16 and 32, else none.
+DWORD ColourEntries(WORD bitCount, bool bitFields) {
   if (bitCount <= 8) return DWORD(1) << bitCount;
-  return bitCount == 16 || bitCount == 32 ? 3 : 0;
+  return (bitCount == 16 || bitCount == 32) && bitFields ? 3 : 0;
 }
 
 bool ValidSurface(const BitmapTileHeader& header) {
@@ -314,7 +314,9 @@ bool ReadSurface(PlayerContext* context, PlayerSurface* surface) {
   // Width x height x depth, checked: the rows must fit what a bitmap can hold.
   if (height && stride > kMaxSurfaceBytes / size_t(height)) return Fail(context);
 
-  const DWORD entries = ColourEntries(bitCount);
+  const bool bitFields = palette && palette->bitFields &&
+                         header.wCompression == kSurfaceUncompressed;
+  const DWORD entries = ColourEntries(bitCount, bitFields);
   surface->info.assign(sizeof(BITMAPINFOHEADER) + 4 * size_t(entries), 0);
   BITMAPINFOHEADER& info = surface->Info()->bmiHeader;
   info.biSize = sizeof(BITMAPINFOHEADER);
@@ -322,11 +324,11 @@ bool ReadSurface(PlayerContext* context, PlayerSurface* surface) {
   info.biHeight = header.cyHeight;
   info.biPlanes = 1;
   info.biBitCount = bitCount;
-  info.biCompression = header.wCompression == kSurfaceRle8             ? BI_RLE8
-                       : header.wCompression == kSurfaceRle4           ? BI_RLE4
-                       : palette && palette->bitFields && entries == 3 ? BI_BITFIELDS
-                                                                       : BI_RGB;
-  info.biClrUsed = info.biClrImportant = entries;
+  info.biCompression = header.wCompression == kSurfaceRle8   ? BI_RLE8
+                       : header.wCompression == kSurfaceRle4 ? BI_RLE4
+                       : entries == 3 && bitCount > 8        ? BI_BITFIELDS
+                                                             : BI_RGB;
+  info.biClrUsed = info.biClrImportant = bitCount <= 8 ? entries : 0;
   auto* colours = reinterpret_cast<DWORD*>(surface->info.data() + sizeof(BITMAPINFOHEADER));
   if (palette) {
     std::copy_n(palette->colours.begin(), std::min<size_t>(entries, palette->colours.size()),

@@ -67,13 +67,16 @@ void SetPixelAt(BYTE* row, LONG x, WORD bitCount, DWORD value) {
   }
 }
 
-// The size of a BITMAPINFO's header and colour table as the player lays them out.
+// The size of a BITMAPINFO's header and colour table: the colours up to 8 bits per pixel, the
+// three masks of a bit-field bitmap, else nothing.
 size_t InfoBytes(const BITMAPINFOHEADER& header) {
-  size_t colours = header.biBitCount <= 8 ? size_t(1) << header.biBitCount
-                   : header.biBitCount == 16 || header.biBitCount == 32 ? 3
-                                                                        : 0;
-  if (header.biClrUsed && header.biBitCount <= 8 && header.biClrUsed < colours)
-    colours = header.biClrUsed;
+  size_t colours = 0;
+  if (header.biBitCount <= 8) {
+    colours = size_t(1) << header.biBitCount;
+    if (header.biClrUsed && header.biClrUsed < colours) colours = header.biClrUsed;
+  } else if (header.biCompression == BI_BITFIELDS) {
+    colours = 3;
+  }
   return sizeof(BITMAPINFOHEADER) + 4 * colours;
 }
 

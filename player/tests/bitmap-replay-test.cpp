@@ -55,9 +55,10 @@ std::string Surface(DWORD index, DWORD palette, DWORD width, LONG height, WORD b
 }
 
 std::string BitBltRecord(WORD rop4, BYTE flags, JournalRectSize target, JournalRectSize source,
-                         const std::string& surfaces) {
+                         const std::string& surfaces, DWORD brush = 0) {
   std::string record(1, char(JR_BITBLT));
   BitBltRecordHead head{};
+  head.dwBrush = brush;
   head.wRop4 = rop4;
   head.bFlags = flags;
   head.target = target;
@@ -301,11 +302,15 @@ TEST_F(BitBltPlayTest, ThinFillsInASmallerCellBecomeLines) {
   f.wFlags |= kFinishingMultiplePages;
   f.wJFMode = kJFModeMultiple;
   f.wColumns = f.wRows = 2;
-  // One-unit wide fills a few units apart, one of them one unit high.
+  // One-unit wide fills a few units apart, one of them one unit high, black by their raster
+  // operation or by their brush.
   std::string records;
   for (LONG x = 201; x < 221; x += 5)
     records += BitBltRecord(0x0000, kBitBltBlock, {x, 100, 1, 400}, {0, 0, 0, 0}, "");
   records += BitBltRecord(0x0000, kBitBltBlock, {300, 601, 300, 1}, {0, 0, 0, 0}, "");
+  // A pattern copy with a solid black brush (a colour, not a record).
+  records += BitBltRecord(0xF0F0, kBitBltBlock, {241, 100, 1, 400}, {0, 0, 0, 0}, "",
+                          kJournalSolidBrushBit | 0x000000);
   journal.pages[0].records = records;
   ASSERT_EQ(PlayTestJournal(journal), 0);
   std::vector<PrintedPage> pages = PrintedPages();
@@ -323,7 +328,7 @@ TEST_F(BitBltPlayTest, ThinFillsInASmallerCellBecomeLines) {
     for (int x = 0; x < page.width; ++x) run += page.Black(x, y);
     if (run >= 110) ++rows;
   }
-  EXPECT_EQ(columns, 4);
+  EXPECT_EQ(columns, 5);
   EXPECT_EQ(rows, 1);
 }
 

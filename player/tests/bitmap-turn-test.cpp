@@ -86,6 +86,10 @@ TEST(BitmapTurn, EveryDepthAndAngleMovesEachPixelAsTheCellTurns) {
         EXPECT_EQ(header.biHeight, newHeight);  // bottom-up
         EXPECT_EQ(header.biXPelsPerMeter, quarter ? 200 : 100);
         EXPECT_EQ(header.biCompression, DWORD(bits == 16 ? BI_BITFIELDS : BI_RGB));
+        // The header and its colours or masks, the bits straight behind them.
+        EXPECT_EQ(turned.info.size(), sizeof(BITMAPINFOHEADER) + (bits <= 8    ? 4u << bits
+                                                                  : bits == 16 ? 12u
+                                                                               : 0u));
         const size_t newStride = Stride(newWidth, bits);
         ASSERT_EQ(turned.bits.size(), newStride * size_t(newHeight));
         for (LONG y = 0; y < height; ++y) {

@@ -383,6 +383,33 @@ TEST_F(DrawingObjectsTest, AFontOfALaterPageIsReadByItsKey) {
   EXPECT_EQ(context.error, kPlayFailed);
 }
 
+TEST_F(DrawingObjectsTest, FontsTurnWithTheirCell) {
+  FontRecordFields fields;
+  fields.key = NextKey();
+  Add(FontRecord(fields));
+  PlayerContext& context = Open();
+  struct Case {
+    DWORD cellFlags;
+    LONG escapement;
+  } cases[] = {{0, 0},
+               {kPlayQuarterTurn | kPlayTurn90, 900},
+               {kPlayQuarterTurn, 2700},
+               {kPlayTurn180, 1800},
+               {kPlayQuarterTurn | kPlayTurn90 | kPlayTurn180, 2700}};
+  for (const Case& c : cases) {
+    context.cellFlags = c.cellFlags;
+    FontEntry* font = SelectPlayerFont(&context, fields.key);
+    ASSERT_NE(font, nullptr);
+    LOGFONTW realized{};
+    ASSERT_TRUE(GetObjectW(font->handle, sizeof realized, &realized));
+    EXPECT_EQ(realized.lfEscapement, c.escapement) << c.cellFlags;
+    EXPECT_EQ(realized.lfOrientation, c.escapement) << c.cellFlags;
+    ReleasePlayerFont(&context, fields.key);
+  }
+  EXPECT_EQ(context.objects.fonts.count, 1);
+  EXPECT_EQ(context.error, 0);
+}
+
 TEST_F(DrawingObjectsTest, MalformedObjectRecordsEndWithAnError) {
   struct Case {
     const char* what;
@@ -591,13 +618,18 @@ TEST_F(DrawingObjectsTest, AFontOnlyInGreekIsFoundThroughTheRetries) {
   EXPECT_EQ(std::u16string(face), u"Greek Only");
   EXPECT_EQ(entry.logFont.lfCharSet, GREEK_CHARSET);
 
-  // Asked in the Western set as it is, the face the mapper gives is not the Greek one.
-  HFONT plain = CreateFontIndirectW(&asked);
-  previous = SelectObject(context.printerDC, plain);
-  GetTextFaceW(context.printerDC, LF_FACESIZE, face);
-  SelectObject(context.printerDC, previous);
-  DeleteObject(plain);
-  EXPECT_NE(std::u16string(face), u"Greek Only");
+  // Asked as it is, in the Western set, and in the first set retried, Central European, the
+  // mapper gives another face, which the retries pass over.
+  for (BYTE charSet : {BYTE(ANSI_CHARSET), BYTE(EASTEUROPE_CHARSET)}) {
+    LOGFONTW other = asked;
+    other.lfCharSet = charSet;
+    HFONT plain = CreateFontIndirectW(&other);
+    previous = SelectObject(context.printerDC, plain);
+    GetTextFaceW(context.printerDC, LF_FACESIZE, face);
+    SelectObject(context.printerDC, previous);
+    DeleteObject(plain);
+    EXPECT_NE(std::u16string(face), u"Greek Only") << int(charSet);
+  }
   RemoveFontResourceW(u"C:\\greek.ttf");
 }
 
