@@ -272,7 +272,8 @@ constexpr DWORD kBlackBrush = kJournalSolidBrushBit | 0x000000;
 // A font record of `face` at `key` (own offset; 0 for an inline one), `height` device units high,
 // with the transform when given, and the baseline vector of the text that introduced it.
 std::string FontRecord(DWORD key, const std::u16string& face, LONG height,
-                       const FontRecordTransform* transform = nullptr, POINT baseline = {100, 0}) {
+                       const FontRecordTransform* transform = nullptr, POINT baseline = {100, 0},
+                       const std::vector<WORD>& glyphs = {}) {
   std::string bytes(1, char(JR_FONT));
   FontRecordHead head{};
   head.dwOwnOffset = key;
@@ -286,8 +287,11 @@ std::string FontRecord(DWORD key, const std::u16string& face, LONG height,
   head.bQuality = kFontQuality;
   head.cchFamilyName = BYTE(face.size());
   head.fTransform = transform ? 1 : 0;
+  head.fDeviceFont = glyphs.empty() ? 0 : 1;
+  head.cGlyphCodes = BYTE(glyphs.size());
   Put(&bytes, head);
   bytes.append(reinterpret_cast<const char*>(face.data()), face.size() * 2);
+  for (WORD glyph : glyphs) Put(&bytes, glyph);
   if (transform) Put(&bytes, *transform);
   return bytes;
 }
@@ -732,6 +736,38 @@ TEST_F(PathReplayTest, AFilledRectangleReachesThePrinterAsABlockAndOtherShapesAs
         line.rfind("DrvStrokePath", 0) == 0)
       drawing.push_back(line);
   EXPECT_EQ(drawing, (std::vector<std::string>{"DrvBitBlt rop4=F0F0", "DrvFillPath"}));
+}
+
+TEST_F(PathReplayTest, GlyphsTheDriverWantsInOtherFontsAreDrawnInRunsOfTheirOwn) {
+  WriteRootFile(player_fixture::kDrawingLogSwitchPath, "1");
+  // The driver draws "B" as "X" in another face.
+  player::GlyphTableEntry entry{};
+  entry.glyph = u'B';
+  entry.replacement = u'X';
+  std::char_traits<char16_t>::copy(entry.faceName, u"Courier New", 12);
+  entry.weight = entry.italic = entry.charSet = -1;
+  entry.trueType = 1;
+  WriteRootFile(player_fixture::kGlyphTableAnswerPath,
+                std::string(reinterpret_cast<const char*>(&entry), sizeof entry));
+  TestJournal journal = PagesAtNaturalSize(1);
+  // The font stands first in the page: its key is where the page begins.
+  DWORD font = FirstRecord(journal);
+  std::string records = FontRecord(font, u"Arial", 40, nullptr, {100, 0}, {u'B', u'Q'});
+  records += TextRecord(font, {100, 200}, u"ABC", {10, 20, 30});
+  journal.pages[0].records = records;
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<std::string> runs;
+  for (const std::string& line : player_fixture::PrinterLog())
+    if (line.rfind("DrvTextOut", 0) == 0) runs.push_back(line);
+  ASSERT_EQ(runs.size(), 3u);
+  auto x = [](const std::string& line) { return atoi(line.c_str() + line.find("at=") + 3); };
+  // Each run starts after the advances of the glyphs before it.
+  EXPECT_EQ(x(runs[1]) - x(runs[0]), 10);
+  EXPECT_EQ(x(runs[2]) - x(runs[0]), 30);
+  size_t asked = 0;
+  for (const std::string& line : player_fixture::PrinterLog())
+    if (line.rfind("DrvEscape 15206 0D00", 0) == 0) ++asked;
+  EXPECT_EQ(asked, 1u);
 }
 
 }  // namespace
