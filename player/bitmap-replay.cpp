@@ -140,6 +140,52 @@ bool StretchSurface(PlayerContext* context, const PlayerSurface& surface,
   return lines != int(GDI_ERROR) && (lines != 0 || from.height == 0);
 }
 
+// The source rectangle `from` of a memory DC and the same rectangle of the mask from
+// `maskOrigin`, each stretched to the target's size (pixel for pixel) into bitmaps of their own.
+bool StretchForMask(PlayerContext* context, const PlayerSurface& surface,
+                    const MemoryBitmap& source, const MemoryBitmap& mask,
+                    const JournalRectSize& from, POINT maskOrigin, const JournalRectSize& target,
+                    MemoryBitmap* stretchedSource, MemoryBitmap* stretchedMask) {
+  const LONG width = std::abs(target.width), height = std::abs(target.height);
+  // The largest stretched copy: as many pixels as the surfaces may hold.
+  if (width == 0 || height == 0 || from.width <= 0 || from.height <= 0 ||
+      LONGLONG(width) * height > (LONGLONG(1) << 24))
+    return false;
+  // The stretched source in the source's own format and colours.
+  std::vector<BYTE> info = surface.info;
+  BITMAPINFOHEADER& header = reinterpret_cast<BITMAPINFO*>(info.data())->bmiHeader;
+  header.biWidth = width;
+  header.biHeight = height;
+  if (header.biCompression != BI_BITFIELDS) header.biCompression = BI_RGB;
+  header.biSizeImage = 0;
+  void* bits = nullptr;
+  stretchedSource->bitmap = CreateDIBSection(context->printerDC,
+                                             reinterpret_cast<BITMAPINFO*>(info.data()),
+                                             DIB_RGB_COLORS, &bits, nullptr, 0);
+  stretchedMask->bitmap = CreateBitmap(width, height, 1, 1, nullptr);
+  HDC maskDc = CreateCompatibleDC(context->printerDC);
+  HGDIOBJ previous = maskDc ? SelectObject(maskDc, mask.bitmap) : nullptr;
+  bool done = stretchedSource->bitmap && stretchedMask->bitmap && previous &&
+              stretchedSource->Select(context->printerDC) &&
+              stretchedMask->Select(context->printerDC);
+  if (done) {
+    SetStretchBltMode(stretchedSource->dc, COLORONCOLOR);
+    SetStretchBltMode(stretchedMask->dc, COLORONCOLOR);
+    done = StretchBlt(stretchedSource->dc, 0, 0, width, height, source.dc, from.x, from.y,
+                      from.width, from.height, SRCCOPY) &&
+           StretchBlt(stretchedMask->dc, 0, 0, width, height, maskDc, maskOrigin.x, maskOrigin.y,
+                      from.width, from.height, SRCCOPY);
+  }
+  if (previous) SelectObject(maskDc, previous);
+  if (maskDc) DeleteDC(maskDc);
+  // The mask is used as a bitmap: deselect it from its DC.
+  if (stretchedMask->dc && stretchedMask->previous) {
+    SelectObject(stretchedMask->dc, stretchedMask->previous);
+    stretchedMask->previous = nullptr;
+  }
+  return done;
+}
+
 // A thin fill in a cell drawn smaller than its page: one line of one unit, so that it does not
 // vanish where the rectangle rounds to nothing.
 void DrawThinFill(PlayerContext* context, const JournalRectSize& rect, COLORREF colour) {
@@ -192,12 +238,25 @@ void DrawBitBlt(PlayerContext* context, const BitBltRecordHead& head, const Brus
       maskOrigin = POINT{maskRect.x, maskRect.y};
       target = TurnTargetRect(context, target);
     }
-    MemoryBitmap sourceDc, maskBitmap;
+    MemoryBitmap sourceDc, maskBitmap, stretchedSource, stretchedMask;
     if ((source && !MakeSourceDc(context, *source, &sourceDc)) ||
-        !MakeMonochromeBitmap(context, *mask, &maskBitmap) ||
-        !MaskBlt(dc, target.x, target.y, target.width, target.height,
-                 source ? sourceDc.dc : nullptr, from.x, from.y, maskBitmap.bitmap, maskOrigin.x,
-                 maskOrigin.y, rop))
+        !MakeMonochromeBitmap(context, *mask, &maskBitmap))
+      return void(Fail(context));
+    HDC sourceHdc = source ? sourceDc.dc : nullptr;
+    HBITMAP maskHandle = maskBitmap.bitmap;
+    // A stretching blit: the source and its mask stretched to the target's size first, since
+    // the masked blit takes one size for both.
+    if (source && (from.width != target.width || from.height != target.height)) {
+      if (!StretchForMask(context, *source, sourceDc, maskBitmap, from, maskOrigin, target,
+                          &stretchedSource, &stretchedMask))
+        return void(Fail(context));
+      sourceHdc = stretchedSource.dc;
+      maskHandle = stretchedMask.bitmap;
+      from = JournalRectSize{0, 0, std::abs(target.width), std::abs(target.height)};
+      maskOrigin = POINT{0, 0};
+    }
+    if (!MaskBlt(dc, target.x, target.y, target.width, target.height, sourceHdc, from.x, from.y,
+                 maskHandle, maskOrigin.x, maskOrigin.y, rop))
       Fail(context);
     return;
   }

@@ -66,6 +66,13 @@ SHORT OrientationOf(const LogicalPage* page) {
   return page->entry.sOrientation ? page->entry.sOrientation : page->orientation;
 }
 
+// The orientation the page was drawn in, from the DEVMODE in force for it. A booklet's
+// page-index entries carry the sheet's orientation instead (the recorder maps each page to the
+// sheet it is imposed on), so a booklet cell turns by this one: the page's own.
+SHORT DrawnOrientationOf(const LogicalPage* page) {
+  return page->orientation ? page->orientation : OrientationOf(page);
+}
+
 const LogicalPage* FirstRecordedCell(const SheetSide* side) {
   for (const LogicalPage* cell : side->cells)
     if (!(cell->cellFlags & kCellBlank)) return cell;
@@ -171,7 +178,7 @@ void PlaceBookletNatural(PlayerContext* context, SheetSide* side, LogicalPage* p
   page->viewportExtent = page->windowExtent = page->clipExtent = {pw, ph};
   RECT margins = page->metrics.margins;
   if (!(Settings(context).wPageChange & kPageChangeBookletKeepsPages) &&
-      OrientationOf(page) == side->orientation) {
+      DrawnOrientationOf(page) == side->orientation) {
     page->cellFlags |= kCellQuarterTurn;
     std::swap(page->viewportExtent.cx, page->viewportExtent.cy);
     std::swap(page->windowExtent.cx, page->windowExtent.cy);
@@ -200,7 +207,7 @@ void PlaceBookletFit(PlayerContext* context, SheetSide* side, LogicalPage* page,
   }
   bool keeps = finishing.wPageChange & kPageChangeBookletKeepsPages;
   bool turned = !keeps && !(finishing.wPageChange & kPageChangeNoAutoTurn) &&
-                OrientationOf(page) == side->orientation;
+                DrawnOrientationOf(page) == side->orientation;
   if (turned) {
     page->cellFlags |= kCellQuarterTurn;
     std::swap(aw, ah);

@@ -206,6 +206,8 @@ void PushMru(PlayerContext* context, ObjectKind kind, LONG key);
 bool TouchMru(PlayerContext* context, ObjectKind kind, LONG key);
 // Reads `count` bytes of the journal at its position; false with error 1.
 bool ReadObjectBytes(PlayerContext* context, void* buffer, DWORD count);
+// The bytes of the journal file after its position (0 when it cannot tell).
+DWORD RemainingJournalBytes(PlayerContext* context);
 // Skips `count` bytes of the journal; false with error 1.
 bool SkipObjectBytes(PlayerContext* context, DWORD count);
 // A brush's GDI object deleted (the stock null brush is only forgotten), and a pattern's DIB.

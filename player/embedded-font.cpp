@@ -152,13 +152,8 @@ void InstallEmbeddedFont(PlayerContext* context, DWORD key, LOGFONTW* logFont) {
     return;
   }
   // The record's bytes must be in the journal before any is allocated.
-  LONG start = TellJournal(file, context);
-  DWORD size = SetFilePointer(file, 0, nullptr, FILE_END);
-  DWORD available = size == INVALID_SET_FILE_POINTER || start < 0
-                        ? 0
-                        : size - DWORD(context->baseOffset) - DWORD(start);
   std::vector<BYTE> data;
-  bool read = head[1] >= 1 && head[1] <= available && SeekJournal(file, context, start, FILE_BEGIN);
+  bool read = head[1] >= 1 && head[1] <= RemainingJournalBytes(context);
   if (read) {
     data.resize(head[1]);
     read = ReadJournal(file, data.data(), head[1]) && (data[0] & kFontFileTrueType);

@@ -65,6 +65,15 @@ bool ReadObjectBytes(PlayerContext* context, void* buffer, DWORD count) {
   return true;
 }
 
+DWORD RemainingJournalBytes(PlayerContext* context) {
+  HANDLE file = context->journalFile;
+  DWORD here = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+  if (here == INVALID_SET_FILE_POINTER) return 0;
+  DWORD end = SetFilePointer(file, 0, nullptr, FILE_END);
+  SetFilePointer(file, LONG(here), nullptr, FILE_BEGIN);
+  return end == INVALID_SET_FILE_POINTER || end < here ? 0 : end - here;
+}
+
 bool SkipObjectBytes(PlayerContext* context, DWORD count) {
   if (count && !SeekJournal(context->journalFile, nullptr, LONG(count), FILE_CURRENT)) {
     context->error = kPlayFailed;

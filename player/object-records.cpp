@@ -147,8 +147,8 @@ void PlayPenRecord(PlayerContext* context, BYTE type) {
   DWORD key = At<DWORD>(head, 0);
   DWORD styles = At<DWORD>(head, 21);
   bool transform = head[20] != 0;
-  // A style array longer than the record's own data cannot be.
-  if (styles > (0xFFFFFFFFu - 24) / 4) {
+  // A style array longer than what the journal still holds cannot be.
+  if (styles > RemainingJournalBytes(context) / 4) {
     context->error = kPlayFailed;
     return;
   }

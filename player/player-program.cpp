@@ -198,7 +198,7 @@ void ClosePlayer(PlayerContext* context, bool release) {
   EndPlayerDoc(context);
   RemoveInstalledFonts(context);
   FreeObjectCaches(context);
-  // placeholder: the drawing replay frees its palette list here
+  context->bitmaps.palettes.clear();
   context->inserts.clear();
   CloseFileHandle(context->journalFile);
   context->journalFile = INVALID_HANDLE_VALUE;

@@ -71,6 +71,7 @@ constexpr int kFieldHeight = 12;
 constexpr int kLabelHeight = 8;
 constexpr int kCheckHeight = 10;
 constexpr int kCheckPitch = 12;
+constexpr int kCheckTextWidth = 16;  // the check mark and its gap before the text
 constexpr int kIconSize = 10;
 constexpr int kSpinnerWidth = 10;
 constexpr int kButtonHeight = 14;
@@ -466,7 +467,7 @@ class Reader {
       case Shape::Label:
         return std::max(8, TextWidth(control));
       case Shape::Check:
-        return TextWidth(control) + 14;
+        return TextWidth(control) + kCheckTextWidth;
       case Shape::Button:
         return std::max(kButtonMinWidth, TextWidth(control) + 10);
       case Shape::Icon:
@@ -482,15 +483,20 @@ class Reader {
     Control* box = items[0];
     if (ShapeOf(*box) != Shape::Check) return Fail("check places a check box or radio button");
     int balloons = int(items.size() - 1) * (kIconSize + 2);
-    int width = std::min(TextWidth(*box) + 14, area_.right - x - balloons);
-    if (!Place(box, x, top, width, kCheckHeight)) return false;
+    // A text longer than the row goes on into a second line.
+    int room = area_.right - x - balloons;
+    bool wraps = NaturalWidth(*box) > room;
+    int width = std::min(NaturalWidth(*box), room);
+    if (wraps) box->style |= BS_MULTILINE;
+    if (!Place(box, x, top, width, wraps ? kCheckHeight + kLabelHeight : kCheckHeight))
+      return false;
     x += width + 2;
     for (size_t i = 1; i < items.size(); ++i) {
       if (!Place(items[i], x, top, kIconSize, kIconSize)) return false;
       x += kIconSize + 2;
     }
     if (x - 2 > area_.right) return Fail("the check box's row does not fit");
-    y_ = top + kCheckPitch;
+    y_ = top + kCheckPitch + (wraps ? kLabelHeight : 0);
     return true;
   }
 

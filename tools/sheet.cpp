@@ -203,6 +203,10 @@ LONG CALLBACK CommonSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
       header->pTitle = host.title.c_str();
       return 1;
     }
+    case PROPSHEETUI_REASON_SET_RESULT:
+      // What an applying page reported: the common UI's result as the sheet ends.
+      info->Result = reinterpret_cast<PSETRESULT_INFO>(lParam)->Result;
+      return 1;
     default:
       return 1;
   }

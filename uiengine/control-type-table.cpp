@@ -7,6 +7,7 @@
 #include "uiengine/control-condition-group-private.h"
 #include "uiengine/control-type-private.h"
 #include "uiengine/list-control-private.h"
+#include "uiengine/module-list-control-private.h"
 #include "uiengine/multi-select-control-private.h"
 #include "uiengine/owner-button-private.h"
 #include "uiengine/text-control-private.h"
@@ -155,10 +156,16 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {38},  // placeholder: the animation type's slots and window class
     {39},  // placeholder: the trackbar type's slots and window class
     {40},  // placeholder: the track value type's slots
-    {41},  // placeholder: the module list type's slots
-    {42},  // placeholder: the module combo type's slots
-    {43},  // placeholder: the host text type's slots
-    {44},  // placeholder: the about text type's slots
+    {.id = 41,
+     .init = &ModuleListInit,
+     .refresh = &ModuleListRefresh,
+     .valueToControl = &ModuleListValueToControl},
+    {.id = 42,
+     .init = &ModuleComboInit,
+     .refresh = &ModuleListRefresh,
+     .valueToControl = &ModuleListValueToControl},
+    {.id = 43, .init = &HostTextInit, .refresh = &HostTextRefresh},
+    {.id = 44, .init = &AboutTextInit, .refresh = &AboutTextRefresh},
     {45},  // placeholder: the HTML view type's slots (its class is the outside module's)
     {46},  // placeholder: the hyperlink type's slots and window class
     kConditionGroupType,

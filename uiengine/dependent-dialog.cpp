@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "uiengine/about-box-private.h"
 #include "uiengine/control-item-private.h"
 #include "uiengine/control-type-private.h"
 #include "uiengine/core-heap-private.h"
@@ -143,7 +144,7 @@ INT_PTR DialogCommand(HWND dialog, UISheetState* state, const UIPageDefinition* 
       return TRUE;
     }
     case kAboutButtonId:
-      // placeholder: the About box, modal, owned by the owner window
+      OpenAboutBox(state);
       return TRUE;
     case kHelpButtonId:
       FocusedControlHelp(dialog, state, definition);

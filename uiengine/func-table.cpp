@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "shared/ui-func-table.h"
-#include "shared/unbuilt-service.h"
+#include "uiengine/add-on-private.h"
 #include "uiengine/control-type-private.h"
 #include "uiengine/func-table-private.h"
 #include "uiengine/list-edit-private.h"
@@ -15,6 +15,7 @@
 #include "uiengine/right-to-left-private.h"
 #include "uiengine/sheet-messages-private.h"
 #include "uiengine/text-control-private.h"
+#include "uiengine/theme-api-private.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -69,49 +70,31 @@ UIFuncTable uiFuncTable = {
     .setControlHideCondition = &SetControlHideCondition,
     .setControlDisableCondition = &SetControlDisableCondition,
     .hideAndDisableControl = &HideAndDisableControl,
-    // placeholder: add-on pages and dialogs (needs the window system)
-    .createAddOnPageState = kUnbuilt<decltype(UIFuncTable::createAddOnPageState)>,
-    // placeholder: add-on pages and dialogs (needs the window system)
-    .createAddOnDialogState = kUnbuilt<decltype(UIFuncTable::createAddOnDialogState)>,
-    // placeholder: add-on pages and dialogs
-    .destroyAddOnState = kUnbuilt<decltype(UIFuncTable::destroyAddOnState)>,
-    // placeholder: add-on pages and dialogs
-    .getAddOnHostContext = kUnbuilt<decltype(UIFuncTable::getAddOnHostContext)>,
-    // placeholder: add-on pages and dialogs
-    .isAddOnAttached = kUnbuilt<decltype(UIFuncTable::isAddOnAttached)>,
-    // placeholder: add-on pages and dialogs
-    .getAddOnSettings = kUnbuilt<decltype(UIFuncTable::getAddOnSettings)>,
-    // placeholder: add-on pages and dialogs (needs the window system)
-    .hideAddOnWindow = kUnbuilt<decltype(UIFuncTable::hideAddOnWindow)>,
-    // placeholder: add-on pages and dialogs (needs the window system)
-    .enableAddOnWindow = kUnbuilt<decltype(UIFuncTable::enableAddOnWindow)>,
-    // placeholder: add-on pages and dialogs (needs the window system)
-    .runAddOnDialog = kUnbuilt<decltype(UIFuncTable::runAddOnDialog)>,
-    // placeholder: add-on pages and dialogs
-    .getAddOnTemplate = kUnbuilt<decltype(UIFuncTable::getAddOnTemplate)>,
+    .createAddOnPageState = &CreateAddOnPageState,
+    .createAddOnDialogState = &CreateAddOnDialogState,
+    .destroyAddOnState = &DestroyAddOnState,
+    .getAddOnHostContext = &GetAddOnHostContext,
+    .isAddOnAttached = &IsAddOnAttached,
+    .getAddOnSettings = &GetAddOnSettings,
+    .hideAddOnWindow = &HideAddOnWindow,
+    .enableAddOnWindow = &EnableAddOnWindow,
+    .runAddOnDialog = &RunAddOnDialog,
+    .getAddOnTemplate = &GetAddOnTemplate,
     .registerControlType = &RegisterControlType,
     .unregisterControlType = &UnregisterControlType,
-    // placeholder: add-on pages and dialogs
-    .getSavedValues = kUnbuilt<decltype(UIFuncTable::getSavedValues)>,
-    // placeholder: add-on pages and dialogs
-    .getWorkingValues = kUnbuilt<decltype(UIFuncTable::getWorkingValues)>,
+    .getSavedValues = &GetSavedValues,
+    .getWorkingValues = &GetWorkingValues,
     .allocMultiSelectBuffer = &AllocMultiSelectBuffer,
     .freeMultiSelectBuffer = &FreeMultiSelectBuffer,
-    // placeholder: the visual-style wrapper (needs the window system)
-    .isPageThemed = kUnbuilt<decltype(UIFuncTable::isPageThemed)>,
-    // placeholder: the visual-style wrapper (needs the window system)
-    .drawPageThemeBackground = kUnbuilt<decltype(UIFuncTable::drawPageThemeBackground)>,
+    .isPageThemed = &IsPageThemed,
+    .drawPageThemeBackground = &DrawPageThemeBackground,
     .sheetMessageBox = &SheetMessageBox,
     .isRightToLeft = &IsRightToLeft,
     .hasNativeMirroring = &HasNativeMirroring,
-    // placeholder: the visual-style wrapper for add-on windows (needs the window system)
-    .isAddOnThemed = kUnbuilt<decltype(UIFuncTable::isAddOnThemed)>,
-    // placeholder: the visual-style wrapper for add-on windows (needs the window system)
-    .drawAddOnThemeBackground = kUnbuilt<decltype(UIFuncTable::drawAddOnThemeBackground)>,
-    // placeholder: add-on pages' right-to-left mirroring (needs the window system)
-    .isAddOnRightToLeft = kUnbuilt<decltype(UIFuncTable::isAddOnRightToLeft)>,
-    // placeholder: add-on pages' right-to-left mirroring (needs the window system)
-    .addOnHasNativeMirroring = kUnbuilt<decltype(UIFuncTable::addOnHasNativeMirroring)>,
+    .isAddOnThemed = &IsAddOnThemed,
+    .drawAddOnThemeBackground = &DrawAddOnThemeBackground,
+    .isAddOnRightToLeft = &IsAddOnRightToLeft,
+    .addOnHasNativeMirroring = &AddOnHasNativeMirroring,
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "uiengine/add-on-private.h"
 #include "uiengine/control-item-private.h"
 #include "uiengine/dialog-template-private.h"
 #include "uiengine/handle-cache-private.h"
@@ -375,8 +376,7 @@ LONG_PTR AddPageDescriptors(const DriverCallbackTable* hostTable, SheetSession* 
     entry.pageCallback = reinterpret_cast<void*>(pageCallback);
     entry.settings = reinterpret_cast<CompleteDevmode*>(settings);
     entry.defaults = reinterpret_cast<CompleteDevmode*>(defaults);
-    // placeholder: the add-on pages' own procedure, until then the add-on's procedure itself
-    entry.dialogProc = entry.addOnProc;
+    entry.dialogProc = AddOnPageDialogProc;
     entry.hostTable = hostTable;
   }
   HostSetSheetPageEntries(&host, array);

@@ -18,6 +18,7 @@
 #include "uiengine/sheet-frame-private.h"
 #include "uiengine/sheet-state-private.h"
 #include "uiengine/text-lookup-private.h"
+#include "uiengine/theme-api-private.h"
 #include "uiengine/value-store-private.h"
 
 namespace {
@@ -326,7 +327,7 @@ void DestroySheetFrameData(HWND frame) {
                                                                    kPopupOptionMask));
     if (GetWindowLongPtrW(frame, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SheetFrameWndProc))
       SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->previousProc));
-    // placeholder: the visual-style wrapper's theme object
+    DestroyThemeApi(static_cast<ThemeApi*>(data->theme));
     DestroyRightToLeftHelper(data->rightToLeft);
   }
   while (GlobalFlags(memory) & GMEM_LOCKCOUNT) GlobalUnlock(memory);

@@ -147,9 +147,11 @@ int WatermarkDocumentEventHook(DriverInstance* instance, HANDLE printer, HDC dc,
       bool drawn = part->wmSelectedItem > 0 &&
                    (page == 1 || (page > 1 && part->wmFirstPageOnly == 0));
       if (drawn) {
+        // An entry the list does not hold, or one that is no watermark, draws nothing, and the
+        // driver is not switched to the watermark's drawing for it.
         WatermarkDefinition definition;
-        ReadWatermarkDefinition(part->wmSelectedItem, &definition, instance);
-        DrawPageWatermark(instance, dc, definition, *part, ReadPageGeometry(dc));
+        if (ReadWatermarkDefinition(part->wmSelectedItem, &definition, instance))
+          DrawPageWatermark(instance, dc, definition, *part, ReadPageGeometry(dc));
       }
     }
   }

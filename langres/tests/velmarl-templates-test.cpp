@@ -313,4 +313,71 @@ TEST(VelmarLLayout, KeepsControlsInsideApartAndAligned) {
   }
 }
 
+// Text widths in pixels of the templates' font ("MS Shell Dlg" 8 at 96 dots an inch), and the
+// pixels of a horizontal dialog unit, as the dialog manager works them out.
+class TemplateFont {
+ public:
+  TemplateFont() {
+    dc_ = CreateCompatibleDC(nullptr);
+    font_ = CreateFontW(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+    old_ = SelectObject(dc_, font_);
+    baseX_ = (Width(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+  }
+  ~TemplateFont() {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+    DeleteDC(dc_);
+  }
+  int Width(const std::u16string& text) const {
+    SIZE size{};
+    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+  int Pixels(int dialogUnits) const { return MulDiv(dialogUnits, baseX_, 4); }
+
+ private:
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ old_;
+  int baseX_ = 0;
+};
+
+// The room a kind of control leaves for its text on one line, in pixels: the check mark and its
+// gap, a button's edges, a group box's corner.
+int TextRoom(const TemplateFont& font, const dialoglayout::Control& control) {
+  const std::string& kind = control.kind;
+  int width = font.Pixels(control.cx);
+  if (kind.find("check box") != std::string::npos ||
+      kind.find("radio button") != std::string::npos || kind.find("3-state") != std::string::npos)
+    return (width - 13 - 4) * ((control.style & BS_MULTILINE) ? control.cy / 8 : 1);
+  if (kind == "push button" || kind == "default button") return width - 4;
+  if (kind == "group box") return width - 16;
+  if (kind == "label" || kind == "centred label" || kind == "right label")
+    return control.cy <= 8 ? width : -1;  // a taller label wraps its words
+  return -1;
+}
+
+TEST_F(VelmarLTemplates, ShowTheWholeTextOfTheirLabelsBoxesAndButtons) {
+  TemplateFont font;
+  for (const Described& described : Descriptions()) {
+    const dialoglayout::Dialog& dialog = described.dialog;
+    if (dialog.name == "1500") continue;  // none of its controls is meant to be seen
+    SCOPED_TRACE(described.file);
+    for (const dialoglayout::Control& control : dialog.controls) {
+      bool hidden = control.x == 0 && control.y == 0 && control.cx == 1 && control.cy == 1;
+      if (hidden || control.text.empty()) continue;
+      int room = TextRoom(font, control);
+      if (room < 0) continue;
+      std::u16string text = control.text[0] == '#' ? String(std::stoi(control.text.substr(1)))
+                                                   : platform::Utf8ToUtf16(control.text);
+      if (text.find(u'\n') != std::u16string::npos) continue;
+      text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+      EXPECT_LE(font.Width(text), room)
+          << control.id << " (line " << control.line << ") \"" << platform::Utf16ToUtf8(text)
+          << "\" in " << control.cx << " units";
+    }
+  }
+}
+
 }  // namespace

@@ -104,9 +104,9 @@ struct Builder {
   }
 };
 
-// The Windows character set of a Unicode face: the Western set when its OS/2 table claims code
-// page 1252 or claims none, else the set of the lowest code page it claims.
-BYTE CharSetOfCodePages(const TT_OS2* os2) {
+// The Windows character sets of a Unicode face, as its OS/2 table claims their code pages, in
+// the order of the code page bits: the Western set alone when it claims none.
+std::vector<BYTE> CharSetsOfCodePages(const TT_OS2* os2) {
   struct CodePageSet {
     int bit;
     BYTE charSet;
@@ -118,10 +118,12 @@ BYTE CharSetOfCodePages(const TT_OS2* os2) {
       {16, THAI_CHARSET},      {17, SHIFTJIS_CHARSET},    {18, GB2312_CHARSET},
       {19, HANGUL_CHARSET},    {20, CHINESEBIG5_CHARSET}, {21, JOHAB_CHARSET},
   };
-  if (os2->version < 1 || os2->ulCodePageRange1 == 0) return ANSI_CHARSET;
-  for (const CodePageSet& set : kSets)
-    if (os2->ulCodePageRange1 & (1ul << set.bit)) return set.charSet;
-  return ANSI_CHARSET;
+  std::vector<BYTE> sets;
+  if (os2->version >= 1)
+    for (const CodePageSet& set : kSets)
+      if (os2->ulCodePageRange1 & (1ul << set.bit)) sets.push_back(set.charSet);
+  if (sets.empty()) sets.push_back(ANSI_CHARSET);
+  return sets;
 }
 
 }  // namespace
@@ -136,8 +138,9 @@ std::vector<BYTE> BuildFaceMetrics(FT_Face face) {
   Builder builder;
   builder.block.assign(sizeof(IFIMETRICS), 0);
   IFIMETRICS ifi{};
-  ifi.jWinCharSet =
-      FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 ? CharSetOfCodePages(os2) : SYMBOL_CHARSET;
+  bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+  std::vector<BYTE> charSets = unicode ? CharSetsOfCodePages(os2) : std::vector<BYTE>{};
+  ifi.jWinCharSet = unicode ? charSets.front() : SYMBOL_CHARSET;
   ifi.jWinPitchAndFamily = PitchAndFamily(face, os2, post);
   ifi.usWinWeight = os2->usWeightClass;
   ifi.flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_RETURNS_OUTLINES |
@@ -209,6 +212,11 @@ std::vector<BYTE> BuildFaceMetrics(FT_Face face) {
   builder.Metrics()->dpwszStyleName = builder.AppendName(style);
   builder.Metrics()->dpwszFaceName = builder.AppendName(full);
   builder.Metrics()->dpwszUniqueName = builder.AppendName(unique);
+  // Every character set the face serves, the first its own, ended by DEFAULT_CHARSET.
+  if (!charSets.empty()) {
+    charSets.push_back(DEFAULT_CHARSET);
+    builder.Metrics()->dpCharSets = builder.Append(charSets.data(), charSets.size());
+  }
 
   // The simulations: a regular face may be made bold, italic or both; a bold one italic, an
   // italic one bold; a bold italic face has none.

@@ -24,6 +24,13 @@ FaceDescription DescribeFace(const engine::FontFace& source) {
   face.fullName = source.FaceName();
   face.style = source.StyleName();
   face.charSet = metrics.jWinCharSet;
+  // The sets the face serves, ended by DEFAULT_CHARSET, inside the metrics' block.
+  if (metrics.dpCharSets > 0) {
+    const BYTE* bytes = source.metrics.data();
+    for (size_t at = size_t(metrics.dpCharSets);
+         at < source.metrics.size() && bytes[at] != DEFAULT_CHARSET; ++at)
+      face.charSets.push_back(bytes[at]);
+  }
   // IFIMETRICS keeps a fixed pitch as FIXED_PITCH in the low bits, as LOGFONT does.
   face.pitchAndFamily = metrics.jWinPitchAndFamily;
   if ((face.pitchAndFamily & 0x03) == DEFAULT_PITCH)
@@ -80,7 +87,8 @@ bool TextMetricsOf(const DeviceContext& dc, const RealizedFont& font, TEXTMETRIC
   if (face.flInfo & FM_INFO_TECH_TRUETYPE) pitch |= TMPF_TRUETYPE;
   if (font.Device()) pitch |= TMPF_DEVICE;
   metrics.tmPitchAndFamily = static_cast<BYTE>((description.pitchAndFamily & 0xF0) | pitch);
-  metrics.tmCharSet = face.jWinCharSet;
+  metrics.tmCharSet = font.Choice().charSet != DEFAULT_CHARSET ? font.Choice().charSet
+                                                               : face.jWinCharSet;
   *out = metrics;
   return true;
 }

@@ -2,6 +2,7 @@
 // sum of penalties for what the face does not match.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ const char16_t* DefaultFaceOfFamily(BYTE family, BYTE pitch) {
     case FF_DECORATIVE: return u"Symbol";
     default: return u"Arial";
   }
+}
+
+bool Serves(const FaceDescription& face, BYTE charSet) {
+  if (face.charSets.empty()) return face.charSet == charSet;
+  return std::find(face.charSets.begin(), face.charSets.end(), charSet) != face.charSets.end();
 }
 
 bool NamesFace(std::u16string_view name, const FaceDescription& face) {
@@ -92,8 +98,8 @@ std::optional<FaceChoice> ChooseFace(const MapperRequest& request,
     // A symbol face is taken for symbols only, or when it is named.
     if (charSet == DEFAULT_CHARSET) {
       if (face.charSet == SYMBOL_CHARSET && !named) penalty += Penalty::kCharSet;
-      else if (face.charSet != ANSI_CHARSET) penalty += Penalty::kOtherCharSet;
-    } else if (face.charSet != charSet) {
+      else if (!Serves(face, ANSI_CHARSET)) penalty += Penalty::kOtherCharSet;
+    } else if (!Serves(face, charSet)) {
       penalty += Penalty::kCharSet;
     }
     if (font.lfOutPrecision == OUT_DEVICE_PRECIS && request.printer && !face.device)
@@ -117,7 +123,8 @@ std::optional<FaceChoice> ChooseFace(const MapperRequest& request,
       penalty += difference > 0 ? difference * Penalty::kHeightBiggerPerPixel
                                 : -difference * Penalty::kHeightSmallerPerPixel;
     }
-    FaceChoice choice{at, false, false};
+    FaceChoice choice{at, false, false,
+                      charSet != DEFAULT_CHARSET && Serves(face, charSet) ? charSet : BYTE(DEFAULT_CHARSET)};
     // Bold is simulated for a request of semibold and over on a face lighter than that; the
     // weight the face still misses counts.
     LONG faceWeight = face.weight;

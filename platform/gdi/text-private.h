@@ -35,7 +35,8 @@ struct FaceDescription {
   std::u16string family;    // the name lfFaceName names
   std::u16string fullName;  // e.g. "Arial Bold"; lfFaceName may name it as well
   std::u16string style;     // e.g. "Bold Italic"
-  BYTE charSet = ANSI_CHARSET;
+  BYTE charSet = ANSI_CHARSET;      // the face's own
+  std::vector<BYTE> charSets;       // every set it serves, its own first (empty: its own only)
   BYTE pitchAndFamily = VARIABLE_PITCH | FF_DONTCARE;  // *_PITCH in the low bits, FF_* above
   LONG weight = FW_NORMAL;
   bool italic = false;
@@ -62,6 +63,7 @@ struct FaceChoice {
   size_t face = 0;
   bool emboldened = false;
   bool italicized = false;
+  BYTE charSet = DEFAULT_CHARSET;  // the set asked for that the face serves; DEFAULT: its own
 };
 
 // The face that fits a request best: the lowest sum of penalties for charset, pitch, face name

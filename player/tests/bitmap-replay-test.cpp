@@ -296,6 +296,34 @@ TEST_F(BitBltPlayTest, AMaskedBlitHandsTheDriverTheRecordedRop4AndMask) {
   }
 }
 
+// A stretching masked blit: the source and the mask stretch to the target together.
+TEST_F(BitBltPlayTest, AStretchingMaskedBlitStretchesSourceAndMaskAlike) {
+  TestJournal journal = PagesAtNaturalSize(1);
+  const DWORD first = FirstRecordOffset(journal);
+  std::string palette = PaletteRecord(first, {0x000000, 0xFFFFFF});
+  std::string source = DeltaRows(std::vector<Bytes>(4, Bytes{0x00}));
+  // The mask 1 in its top two lines (top-down): there the target is kept, below it the source.
+  std::string mask = DeltaRows({{0xFF}, {0xFF}, {0x00}, {0x00}});
+  journal.surfaceSizes = {DWORD(source.size()), DWORD(mask.size())};
+  journal.pages[0].records =
+      palette + BitBltRecord(kRop4CopyMasked,
+                             kBitBltStretch | kBitBltSource | kBitBltMask |
+                                 BYTE(COLORONCOLOR << kBitBltStretchModeShift),
+                             {100, 100, 16, 8}, {0, 0, 8, 4},
+                             Surface(0, first, 8, -4, 1, source) + Surface(1, 0, 8, -4, 1, mask));
+  ASSERT_EQ(PlayTestJournal(journal), 0);
+  std::vector<std::string> blits;
+  for (const std::string& line : player_fixture::PrinterLog())
+    if (line.rfind("DrvBitBlt", 0) == 0) blits.push_back(line);
+  EXPECT_EQ(blits, std::vector<std::string>{"DrvBitBlt rop4=CCAA mask=16x8 source=16x8"});
+  std::vector<PrintedPage> pages = PrintedPages();
+  ASSERT_EQ(pages.size(), 1u);
+  BlackArea black = BlackOf(pages[0]);
+  EXPECT_EQ(black.count, 64);
+  EXPECT_EQ(black.right - black.left, 16);
+  EXPECT_EQ(black.bottom - black.top, 4);
+}
+
 TEST_F(BitBltPlayTest, ThinFillsInASmallerCellBecomeLines) {
   TestJournal journal = PagesAtNaturalSize(1);
   FinishingSettings& f = journal.finishing;

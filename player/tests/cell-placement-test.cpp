@@ -111,6 +111,32 @@ TEST_F(CellPlacementTest, BookletPagesMeetAtTheCentreLine) {
   }
 }
 
+// A booklet's page-index entries carry the sheet's orientation (the recorder maps portrait pages
+// to the landscape sheet); the pages themselves stay upright, side by side: a cell turns only
+// for a page whose own orientation is the side's.
+TEST_F(CellPlacementTest, BookletPagesStayUprightWhateverTheirEntriesSay) {
+  for (WORD mode : {kJFModeNatural, kJFModeBooklet}) {
+    SCOPED_TRACE(mode);
+    TestJournal journal = PagesAtNaturalSize(4);
+    journal.duplex = DMDUP_VERTICAL;
+    journal.finishing.fBooklet = 1;
+    journal.finishing.wJFMode = mode;
+    for (auto& page : journal.pages) page.entryOrientation = DMORIENT_LANDSCAPE;
+    journal.pages[3].orientation = DMORIENT_LANDSCAPE;
+    journal.pages[3].newDevmode = true;
+    OpenContext open(journal);
+    ASSERT_TRUE(open.Plan());
+    for (const SheetSide* side : open.context.chain) {
+      EXPECT_EQ(side->orientation, DMORIENT_LANDSCAPE);
+      for (const LogicalPage* cell : side->cells) {
+        const bool landscapePage = cell->orientation == DMORIENT_LANDSCAPE;
+        EXPECT_EQ((cell->cellFlags & player::kCellQuarterTurn) != 0, landscapePage)
+            << "page " << cell->bodyPageNumber;
+      }
+    }
+  }
+}
+
 TEST_F(CellPlacementTest, APosterAt250PercentHasThreeByThreeTiles) {
   TestJournal journal = PagesAtNaturalSize(1);
   journal.finishing.wJFMode = kJFModePoster;

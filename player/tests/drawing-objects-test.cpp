@@ -34,15 +34,6 @@ void PutText(std::string* bytes, const std::u16string& text) {
   bytes->append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-// Where the first page's records begin in a journal of the fixture.
-DWORD FirstRecord(const TestJournal& journal) {
-  return DWORD(1 + sizeof(DocumentHeader) +
-               2 * (journal.device.size() + 11 + journal.document.size()) +
-               JournalDevmode(journal.device, journal.paper, journal.orientation, journal.copies,
-                              journal.duplex)
-                   .size());
-}
-
 bool Exists(const std::string& path) {
   HANDLE file =
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -383,6 +374,33 @@ TEST_F(DrawingObjectsTest, AFontOfALaterPageIsReadByItsKey) {
   EXPECT_EQ(context.error, kPlayFailed);
 }
 
+TEST_F(DrawingObjectsTest, FontsTurnWithTheirCell) {
+  FontRecordFields fields;
+  fields.key = NextKey();
+  Add(FontRecord(fields));
+  PlayerContext& context = Open();
+  struct Case {
+    DWORD cellFlags;
+    LONG escapement;
+  } cases[] = {{0, 0},
+               {kPlayQuarterTurn | kPlayTurn90, 900},
+               {kPlayQuarterTurn, 2700},
+               {kPlayTurn180, 1800},
+               {kPlayQuarterTurn | kPlayTurn90 | kPlayTurn180, 2700}};
+  for (const Case& c : cases) {
+    context.cellFlags = c.cellFlags;
+    FontEntry* font = SelectPlayerFont(&context, fields.key);
+    ASSERT_NE(font, nullptr);
+    LOGFONTW realized{};
+    ASSERT_TRUE(GetObjectW(font->handle, sizeof realized, &realized));
+    EXPECT_EQ(realized.lfEscapement, c.escapement) << c.cellFlags;
+    EXPECT_EQ(realized.lfOrientation, c.escapement) << c.cellFlags;
+    ReleasePlayerFont(&context, fields.key);
+  }
+  EXPECT_EQ(context.objects.fonts.count, 1);
+  EXPECT_EQ(context.error, 0);
+}
+
 TEST_F(DrawingObjectsTest, MalformedObjectRecordsEndWithAnError) {
   struct Case {
     const char* what;
@@ -397,11 +415,15 @@ TEST_F(DrawingObjectsTest, MalformedObjectRecordsEndWithAnError) {
   Put(&shortPattern, DWORD(4));
   Put(&shortPattern, DWORD(0));
   shortPen = std::string(10, '\0');
+  std::string endlessStyles(kJournalPenHeadSize, '\0');
+  DWORD styles = 0x3FFFFFFF;
+  memcpy(endlessStyles.data() + 21, &styles, 4);
   longFace = FontRecord(FontRecordFields{}).substr(1, kJournalFontHeadSize);
   longFace[42] = char(200);  // a face of 200 characters where none follow
   Case cases[] = {{"brush of unknown kind", unknownKind, JR_BRUSH},
                   {"pattern larger than its byte count", shortPattern, JR_BRUSH},
                   {"pen cut short", shortPen, JR_PEN},
+                  {"pen with more styles than the journal holds", endlessStyles, JR_PEN},
                   {"font face past the end", longFace, JR_FONT}};
   for (const Case& c : cases) {
     std::string bytes = c.body;
@@ -524,6 +546,11 @@ TEST_F(DrawingObjectsTest, AFailedInstallLeavesNoFilesAndABadFlagIsAnError) {
   Add(FontFileRecord(garbage, "this is no TrueType font at all"));
   DWORD unflagged = NextKey();
   Add(FontFileRecord(unflagged, MakeTrueTypeFont(), 0));
+  DWORD endless = NextKey();
+  std::string record = FontFileRecord(endless, "\x01\x02");
+  DWORD huge = 0x7FFFFFF0;
+  memcpy(record.data() + 5, &huge, 4);
+  Add(record);
   PlayerContext& context = Open();
   WCHAR folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
@@ -549,6 +576,11 @@ TEST_F(DrawingObjectsTest, AFailedInstallLeavesNoFilesAndABadFlagIsAnError) {
   EXPECT_FALSE(entry->installed);
   EXPECT_EQ(tempFiles(), 0);
   InstallEmbeddedFont(&context, unflagged, &logFont);
+  EXPECT_EQ(context.error, kPlayFailed);
+  EXPECT_EQ(tempFiles(), 0);
+  // A font file larger than the journal is refused before anything is read.
+  context.error = 0;
+  InstallEmbeddedFont(&context, endless, &logFont);
   EXPECT_EQ(context.error, kPlayFailed);
   EXPECT_EQ(tempFiles(), 0);
 }
@@ -591,13 +623,18 @@ TEST_F(DrawingObjectsTest, AFontOnlyInGreekIsFoundThroughTheRetries) {
   EXPECT_EQ(std::u16string(face), u"Greek Only");
   EXPECT_EQ(entry.logFont.lfCharSet, GREEK_CHARSET);
 
-  // Asked in the Western set as it is, the face the mapper gives is not the Greek one.
-  HFONT plain = CreateFontIndirectW(&asked);
-  previous = SelectObject(context.printerDC, plain);
-  GetTextFaceW(context.printerDC, LF_FACESIZE, face);
-  SelectObject(context.printerDC, previous);
-  DeleteObject(plain);
-  EXPECT_NE(std::u16string(face), u"Greek Only");
+  // Asked as it is, in the Western set, and in the first set retried, Central European, the
+  // mapper gives another face, which the retries pass over.
+  for (BYTE charSet : {BYTE(ANSI_CHARSET), BYTE(EASTEUROPE_CHARSET)}) {
+    LOGFONTW other = asked;
+    other.lfCharSet = charSet;
+    HFONT plain = CreateFontIndirectW(&other);
+    previous = SelectObject(context.printerDC, plain);
+    GetTextFaceW(context.printerDC, LF_FACESIZE, face);
+    SelectObject(context.printerDC, previous);
+    DeleteObject(plain);
+    EXPECT_NE(std::u16string(face), u"Greek Only") << int(charSet);
+  }
   RemoveFontResourceW(u"C:\\greek.ttf");
 }
 

@@ -265,6 +265,49 @@ class RecordingPlay {
 
 constexpr WORD kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
 
+constexpr WORD kCopyPenMix = kCopyPen;
+// A solid black brush, given by its colour.
+constexpr DWORD kBlackBrush = kJournalSolidBrushBit | 0x000000;
+
+// A font record of `face` at `key` (own offset; 0 for an inline one), `height` device units high,
+// with the transform when given, and the baseline vector of the text that introduced it.
+std::string FontRecord(DWORD key, const std::u16string& face, LONG height,
+                       const FontRecordTransform* transform = nullptr, POINT baseline = {100, 0},
+                       const std::vector<WORD>& glyphs = {}) {
+  std::string bytes(1, char(JR_FONT));
+  FontRecordHead head{};
+  head.dwOwnOffset = key;
+  head.lEmHeight = height;
+  head.lBaselineX = baseline.x;
+  head.lBaselineY = baseline.y;
+  head.lXAxisX = 10;
+  head.wWeight = FW_NORMAL;
+  head.wStyle = kFontStyleRegular;
+  head.bOutPrecision = kFontOutPrecisionTrueType;
+  head.bQuality = kFontQuality;
+  head.cchFamilyName = BYTE(face.size());
+  head.fTransform = transform ? 1 : 0;
+  head.fDeviceFont = glyphs.empty() ? 0 : 1;
+  head.cGlyphCodes = BYTE(glyphs.size());
+  Put(&bytes, head);
+  bytes.append(reinterpret_cast<const char*>(face.data()), face.size() * 2);
+  for (WORD glyph : glyphs) Put(&bytes, glyph);
+  if (transform) Put(&bytes, *transform);
+  return bytes;
+}
+
+// A text record of `codes` at (x, y) with their advances.
+std::string TextRecord(DWORD font, POINT at, const std::u16string& codes,
+                       const std::vector<LONG>& advances, WORD accelerator = 0) {
+  std::string bytes(1, char(JR_TEXT));
+  TextRecordHead head{font,        at.x, at.y,     DWORD(codes.size()), 0,
+                      kCopyPenMix, 0,    0xFFFFFF, kTextAdvances,       accelerator};
+  Put(&bytes, head);
+  bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * 2);
+  for (LONG advance : advances) Put(&bytes, advance);
+  return bytes;
+}
+
 class PathReplayTest : public testing::Test {
  protected:
   void SetUp() override { InstallPrinter(); }
@@ -481,7 +524,7 @@ int PlayJournal(const TestJournal& journal) {
 std::vector<std::string> RecordedEscapes() {
   std::vector<std::string> lines;
   for (const std::string& line : player_fixture::PrinterLog()) {
-    if (line == "DrvStartDoc") lines.push_back(line);
+    if (line == "DrvStartDoc" || line.rfind("DrvFontManagement", 0) == 0) lines.push_back(line);
     if (line.rfind("DrvEscape ", 0) != 0) continue;
     int escape = atoi(line.c_str() + 10);
     if (escape >= 15200 && escape <= 15232 && escape != JFESC_QUERYPATHSUPPORT) continue;
@@ -546,6 +589,185 @@ TEST_F(PathReplayTest, PathPointsTurnWithAQuarterTurnedCell) {
     EXPECT_EQ(points[1].x, c.second.x);
     EXPECT_EQ(points[1].y, c.second.y);
   }
+}
+
+TEST_F(PathReplayTest, TextTurnsWithAQuarterTurnedCell) {
+  struct Case {
+    DWORD flags;
+    const char* second;  // the second glyph's translation
+  };
+  // The origin (200, 300) turns like a point, to (300, 799) and (699, 200); the baseline (3, 4)
+  // as a direction, without W: (4, -3) and (-4, 3). The second glyph is 10 units along it.
+  const Case cases[] = {
+      {kTurn90, "SETWORLDTRANSFORM 308,793"},
+      {kTurn270, "SETWORLDTRANSFORM 691,206"},
+  };
+  for (const Case& c : cases) {
+    RecordingPlay play;
+    DWORD font = play.Next();
+    FontRecordTransform identity{1, 0, 0, 1};
+    play.Add(FontRecord(font, u"Arial", 40, &identity, {300, 400}));
+    play.Add(TextRecord(font, {200, 300}, u"ab", {10, 5}));
+    ASSERT_EQ(play.Play(-1, c.flags, kExtent), 0);
+    std::vector<std::string> calls = play.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), c.second), calls.end()) << c.second;
+  }
+}
+
+TEST_F(PathReplayTest, ALoneFilledRectangleIsPaintedWithoutAPath) {
+  struct Case {
+    const char* what;
+    bool painted;
+    WORD mix;
+    bool pathOpen;  // a BEGIN_PATH escape before it
+    std::vector<POINT> points;
+  };
+  const std::vector<POINT> four = {Fix(10, 10), Fix(90, 10), Fix(90, 60), Fix(10, 60)};
+  std::vector<POINT> five = four;
+  five.push_back(Fix(10, 10));
+  const Case cases[] = {
+      {"four corners", true, kCopyPen, false, four},
+      {"five points back at the first", true, kCopyPen, false, five},
+      {"a transparent background", false, R2_COPYPEN | (R2_NOP << 8), false, four},
+      {"an open path escape", false, kCopyPen, true, four},
+      {"a slanted side",
+       false,
+       kCopyPen,
+       false,
+       {Fix(10, 10), Fix(90, 10), Fix(95, 60), Fix(10, 60)}},
+  };
+  for (const Case& c : cases) {
+    POINT previous{};
+    RecordingPlay play;
+    if (c.pathOpen) play.Add(EscapeRecord(BEGIN_PATH, ""));
+    play.Add(
+        PathRecord(kPathFill, c.mix, 0, kBlackBrush, 0, LineFigure(c.points, true, &previous)));
+    ASSERT_EQ(play.Play(-1), 0) << c.what;
+    std::vector<std::string> calls = play.Calls();
+    if (c.painted)
+      EXPECT_EQ(calls, (std::vector<std::string>{"BITBLT"})) << c.what;
+    else
+      EXPECT_EQ(calls, (std::vector<std::string>{"BEGINPATH",
+                                                 "POLYDRAW " + std::to_string(c.points.size()),
+                                                 "ENDPATH", "FILLPATH"}))
+          << c.what;
+  }
+}
+
+TEST_F(PathReplayTest, ADrawingInAClipOfNoRectanglesDrawsNothing) {
+  RecordingPlay play;
+  DWORD key = play.Next();
+  play.Add(ClipRects(key, {{10, 20, 110, 220}}));
+  DWORD empty = play.Next();
+  play.Add(ClipRects(empty, {}));
+  play.Add(PathRecord(kPathStroke, kCopyPen, 0, 0, empty, ""));
+  ASSERT_EQ(play.Play(-1), 0);
+  EXPECT_EQ(play.context().selectedClipKey, empty);
+  RECT box = play.ClipBox();
+  EXPECT_TRUE(IsRectEmpty(&box));
+  // The region built before still belongs to its own key.
+  EXPECT_EQ(play.context().builtClipKey, key);
+}
+
+TEST_F(PathReplayTest, AFontWithATransformDrawsGlyphByGlyphAlongItsBaseline) {
+  RecordingPlay play;
+  DWORD font = play.Next();
+  FontRecordTransform turn{1, 0, 0, 1};
+  play.Add(FontRecord(font, u"Arial", 40, &turn, {300, 400}));
+  // Along (3, 4) / 5: 10 units (6, 8), then 25 more (15, 20).
+  play.Add(TextRecord(font, {200, 300}, u"abc", {10, 25, 5}));
+  ASSERT_EQ(play.Play(-1), 0);
+  std::vector<std::string> text;
+  for (const std::string& call : play.Calls())
+    if (call.rfind("EXTTEXTOUTW", 0) == 0 || call.rfind("SETWORLDTRANSFORM", 0) == 0 ||
+        call == "MODIFYWORLDTRANSFORM")
+      text.push_back(call);
+  EXPECT_EQ(text, (std::vector<std::string>{"SETWORLDTRANSFORM 200,300", "EXTTEXTOUTW 1 at 0,0",
+                                            "SETWORLDTRANSFORM 206,308", "EXTTEXTOUTW 1 at 0,0",
+                                            "SETWORLDTRANSFORM 221,328", "EXTTEXTOUTW 1 at 0,0",
+                                            "MODIFYWORLDTRANSFORM"}));
+}
+
+TEST_F(PathReplayTest, TextIsDrawnAsGlyphIndicesWhenTheRecordSaysSo) {
+  for (WORD accelerator : {WORD(kTextGlyphIndices), WORD(0x00FF)}) {
+    RecordingPlay play;
+    DWORD font = play.Next();
+    play.Add(FontRecord(font, u"Arial", 40));
+    play.Add(TextRecord(font, {50, 60}, u"Hi", {20, 20}, accelerator));
+    ASSERT_EQ(play.Play(-1), 0);
+    std::vector<std::string> calls = play.Calls();
+    std::string expected = std::string("EXTTEXTOUTW 2 at 50,60") +
+                           (accelerator == kTextGlyphIndices ? " glyphs" : "");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), expected), calls.end()) << accelerator;
+  }
+}
+
+TEST_F(PathReplayTest, AFontDownloadWithItsFontInlinePlaysOnBehindIt) {
+  TestJournal journal = PagesAtNaturalSize(1);
+  std::string font = FontRecord(0, u"Arial", 50);
+  DownloadFaceEscapeData face{0, 1, DWORD(font.size())};
+  std::string data(reinterpret_cast<const char*>(&face), sizeof face);
+  journal.preDocumentEscapes = EscapeRecord(kEscapeDownloadFace, data, false) + font +
+                               EscapeRecord(4661, "\x07", false);
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<std::string> escapes = RecordedEscapes();
+  ASSERT_GE(escapes.size(), 3u);
+  // The download goes to the driver's font management with the inline font selected, its output
+  // preset to the escape's value.
+  EXPECT_EQ(escapes[0], "DrvFontManagement 514 in=0 font=yes out=1");
+  EXPECT_EQ(escapes[1], "DrvEscape 4661 07");
+  EXPECT_EQ(escapes[2], "DrvStartDoc");
+}
+
+TEST_F(PathReplayTest, AFilledRectangleReachesThePrinterAsABlockAndOtherShapesAsPaths) {
+  WriteRootFile(player_fixture::kDrawingLogSwitchPath, "1");
+  TestJournal journal = PagesAtNaturalSize(1);
+  POINT previous{};
+  journal.pages[0].records =
+      PathRecord(kPathFill, kCopyPen, 0, kBlackBrush, 0,
+                 LineFigure({Fix(100, 100), Fix(300, 100), Fix(300, 300), Fix(100, 300)}, true,
+                            &previous)) +
+      PathRecord(kPathFill, kCopyPen, 0, kBlackBrush, 0,
+                 LineFigure({Fix(400, 400), Fix(600, 400), Fix(500, 600)}, true, &previous));
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<std::string> drawing;
+  for (const std::string& line : player_fixture::PrinterLog())
+    if (line.rfind("DrvBitBlt", 0) == 0 || line.rfind("DrvFillPath", 0) == 0 ||
+        line.rfind("DrvStrokePath", 0) == 0)
+      drawing.push_back(line);
+  EXPECT_EQ(drawing, (std::vector<std::string>{"DrvBitBlt rop4=F0F0", "DrvFillPath"}));
+}
+
+TEST_F(PathReplayTest, GlyphsTheDriverWantsInOtherFontsAreDrawnInRunsOfTheirOwn) {
+  WriteRootFile(player_fixture::kDrawingLogSwitchPath, "1");
+  // The driver draws "B" as "X" in another face.
+  player::GlyphTableEntry entry{};
+  entry.glyph = u'B';
+  entry.replacement = u'X';
+  std::char_traits<char16_t>::copy(entry.faceName, u"Courier New", 12);
+  entry.weight = entry.italic = entry.charSet = -1;
+  entry.trueType = 1;
+  WriteRootFile(player_fixture::kGlyphTableAnswerPath,
+                std::string(reinterpret_cast<const char*>(&entry), sizeof entry));
+  TestJournal journal = PagesAtNaturalSize(1);
+  // The font stands first in the page: its key is where the page begins.
+  DWORD font = FirstRecord(journal);
+  std::string records = FontRecord(font, u"Arial", 40, nullptr, {100, 0}, {u'B', u'Q'});
+  records += TextRecord(font, {100, 200}, u"ABC", {10, 20, 30});
+  journal.pages[0].records = records;
+  ASSERT_EQ(PlayJournal(journal), 0);
+  std::vector<std::string> runs;
+  for (const std::string& line : player_fixture::PrinterLog())
+    if (line.rfind("DrvTextOut", 0) == 0) runs.push_back(line);
+  ASSERT_EQ(runs.size(), 3u);
+  auto x = [](const std::string& line) { return atoi(line.c_str() + line.find("at=") + 3); };
+  // Each run starts after the advances of the glyphs before it.
+  EXPECT_EQ(x(runs[1]) - x(runs[0]), 10);
+  EXPECT_EQ(x(runs[2]) - x(runs[0]), 30);
+  size_t asked = 0;
+  for (const std::string& line : player_fixture::PrinterLog())
+    if (line.rfind("DrvEscape 15206 0D00", 0) == 0) ++asked;
+  EXPECT_EQ(asked, 1u);
 }
 
 }  // namespace

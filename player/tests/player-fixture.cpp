@@ -168,20 +168,27 @@ std::string TestJournal::Bytes() const {
     entry.bPageFlags = kPageIndexFlags;
     entry.dwFirstRecord = first[i];
     entry.sPaperSize = page.paper;
-    entry.sOrientation = page.orientation;
+    entry.sOrientation = page.entryOrientation ? page.entryOrientation : page.orientation;
     bytes += char(JR_PAGEINDEX);
     Put(&bytes, entry);
   }
   DWORD finishingOffset = DWORD(bytes.size());
   bytes += FinishingRecordBytes();
-  JournalTrailer trailer{kJournalTrailerMagic,
-                         DWORD(pages.size()),
-                         finishingOffset,
-                         indexOffset,
-                         tableOffset,
-                         DWORD(bytes.size() + sizeof(JournalTrailer))};
+  JournalTrailer trailer{kJournalTrailerMagic, DWORD(pages.size()),
+                         finishingOffset,      indexOffset,
+                         tableOffset,          DWORD(bytes.size() + sizeof(JournalTrailer))};
   Put(&bytes, trailer);
   return bytes;
+}
+
+DWORD FirstRecord(const TestJournal& journal) {
+  std::u16string port = u"PLAYERFILE:";
+  return DWORD(1 + sizeof(DocumentHeader) +
+               2 * (journal.device.size() + port.size() + journal.document.size()) +
+               JournalDevmode(journal.device, journal.paper, journal.orientation, journal.copies,
+                              journal.duplex)
+                   .size() +
+               journal.preDocumentEscapes.size());
 }
 
 TestJournal PagesAtNaturalSize(int count) {

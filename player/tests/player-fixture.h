@@ -32,6 +32,9 @@ struct TestPage {
   SHORT paper = DMPAPER_A4;
   SHORT orientation = DMORIENT_PORTRAIT;
   bool newDevmode = false;  // a JR_DEVMODE with this paper and orientation before it
+  // The page-index entry's orientation when it is not the page's: a booklet's entries carry the
+  // sheet's, as the recorder maps them.
+  SHORT entryOrientation = 0;
   std::string records;
 };
 
@@ -66,6 +69,9 @@ struct TestJournal {
 // the insert table replaced by those of `finishing` (its pages are not used), and the trailer
 // rewritten to match; empty when `recorded` has no trailer to rewrite.
 std::string RefinishJournal(const std::string& recorded, const TestJournal& finishing);
+
+// Where the first page's records begin in the journal's bytes (the key of its first record).
+DWORD FirstRecord(const TestJournal& journal);
 
 // A journal of `count` portrait A4 pages at natural size, one page per side.
 TestJournal PagesAtNaturalSize(int count);

@@ -245,6 +245,90 @@ TEST_F(PlayerJobTest, CellFramesAreDrawnAroundTheCells) {
   }
 }
 
+TEST_F(PlayerJobTest, CornerMarksStandAtTheCornersOfEachCell) {
+  struct Case {
+    const char* name;
+    WORD style;
+    bool crosses;  // else crop marks pointing away from the cell
+  };
+  const Case cases[] = {
+      {"crosses", 0x2002, true},
+      {"crop marks", 0x1002, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPrinterOutput();
+    TestJournal journal = PagesAtNaturalSize(4);
+    FinishingSettings& f = journal.finishing;
+    f.wFlags |= kFinishingMultiplePages | kFinishingBorder;
+    f.wJFMode = kJFModeMultiple;
+    f.wColumns = f.wRows = 2;
+    memcpy(f.abBorder, &c.style, 2);
+    // Solid lines 1 unit wide, marks 12 units long, crop marks 6 units from the corner; at
+    // 100 units per inch on the 100-dot printer a unit is a dot.
+    SHORT solid = 2, width = 1, length = 12, distance = 6;
+    memcpy(f.abBorder + 8, &solid, 2);
+    memcpy(f.abBorder + 10, &width, 2);
+    memcpy(f.abBorder + 12, &length, 2);
+    memcpy(f.abBorder + 14, &distance, 2);
+    std::vector<player::BorderGrid> grids;
+    {
+      OpenContext open(journal, u"C:\\plan.tmp");
+      ASSERT_TRUE(open.Plan());
+      for (const player::LogicalPage* cell : open.context.chain[0]->cells)
+        grids.push_back(cell->grid);
+    }
+    ASSERT_EQ(PlayJournal(journal), 0);
+    std::vector<PortPage> pages = PortPages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(grids.size(), 4u);
+    const PortPage& page = pages[0];
+    int checked = 0;
+    // Lines one dot wide, found within a dot of where they are drawn.
+    auto near = [&](LONG x, LONG y) {
+      for (LONG dy = -1; dy <= 1; ++dy)
+        for (LONG dx = -1; dx <= 1; ++dx)
+          if (page.Black(x + dx, y + dy)) return true;
+      return false;
+    };
+    for (const player::BorderGrid& grid : grids) {
+      // The cell's rectangle grown by the line width.
+      const LONG left = grid.x - width, top = grid.y - width;
+      const LONG right = grid.x + grid.width + width, bottom = grid.y + grid.height + width;
+      for (LONG cornerX : {left, right})
+        for (LONG cornerY : {top, bottom}) {
+          SCOPED_TRACE(std::to_string(cornerX) + "," + std::to_string(cornerY));
+          // A corner whose marks would run off the printable area is left out.
+          const LONG reach = distance + length + 4;
+          if (cornerX - reach < 0 || cornerY - reach < 0 || cornerX + reach >= page.width ||
+              cornerY + reach >= page.height)
+            continue;
+          ++checked;
+          const LONG away = cornerX == left ? -1 : 1, down = cornerY == top ? -1 : 1;
+          if (c.crosses) {
+            // Arms of the mark's length every way from the corner; nothing between them.
+            EXPECT_TRUE(near(cornerX, cornerY));
+            for (LONG step : {-length + 2, length - 2}) {
+              EXPECT_TRUE(near(cornerX + step, cornerY));
+              EXPECT_TRUE(near(cornerX, cornerY + step));
+            }
+            EXPECT_FALSE(near(cornerX + 5, cornerY + 5));
+          } else {
+            // Away from the cell along each edge, from the distance on; not at the corner itself
+            // (the neighbouring cells' marks come near the others).
+            EXPECT_FALSE(near(cornerX, cornerY));
+            EXPECT_TRUE(near(cornerX + away * (distance + length / 2), cornerY));
+            EXPECT_TRUE(near(cornerX, cornerY + down * (distance + length / 2)));
+          }
+        }
+      // No frame: the middle of each edge stays white.
+      EXPECT_FALSE(near(grid.x + grid.width / 2, top));
+      EXPECT_FALSE(near(left, grid.y + grid.height / 2));
+    }
+    EXPECT_GE(checked, 4);
+  }
+}
+
 TEST_F(PlayerJobTest, AJobCancelledAfterItsFirstSideEndsWithErrorTwo) {
   WriteRootFile(player_fixture::kStopSwitchPath, "cancel");
   EXPECT_EQ(PlayJournal(PagesAtNaturalSize(3)), player::kPlayCancelled);

@@ -130,6 +130,53 @@ TEST_F(JournalHandOff, AFinishingJobsJournalIsHandedToThePlayer) {
   EXPECT_TRUE(JournalFiles().empty());
 }
 
+TEST_F(JournalHandOff, TheSheetLayoutOfTheSettingsReachesTheJournal) {
+  // The settings as the property sheets (and the print command) set them; the model's rules
+  // make the job's finishing of them.
+  struct Case {
+    const char* name;
+    void (*choose)(CompleteDevmode* settings);
+    WORD booklet, mode, columns, rows;
+  };
+  const Case cases[] = {
+      {"two pages per sheet", [](CompleteDevmode* s) { s->iMultiImage = 1; }, 0, 3, 1, 2},
+      {"four pages per sheet", [](CompleteDevmode* s) { s->iMultiImage = 2; }, 0, 3, 2, 2},
+      {"a booklet",
+       [](CompleteDevmode* s) {
+         s->Duplex = 3;
+         s->dm.dmDuplex = DMDUP_HORIZONTAL;
+         s->dm.dmFields |= DM_DUPLEX;
+       },
+       1, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stand_in_player::Forget();
+    std::vector<BYTE> devmode = JobDevmode(false);
+    ASSERT_GE(devmode.size(), sizeof(CompleteDevmode));
+    c.choose(reinterpret_cast<CompleteDevmode*>(devmode.data()));
+    HDC dc = CreateDCW(u"winspool", kPrinter, nullptr,
+                       reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    PrintPages(dc, 3);
+    EXPECT_GT(EndDoc(dc), 0) << GetLastError();
+    ASSERT_FALSE(stand_in_player::WaitForCommandLine().empty());
+    EXPECT_TRUE(DeleteDC(dc));
+    journal_tests::Journal journal;
+    ASSERT_TRUE(journal_tests::ReadJournal(stand_in_player::JournalCopy(), &journal));
+    EXPECT_EQ(journal.documentName, u"Quarterly report");
+    EXPECT_EQ(journal.pages.size(), 3u);
+    const FinishingSettings finishing = journal.finishing;
+    EXPECT_EQ(WORD{finishing.fBooklet}, c.booklet);
+    EXPECT_EQ(WORD{finishing.wJFMode}, c.mode);
+    if (!c.booklet) {
+      EXPECT_TRUE(finishing.wFlags & kFinishingMultiplePages);
+      EXPECT_EQ(WORD{finishing.wColumns}, c.columns);
+      EXPECT_EQ(WORD{finishing.wRows}, c.rows);
+    }
+  }
+}
+
 TEST_F(JournalHandOff, AnAbortedOrDeletedJobLeavesNoJournal) {
   struct Case {
     const char* name;

@@ -1,6 +1,6 @@
 // Finishing jobs of the print command: several pages per sheet and booklets of a three-page text
 // file and of three metafiles are recorded by the driver and printed by the journal player it
-// starts, which leaves the job's bytes and no journal behind.
+// starts, which leaves the job's sheets at the output and no journal behind.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <strings.h>
@@ -13,6 +13,7 @@
 #include <platform/root.h>
 #include <platform/testing.h>
 
+#include "pcl/testing/command-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {
@@ -32,8 +33,42 @@ std::string ThreePageText() {
   return path;
 }
 
+// A text file of two empty pages (a form feed at the end starts no page).
+std::string TwoEmptyPages() {
+  std::string path = platform::RootDirectory() + "/two-empty-pages.txt";
+  WriteFile(path, "\f\f");
+  return path;
+}
+
 // The journals in the user's temporary folder: the driver's "KRL" files that the player deletes
 // once it has printed them.
+// What the printer was told of the sheets: the sides (form feeds), how many were set up in
+// landscape, and whether the job prints on both sides.
+struct Sheets {
+  int sides = 0;
+  int landscape = 0;
+  bool duplex = false;
+};
+Sheets SheetsOf(const std::string& bytes) {
+  Sheets sheets;
+  command_tests::CommandStream stream;
+  EXPECT_TRUE(stream.Decode(bytes)) << stream.error();
+  for (const command_tests::Command& command : stream.commands) {
+    if (command.kind == command_tests::Command::kText)
+      for (char c : command.text) sheets.sides += c == '\f';
+    if (command.kind == command_tests::Command::kPjl && command.text == "@PJL SET DUPLEX=ON")
+      sheets.duplex = true;
+    if (command.kind != command_tests::Command::kEscape || command.parameterised != '&' ||
+        command.group != 'l')
+      continue;
+    for (const command_tests::Parameter& parameter : command.parameters) {
+      char letter = char(toupper(parameter.letter));
+      if (letter == 'O' && parameter.value == "1") ++sheets.landscape;
+    }
+  }
+  return sheets;
+}
+
 size_t JournalCount() {
   std::string temp =
       platform::testing::HostPathOf(u"C:\\Documents and Settings\\User\\Local Settings\\Temp");
@@ -48,19 +83,26 @@ size_t JournalCount() {
 
 TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsPrintThroughTheJournalPlayer) {
   const std::string root = platform::RootDirectory();
+  // Of two pages: one landscape sheet of two cells, or a booklet of four pages (two blank), one
+  // landscape sheet printed on both sides.
   const struct {
     const char* name;
     std::vector<std::string> options;
+    int sides;
+    int landscape;
+    bool duplex;
   } layouts[] = {
-      {"two pages per sheet", {"--pages-per-sheet", "2"}},
-      {"a booklet", {"--booklet"}},
+      {"two pages per sheet", {"--pages-per-sheet", "2"}, 1, 1, false},
+      {"a booklet", {"--booklet"}, 2, 2, true},
   };
   const struct {
     const char* name;
     std::vector<std::string> files;
+    bool empty;
   } documents[] = {
-      {"text", {ThreePageText()}},
-      {"metafiles", {Fixture("clip.emf"), Fixture("dashes.emf"), Fixture("bitmap.emf")}},
+      {"text", {ThreePageText()}, false},
+      {"metafiles", {Fixture("clip.emf"), Fixture("dashes.emf"), Fixture("bitmap.emf")}, false},
+      {"two empty pages", {TwoEmptyPages()}, true},
   };
   for (const auto& document : documents) {
     for (const auto& layout : layouts) {
@@ -73,8 +115,16 @@ TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsPrintThroughTheJournalPlayer
       std::string errors;
       // The driver records the job; the player it starts prints it and deletes the journal.
       ASSERT_EQ(RunPrint(arguments, &errors), 0) << errors;
-      EXPECT_FALSE(platform::testing::ReadHostFile(out).empty());
+      std::string printed = platform::testing::ReadHostFile(out);
+      EXPECT_FALSE(printed.empty());
       EXPECT_EQ(JournalCount(), 0u);
+      if (!document.empty) continue;
+      // The sheets the layout makes (of empty pages, so that the sheets do not depend on what
+      // the player draws).
+      Sheets sheets = SheetsOf(printed);
+      EXPECT_EQ(sheets.sides, layout.sides);
+      EXPECT_EQ(sheets.landscape, layout.landscape);
+      EXPECT_EQ(sheets.duplex, layout.duplex);
     }
   }
 }

@@ -53,8 +53,12 @@ constexpr char kSteps[] =
     "answer OK\n"
     "sheet ok\n";
 
-TEST(SheetTool, AnOwnSheetConfirmsAppliesAndPicturesItsPages) {
-  SheetRun run = RunSheetTool("own", "", kSteps);
+// A sheet run with the steps above: it confirms the change, applies, and pictures each page
+// once as first shown and again as the sheet ends.
+void ExpectConfirmedAppliedAndPictured(const std::string& name, const std::string& options,
+                                       std::string* output = nullptr) {
+  SheetRun run = RunSheetTool(name, options, kSteps);
+  if (output) *output = run.output;
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("sheet result stored 1\n"), std::string::npos) << run.output;
@@ -62,24 +66,27 @@ TEST(SheetTool, AnOwnSheetConfirmsAppliesAndPicturesItsPages) {
                             "job. Keep the change?\" -> 1\n"),
             std::string::npos)
       << run.output;
-  // Each page as it was first shown, and as the sheet ended.
-  PngImage paperBefore = Picture("own", "page-Paper-1.png");
-  PngImage paperAfter = Picture("own", "end-Paper.png");
-  PngImage finishingBefore = Picture("own", "page-Finishing-1.png");
-  PngImage finishingAfter = Picture("own", "end-Finishing.png");
+  // The paper page is shown once: one picture of it before the change.
+  EXPECT_EQ(run.output.find("page-Paper-2.png"), std::string::npos) << run.output;
+  PngImage paperBefore = Picture(name, "page-Paper-1.png");
+  PngImage paperAfter = Picture(name, "end-Paper.png");
+  PngImage finishingBefore = Picture(name, "page-Finishing-1.png");
+  PngImage finishingAfter = Picture(name, "end-Finishing.png");
   ASSERT_GT(paperBefore.width, 0);
   EXPECT_EQ(paperBefore.width, paperAfter.width);
   EXPECT_NE(paperBefore.pixels, paperAfter.pixels);
   EXPECT_NE(finishingBefore.pixels, finishingAfter.pixels);
 }
 
+TEST(SheetTool, AnOwnSheetConfirmsAppliesAndPicturesItsPages) {
+  ExpectConfirmedAppliedAndPictured("own", "");
+}
+
 TEST(SheetTool, TheCommonUiShowsTheSamePages) {
-  SheetRun run = RunSheetTool("common", "--common", kSteps);
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("sheet result stored 1\n"), std::string::npos) << run.output;
-  Picture("common", "page-Paper-1.png");
-  Picture("common", "end-Finishing.png");
+  std::string output;
+  ExpectConfirmedAppliedAndPictured("common", "--common", &output);
+  // The applying page set the common UI's result: the sheet ended with it.
+  EXPECT_NE(output.find("common sheet result 1 (1)\n"), std::string::npos) << output;
 }
 
 TEST(SheetTool, ARightToLeftSheetOnNt4IsMirrored) {

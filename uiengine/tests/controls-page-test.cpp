@@ -5,9 +5,11 @@
 // screenshots show the controls.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <platform/testing-png.h>
@@ -53,7 +55,8 @@ struct ControlsPage {
   int multiSelectItems = 0;        // its items as the page closed
   std::vector<int> multiSelected;  // its selected items as the page closed
   RECT multiSelectArea{};          // its client area in the dialog's picture
-  std::vector<LONG_PTR> helpContexts;  // what "commdlg_help" asked for
+  std::vector<LONG_PTR> helpContexts;         // what "commdlg_help" asked for
+  std::pair<DWORD, DWORD> fileNameSelection;  // the file name's selection as the page closed
 };
 ControlsPage* currentPage = nullptr;
 
@@ -129,6 +132,9 @@ INT_PTR CALLBACK ControlsPageProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_DESTROY: {
       currentPage->multiSelectItems =
           static_cast<int>(SendDlgItemMessageW(dialog, kMultiSelectList, LB_GETCOUNT, 0, 0));
+      SendDlgItemMessageW(dialog, kFileNameEdit, EM_GETSEL,
+                          reinterpret_cast<WPARAM>(&currentPage->fileNameSelection.first),
+                          reinterpret_cast<LPARAM>(&currentPage->fileNameSelection.second));
       currentPage->multiSelected.clear();
       for (int i = 0; i < currentPage->multiSelectItems; ++i)
         if (SendDlgItemMessageW(dialog, kMultiSelectList, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
@@ -381,6 +387,67 @@ TEST_F(ControlsPageListsTest, TheMultiSelectListTakesScriptedClicks) {
     EXPECT_GT(shot.Count(page_.multiSelectArea, GetSysColor(COLOR_HIGHLIGHT)),
               100 * static_cast<int>(c.selected.size()));
   }
+}
+
+// What the file dialog shows as it opens: the title after the second comma, the name typed in
+// the field, the filter's two types with the first chosen, Help and no read-only box; the path
+// chosen is selected from its first backslash.
+struct FileDialogLook {
+  std::u16string caption, name;
+  std::vector<std::u16string> types;
+  LRESULT chosenType = -1;
+  bool help = false, readOnlyBox = true;
+};
+FileDialogLook fileDialogLook;
+HHOOK fileDialogWatch = nullptr;
+
+std::u16string TextOf(HWND window) {
+  WCHAR text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+LRESULT CALLBACK WatchFileDialog(int code, WPARAM wParam, LPARAM lParam) {
+  auto dialog = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_ACTIVATE && GetDlgItem(dialog, cmb1) && GetDlgItem(dialog, edt1)) {
+    fileDialogLook.caption = TextOf(dialog);
+    fileDialogLook.name = TextOf(GetDlgItem(dialog, edt1));
+    LRESULT count = SendDlgItemMessageW(dialog, cmb1, CB_GETCOUNT, 0, 0);
+    fileDialogLook.types.clear();
+    for (LRESULT i = 0; i < count; ++i) {
+      WCHAR text[256] = {};
+      SendDlgItemMessageW(dialog, cmb1, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                          reinterpret_cast<LPARAM>(text));
+      fileDialogLook.types.push_back(text);
+    }
+    fileDialogLook.chosenType = SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0);
+    // The dialog itself may not show yet: its items' own visibility.
+    auto shown = [&](int id) {
+      return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    fileDialogLook.help = shown(pshHelp);
+    fileDialogLook.readOnlyBox = shown(chx1);
+  }
+  return CallNextHookEx(fileDialogWatch, code, wParam, lParam);
+}
+
+TEST_F(ControlsPageListsTest, TheBrowseShowsWhatItsEntriesAskAndSelectsThePathChosen) {
+  fileDialogLook = {};
+  fileDialogWatch = SetWindowsHookExW(WH_CBT, WatchFileDialog, nullptr, GetCurrentThreadId());
+  Run("type 1151 \"old.sav\"\n"
+      "click 1152\n"
+      "answer-file \"C:\\\\WINDOWS\\\\mine.sav\"\n"
+      "key ESCAPE\n");
+  UnhookWindowsHookEx(fileDialogWatch);
+  EXPECT_EQ(fileDialogLook.caption, u"Save the settings as");
+  EXPECT_EQ(fileDialogLook.name, u"old.sav");
+  EXPECT_EQ(fileDialogLook.types,
+            (std::vector<std::u16string>{u"Settings files (*.sav)", u"All files (*.*)"}));
+  EXPECT_EQ(fileDialogLook.chosenType, 0);
+  EXPECT_TRUE(fileDialogLook.help);
+  EXPECT_FALSE(fileDialogLook.readOnlyBox);
+  EXPECT_EQ(Text(0x240), u"C:\\WINDOWS\\mine.sav");
+  EXPECT_EQ(page_.fileNameSelection, (std::pair<DWORD, DWORD>{2, 19}));
 }
 
 TEST_F(ControlsPageListsTest, TheFileNameBrowsesWithTheSaveDialog) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -371,4 +372,46 @@ TEST_F(ListControlTest, ThePainterFollowsTheSheetsReadingOrder) {
   EXPECT_EQ(native.second, 0);
   RemovePropW(dialog_, kSheetFrameProperty);
   GlobalFree(frameMemory);
+}
+
+// A multi-column bitmap list with its images above the texts gets columns as wide as the
+// descriptor's text width in average characters plus the first spacing of the mode, never
+// narrower than an image cell.
+TEST_F(ListControlTest, BitmapColumnWidthsByMode) {
+  const UIListEntry above[] = {{kStripAboveDescriptor, 0}, {kFrameChoice, -1}, {kDiscChoice, -1}};
+  for (bool unicodeShell : {true, false}) {
+    SCOPED_TRACE(unicodeShell);
+    uiCoreProcess.unicodeShell = unicodeShell;
+    OpenSheet({ListRecord(26, kBitmapList, above, 3)}, kControlsPage);
+    // A multi-column list in the bitmap list's place.
+    RECT place{};
+    GetWindowRect(List(), &place);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&place), 2);
+    DestroyWindow(List());
+    HWND list = CreateWindowExW(
+        0, u"ListBox", u"",
+        WS_CHILD | WS_VISIBLE | LBS_MULTICOLUMN | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY,
+        place.left, place.top, place.right - place.left, place.bottom - place.top, dialog_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBitmapList)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    UISheetState* state = Lock();
+    ControlInit(dialog_, &records_[0], state, 1);
+    Unlock();
+    Refresh();
+    // The average character of the page's font: a quarter of "My^@".
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE sample{};
+    GetTextExtentPoint32W(dc, u"My^@", 4, &sample);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    LONG expected = std::max<LONG>(sample.cx / 4 * 10 + (unicodeShell ? 4 : 8), 16);
+    RECT item{};
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    EXPECT_EQ(item.right - item.left, expected);
+    TearDown();
+    SetUp();
+  }
 }

@@ -134,6 +134,18 @@ TEST_F(Canvas, MaskBltStretchesItsMaskWithTheSource) {
             "........########\n");
   // A mask too small for the source rectangle is refused.
   EXPECT_FALSE(MaskBlt(dc, 0, 0, 4, 2, source, 0, 0, mask, 0, 2, rop));
+  // Mirrored on both axes, the mask turns with the source: its black line covers what a fill of
+  // the rectangle's top line covers.
+  SetWindowExtEx(dc, -1, -1, nullptr);
+  SetViewportExtEx(dc, 1, 1, nullptr);
+  SetViewportOrgEx(dc, 15, 9, nullptr);
+  for (int at = 0; at < kWidth * kHeight; ++at) bits[at] = 0xFFFFFF;
+  EXPECT_TRUE(MaskBlt(dc, 2, 2, 4, 2, source, 0, 0, mask, 0, 1, rop));
+  std::string masked = Picture();
+  for (int at = 0; at < kWidth * kHeight; ++at) bits[at] = 0xFFFFFF;
+  EXPECT_TRUE(PatBlt(dc, 2, 2, 4, 1, BLACKNESS));
+  EXPECT_EQ(masked, Picture());
+  EXPECT_NE(masked.find('#'), std::string::npos);
   SelectObject(source, before);
   DeleteDC(source);
   DeleteObject(mono);

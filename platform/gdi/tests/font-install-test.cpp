@@ -160,6 +160,27 @@ TEST_F(FontInstallation, AnAddedFaceServesItsFileAndItsCodePage) {
   // Asked in the Western set by name, the mapper still takes the named Greek face.
   EXPECT_EQ(MappedFace(dc, u"Greek Only", GREEK_CHARSET), u"Greek Only");
   EXPECT_TRUE(RemoveFontResourceW(u"C:\\fonts-added\\greek.ttf"));
+
+  // A face claiming two code pages serves both sets, and its text metrics tell the one asked.
+  WriteFile(u"C:\\fonts-added\\two.ttf", FontNamed(u"Two Sets", 0x1 | 0x8));
+  ASSERT_EQ(AddFontResourceW(u"C:\\fonts-added\\two.ttf"), 1);
+  for (BYTE charSet : {BYTE(ANSI_CHARSET), BYTE(GREEK_CHARSET)}) {
+    LOGFONTW asked{};
+    asked.lfHeight = -20;
+    asked.lfCharSet = charSet;
+    std::char_traits<char16_t>::copy(asked.lfFaceName, u"Two Sets", 9);
+    HFONT two = CreateFontIndirectW(&asked);
+    HGDIOBJ previous = SelectObject(dc, two);
+    TEXTMETRICW metrics{};
+    WCHAR name[LF_FACESIZE] = {};
+    EXPECT_TRUE(GetTextMetricsW(dc, &metrics));
+    GetTextFaceW(dc, LF_FACESIZE, name);
+    SelectObject(dc, previous);
+    DeleteObject(two);
+    EXPECT_EQ(std::u16string(name), u"Two Sets");
+    EXPECT_EQ(metrics.tmCharSet, charSet);
+  }
+  EXPECT_TRUE(RemoveFontResourceW(u"C:\\fonts-added\\two.ttf"));
 }
 
 }  // namespace

@@ -32,15 +32,15 @@ FaceDescription Face(std::u16string family, LONG weight, bool italic, BYTE pitch
 // Engine faces of three families, a symbol face and the printer's own faces.
 std::vector<FaceDescription> Faces() {
   return {
-      Face(u"Arial", FW_NORMAL, false, VARIABLE_PITCH | FF_SWISS),             // 0
-      Face(u"Arial", FW_BOLD, false, VARIABLE_PITCH | FF_SWISS),               // 1
-      Face(u"Arial", FW_NORMAL, true, VARIABLE_PITCH | FF_SWISS),              // 2
-      Face(u"Times New Roman", FW_NORMAL, false, VARIABLE_PITCH | FF_ROMAN),   // 3
-      Face(u"Courier New", FW_NORMAL, false, FIXED_PITCH | FF_MODERN),         // 4
+      Face(u"Arial", FW_NORMAL, false, VARIABLE_PITCH | FF_SWISS),                        // 0
+      Face(u"Arial", FW_BOLD, false, VARIABLE_PITCH | FF_SWISS),                          // 1
+      Face(u"Arial", FW_NORMAL, true, VARIABLE_PITCH | FF_SWISS),                         // 2
+      Face(u"Times New Roman", FW_NORMAL, false, VARIABLE_PITCH | FF_ROMAN),              // 3
+      Face(u"Courier New", FW_NORMAL, false, FIXED_PITCH | FF_MODERN),                    // 4
       Face(u"Symbol", FW_NORMAL, false, VARIABLE_PITCH | FF_DECORATIVE, SYMBOL_CHARSET),  // 5
       Face(u"Courier", FW_NORMAL, false, FIXED_PITCH | FF_MODERN, ANSI_CHARSET, true),    // 6
       Face(u"Arial", FW_NORMAL, false, VARIABLE_PITCH | FF_SWISS, ANSI_CHARSET, true),    // 7
-      Face(u"Narrow Thin", FW_LIGHT, false, VARIABLE_PITCH | FF_SWISS),         // 8
+      Face(u"Narrow Thin", FW_LIGHT, false, VARIABLE_PITCH | FF_SWISS),                   // 8
   };
 }
 
@@ -69,12 +69,14 @@ struct MapperCase {
 
 // The substitutes of the tests' faces.
 std::u16string Substitute(std::u16string_view name) {
-  const std::pair<std::u16string_view, std::u16string_view> table[] = {
-      {u"Helvetica", u"Arial"}, {u"times", u"Times New Roman"}, {u"Dingbats", u"Symbol"}};
+  const std::pair<std::u16string_view, std::u16string_view> table[] = {{u"Helvetica", u"Arial"},
+                                                                       {u"times",
+                                                                        u"Times New Roman"},
+                                                                       {u"Dingbats", u"Symbol"}};
   for (const auto& [from, to] : table)
-    if (from.size() == name.size() && std::equal(from.begin(), from.end(), name.begin(), [](char16_t a, char16_t b) {
-          return std::towlower(a) == std::towlower(b);
-        }))
+    if (from.size() == name.size() &&
+        std::equal(from.begin(), from.end(), name.begin(),
+                   [](char16_t a, char16_t b) { return std::towlower(a) == std::towlower(b); }))
       return std::u16string(to);
   return std::u16string(name);
 }
@@ -85,10 +87,10 @@ TEST(FontMapper, ChoosesTheFaceThatFitsBest) {
       {"names match case-insensitively", Font(u"courier new"), false, 4, false, false},
       {"bold picks the bold face", Font(u"Arial", FW_BOLD), false, 1, false, false},
       {"italic picks the italic face", Font(u"Arial", FW_NORMAL, true), false, 2, false, false},
-      {"bold italic simulates the slant on the bold face", Font(u"Arial", FW_BOLD, true), false,
-       1, false, true},
-      {"bold is simulated on a face without one", Font(u"Times New Roman", FW_BOLD), false, 3,
-       true, false},
+      {"bold italic simulates the slant on the bold face", Font(u"Arial", FW_BOLD, true), false, 1,
+       false, true},
+      {"bold is simulated on a face without one", Font(u"Times New Roman", FW_BOLD), false, 3, true,
+       false},
       {"a substitute stands for a missing face", Font(u"Helvetica"), false, 0, false, false},
       {"substitutes ignore case", Font(u"TIMES"), false, 3, false, false},
       {"the charset outweighs the name",
@@ -124,6 +126,34 @@ TEST(FontMapper, ChoosesTheFaceThatFitsBest) {
     EXPECT_EQ(choice->face, test.face) << test.what;
     EXPECT_EQ(choice->emboldened, test.emboldened) << test.what;
     EXPECT_EQ(choice->italicized, test.italicized) << test.what;
+  }
+}
+
+// A face that serves several character sets is taken for any of them before a face of the
+// name that serves another, and the choice tells the set it serves.
+TEST(FontMapper, AFaceOfSeveralSetsServesEach) {
+  FaceDescription wide = Face(u"Wide", FW_NORMAL, false, VARIABLE_PITCH | FF_SWISS);
+  wide.charSets = {ANSI_CHARSET, EASTEUROPE_CHARSET, RUSSIAN_CHARSET};
+  FaceDescription greek =
+      Face(u"Greek", FW_NORMAL, false, VARIABLE_PITCH | FF_SWISS, GREEK_CHARSET);
+  greek.charSets = {GREEK_CHARSET};
+  std::vector<FaceDescription> faces = {wide, greek};
+  struct Case {
+    BYTE charSet;
+    size_t face;
+    BYTE served;
+  } cases[] = {{ANSI_CHARSET, 0, ANSI_CHARSET},
+               {EASTEUROPE_CHARSET, 0, EASTEUROPE_CHARSET},
+               {GREEK_CHARSET, 1, GREEK_CHARSET},
+               {DEFAULT_CHARSET, 1, DEFAULT_CHARSET},
+               {TURKISH_CHARSET, 1, DEFAULT_CHARSET}};
+  for (const Case& c : cases) {
+    MapperRequest request;
+    request.font = Font(u"Greek", FW_NORMAL, false, DEFAULT_PITCH | FF_DONTCARE, c.charSet);
+    std::optional<FaceChoice> choice = ChooseFace(request, faces, nullptr);
+    ASSERT_TRUE(choice) << int(c.charSet);
+    EXPECT_EQ(choice->face, c.face) << int(c.charSet);
+    EXPECT_EQ(choice->charSet, c.served) << int(c.charSet);
   }
 }
 

@@ -1,0 +1,134 @@
+// The print command's watermark: entry N of the list file in the root's My Documents, drawn by
+// the printer interface at the end of every page of a text file and sent by the driver as an
+// HP-GL/2 label in a TrueType soft font of the entry's face, turned by the entry's angle, in the
+// middle of the physical page.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pcl/testing/command-decoder.h"
+#include "pcl/testing/hpgl-decoder.h"
+#include "tools/driver-set.h"
+#include "tools/tests/print-run.h"
+
+namespace {
+
+using platform::testing::ReadHostFile;
+using print_tests::RunPrint;
+using print_tests::WriteFile;
+
+constexpr char16_t kListFile[] = u"C:\\Documents and Settings\\User\\My Documents\\KRWATER.INI";
+// Centred, grey, at 45 degrees, bold, 96 points.
+constexpr char16_t kEntry[] = u"0,0,128,128,128,450,700,0,0,96,Arial,CONFIDENTIAL";
+constexpr char16_t kText[] = u"CONFIDENTIAL";
+
+// What the port received of the watermark: the soft font's header and its characters (code to
+// glyph), and the HP-GL/2 the text was drawn with.
+struct Watermark {
+  std::string fontHeader;
+  std::map<int, int> glyphOfCode;
+  std::string hpgl;
+};
+
+Watermark ReadWatermark(const std::string& port) {
+  Watermark watermark;
+  command_tests::CommandStream stream;
+  EXPECT_TRUE(stream.Decode(port)) << stream.error();
+  int code = -1;
+  for (const command_tests::Command& command : stream.commands) {
+    if (command.kind == command_tests::Command::kHpgl) watermark.hpgl += command.text;
+    if (command.kind != command_tests::Command::kEscape) continue;
+    std::string data = port.substr(
+        command.parameters.empty() ? 0 : command.parameters.back().dataOffset, command.DataSize());
+    if (command.Is(')', 's', 'W')) watermark.fontHeader = data;
+    if (command.Is('*', 'c', 'E')) code = command.Value('E');
+    // A TrueType character: its glyph id in bytes 6 and 7, high byte first.
+    if (command.Is('(', 's', 'W') && code >= 0 && data.size() >= 8)
+      watermark.glyphOfCode[code] = (BYTE(data[6]) << 8) | BYTE(data[7]);
+  }
+  return watermark;
+}
+
+TEST(PrintWatermark, TheEntryPrintsAsATurnedLabelInADownloadedBoldFontInTheMiddleOfThePage) {
+  const std::string root = platform::RootDirectory();
+  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kEntry, kListFile));
+  WriteFile(root + "/notes.txt", "Notes\n");
+  const std::string output = root + "/wm.prn";
+  std::string errors;
+  ASSERT_EQ(
+      RunPrint({root + "/notes.txt", "--root", root, "--watermark", "1", "-o", output}, &errors), 0)
+      << errors;
+  const std::string port = ReadHostFile(output);
+  Watermark watermark = ReadWatermark(port);
+
+  // The soft font is the bold face's: its header's stroke weight is above medium.
+  ASSERT_GT(watermark.fontHeader.size(), 24u);
+  EXPECT_GT(static_cast<signed char>(watermark.fontHeader[24]), 0);
+  // Turned by 45 degrees.
+  size_t direction = watermark.hpgl.find("DI");
+  ASSERT_NE(direction, std::string::npos);
+  double run = 0, rise = 0;
+  ASSERT_EQ(sscanf(watermark.hpgl.c_str() + direction + 2, "%lf,%lf", &run, &rise), 2);
+  EXPECT_NEAR(atan2(rise, run) * 180 / M_PI, 45, 0.5);
+
+  // The labels' codes, through the characters downloaded for them, are the glyphs of the text
+  // in the bold face.
+  HDC dc = CreateDCW(u"WINSPOOL", tools::kModelNames[0], nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  LOGFONTW font{};
+  font.lfHeight = -MulDiv(96, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  font.lfWeight = FW_BOLD;
+  font.lfOutPrecision = OUT_TT_PRECIS;
+  memcpy(font.lfFaceName, u"Arial", sizeof u"Arial");
+  HFONT created = CreateFontIndirectW(&font);
+  HGDIOBJ previous = SelectObject(dc, created);
+  const int length = int(std::size(kText) - 1);
+  std::vector<WORD> glyphs(length);
+  ASSERT_EQ(GetGlyphIndicesW(dc, kText, length, glyphs.data(), 0), DWORD(length));
+  // Where the text starts: its box, turned, centred on the physical page's centre; the first
+  // character's pen lies on the base line, the ascent below the box's turned top-left corner.
+  DeleteObject(SelectObject(dc, previous));
+  font.lfEscapement = font.lfOrientation = 450;
+  created = CreateFontIndirectW(&font);
+  previous = SelectObject(dc, created);
+  TEXTMETRICW metrics{};
+  SIZE extent{};
+  ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, kText, length, &extent));
+  const POINT page = {GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
+  const POINT offset = {GetDeviceCaps(dc, PHYSICALOFFSETX), GetDeviceCaps(dc, PHYSICALOFFSETY)};
+  const POINT printable = {GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  DeleteObject(SelectObject(dc, previous));
+  DeleteDC(dc);
+
+  hpgl_tests::HpglPage drawn(printable.x, printable.y, dpi);
+  ASSERT_TRUE(drawn.Decode(port)) << drawn.error();
+  std::vector<int> labelled;
+  for (const hpgl_tests::HpglPage::Label& label : drawn.labels)
+    for (char c : label.text) {
+      auto glyph = watermark.glyphOfCode.find(BYTE(c));
+      labelled.push_back(glyph == watermark.glyphOfCode.end() ? -1 : glyph->second);
+    }
+  EXPECT_EQ(labelled, std::vector<int>(glyphs.begin(), glyphs.end()));
+
+  // The text's box turned about its centre at the physical page's centre (in printable area
+  // coordinates, y down): the box's top-left corner, then the ascent down from it to the base
+  // line, where the first character's pen stands.
+  ASSERT_FALSE(drawn.labels.empty());
+  const double angle = 45 * M_PI / 180, sine = sin(angle), cosine = cos(angle);
+  const double halfWidth = extent.cx / 2.0,
+               halfHeight = extent.cy / 2.0 - metrics.tmExternalLeading;
+  const double centreX = page.x / 2.0 - offset.x, centreY = page.y / 2.0 - offset.y;
+  const double cornerX = centreX - halfWidth * cosine - halfHeight * sine;
+  const double cornerY = centreY + halfWidth * sine - halfHeight * cosine;
+  EXPECT_NEAR(drawn.labels.front().x, cornerX + metrics.tmAscent * sine, 3);
+  EXPECT_NEAR(drawn.labels.front().y, cornerY + metrics.tmAscent * cosine, 3);
+}
+
+}  // namespace
