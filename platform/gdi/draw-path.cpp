@@ -46,7 +46,8 @@ void Figures::Append(const Figures& other) {
     points.pop_back();
     types.pop_back();
   }
-  points.insert(points.end(), other.points.begin() + static_cast<ptrdiff_t>(from), other.points.end());
+  points.insert(points.end(), other.points.begin() + static_cast<ptrdiff_t>(from),
+                other.points.end());
   types.insert(types.end(), other.types.begin() + static_cast<ptrdiff_t>(from), other.types.end());
 }
 
@@ -68,7 +69,7 @@ RECTL BoundsOf(const Figures& figures, LONG margin) {
 XFORML DeviceXform(const DcState& state) {
   Transform toDevice = LogicalToDevice(state);
   return XFORML{FLOATL(toDevice.m11), FLOATL(toDevice.m12), FLOATL(toDevice.m21),
-                FLOATL(toDevice.m22), FLOATL(toDevice.dx), FLOATL(toDevice.dy)};
+                FLOATL(toDevice.m22), FLOATL(toDevice.dx),  FLOATL(toDevice.dy)};
 }
 
 // How much longer a logical unit is on the device, on average over the directions.
@@ -81,11 +82,16 @@ double DeviceScale(const DcState& state) {
 // line, the width for a geometric one).
 std::vector<FLOAT> StandardStyle(DWORD style) {
   switch (style) {
-    case PS_DASH: return {6, 2};
-    case PS_DOT: return {1, 1};
-    case PS_DASHDOT: return {3, 1, 1, 1};
-    case PS_DASHDOTDOT: return {3, 1, 1, 1, 1, 1};
-    default: return {};
+    case PS_DASH:
+      return {6, 2};
+    case PS_DOT:
+      return {1, 1};
+    case PS_DASHDOT:
+      return {3, 1, 1, 1};
+    case PS_DASHDOTDOT:
+      return {3, 1, 1, 1, 1, 1};
+    default:
+      return {};
   }
 }
 
@@ -102,17 +108,17 @@ engine::LineDescription LineOf(const DeviceContext& dc, const PenObject& pen, bo
   DWORD kind = pen.style & PS_STYLE_MASK;
   bool extended = pen.ObjectType() == OBJ_EXTPEN;
   *geometric = IsGeometric(dc, pen);
-  std::vector<FLOAT> style = kind == PS_USERSTYLE
-                                 ? std::vector<FLOAT>(pen.styleEntries.begin(), pen.styleEntries.end())
-                                 : StandardStyle(kind);
+  std::vector<FLOAT> style =
+      kind == PS_USERSTYLE ? std::vector<FLOAT>(pen.styleEntries.begin(), pen.styleEntries.end())
+                           : StandardStyle(kind);
   if (*geometric) {
     line.flags = LA_GEOMETRIC;
     line.width.e = FLOATL(pen.width);
-    line.join = !extended ? JOIN_ROUND
+    line.join = !extended                                     ? JOIN_ROUND
                 : (pen.style & PS_JOIN_MASK) == PS_JOIN_BEVEL ? JOIN_BEVEL
                 : (pen.style & PS_JOIN_MASK) == PS_JOIN_MITER ? JOIN_MITER
                                                               : JOIN_ROUND;
-    line.endCap = !extended ? ENDCAP_ROUND
+    line.endCap = !extended                                          ? ENDCAP_ROUND
                   : (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE ? ENDCAP_SQUARE
                   : (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT   ? ENDCAP_BUTT
                                                                      : ENDCAP_ROUND;
@@ -156,10 +162,9 @@ bool PenStrokeOf(DeviceContext& dc, const DrawTarget& target, PenStroke* stroke)
   // A wide line reaches half its width beyond its points, a mitred join up to the miter limit;
   // a reach beyond the 28.4 range of the points reaches past every device, and is cut there.
   constexpr double kFarthestReach = 1 << 28;
-  double reach = pen.width * DeviceScale(dc.state) / 2 *
-                 (stroke->description.join == JOIN_MITER
-                      ? std::max<double>(dc.state.miterLimit, 1.5)
-                      : 1.5);
+  double reach =
+      pen.width * DeviceScale(dc.state) / 2 *
+      (stroke->description.join == JOIN_MITER ? std::max<double>(dc.state.miterLimit, 1.5) : 1.5);
   if (!(reach < kFarthestReach)) reach = kFarthestReach;
   stroke->margin = geometric ? static_cast<LONG>(std::ceil(reach)) + 1 : 1;
   stroke->brush = pen.brushObject
@@ -182,7 +187,8 @@ BOOL DrawFigures(DeviceContext& dc, const DrawTarget& target, const Figures& fig
   // A point held at the limit was mapped past the device's range: what it would draw is not
   // known, and the call fails.
   for (const POINTFIX& point : figures.points) {
-    if (std::abs(point.x) >= kDeviceCoordinateLimit || std::abs(point.y) >= kDeviceCoordinateLimit) {
+    if (std::abs(point.x) >= kDeviceCoordinateLimit ||
+        std::abs(point.y) >= kDeviceCoordinateLimit) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -256,10 +262,16 @@ BOOL StrokeAndFillFigures(DeviceContext& dc, const Figures& figures) {
                      MixOf(dc), FillModeOf(dc));
 }
 
-// The fill drawn onto a monochrome bitmap of the figures' bounds, read back row by row.
-std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode) {
+// The fill drawn onto a monochrome bitmap of the figures' bounds (within `within` when given),
+// read back row by row.
+std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode, const RECTL* within) {
   if (figures.points.empty()) return Region();
   RECTL bounds = BoundsOf(figures, 0);
+  if (within) {
+    bounds = RECTL{std::max(bounds.left, within->left), std::max(bounds.top, within->top),
+                   std::min(bounds.right, within->right), std::min(bounds.bottom, within->bottom)};
+    if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return Region();
+  }
   std::shared_ptr<BitmapObject> bitmap =
       BitmapObject::Create(bounds.right - bounds.left, bounds.bottom - bounds.top, 1,
                            MonochromeColors(), nullptr, true, nullptr);
@@ -286,7 +298,8 @@ std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode) {
       }
       LONG start = x;
       while (x < bitmap->Width() && bitmap->GetPixelValue(x, y)) ++x;
-      runs.push_back(RECTL{bounds.left + start, bounds.top + y, bounds.left + x, bounds.top + y + 1});
+      runs.push_back(
+          RECTL{bounds.left + start, bounds.top + y, bounds.left + x, bounds.top + y + 1});
     }
   return Region::FromRectangles(runs);
 }
@@ -302,8 +315,7 @@ BOOL WithClosedPath(HDC hdc, Call call, DWORD recordType = 0) {
       SetLastError(ERROR_CAN_NOT_COMPLETE);
       return FALSE;
     }
-    if (recordType && IsRecording(dc) &&
-        !RecordPathDrawing(dc, recordType, dc.state.path.figures))
+    if (recordType && IsRecording(dc) && !RecordPathDrawing(dc, recordType, dc.state.path.figures))
       return FALSE;
     Figures figures = std::move(dc.state.path.figures);
     dc.state.path = PathRecord{};
@@ -371,7 +383,14 @@ extern "C" BOOL WINAPI SelectClipPath(HDC hdc, int mode) {
   }
   return WithClosedPath(hdc, [&](DeviceContext& dc, const Figures& figures) -> BOOL {
     if (IsRecording(dc) && !RecordValue(dc, EMR_SELECTCLIPPATH, DWORD(mode))) return FALSE;
-    std::optional<Region> region = RegionOfFigures(figures, FillModeOf(dc));
+    // Nothing is drawn beyond the DC's surface, so the clip is made only over it: a path of
+    // huge extent would otherwise be filled over its whole bounds.
+    DrawTarget target;
+    RECTL surface{};
+    const bool onSurface = !IsRecording(dc) && TargetOf(dc, &target) && target.surface;
+    if (onSurface) surface = {0, 0, target.surface->sizlBitmap.cx, target.surface->sizlBitmap.cy};
+    std::optional<Region> region =
+        RegionOfFigures(figures, FillModeOf(dc), onSurface ? &surface : nullptr);
     if (!region) return FALSE;
     CombineClipRegion(dc, *region, mode);
     return TRUE;
@@ -407,7 +426,8 @@ extern "C" int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt) {
     for (int at = 0; at < count; ++at) {
       double x, y;
       toLogical.Apply(figures.points[at].x / 16.0, figures.points[at].y / 16.0, &x, &y);
-      apt[at] = POINT{static_cast<LONG>(std::floor(x + 0.5)), static_cast<LONG>(std::floor(y + 0.5))};
+      apt[at] =
+          POINT{static_cast<LONG>(std::floor(x + 0.5)), static_cast<LONG>(std::floor(y + 0.5))};
       aj[at] = figures.types[at];
     }
     return count;

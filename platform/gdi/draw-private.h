@@ -96,9 +96,10 @@ RECTL DeviceCorners(const DcState& state, int x, int y, int width, int height);
 // `target` (possibly mirrored) of a DC with a ternary raster operation: the DC's clip, brush and
 // brush origin, stretching in the DC's stretch mode when the sizes differ. `sourceBackground` is
 // the source DC's background colour for a blit between DCs.
-BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target, const RECTL& sourceRect,
-          DWORD rop, const BitmapObject* mask = nullptr, POINTL maskOrigin = {0, 0},
-          const BrushObject* brush = nullptr, std::optional<COLORREF> sourceBackground = {});
+BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
+          const RECTL& sourceRect, DWORD rop, const BitmapObject* mask = nullptr,
+          POINTL maskOrigin = {0, 0}, const BrushObject* brush = nullptr,
+          std::optional<COLORREF> sourceBackground = {});
 
 // Figures drawn with the DC's pen (stroke) and brush (fill, in the DC's fill mode).
 BOOL StrokeFigures(DeviceContext& dc, const Figures& figures);
@@ -111,8 +112,10 @@ BOOL FillFiguresWithColor(DeviceContext& dc, const Figures& figures, COLORREF co
 // Whether the DC's pen draws cosmetic lines (one pixel wide, along the pixels its points round
 // to) rather than geometric ones (an outline filled like a shape).
 bool PenIsCosmetic(const DeviceContext& dc);
-// The pixels a path's fill covers in `fillMode` (FP_ALTERNATEMODE or FP_WINDINGMODE).
-std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode);
+// The pixels a path's fill covers in `fillMode` (FP_ALTERNATEMODE or FP_WINDINGMODE), within
+// `within` (device pixels) when given.
+std::optional<Region> RegionOfFigures(const Figures& figures, FLONG fillMode,
+                                      const RECTL* within = nullptr);
 
 }  // namespace platform::gdi
 

@@ -16,8 +16,10 @@ class Canvas : public ::testing::Test {
   static constexpr int kWidth = 16, kHeight = 10;
   void SetUp() override {
     BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits),
+                              nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
     dc = CreateCompatibleDC(nullptr);
     original = SelectObject(dc, bitmap);
@@ -201,8 +203,7 @@ TEST_F(Canvas, EllipseStaysInsideItsBox) {
   // the right and bottom edges (column and row 8) stay out.
   for (int y = 0; y < 8; ++y) {
     EXPECT_EQ(picture[y * 17 + 8], '.') << picture;
-    for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(picture[y * 17 + x], picture[y * 17 + 7 - x]) << picture;
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(picture[y * 17 + x], picture[y * 17 + 7 - x]) << picture;
   }
   for (int x = 0; x < 8; ++x) EXPECT_EQ(picture[8 * 17 + x], '.') << picture;
   EXPECT_EQ(picture[3 * 17 + 0], '#') << picture;
@@ -299,11 +300,14 @@ TEST_F(Canvas, StretchDibitsAndSetDibitsToDeviceDrawDibs) {
          {{0, 0, 0, 0}, {0, 0, 255, 0}}};
   BYTE bits[8] = {0x90, 0, 0, 0, 0x60, 0, 0, 0};  // bottom row 1001, top row 0110
   auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(&info);
-  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 2, 0, 0, 4, 2, bits, bitmapInfo, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 2, 0, 0, 4, 2, bits, bitmapInfo, DIB_RGB_COLORS, SRCCOPY),
+            2);
   // The bottom row alone, measured from the DIB's bottom.
-  EXPECT_EQ(StretchDIBits(dc, 5, 0, 4, 1, 0, 0, 4, 1, bits, bitmapInfo, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(StretchDIBits(dc, 5, 0, 4, 1, 0, 0, 4, 1, bits, bitmapInfo, DIB_RGB_COLORS, SRCCOPY),
+            1);
   // A band of one scan line, the top one.
-  EXPECT_EQ(SetDIBitsToDevice(dc, 10, 0, 4, 2, 0, 0, 1, 1, bits + 4, bitmapInfo, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(SetDIBitsToDevice(dc, 10, 0, 4, 2, 0, 0, 1, 1, bits + 4, bitmapInfo, DIB_RGB_COLORS),
+            1);
   EXPECT_EQ(Picture(3),
             "#rr#.r##r.#rr#..\n"
             "r##r............\n"
@@ -321,6 +325,21 @@ TEST_F(Canvas, ClipPathsClipLikeRegions) {
             "................\n"
             "..###...........\n"
             "..###...........\n"
+            "................\n"
+            "................\n");
+}
+
+// A clip path far larger than the surface clips what lies on the surface, made over the surface
+// alone rather than over the path's whole extent.
+TEST_F(Canvas, AClipPathOfHugeExtentClipsTheSurface) {
+  BeginPath(dc);
+  Rectangle(dc, -1000000, -1000000, 1000000, 3);
+  EXPECT_TRUE(EndPath(dc));
+  EXPECT_TRUE(SelectClipPath(dc, RGN_COPY));
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 16, 8, BLACKNESS));
+  EXPECT_EQ(Picture(4),
+            "################\n"
+            "################\n"
             "................\n"
             "................\n");
 }
@@ -386,8 +405,8 @@ TEST_F(Canvas, PolyDrawDrawsWhatItsMovesAndLinesDraw) {
 // paints.
 TEST_F(Canvas, AWidenedPathFillsWhatItsStrokePaints) {
   LOGBRUSH black{BS_SOLID, 0, 0};
-  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &black,
-                          0, nullptr);
+  HPEN pen =
+      ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &black, 0, nullptr);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
   auto path = [&] {
