@@ -253,6 +253,12 @@ std::shared_ptr<Module> MapDataModule(const ModuleFile& file, bool anyFile) {
   return module;
 }
 
+// Whether a mapped library has a thread-local storage segment of its own.
+bool HasThreadLocalStorage(void* library) {
+  size_t moduleId = 0;
+  return dlinfo(library, RTLD_DI_TLS_MODID, &moduleId) == 0 && moduleId != 0;
+}
+
 // Takes a module out of the loader once its last reference is gone.
 void Unload(const std::shared_ptr<Module>& module) {
   LoaderState& loader = Loader();
@@ -263,8 +269,11 @@ void Unload(const std::shared_ptr<Module>& module) {
   auto& order = loader.loadOrder;
   order.erase(std::remove(order.begin(), order.end(), module), order.end());
   RemoveHandle(module->handle, HandleKind::Module);
-  // At exit modules stay mapped: code of theirs may still run in later exit handlers.
-  if (module->library && !loader.exiting) dlclose(module->library);
+  // At exit modules stay mapped: code of theirs may still run in later exit handlers. A module
+  // with thread-local storage stays mapped too: unmapping it leaves the other threads' dynamic
+  // thread-local vectors pointing at its freed blocks, which the leak checker walks at exit.
+  if (module->library && !loader.exiting && !HasThreadLocalStorage(module->library))
+    dlclose(module->library);
   module->library = nullptr;
 }
 

@@ -77,15 +77,14 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
   EXPECT_EQ(std::u16string(driver->pConfigFile),
             u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarU.DLL");
 
-  // The printer names its spooler-side module; one that does not load leaves the job's bytes as
-  // they are.
+  // The printer interface names the spooler-side module when the spooler adds the printer; the
+  // stand-in here is no module, so the printer is added without the name, and a job's bytes go
+  // through as they are.
   WCHAR module[32] = {};
   DWORD type = 0;
   EXPECT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), &type,
                             reinterpret_cast<LPBYTE>(module), sizeof module, &needed),
-            DWORD(ERROR_SUCCESS));
-  EXPECT_EQ(type, DWORD(REG_SZ));
-  EXPECT_EQ(std::u16string(module), u"VelmarS.DLL");
+            DWORD(ERROR_FILE_NOT_FOUND));
 
   // A job on the new printer reaches the port file.
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"Installed"), nullptr, const_cast<LPWSTR>(u"RAW")};

@@ -198,6 +198,14 @@ TEST(RootInspect, SaysWhenAPrinterHasNoStoredPrinterPart) {
   install.model = tools::kModelNames[0];
   install.quiet = true;
   ASSERT_EQ(tools::InstallDriverSet("root-inspect-test", install), 0);
+  // The printer interface stores the default printer part when the printer is added; a root
+  // from before that, or one whose part was removed, has none.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Tavelle 40 PCL 5e"), &printer, &administer));
+  for (const char16_t* value : {u"PrinterDataSize", u"PrinterData"})
+    EXPECT_EQ(DeletePrinterDataW(printer, const_cast<LPWSTR>(value)), DWORD(ERROR_SUCCESS));
+  ClosePrinter(printer);
   Output output = Inspect(OnRoot("settings") + " --printer 'Tavelle 40 PCL 5e'");
   EXPECT_EQ(output.code, 0);
   EXPECT_NE(output.text.find(Line("dmDeviceName", "\"Tavelle 40 PCL 5e\"")), std::string::npos)
