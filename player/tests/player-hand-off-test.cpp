@@ -260,5 +260,88 @@ TEST(PlayerHandOff, TwoUpWithFramesReachesTheInstalledPlayerAndPrintsFramedCells
   EXPECT_EQ(raster.BlackCount(), 0);
 }
 
+// A 2-up job of a portrait page and then a landscape one (the application resets its DC between
+// them): the sheet takes the first page's turn to landscape, and the landscape page, in a cell
+// of portrait shape, is quarter-turned there; its picture comes out turned. Each page draws the
+// same 1-bit picture, wider than tall, with a solid bar along its top edge.
+TEST(PlayerHandOff, ALandscapePageAmongPortraitOnesIsTurnedInItsCell) {
+  driver_tests::AddModelPrinter(kModelPrinter, kModelTable[0].name);
+  std::vector<BYTE> devmode =
+      FinishingDevmode([](CompleteDevmode* settings) { settings->iMultiImage = 1; });
+  constexpr int kWidth = 96, kHeight = 64, kBar = 8;
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+  } info = {};
+  info.header = {sizeof info.header, kWidth, -kHeight, 1, 1, BI_RGB, 0, 0, 0, 2, 2};
+  info.colours[1] = {0xFF, 0xFF, 0xFF, 0};
+  const int stride = kWidth / 8;
+  std::vector<BYTE> bits(size_t(stride) * kHeight, 0xFF);
+  for (int y = 0; y < kBar; ++y) std::fill_n(bits.begin() + y * stride, stride, BYTE(0));
+
+  HDC dc = CreateDCW(u"winspool", kModelPrinter, nullptr,
+                     reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW document{sizeof(DOCINFOW), u"Mixed", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &document), 0) << GetLastError();
+  std::vector<BYTE> landscape = devmode;
+  reinterpret_cast<DEVMODEW*>(landscape.data())->dmOrientation = DMORIENT_LANDSCAPE;
+  reinterpret_cast<DEVMODEW*>(landscape.data())->dmFields |= DM_ORIENTATION;
+  for (int page = 0; page < 2; ++page) {
+    if (page == 1) ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(landscape.data())), dc);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_EQ(StretchDIBits(dc, 300, 300, kWidth * 10, kHeight * 10, 0, 0, kWidth, kHeight,
+                            bits.data(), reinterpret_cast<const BITMAPINFO*>(&info),
+                            DIB_RGB_COLORS, SRCCOPY),
+              kHeight);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  EXPECT_GT(EndDoc(dc), 0) << GetLastError();
+  EXPECT_TRUE(DeleteDC(dc));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (JournalFileCount() != 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(JournalFileCount(), 0u);
+
+  // One landscape sheet; the picture in each half.
+  const Metrics side = MetricsOf(landscape);
+  std::string port = platform::testing::ReadHostFile(driver_tests::ModelPortFile());
+  raster_tests::RasterPage sheet(side.width, side.height);
+  ASSERT_TRUE(sheet.Decode(port)) << sheet.error();
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE(half ? "the landscape page" : "the portrait page");
+    LONG left = side.width, top = side.height, right = 0, bottom = 0;
+    for (LONG y = 0; y < side.height; ++y)
+      for (LONG x = half * side.width / 2; x < (half + 1) * side.width / 2; ++x)
+        if (sheet.Black(int(x), int(y))) {
+          left = std::min(left, x), top = std::min(top, y);
+          right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+        }
+    ASSERT_LT(left, right);
+    const LONG width = right - left, height = bottom - top;
+    // Black across the whole edge that shows the picture's top: the top row unturned, the left
+    // or right column turned.
+    auto rowBlack = [&](LONG y) {
+      for (LONG x = left; x < right; ++x)
+        if (!sheet.Black(int(x), int(y))) return false;
+      return true;
+    };
+    auto columnBlack = [&](LONG x) {
+      for (LONG y = top; y < bottom; ++y)
+        if (!sheet.Black(int(x), int(y))) return false;
+      return true;
+    };
+    if (half == 0) {
+      EXPECT_GT(width, height);
+      EXPECT_TRUE(rowBlack(top));
+      EXPECT_FALSE(rowBlack(bottom - 1));
+    } else {
+      EXPECT_GT(height, width);
+      EXPECT_TRUE(columnBlack(left) != columnBlack(right - 1));
+      EXPECT_FALSE(rowBlack(top));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace player_tests
