@@ -291,8 +291,8 @@ TEST(PlayerHandOff, ALandscapePageAmongPortraitOnesIsTurnedInItsCell) {
     if (page == 1) ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(landscape.data())), dc);
     ASSERT_GT(StartPage(dc), 0);
     EXPECT_EQ(StretchDIBits(dc, 300, 300, kWidth * 10, kHeight * 10, 0, 0, kWidth, kHeight,
-                            bits.data(), reinterpret_cast<const BITMAPINFO*>(&info),
-                            DIB_RGB_COLORS, SRCCOPY),
+                            bits.data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                            SRCCOPY),
               kHeight);
     ASSERT_GT(EndPage(dc), 0);
   }

@@ -131,4 +131,45 @@ TEST(PrintWatermark, TheEntryPrintsAsATurnedLabelInADownloadedBoldFontInTheMiddl
   EXPECT_NEAR(drawn.labels.front().y, cornerY + metrics.tmAscent * cosine, 3);
 }
 
+// Two pages to a sheet: the player asks the driver for the watermark in each cell through the
+// page mark, so each cell carries one around its own page's centre and the side's centre, where
+// a watermark of the whole sheet would stand, carries none.
+TEST(PrintWatermark, TwoPagesPerSheetCarryOneInEachCellAndNoneAtTheSheetsCentre) {
+  const std::string root = platform::RootDirectory();
+  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kEntry, kListFile));
+  WriteFile(root + "/notes.txt", "Notes\n\fMore\n");
+  const std::string output = root + "/wm-2up.prn";
+  std::string errors;
+  ASSERT_EQ(RunPrint({root + "/notes.txt", "--root", root, "--watermark", "1", "--pages-per-sheet",
+                      "2", "-o", output},
+                     &errors),
+            0)
+      << errors;
+  const std::string port = ReadHostFile(output);
+
+  // The sheet's printable area: the printer's, landscape.
+  DEVMODEW landscape{};
+  landscape.dmSize = sizeof landscape;
+  landscape.dmSpecVersion = DM_SPECVERSION;
+  landscape.dmFields = DM_ORIENTATION;
+  landscape.dmOrientation = DMORIENT_LANDSCAPE;
+  HDC dc = CreateDCW(u"WINSPOOL", tools::kModelNames[0], nullptr, &landscape);
+  ASSERT_NE(dc, nullptr);
+  const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  DeleteDC(dc);
+  ASSERT_GT(width, height);
+  hpgl_tests::HpglPage drawn(width + 200, height + 200, dpi);
+  ASSERT_TRUE(drawn.Decode(port)) << drawn.error();
+  auto marksAround = [&](int x, int y, int reach) {
+    int marks = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) marks += drawn.Marked(x + dx, y + dy) ? 1 : 0;
+    return marks;
+  };
+  EXPECT_GT(marksAround(width / 4, height / 2, 300), 0) << "no watermark in the left cell";
+  EXPECT_GT(marksAround(3 * width / 4, height / 2, 300), 0) << "no watermark in the right cell";
+  EXPECT_EQ(marksAround(width / 2, height / 2, 150), 0) << "a watermark at the sheet's centre";
+}
+
 }  // namespace
