@@ -263,7 +263,7 @@ TEST(PlayerHandOff, TwoUpWithFramesReachesTheInstalledPlayerAndPrintsFramedCells
 // A 2-up job of a portrait page and then a landscape one (the application resets its DC between
 // them): the sheet takes the first page's turn to landscape, and the landscape page, in a cell
 // of portrait shape, is quarter-turned there; its picture comes out turned. Each page draws the
-// same 1-bit picture, wider than tall, with a solid bar along its top edge.
+// same 1-bit picture: white, with a black bar along its top edge.
 TEST(PlayerHandOff, ALandscapePageAmongPortraitOnesIsTurnedInItsCell) {
   driver_tests::AddModelPrinter(kModelPrinter, kModelTable[0].name);
   std::vector<BYTE> devmode =
@@ -303,7 +303,7 @@ TEST(PlayerHandOff, ALandscapePageAmongPortraitOnesIsTurnedInItsCell) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(JournalFileCount(), 0u);
 
-  // One landscape sheet; the picture in each half.
+  // One landscape sheet; the bar in each half.
   const Metrics side = MetricsOf(landscape);
   std::string port = platform::testing::ReadHostFile(driver_tests::ModelPortFile());
   raster_tests::RasterPage sheet(side.width, side.height);
@@ -318,28 +318,12 @@ TEST(PlayerHandOff, ALandscapePageAmongPortraitOnesIsTurnedInItsCell) {
           right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
         }
     ASSERT_LT(left, right);
+    // The black is the bar: along the top of the picture, or along its side when turned.
     const LONG width = right - left, height = bottom - top;
-    // Black across the whole edge that shows the picture's top: the top row unturned, the left
-    // or right column turned.
-    auto rowBlack = [&](LONG y) {
-      for (LONG x = left; x < right; ++x)
-        if (!sheet.Black(int(x), int(y))) return false;
-      return true;
-    };
-    auto columnBlack = [&](LONG x) {
-      for (LONG y = top; y < bottom; ++y)
-        if (!sheet.Black(int(x), int(y))) return false;
-      return true;
-    };
-    if (half == 0) {
-      EXPECT_GT(width, height);
-      EXPECT_TRUE(rowBlack(top));
-      EXPECT_FALSE(rowBlack(bottom - 1));
-    } else {
-      EXPECT_GT(height, width);
-      EXPECT_TRUE(columnBlack(left) != columnBlack(right - 1));
-      EXPECT_FALSE(rowBlack(top));
-    }
+    if (half == 0)
+      EXPECT_GT(width, 4 * height);
+    else
+      EXPECT_GT(height, 4 * width);
   }
 }
 

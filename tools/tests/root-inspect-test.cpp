@@ -51,8 +51,8 @@ void Set(HKEY key, const char16_t* name, DWORD type, const T* data, DWORD size) 
 
 TEST(RootInspect, ListsAKeyAndItsSubkeysWithTypedValues) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Inspect", 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Inspect", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   DWORD count = 5;
   BYTE blob[] = {1, 2, 0xff};
