@@ -37,27 +37,10 @@ DWORD ColourEntries(WORD bitCount, bool bitFields) {
   return (bitCount == 16 || bitCount == 32) && bitFields ? 3 : 0;
 }
 
+// A surface the player can lay into a bitmap: the journal's formats, run-length ones bottom-up.
 bool ValidSurface(const BitmapTileHeader& header) {
-  switch (header.wCompression) {
-    case kSurfaceUncompressed:
-      switch (header.wBitCount) {
-        case 1:
-        case 4:
-        case 8:
-        case 16:
-        case 24:
-        case 32:
-          return true;
-        default:
-          return false;
-      }
-    case kSurfaceRle8:
-      return header.wBitCount == 8 && header.cyHeight >= 0;
-    case kSurfaceRle4:
-      return header.wBitCount == 4 && header.cyHeight >= 0;
-    default:
-      return false;
-  }
+  return journal_reader::IsSurfaceFormat(header) &&
+         (header.wCompression == kSurfaceUncompressed || header.cyHeight >= 0);
 }
 
 // The largest bitmap the player builds from a surface.

@@ -175,9 +175,7 @@ bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height,
   return true;
 }
 
-namespace {
-
-bool ValidFormat(const BitmapTileHeader& header) {
+bool IsSurfaceFormat(const BitmapTileHeader& header) {
   switch (header.wCompression) {
     case kSurfaceUncompressed:
       switch (header.wBitCount) {
@@ -200,6 +198,8 @@ bool ValidFormat(const BitmapTileHeader& header) {
   }
 }
 
+namespace {
+
 ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurface* surface) {
   if (!bytes.Has(at, sizeof(BitmapTileHeader)) ||
       !bytes.Has(at + sizeof(BitmapTileHeader), dataBytes))
@@ -208,7 +208,7 @@ ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurfac
   surface->offset = ULONG(at);
   BitmapTileHeader& header = surface->header;
   header = bytes.At<BitmapTileHeader>(at);
-  if (!ValidFormat(header))
+  if (!IsSurfaceFormat(header))
     return ReadFailure() << "the surface at " << at << " has " << Value(header.wBitCount)
                          << " bits per pixel and compression " << Value(header.wCompression);
   size_t data = at + sizeof header;

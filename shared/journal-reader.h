@@ -153,6 +153,9 @@ class CodedData {
   size_t at_ = 0;
 };
 
+// Whether a surface's bit count and compression go together: 1, 4, 8, 16, 24 or 32 bits
+// uncompressed, run-length coding at 8 or 4 bits.
+bool IsSurfaceFormat(const BitmapTileHeader& header);
 // One delta-row tile line of `count` bytes, decoded and XORed into `line`, which holds the
 // tile's line before it (zeros for its first line). A run past the line's end is an error.
 bool DecodeDeltaRow(CodedData* data, BYTE* line, size_t count, std::string* why);

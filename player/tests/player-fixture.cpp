@@ -266,11 +266,12 @@ std::vector<PrintedPage> PrintedPages() {
   return pages;
 }
 
-int PlayTestJournal(const TestJournal& journal) {
+int PlayTestJournal(const TestJournal& journal, const std::u16string& options) {
   WriteRootFile(JournalPath(), journal.Bytes());
   // The language module by its full path: this process's own folder is not the driver directory.
   std::u16string wide = u"VelmarQ.EXE -j\"" + JournalPath() +
-                        u"\" -lC:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL -d";
+                        u"\" -lC:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL " +
+                        options;
   std::string ansi = platform::testing::Narrow(wide);
   return player::PlayerMain(GetModuleHandleW(nullptr), ansi.c_str(), wide.c_str());
 }

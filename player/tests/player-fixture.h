@@ -103,8 +103,8 @@ struct PrintedPage {
 // The page images the port received.
 std::vector<PrintedPage> PrintedPages();
 // The player's WinMain work in this process on `journal`, written to JournalPath(), with the
-// language module and `-d`; its exit code.
-int PlayTestJournal(const TestJournal& journal);
+// language module and `options`; its exit code.
+int PlayTestJournal(const TestJournal& journal, const std::u16string& options = u"-d");
 
 // The plan as one line: each side as its cells' recorded page numbers ("-" for a blank cell,
 // "blank" for a blank side), then its flags (B back, C copy, I instruction, P prompt), and r

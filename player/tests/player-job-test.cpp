@@ -16,35 +16,6 @@
 namespace player_tests {
 namespace {
 
-// One page image at the port: its size and bits, a set bit black.
-struct PortPage {
-  int width = 0, height = 0;
-  std::string bits;
-  bool Black(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    size_t row = size_t(width + 7) / 8;
-    return (BYTE(bits[size_t(y) * row + size_t(x) / 8]) >> (7 - x % 8)) & 1;
-  }
-};
-
-std::vector<PortPage> PortPages() {
-  std::string bytes = PortBytes();
-  std::vector<PortPage> pages;
-  size_t at = 0;
-  while (at < bytes.size() && bytes.compare(at, 3, "P4\n") == 0) {
-    PortPage page;
-    size_t end = bytes.find('\n', at + 3);
-    if (end == std::string::npos ||
-        sscanf(bytes.c_str() + at + 3, "%d %d", &page.width, &page.height) != 2)
-      break;
-    size_t size = size_t(page.width + 7) / 8 * size_t(page.height);
-    page.bits = bytes.substr(end + 1, size);
-    pages.push_back(page);
-    at = end + 1 + size;
-  }
-  return pages;
-}
-
 // The log's lines that begin with `prefix`.
 std::vector<std::string> LogLines(const std::string& prefix) {
   std::vector<std::string> lines;
@@ -88,11 +59,6 @@ int Play(const std::u16string& arguments) {
   return player::PlayerMain(GetModuleHandleW(nullptr), ansi.c_str(), wide.c_str());
 }
 
-int PlayJournal(const TestJournal& journal, const std::u16string& extra = u"-d") {
-  WriteRootFile(JournalPath(), journal.Bytes());
-  return Play(u"-j\"" + JournalPath() + u"\" -l" + kLanguageModule + u" " + extra);
-}
-
 bool JournalExists() {
   return GetFileAttributesW(JournalPath().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -103,7 +69,7 @@ class PlayerJobTest : public testing::Test {
 };
 
 TEST_F(PlayerJobTest, OneCellPerSideTellsTheDriverTotalsAndSides) {
-  ASSERT_EQ(PlayJournal(PagesAtNaturalSize(3)), 0);
+  ASSERT_EQ(PlayTestJournal(PagesAtNaturalSize(3)), 0);
   EXPECT_EQ(JobSequence(), (std::vector<std::string>{
                                "DrvStartDoc",
                                "DrvEscape 15200 " + Hex({3}),
@@ -123,7 +89,7 @@ TEST_F(PlayerJobTest, OneCellPerSideTellsTheDriverTotalsAndSides) {
                                "DrvSendPage",
                                "DrvEndDoc flags=0",
                            }));
-  EXPECT_EQ(PortPages().size(), 3u);
+  EXPECT_EQ(PrintedPages().size(), 3u);
   // -d: the journal is gone.
   EXPECT_FALSE(JournalExists());
 }
@@ -132,11 +98,11 @@ TEST_F(PlayerJobTest, APaperChangeResetsTheDcOnlyWhereTheSideChanges) {
   TestJournal journal = PagesAtNaturalSize(3);
   journal.pages[1].paper = journal.pages[2].paper = DMPAPER_LETTER;
   journal.pages[1].newDevmode = true;
-  ASSERT_EQ(PlayJournal(journal), 0);
+  ASSERT_EQ(PlayTestJournal(journal), 0);
   EXPECT_EQ(LogLines("DrvResetPDEV"),
             (std::vector<std::string>{"DrvResetPDEV paper=9 orientation=1 copies=1",
                                       "DrvResetPDEV paper=1 orientation=1 copies=1"}));
-  std::vector<PortPage> pages = PortPages();
+  std::vector<PrintedPage> pages = PrintedPages();
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].width, 827 - 50);
   EXPECT_EQ(pages[2].width, 850 - 50);
@@ -145,7 +111,7 @@ TEST_F(PlayerJobTest, APaperChangeResetsTheDcOnlyWhereTheSideChanges) {
 TEST_F(PlayerJobTest, ADocumentBegunWithPassThroughStartsNoPages) {
   TestJournal journal = PagesAtNaturalSize(2);
   journal.headerFlags = kDocumentBeganWithPassThrough;
-  ASSERT_EQ(PlayJournal(journal), 0);
+  ASSERT_EQ(PlayTestJournal(journal), 0);
   EXPECT_TRUE(LogLines("DrvStartPage").empty());
   EXPECT_EQ(LogLines("DrvEscape 15204").size(), 2u);
 }
@@ -153,7 +119,7 @@ TEST_F(PlayerJobTest, ADocumentBegunWithPassThroughStartsNoPages) {
 TEST_F(PlayerJobTest, InstructionSidesOpenAndCloseTheirRun) {
   TestJournal journal = PagesAtNaturalSize(3);
   journal.finishing.bHeldPages = 1;
-  ASSERT_EQ(PlayJournal(journal), 0);
+  ASSERT_EQ(PlayTestJournal(journal), 0);
   std::vector<std::string> lines;
   for (const std::string& line : JobSequence())
     if (line.rfind("DrvEscape 15203", 0) == 0 || line.rfind("DrvEscape 15204", 0) == 0)
@@ -168,7 +134,7 @@ TEST_F(PlayerJobTest, ManualDuplexPromptsBetweenThePasses) {
   TestJournal journal = PagesAtNaturalSize(6);
   journal.finishing.wFlags |= kFinishingManualDuplex | kFinishingMessageText;
   journal.messageText = u"%d sheets done; turn them over (100%%, %s)";
-  ASSERT_EQ(PlayJournal(journal), 0);
+  ASSERT_EQ(PlayTestJournal(journal), 0);
   std::vector<std::string> sides;
   for (const std::string& line : JobSequence()) {
     if (line.rfind("DrvEscape 15204", 0) == 0)
@@ -191,7 +157,7 @@ TEST_F(PlayerJobTest, AHalfTurnedCellMirrorsItsTransform) {
   journal.finishing.wColumns = 1;
   journal.finishing.wRows = 2;
   journal.finishing.rotation = {1, 1, 2, 1, 1, 0, 1, 1, 2, 90, 270};
-  ASSERT_EQ(PlayJournal(journal), 0);
+  ASSERT_EQ(PlayTestJournal(journal), 0);
   std::vector<std::string> transforms = LogLines("DrvEscape 15232 ");
   ASSERT_FALSE(transforms.empty());
   std::string hex = transforms[0].substr(std::string("DrvEscape 15232 ").size());
@@ -225,8 +191,8 @@ TEST_F(PlayerJobTest, CellFramesAreDrawnAroundTheCells) {
     for (const player::LogicalPage* cell : open.context.chain[0]->cells)
       grids.push_back(cell->grid);
   }
-  ASSERT_EQ(PlayJournal(journal), 0);
-  std::vector<PortPage> pages = PortPages();
+  ASSERT_EQ(PlayTestJournal(journal), 0);
+  std::vector<PrintedPage> pages = PrintedPages();
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(grids.size(), 4u);
   for (const player::BorderGrid& grid : grids) {
@@ -278,11 +244,11 @@ TEST_F(PlayerJobTest, CornerMarksStandAtTheCornersOfEachCell) {
       for (const player::LogicalPage* cell : open.context.chain[0]->cells)
         grids.push_back(cell->grid);
     }
-    ASSERT_EQ(PlayJournal(journal), 0);
-    std::vector<PortPage> pages = PortPages();
+    ASSERT_EQ(PlayTestJournal(journal), 0);
+    std::vector<PrintedPage> pages = PrintedPages();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(grids.size(), 4u);
-    const PortPage& page = pages[0];
+    const PrintedPage& page = pages[0];
     int checked = 0;
     // Lines one dot wide, found within a dot of where they are drawn.
     auto near = [&](LONG x, LONG y) {
@@ -331,11 +297,11 @@ TEST_F(PlayerJobTest, CornerMarksStandAtTheCornersOfEachCell) {
 
 TEST_F(PlayerJobTest, AJobCancelledAfterItsFirstSideEndsWithErrorTwo) {
   WriteRootFile(player_fixture::kStopSwitchPath, "cancel");
-  EXPECT_EQ(PlayJournal(PagesAtNaturalSize(3)), player::kPlayCancelled);
+  EXPECT_EQ(PlayTestJournal(PagesAtNaturalSize(3)), player::kPlayCancelled);
   // The printer printed the side before the cancel and no other; the spooler may drop that
   // side too, as it drops whatever a cancelled job spooled and did not yet send.
   EXPECT_EQ(LogLines("DrvStartPage").size(), 1u);
-  EXPECT_LE(PortPages().size(), 1u);
+  EXPECT_LE(PrintedPages().size(), 1u);
   EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
   // -d: also a job that did not print is deleted.
   EXPECT_FALSE(JournalExists());
@@ -343,19 +309,19 @@ TEST_F(PlayerJobTest, AJobCancelledAfterItsFirstSideEndsWithErrorTwo) {
 
 TEST_F(PlayerJobTest, AWindowClosedDuringPlayStopsTheJobAndEndsCleanly) {
   WriteRootFile(player_fixture::kStopSwitchPath, "close");
-  PlayJournal(PagesAtNaturalSize(3));
+  PlayTestJournal(PagesAtNaturalSize(3));
   // The close stops the job at the end of the side it came in; the printer's document ends and
   // the window and the journal are gone.
   EXPECT_EQ(LogLines("DrvStartPage").size(), 1u);
-  EXPECT_LE(PortPages().size(), 1u);
+  EXPECT_LE(PrintedPages().size(), 1u);
   EXPECT_EQ(LogLines("DrvEndDoc").size(), 1u);
   EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
   EXPECT_FALSE(JournalExists());
   // The next start plays as usual.
   DeleteFileW(player_fixture::kStopSwitchPath);
   ClearPrinterOutput();
-  EXPECT_EQ(PlayJournal(PagesAtNaturalSize(2)), 0);
-  EXPECT_EQ(PortPages().size(), 2u);
+  EXPECT_EQ(PlayTestJournal(PagesAtNaturalSize(2)), 0);
+  EXPECT_EQ(PrintedPages().size(), 2u);
 }
 
 struct StartCase {
@@ -392,7 +358,7 @@ TEST_F(PlayerJobTest, AWrongMagicPrintsNothingAndDeletesTheJournal) {
 TEST_F(PlayerJobTest, AJournalBehindOtherDataPlays) {
   WriteRootFile(JournalPath(), std::string(1000, 'x') + PagesAtNaturalSize(2).Bytes());
   EXPECT_EQ(Play(u"-j\"" + JournalPath() + u"\" -l" + kLanguageModule), 0);
-  EXPECT_EQ(PortPages().size(), 2u);
+  EXPECT_EQ(PrintedPages().size(), 2u);
   // Without -d the journal stays.
   EXPECT_TRUE(JournalExists());
 }
@@ -402,7 +368,7 @@ TEST_F(PlayerJobTest, DeleteLeavesFilesOutsideTheHandOffsTemporaryFolder) {
   WriteRootFile(elsewhere, PagesAtNaturalSize(1).Bytes());
   EXPECT_EQ(Play(u"-j" + elsewhere + u" -l" + kLanguageModule + u" -d"), 0);
   EXPECT_NE(GetFileAttributesW(elsewhere.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(PortPages().size(), 1u);
+  EXPECT_EQ(PrintedPages().size(), 1u);
 }
 
 }  // namespace
@@ -482,7 +448,7 @@ TEST_F(PlayerProgramTest, DeletesAQuotedJournalWithABlankAndItsShadowFileOnly) {
   for (const auto& shadow : kShadows)
     EXPECT_EQ(Exists(std::u16string(kShadowFolder) + shadow.name), !shadow.deleted)
         << platform::testing::Narrow(shadow.name);
-  EXPECT_EQ(PortPages().size(), 2u);
+  EXPECT_EQ(PrintedPages().size(), 2u);
 }
 
 TEST_F(PlayerProgramTest, ExitsWithTheErrorOfTheRun) {
@@ -503,7 +469,7 @@ class PlayerEscapeTest : public testing::Test {
 };
 
 TEST_F(PlayerEscapeTest, ARefusedPageMarkIsNotSentAgainAndTheCellNotificationsGoOn) {
-  ASSERT_EQ(PlayJournal(PagesAtNaturalSize(2)), 0);
+  ASSERT_EQ(PlayTestJournal(PagesAtNaturalSize(2)), 0);
   // The printer leaves the answer at 0: only the first side mark goes out.
   std::vector<std::string> marks = LogLines("DrvEscape 15212 ");
   ASSERT_EQ(marks.size(), 1u);
