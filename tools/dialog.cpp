@@ -13,7 +13,6 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,30 +49,6 @@ int Usage() {
   return 2;
 }
 
-std::u16string DriverPath(const std::u16string& file) {
-  return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file;
-}
-
-bool IsHostFile(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The module the template comes from: a host file copied beside the set's modules, or one of
-// them by name.
-HMODULE LoadTemplateModule(const std::string& file) {
-  std::u16string name = Utf8ToUtf16(file.substr(file.find_last_of('/') + 1));
-  if (IsHostFile(file)) {
-    std::string target = platform::MapWindowsPath(DriverPath(name)).hostPath;
-    std::error_code failure;
-    if (target.empty() ||
-        (!std::filesystem::equivalent(file, target, failure) &&
-         !std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing,
-                                     failure)))
-      return nullptr;
-  }
-  return LoadLibraryW(DriverPath(name).c_str());
-}
 
 // What stands in for a class nobody registered: a frame with the class's name in it.
 LRESULT CALLBACK UnregisteredClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -229,8 +204,9 @@ int main(int argc, char** argv) {
   request.model = tools::kModelNames[0];
   request.quiet = true;
   if (int status = tools::InstallDriverSet(kProgram, request)) return status;
-  for (const char16_t* name : kUserSideModules) LoadLibraryW(DriverPath(name).c_str());
-  HMODULE module = LoadTemplateModule(moduleFile);
+  for (const char16_t* name : kUserSideModules)
+    LoadLibraryW(tools::DriverDirectoryPath(name).c_str());
+  HMODULE module = tools::LoadDriverDirectoryModule(moduleFile);
   if (!module) return tools::ReportFailure(kProgram, "cannot load " + moduleFile, GetLastError());
 
   if (sheet) {

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -313,6 +314,25 @@ bool PrintDocument(const std::u16string& printer, const DEVMODEW* devMode,
   *failure = failed;
   SetLastError(error);
   return false;
+}
+
+std::u16string DriverDirectoryPath(const std::u16string& file) {
+  return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file;
+}
+
+HMODULE LoadDriverDirectoryModule(const std::string& file) {
+  std::u16string name = platform::Utf8ToUtf16(file.substr(file.find_last_of('/') + 1));
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    std::string target = platform::MapWindowsPath(DriverDirectoryPath(name)).hostPath;
+    std::error_code failure;
+    if (target.empty() ||
+        (!std::filesystem::equivalent(file, target, failure) &&
+         !std::filesystem::copy_file(file, target,
+                                     std::filesystem::copy_options::overwrite_existing, failure)))
+      return nullptr;
+  }
+  return LoadLibraryW(DriverDirectoryPath(name).c_str());
 }
 
 }  // namespace tools

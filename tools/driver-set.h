@@ -38,6 +38,13 @@ int ReportFailure(const char* program, const std::string& what, DWORD error = 0)
 // process's root; the command's exit status (0 for success), after saying on stderr what failed.
 int OpenDriverSetRoot(const char* program, const std::string& root);
 
+// The path of `file` in the root's printer-driver directory.
+std::u16string DriverDirectoryPath(const std::u16string& file);
+
+// Loads a module of the driver directory: `file` as a host file copied there first (unless it
+// is the installed one), or else the installed module of that name; null when it cannot.
+HMODULE LoadDriverDirectoryModule(const std::string& file);
+
 // Opens (creating) the root, copies the set's files, adds each model's driver, points the file
 // port at `portFile` and adds the printer when it is missing. Messages go to stdout and stderr
 // after `program`'s name; the result is the command's exit status (0 for success).

@@ -18,7 +18,6 @@
 #include <compstui.h>
 #include <prsht.h>
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,28 +61,6 @@ int Usage() {
   return 2;
 }
 
-std::u16string DriverPath(const std::u16string& file) {
-  return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file;
-}
-
-bool IsHostFile(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-HMODULE LoadLanguageModule(const std::string& file) {
-  std::u16string name = Utf8ToUtf16(file.substr(file.find_last_of('/') + 1));
-  if (IsHostFile(file)) {
-    std::string target = platform::MapWindowsPath(DriverPath(name)).hostPath;
-    std::error_code failure;
-    if (target.empty() ||
-        (!std::filesystem::equivalent(file, target, failure) &&
-         !std::filesystem::copy_file(file, target,
-                                     std::filesystem::copy_options::overwrite_existing, failure)))
-      return nullptr;
-  }
-  return LoadLibraryW(DriverPath(name).c_str());
-}
 
 bool ParseIds(const std::string& text, std::vector<LONG_PTR>* ids) {
   size_t from = 0;
@@ -271,13 +248,13 @@ int main(int argc, char** argv) {
   request.quiet = true;
   if (int status = tools::InstallDriverSet(kProgram, request)) return status;
   platform::SelectWindowsVersion(version->second.first, version->second.second);
-  HMODULE language = LoadLanguageModule(moduleFile);
+  HMODULE language = tools::LoadDriverDirectoryModule(moduleFile);
   if (!language) return tools::ReportFailure(kProgram, "cannot load " + moduleFile, GetLastError());
   for (LONG_PTR id : pageIds)
     if (!FindResourceW(language, MAKEINTRESOURCEW(id), RT_DIALOG))
       return tools::ReportFailure(kProgram,
                                   moduleFile + " has no dialog template " + std::to_string(id));
-  HMODULE velmarC = LoadLibraryW(DriverPath(u"VelmarC.DLL").c_str());
+  HMODULE velmarC = LoadLibraryW(tools::DriverDirectoryPath(u"VelmarC.DLL").c_str());
   auto getTable = velmarC ? reinterpret_cast<GetUIFuncTableEntry>(reinterpret_cast<void (*)()>(
                                 GetProcAddress(velmarC, "GetUIFuncTable")))
                           : nullptr;
