@@ -1,6 +1,5 @@
 // Helpers that the platform's own components share besides its public text helpers
-// (platform/text.h): the Latin-1 conversion, and the platform's upper-case mapping for
-// case-insensitive names.
+// (platform/text.h): the Latin-1 conversion, and the ordering of case-insensitive names.
 #ifndef VELMAR_PLATFORM_BASE_PRIVATE_H
 #define VELMAR_PLATFORM_BASE_PRIVATE_H
 
@@ -15,9 +14,6 @@ namespace platform {
 
 std::u16string Latin1ToUtf16(std::string_view text);
 
-// The upper-case form of one UTF-16 code unit (Latin, Greek and Cyrillic letters), as the
-// platform compares file, key and value names.
-char16_t UpcaseChar(char16_t c);
 // <0, 0 or >0 comparing upper-case forms code unit by code unit.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 

@@ -13,8 +13,8 @@
 
 #include <platform/engine-fonts.h>
 #include <platform/root.h>
+#include <platform/text.h>
 
-#include "base/base-private.h"
 #include "engine/font-private.h"
 
 namespace platform::engine {

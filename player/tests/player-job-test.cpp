@@ -63,6 +63,17 @@ bool JournalExists() {
   return GetFileAttributesW(JournalPath().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The border grids the plan gives the cells of the journal's first side.
+std::vector<player::BorderGrid> PlannedGrids(const TestJournal& journal) {
+  std::vector<player::BorderGrid> grids;
+  OpenContext open(journal, u"C:\\plan.tmp");
+  EXPECT_TRUE(open.Plan());
+  if (!open.context.chain.empty())
+    for (const player::LogicalPage* cell : open.context.chain[0]->cells)
+      grids.push_back(cell->grid);
+  return grids;
+}
+
 class PlayerJobTest : public testing::Test {
  protected:
   void SetUp() override { InstallPrinter(); }
@@ -184,13 +195,7 @@ TEST_F(PlayerJobTest, CellFramesAreDrawnAroundTheCells) {
   memcpy(f.abBorder + 8, &solid, 2);
   memcpy(f.abBorder + 10, &width, 2);
   // Where the plan puts the cells.
-  std::vector<player::BorderGrid> grids;
-  {
-    OpenContext open(journal, u"C:\\plan.tmp");
-    ASSERT_TRUE(open.Plan());
-    for (const player::LogicalPage* cell : open.context.chain[0]->cells)
-      grids.push_back(cell->grid);
-  }
+  std::vector<player::BorderGrid> grids = PlannedGrids(journal);
   ASSERT_EQ(PlayTestJournal(journal), 0);
   std::vector<PrintedPage> pages = PrintedPages();
   ASSERT_EQ(pages.size(), 1u);
@@ -237,13 +242,7 @@ TEST_F(PlayerJobTest, CornerMarksStandAtTheCornersOfEachCell) {
     memcpy(f.abBorder + 10, &width, 2);
     memcpy(f.abBorder + 12, &length, 2);
     memcpy(f.abBorder + 14, &distance, 2);
-    std::vector<player::BorderGrid> grids;
-    {
-      OpenContext open(journal, u"C:\\plan.tmp");
-      ASSERT_TRUE(open.Plan());
-      for (const player::LogicalPage* cell : open.context.chain[0]->cells)
-        grids.push_back(cell->grid);
-    }
+    std::vector<player::BorderGrid> grids = PlannedGrids(journal);
     ASSERT_EQ(PlayTestJournal(journal), 0);
     std::vector<PrintedPage> pages = PrintedPages();
     ASSERT_EQ(pages.size(), 1u);

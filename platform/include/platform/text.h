@@ -13,6 +13,9 @@ namespace platform {
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// The upper-case form of one UTF-16 code unit (Latin, Greek and Cyrillic letters), as the
+// platform compares file, key and value names.
+char16_t UpcaseChar(char16_t c);
 // Equal when their upper-case forms are (Latin, Greek and Cyrillic letters).
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 
