@@ -18,28 +18,57 @@ bool UsesPattern(ULONG rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
 bool UsesDestination(ULONG rop3) { return ((rop3 >> 1) ^ rop3) & 0x55; }
 
 // The bits of a row of a one-bit bitmap from pixel `x` on, eight pixels a byte, the first in the
-// most significant bit, for `count` bytes; pixels outside the row read as 0. The bounds are
-// checked once: the bytes that lie wholly inside the row are copied or shifted in plain loops.
-void GatherBits(const SURFOBJ* surface, const BYTE* row, LONG x, size_t count, BYTE* bits) {
+// most significant bit, for `count` bytes, each byte passed through `translate`; pixels outside
+// the row read as 0 before their translation. The bounds are checked once: the bytes that lie
+// wholly inside the row are copied or shifted in plain loops, which the compiler vectorises.
+template <class Translate>
+void GatherBitsAs(const SURFOBJ* surface, const BYTE* row, LONG x, size_t count, BYTE* bits,
+                  Translate translate) {
   LONG rowBytes = (surface->sizlBitmap.cx + 7) / 8;
   LONG at = x >> 3;  // rounds down for a negative x
   int shift = static_cast<int>(x & 7);
   auto byteAt = [&](LONG i) -> unsigned { return i >= 0 && i < rowBytes ? row[i] : 0; };
+  auto edgeByte = [&](LONG i) {
+    return translate(static_cast<BYTE>(((byteAt(at + i) << 8 | byteAt(at + i + 1)) << shift) >> 8));
+  };
   // The output bytes [from, to) read only source bytes inside the row.
   LONG last = LONG(count);
   LONG from = std::clamp<LONG>(-at, 0, last);
   LONG to = std::clamp<LONG>(rowBytes - at - (shift ? 1 : 0), from, last);
-  for (LONG i = 0; i < from; ++i)
-    bits[i] = static_cast<BYTE>(((byteAt(at + i) << 8 | byteAt(at + i + 1)) << shift) >> 8);
+  for (LONG i = 0; i < from; ++i) bits[i] = edgeByte(i);
+  const BYTE* source = row + at;
   if (!shift) {
-    memcpy(bits + from, row + at + from, size_t(to - from));
+    for (LONG i = from; i < to; ++i) bits[i] = translate(source[i]);
   } else {
-    const BYTE* source = row + at;
     for (LONG i = from; i < to; ++i)
-      bits[i] = static_cast<BYTE>((source[i] << shift) | (source[i + 1] >> (8 - shift)));
+      bits[i] = translate(static_cast<BYTE>((source[i] << shift) | (source[i + 1] >> (8 - shift))));
   }
-  for (LONG i = to; i < last; ++i)
-    bits[i] = static_cast<BYTE>(((byteAt(at + i) << 8 | byteAt(at + i + 1)) << shift) >> 8);
+  for (LONG i = to; i < last; ++i) bits[i] = edgeByte(i);
+}
+
+void GatherBits(const SURFOBJ* surface, const BYTE* row, LONG x, size_t count, BYTE* bits) {
+  GatherBitsAs(surface, row, x, count, bits, [](BYTE b) { return b; });
+}
+
+// The translation of a one-bit source's pixels, a byte at a time: each bit of 0 becomes
+// `zeroTo`'s bit, each bit of 1 `oneTo`'s (each 0x00 or 0xFF).
+struct OneBitTranslation {
+  BYTE zeroTo, oneTo;
+  bool Identity() const { return zeroTo == 0x00 && oneTo == 0xFF; }
+  bool Inverting() const { return zeroTo == 0xFF && oneTo == 0x00; }
+  BYTE operator()(BYTE b) const { return static_cast<BYTE>((b & oneTo) | (~b & zeroTo)); }
+};
+
+// GatherBits with the translation applied as the bits are gathered; the common translations
+// (none, inverting) get loops of their own.
+void GatherTranslatedBits(const SURFOBJ* surface, const BYTE* row, LONG x, size_t count, BYTE* bits,
+                          OneBitTranslation translation) {
+  if (translation.Identity())
+    GatherBits(surface, row, x, count, bits);
+  else if (translation.Inverting())
+    GatherBitsAs(surface, row, x, count, bits, [](BYTE b) { return static_cast<BYTE>(~b); });
+  else
+    GatherBitsAs(surface, row, x, count, bits, translation);
 }
 
 // A one-bit target drawn eight pixels at a time: for each row the source (translated), pattern
@@ -64,26 +93,47 @@ struct OneBitBlit {
     std::vector<BYTE> sourceBits(count), patternBits(count), maskBits(count);
     // A one-bit source translates by its two values; others pixel by pixel.
     bool oneBitSource = source && source->iBitmapFormat == BMF_1BPP;
-    BYTE zeroTo = 0, oneTo = 0;
+    OneBitTranslation oneBit{0x00, 0xFF};
     if (oneBitSource) {
-      zeroTo = (TranslateColor(translation, 0) & 1) ? 0xFF : 0x00;
-      oneTo = (TranslateColor(translation, 1) & 1) ? 0xFF : 0x00;
+      oneBit.zeroTo = (TranslateColor(translation, 0) & 1) ? 0xFF : 0x00;
+      oneBit.oneTo = (TranslateColor(translation, 1) & 1) ? 0xFF : 0x00;
     }
     bool solid = pattern && pattern->IsSolid();
     BYTE solidBits = solid && (pattern->SolidValue() & 1) ? 0xFF : 0x00;
-    bool upwards = source && source->pvScan0 == target->pvScan0 && sourceOffset.y < 0;
+    bool sameBits = source && source->pvScan0 == target->pvScan0;
+    bool upwards = sameBits && sourceOffset.y < 0;
     bool copy = foreground == 0xCC && !mask;  // the most common blit: the source as it is
+    // A copy from another one-bit bitmap of at least two bytes a row translates the source's
+    // whole bytes straight into the target's row; only the end bytes, which keep the pixels
+    // outside the part, go through a byte of their own.
+    bool direct = copy && oneBitSource && !sameBits && count >= 2;
     for (LONG row = 0; row < part.bottom - part.top; ++row) {
       LONG y = upwards ? part.bottom - 1 - row : part.top + row;
+      if (direct) {
+        const BYTE* line = ScanLine(source, y + sourceOffset.y);
+        LONG x = firstByte * 8 + sourceOffset.x;
+        BYTE* into = ScanLine(target, y) + firstByte;
+        BYTE first, last;
+        GatherTranslatedBits(source, line, x, 1, &first, oneBit);
+        GatherTranslatedBits(source, line, x + LONG(count - 1) * 8, 1, &last, oneBit);
+        // The next source row is asked for ahead: a bottom-up source runs down through memory
+        // row by row, which the processor's own prefetching follows poorly.
+        if (row + 1 < part.bottom - part.top) {
+          const BYTE* next = ScanLine(source, y + 1 + sourceOffset.y) + std::max<LONG>(x >> 3, 0);
+          for (size_t at = 0; at < count; at += 64) __builtin_prefetch(next + at);
+        }
+        GatherTranslatedBits(source, line, x + 8, count - 2, into + 1, oneBit);
+        BYTE firstKeep = static_cast<BYTE>(0xFF >> (part.left & 7));
+        BYTE lastKeep = static_cast<BYTE>(0xFF << (7 - ((part.right - 1) & 7)));
+        into[0] = static_cast<BYTE>((into[0] & ~firstKeep) | (first & firstKeep));
+        into[count - 1] = static_cast<BYTE>((into[count - 1] & ~lastKeep) | (last & lastKeep));
+        continue;
+      }
       if (source) {
         const BYTE* line = ScanLine(source, y + sourceOffset.y);
         if (oneBitSource) {
-          GatherBits(source, line, firstByte * 8 + sourceOffset.x, count, sourceBits.data());
-          if (zeroTo != 0x00 || oneTo != 0xFF) {
-            BYTE* bits = sourceBits.data();
-            for (size_t at = 0; at < count; ++at)
-              bits[at] = static_cast<BYTE>((bits[at] & oneTo) | (~bits[at] & zeroTo));
-          }
+          GatherTranslatedBits(source, line, firstByte * 8 + sourceOffset.x, count,
+                               sourceBits.data(), oneBit);
         } else {
           std::fill(sourceBits.begin(), sourceBits.end(), 0);
           ULONG lastValue = 0, lastBit = TranslateColor(translation, 0) & 1;

@@ -1,7 +1,8 @@
 // The engine's fast paths on one-bit targets against its general paths: halftoning an image that
 // is not shrunk (against the same stretch through a mask that lets every pixel through) and the
 // one-bit blits a byte at a time (against the same blit onto an 8-bit target, pixel by pixel), on
-// odd widths and offsets, palettes of 1, 4 and 8 bits, aligned and unaligned.
+// odd widths and offsets, palettes of 1, 4 and 8 bits, aligned and unaligned, top-down and
+// bottom-up sources.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winddi.h>
@@ -20,9 +21,8 @@ using namespace platform::engine;
 struct Bitmap {
   HSURF handle;
   SURFOBJ* surface;
-  Bitmap(LONG cx, LONG cy, ULONG format)
-      : handle(reinterpret_cast<HSURF>(
-            EngCreateBitmap(SIZEL{cx, cy}, 0, format, BMF_TOPDOWN, nullptr))),
+  Bitmap(LONG cx, LONG cy, ULONG format, FLONG flags = BMF_TOPDOWN)
+      : handle(reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{cx, cy}, 0, format, flags, nullptr))),
         surface(EngLockSurface(handle)) {}
   ~Bitmap() {
     EngUnlockSurface(surface);
@@ -172,6 +172,59 @@ TEST(OneBitBlit, EachRopAndOffsetGivesThePixelsOfTheGeneralPath) {
   }
   EngDeletePalette(mono);
   EngDeletePalette(reversed);
+}
+
+TEST(OneBitBlit, ACopyFromAnotherBitmapGivesThePixelsOfTheGeneralPath) {
+  // Source copies from another one-bit bitmap translate the source's whole bytes straight into
+  // the target's rows: top-down and bottom-up sources, every kind of two-colour translation,
+  // source and target bytes lined up or not, parts of two bytes and more, reaching past the
+  // source's edges.
+  std::mt19937 random(1219);
+  ULONG blackWhite[2] = {0x000000, 0xFFFFFF}, whiteBlack[2] = {0xFFFFFF, 0x000000};
+  ULONG allBlack[2] = {0x000000, 0x000000}, allWhite[2] = {0xFFFFFF, 0xFFFFFF};
+  HPALETTE mono = EngCreatePalette(PAL_INDEXED, 2, blackWhite, 0, 0, 0);
+  HPALETTE reversed = EngCreatePalette(PAL_INDEXED, 2, whiteBlack, 0, 0, 0);
+  HPALETTE black = EngCreatePalette(PAL_INDEXED, 2, allBlack, 0, 0, 0);
+  HPALETTE white = EngCreatePalette(PAL_INDEXED, 2, allWhite, 0, 0, 0);
+  Translation same(mono, mono), inverting(reversed, mono), toBlack(black, mono),
+      toWhite(white, mono);
+  struct Named {
+    const char* name;
+    XLATEOBJ* translation;
+  };
+  const Named translations[] = {{"none", nullptr},
+                                {"same", same.Get()},
+                                {"inverting", inverting.Get()},
+                                {"all black", toBlack.Get()},
+                                {"all white", toWhite.Get()}};
+  for (FLONG layout : {FLONG{BMF_TOPDOWN}, FLONG{0}}) {
+    Bitmap source(150, 7, BMF_1BPP, layout);
+    source.Fill(random, 2);
+    for (const Named& named : translations) {
+      for (LONG left : {0, 3, 8, 13}) {
+        for (LONG sourceShift : {0, 8, 3, -3, -16}) {
+          for (LONG width : {9, 16, 17, 64, 100, 130}) {
+            LONG sourceX = left + sourceShift;
+            SCOPED_TRACE(testing::Message()
+                         << named.name << (layout ? " top-down" : " bottom-up") << " left " << left
+                         << " source x " << sourceX << " width " << width);
+            Bitmap fast(160, 6, BMF_1BPP), general(160, 6, BMF_8BPP);
+            fast.Fill(random, 2);
+            for (LONG y = 0; y < 6; ++y)
+              for (LONG x = 0; x < 160; ++x) WritePixel(general.Get(), x, y, fast.At(x, y));
+            RECTL area{left, 1, left + width, 6};
+            POINTL from{sourceX, 1};
+            ASSERT_TRUE(EngBitBlt(fast.Get(), source.Get(), nullptr, nullptr, named.translation,
+                                  &area, &from, nullptr, nullptr, nullptr, 0xCCCC));
+            ASSERT_TRUE(EngBitBlt(general.Get(), source.Get(), nullptr, nullptr, named.translation,
+                                  &area, &from, nullptr, nullptr, nullptr, 0xCCCC));
+            EXPECT_EQ(FirstDifference(fast, general), "");
+          }
+        }
+      }
+    }
+  }
+  for (HPALETTE palette : {mono, reversed, black, white}) EngDeletePalette(palette);
 }
 
 TEST(OneBitBlit, ACopyOntoItsOwnBitsReadsEachRowBeforeWritingIt) {
