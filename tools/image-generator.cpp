@@ -13,6 +13,10 @@
 // (32 x 32) and the standard icons (32 x 32 and 16 x 16 in one file).
 //   velmar-images --printer-ui OUTPUT_DIRECTORY
 // writes the icons of the common printer UI (COMPSTUI.DLL), 32 x 32 and 16 x 16 in one file each.
+//   velmar-images --printer-interface OUTPUT_DIRECTORY
+// writes the bitmaps of the printer interface DLL (VelmarU), which the image controls of the
+// language module's pages and dialogs show (4 bits per pixel): section-line.bmp,
+// settings-picture.bmp, product-picture.bmp and printer-picture.bmp.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -517,20 +521,26 @@ bool WriteSystemImages(const std::string& directory) {
 // ---- The common printer UI's icons ----
 
 // A printer seen from the front: the paper in its feed, the body with its control panel and the
-// printed sheet coming out; drawn on a grid of 16 cells, each `size` / 16 pixels.
+// printed sheet coming out; drawn on a grid of 16 cells, each `s` pixels, from (left, top).
+void DrawPrinterFront(Image& image, int left, int top, int s) {
+  auto fill = [&](int l, int t, int r, int b, uint8_t colour) {
+    image.Fill(left + l, top + t, left + r, top + b, colour);
+  };
+  fill(4 * s, 1 * s, 12 * s, 6 * s, kWhite);  // the paper in the feed
+  fill(4 * s, 1 * s, 12 * s, 1 * s + 1, kGrey);
+  fill(1 * s, 5 * s, 15 * s, 12 * s, kBlack);  // the body, outlined
+  fill(1 * s + 1, 5 * s + 1, 15 * s - 1, 12 * s - 1, kSilver);
+  fill(1 * s + 1, 11 * s - 1, 15 * s - 1, 12 * s - 1, kGrey);
+  fill(11 * s, 7 * s, 13 * s, 8 * s, kBlue);    // the control panel's light
+  fill(3 * s, 10 * s, 13 * s, 15 * s, kBlack);  // the printed sheet, outlined
+  fill(3 * s + 1, 10 * s, 13 * s - 1, 15 * s - 1, kWhite);
+  fill(5 * s, 12 * s, 11 * s, 12 * s + 1, kGrey);  // its lines of text
+  fill(5 * s, 13 * s + 1, 9 * s, 13 * s + 2, kGrey);
+}
+
 Image PrinterIcon(int size) {
   Image image(size, size, 0, true);
-  int s = size / 16;
-  image.Fill(4 * s, 1 * s, 12 * s, 6 * s, kWhite);  // the paper in the feed
-  image.Fill(4 * s, 1 * s, 12 * s, 1 * s + 1, kGrey);
-  image.Fill(1 * s, 5 * s, 15 * s, 12 * s, kBlack);  // the body, outlined
-  image.Fill(1 * s + 1, 5 * s + 1, 15 * s - 1, 12 * s - 1, kSilver);
-  image.Fill(1 * s + 1, 11 * s - 1, 15 * s - 1, 12 * s - 1, kGrey);
-  image.Fill(11 * s, 7 * s, 13 * s, 8 * s, kBlue);    // the control panel's light
-  image.Fill(3 * s, 10 * s, 13 * s, 15 * s, kBlack);  // the printed sheet, outlined
-  image.Fill(3 * s + 1, 10 * s, 13 * s - 1, 15 * s - 1, kWhite);
-  image.Fill(5 * s, 12 * s, 11 * s, 12 * s + 1, kGrey);  // its lines of text
-  image.Fill(5 * s, 13 * s + 1, 9 * s, 13 * s + 2, kGrey);
+  DrawPrinterFront(image, 0, 0, size / 16);
   return image;
 }
 
@@ -542,6 +552,124 @@ const std::pair<const char*, Image (*)(int)> kPrinterUiIcons[] = {
 bool WritePrinterUiImages(const std::string& directory) {
   for (const auto& [file, draw] : kPrinterUiIcons)
     if (!Write(directory + "/" + file, IconFile({draw(32), draw(16)}, false, 0, 0))) return false;
+  return true;
+}
+
+// ---- The printer interface DLL's bitmaps ----
+//
+// Each is as large as the image control that shows it in the language module's templates, in
+// pixels of the templates' font ("MS Shell Dlg" 8 points: 6 x 12 pixels a base unit, 1.5 pixels
+// a dialog unit either way). The image control centres its background without scaling it and,
+// outside its palette mode, leaves the pixels of RGB(0, 128, 0) (colour 2) transparent.
+
+// A white page with a black outline and grey lines of text, its top left corner at (left, top).
+void DrawPage(Image& image, int left, int top, int width, int height) {
+  image.Fill(left, top, left + width, top + height, kBlack);
+  image.Fill(left + 1, top + 1, left + width - 1, top + height - 1, kWhite);
+  for (int y = top + 6; y + 6 < top + height; y += 5) {
+    int right = y % 3 ? left + width - 6 : left + width * 2 / 3;
+    image.Fill(left + 5, y, right, y + 2, kGrey);
+  }
+}
+
+// The printer of the icons on a white ground, its paper in the feed outlined.
+void DrawPrinterOnWhite(Image& image, int left, int top, int s) {
+  image.Fill(left + 4 * s - 1, top + 1 * s - 1, left + 12 * s + 1, top + 5 * s, kBlack);
+  DrawPrinterFront(image, left, top, s);
+}
+
+// An arrow pointing right along its middle row y.
+void DrawArrow(Image& image, int left, int right, int y, uint8_t colour) {
+  image.Fill(left, y - 2, right - 8, y + 3, colour);
+  for (int i = 0; i < 9; ++i)
+    image.Fill(right - 9 + i, y - 8 + i, right - 8 + i, y + 9 - i, colour);
+}
+
+// The line between the sections of every page and dialog: shadow over highlight, as wide as the
+// widest of them (the full-width line of a page, 421 dialog units).
+Image SectionLine() {
+  Image image(632, 2, kGrey, false);
+  image.Fill(0, 1, 632, 2, kWhite);
+  return image;
+}
+
+// The picture at the head of the settings page (204 x 60 dialog units, in a sunken frame): the
+// printer and the pages a job makes of it.
+Image SettingsPicture() {
+  Image image(306, 90, kWhite, false);
+  image.Fill(0, 76, 306, 90, kSilver);
+  DrawPrinterOnWhite(image, 24, 10, 4);
+  DrawArrow(image, 104, 150, 42, kBlue);
+  for (int i = 0; i < 3; ++i) DrawPage(image, 170 + 24 * i, 14 + 4 * i, 44, 58);
+  image.Fill(228 + 9, 24, 228 + 13, 34, kNavy);  // the staple in the front page's corner
+  return image;
+}
+
+// The product picture of the About dialog (286 x 40 dialog units, drawn by the image control in
+// its palette mode, so without a transparent colour): a panel with the printer, a stack of its
+// pages and three swatches of its options between navy bars.
+Image ProductPicture() {
+  Image image(429, 60, kWhite, false);
+  image.Fill(0, 0, 429, 3, kNavy);
+  image.Fill(0, 57, 429, 60, kNavy);
+  DrawPrinterOnWhite(image, 18, 6, 3);
+  for (int i = 0; i < 3; ++i) DrawPage(image, 90 + 6 * i, 10 + 3 * i, 30, 38);
+  const uint8_t swatches[] = {kBlue, 6, kGrey};  // blue, teal, grey
+  for (int i = 0; i < 3; ++i) {
+    int left = 170 + 30 * i;
+    image.Fill(left, 20, left + 22, 42, kBlack);
+    image.Fill(left + 1, 21, left + 21, 41, swatches[i]);
+  }
+  image.Fill(280, 24, 410, 28, kSilver);
+  image.Fill(280, 34, 380, 38, kSilver);
+  return image;
+}
+
+// The printer with its trays, stand and output bin (204 x 120 dialog units on the accessories
+// page), on the transparent colour: the picture the accessories are drawn over.
+Image PrinterPicture() {
+  Image image(306, 180, 2, false);
+  auto box = [&](int left, int top, int right, int bottom, uint8_t colour) {
+    image.Fill(left, top, right, bottom, kBlack);
+    image.Fill(left + 1, top + 1, right - 1, bottom - 1, colour);
+  };
+  box(108, 14, 198, 36, kWhite);  // the sheets in the output bin
+  image.Fill(114, 22, 190, 24, kGrey);
+  image.Fill(114, 28, 170, 30, kGrey);
+  box(70, 34, 236, 114, kSilver);  // the body
+  image.Fill(71, 100, 235, 113, kGrey);
+  image.Fill(100, 44, 190, 47, kBlack);  // the output slot
+  box(198, 54, 228, 72, kNavy);          // the control panel, its light and keys
+  image.Fill(204, 59, 210, 63, 10);
+  image.Fill(214, 59, 222, 67, kSilver);
+  for (int x = 40; x < 70; ++x) {  // the bypass tray, rising to its outer edge
+    int top = 72 + (x - 40) / 4;
+    image.Fill(x, top, x + 1, top + 6, kBlack);
+    image.Fill(x, top + 1, x + 1, top + 5, x < 52 ? kWhite : kSilver);
+  }
+  for (int tray = 0; tray < 2; ++tray) {
+    int top = 114 + 22 * tray;
+    box(74, top, 232, top + 22, kSilver);
+    image.Fill(138, top + 8, 168, top + 12, kGrey);   // its handle
+    image.Fill(214, top + 6, 224, top + 16, kWhite);  // its paper level
+    image.Fill(214, top + 11, 224, top + 16, kBlack);
+  }
+  box(66, 158, 240, 170, kGrey);  // the stand on its casters
+  for (int x : {74, 222}) image.Fill(x, 170, x + 10, 176, kBlack);
+  return image;
+}
+
+// The bitmaps by file name; the resource script gives each its id.
+const std::pair<const char*, Image (*)()> kPrinterInterfaceBitmaps[] = {
+    {"section-line.bmp", SectionLine},
+    {"settings-picture.bmp", SettingsPicture},
+    {"product-picture.bmp", ProductPicture},
+    {"printer-picture.bmp", PrinterPicture},
+};
+
+bool WritePrinterInterfaceImages(const std::string& directory) {
+  for (const auto& [file, draw] : kPrinterInterfaceBitmaps)
+    if (!Write(directory + "/" + file, BitmapFile(draw()))) return false;
   return true;
 }
 
@@ -600,16 +728,25 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--pictures")
     return WritePictures(argv[2], argc - 3, argv + 3);
   std::string mode = argc == 3 ? argv[1] : "";
-  if (argc != 2 && mode != "--system" && mode != "--printer-ui") {
+  using Writer = bool (*)(const std::string&);
+  const std::pair<const char*, Writer> kModes[] = {
+      {"--system", WriteSystemImages},
+      {"--printer-ui", WritePrinterUiImages},
+      {"--printer-interface", WritePrinterInterfaceImages},
+  };
+  Writer writer = nullptr;
+  for (const auto& [name, write] : kModes)
+    if (mode == name) writer = write;
+  if (argc != 2 && !writer) {
     fprintf(stderr,
-            "usage: velmar-images [--system | --printer-ui] OUTPUT_DIRECTORY\n"
+            "usage: velmar-images [--system | --printer-ui | --printer-interface] "
+            "OUTPUT_DIRECTORY\n"
             "       velmar-images --pictures OUTPUT_DIRECTORY PICTURE.txt...\n");
     return 2;
   }
   std::string directory = argv[argc - 1];
-  if (!mode.empty()) {
-    if (mode == "--system" ? WriteSystemImages(directory) : WritePrinterUiImages(directory))
-      return 0;
+  if (writer) {
+    if (writer(directory)) return 0;
     perror("velmar-images");
     return 1;
   }

@@ -205,6 +205,15 @@ std::vector<BYTE> PrinterDevMode(const std::u16string& printer) {
   return tools::ReadPrinterSetup(printer, &setup) ? setup.devMode : std::vector<BYTE>();
 }
 
+// A call that failed. When it failed before any sheet showed, the last error may be only what the
+// driver's own calls left there (a size probe's ERROR_INSUFFICIENT_BUFFER, say): the failure says
+// that no sheet showed, so that the error alone does not stand for the cause.
+int ReportSheetFailure(const char* call, DWORD error) {
+  std::string failure = std::string(call) + " failed";
+  if (visit.tabs.empty()) failure += " before any sheet showed";
+  return tools::ReportFailure(kProgram, failure, error);
+}
+
 HANDLE OpenForSheet(const std::u16string& printer, bool administer) {
   HANDLE handle = nullptr;
   ACCESS_MASK access = administer ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE;
@@ -234,7 +243,7 @@ int ShowDocumentSheet(const std::u16string& printer) {
                                     DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
   DWORD error = GetLastError();
   ClosePrinter(handle);
-  if (result < 0) return tools::ReportFailure(kProgram, "DocumentPropertiesW failed", error);
+  if (result < 0) return ReportSheetFailure("DocumentPropertiesW", error);
   PrintVisitedPages();
   printf("DocumentPropertiesW: %s\n", result == IDOK       ? "IDOK"
                                       : result == IDCANCEL ? "IDCANCEL"
@@ -255,7 +264,7 @@ int ShowPrinterSheet(const std::u16string& printer) {
   DWORD error = GetLastError();
   auto dataAfter = PrinterData(handle);
   ClosePrinter(handle);
-  if (!shown) return tools::ReportFailure(kProgram, "PrinterProperties failed", error);
+  if (!shown) return ReportSheetFailure("PrinterProperties", error);
   PrintVisitedPages();
   printf("PrinterProperties: TRUE\n");
   std::vector<BYTE> devModeAfter = PrinterDevMode(printer);

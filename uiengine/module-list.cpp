@@ -16,6 +16,7 @@ namespace {
 constexpr WORD kModuleInfoOrdinal = 2000;
 constexpr int kListTabStops[] = {100, 200};
 constexpr WCHAR kComboSeparator[] = u"    ";
+constexpr WCHAR kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 size_t Length(LPCWSTR text) {
   size_t length = 0;
@@ -74,6 +75,14 @@ class LineSink {
     dc_ = GetDC(window);
     font_ = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
     if (dc_ && font_) old_ = SelectObject(dc_, font_);
+    // The list box places its tab stops in quarters of its own font's average character width;
+    // the lines are measured at the same places.
+    SIZE alphabet{};
+    int averageWidth = 0;
+    if (dc_ && GetTextExtentPoint32W(dc_, kAlphabet, 52, &alphabet))
+      averageWidth = (alphabet.cx / 26 + 1) / 2;
+    for (size_t i = 0; i < std::size(kListTabStops); ++i)
+      tabStops_[i] = (kListTabStops[i] * averageWidth + 2) / 4;
     RECT client{};
     GetClientRect(window, &client);
     clientWidth_ = client.right - client.left;
@@ -111,11 +120,8 @@ class LineSink {
     }
     SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     if (!dc_) return;
-    // Tab stops in dialog units, as the list box measures them.
-    int stops[2];
-    int baseX = LOWORD(GetDialogBaseUnits());
-    for (int i = 0; i < 2; ++i) stops[i] = kListTabStops[i] * baseX / 4;
-    DWORD extent = GetTabbedTextExtentW(dc_, line, static_cast<int>(length), 2, stops);
+    DWORD extent = GetTabbedTextExtentW(dc_, line, static_cast<int>(length),
+                                        static_cast<int>(std::size(tabStops_)), tabStops_);
     int width = LOWORD(extent);
     if (width > widest_ && width > clientWidth_ - 4) {
       widest_ = width;
@@ -131,6 +137,7 @@ class LineSink {
   HFONT font_ = nullptr;
   HGDIOBJ old_ = nullptr;
   int clientWidth_ = 0;
+  int tabStops_[std::size(kListTabStops)] = {};  // in pixels
   int widest_ = 0;
 };
 

@@ -79,6 +79,14 @@ TEST(ModuleFiles, AreFoundInTheDriverDirectoriesThenTheSystemDirectory) {
   EXPECT_EQ(path[0], 0);
 }
 
+// A page of one module list (type 41) over the test's module rows: its lines, its sideways
+// extent and its client width as the sheet ends.
+struct ModuleListPage {
+  std::vector<std::u16string> lines;
+  LRESULT extent = -1;
+  LONG clientWidth = 0;
+};
+
 class AboutBoxTest : public SheetRunTest {
  protected:
   void SetUp() override {
@@ -158,6 +166,8 @@ class AboutBoxTest : public SheetRunTest {
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
+  ModuleListPage ShowModuleListPage();
+
   DriverCallbackTable table_{};
   HHOOK hook_ = nullptr;
   Shown shown_;
@@ -217,6 +227,26 @@ std::vector<std::u16string> Lines(HWND control, bool isList) {
   return lines;
 }
 
+ModuleListPage AboutBoxTest::ShowModuleListPage() {
+  std::vector<UIControlRecord> records = {ModuleRecord(41, kModuleListBox)};
+  pages_[0].page.controlCount = static_cast<LONG_PTR>(records.size());
+  pages_[0].page.controls = records.data();
+  ModuleListPage shown;
+  AtSheetEnd([&](HWND frame) {
+    auto page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, kModuleListBox);
+    shown.lines = Lines(list, true);
+    shown.extent = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+    RECT client{};
+    GetClientRect(list, &client);
+    shown.clientWidth = client.right;
+  });
+  std::string error;
+  EXPECT_TRUE(platform::user::LoadScript("sheet cancel\n", &error)) << error;
+  CreatePropertyPages(&table_, host_.session());
+  return shown;
+}
+
 TEST_F(AboutBoxTest, ControlTypesShowTheModulesPrinterAndAboutTitleOnAPage) {
   moduleRows.resize(2);
   constexpr LONG_PTR kFilledByHost = 77;
@@ -262,6 +292,49 @@ TEST_F(AboutBoxTest, ControlTypesShowTheModulesPrinterAndAboutTitleOnAPage) {
                                                   u"Debug Fixture    2.5.0.1 lab (debug)"}));
     EXPECT_EQ(printer, host_.deviceName);
   }
+}
+
+// Each row of installed modules of four kinds of version resource is the module's kind, a tab
+// and the product version of the table its first translation names (language and code page),
+// whatever other tables the resource holds.
+TEST_F(AboutBoxTest, TheModuleListOnAPageShowsEachVersionOfItsFirstTranslation) {
+  moduleRows = {
+      {kLanguageKindText, u"VelmarL.DLL", false},               // US English, Unicode
+      {-1, u"UITestTranslatedVersion.DLL", false},              // Italian, Latin 1, first of two
+      {kWatermarkKindText, u"VelmarWU.DLL", false},             // no version resource
+      {kTestDriverKindText, u"UITestDebugVersion.DLL", false},  // a debug special build
+  };
+  ModuleListPage page = ShowModuleListPage();
+  const struct {
+    const char16_t* kind;
+    const char16_t* version;
+  } expected[] = {
+      {u"Language Resource", u"1.3.0.0"},
+      {u"Italian Fixture", u"4.1.0.7"},
+      {u"Watermark", u"(information missing)"},
+      {u"Test Driver", u"2.5.0.1 lab (debug)"},
+  };
+  ASSERT_EQ(page.lines.size(), std::size(expected));
+  for (size_t row = 0; row < page.lines.size(); ++row) {
+    SCOPED_TRACE(row);
+    const std::u16string& line = page.lines[row];
+    size_t tab = line.find(u'\t');
+    ASSERT_NE(tab, std::u16string::npos);
+    EXPECT_EQ(line.substr(0, tab), expected[row].kind);
+    EXPECT_EQ(line.substr(tab + 1), expected[row].version);
+  }
+  // Every line fits the list at its tab stops: it does not scroll sideways.
+  EXPECT_EQ(page.extent, 0);
+}
+
+// A kind that reaches past the list's first tab stop puts the version at the second: the line is
+// wider than the list, which scrolls sideways far enough to show it, and half the list further.
+TEST_F(AboutBoxTest, AModuleListLinePastTheFirstTabStopScrollsTheListToItsEnd) {
+  moduleRows = {{kLongKindText, u"UITestTranslatedVersion.DLL", false}};
+  ModuleListPage page = ShowModuleListPage();
+  EXPECT_EQ(page.lines,
+            (std::vector<std::u16string>{u"Printer Interface Module in Italian\t4.1.0.7"}));
+  EXPECT_GT(page.extent, page.clientWidth + page.clientWidth / 2);
 }
 
 }  // namespace
