@@ -192,6 +192,23 @@ function(velmar_add_resources target rc_file)
   target_sources(${target} PRIVATE ${embed})
 endfunction()
 
+# Images the image generator draws at build time into a folder of this directory's build, with a
+# stamp a resource script depends on: velmar_draw_images(VARIABLE FOLDER MODE COMMENT) sets
+# VARIABLE to the folder and VARIABLE_STAMP to the stamp.
+function(velmar_draw_images variable folder mode comment)
+  set(directory ${CMAKE_CURRENT_BINARY_DIR}/${folder})
+  add_custom_command(
+    OUTPUT ${directory}/drawn
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
+    COMMAND velmar-images ${mode} ${directory}
+    COMMAND ${CMAKE_COMMAND} -E touch ${directory}/drawn
+    DEPENDS velmar-images
+    COMMENT "${comment}"
+    VERBATIM)
+  set(${variable} ${directory} PARENT_SCOPE)
+  set(${variable}_STAMP ${directory}/drawn PARENT_SCOPE)
+endfunction()
+
 # Precompiled headers for the instrumented build (VELMAR_SANITIZE), which continuous integration
 # compiles whole and afresh: most of a file's compile time goes to the standard headers nearly
 # every file includes, and a test's to GoogleTest's besides. They are precompiled once for all the
