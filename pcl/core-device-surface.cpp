@@ -131,6 +131,7 @@ HSURF pdlEnableSurface(CorePdev* core) {
 
 void pdlReleaseSurface(PclPdev* device) {
   ResetHalftonePattern(device);
+  device->bandWhite = FALSE;  // a new band surface holds anything
   pdlFree(device->capture.buffer);
   device->capture.buffer = nullptr;
   device->capture.capacity = 0;

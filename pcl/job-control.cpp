@@ -252,7 +252,12 @@ BOOL pdlStartPage(SURFOBJ* surface) {
   PclPdev* device = pdlDeviceOfSurface(surface);
   if (!device) return FALSE;
   if (device->rasterMode) {
-    ClearBand(surface);
+    // The band the last page's sending left white needs no erase, unless something drew on it
+    // since (every drawing changes the surface's uniqueness).
+    bool white = device->bandWhite && surface->hsurf == device->surface &&
+                 surface->iUniq == device->bandWhiteUniq;
+    if (!white) ClearBand(surface);
+    device->bandWhite = FALSE;
     device->bandTop = 0;
     device->capture.mergeControl = 0;
     device->capture.stateWord = 0xFFFF;
@@ -289,17 +294,20 @@ BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
                        ? instance->bandHook(device, surface, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr, &band, 0, nullptr, nullptr)
                        : 0;
-  // The band's lines in the engine's polarity; a band that cannot be sent fails.
-  if (!taken && lines > 0 && surface->pvScan0 &&
-      !pdlSendRasterImage(device, static_cast<const BYTE*>(surface->pvScan0),
-                          static_cast<ULONG>(surface->sizlBitmap.cx), surface->lDelta,
-                          static_cast<ULONG>(lines), 0, device->bandTop, FALSE, 0, FALSE))
+  // The band's lines in the engine's polarity, each run with ink made white once sent; a band
+  // that cannot be sent fails. A band whose every line was sent is then white whole.
+  device->bandWhite = FALSE;
+  bool sent = !taken && lines > 0 && surface->pvScan0;
+  if (sent && !pdlSendBand(device, static_cast<BYTE*>(surface->pvScan0),
+                           static_cast<ULONG>(surface->sizlBitmap.cx), surface->lDelta,
+                           static_cast<ULONG>(lines), device->bandTop))
     return FALSE;
+  bool white = sent && lines == bandHeight && surface->iBitmapFormat == BMF_1BPP;
   if (device->documentFlags & kOutputFailed) return FALSE;
   device->bandTop += lines;
   BOOL ok = TRUE;
   if (device->bandTop < pageHeight && lines > 0) {
-    ClearBand(surface);
+    if (!white) ClearBand(surface);
     pdlBeginCapture(device);
     *origin = {0, device->bandTop};
   } else {
@@ -307,6 +315,9 @@ BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
     pdlEndPageState(device);
     device->documentFlags &= ~kPageHasOutput;
     *origin = {-1, -1};
+    // The next page starts on the white band as long as nothing draws on it before.
+    device->bandWhite = white;
+    device->bandWhiteUniq = surface->iUniq;
   }
   device->documentFlags &= ~kBandState;
   return ok;

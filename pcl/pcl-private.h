@@ -168,6 +168,9 @@ struct PclPdev {
   ULONG halftonePatternSize;
   PclPageCounters counters;
   LONG bandTop;                   // the first line of the next band
+  // The page's sending left the whole band white, the band surface's uniqueness then.
+  BOOL bandWhite;
+  ULONG bandWhiteUniq;
   PclDrawOverride drawOverride;
   PclPageOffset pageOffset;
   PclTextState text;              // zeroed at enable

@@ -63,6 +63,12 @@ ULONG pdlSendRasterRows(PclPdev* device, const RasterGraphic& graphic, BYTE* del
 // the other graphics are still sent.
 ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG stride, ULONG rows,
                          LONG x, LONG y, BOOL wholeBlock, ULONG colour, BOOL copyRows);
+// A band of `rows` rows in the engine's polarity printed in black with its first row at (0, y),
+// as pdlSendRasterImage prints one cut into runs of rows with ink; each run is set to white once
+// sent (its rows' `stride` bytes whole), so that the band is left white, as an erase leaves it,
+// for the price of its rows with ink. 0 when a work area could not be allocated: the band is
+// then not all white.
+ULONG pdlSendBand(PclPdev* device, BYTE* bits, ULONG width, LONG stride, ULONG rows, LONG y);
 // The PCL cursor is where a raster graphic left it: unknown to the cursor cache.
 void pdlForgetRasterPosition(PclPdev* device);
 

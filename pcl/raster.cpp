@@ -357,8 +357,13 @@ ULONG pdlSendRasterRows(PclPdev* device, const RasterGraphic& graphic, BYTE* del
   return 1;
 }
 
-ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG stride, ULONG rows,
-                         LONG x, LONG y, BOOL wholeBlock, ULONG colour, BOOL copyRows) {
+namespace {
+
+// pdlSendRasterImage, and with `whiten` (the image's own rows, writable) each run of rows with
+// ink set to white once it is sent, whole rows of the stride's bytes, so that every row of the
+// image is white on return; the white rows the scan found stay as they are.
+ULONG SendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG stride, ULONG rows,
+                      LONG x, LONG y, BOOL wholeBlock, ULONG colour, BOOL copyRows, BYTE* whiten) {
   ULONG n = RowBytes(width);
   auto* area = static_cast<BYTE*>(pdlAlloc(2 * n + 100));
   if (!area) return 0;
@@ -385,11 +390,16 @@ ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG st
     // the image); white rows cost only this scan.
     ULONG runStart = 0;
     ULONG runBytes = 0;  // bytes up to the right-most byte with ink; 0 while no run is open
+    size_t rowSpan = static_cast<size_t>(stride < 0 ? -LONG_PTR{stride} : LONG_PTR{stride});
     auto sendRun = [&](ULONG end) {
       ULONG runWidth = runBytes * 8 < width ? runBytes * 8 : width;
       send({SourceRow(bits, stride, runStart), runWidth, stride, end - runStart, x,
             y + static_cast<LONG>(runStart), copyRows});
       runBytes = 0;
+      if (whiten)
+        for (ULONG r = runStart; r < end; ++r)
+          memset(whiten + static_cast<LONG_PTR>(stride) * static_cast<LONG_PTR>(r), kEngineWhite,
+                 rowSpan);
     };
     for (ULONG r = 0; r < rows; ++r) {
       const BYTE* row = SourceRow(bits, stride, r);
@@ -405,6 +415,18 @@ ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG st
   }
   pdlFree(area);
   return sent;
+}
+
+}  // namespace
+
+ULONG pdlSendRasterImage(PclPdev* device, const BYTE* bits, ULONG width, LONG stride, ULONG rows,
+                         LONG x, LONG y, BOOL wholeBlock, ULONG colour, BOOL copyRows) {
+  return SendRasterImage(device, bits, width, stride, rows, x, y, wholeBlock, colour, copyRows,
+                         nullptr);
+}
+
+ULONG pdlSendBand(PclPdev* device, BYTE* bits, ULONG width, LONG stride, ULONG rows, LONG y) {
+  return SendRasterImage(device, bits, width, stride, rows, 0, y, FALSE, 0, FALSE, bits);
 }
 
 void pdlForgetRasterPosition(PclPdev* device) { device->cursor.position = {-1, -1}; }

@@ -2,6 +2,8 @@
 // PCL core's band bitmap through the engine, and the PCL raster that reaches the port, decoded
 // again, must hold exactly what was drawn, at its place on the page. A page too large for one
 // band is recorded and played once per band; it must come out as the same page drawn at once.
+// Each page of a document starts on a white band, whatever the page before left on it and
+// whatever was drawn between the pages.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winddi.h>
@@ -19,6 +21,7 @@
 #include <platform/testing.h>
 
 #include "pcl/pcl-private.h"
+#include "pcl/testing/command-decoder.h"
 #include "pcl/testing/raster-decoder.h"
 #include "settings/model/model-data.h"
 #include "settings/testing/driver-fixture.h"
@@ -104,6 +107,47 @@ PrintedPage PrintPage(short paper, const std::function<void(HDC)>& draw) {
   EXPECT_TRUE(DeleteDC(dc));
   printed.port = platform::testing::ReadHostFile(port);
   return printed;
+}
+
+// Prints a document of `paper` with a page for each of `pages`, calling `between[i]`, when there
+// is one, after page i ended and before page i + 1 starts; the port's bytes.
+std::string PrintDocument(short paper, const std::vector<std::function<void(HDC)>>& pages,
+                          const std::vector<std::function<void(HDC)>>& between) {
+  std::vector<BYTE> devmode = RasterDevmode(paper);
+  if (devmode.empty()) return {};
+  const std::string port = driver_tests::ModelPortFile();
+  std::remove(port.c_str());
+  HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));
+  EXPECT_NE(dc, nullptr) << GetLastError();
+  if (!dc) return {};
+  DOCINFOW document{sizeof(DOCINFOW), u"Raster pages", nullptr, nullptr, 0};
+  EXPECT_GT(StartDocW(dc, &document), 0) << GetLastError();
+  for (size_t page = 0; page < pages.size(); ++page) {
+    if (page > 0 && page - 1 < between.size() && between[page - 1]) between[page - 1](dc);
+    EXPECT_GT(StartPage(dc), 0) << GetLastError();
+    pages[page](dc);
+    EXPECT_GT(EndPage(dc), 0) << GetLastError();
+  }
+  EXPECT_GT(EndDoc(dc), 0) << GetLastError();
+  EXPECT_TRUE(DeleteDC(dc));
+  return platform::testing::ReadHostFile(port);
+}
+
+// The stream cut after each form feed: one piece per page, the job's end with the last.
+std::vector<std::string> PageStreams(const std::string& stream) {
+  command_tests::CommandStream commands;
+  EXPECT_TRUE(commands.Decode(stream)) << commands.error();
+  std::vector<std::string> pages;
+  size_t start = 0;
+  for (const command_tests::Command& command : commands.commands) {
+    if (command.kind != command_tests::Command::kText) continue;
+    size_t feed = command.text.find('\f');
+    if (feed == std::string::npos) continue;
+    size_t end = command.offset + feed + 1;
+    pages.push_back(stream.substr(start, end - start));
+    start = end;
+  }
+  return pages;
 }
 
 // A DIB of one bit per pixel, bottom-up as applications make them, with a colour table.
@@ -305,6 +349,86 @@ TEST(RasterPrint, APageInTwoBandsIsTheSamePageAsInOne) {
   }
   EXPECT_GT(above, 100);
   EXPECT_GT(below, 100);
+}
+
+TEST(RasterPrint, EachPageOfADocumentStartsWhite) {
+  AddRasterPrinter();
+  if (HasFatalFailure()) return;
+  MonoDib image(45, 13, kWhiteQuad, kBlackQuad);
+  image.Scribble();
+  auto drawImage = [&](int x, int y) {
+    return [&image, x, y](HDC dc) {
+      EXPECT_EQ(StretchDIBits(dc, x, y, image.width, image.height, 0, 0, image.width, image.height,
+                              image.bits.data(), image.Info(), DIB_RGB_COLORS, SRCCOPY),
+                image.height);
+    };
+  };
+  // Drawing between two pages: a blit, which the driver hooks, and a filled rectangle, which
+  // the engine draws on the band itself.
+  auto blackBlit = [](HDC dc) { EXPECT_TRUE(PatBlt(dc, 200, 150, 900, 700, BLACKNESS)); };
+  auto blackRectangle = [](HDC dc) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Rectangle(dc, 300, 500, 1300, 1100));
+    SelectObject(dc, old);
+  };
+  const int line = 2000;
+  struct Case {
+    const char* name;
+    short paper;
+    LONG bands;
+  };
+  const Case cases[] = {{"one band", DMPAPER_LETTER, 1}, {"two bands", DMPAPER_TABLOID, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Alone: the scene and the image, each on a page of its own.
+    PrintedPage scene = PrintPage(c.paper, [&](HDC dc) { DrawScene(dc, line); });
+    ASSERT_TRUE(scene.rasterMode);
+    ASSERT_EQ(scene.bandCount, c.bands);
+    // In one document: the scene, the image, an empty page after drawing between the pages,
+    // the image elsewhere after drawing again, and the scene after an empty page.
+    auto nothing = [](HDC) {};
+    std::string port =
+        PrintDocument(c.paper,
+                      {[&](HDC dc) { DrawScene(dc, line); }, drawImage(101, 77), nothing,
+                       drawImage(3000, 1777), nothing, [&](HDC dc) { DrawScene(dc, line); }},
+                      {nullptr, blackBlit, blackRectangle});
+    std::vector<std::string> pages = PageStreams(port);
+    ASSERT_EQ(pages.size(), 6u);
+    RasterPage alone(scene.width, scene.height);
+    ASSERT_TRUE(alone.Decode(scene.port)) << alone.error();
+    auto decode = [&](size_t page) {
+      RasterPage printed(scene.width, scene.height);
+      EXPECT_TRUE(printed.Decode(pages[page])) << "page " << page + 1 << ": " << printed.error();
+      return printed;
+    };
+    auto expectScene = [&](size_t page) {
+      RasterPage printed = decode(page);
+      int differences = 0;
+      for (int y = 0; y < scene.height; ++y)
+        for (int x = 0; x < scene.width; ++x)
+          if (printed.Black(x, y) != alone.Black(x, y) && ++differences <= 3)
+            ADD_FAILURE() << "page " << page + 1 << " differs at " << x << "," << y;
+      EXPECT_EQ(printed.BlackCount(), alone.BlackCount()) << "page " << page + 1;
+    };
+    auto expectImage = [&](size_t page, int left, int top) {
+      RasterPage printed = decode(page);
+      int black = 0;
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+          bool want = image.Get(x, y);
+          black += want;
+          ASSERT_EQ(printed.Black(left + x, top + y), want)
+              << "page " << page + 1 << ", image pixel " << x << "," << y;
+        }
+      EXPECT_EQ(printed.BlackCount(), black) << "page " << page + 1;
+    };
+    expectScene(0);
+    expectImage(1, 101, 77);
+    EXPECT_EQ(decode(2).BlackCount(), 0) << "page 3";
+    expectImage(3, 3000, 1777);
+    EXPECT_EQ(decode(4).BlackCount(), 0) << "page 5";
+    expectScene(5);
+  }
 }
 
 }  // namespace
