@@ -147,6 +147,11 @@ class EngineImage {
     return !(bits_[size_t(y) * stride_ + x / 8] & (0x80 >> (x % 8)));
   }
   const BYTE* bits() const { return bits_.data(); }
+  BYTE* bits() { return bits_.data(); }
+  // Whether every byte of every row, the stride's bytes past the pixels too, is white.
+  bool AllWhite() const {
+    return std::all_of(bits_.begin(), bits_.end(), [](BYTE b) { return b == 0xFF; });
+  }
   int width() const { return width_; }
   int height() const { return height_; }
   int stride() const { return stride_; }
@@ -290,6 +295,34 @@ TEST(RasterImage, ImagesReadBackAsTheyWereBandedOrWhole) {
     RasterPage page(400, 130);
     ASSERT_TRUE(page.Decode(output.Sent())) << page.error();
     ExpectImageAt(page, image, 7, 3);
+  }
+}
+
+TEST(RasterImage, ABandIsSentAsAnImageIsAndLeftWhite) {
+  // Runs of ink anywhere, a band with none, ink up to the last row and ink in the bits past the
+  // pixels of the last byte of a row; the band is then white whole, its rows' padding too.
+  struct Case {
+    const char* name;
+    EngineImage band;
+  };
+  EngineImage inkedEnds(181, 9, 28);
+  inkedEnds.SetBlack(0, 0);
+  inkedEnds.SetBlack(180, 8);
+  EngineImage pastThePixels(100, 4, 16);
+  pastThePixels.bits()[2 * 16 + 12] = 0xFE;  // the last byte's pixels white, a bit beyond not
+  Case cases[] = {{"mixed", MixedImage(333, 120)},
+                  {"white", EngineImage(200, 30)},
+                  {"ink at both ends", inkedEnds},
+                  {"ink past the pixels", pastThePixels}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RasterOutput asImage, asBand;
+    ASSERT_EQ(asImage.Send(c.band, 0, 40, FALSE), 1u);
+    ASSERT_EQ(pdlSendBand(asBand.device.get(), c.band.bits(), ULONG(c.band.width()),
+                          c.band.stride(), ULONG(c.band.height()), 40),
+              1u);
+    EXPECT_EQ(asBand.Sent(), asImage.Sent());
+    EXPECT_TRUE(c.band.AllWhite());
   }
 }
 
