@@ -151,7 +151,9 @@ TEST_F(DriverDataValues, SourceAndOrientationChangesAreBroadcastOnce) {
     else
       host.setOrientation(instance_, settings, &c.value);
     ASSERT_EQ(devmodeChanges.size(), c.broadcasts);
-    if (c.broadcasts) EXPECT_EQ(devmodeChanges[0], device);
+    if (c.broadcasts) {
+      EXPECT_EQ(devmodeChanges[0], device);
+    }
   }
   DestroyWindow(window);
 }

@@ -155,7 +155,7 @@ TEST_F(DocumentEvents, EveryPageMarkIsAnsweredAndOnlyTheEndOfACellDraws) {
   AddOnFuncTable watermark = *WatermarkLikeAddOn();
   watermark.pServices = &kCountingServices.head;
   InstanceFixture withWatermark({.addOns = {&watermark}});
-  InstanceFixture without({});
+  InstanceFixture without;
   HDC dc = NewDc();
   ASSERT_NE(dc, nullptr);
   for (DriverInstance* instance : {withWatermark.instance(), without.instance()}) {

@@ -208,7 +208,9 @@ TEST_F(SheetSessions, PlainCallsWithoutASheet) {
     EXPECT_EQ(result->dm.dmDriverVersion, defaults.dmDriverVersion);
     EXPECT_EQ(result->dm.dmSize, defaults.dmSize);
     EXPECT_EQ(result->dm.dmDriverExtra, defaults.dmDriverExtra);
-    if (c.input == &own) EXPECT_EQ(result->iETech, ownETech);
+    if (c.input == &own) {
+      EXPECT_EQ(result->iETech, ownETech);
+    }
     if (c.input == &foreign) {
       EXPECT_EQ(result->dm.dmOrientation, DMORIENT_LANDSCAPE);
       EXPECT_EQ(result->dm.dmCopies, 3);
