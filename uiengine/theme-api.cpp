@@ -19,7 +19,7 @@ HRESULT WINAPI NoDrawThemeParentBackground(HWND, HDC, const RECT*) { return E_FA
 
 template <class Function>
 FARPROC AsEntry(Function function) {
-  return reinterpret_cast<FARPROC>(function);
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
 }
 
 struct ThemeEntryInfo {
@@ -53,7 +53,7 @@ Function Entry(ThemeApi* api, ThemeEntry entry) {
     FARPROC found = api->module ? GetProcAddress(api->module, kThemeEntries[entry].name) : nullptr;
     slot = found ? found : kThemeEntries[entry].fallback;
   }
-  return reinterpret_cast<Function>(slot);
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(slot));
 }
 
 using OpenThemeDataEntry = HTHEME(WINAPI*)(HWND, LPCWSTR);

@@ -11,9 +11,14 @@ namespace {
 using RunDllEntry = void(WINAPI*)(HWND window, HINSTANCE module, LPSTR commandLine, int show);
 
 // The export's own type is not known (DllRegisterServer takes nothing): it is called as every
-// such export is, which the function-type check of the sanitizers would take for a fault.
-__attribute__((no_sanitize("function"))) void CallEntry(RunDllEntry entry, HMODULE module,
-                                                        LPSTR rest) {
+// such export is, which clang's function-type check would take for a fault (GCC has no such
+// check).
+#if defined(__clang__)
+#define VELMAR_UNCHECKED_CALL_TYPE __attribute__((no_sanitize("function")))
+#else
+#define VELMAR_UNCHECKED_CALL_TYPE
+#endif
+VELMAR_UNCHECKED_CALL_TYPE void CallEntry(RunDllEntry entry, HMODULE module, LPSTR rest) {
   entry(nullptr, module, rest, SW_SHOWDEFAULT);
 }
 

@@ -425,8 +425,9 @@ TEST_F(BitBltPlayTest, InQuarterTurnedCellsTheBitsTurnWithTheTarget) {
     OpenContext open(journal, u"C:\\plan.tmp");
     ASSERT_TRUE(open.Plan());
     for (const player::LogicalPage* cell : open.context.chain[0]->cells) {
-      if (cells.size() <= 4)
+      if (cells.size() <= 4) {
         EXPECT_EQ(bool(cell->cellFlags & player::kCellQuarterTurn), cells.size() > 0);
+      }
       cells.push_back(RECT{cell->clipOrigin.x, cell->clipOrigin.y,
                            cell->clipOrigin.x + cell->clipExtent.cx,
                            cell->clipOrigin.y + cell->clipExtent.cy});

@@ -288,7 +288,9 @@ TEST(PlayerHandOff, ALandscapePageAmongPortraitOnesIsTurnedInItsCell) {
   reinterpret_cast<DEVMODEW*>(landscape.data())->dmOrientation = DMORIENT_LANDSCAPE;
   reinterpret_cast<DEVMODEW*>(landscape.data())->dmFields |= DM_ORIENTATION;
   for (int page = 0; page < 2; ++page) {
-    if (page == 1) ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(landscape.data())), dc);
+    if (page == 1) {
+      ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(landscape.data())), dc);
+    }
     ASSERT_GT(StartPage(dc), 0);
     EXPECT_EQ(StretchDIBits(dc, 300, 300, kWidth * 10, kHeight * 10, 0, 0, kWidth, kHeight,
                             bits.data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,

@@ -54,9 +54,11 @@ class EscapeDevice : public JournalDevice {
   EscapeDevice() {
     saved_ = instance()->pclCoreTable;
     memset(&table_, 0, sizeof table_);
-    table_.slots[kCoreEscape] = reinterpret_cast<PFN>(&CoreEscape);
-    table_.slots[kCoreFontManagement] = reinterpret_cast<PFN>(&CoreFontManagement);
-    table_.slots[kCoreEvaluateExpression] = reinterpret_cast<PFN>(&CoreEvaluate);
+    table_.slots[kCoreEscape] = reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&CoreEscape));
+    table_.slots[kCoreFontManagement] =
+        reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&CoreFontManagement));
+    table_.slots[kCoreEvaluateExpression] =
+        reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&CoreEvaluate));
     instance()->pclCoreTable = &table_;
     coreSupport = 1;
     coreEscapes.clear();
@@ -282,8 +284,12 @@ TEST(SetCopyCount, TheCountIsHeldBetweenOneAndTheModelsLimit) {
     ULONG out = 0xAAAAAAAA;
     EXPECT_EQ(device.Escape(SETCOPYCOUNT, c.input, c.outSize, &out), 1u);
     EXPECT_EQ(device.settings()->dm.dmCopies, c.count);
-    if (c.outSize == 4) EXPECT_EQ(LONG(out), c.count);
-    if (c.outSize == 2) EXPECT_EQ(out & 0xFFFF, ULONG(c.count));
+    if (c.outSize == 4) {
+      EXPECT_EQ(LONG(out), c.count);
+    }
+    if (c.outSize == 2) {
+      EXPECT_EQ(out & 0xFFFF, ULONG(c.count));
+    }
   }
   // Malformed: no input, a 3-byte input, a 3-byte output.
   ULONG out = 0;

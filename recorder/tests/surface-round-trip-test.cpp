@@ -93,8 +93,9 @@ TEST(SurfaceRoundTrip, DifferentialPlaneLinesComeBackAsTheyWere) {
     jfDiff24Row(test.line.data(), test.previous.empty() ? nullptr : test.previous.data(), pixels,
                 FALSE, values.data());
     coded.resize(jfEncodeDiff24(values.data(), 3 * pixels, coded.data()));
-    if (test.allZeroRuns)
+    if (test.allZeroRuns) {
       for (BYTE op : coded) EXPECT_EQ(op & kDiff24KindMask, kDiff24Zeros);
+    }
     Bytes planes(3 * pixels);
     Bytes decoded = test.previous.empty() ? Bytes(3 * pixels, 0) : test.previous;
     journal_reader::CodedData data(coded.data(), coded.size());

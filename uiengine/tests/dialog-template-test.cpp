@@ -242,7 +242,9 @@ TEST_F(TemplateTest, TheConditionalGroupEvaluatesItsEntries) {
     LONG_PTR answer = step.refresh ? kBuiltInControlTypes[47].refresh(dialog_, &records_[0], state)
                                    : ControlInit(dialog_, &records_[0], state, step.first);
     EXPECT_EQ(host_.CallCount(1) - before, step.evaluations) << step.what;
-    if (step.refresh) EXPECT_EQ(answer, 1) << step.what;
+    if (step.refresh) {
+      EXPECT_EQ(answer, 1) << step.what;
+    }
   }
   Unlock();
 }

@@ -231,7 +231,9 @@ TEST(FileDialog, RecordSizes) {
   ASSERT_TRUE(GetSaveFileNameW(record));
   EXPECT_EQ(Narrow(save.file), "C:\\Work\\short.prn");
   for (BYTE b : form.beyond) ASSERT_EQ(b, 0xA5);
-  if (sizeof(void*) == 4) EXPECT_EQ(OPENFILENAME_SIZE_VERSION_400W, 76u);
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(OPENFILENAME_SIZE_VERSION_400W, 76u);
+  }
 
   // Any other size is refused before a dialog shows.
   for (DWORD size :

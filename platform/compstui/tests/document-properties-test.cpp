@@ -109,9 +109,10 @@ TEST_F(SpoolerSheets, WithoutPromptTheDriverIsAskedPlainlyWithTheBuffersItsBitsN
               IDOK);
     EXPECT_EQ(FixtureEvents(), (std::vector<std::string>{kSizeQuery, c.event}));
     EXPECT_EQ(!out.Untouched(), c.written);
-    if (c.written)
+    if (c.written) {
       EXPECT_EQ(out.get()->dmOrientation,
                 (c.mode & DM_IN_BUFFER) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+    }
   }
   // No sheet was shown.
   EXPECT_TRUE(platform::comctl::SheetNotifications().empty());

@@ -164,14 +164,18 @@ LONG CALLBACK RootFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
   if (info->Reason != PROPSHEETUI_REASON_INIT)
     return CommonReason("root", info, lParam, behaviour.rootHeader, behaviour.rootSetResult);
   LogInit("root", info, lParam);
-  if (behaviour.addPages) EXPECT_NE(AddPageRecord(info, u"Root 1"), 0);
+  if (behaviour.addPages) {
+    EXPECT_NE(AddPageRecord(info, u"Root 1"), 0);
+  }
   LONG_PTR first = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
                                          reinterpret_cast<LPARAM>(&FirstGroup), kFirstParam);
   LONG_PTR second = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
                                           reinterpret_cast<LPARAM>(&SecondGroup), kSecondParam);
   calls.push_back(std::string("root groups ") + (first ? "first" : "-") + " " +
                   (second ? "second" : "-"));
-  if (behaviour.addPages) EXPECT_NE(AddPageHandle(info, u"Root 2"), 0);
+  if (behaviour.addPages) {
+    EXPECT_NE(AddPageHandle(info, u"Root 2"), 0);
+  }
   return behaviour.rootInit;
 }
 
