@@ -36,6 +36,11 @@ struct Bitmap {
     for (LONG y = 0; y < Height(); ++y)
       for (LONG x = 0; x < Width(); ++x) WritePixel(surface, x, y, random() % values);
   }
+  // The pixels of another bitmap of the same size, in this bitmap's format.
+  void CopyPixelsOf(const Bitmap& other) {
+    for (LONG y = 0; y < Height(); ++y)
+      for (LONG x = 0; x < Width(); ++x) WritePixel(surface, x, y, other.At(x, y));
+  }
 };
 
 // The first pixel where two bitmaps differ (compared by their pixels' lowest bits), as "x,y";
@@ -155,15 +160,14 @@ TEST(OneBitBlit, EachRopAndOffsetGivesThePixelsOfTheGeneralPath) {
                          << " source x " << sourceX << " width " << width);
             Bitmap fast(90, 4, BMF_1BPP), general(90, 4, BMF_8BPP);
             fast.Fill(random, 2);
-            for (LONG y = 0; y < 4; ++y)
-              for (LONG x = 0; x < 90; ++x) WritePixel(general.Get(), x, y, fast.At(x, y));
+            general.CopyPixelsOf(fast);
             // The source's right edge cuts the widest parts short.
             RECTL area{left, 1, left + width, 4};
             POINTL from{sourceX, 2};
-            ASSERT_TRUE(EngBitBlt(fast.Get(), source.Get(), nullptr, nullptr, named.translation,
-                                  &area, &from, nullptr, nullptr, nullptr, rop));
-            ASSERT_TRUE(EngBitBlt(general.Get(), source.Get(), nullptr, nullptr, named.translation,
-                                  &area, &from, nullptr, nullptr, nullptr, rop));
+            for (const Bitmap* target : {&fast, &general})
+              ASSERT_TRUE(EngBitBlt(target->Get(), source.Get(), nullptr, nullptr,
+                                    named.translation, &area, &from, nullptr, nullptr, nullptr,
+                                    rop));
             EXPECT_EQ(FirstDifference(fast, general), "");
           }
         }
@@ -210,14 +214,13 @@ TEST(OneBitBlit, ACopyFromAnotherBitmapGivesThePixelsOfTheGeneralPath) {
                          << " source x " << sourceX << " width " << width);
             Bitmap fast(160, 6, BMF_1BPP), general(160, 6, BMF_8BPP);
             fast.Fill(random, 2);
-            for (LONG y = 0; y < 6; ++y)
-              for (LONG x = 0; x < 160; ++x) WritePixel(general.Get(), x, y, fast.At(x, y));
+            general.CopyPixelsOf(fast);
             RECTL area{left, 1, left + width, 6};
             POINTL from{sourceX, 1};
-            ASSERT_TRUE(EngBitBlt(fast.Get(), source.Get(), nullptr, nullptr, named.translation,
-                                  &area, &from, nullptr, nullptr, nullptr, 0xCCCC));
-            ASSERT_TRUE(EngBitBlt(general.Get(), source.Get(), nullptr, nullptr, named.translation,
-                                  &area, &from, nullptr, nullptr, nullptr, 0xCCCC));
+            for (const Bitmap* target : {&fast, &general})
+              ASSERT_TRUE(EngBitBlt(target->Get(), source.Get(), nullptr, nullptr,
+                                    named.translation, &area, &from, nullptr, nullptr, nullptr,
+                                    0xCCCC));
             EXPECT_EQ(FirstDifference(fast, general), "");
           }
         }
