@@ -37,23 +37,9 @@ constexpr LONG kMacroDownloadModes[] = {2, 3, 4, 255};
 constexpr ULONG_PTR kAuthenticationAddOnId = 5151;
 constexpr size_t kAuthenticationAnswerOffset = 1153;
 
-// The text areas of the print-time answers: runs of 32-bit fields holding one wide text.
-struct AnswerArea {
-  size_t offset;
-  size_t bytes;
-};
-constexpr AnswerArea kAnswerAreas[] = {
-    {offsetof(CompleteDevmode, UserID),
-     offsetof(CompleteDevmode, SecurePassword) - offsetof(CompleteDevmode, UserID)},
-    {offsetof(CompleteDevmode, SecurePassword),
-     offsetof(CompleteDevmode, FileName) - offsetof(CompleteDevmode, SecurePassword)},
-    {offsetof(CompleteDevmode, FileName),
-     offsetof(CompleteDevmode, OwnerID) - offsetof(CompleteDevmode, FileName)},
-    {offsetof(CompleteDevmode, OwnerID),
-     offsetof(CompleteDevmode, Duplex) - offsetof(CompleteDevmode, OwnerID)},
-    {offsetof(CompleteDevmode, UserCode),
-     offsetof(CompleteDevmode, UserID) - offsetof(CompleteDevmode, UserCode)},
-};
+// The print-time answers a reset carries over.
+constexpr AnswerArea kAnswerAreas[] = {kUserIdArea, kSecurePasswordArea, kFileNameArea,
+                                       kOwnerIdArea, kUserCodeArea};
 
 // The longest program name the settings keep, without its terminator.
 constexpr size_t kAppNameChars = 63;

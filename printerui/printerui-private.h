@@ -1,10 +1,13 @@
 // The rest of the property-sheet half of VelmarU, used only inside it: the callback table's
 // services shared with the UI core's table, the loading of a printer's settings, the hand-off
-// import, the job-control values and checks, the item-event entries and the window classes.
+// import, the print-time answers' areas, the job-control values and checks, the item-event entries
+// and the window classes.
 #ifndef VELMAR_PRINTERUI_PRINTERUI_PRIVATE_H
 #define VELMAR_PRINTERUI_PRINTERUI_PRIVATE_H
 
 #include <windows.h>
+
+#include <cstddef>
 
 #include "printerui/printerui.h"
 #include "shared/complete-devmode.h"
@@ -35,6 +38,28 @@ LONG ImportHandOffSettings(DriverInstance* instance, LPCWSTR settingsFilePath, B
 // as it is; without it, the target is cleared. 1 when the section was read and emptied.
 LONG ReadHandOffFile(DriverInstance* instance, LPCWSTR printerName, CompleteDevmode* settings,
                      BOOL keepMissing);
+
+// The text areas of the print-time answers in a settings record: runs of 32-bit fields holding
+// one wide text each, from a field to the next one's start.
+struct AnswerArea {
+  size_t offset;
+  size_t bytes;
+};
+constexpr AnswerArea kUserIdArea{offsetof(CompleteDevmode, UserID),
+                                 offsetof(CompleteDevmode, SecurePassword) -
+                                     offsetof(CompleteDevmode, UserID)};
+constexpr AnswerArea kSecurePasswordArea{offsetof(CompleteDevmode, SecurePassword),
+                                         offsetof(CompleteDevmode, FileName) -
+                                             offsetof(CompleteDevmode, SecurePassword)};
+constexpr AnswerArea kFileNameArea{offsetof(CompleteDevmode, FileName),
+                                   offsetof(CompleteDevmode, OwnerID) -
+                                       offsetof(CompleteDevmode, FileName)};
+constexpr AnswerArea kOwnerIdArea{offsetof(CompleteDevmode, OwnerID),
+                                  offsetof(CompleteDevmode, Duplex) -
+                                      offsetof(CompleteDevmode, OwnerID)};
+constexpr AnswerArea kUserCodeArea{offsetof(CompleteDevmode, UserCode),
+                                   offsetof(CompleteDevmode, UserID) -
+                                       offsetof(CompleteDevmode, UserCode)};
 
 // The job-control module's values of a printer.
 constexpr DWORD kJobControlUserName = 9;

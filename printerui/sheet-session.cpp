@@ -42,16 +42,7 @@ constexpr size_t kPublicDevmodeBytes = 220;
 constexpr size_t kDeviceNameBytes = CCHDEVICENAME * sizeof(WCHAR);
 
 // The print-time answers that the defaults must never keep: the job's PIN and user code.
-struct AnswerArea {
-  size_t offset;
-  size_t bytes;
-};
-constexpr AnswerArea kJobSecretAreas[] = {
-    {offsetof(CompleteDevmode, SecurePassword),
-     offsetof(CompleteDevmode, FileName) - offsetof(CompleteDevmode, SecurePassword)},
-    {offsetof(CompleteDevmode, UserCode),
-     offsetof(CompleteDevmode, UserID) - offsetof(CompleteDevmode, UserCode)},
-};
+constexpr AnswerArea kJobSecretAreas[] = {kSecurePasswordArea, kUserCodeArea};
 
 void CopyText(WCHAR (&target)[kSheetTextChars], LPCWSTR text) {
   if (text)
@@ -351,25 +342,10 @@ LONG_PTR CallSessionHook(SheetSession* session, LONG_PTR context, UIHostEvent* e
                                      static_cast<CompleteDevmode*>(event->workingValues));
 }
 
-LONG HandleDocumentPropertySheets(DriverInstance* instance, PROPSHEETUI_INFO* info, LPARAM lParam) {
-  if (!info) {
-    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
-    if (header->fMode == 0 || !header->pdmOut) return static_cast<LONG>(instance->devmodeSize);
-    SheetSessionRequest request;
-    request.printer = header->hPrinter;
-    request.printerName = header->pszPrinterName;
-    request.output = header->pdmOut;
-    request.outputCapacity = header->cbOut;
-    request.incoming = header->pdmIn;
-    request.mode = header->fMode & ~ULONG_PTR{kSessionModePrompt};
-    request.header = lParam;
-    request.noPermission = (header->fMode & kSessionModeNoPermission) != 0;
-    return RunPropertySheetSession(instance, request);
-  }
-  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
-  if (!header) return -1;
-  if (info->Reason != PROPSHEETUI_REASON_INIT)
-    return AnswerLaterReason(instance, info, lParam, header->pszPrinterName);
+namespace {
+
+// A document sheet's request as its header gives it; `headerParam` is the call's own parameter.
+SheetSessionRequest DocumentSheetRequest(const DOCUMENTPROPERTYHEADER* header, LPARAM headerParam) {
   SheetSessionRequest request;
   request.printer = header->hPrinter;
   request.printerName = header->pszPrinterName;
@@ -377,11 +353,34 @@ LONG HandleDocumentPropertySheets(DriverInstance* instance, PROPSHEETUI_INFO* in
   request.outputCapacity = header->cbOut;
   request.incoming = header->pdmIn;
   request.mode = header->fMode;
-  request.comPropHandle = info->hComPropSheet;
-  request.comPropSheet = info->pfnComPropSheet;
-  request.header = lParam;
+  request.header = headerParam;
   request.noPermission = (header->fMode & kSessionModeNoPermission) != 0;
-  request.sheetInfo = info;
+  return request;
+}
+
+// What a request run under the common printer UI takes of its sheet.
+void AttachSheetInfo(SheetSessionRequest* request, PROPSHEETUI_INFO* info) {
+  request->comPropHandle = info->hComPropSheet;
+  request->comPropSheet = info->pfnComPropSheet;
+  request->sheetInfo = info;
+}
+
+}  // namespace
+
+LONG HandleDocumentPropertySheets(DriverInstance* instance, PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (!info) {
+    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
+    if (header->fMode == 0 || !header->pdmOut) return static_cast<LONG>(instance->devmodeSize);
+    SheetSessionRequest request = DocumentSheetRequest(header, lParam);
+    request.mode &= ~ULONG_PTR{kSessionModePrompt};
+    return RunPropertySheetSession(instance, request);
+  }
+  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
+  if (!header) return -1;
+  if (info->Reason != PROPSHEETUI_REASON_INIT)
+    return AnswerLaterReason(instance, info, lParam, header->pszPrinterName);
+  SheetSessionRequest request = DocumentSheetRequest(header, lParam);
+  AttachSheetInfo(&request, info);
   return RunPropertySheetSession(instance, request);
 }
 
@@ -401,12 +400,10 @@ LONG HandleDevicePropertySheets(DriverInstance* instance, PROPSHEETUI_INFO* info
   request.outputCapacity = instance->completeSize;
   request.incoming = &buffer->dm;
   request.mode = kDeviceSheetMode;
-  request.comPropHandle = info->hComPropSheet;
-  request.comPropSheet = info->pfnComPropSheet;
   request.header = lParam;
   request.deviceSheet = TRUE;
   request.noPermission = (header->Flags & DPS_NOPERMISSION) != 0;
-  request.sheetInfo = info;
+  AttachSheetInfo(&request, info);
   request.ownedBuffer = buffer;
   return RunPropertySheetSession(instance, request);
 }

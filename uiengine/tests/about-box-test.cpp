@@ -16,6 +16,7 @@
 #include "uiengine/module-list-private.h"
 #include "uiengine/page-builder-private.h"
 #include "uiengine/tests/fixtures/ui-test-sheet-resources.h"
+#include "uiengine/tests/sheet-fixture.h"
 #include "uiengine/tests/sheet-run-fixture.h"
 
 namespace {
@@ -204,17 +205,6 @@ TEST_F(AboutBoxTest, CtrlAndShiftListTheBannersOfTheSetsUserModeModules) {
   EXPECT_EQ(GetModuleHandleW(u"VelmarWU.DLL"), nullptr);
 }
 
-UIControlRecord ModuleRecord(LONG_PTR type, LONG_PTR controlId, LONG_PTR eventId = 0) {
-  UIControlRecord record{};
-  record.iType = type;
-  record.iCtrlId = controlId;
-  record.iEventId = eventId;
-  record.iDisabledValue = -1;
-  record.iHiddenValue = -1;
-  record.iValueOffset = -1;
-  return record;
-}
-
 std::vector<std::u16string> Lines(HWND control, bool isList) {
   std::vector<std::u16string> lines;
   LRESULT count = SendMessageW(control, isList ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
@@ -228,7 +218,7 @@ std::vector<std::u16string> Lines(HWND control, bool isList) {
 }
 
 ModuleListPage AboutBoxTest::ShowModuleListPage() {
-  std::vector<UIControlRecord> records = {ModuleRecord(41, kModuleListBox)};
+  std::vector<UIControlRecord> records = {MakeRecord(41, kModuleListBox)};
   pages_[0].page.controlCount = static_cast<LONG_PTR>(records.size());
   pages_[0].page.controls = records.data();
   ModuleListPage shown;
@@ -260,10 +250,10 @@ TEST_F(AboutBoxTest, ControlTypesShowTheModulesPrinterAndAboutTitleOnAPage) {
     LONG_PTR titleId;
   };
   for (const PageCase& c : {PageCase{0, kAboutTitleText}, PageCase{kFilledByHost, -1}}) {
-    std::vector<UIControlRecord> records = {ModuleRecord(41, kModuleListBox, c.listEvent),
-                                            ModuleRecord(42, kModuleCombo),
-                                            ModuleRecord(43, kPrinterNameText),
-                                            ModuleRecord(44, c.titleId)};
+    std::vector<UIControlRecord> records = {MakeRecord(41, kModuleListBox, c.listEvent),
+                                            MakeRecord(42, kModuleCombo),
+                                            MakeRecord(43, kPrinterNameText),
+                                            MakeRecord(44, c.titleId)};
     pages_[0].page.controlCount = static_cast<LONG_PTR>(records.size());
     pages_[0].page.controls = records.data();
     std::vector<std::u16string> list, combo;

@@ -23,6 +23,7 @@
 #include "uiengine/value-store-private.h"
 #include "uiengine/testing/host-double.h"
 #include "uiengine/tests/fixtures/ui-test-resources.h"
+#include "uiengine/tests/sheet-fixture.h"
 
 namespace {
 
@@ -53,17 +54,6 @@ LONG_PTR ApplyOnRefresh(HWND page, const UIControlRecord* record, UISheetState* 
 }
 LONG_PTR ApplyOnInit(HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR) {
   return ApplyOnRefresh(page, record, state);
-}
-
-UIControlRecord SampleRecord(LONG_PTR controlId, LONG_PTR eventId) {
-  UIControlRecord record{};
-  record.iType = kSampleType;
-  record.iCtrlId = controlId;
-  record.iEventId = eventId;
-  record.iDisabledValue = -1;
-  record.iHiddenValue = -1;
-  record.iValueOffset = -1;
-  return record;
 }
 
 // The page engine's part that this test plays: the state made from the page entry at
@@ -138,9 +128,9 @@ TEST(UICoreEndToEnd, ChangedValuesHideOneControlAndDisableAnother) {
   type.refresh = &ApplyOnRefresh;
   ASSERT_EQ(table->registerControlType(&type, nullptr, uiCoreProcess.classPrefix), 1);
 
-  std::vector<UIControlRecord> records = {SampleRecord(kSampleDuplexBox, 0),
-                                          SampleRecord(kSampleStapleBox, 61),
-                                          SampleRecord(kSampleCopiesEdit, 62)};
+  std::vector<UIControlRecord> records = {MakeRecord(kSampleType, kSampleDuplexBox, 0),
+                                          MakeRecord(kSampleType, kSampleStapleBox, 61),
+                                          MakeRecord(kSampleType, kSampleCopiesEdit, 62)};
   records[0].iValueOffset = kDuplexOffset;
   records[0].pDependOffsets = kDuplexDependents;
   records[1].iHideCond = reinterpret_cast<LONG_PTR>(kDuplexOn);
