@@ -20,10 +20,18 @@ endfunction()
 # sources reach the headers of the tree from the source root ("pcl/pcl.h"). DEPENDS names the
 # modules and fixtures it loads at run time; the word DRIVER_SET stands for every module of the
 # installed driver set. DEFINITIONS are its sources' compile definitions.
+# Each test carries the CTest label "unit", or "end-to-end" with END_TO_END: a program whose tests
+# run one of the user's commands (`./velmar print`, `install`, `dump`, `registry`, `settings`,
+# `dialog`, `sheet`, `properties`, `bench`) over a platform root as a user does, as its tools/
+# program or through the command's code in-process.
+# SHARED_SUITES names GoogleTest suites whose tests check several things of one job that the
+# suite makes once (SetUpTestSuite): each runs as one CTest test named after the suite, its tests
+# in one process on one root.
 #   velmar_add_test(NAME SOURCES files... [LIBRARIES libs...] [DEPENDS targets...]
-#                   [DEFINITIONS defs...])
+#                   [DEFINITIONS defs...] [END_TO_END] [SHARED_SUITES suites...])
 function(velmar_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;DEPENDS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "END_TO_END" "" "SOURCES;LIBRARIES;DEPENDS;DEFINITIONS;SHARED_SUITES"
+                        ${ARGN})
   if(NOT ARG_SOURCES OR ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "velmar_add_test(${name}): name the sources after SOURCES")
   endif()
@@ -40,7 +48,24 @@ function(velmar_add_test name)
     # The libraries and modules the program links and loads keep their coverage.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  if(ARG_END_TO_END)
+    set(label end-to-end)
+  else()
+    set(label unit)
+  endif()
+  set(filter "")
+  if(ARG_SHARED_SUITES)
+    set(patterns "")
+    foreach(suite ${ARG_SHARED_SUITES})
+      add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+      set_tests_properties(${suite} PROPERTIES TIMEOUT 300 LABELS ${label})
+      list(APPEND patterns "${suite}.*")
+    endforeach()
+    list(JOIN patterns ":" patterns)
+    set(filter TEST_FILTER "-${patterns}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${filter}
+                       PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()
 
 # Makes TARGET depend on the targets named, DRIVER_SET standing for the driver set's modules; those

@@ -295,7 +295,7 @@ void pdlDestroyHeap() {
 
 void* pdlAlloc(ULONG size) {
   if (size == 0 || size > kLargestBlock - kBlockOverhead) return nullptr;
-  if (platform::testing::InjectedFault(platform::testing::FaultSite::CoreHeapAllocation))
+  if (platform::InjectedFault(platform::FaultSite::CoreHeapAllocation))
     return nullptr;
   ULONG blockSize = AllocationSize(size);
   if (!HeapReady()) return nullptr;

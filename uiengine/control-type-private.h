@@ -80,6 +80,10 @@ LONG_PTR ControlGetHelpText(HWND page, const UIControlRecord* record, UISheetSta
                             LONG_PTR controlId, POINT* point);
 LONG_PTR ControlKillActive(HWND page, const UIControlRecord* record, UISheetState* state);
 
+// The state a control keeps beside its window (the owner button's, a list's bitmap strip): a
+// zeroed local block, null when there is no memory for it; freed with LocalFree.
+void* AllocControlState(size_t byteCount);
+
 // UI slot 13: the default handling of a host event the host did not take.
 LONG_PTR DefaultControlEvent(UIHostEvent* event);
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <initializer_list>
 
+#include <platform/fault-injection.h>
+
 #include "uiengine/avl-tree-private.h"
 #include "uiengine/control-item-private.h"
 #include "uiengine/control-type-private.h"
@@ -276,4 +278,9 @@ LONG_PTR DefaultControlEvent(UIHostEvent* event) {
   event->result = result;
   ReleaseSheetState(window);
   return 1;
+}
+
+void* AllocControlState(size_t byteCount) {
+  if (platform::InjectedFault(platform::FaultSite::ControlStateAllocation)) return nullptr;
+  return LocalAlloc(LPTR, byteCount);
 }

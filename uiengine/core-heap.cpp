@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <platform/fault-injection.h>
+
 #include "uiengine/core-heap-private.h"
 
 CoreHeap uiCoreHeap;
@@ -135,6 +137,7 @@ size_t AddStretch(CoreHeap* heap, BYTE* block, size_t size) {
 }
 
 bool GrowHeap(CoreHeap* heap, size_t need) {
+  if (platform::InjectedFault(platform::FaultSite::UICoreHeapGrowth)) return false;
   size_t rounded = RoundUp(need, kCoreHeapGrowthStep);
   size_t gained = 0;
   CoreHeapRegion* last = heap->regionCount ? &heap->regions[heap->regionCount - 1] : nullptr;

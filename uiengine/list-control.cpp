@@ -6,6 +6,7 @@
 #include <string>
 
 #include "uiengine/control-item-private.h"
+#include "uiengine/control-type-private.h"
 #include "uiengine/host-forwarders-private.h"
 #include "uiengine/list-control-private.h"
 #include "uiengine/process-state-private.h"
@@ -188,7 +189,7 @@ void SetUpBitmapInfo(HWND page, const ListControl& list, const UIControlRecord* 
   if (descriptor.bitmapId <= 0 || descriptor.bitmapId > 0xFFFF) return;
   HBITMAP bitmap = LoadBitmapW(state->driverModule, MAKEINTRESOURCEW(descriptor.bitmapId));
   if (!bitmap) return;
-  auto* info = static_cast<ListBitmapInfo*>(LocalAlloc(LPTR, sizeof(ListBitmapInfo)));
+  auto* info = static_cast<ListBitmapInfo*>(AllocControlState(sizeof(ListBitmapInfo)));
   if (!info) {
     DeleteObject(bitmap);
     return;

@@ -146,10 +146,13 @@ LRESULT SetStyle(HWND window, WPARAM style) {
 LRESULT CALLBACK OwnerButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   OwnerButtonState* state = StateOf(window);
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(window, 0,
-                        reinterpret_cast<LONG_PTR>(LocalAlloc(LPTR, sizeof(OwnerButtonState))));
+    case WM_NCCREATE: {
+      // A button without its state could neither draw nor track a click: its creation fails.
+      void* made = AllocControlState(sizeof(OwnerButtonState));
+      if (!made) return FALSE;
+      SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(made));
       return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_CREATE:
       if (!state) return 0;
       *state = {};

@@ -82,6 +82,14 @@ bool RemoveHandle(DWORD value, HandleKind kind) {
   return true;
 }
 
+size_t OpenHandleCount(HandleKind kind) {
+  HandleTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  size_t count = 0;
+  for (const auto& entry : table.objects) count += entry.second->Kind() == kind;
+  return count;
+}
+
 }  // namespace platform
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {

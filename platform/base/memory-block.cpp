@@ -32,9 +32,8 @@ constexpr UINT kInvalidHandle = GMEM_INVALID_HANDLE;
 
 // True when a test made this allocation of the family `kind` fail.
 bool InjectedAllocationFault(HandleKind kind) {
-  return testing::InjectedFault(kind == HandleKind::GlobalMemory
-                                    ? testing::FaultSite::GlobalAllocation
-                                    : testing::FaultSite::LocalAllocation);
+  return InjectedFault(kind == HandleKind::GlobalMemory ? FaultSite::GlobalAllocation
+                                                        : FaultSite::LocalAllocation);
 }
 
 }  // namespace

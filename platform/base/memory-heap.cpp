@@ -98,7 +98,7 @@ extern "C" LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) 
   if (!heap) return nullptr;
   std::lock_guard<std::mutex> guard(heap->lock);
   if (heap->destroyed || !HasRoom(*heap, dwBytes) ||
-      platform::testing::InjectedFault(platform::testing::FaultSite::HeapAllocation)) {
+      platform::InjectedFault(platform::FaultSite::HeapAllocation)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -125,7 +125,7 @@ extern "C" LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, 
   HeapBlock block = found->second;
   if (dwBytes > block.size &&
       (!HasRoom(*heap, dwBytes - block.size) ||
-       platform::testing::InjectedFault(platform::testing::FaultSite::HeapAllocation))) {
+       platform::InjectedFault(platform::FaultSite::HeapAllocation))) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -98,7 +98,7 @@ extern "C" LPVOID WINAPI VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flA
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (commit && platform::testing::InjectedFault(platform::testing::FaultSite::VirtualCommit)) {
+  if (commit && platform::InjectedFault(platform::FaultSite::VirtualCommit)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -68,7 +68,7 @@ extern "C" PVOID APIENTRY EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag) {
   // A request for nothing still gets a block of its own, so that it can be freed like any other.
   size_t size = MemSize ? MemSize : 1;
   void* memory = nullptr;
-  if (!platform::testing::InjectedFault(platform::testing::FaultSite::EngineAllocation))
+  if (!platform::InjectedFault(platform::FaultSite::EngineAllocation))
     memory = (Flags & FL_ZERO_MEMORY) ? calloc(1, size) : malloc(size);
   if (!memory) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

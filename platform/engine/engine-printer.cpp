@@ -37,7 +37,7 @@ extern "C" BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbB
   }
   if (hook) {
     // The hook stands in for the job: an injected failure is the job's failed write.
-    if (platform::testing::InjectedFault(platform::testing::FaultSite::PrinterWrite)) {
+    if (platform::InjectedFault(platform::FaultSite::PrinterWrite)) {
       if (pcWritten) *pcWritten = 0;
       SetLastError(ERROR_WRITE_FAULT);
       return FALSE;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <platform/engine.h>
+#include <platform/fault-injection.h>
 #include <platform/handle-table.h>
 
 namespace platform::gdi {
@@ -41,9 +42,13 @@ std::shared_ptr<T> LookupGdiObject(const void* handle) {
 }
 
 // Adds a GDI object to the handle table and gives its handle; null with ERROR_NOT_ENOUGH_MEMORY
-// when the table is full.
+// when the table is full (or a test made the creation of an object other than a stock one fail).
 template <class H, class T>
 H InsertGdiObject(const std::shared_ptr<T>& object) {
+  if (!object->stock && InjectedFault(FaultSite::GdiObjectCreation)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   H handle = HandleFromValue<H>(InsertHandle(object));
   if (!handle) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   object->handle = reinterpret_cast<HGDIOBJ>(handle);

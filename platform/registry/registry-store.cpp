@@ -99,7 +99,7 @@ LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
     result = body(db);
     // An injected failure is a change the database does not commit.
     if (result == ERROR_SUCCESS &&
-        platform::testing::InjectedFault(platform::testing::FaultSite::RegistryWrite))
+        platform::InjectedFault(platform::FaultSite::RegistryWrite))
       result = ERROR_REGISTRY_IO_FAILED;
     return result == ERROR_SUCCESS;
   });

@@ -118,7 +118,7 @@ BOOL WriteJobData(HANDLE hPrinter, const void* data, DWORD size, DWORD* written)
   }
   auto job = CurrentJob(*printer);
   if (!job || !IsTakingData(*job)) return FALSE;
-  if (platform::testing::InjectedFault(platform::testing::FaultSite::PrinterWrite) ||
+  if (platform::InjectedFault(platform::FaultSite::PrinterWrite) ||
       !WriteHostFile(job->spoolFile, static_cast<const BYTE*>(data), size))
     return Fail(ERROR_NO_SPOOL_SPACE);
   ULONGLONG spooled;

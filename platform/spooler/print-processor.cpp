@@ -200,7 +200,7 @@ bool WriteToPort(Job& job, const BYTE* data, size_t size) {
     std::lock_guard<std::mutex> guard(job.lock);
     if (job.stopped) return Fail(ERROR_PRINT_CANCELLED);
   }
-  if (!platform::testing::InjectedFault(platform::testing::FaultSite::PrinterWrite) &&
+  if (!platform::InjectedFault(platform::FaultSite::PrinterWrite) &&
       WriteHostFile(job.outputFile, data, size))
     return true;
   // The job fails with its port, also where the module that writes it cannot say so: its

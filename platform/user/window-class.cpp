@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <platform/fault-injection.h>
 #include <platform/text.h>
+#include <platform/user.h>
 
 #include "user/window-private.h"
 
@@ -69,6 +71,10 @@ ATOM RegisterLocked(const WNDCLASSEXW& description, bool system) {
       SetLastError(ERROR_CLASS_ALREADY_EXISTS);
       return 0;
     }
+  }
+  if (!system && InjectedFault(FaultSite::ClassRegistration)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
   }
   auto windowClass = std::make_shared<WindowClass>();
   if (IS_INTRESOURCE(description.lpszClassName)) {
@@ -152,6 +158,12 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCWSTR name, HINSTANCE instance) {
   for (const auto& c : classes)
     if (c->system && Matches(*c, name)) return c;
   return nullptr;
+}
+
+size_t RegisteredClassCount() {
+  auto lock = LockUser();
+  return static_cast<size_t>(
+      std::count_if(classes.begin(), classes.end(), [](const auto& c) { return !c->system; }));
 }
 
 }  // namespace platform::user

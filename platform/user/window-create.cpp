@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <platform/fault-injection.h>
+
 #include "user/control-private.h"
 #include "user/window-private.h"
 
@@ -247,6 +249,10 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     window->windowClass = FindClassLocked(lpClassName, hInstance);
     if (!window->windowClass) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    if (InjectedFault(FaultSite::WindowCreation)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
     window->threadId = GetCurrentThreadId();

@@ -276,23 +276,34 @@ int BlackOutside(const RasterPage& sheet, const std::vector<RECT>& clips) {
   return outside;
 }
 
+// The four pages and their prints alone are made once for the suite's tests, which run in one
+// process on one root (a shared suite of the test program).
 class PrintFinishingCells : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     files_ = FourPages();
     // Each page printed alone: the reference of what a cell shows.
     alonePort_ = Print(files_, {}, "alone.prn");
     for (const std::string& page : SplitPages(alonePort_)) {
       alone_.emplace_back(6000, 8000);
-      ASSERT_TRUE(alone_.back().Decode(page)) << alone_.back().error();
+      if (!alone_.back().Decode(page)) ADD_FAILURE() << alone_.back().error();
     }
-    ASSERT_EQ(alone_.size(), 4u);
   }
+  static void TearDownTestSuite() {
+    files_.clear();
+    alonePort_.clear();
+    alone_.clear();
+  }
+  void SetUp() override { ASSERT_EQ(alone_.size(), 4u); }
 
-  std::vector<std::string> files_;
-  std::string alonePort_;
-  std::vector<RasterPage> alone_;
+  static std::vector<std::string> files_;
+  static std::string alonePort_;
+  static std::vector<RasterPage> alone_;
 };
+
+std::vector<std::string> PrintFinishingCells::files_;
+std::string PrintFinishingCells::alonePort_;
+std::vector<RasterPage> PrintFinishingCells::alone_;
 
 // The character height of the first label of a port's HP-GL/2 ("SIwidth,height", in cm).
 double LabelHeight(const std::string& port) {
@@ -351,8 +362,10 @@ ShownPage IdentifyPage(const RasterPage& sheet, const RECT& part,
     const RECT image = BlackBounds(alone[number]);
     const double imageWidth = image.right - image.left, imageHeight = image.bottom - image.top;
     for (int angle : {0, 90, 270}) {
+      // Past this many differing pixels the fit cannot beat the best one so far.
+      const long losing = long(std::ceil(bestMismatch * width * height));
       long differ = 0;
-      for (int y = found.top; y < found.bottom; ++y)
+      for (int y = found.top; y < found.bottom && differ < losing; ++y)
         for (int x = found.left; x < found.right; ++x) {
           const double u = (x + 0.5 - found.left) / width, v = (y + 0.5 - found.top) / height;
           // The point of the unturned picture that lands at (u, v).

@@ -243,4 +243,29 @@ TEST_F(CoreHeapTest, AFailedCommitLeavesTheHeapAsItWas) {
   }
 }
 
+TEST_F(CoreHeapTest, AFailedGrowthGivesNoBlockAndTheNextGrowthWorks) {
+  Start({k256K, kCoreHeapMaxRegions});
+  void* small = CoreHeapAlloc(&heap_, 100);
+  ASSERT_NE(small, nullptr);
+  const CoreHeapCounts counts = CountCoreHeap(&heap_);
+  {
+    ScopedFailNth fault(FaultSite::UICoreHeapGrowth, 1);
+    // A request the committed pages hold takes no growth; one they cannot hold fails.
+    void* fits = CoreHeapAlloc(&heap_, 100);
+    EXPECT_NE(fits, nullptr);
+    EXPECT_EQ(fault.Calls(), 0);
+    EXPECT_EQ(CoreHeapAlloc(&heap_, 0x18000), nullptr);
+    EXPECT_EQ(fault.Calls(), 1);
+    CoreHeapFree(&heap_, fits);
+  }
+  const CoreHeapCounts after = CountCoreHeap(&heap_);
+  EXPECT_EQ(after.committedBytes, counts.committedBytes);
+  EXPECT_EQ(after.freeBytes, counts.freeBytes);
+  ExpectSound();
+  void* grown = CoreHeapAlloc(&heap_, 0x18000);
+  EXPECT_NE(grown, nullptr);
+  CoreHeapFree(&heap_, grown);
+  CoreHeapFree(&heap_, small);
+}
+
 }  // namespace

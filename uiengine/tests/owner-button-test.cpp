@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <platform/testing-png.h>
+#include <platform/testing.h>
 #include <platform/user.h>
 
 #include "uiengine/owner-button-private.h"
@@ -95,6 +96,20 @@ TEST_F(OwnerButtonTest, ReleasingOutsideSendsNoCommand) {
   SendMessageW(button, WM_LBUTTONUP, 0, At(6, 6));
   ASSERT_EQ(parentLog.commands.size(), 1u);
   EXPECT_EQ(parentLog.commands[0], MAKEWPARAM(kButtonId, 0));
+}
+
+TEST_F(OwnerButtonTest, AButtonWithoutRoomForItsStateIsNotMade) {
+  {
+    platform::testing::ScopedFailNth fault(platform::testing::FaultSite::ControlStateAllocation, 1);
+    EXPECT_EQ(CreateWindowExW(0, className_.c_str(), u"", WS_CHILD | WS_VISIBLE, 20, 20, 24, 16,
+                              parent_, reinterpret_cast<HMENU>(kButtonId), nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetDlgItem(parent_, kButtonId), nullptr);
+    EXPECT_EQ(fault.Calls(), 1);
+  }
+  HWND button = MakeButton(0);
+  ASSERT_NE(StateOf(button), nullptr);
+  EXPECT_EQ(StateOf(button)->size, static_cast<LONG_PTR>(sizeof(OwnerButtonState)));
 }
 
 TEST_F(OwnerButtonTest, StyleNoFocusNeverTakesTheFocus) {

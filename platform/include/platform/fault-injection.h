@@ -1,14 +1,16 @@
-// Fault injection: the calls that can fail for want of memory, of spool or port space or of a
-// store that commits ask here first whether a test armed them to fail. The platform's allocators
-// and writers ask, and so does the PCL core heap, which hands out engine memory in pieces of its
-// own. While no test arms a site, asking costs one load and a branch; the test side (arming a
-// site, reading its count) is in platform/testing.h.
+// Fault injection: the calls that can fail for want of memory, of spool or port space, of a store
+// that commits or of the window system's and GDI's room ask here first whether a test armed them to
+// fail. The platform's allocators, writers and creators ask, and so do the PCL core heap and the
+// UI core, which hand out memory and state in pieces of their own. While no test arms a site,
+// asking costs one load and a branch. The state lives in the platform library beside the calls
+// it fails, so that every module of the process shares it; the test side (arming a site, reading
+// its count) is in platform/testing.h.
 #ifndef VELMAR_PLATFORM_FAULT_INJECTION_H
 #define VELMAR_PLATFORM_FAULT_INJECTION_H
 
 #include <atomic>
 
-namespace platform::testing {
+namespace platform {
 
 // The kinds of call a test can make fail, each counted on its own.
 enum class FaultSite : unsigned {
@@ -21,11 +23,25 @@ enum class FaultSite : unsigned {
   RegistryWrite,       // each registry change: values and keys set, created and deleted, and what
                        // writes through them (printer data, the printer and driver store)
   VirtualCommit,       // VirtualAlloc when it commits pages
+  WindowCreation,      // CreateWindowExW, and what creates windows through it (dialogs, controls)
+  ClassRegistration,   // RegisterClassW and RegisterClassExW
+  GdiObjectCreation,   // each GDI object and device context made (stock objects aside)
+  UICoreHeapGrowth,    // the UI core heap taking more memory from the system
+  ControlStateAllocation,  // the state a UI core control keeps beside its window
 };
-inline constexpr unsigned kFaultSiteCount = 8;
+inline constexpr unsigned kFaultSiteCount = 13;
+
+// A site's count of calls since it was armed, and the call that fails (from 1; 0: none).
+struct FaultSiteState {
+  std::atomic<int> calls{0};
+  std::atomic<int> failing{0};
+};
+extern FaultSiteState faultSites[kFaultSiteCount];
 
 // A bit per site a test has armed; zero in every run without injection.
 extern std::atomic<unsigned> armedFaultSites;
+
+inline unsigned FaultSiteBit(FaultSite site) { return 1u << static_cast<unsigned>(site); }
 
 // Counts a call at an armed site; true when it is the call the test armed to fail.
 bool CountFaultSiteCall(FaultSite site);
@@ -35,6 +51,6 @@ inline bool InjectedFault(FaultSite site) {
   return armedFaultSites.load(std::memory_order_relaxed) != 0 && CountFaultSiteCall(site);
 }
 
-}  // namespace platform::testing
+}  // namespace platform
 
 #endif

@@ -71,6 +71,10 @@ std::shared_ptr<HandleObject> LookupAnyHandle(DWORD value);
 // Removes a handle of the given kind; false when no such handle is open.
 bool RemoveHandle(DWORD value, HandleKind kind);
 
+// The handles of a kind open now: what a test compares before and after a job to find what the
+// job left behind.
+size_t OpenHandleCount(HandleKind kind);
+
 // Handle values and the pointer-sized handle types. A pointer that is not a table value (its value
 // is 0, negative as a pseudo handle, or does not fit 31 bits) gives 0.
 inline DWORD HandleValue(const void* handle) {

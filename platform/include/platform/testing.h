@@ -62,12 +62,15 @@ void RemoveTestRoot(const std::string& root);
 
 // Fault injection as a sweep uses it: a first run of a job with a site armed to fail nothing
 // counts the calls the job makes there; each further run, on a fresh state, fails one of them and
-// checks what the job leaves. The state lives in the platform library beside the calls it fails,
-// so that every module of the process shares it; a child process starts with its parent's.
+// checks what the job leaves. The state lives in the platform library beside the calls it fails
+// (platform/fault-injection.h), so that every module of the process shares it; a child process
+// starts with its parent's. The tests name the sites platform::testing::FaultSite, as the
+// controls below take them.
 //
 // FailNth arms `site`: its calls are counted from 0 and the `failing`th (from 1) fails, once, as
 // though its resource had run out; 0 fails none. DisarmFaultSite stops counting and failing;
 // FaultSiteCalls gives the calls counted since the site was last armed, also once disarmed.
+using platform::FaultSite;
 void FailNth(FaultSite site, int failing);
 void DisarmFaultSite(FaultSite site);
 int FaultSiteCalls(FaultSite site);

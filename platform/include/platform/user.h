@@ -202,6 +202,10 @@ WindowNode WindowTree(HWND window);
 // CLASS id=ID "TEXT" style=0x... exstyle=0x... rect=(L,T)-(R,B)
 std::string DescribeWindowTree(HWND window);
 
+// The window classes registered now, the system's own aside: what a test compares before and
+// after a job to find a class the job left behind.
+size_t RegisteredClassCount();
+
 // The registered message (RegisterWindowMessageW) that a script's `answer-error CODE` sends to
 // the common dialog open now: the dialog ends failing, CommDlgExtendedError answering wParam. A
 // common dialog answers it with TRUE, any other window with 0.

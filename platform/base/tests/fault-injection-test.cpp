@@ -60,6 +60,111 @@ TEST(FaultInjection, TheArmedAllocationFailsOnceWithOutOfMemory) {
   }
 }
 
+// One creation at a site of the window system or GDI: true when it made its object, which is
+// destroyed again.
+struct CreationSite {
+  const char* name;
+  FaultSite site;
+  std::function<bool()> create;
+};
+
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisteredThenUnregistered(bool extended) {
+  const char16_t* name = u"FaultInjectionClass";
+  ATOM atom;
+  if (extended) {
+    WNDCLASSEXW description{sizeof description};
+    description.lpfnWndProc = &PlainWindowProc;
+    description.lpszClassName = name;
+    atom = RegisterClassExW(&description);
+  } else {
+    WNDCLASSW description{};
+    description.lpfnWndProc = &PlainWindowProc;
+    description.lpszClassName = name;
+    atom = RegisterClassW(&description);
+  }
+  if (!atom) {
+    DWORD error = GetLastError();
+    WNDCLASSW existing;
+    EXPECT_FALSE(GetClassInfoW(nullptr, name, &existing));
+    SetLastError(error);
+    return false;
+  }
+  EXPECT_TRUE(UnregisterClassW(name, nullptr));
+  return true;
+}
+
+bool GdiObjectMade(HGDIOBJ object) {
+  if (!object) return false;
+  EXPECT_TRUE(DeleteObject(object));
+  return true;
+}
+
+const CreationSite kCreationSites[] = {
+    {"CreateWindowExW", FaultSite::WindowCreation,
+     [] {
+       HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                     nullptr, nullptr, nullptr);
+       if (!window) return false;
+       EXPECT_TRUE(DestroyWindow(window));
+       return true;
+     }},
+    {"RegisterClassW", FaultSite::ClassRegistration, [] { return RegisteredThenUnregistered(false); }},
+    {"RegisterClassExW", FaultSite::ClassRegistration,
+     [] { return RegisteredThenUnregistered(true); }},
+    {"CreatePen", FaultSite::GdiObjectCreation,
+     [] { return GdiObjectMade(CreatePen(PS_SOLID, 1, RGB(0, 0, 0))); }},
+    {"CreateSolidBrush", FaultSite::GdiObjectCreation,
+     [] { return GdiObjectMade(CreateSolidBrush(RGB(1, 2, 3))); }},
+    {"CreateCompatibleBitmap", FaultSite::GdiObjectCreation,
+     [] {
+       HDC screen = GetDC(nullptr);
+       HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+       ReleaseDC(nullptr, screen);
+       return GdiObjectMade(bitmap);
+     }},
+    {"CreateRectRgn", FaultSite::GdiObjectCreation,
+     [] { return GdiObjectMade(CreateRectRgn(0, 0, 5, 5)); }},
+    {"CreateCompatibleDC", FaultSite::GdiObjectCreation,
+     [] {
+       HDC dc = CreateCompatibleDC(nullptr);
+       if (!dc) return false;
+       EXPECT_TRUE(DeleteDC(dc));
+       return true;
+     }},
+};
+
+TEST(FaultInjection, TheArmedCreationFailsOnceWithOutOfMemoryAndMakesNothing) {
+  for (const CreationSite& site : kCreationSites) {
+    SCOPED_TRACE(site.name);
+    int calls;
+    {
+      ScopedFailNth count(site.site, 0);
+      EXPECT_TRUE(site.create());
+      calls = count.Calls();
+    }
+    ASSERT_GE(calls, 1);
+    // The creation's own call is its last at the site (a bitmap's screen DC comes before it).
+    ScopedFailNth fault(site.site, calls);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(site.create());
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(site.create());
+    EXPECT_EQ(fault.Calls(), 2 * calls);
+  }
+}
+
+TEST(FaultInjection, StockObjectsAreNeverMadeToFail) {
+  ScopedFailNth fault(FaultSite::GdiObjectCreation, 1);
+  for (int index : {WHITE_BRUSH, BLACK_PEN, SYSTEM_FONT})
+    EXPECT_NE(GetStockObject(index), nullptr) << index;
+  EXPECT_NE(GetSysColorBrush(COLOR_BTNFACE), nullptr);
+  EXPECT_EQ(fault.Calls(), 0);
+}
+
 TEST(FaultInjection, ASiteNotArmedNeitherCountsNorFails) {
   ScopedFailNth heap(FaultSite::HeapAllocation, 1);
   for (const AllocationSite& site : kAllocationSites) {
