@@ -64,7 +64,8 @@ function(velmar_add_test name)
     list(JOIN patterns ":" patterns)
     set(filter TEST_FILTER "-${patterns}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${filter}
+  # The listing of a program's tests waits for a busy machine's start of an instrumented program.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
                        PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()
 

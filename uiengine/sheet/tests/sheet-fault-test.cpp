@@ -131,7 +131,7 @@ void SheetFaultTest::Sweep() {
       OpenAndClose(&attached);
       calls = count.Calls();
     }
-    printf("%s: %d\n", site.name, calls);
+    RecordProperty(site.name, calls);  // how many calls the sweep failed, one run each
     for (int failing = 1; failing <= calls; ++failing) {
       SCOPED_TRACE(failing);
       Holdings held;
