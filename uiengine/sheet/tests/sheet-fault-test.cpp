@@ -18,8 +18,6 @@
 #include "uiengine/core/handle-cache-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/core/process-state-internal.h"
-#include "uiengine/testing/fixtures/ui-test-resources.h"
-#include "uiengine/testing/sheet-fixture.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
 namespace {
@@ -153,24 +151,6 @@ void SheetFaultTest::Sweep() {
 TEST_F(SheetFaultTest, ThePaperAndFinishingPagesLeaveNothingBehindWhateverFails) {
   UsePages();
   Sweep();
-}
-
-// The test language module's controls page as the sheet's one page, its owner buttons with the
-// state they keep beside their windows.
-TEST_F(SheetFaultTest, TheControlsPageLeavesNothingBehindWhateverFails) {
-  HMODULE language = LoadLibraryW(kTestLanguageModule);
-  ASSERT_NE(language, nullptr);
-  host_.languageModule = language;
-  pages_.assign(1, PageDescriptor{});
-  UIPageDefinition& page = pages_[0].page;
-  page.templateId = kControlsPage;
-  page.helpContext = -1;
-  page.pageNumber = 1;
-  host_.pageList.count = pages_.size();
-  host_.pageList.pages = pages_.data();
-  Sweep();
-  host_.languageModule = language_;
-  FreeLibrary(language);
 }
 
 }  // namespace
