@@ -13,7 +13,7 @@
 
 #include <platform/testing.h>
 
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "watermark/add-on-record-private.h"
 #include "watermark/list-file-private.h"
 

@@ -1,36 +1,18 @@
-// What the driver-instance tests share: the printer interface DLL's process state attached to the
-// installed VelmarU (whose directory the instance loads its modules from), and printers of the
-// three models on file ports of the test's root.
-#ifndef VELMAR_SETTINGS_TESTING_DRIVER_FIXTURE_H
-#define VELMAR_SETTINGS_TESTING_DRIVER_FIXTURE_H
-
-#include <gtest/gtest.h>
-#include <windows.h>
-#include <winspool.h>
+// Printers of the three models on file ports of the test's root, for the tests that drive the
+// installed driver set.
+#include "printerui/testing/driver-fixture.h"
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include <platform/root.h>
 #include <platform/spooler.h>
 
-#include "printerui/printerui.h"
-#include "settings/instance.h"
-#include "settings/model/model-data.h"
-
 namespace driver_tests {
 
-inline constexpr char16_t kVelmarU[] =
-    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarU.DLL";
+std::string ModelPortFile() { return platform::RootDirectory() + "/port.prn"; }
 
-// The host file the ports of the model printers write.
-inline std::string ModelPortFile() { return platform::RootDirectory() + "/port.prn"; }
-
-// A model's driver under its model name, and a printer named `printerName` that uses it; the
-// driver's graphics DLL is `graphicsDll` (a test's stand-in in front of VelmarKX, for instance).
-inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverName,
-                            const char16_t* graphicsDll = u"VelmarKX.DLL") {
+void AddModelPrinter(const char16_t* printerName, const char16_t* driverName,
+                     const char16_t* graphicsDll) {
   DRIVER_INFO_3W driver{};
   driver.cVersion = 3;
   driver.pName = const_cast<LPWSTR>(driverName);
@@ -50,14 +32,13 @@ inline void AddModelPrinter(const char16_t* printerName, const char16_t* driverN
   ASSERT_TRUE(ClosePrinter(added));
 }
 
-inline HANDLE OpenModelPrinter(const char16_t* printerName, ACCESS_MASK access) {
+HANDLE OpenModelPrinter(const char16_t* printerName, ACCESS_MASK access) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
   HANDLE printer = nullptr;
   return OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults) ? printer : nullptr;
 }
 
-// The printer's own DEVMODE with the driver's part (PRINTER_INFO_2); empty when it has none.
-inline std::vector<BYTE> PrinterDevmode(const char16_t* printerName) {
+std::vector<BYTE> PrinterDevmode(const char16_t* printerName) {
   HANDLE handle = OpenModelPrinter(printerName, PRINTER_ACCESS_USE);
   if (!handle) return {};
   DWORD needed = 0;
@@ -72,14 +53,12 @@ inline std::vector<BYTE> PrinterDevmode(const char16_t* printerName) {
   return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
 }
 
-// Removes an installed file of the driver directory, as a root without it would be.
-inline void RemoveDriverFile(const char16_t* fileName) {
+void RemoveDriverFile(const char16_t* fileName) {
   std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + fileName;
   ASSERT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
 }
 
-// Stores a default blob ("DefaultDSData" or "DefaultPSData") in chunks, as outside tools do.
-inline void StoreDefaultBlob(HANDLE printer, const char16_t* base, const std::vector<BYTE>& blob) {
+void StoreDefaultBlob(HANDLE printer, const char16_t* base, const std::vector<BYTE>& blob) {
   for (size_t offset = 0, index = 0; offset < blob.size(); offset += 1024, ++index) {
     std::u16string name = base;
     if (index) name.append(u"_").push_back(static_cast<char16_t>(u'0' + index));
@@ -95,35 +74,4 @@ inline void StoreDefaultBlob(HANDLE printer, const char16_t* base, const std::ve
             DWORD(ERROR_SUCCESS));
 }
 
-class DriverInstances : public ::testing::Test {
- public:
-  void SetUp() override {
-    module_ = LoadLibraryW(kVelmarU);
-    ASSERT_NE(module_, nullptr) << GetLastError();
-    AttachDriverInstanceCache(module_, &kPrinterUIServices);
-  }
-  void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
-    DetachDriverInstanceCache();
-    if (module_) FreeLibrary(module_);
-  }
-
- protected:
-  // Adds a printer of a model, opens it with administer access and resolves its instance.
-  void UseModelPrinter(const char16_t* printerName, const char16_t* driverName,
-                       const char16_t* graphicsDll = u"VelmarKX.DLL") {
-    AddModelPrinter(printerName, driverName, graphicsDll);
-    printer_ = OpenModelPrinter(printerName, PRINTER_ALL_ACCESS);
-    ASSERT_NE(printer_, nullptr);
-    instance_ = GetDriverInstance(nullptr, nullptr, printer_);
-    ASSERT_NE(instance_, nullptr);
-  }
-
-  HMODULE module_ = nullptr;
-  HANDLE printer_ = nullptr;
-  DriverInstance* instance_ = nullptr;
-};
-
 }  // namespace driver_tests
-
-#endif

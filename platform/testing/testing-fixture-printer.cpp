@@ -1,22 +1,13 @@
-// What GDI's printer tests share: a printer of one of the engine's fixture graphics DLLs, with
-// the GDI fixture's interface DLL, on a file port in the test's root.
-#ifndef VELMAR_GDI_TESTS_FIXTURE_PRINTER_H
-#define VELMAR_GDI_TESTS_FIXTURE_PRINTER_H
+#include <platform/testing-fixture-printer.h>
 
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <winspool.h>
-
-#include <string>
 
 #include <platform/root.h>
 #include <platform/spooler.h>
 
-// Adds the port `port` writing to `portFile` in the root, the driver `model` of `driverFile`,
-// and the printer.
-inline void AddFixturePrinter(const char16_t* printer, const char16_t* model,
-                              const char16_t* driverFile, const char16_t* port,
-                              const std::string& portFile) {
+void AddFixturePrinter(const char16_t* printer, const char16_t* model, const char16_t* driverFile,
+                       const char16_t* port, const std::string& portFile) {
   ASSERT_EQ(platform::AddFilePort(port, platform::RootDirectory() + "/" + portFile),
             DWORD(ERROR_SUCCESS));
   DRIVER_INFO_3W info{};
@@ -35,5 +26,3 @@ inline void AddFixturePrinter(const char16_t* printer, const char16_t* model,
   ASSERT_NE(handle, nullptr);
   ClosePrinter(handle);
 }
-
-#endif

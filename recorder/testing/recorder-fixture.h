@@ -1,8 +1,8 @@
 // A kernel instance for the recorder's tests: the hand-built instance of the PCL core's tests
 // with VelmarP loaded from the driver directory as the graphics DLL loads it, the recorder's own
 // table and the models' finishing description, and a host query that tests may answer.
-#ifndef VELMAR_RECORDER_TESTS_RECORDER_FIXTURE_H
-#define VELMAR_RECORDER_TESTS_RECORDER_FIXTURE_H
+#ifndef VELMAR_RECORDER_TESTING_RECORDER_FIXTURE_H
+#define VELMAR_RECORDER_TESTING_RECORDER_FIXTURE_H
 
 #include <windows.h>
 #include <winddi.h>

@@ -1,8 +1,8 @@
 // What VelmarS's tests share: a printer on a file port with a job started on it, VelmarS loaded
 // from the driver directory of the test's root with its hooks, and the tagged records the PCL core
 // writes, built by hand.
-#ifndef VELMAR_SPLSTREAM_TESTS_STREAM_FIXTURE_H
-#define VELMAR_SPLSTREAM_TESTS_STREAM_FIXTURE_H
+#ifndef VELMAR_SPLSTREAM_TESTING_STREAM_FIXTURE_H
+#define VELMAR_SPLSTREAM_TESTING_STREAM_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <windows.h>

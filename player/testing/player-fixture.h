@@ -1,8 +1,8 @@
 // What the player's tests share: journals built from the journal format (a document header,
 // pages of records, the page index, the finishing record with its tails and the trailer), the
 // tests' printer on the root, and a player context with a journal open on it.
-#ifndef VELMAR_PLAYER_TESTS_PLAYER_FIXTURE_H
-#define VELMAR_PLAYER_TESTS_PLAYER_FIXTURE_H
+#ifndef VELMAR_PLAYER_TESTING_PLAYER_FIXTURE_H
+#define VELMAR_PLAYER_TESTING_PLAYER_FIXTURE_H
 
 #include <windows.h>
 

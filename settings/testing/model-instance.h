@@ -1,8 +1,8 @@
 // An instance for the conversion services: the hand-built instance with its default record
 // built as instance creation builds it (defaults, then the model's derivation), and the language
 // module loaded for the paper names.
-#ifndef VELMAR_SETTINGS_MODEL_TESTS_MODEL_INSTANCE_H
-#define VELMAR_SETTINGS_MODEL_TESTS_MODEL_INSTANCE_H
+#ifndef VELMAR_SETTINGS_TESTING_MODEL_INSTANCE_H
+#define VELMAR_SETTINGS_TESTING_MODEL_INSTANCE_H
 
 #include <windows.h>
 

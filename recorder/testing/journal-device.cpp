@@ -1,4 +1,4 @@
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A recording device for the journal tests, built by hand on a kernel instance: the device
 // header with its two settings copies, a zeroed recorder state whose finishing settings ask for
 // pages at natural size, every spooler write recorded, and the host's answers scripted.
-#ifndef VELMAR_RECORDER_TESTS_JOURNAL_DEVICE_H
-#define VELMAR_RECORDER_TESTS_JOURNAL_DEVICE_H
+#ifndef VELMAR_RECORDER_TESTING_JOURNAL_DEVICE_H
+#define VELMAR_RECORDER_TESTING_JOURNAL_DEVICE_H
 
 #include <windows.h>
 #include <winddi.h>

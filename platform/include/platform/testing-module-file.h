@@ -1,8 +1,8 @@
 // Module files made to measure, for the loader's tests and its fuzz target: a shared object of no
 // code whose sections are the resources (".rsrc", in the standard 32-bit .res format) and the
 // section name table, which a test may move or size as it likes.
-#ifndef VELMAR_PLATFORM_LOADER_TESTS_MODULE_FILE_WRITER_H
-#define VELMAR_PLATFORM_LOADER_TESTS_MODULE_FILE_WRITER_H
+#ifndef VELMAR_PLATFORM_TESTING_MODULE_FILE_H
+#define VELMAR_PLATFORM_TESTING_MODULE_FILE_H
 
 #include <elf.h>
 #include <windows.h>

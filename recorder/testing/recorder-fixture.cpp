@@ -1,4 +1,4 @@
-#include "recorder/tests/recorder-fixture.h"
+#include "recorder/testing/recorder-fixture.h"
 
 #include <platform/root.h>
 

@@ -1,7 +1,7 @@
 // What the storage tests share: a printer on a file port of the test's root, opened with
 // administer access, and direct access to its printer data.
-#ifndef VELMAR_SETTINGS_TESTS_STORAGE_FIXTURE_H
-#define VELMAR_SETTINGS_TESTS_STORAGE_FIXTURE_H
+#ifndef VELMAR_SETTINGS_TESTING_STORAGE_FIXTURE_H
+#define VELMAR_SETTINGS_TESTING_STORAGE_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <windows.h>

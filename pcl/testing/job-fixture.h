@@ -1,8 +1,8 @@
 // An enabled device of the PCL core on a hand-built kernel instance, with the surface its
 // document calls pass and every EngWritePrinter call recorded: the fixture of the job control
 // and escape tests.
-#ifndef VELMAR_PCL_TESTS_JOB_FIXTURE_H
-#define VELMAR_PCL_TESTS_JOB_FIXTURE_H
+#ifndef VELMAR_PCL_TESTING_JOB_FIXTURE_H
+#define VELMAR_PCL_TESTING_JOB_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -26,31 +26,8 @@ class JobDevice {
   // changes the instance's default settings the device is enabled with.
   using PrepareSettings = void (*)(DriverInstance* instance, CompleteDevmode* settings);
   explicit JobDevice(int model = 0, const ModelDescriptor* descriptor = nullptr,
-                     bool tagged = false, PrepareSettings prepare = nullptr)
-      : kernel_(model, descriptor) {
-    if (prepare) prepare(kernel_.instance(), kernel_.defaults());
-    platform::engine::SetPrinterWriteHook(
-        [this](HANDLE printer, const void* data, DWORD size, DWORD* written) {
-          EXPECT_EQ(printer, kPrinter);
-          if (failWrites) {
-            EngSetLastError(ERROR_WRITE_FAULT);
-            return FALSE;
-          }
-          writes.emplace_back(static_cast<const char*>(data), size);
-          *written = size;
-          return TRUE;
-        });
-    core_ = pdlEnablePDEV(kernel_.instance(), nullptr, const_cast<LPWSTR>(u"TESTFILE:"), 0,
-                          nullptr, 0, nullptr, 0, nullptr, nullptr,
-                          const_cast<LPWSTR>(u"Office Printer"), kPrinter);
-    EXPECT_NE(core_, nullptr);
-    if (core_) AsPclPdev(core_)->output.tagged = tagged;
-    surface_.dhpdev = reinterpret_cast<DHPDEV>(core_);
-  }
-  ~JobDevice() {
-    if (core_) pdlDisablePDEV(core_);
-    platform::engine::SetPrinterWriteHook({});
-  }
+                     bool tagged = false, PrepareSettings prepare = nullptr);
+  ~JobDevice();
   JobDevice(const JobDevice&) = delete;
   JobDevice& operator=(const JobDevice&) = delete;
 
@@ -61,12 +38,7 @@ class JobDevice {
   CompleteDevmode* settings() { return core_->pSettings; }
 
   // Everything the spooler received, and forgets it.
-  std::string TakeWritten() {
-    std::string all;
-    for (const std::string& write : writes) all += write;
-    writes.clear();
-    return all;
-  }
+  std::string TakeWritten();
 
   std::vector<std::string> writes;
   bool failWrites = false;

@@ -1,4 +1,4 @@
-#include "settings/model/tests/model-instance.h"
+#include "settings/testing/model-instance.h"
 
 #include "settings/model/model-settings.h"
 #include "settings/settings.h"

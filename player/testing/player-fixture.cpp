@@ -1,4 +1,4 @@
-#include "player/tests/player-fixture.h"
+#include "player/testing/player-fixture.h"
 
 #include <gtest/gtest.h>
 #include <winspool.h>
@@ -10,7 +10,7 @@
 #include <platform/spooler.h>
 #include <platform/testing.h>
 
-#include "player/tests/fixtures/printer-log.h"
+#include "player/testing/printer-log.h"
 
 namespace player_tests {
 
