@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 int main() {
   HANDLE mutex = nullptr;

@@ -2,8 +2,8 @@
 // settings and what the platform keeps about files that Linux cannot hold. Every process on the
 // root opens it in WAL mode; each write runs in a transaction, so a process that dies loses
 // nothing it committed and leaves nothing half-written.
-#ifndef VELMAR_PLATFORM_ROOT_DATABASE_H
-#define VELMAR_PLATFORM_ROOT_DATABASE_H
+#ifndef VELMAR_PLATFORM_BASE_ROOT_DATABASE_INTERNAL_H
+#define VELMAR_PLATFORM_BASE_ROOT_DATABASE_INTERNAL_H
 
 #include <sqlite3.h>
 

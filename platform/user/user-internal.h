@@ -1,7 +1,7 @@
 // What the platform's other components build on in the window system: the record of a system
 // window class, and the tables of them that the window system registers.
-#ifndef VELMAR_PLATFORM_USER_SERVICES_H
-#define VELMAR_PLATFORM_USER_SERVICES_H
+#ifndef VELMAR_PLATFORM_USER_INTERNAL_H
+#define VELMAR_PLATFORM_USER_INTERNAL_H
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Helpers that the platform's own components share besides its public text helpers
 // (platform/text.h): the Latin-1 conversion, and the ordering of case-insensitive names.
-#ifndef VELMAR_PLATFORM_BASE_PRIVATE_H
-#define VELMAR_PLATFORM_BASE_PRIVATE_H
+#ifndef VELMAR_PLATFORM_BASE_INTERNAL_H
+#define VELMAR_PLATFORM_BASE_INTERNAL_H
 
 #include <windows.h>
 

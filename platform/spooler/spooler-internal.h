@@ -1,7 +1,7 @@
 // What the spooler offers the platform's other components: a caller's DEVMODE taken as the bytes
 // the spooler stores, so that a device context keeps a printer's DEVMODE as the spooler does.
-#ifndef VELMAR_PLATFORM_SPOOLER_DEVMODE_BYTES_H
-#define VELMAR_PLATFORM_SPOOLER_DEVMODE_BYTES_H
+#ifndef VELMAR_PLATFORM_SPOOLER_INTERNAL_H
+#define VELMAR_PLATFORM_SPOOLER_INTERNAL_H
 
 #include <windows.h>
 
