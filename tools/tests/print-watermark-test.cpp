@@ -3,10 +3,12 @@
 // HP-GL/2 label in a TrueType soft font of the entry's face, turned by the entry's angle, in the
 // middle of the physical page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,6 +172,98 @@ TEST(PrintWatermark, TwoPagesPerSheetCarryOneInEachCellAndNoneAtTheSheetsCentre)
   EXPECT_GT(marksAround(width / 4, height / 2, 300), 0) << "no watermark in the left cell";
   EXPECT_GT(marksAround(3 * width / 4, height / 2, 300), 0) << "no watermark in the right cell";
   EXPECT_EQ(marksAround(width / 2, height / 2, 150), 0) << "a watermark at the sheet's centre";
+}
+
+// The five built-in watermarks as the language module holds them: size in points, angle in
+// tenths of a degree and text.
+struct BuiltIn {
+  int size;
+  int angle;
+  const char* text;
+};
+constexpr BuiltIn kBuiltIns[] = {{138, 520, "URGENTE"},
+                                 {120, 540, "RISERVATO"},
+                                 {256, 450, "BOZZA"},
+                                 {174, 450, "ORIGINALE"},
+                                 {261, 450, "COPIA"}};
+
+// The height the HP-GL/2 label font was selected at (SD4, points), 0 when none was.
+double LabelHeight(const std::string& hpgl) {
+  size_t at = hpgl.find("SD4,");
+  return at == std::string::npos ? 0 : atof(hpgl.c_str() + at + 4);
+}
+
+// The angle of the labels' direction (DI), degrees counter-clockwise.
+double LabelAngle(const std::string& hpgl) {
+  size_t direction = hpgl.find("DI");
+  double run = 0, rise = 0;
+  if (direction == std::string::npos ||
+      sscanf(hpgl.c_str() + direction + 2, "%lf,%lf", &run, &rise) != 2)
+    return -1;
+  return atan2(rise, run) * 180 / M_PI;
+}
+
+// On a fresh root the list is seeded with the built-in watermarks as the printer's property
+// sheets seed it, so that entry 1 prints at once; an entry that is no watermark is refused with
+// its reason, and nothing is printed.
+TEST(PrintWatermark, AFreshRootPrintsTheBuiltInEntryAndRefusesOneThatIsNoWatermark) {
+  const std::string root = platform::RootDirectory();
+  ASSERT_EQ(GetFileAttributesW(kListFile), INVALID_FILE_ATTRIBUTES);
+  WriteFile(root + "/notes.txt", "Notes\n");
+  const std::string output = root + "/wm.prn";
+  std::string errors;
+  ASSERT_EQ(
+      RunPrint({root + "/notes.txt", "--root", root, "--watermark", "1", "-o", output}, &errors), 0)
+      << errors;
+  WCHAR value[256] = {};
+  GetPrivateProfileStringW(tools::kModelNames[0], u"Item5", u"", value, 256, kListFile);
+  EXPECT_EQ(std::u16string(value), u"0,0,192,192,192,450,400,0,0,261,Times New Roman,COPIA");
+  DWORD attributes = GetFileAttributesW(kListFile);
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+  Watermark watermark = ReadWatermark(ReadHostFile(output));
+  EXPECT_NEAR(LabelAngle(watermark.hpgl), 52, 0.5);
+  hpgl_tests::HpglPage drawn(8000, 8000);
+  ASSERT_TRUE(drawn.Decode(ReadHostFile(output))) << drawn.error();
+  size_t characters = 0;
+  for (const hpgl_tests::HpglPage::Label& label : drawn.labels) characters += label.text.size();
+  EXPECT_EQ(characters, std::string("URGENTE").size());
+
+  // A list the user edited: entry 4 of three fields.
+  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item4", u"0,0,128", kListFile));
+  const std::string refused = root + "/refused.prn";
+  EXPECT_NE(
+      RunPrint({root + "/notes.txt", "--root", root, "--watermark", "4", "-o", refused}, &errors),
+      0);
+  EXPECT_NE(errors.find("entry Item4 of"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("is no watermark: the entry has 3 fields where a watermark has 12"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(access(refused.c_str(), F_OK), -1);
+  // The seeding does not come back over the user's list.
+  GetPrivateProfileStringW(tools::kModelNames[0], u"Item4", u"", value, 256, kListFile);
+  EXPECT_EQ(std::u16string(value), u"0,0,128");
+}
+
+// Printed at the end of each page, a built-in is drawn in a font whose em is the entry's size in
+// points, turned by its angle, whatever it reaches on the page.
+TEST(PrintWatermark, TheBuiltInsPrintAtTheirSizeInPointsTurnedByTheirAngle) {
+  const std::string root = platform::RootDirectory();
+  WriteFile(root + "/notes.txt", "Notes\n");
+  for (int n = 1; n <= 5; ++n) {
+    const BuiltIn& builtIn = kBuiltIns[n - 1];
+    SCOPED_TRACE(builtIn.text);
+    const std::string output = root + "/wm" + std::to_string(n) + ".prn";
+    std::string errors;
+    ASSERT_EQ(RunPrint({root + "/notes.txt", "--root", root, "--watermark", std::to_string(n),
+                        "-o", output},
+                       &errors),
+              0)
+        << errors;
+    Watermark watermark = ReadWatermark(ReadHostFile(output));
+    EXPECT_NEAR(LabelHeight(watermark.hpgl), builtIn.size, 0.25);
+    EXPECT_NEAR(LabelAngle(watermark.hpgl), builtIn.angle / 10.0, 0.5);
+  }
 }
 
 }  // namespace
