@@ -56,16 +56,25 @@ Watermark ReadWatermark(const std::string& port) {
   return watermark;
 }
 
-TEST(PrintWatermark, TheEntryPrintsAsATurnedLabelInADownloadedBoldFontInTheMiddleOfThePage) {
+// Prints a line of notes with watermark `entry` to the root's NAME.prn: the command's status, with
+// what it said in *errors.
+int PrintNotes(int entry, const std::string& name, std::string* errors) {
   const std::string root = platform::RootDirectory();
-  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kEntry, kListFile));
   WriteFile(root + "/notes.txt", "Notes\n");
-  const std::string output = root + "/wm.prn";
+  return RunPrint({root + "/notes.txt", "--root", root, "--watermark", std::to_string(entry), "-o",
+                   root + "/" + name + ".prn"},
+                  errors);
+}
+
+std::string PortOf(const std::string& name) {
+  return ReadHostFile(platform::RootDirectory() + "/" + name + ".prn");
+}
+
+TEST(PrintWatermark, TheEntryPrintsAsATurnedLabelInADownloadedBoldFontInTheMiddleOfThePage) {
+  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kEntry, kListFile));
   std::string errors;
-  ASSERT_EQ(
-      RunPrint({root + "/notes.txt", "--root", root, "--watermark", "1", "-o", output}, &errors), 0)
-      << errors;
-  const std::string port = ReadHostFile(output);
+  ASSERT_EQ(PrintNotes(1, "wm", &errors), 0) << errors;
+  const std::string port = PortOf("wm");
   Watermark watermark = ReadWatermark(port);
 
   // The soft font is the bold face's: its header's stroke weight is above medium.
@@ -207,39 +216,31 @@ double LabelAngle(const std::string& hpgl) {
 // sheets seed it, so that entry 1 prints at once; an entry that is no watermark is refused with
 // its reason, and nothing is printed.
 TEST(PrintWatermark, AFreshRootPrintsTheBuiltInEntryAndRefusesOneThatIsNoWatermark) {
-  const std::string root = platform::RootDirectory();
   ASSERT_EQ(GetFileAttributesW(kListFile), INVALID_FILE_ATTRIBUTES);
-  WriteFile(root + "/notes.txt", "Notes\n");
-  const std::string output = root + "/wm.prn";
   std::string errors;
-  ASSERT_EQ(
-      RunPrint({root + "/notes.txt", "--root", root, "--watermark", "1", "-o", output}, &errors), 0)
-      << errors;
+  ASSERT_EQ(PrintNotes(1, "wm", &errors), 0) << errors;
   WCHAR value[256] = {};
   GetPrivateProfileStringW(tools::kModelNames[0], u"Item5", u"", value, 256, kListFile);
   EXPECT_EQ(std::u16string(value), u"0,0,192,192,192,450,400,0,0,261,Times New Roman,COPIA");
   DWORD attributes = GetFileAttributesW(kListFile);
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
-  Watermark watermark = ReadWatermark(ReadHostFile(output));
+  Watermark watermark = ReadWatermark(PortOf("wm"));
   EXPECT_NEAR(LabelAngle(watermark.hpgl), 52, 0.5);
   hpgl_tests::HpglPage drawn(8000, 8000);
-  ASSERT_TRUE(drawn.Decode(ReadHostFile(output))) << drawn.error();
+  ASSERT_TRUE(drawn.Decode(PortOf("wm"))) << drawn.error();
   size_t characters = 0;
   for (const hpgl_tests::HpglPage::Label& label : drawn.labels) characters += label.text.size();
   EXPECT_EQ(characters, std::string("URGENTE").size());
 
   // A list the user edited: entry 4 of three fields.
   ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item4", u"0,0,128", kListFile));
-  const std::string refused = root + "/refused.prn";
-  EXPECT_NE(
-      RunPrint({root + "/notes.txt", "--root", root, "--watermark", "4", "-o", refused}, &errors),
-      0);
+  EXPECT_NE(PrintNotes(4, "refused", &errors), 0);
   EXPECT_NE(errors.find("entry Item4 of"), std::string::npos) << errors;
   EXPECT_NE(errors.find("is no watermark: the entry has 3 fields where a watermark has 12"),
             std::string::npos)
       << errors;
-  EXPECT_EQ(access(refused.c_str(), F_OK), -1);
+  EXPECT_EQ(access((platform::RootDirectory() + "/refused.prn").c_str(), F_OK), -1);
   // The seeding does not come back over the user's list.
   GetPrivateProfileStringW(tools::kModelNames[0], u"Item4", u"", value, 256, kListFile);
   EXPECT_EQ(std::u16string(value), u"0,0,128");
@@ -248,19 +249,13 @@ TEST(PrintWatermark, AFreshRootPrintsTheBuiltInEntryAndRefusesOneThatIsNoWaterma
 // Printed at the end of each page, a built-in is drawn in a font whose em is the entry's size in
 // points, turned by its angle, whatever it reaches on the page.
 TEST(PrintWatermark, TheBuiltInsPrintAtTheirSizeInPointsTurnedByTheirAngle) {
-  const std::string root = platform::RootDirectory();
-  WriteFile(root + "/notes.txt", "Notes\n");
   for (int n = 1; n <= 5; ++n) {
     const BuiltIn& builtIn = kBuiltIns[n - 1];
     SCOPED_TRACE(builtIn.text);
-    const std::string output = root + "/wm" + std::to_string(n) + ".prn";
+    const std::string name = "wm" + std::to_string(n);
     std::string errors;
-    ASSERT_EQ(RunPrint({root + "/notes.txt", "--root", root, "--watermark", std::to_string(n),
-                        "-o", output},
-                       &errors),
-              0)
-        << errors;
-    Watermark watermark = ReadWatermark(ReadHostFile(output));
+    ASSERT_EQ(PrintNotes(n, name, &errors), 0) << errors;
+    Watermark watermark = ReadWatermark(PortOf(name));
     EXPECT_NEAR(LabelHeight(watermark.hpgl), builtIn.size, 0.25);
     EXPECT_NEAR(LabelAngle(watermark.hpgl), builtIn.angle / 10.0, 0.5);
   }

@@ -248,6 +248,16 @@ void PlaceSource(T& record, const std::vector<Placed>& at) {
   record.cbBitsSrc = at[0].cbBits;
 }
 
+// A MASKBLT's source, the first bitmap, and its mask, the second.
+void PlaceSourceAndMask(EMRMASKBLT& record, const std::vector<Placed>& at) {
+  PlaceSource(record, at);
+  record.iUsageMask = DIB_RGB_COLORS;
+  record.offBmiMask = at[1].offBmi;
+  record.cbBmiMask = at[1].cbBmi;
+  record.offBitsMask = at[1].offBits;
+  record.cbBitsMask = at[1].cbBits;
+}
+
 // A memory DC holding a DIB section of the DIB's pixels.
 class SourceDc {
  public:
@@ -310,15 +320,7 @@ TEST(MetafileBitmapPlayback, BlitRecordsPlayedOntoARecordingDcAreRecordedAgain) 
       BitmapRecord<EMRBITBLT>(EMR_BITBLT, BlitFixed<EMRBITBLT>({0, 0, 10, 10}, BLACKNESS), {},
                               [](EMRBITBLT&, const std::vector<Placed>&) {}),
       BitmapRecord<EMRSTRETCHBLT>(EMR_STRETCHBLT, stretch, {&dib}, PlaceSource<EMRSTRETCHBLT>),
-      BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, masked, {&dib, &mask},
-                               [](EMRMASKBLT& record, const std::vector<Placed>& at) {
-                                 PlaceSource(record, at);
-                                 record.iUsageMask = DIB_RGB_COLORS;
-                                 record.offBmiMask = at[1].offBmi;
-                                 record.cbBmiMask = at[1].cbBmi;
-                                 record.offBitsMask = at[1].offBits;
-                                 record.cbBitsMask = at[1].cbBits;
-                               })};
+      BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, masked, {&dib, &mask}, PlaceSourceAndMask)};
   Canvas direct(10, 10), played(10, 10);
   for (const std::vector<DWORD>& record : records) ASSERT_TRUE(Play(direct.dc(), record));
   HDC recording = CreateEnhMetaFileW(direct.dc(), nullptr, nullptr, nullptr);
@@ -381,15 +383,8 @@ TEST(MetafileBitmapPlayback, MaskBltTakesEachOperationWhereTheMaskSaysSo) {
   fixed.ySrc = 0;
   fixed.xMask = 1;
   fixed.yMask = 1;
-  auto record = BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, fixed, {&dib, &mask},
-                                         [](EMRMASKBLT& record, const std::vector<Placed>& at) {
-                                           PlaceSource(record, at);
-                                           record.iUsageMask = DIB_RGB_COLORS;
-                                           record.offBmiMask = at[1].offBmi;
-                                           record.cbBmiMask = at[1].cbBmi;
-                                           record.offBitsMask = at[1].offBits;
-                                           record.cbBitsMask = at[1].cbBits;
-                                         });
+  auto record =
+      BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, fixed, {&dib, &mask}, PlaceSourceAndMask);
   Canvas played(7, 7), direct(7, 7);
   ASSERT_TRUE(Play(played.dc(), record));
   ASSERT_TRUE(MaskBlt(direct.dc(), 1, 1, 5, 5, source.dc(), 1, 0, maskSource.bitmap(), 1, 1,
@@ -575,13 +570,7 @@ TEST(MetafileBitmapPlayback, BlitRecordsWithMalformedSourcesAreRefused) {
   // A mask that is not monochrome.
   EMRMASKBLT masked = BlitFixed<EMRMASKBLT>({0, 0, 4, 4}, MAKEROP4(SRCCOPY, DSTINVERT));
   EXPECT_FALSE(Play(canvas.dc(), BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, masked, {&dib, &dib},
-                                                          [](EMRMASKBLT& record, const std::vector<Placed>& at) {
-                                                            PlaceSource(record, at);
-                                                            record.offBmiMask = at[1].offBmi;
-                                                            record.cbBmiMask = at[1].cbBmi;
-                                                            record.offBitsMask = at[1].offBits;
-                                                            record.cbBitsMask = at[1].cbBits;
-                                                          })));
+                                                          PlaceSourceAndMask)));
   EXPECT_EQ(canvas.Picture(), Canvas(4, 4).Picture());
 }
 

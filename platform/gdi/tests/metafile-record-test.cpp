@@ -602,6 +602,20 @@ TEST(RecordingDc, BlitsCaptureTheirSourceAsADib) {
   EXPECT_EQ(std::memcmp(records[6].data() + stretched.offBitsSrc, dib.rows, 8), 0);
 }
 
+// A drawing recorded on a DC of 256 x 192 display pixels (`reference`), which are 6775 x 5075
+// hundredths of a millimetre exactly, and played onto `played` over the same pixels.
+void PlayRecordingOf(const std::function<void(HDC)>& draw, HDC reference, HDC played) {
+  RECT frame{0, 0, 6775, 5075};
+  HDC recording = CreateEnhMetaFileW(reference, nullptr, &frame, nullptr);
+  ASSERT_NE(recording, nullptr);
+  draw(recording);
+  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
+  RECT area{0, 0, 256, 192};
+  EXPECT_TRUE(PlayEnhMetaFile(played, metafile, &area));
+  DeleteEnhMetaFile(metafile);
+}
+
 // Regions drawn on a recording DC: each call's record with the region in logical units, the
 // brush created in the handle table first; played back they draw what the calls draw.
 TEST(RecordingDc, RegionDrawingsAreRecordedWithTheirRegionAndBrush) {
@@ -647,16 +661,8 @@ TEST(RecordingDc, RegionDrawingsAreRecordedWithTheirRegionAndBrush) {
 
   Canvas direct(256, 192);
   drawRegions(direct.dc());
-  RECT frame{0, 0, 6775, 5075};
-  HDC recording = CreateEnhMetaFileW(direct.dc(), nullptr, &frame, nullptr);
-  ASSERT_NE(recording, nullptr);
-  drawRegions(recording);
-  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
-  ASSERT_NE(metafile, nullptr);
   Canvas played(256, 192);
-  RECT area{0, 0, 256, 192};
-  EXPECT_TRUE(PlayEnhMetaFile(played.dc(), metafile, &area));
-  DeleteEnhMetaFile(metafile);
+  PlayRecordingOf(drawRegions, direct.dc(), played.dc());
   EXPECT_NE(direct.Pixels(), Canvas(256, 192).Pixels());
   EXPECT_EQ(played.Pixels(), direct.Pixels());
 }
@@ -811,17 +817,8 @@ TEST(RecordingDc, APlayedRecordingGivesTheSamePixelsAsTheDrawingItself) {
   // 256 x 192 pixels of the display are 6775 x 5075 hundredths of a millimetre exactly.
   Canvas direct(256, 192);
   DrawEverything(direct.dc());
-
-  RECT frame{0, 0, 6775, 5075};
-  HDC recording = CreateEnhMetaFileW(direct.dc(), nullptr, &frame, nullptr);
-  ASSERT_NE(recording, nullptr);
-  DrawEverything(recording);
-  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
-  ASSERT_NE(metafile, nullptr);
   Canvas played(256, 192);
-  RECT area{0, 0, 256, 192};
-  EXPECT_TRUE(PlayEnhMetaFile(played.dc(), metafile, &area));
-  DeleteEnhMetaFile(metafile);
+  PlayRecordingOf(DrawEverything, direct.dc(), played.dc());
 
   EXPECT_NE(direct.Pixels(), Canvas(256, 192).Pixels());  // the drawing drew
   std::vector<DWORD> expected = direct.Pixels(), actual = played.Pixels();
