@@ -33,6 +33,7 @@
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
 #include "tools/text-document.h"
+#include "watermark/watermark-list.h"
 
 namespace tools {
 namespace {
@@ -512,9 +513,22 @@ const char* CollateCopies(const std::u16string& printer, const std::u16string& p
 // (the add-on's rows are the module file table's last).
 constexpr char16_t kWatermarkListName[] = u"KRWATER.INI";
 
+// The driver set's language module, whose strings hold the built-in watermarks.
+constexpr char16_t kLanguageModuleName[] = u"VelmarL.DLL";
+
+// A list without the model's section starts with the model's built-in watermarks, as the
+// printer's property sheets write them when they first open.
+void SeedBuiltInWatermarks(const std::u16string& model, const std::u16string& list) {
+  HMODULE language = LoadLibraryExW(tools::DriverDirectoryPath(kLanguageModuleName).c_str(),
+                                    nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!language) return;  // the entry is then missing, and told so
+  SeedWatermarkSection(language, model.c_str(), list.c_str());
+  FreeLibrary(language);
+}
+
 // Selects entry `entry` of the watermark list as the printer's watermark page would: in the
-// watermark part's first field. The entry must be in the list file, in the model's section.
-// Empty when done, else what is missing.
+// watermark part's first field. The entry must be a watermark in the list file, in the model's
+// section. Empty when done, else what is missing.
 std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector<BYTE>* bytes) {
   WCHAR documents[MAX_PATH] = {};
   LPITEMIDLIST items = nullptr;
@@ -524,6 +538,7 @@ std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector
   CoTaskMemFree(items);
   if (!found) return "the root has no My Documents folder";
   std::u16string list = std::u16string(documents) + u"\\" + kWatermarkListName;
+  SeedBuiltInWatermarks(model, list);
   WCHAR key[16];
   wsprintfW(key, u"Item%d", entry);
   WCHAR value[256] = {};
@@ -531,6 +546,10 @@ std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector
   if (!value[0])
     return Utf16ToUtf8(list) + " has no entry " + Utf16ToUtf8(key) + " in its section [" +
            Utf16ToUtf8(model) + "]";
+  std::string problem = WatermarkValueProblem(value);
+  if (!problem.empty())
+    return "entry " + Utf16ToUtf8(key) + " of " + Utf16ToUtf8(list) + " is no watermark: " +
+           problem;
   const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
   size_t end = size_t(devMode->dmSize) + devMode->dmDriverExtra;
   constexpr size_t kWatermarkPartSize = 28;

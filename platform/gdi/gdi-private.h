@@ -227,6 +227,11 @@ std::shared_ptr<BrushObject> MakeBrush(const LOGBRUSH& logical, const void* pack
 std::vector<RGBQUAD> MonochromeColors();
 std::vector<RGBQUAD> DefaultColors(ULONG bitCount);
 std::shared_ptr<BitmapObject> CompatibleBitmap(const DeviceContext& dc, LONG width, LONG height);
+// The pixels that rectangles cover through a transform: each rectangle's corners taken through
+// it, rounded to pixels (a turned rectangle fills its turned outline); none when the outlines
+// cannot be filled.
+std::optional<Region> TransformedRegion(const std::vector<RECTL>& rectangles,
+                                        const Transform& transform);
 // Keeps a bitmap's mark of the DC it is selected into in step with the DC's states.
 void MarkBitmapSelection(DeviceContext& dc, const std::shared_ptr<BitmapObject>& bitmap);
 
