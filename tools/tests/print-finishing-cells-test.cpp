@@ -488,9 +488,10 @@ TEST(PrintFinishingPicture, AFullPagePictureFillsEachCellAsItPrintsAlone) {
   const RECT shown = BlackBounds(plain);
   ASSERT_GT(shown.right - shown.left, kPictureWidth / 2);
 
+  // The cells' scale and the sheet's halves; where a cell's picture lies is found from its black
+  // frame.
   const Metrics page = MeasurePrinter(DMORIENT_PORTRAIT);
   const Metrics side = MeasurePrinter(DMORIENT_LANDSCAPE);
-  const POINT pageOrigin = PrintableOrigin("portrait");
   const POINT sideOrigin = PrintableOrigin("landscape");
   const struct {
     const char* name;
@@ -512,14 +513,13 @@ TEST(PrintFinishingPicture, AFullPagePictureFillsEachCellAsItPrintsAlone) {
       SCOPED_TRACE("side " + std::to_string(sideIndex) + ", cell " + std::to_string(column));
       RasterPage sheet(8000, 8000);
       ASSERT_TRUE(sheet.Decode(sides[sideIndex])) << sheet.error();
-      const CellMapping mapping = MapCell(page, pageOrigin, side, sideOrigin, 2, 1, column, 0);
+      const double fit = MapCell(page, {}, side, {}, 2, 1, column, 0).scaleX;
       const RECT half = {sideOrigin.x + column * side.width / 2, 0,
                          sideOrigin.x + (column + 1) * side.width / 2, 1 << 30};
       const RECT found = BlackBounds(sheet, half);
-      const RECT expected = Mapped(shown, mapping);
       // The whole picture at the cell's scale.
-      EXPECT_NEAR(found.right - found.left, expected.right - expected.left, 4);
-      EXPECT_NEAR(found.bottom - found.top, expected.bottom - expected.top, 4);
+      EXPECT_NEAR(found.right - found.left, (shown.right - shown.left) * fit, 4);
+      EXPECT_NEAR(found.bottom - found.top, (shown.bottom - shown.top) * fit, 4);
       EXPECT_LT(FieldMismatch(sheet, found, plain, shown), 0.12);
     }
   }
