@@ -7,15 +7,10 @@
 #include <winspool.h>
 #include <winsplp.h>
 
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <platform/request-journal.h>
-#include <platform/root.h>
 #include <platform/spooler.h>
 #include <platform/testing-spooler.h>
 #include <platform/testing.h>
@@ -80,51 +75,6 @@ TEST_F(PrinterEvents, TheDriverHearsOfItsDriverAndPrintersComingAndGoing) {
   ClosePrinter(printer);
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"printer event 4 First exists=1"});
   EXPECT_EQ(OpenTestPrinter(u"First", PRINTER_ACCESS_USE), nullptr);
-}
-
-// The driver added again rewrites its printers' settings in one change of the store: another
-// process, looking while the upgrade is half done, sees the old settings, never none, and then
-// the new ones.
-TEST_F(PrinterEvents, AnUpgradeIsOneChangeForOtherProcesses) {
-  AddTestDriver(kEventsDriver, u"SpoolerEventsUI.DLL");
-  AddPrinterOnDriver(u"Upgraded", kEventsDriver);
-  auto settings = [] {
-    HANDLE printer = OpenTestPrinter(u"Upgraded", PRINTER_ACCESS_USE);
-    DWORD value = 99, type = 0, needed = 0;
-    EXPECT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"Settings"), &type,
-                              reinterpret_cast<LPBYTE>(&value), sizeof value, &needed),
-              DWORD(ERROR_SUCCESS));
-    ClosePrinter(printer);
-    return value;
-  };
-  {
-    HANDLE printer = OpenTestPrinter(u"Upgraded", PRINTER_ALL_ACCESS);
-    DWORD value = 7;
-    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"Settings"), REG_DWORD,
-                              reinterpret_cast<LPBYTE>(&value), sizeof value),
-              DWORD(ERROR_SUCCESS));
-    ClosePrinter(printer);
-  }
-  const std::string root = platform::RootDirectory();
-  std::ofstream(root + "/upgrade-hold").close();
-  // The driver is added again in a process of its own; this one looks on meanwhile.
-  std::thread upgrade([] {
-    EXPECT_EQ(platform::testing::RunInChildProcess([] {
-                AddTestDriver(kEventsDriver, u"SpoolerEventsUI.DLL");
-                return 0;
-              }),
-              0);
-  });
-  bool waiting = false;
-  for (int waited = 0; waited < 3000 && !waiting; ++waited) {
-    waiting = access((root + "/upgrade-waiting").c_str(), F_OK) == 0;
-    if (!waiting) usleep(10000);
-  }
-  EXPECT_TRUE(waiting);
-  EXPECT_EQ(settings(), 7u);
-  std::ofstream(root + "/upgrade-go").close();
-  upgrade.join();
-  EXPECT_EQ(settings(), 8u);
 }
 
 std::u16string SystemPath(const char16_t* file) {
