@@ -8,8 +8,8 @@
 
 #include <platform/root.h>
 
-#include "base/base-private.h"
-#include "base/root-database.h"
+#include "base/base-internal.h"
+#include "base/root-database-internal.h"
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {
