@@ -2,7 +2,11 @@
 # Checks the header rule on a source tree (the repository's when no ROOT is given):
 #  (a) a folder's private headers (*-private.h) are included only from inside that folder; a
 #      folder is a subsystem at the top of the tree (pcl/, settings/, tools/, ...), and the
-#      platform's components (platform/base/, platform/gdi/, ...) count as one folder, platform/;
+#      platform's components (platform/base/, platform/gdi/, ...) count as one folder, platform/.
+#      A subsystem divided into folders by role (uiengine/: core/, sheet/, controls/, classes/;
+#      printerui/: items/) holds each role folder to the rule as a folder of its own, its tests/
+#      inside it: what a role folder offers the rest of its subsystem is in its *-internal.h
+#      headers, which are private to the subsystem, and its *-private.h headers are its own;
 #  (b) outside platform/, the platform is reached only through its public headers
 #      (platform/include/), never through a header of one of its components;
 #  (c) a quoted include names its header by its path from the source root ("pcl/pcl-private.h";
@@ -58,6 +62,25 @@ mapfile -d '' sources < <(find . \( -path './build*' -o -path ./out -o -path './
   -o -path ./tools/tests/fixtures/header-check \) -prune -o -type f \
   \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.rc' \) -print0 | LC_ALL=C sort -z)
 
+# The subsystems divided into folders by role; their other folders (tests/, testing/, ...) and
+# the files at their top belong to no role folder.
+divided=(uiengine printerui)
+not_roles=(tests testing fuzz)
+
+# Sets `owner` to the folder HEADER is private to, empty when it is public.
+private_owner() {
+  local header=$1 top=${1%%/*} rest role
+  owner=
+  [[ $header == */* ]] || return 0
+  [[ $header == *-private.h || $header == *-internal.h ]] || return 0
+  owner=$top
+  [[ $header == *-private.h && " ${divided[*]} " == *" $top "* ]] || return 0
+  rest=${header#*/}
+  [[ $rest == */* ]] || return 0
+  role=${rest%%/*}
+  [[ " ${not_roles[*]} " == *" $role "* ]] || owner=$top/$role
+}
+
 violations=0
 report() {
   echo "$1"
@@ -78,8 +101,8 @@ while IFS= read -r line; do
 
   resolve "$file" "$delimiter" "$name"
   [ -n "$header" ] || continue
-  owner=${header%%/*}
-  if [[ $header == */* && $header == *-private.h && $file != "$owner"/* ]]; then
+  private_owner "$header"
+  if [[ -n $owner && $file != "$owner"/* ]]; then
     report "$where: includes $header, private to $owner/"
   elif [[ $header == platform/* && $header != platform/include/* && $file != platform/* ]]; then
     report "$where: includes $header; outside platform/ only platform/include/ is public"

@@ -3,8 +3,8 @@
 
 #include <platform/module.h>
 
-#include "uiengine/func-table-private.h"
-#include "uiengine/process-state-private.h"
+#include "uiengine/core/func-table-internal.h"
+#include "uiengine/core/process-state-internal.h"
 
 namespace {
 

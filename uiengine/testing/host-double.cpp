@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "settings/model/model-data.h"
+#include "settings/testing/instance-fixture.h"
 
 HostDouble* HostDouble::current = nullptr;
 
@@ -179,11 +180,11 @@ struct HostDoubleSlots {
   }
 };
 
-HostDouble::HostDouble() {
+HostDouble::HostDouble() : instance_(std::make_unique<InstanceFixture>()) {
   current = this;
   settingsSize_ = static_cast<LONG>(instance()->completeSize);
-  settings_ = instance_.CopyOfDefaults();
-  defaults_ = instance_.CopyOfDefaults();
+  settings_ = instance_->CopyOfDefaults();
+  defaults_ = instance_->CopyOfDefaults();
   DriverCallbackTable& table = table_;
   table.hostServices.evaluateSettingExpression = &HostDoubleSlots::Evaluate;
   table.queryProviderSetting = &HostDoubleSlots::ProviderSetting;
@@ -273,6 +274,8 @@ HostDouble::HostDouble() {
   table.getSheetCreatedPageCount = &HostDoubleSlots::CreatedPages;
   table.setSheetCreatedPageCount = &HostDoubleSlots::SetCreatedPages;
 }
+
+DriverInstance* HostDouble::instance() { return instance_->instance(); }
 
 HostDouble::~HostDouble() {
   if (current == this) current = nullptr;

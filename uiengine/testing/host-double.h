@@ -10,12 +10,15 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "settings/testing/instance-fixture.h"
 #include "shared/driver-callback-table.h"
+#include "shared/driver-instance.h"
 #include "shared/ui-page.h"
+
+class InstanceFixture;
 
 class HostDouble {
  public:
@@ -26,7 +29,7 @@ class HostDouble {
 
   const DriverCallbackTable* table() const { return &table_; }
   SheetSession* session() { return reinterpret_cast<SheetSession*>(this); }
-  DriverInstance* instance() { return instance_.instance(); }
+  DriverInstance* instance();
   CompleteDevmode* settings() { return settings_; }
   CompleteDevmode* defaults() { return defaults_; }
   LONG settingsSize() const { return settingsSize_; }
@@ -96,7 +99,8 @@ class HostDouble {
   friend struct HostDoubleSlots;
   void Record(int slot, LONG_PTR value = 0) { calls.push_back({slot, value}); }
 
-  InstanceFixture instance_;
+  // The hand-built driver instance the double answers for.
+  std::unique_ptr<InstanceFixture> instance_;
   LONG settingsSize_ = 0;
   CompleteDevmode* settings_ = nullptr;
   CompleteDevmode* defaults_ = nullptr;

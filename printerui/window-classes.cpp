@@ -1,0 +1,14 @@
+// The driver's own window classes, registered while VelmarU is in a process.
+#include <windows.h>
+
+#include "printerui/printerui-private.h"
+
+BOOL RegisterDriverWindowClasses(HINSTANCE module) {
+  // placeholder: registering "Velmarita", "CustomControl_pcl5" and "MsgPuntWnd_pcl5" (needs the
+  // window system).
+  return TRUE;
+}
+
+void UnregisterDriverWindowClasses(HINSTANCE module) {
+  // placeholder: unregistering the driver's window classes (needs the window system).
+}

@@ -1,0 +1,223 @@
+// The built-in control types, ordered by id, with their names, the suffixes of their own window
+// classes and the form of their change events' extra field. Ids 15-18 and 34 are records with
+// every slot empty.
+#include <windows.h>
+
+#include "uiengine/controls/control-button-private.h"
+#include "uiengine/controls/control-condition-group-private.h"
+#include "uiengine/controls/control-type-internal.h"
+#include "uiengine/controls/control-list-private.h"
+#include "uiengine/controls/control-module-list-private.h"
+#include "uiengine/controls/control-multi-select-internal.h"
+#include "uiengine/classes/class-owner-button-internal.h"
+#include "uiengine/controls/control-text-internal.h"
+
+namespace {
+
+// The push buttons' slots; the count button and the bitmap button add theirs.
+constexpr UIControlType PushButtonType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &ButtonInit;
+  type.refresh = &ButtonRefresh;
+  type.command = &ButtonCommand;
+  type.apply = &ButtonApply;
+  type.resetToDefault = &ButtonResetToDefault;
+  type.destroy = &ButtonDestroy;
+  return type;
+}
+
+constexpr UIControlType CountButtonType() {
+  UIControlType type = PushButtonType(24);
+  type.controlToValue = &ButtonCountPress;
+  return type;
+}
+
+constexpr UIControlType BitmapButtonType() {
+  UIControlType type = CountButtonType();
+  type.id = 25;
+  type.init = &BitmapButtonInit;
+  type.refresh = &BitmapButtonRefresh;
+  type.measureItem = &ListMeasureItem;
+  type.drawItem = &ListDrawItem;
+  type.registerWindowClass = &RegisterOwnerButtonClass;
+  type.unregisterWindowClass = &UnregisterOwnerButtonClass;
+  return type;
+}
+
+// The list and combo boxes: 5 and 6 of the record's entries (and the host's), 26 and 27 drawn
+// with a bitmap strip, 28 and 29 of a profile file.
+constexpr UIControlType ProfileListType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &ListInit;
+  type.refresh = &ListRefresh;
+  type.command = &ListCommand;
+  type.apply = &ListApply;
+  type.resetToDefault = &ListResetToDefault;
+  type.destroy = &ListDestroy;
+  type.valueToControl = &ListToControl;
+  type.controlToValue = &ListFromControl;
+  return type;
+}
+
+constexpr UIControlType ListType(LONG_PTR id) {
+  UIControlType type = ProfileListType(id);
+  type.getHelpText = &ListGetHelpText;
+  return type;
+}
+
+constexpr UIControlType BitmapListType(LONG_PTR id) {
+  UIControlType type = ListType(id);
+  type.measureItem = &ListMeasureItem;
+  type.drawItem = &ListDrawItem;
+  type.ctlColor = &ListCtlColor;
+  return type;
+}
+
+// The paper size ranges: 32 of the custom width, 30 of the custom height.
+constexpr UIControlType SizeRangeType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &SizeRangeInit;
+  type.refresh = &SizeRangeRefresh;
+  type.ownsControl = &OwnsControlPair;
+  type.disable = &SizeRangeDisable;
+  return type;
+}
+
+}  // namespace
+
+const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
+    {.id = 0, .init = &StaticInit, .refresh = &StaticRefresh, .destroy = &StaticDestroy},
+    {1},  // placeholder: the picture type's slots
+    {2},  // placeholder: the icon type's slots
+    {.id = 3, .init = &StaticInit, .refresh = &StaticRefresh, .destroy = &StaticDestroy},
+    {.id = 4,
+     .init = &RadioInit,
+     .refresh = &RadioRefresh,
+     .command = &RadioCommand,
+     .ownsControl = &RadioOwnsControl,
+     .getHelpText = &RadioGetHelpText,
+     .controlToValue = &RadioChange},
+    ListType(5),
+    ListType(6),
+    {.id = 7,
+     .init = &CheckBoxInit,
+     .refresh = &CheckBoxRefresh,
+     .command = &CheckBoxCommand,
+     .controlToValue = &CheckBoxChange},
+    {.id = 8,
+     .init = &TextInit,
+     .refresh = &TextRefresh,
+     .command = &TextCommand,
+     .resetToDefault = &TextResetToDefault,
+     .isChanged = &TextIsChanged,
+     .valueToControl = &TextToControl,
+     .controlToValue = &TextFromControl},
+    {9},  // placeholder: the numeric type's slots
+    {.id = 10,
+     .init = &FileNameInit,
+     .refresh = &FileNameRefresh,
+     .command = &TextCommand,
+     .ownsControl = &OwnsControlPair,
+     .resetToDefault = &TextResetToDefault,
+     .disable = &FileNameDisable,
+     .valueToControl = &TextToControl,
+     .controlToValue = &TextFromControl},
+    {11},  // placeholder: the scroll bar type's slots
+    {12},  // placeholder: the image list type's slots and window class
+    {13},  // placeholder: the paper type's slots and window class
+    {.id = 14,
+     .init = &MultiSelectInit,
+     .refresh = &MultiSelectRefresh,
+     .command = &MultiSelectCommand,
+     .resetToDefault = &MultiSelectResetToDefault},
+    {15},  // no type: every slot empty
+    {16},  // no type: every slot empty
+    {17},  // no type: every slot empty
+    {18},  // no type: every slot empty
+    PushButtonType(19),
+    PushButtonType(20),
+    {21},  // placeholder: the spinner type's slots and window class
+    {22},  // placeholder: the scroll value type's slots
+    {23},  // placeholder: the page preview type's slots and window class
+    CountButtonType(),
+    BitmapButtonType(),
+    BitmapListType(26),
+    BitmapListType(27),
+    ProfileListType(28),
+    ProfileListType(29),
+    SizeRangeType(30),
+    {31},  // placeholder: the paper height type's slots
+    SizeRangeType(32),
+    {33},  // placeholder: the paper width type's slots
+    {34},  // no type: every slot empty
+    {35},  // placeholder: the option list type's slots
+    {36},  // placeholder: the tab type's slots and window class
+    {37},  // placeholder: the tooltip type's slots and window class
+    {38},  // placeholder: the animation type's slots and window class
+    {39},  // placeholder: the trackbar type's slots and window class
+    {40},  // placeholder: the track value type's slots
+    {.id = 41,
+     .init = &ModuleListInit,
+     .refresh = &ModuleListRefresh,
+     .valueToControl = &ModuleListValueToControl},
+    {.id = 42,
+     .init = &ModuleComboInit,
+     .refresh = &ModuleListRefresh,
+     .valueToControl = &ModuleListValueToControl},
+    {.id = 43, .init = &HostTextInit, .refresh = &HostTextRefresh},
+    {.id = 44, .init = &AboutTextInit, .refresh = &AboutTextRefresh},
+    {45},  // placeholder: the HTML view type's slots (its class is the outside module's)
+    {46},  // placeholder: the hyperlink type's slots and window class
+    kConditionGroupType,
+};
+
+const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {
+    {0, "UICT_STATIC", u""},
+    {1, "UICT_PICTURE", u""},
+    {2, "UICT_ICON", u""},
+    {3, "UICT_GROUPBOX", u""},
+    {4, "UICT_RADIOGROUP", u"", kChangeExtraControlId},
+    {5, "UICT_COMBOBOX", u"", kChangeExtraControlIdPointer},
+    {6, "UICT_LISTBOX", u"", kChangeExtraControlIdPointer},
+    {7, "UICT_CHECKBOX", u"", kChangeExtraControlIdPointer},
+    {8, "UICT_EDIT", u"", kChangeExtraControlId},
+    {9, "UICT_NUMBER", u""},
+    {10, "UICT_FILENAME", u"", kChangeExtraControlId},
+    {11, "UICT_SCROLLBAR", u""},
+    {12, "UICT_IMAGELIST", u"_Image"},
+    {13, "UICT_PAPER", u"_Paper"},
+    {14, "UICT_MULTISELECT", u""},
+    {15, nullptr, u""},
+    {16, nullptr, u""},
+    {17, nullptr, u""},
+    {18, nullptr, u""},
+    {19, "UICT_BUTTON", u"", kChangeExtraControlId},
+    {20, "UICT_BUTTON2", u"", kChangeExtraControlId},
+    {21, "UICT_SPINEDIT", u"_Spinner"},
+    {22, "UICT_SCROLLVALUE", u""},
+    {23, "UICT_PAGEICON", u"_Page"},
+    {24, "UICT_COUNTBUTTON", u"", kChangeExtraControlId},
+    {25, "UICT_BITMAPBUTTON", u"_OwnerButton", kChangeExtraControlId},
+    {26, "UICT_BITMAPLIST", u"", kChangeExtraControlIdPointer},
+    {27, "UICT_BITMAPCOMBO", u"", kChangeExtraControlIdPointer},
+    {28, "UICT_PROFILELIST", u"", kChangeExtraControlIdPointer},
+    {29, "UICT_PROFILECOMBO", u"", kChangeExtraControlIdPointer},
+    {30, "UICT_SIZERANGE2", u""},
+    {31, "UICT_HEIGHTNUMBER", u""},
+    {32, "UICT_SIZERANGE", u""},
+    {33, "UICT_WIDTHNUMBER", u""},
+    {34, nullptr, u""},
+    {35, "UICT_OPTIONLIST", u""},
+    {36, "UICT_TAB", u"_TabControl"},
+    {37, "UICT_TOOLTIP", u"_Tooltip"},
+    {38, "UICT_ANIMATION", u"_Animation"},
+    {39, "UICT_TRACKBAR", u"_Trackbar"},
+    {40, "UICT_TRACKVALUE", u""},
+    {41, "UICT_MODULELIST", u""},
+    {42, "UICT_MODULECOMBO", u""},
+    {43, "UICT_HOSTTEXT", u""},
+    {44, "UICT_ABOUTTEXT", u""},
+    {45, "UICT_HTMLVIEW", u""},
+    {46, "UICT_HYPERLINK", u"_Hyperlink"},
+    {47, "UICT_CONDGROUP", u""},
+};

@@ -1,0 +1,64 @@
+#include "uiengine/testing/sheet-fixture.h"
+
+#include "uiengine/core/process-state-internal.h"
+
+namespace {
+
+INT_PTR CALLBACK SampleDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG;
+}
+
+}  // namespace
+
+UIControlRecord MakeRecord(LONG_PTR type, LONG_PTR controlId, LONG_PTR eventId) {
+  UIControlRecord record{};
+  record.iType = type;
+  record.iCtrlId = controlId;
+  record.iEventId = eventId;
+  record.iDisabledValue = -1;
+  record.iHiddenValue = -1;
+  record.iValueOffset = -1;
+  return record;
+}
+
+void SheetTest::SetUp() {
+  ASSERT_TRUE(AttachUICoreProcess(nullptr));
+  language_ = LoadLibraryW(kTestLanguageModule);
+  driver_ = LoadLibraryW(kTestDriverModule);
+  ASSERT_NE(language_, nullptr);
+  ASSERT_NE(driver_, nullptr);
+  host_.languageModule = language_;
+  host_.driverModule = driver_;
+}
+
+void SheetTest::TearDown() {
+  if (dialog_) {
+    DestroySheetState(dialog_);
+    DestroyWindow(dialog_);
+  }
+  DetachUICoreProcess();
+  FreeLibrary(driver_);
+  FreeLibrary(language_);
+}
+
+void SheetTest::OpenSheet(std::vector<UIControlRecord> records, int templateId) {
+  records_ = std::move(records);
+  page_ = {};
+  page_.templateId = templateId;
+  page_.helpContext = -1;
+  page_.pageNumber = 1;
+  page_.controlCount = static_cast<LONG_PTR>(records_.size());
+  page_.controls = records_.empty() ? nullptr : records_.data();
+  descriptor_ = {0, page_};
+  host_.pageList.count = 1;
+  host_.pageList.pages = &descriptor_;
+  dialog_ =
+      CreateDialogParamW(language_, MAKEINTRESOURCEW(templateId), nullptr, SampleDialogProc, 0);
+  ASSERT_NE(dialog_, nullptr);
+  entry_ = host_.PageEntryFor(&descriptor_.page);
+  ASSERT_NE(GetSheetState(dialog_, &entry_), nullptr);
+  ReleaseSheetState(dialog_);
+}
+
+UISheetState* SheetTest::Lock() { return GetSheetState(dialog_, nullptr); }
+void SheetTest::Unlock() { ReleaseSheetState(dialog_); }
