@@ -300,12 +300,15 @@ BOOL DrawGlyphs(PclPdev* device, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* c
   });
 }
 
-// The code of a downloaded glyph with its sub-font selected in the language of the run; an
-// unbound font's 16-bit code reaches the printer through a symbol set.
+// The code of a downloaded glyph with its sub-font selected in the language of the run. An
+// unbound font's 16-bit code reaches the printer through the symbol set the core defines for its
+// high byte, which maps each byte to the code itself: the code numbers the font's glyphs and is
+// no character, so the printer's own symbol sets, which map bytes to characters (some of them
+// look-alikes, as Macintosh 0xC6 for U+0394), would reach another code or none.
 ULONG SelectDownloadedChar(PclPdev* device, const SoftFontRecord* record, ULONG glyph) {
   BOOL hpgl = IsLabelMode(device->text.mode);
   ULONG code = SoftFontCharCode(device, record, glyph);
-  if (record->unbound) code = MapDeviceFontChar(device, WCHAR(code), hpgl);
+  if (record->unbound) code = SelectUnicodeSymbolSet(device, WCHAR(code), hpgl);
   if (hpgl)
     SelectSoftFontHpgl(device, record, glyph);
   else

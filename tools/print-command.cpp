@@ -33,6 +33,7 @@
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
 #include "tools/text-document.h"
+#include "watermark/watermark-list.h"
 
 namespace tools {
 namespace {
@@ -54,12 +55,12 @@ constexpr char kHelp[] =
     "12-point Courier: lines end at LF, CR LF or CR, tabs stop every 8 columns, long lines are\n"
     "wrapped at the right margin, a form feed starts a new page, invalid UTF-8 prints as U+FFFD,\n"
     "and an empty file prints one empty page. A text with characters Courier lacks (Greek,\n"
-    "Cyrillic, ...) prints in the TrueType font DejaVu Sans Mono instead, downloaded to the\n"
-    "printer; characters that font lacks too (CJK, emoji) print as U+FFFD. An enhanced metafile\n"
-    "(named .emf, or starting with a metafile header) prints on a page of its own, scaled from\n"
-    "its picture frame to fill the printable area with its aspect kept, centred; several\n"
-    "metafiles print as one job, one page each, in the order given. A metafile the platform\n"
-    "refuses is named with the reason and nothing is printed.\n"
+    "Cyrillic, ..., and U+FFFD) prints in the TrueType font DejaVu Sans Mono instead, downloaded\n"
+    "to the printer; characters that font lacks too (CJK, emoji) print as U+FFFD. An enhanced\n"
+    "metafile (named .emf, or starting with a metafile header) prints on a page of its own,\n"
+    "scaled from its picture frame to fill the printable area with its aspect kept, centred;\n"
+    "several metafiles print as one job, one page each, in the order given. A metafile the\n"
+    "platform refuses is named with the reason and nothing is printed.\n"
     "  --printer NAME                       the printer (added when missing; default: the\n"
     "                                       model's name)\n"
     "  --model NAME                         the model of a printer that is added (default:\n"
@@ -426,16 +427,20 @@ class TextJob {
   // the fonts' UTF-16 glyph sets cannot hold, at its first half), in order.
   bool FindLacking(HDC dc, std::vector<size_t>* lacking) {
     lacking->clear();
-    std::vector<WORD> glyphs(text_.size());
-    if (!text_.empty() &&
-        GetGlyphIndicesW(dc, text_.data(), static_cast<int>(text_.size()), glyphs.data(),
+    // The characters as they print: a control character as the U+FFFD the layout puts for it,
+    // which (as the U+FFFD of invalid UTF-8) Courier lacks and the TrueType face has.
+    std::u16string printed = text_;
+    for (char16_t& c : printed) c = PrintedCharacter(c);
+    std::vector<WORD> glyphs(printed.size());
+    if (!printed.empty() &&
+        GetGlyphIndicesW(dc, printed.data(), static_cast<int>(printed.size()), glyphs.data(),
                          GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
       return false;
-    for (size_t at = 0; at < text_.size(); ++at) {
-      char16_t c = text_[at];
-      // Line ends, tabs and form feeds lay out the text; U+FFFD prints as each font prints it.
-      if (c < 0x20 || c == 0x7F || c == 0xFFFD) continue;
-      if (IsLowSurrogate(c) && at > 0 && IsHighSurrogate(text_[at - 1])) continue;
+    for (size_t at = 0; at < printed.size(); ++at) {
+      char16_t c = printed[at];
+      // Line ends, tabs and form feeds lay out the text.
+      if (c < 0x20) continue;
+      if (IsLowSurrogate(c) && at > 0 && IsHighSurrogate(printed[at - 1])) continue;
       if (glyphs[at] == 0xFFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) lacking->push_back(at);
     }
     return true;
@@ -508,9 +513,22 @@ const char* CollateCopies(const std::u16string& printer, const std::u16string& p
 // (the add-on's rows are the module file table's last).
 constexpr char16_t kWatermarkListName[] = u"KRWATER.INI";
 
+// The driver set's language module, whose strings hold the built-in watermarks.
+constexpr char16_t kLanguageModuleName[] = u"VelmarL.DLL";
+
+// A list without the model's section starts with the model's built-in watermarks, as the
+// printer's property sheets write them when they first open.
+void SeedBuiltInWatermarks(const std::u16string& model, const std::u16string& list) {
+  HMODULE language = LoadLibraryExW(tools::DriverDirectoryPath(kLanguageModuleName).c_str(),
+                                    nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!language) return;  // the entry is then missing, and told so
+  SeedWatermarkSection(language, model.c_str(), list.c_str());
+  FreeLibrary(language);
+}
+
 // Selects entry `entry` of the watermark list as the printer's watermark page would: in the
-// watermark part's first field. The entry must be in the list file, in the model's section.
-// Empty when done, else what is missing.
+// watermark part's first field. The entry must be a watermark in the list file, in the model's
+// section. Empty when done, else what is missing.
 std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector<BYTE>* bytes) {
   WCHAR documents[MAX_PATH] = {};
   LPITEMIDLIST items = nullptr;
@@ -520,6 +538,7 @@ std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector
   CoTaskMemFree(items);
   if (!found) return "the root has no My Documents folder";
   std::u16string list = std::u16string(documents) + u"\\" + kWatermarkListName;
+  SeedBuiltInWatermarks(model, list);
   WCHAR key[16];
   wsprintfW(key, u"Item%d", entry);
   WCHAR value[256] = {};
@@ -527,6 +546,10 @@ std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector
   if (!value[0])
     return Utf16ToUtf8(list) + " has no entry " + Utf16ToUtf8(key) + " in its section [" +
            Utf16ToUtf8(model) + "]";
+  std::string problem = WatermarkValueProblem(value);
+  if (!problem.empty())
+    return "entry " + Utf16ToUtf8(key) + " of " + Utf16ToUtf8(list) + " is no watermark: " +
+           problem;
   const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
   size_t end = size_t(devMode->dmSize) + devMode->dmDriverExtra;
   constexpr size_t kWatermarkPartSize = 28;

@@ -13,9 +13,6 @@ constexpr char16_t kByteOrderMark = u'\xFEFF';
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-// C0 and C1 control characters and DEL, other than the tab, line and page ends handled first.
-bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 bool OnlyLineEndsFrom(const std::u16string& text, size_t at) {
   for (; at < text.size(); ++at)
     if (text[at] != u'\n' && text[at] != u'\r') return false;
@@ -69,6 +66,12 @@ std::vector<std::u16string> WrapLine(const std::u16string& line, const TextMeasu
 
 }  // namespace
 
+char16_t PrintedCharacter(char16_t c) {
+  bool layout = c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+  bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  return control && !layout ? kReplacement : c;
+}
+
 std::u16string DecodeTextFile(const std::string& bytes) {
   std::u16string text;
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return text;
@@ -117,7 +120,7 @@ std::vector<TextPage> LayOutText(const std::u16string& text, const TextMeasure& 
       column += spaces;
       continue;
     }
-    line += IsControl(c) ? kReplacement : c;
+    line += PrintedCharacter(c);
     if (!IsLowSurrogate(c)) ++column;  // a column per character, not per code unit
   }
   if (lineOpen) addLine(line);

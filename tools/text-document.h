@@ -34,6 +34,10 @@ struct TextMeasure {
 // no such space; every piece holds at least one character.
 std::vector<TextPage> LayOutText(const std::u16string& text, const TextMeasure& measure);
 
+// The character the layout prints for `c`: U+FFFD for a control character (C0 and C1) or DEL
+// other than the tab, line ends and form feed, which lay the text out; `c` itself otherwise.
+char16_t PrintedCharacter(char16_t c);
+
 }  // namespace tools
 
 #endif

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "watermark/list-file-private.h"
+#include "watermark/watermark-list.h"
 
 namespace {
 
@@ -39,21 +40,39 @@ void CopyField(const WCHAR* from, const WCHAR* to, WCHAR* field, int capacity) {
 
 LONG Clamp(LONG value, LONG low, LONG high) { return std::max(low, std::min(high, value)); }
 
+// The fields of a value before its text: the ten numbers and the face.
+constexpr int kFieldsBeforeText = kNumberFields + 1;
+
+// The number of fields of a value, counting no further than the text, whose commas are its own.
+int CountFields(LPCWSTR value) {
+  int fields = 1;
+  for (const WCHAR* at = value; *at && fields <= kFieldsBeforeText; ++at)
+    if (*at == u',') ++fields;
+  return fields;
+}
+
 }  // namespace
+
+std::string WatermarkValueProblem(LPCWSTR value) {
+  if (!value || !value[0]) return "the entry is empty";
+  int fields = CountFields(value);
+  if (fields > kFieldsBeforeText) return std::string();
+  return "the entry has " + std::to_string(fields) + (fields == 1 ? " field" : " fields") +
+         " where a watermark has 12: x, y, red, green, blue, angle, weight, italic, charset, "
+         "size, face and text";
+}
 
 bool ParseWatermarkDefinition(LPCWSTR value, LONG maxSize, WatermarkDefinition* definition) {
   *definition = WatermarkDefinition{};
-  if (!value) return false;
+  if (!value || CountFields(value) <= kFieldsBeforeText) return false;
   LONG numbers[kNumberFields];
   const WCHAR* at = value;
   for (int field = 0; field < kNumberFields; ++field) {
     numbers[field] = ReadNumberField(at, field < 2);
-    if (*at != u',') return false;
-    ++at;
+    ++at;  // the field's comma
   }
   const WCHAR* faceEnd = at;
-  while (*faceEnd && *faceEnd != u',') ++faceEnd;
-  if (*faceEnd != u',') return false;
+  while (*faceEnd != u',') ++faceEnd;
   const WCHAR* text = faceEnd + 1;
   const WCHAR* textEnd = text;
   while (*textEnd) ++textEnd;

@@ -8,6 +8,7 @@
 #include "watermark/add-on-record-private.h"
 #include "watermark/list-file-private.h"
 #include "watermark/model-data-private.h"
+#include "watermark/watermark-list.h"
 
 namespace {
 
@@ -56,11 +57,23 @@ void CreateUnicodeListFile(LPCWSTR fileName) {
   CloseHandle(file);
 }
 
-bool WriteItemValue(LONG n, const DriverInstance* instance, LPCWSTR fileName, LPCWSTR value) {
-  if (!Usable(instance, fileName)) return false;
+bool WriteSectionItem(LONG n, LPCWSTR section, LPCWSTR fileName, LPCWSTR value) {
+  if (!section || !fileName || !fileName[0]) return false;
   if (value) CreateUnicodeListFile(fileName);
-  WritePrivateProfileStringW(ModelSection(instance), ItemKey(n).text, value, fileName);
+  WritePrivateProfileStringW(section, ItemKey(n).text, value, fileName);
   return true;
+}
+
+bool WriteItemValue(LONG n, const DriverInstance* instance, LPCWSTR fileName, LPCWSTR value) {
+  return WriteSectionItem(n, ModelSection(instance), fileName, value);
+}
+
+// Sets the file's hidden attribute; the attribute call's result, FALSE for a missing file.
+BOOL HideListFile(LPCWSTR fileName) {
+  DWORD attributes = GetFileAttributesW(fileName);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
+  if (attributes & FILE_ATTRIBUTE_HIDDEN) return TRUE;
+  return SetFileAttributesW(fileName, attributes | FILE_ATTRIBUTE_HIDDEN);
 }
 
 }  // namespace
@@ -129,34 +142,35 @@ void DeleteWatermarkDefinition(LONG n, DriverInstance* instance, LPCWSTR fileNam
     HideAndRegisterListFile(instance, settings, fileName);
 }
 
-void SeedDefaultWatermarkList(DriverInstance* instance, CompleteDevmode* settings) {
-  if (!instance) return;
-  HMODULE language = watermarkModule.languageModule;
-  WCHAR fileName[kWatermarkPathChars];
-  GetWatermarkListFileName(language, fileName, kWatermarkPathChars, instance, settings);
-  if (!Usable(instance, fileName)) return;
+bool SeedWatermarkSection(HMODULE languageModule, LPCWSTR section, LPCWSTR fileName) {
+  if (!section || !fileName || !fileName[0]) return false;
   WCHAR value[kWatermarkValueChars];
-  if (ReadItemValue(1, instance, fileName, value)) return;
+  GetPrivateProfileStringW(section, ItemKey(1).text, u"", value, kWatermarkValueChars, fileName);
+  if (value[0]) return false;
   bool written = false;
   for (LONG n = 1; n <= kMaxWatermarkEntries; ++n) {
-    if (LoadStringW(language, kFirstBuiltInWatermarkStringId + n - 1, value,
+    if (LoadStringW(languageModule, kFirstBuiltInWatermarkStringId + n - 1, value,
                     kWatermarkValueChars) <= 0)
       break;
-    written = WriteItemValue(n, instance, fileName, value) || written;
+    written = WriteSectionItem(n, section, fileName, value) || written;
   }
-  if (written) HideAndRegisterListFile(instance, settings, fileName);
+  if (written) HideListFile(fileName);
+  return written;
+}
+
+void SeedDefaultWatermarkList(DriverInstance* instance, CompleteDevmode* settings) {
+  if (!instance) return;
+  WCHAR fileName[kWatermarkPathChars];
+  GetWatermarkListFileName(watermarkModule.languageModule, fileName, kWatermarkPathChars, instance,
+                           settings);
+  if (SeedWatermarkSection(watermarkModule.languageModule, ModelSection(instance), fileName))
+    HideAndRegisterListFile(instance, settings, fileName);
 }
 
 BOOL HideAndRegisterListFile(DriverInstance* instance, CompleteDevmode* settings,
                              LPCWSTR fileName) {
   if (!fileName || !fileName[0]) return FALSE;
-  BOOL result = FALSE;
-  DWORD attributes = GetFileAttributesW(fileName);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    result = TRUE;
-    if (!(attributes & FILE_ATTRIBUTE_HIDDEN))
-      result = SetFileAttributesW(fileName, attributes | FILE_ATTRIBUTE_HIDDEN);
-  }
+  BOOL result = HideListFile(fileName);
   if (instance && instance->registerDataFile) return instance->registerDataFile(settings, fileName);
   return result;
 }

@@ -158,8 +158,10 @@ LONG_PTR DrawWatermarkPageImage(DriverInstance* instance, HDC dc, CompleteDevmod
   const WatermarkSettings* part = WatermarkSettingsOf(*module, settings, instance->completeSize);
   if (!part || part->wmSelectedItem <= 0) return 1;
   LONG method = GetImageRenderMethod(instance, settings);
+  // An entry the list does not hold, or one that is no watermark, draws nothing: no font, no
+  // drawing bracket, no empty text.
   WatermarkDefinition definition;
-  ReadWatermarkDefinition(part->wmSelectedItem, &definition, instance);
+  if (!ReadWatermarkDefinition(part->wmSelectedItem, &definition, instance)) return 1;
   WatermarkDrawRecord record;
   BuildWatermarkDrawRecord(dc, settings, definition, &record, *part, instance);
   LONG pageNumber = page && page->dwValid ? page->sPageNumber

@@ -1,6 +1,6 @@
 // Mutexes: owned by one thread at a time, recursively; a mutex whose owner ends without releasing
 // it is abandoned, and the next wait that takes it returns WAIT_ABANDONED. A named mutex is one
-// mutex for every process on the root: its cross-process part is a SharedMutexFile.
+// mutex for every process on the root: its cross-process part is a SharedObjectFile.
 #include <windows.h>
 
 #include <algorithm>
@@ -23,7 +23,7 @@ thread_local OwnedMutexes ownedMutexes;
 
 class MutexObject : public WaitableObject, public std::enable_shared_from_this<MutexObject> {
  public:
-  explicit MutexObject(std::unique_ptr<SharedMutexFile> shared)
+  explicit MutexObject(std::unique_ptr<SharedObjectFile> shared)
       : WaitableObject(HandleKind::Mutex), shared_(std::move(shared)) {}
 
   bool IsReady(const Waiter& waiter) override {
@@ -86,11 +86,18 @@ class MutexObject : public WaitableObject, public std::enable_shared_from_this<M
     }
   }
 
-  std::unique_ptr<SharedMutexFile> shared_;  // null for an unnamed mutex
+  std::unique_ptr<SharedObjectFile> shared_;  // null for an unnamed mutex
   DWORD owner_ = 0;
   DWORD recursion_ = 0;
   bool abandoned_ = false;  // unnamed mutexes; a named one keeps this in its file
 };
+
+// A named mutex's shared state: its kind alone (its owner is told by the locks).
+SharedObjectState MutexState() {
+  SharedObjectState state;
+  state.kind = static_cast<DWORD>(HandleKind::Mutex);
+  return state;
+}
 
 }  // namespace
 
@@ -106,20 +113,17 @@ void AbandonMutexesOfCurrentThread() {
 
 using platform::HandleKind;
 using platform::MutexObject;
+using platform::MutexState;
 
 extern "C" HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner,
                                       LPCWSTR lpName) {
   return platform::CreateSyncObject(
       lpName, HandleKind::Mutex,
       [&](std::u16string_view name, bool* existed) -> std::shared_ptr<platform::WaitableObject> {
-        std::unique_ptr<platform::SharedMutexFile> shared;
+        std::unique_ptr<platform::SharedObjectFile> shared;
         if (!name.empty()) {
-          DWORD error = ERROR_SUCCESS;
-          shared = platform::SharedMutexFile::Open(name, true, existed, &error);
-          if (!shared) {
-            SetLastError(error);
-            return nullptr;
-          }
+          shared = platform::OpenSharedObject(name, MutexState(), true, existed);
+          if (!shared) return nullptr;
         }
         auto mutex = std::make_shared<MutexObject>(std::move(shared));
         // The initial owner applies only to a mutex that this call creates.
@@ -138,12 +142,8 @@ extern "C" HANDLE WINAPI OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, 
       lpName, HandleKind::Mutex,
       [](std::u16string_view name) -> std::shared_ptr<platform::WaitableObject> {
         bool existed = false;
-        DWORD error = ERROR_SUCCESS;
-        auto shared = platform::SharedMutexFile::Open(name, false, &existed, &error);
-        if (!shared) {
-          SetLastError(error);
-          return nullptr;
-        }
+        auto shared = platform::OpenSharedObject(name, MutexState(), false, &existed);
+        if (!shared) return nullptr;
         return std::make_shared<MutexObject>(std::move(shared));
       });
 }

@@ -32,29 +32,50 @@ using OpenNamedObject = std::function<std::shared_ptr<WaitableObject>(std::u16st
 HANDLE CreateSyncObject(LPCWSTR name, HandleKind kind, const CreateNamedObject& create);
 HANDLE OpenSyncObject(LPCWSTR name, HandleKind kind, const OpenNamedObject& open);
 
-// The part of a named mutex that every process on the root sees: a lock file under the root,
-// one per name, locked with open-file-description locks so that a process that dies lets go.
-//   byte 0  held (write lock) by the process whose thread owns the mutex
-//   byte 1  held (read lock) by every process that has the mutex open: the mutex exists while
-//           anyone holds it
-//   byte 2  held (write lock) for a moment while a process creates or opens the mutex
-//   byte 8  1 while an owner holds the mutex; an owner that finds it 1 when it takes the lock
-//           knows that the previous owner died holding it
-class SharedMutexFile {
+// What a named object keeps where every process on the root sees it, beside its locks.
+struct SharedObjectState {
+  DWORD kind = 0;  // the HandleKind of the object, as a number
+  // Events: manual reset, and whether the event is signalled. Semaphores: the count and the
+  // largest count.
+  LONG manualReset = 0;
+  LONG signaled = 0;
+  LONG count = 0;
+  LONG maximum = 0;
+};
+
+// The part of a named event, semaphore or mutex that every process on the root sees: a lock
+// file under the root, one per name, locked with open-file-description locks so that a process
+// that dies lets go.
+//   byte 0   held (write lock) by the process whose thread owns a mutex
+//   byte 1   held (read lock) by every process that has the object open: the object exists
+//            while anyone holds it
+//   byte 2   held (write lock) while a process creates or opens the object, or reads or
+//            changes its state
+//   byte 8   1 while an owner holds a mutex; an owner that finds it 1 when it takes the lock
+//            knows that the previous owner died holding it
+//   byte 16  the object's SharedObjectState
+class SharedObjectFile {
  public:
-  // Opens the file of a name and joins the processes that have the mutex open. With `create`
-  // the mutex is made when no process has it; without, that fails with ERROR_FILE_NOT_FOUND.
-  // *existed tells whether another process had it. Null with *error set on failure.
-  static std::unique_ptr<SharedMutexFile> Open(std::u16string_view name, bool create, bool* existed,
-                                               DWORD* error);
-  ~SharedMutexFile();
-  SharedMutexFile(const SharedMutexFile&) = delete;
-  SharedMutexFile& operator=(const SharedMutexFile&) = delete;
+  // Opens the file of a name and joins the processes that have the object open. With `create`
+  // the object is made with `initial` as its state when no process has it; without, that fails
+  // with ERROR_FILE_NOT_FOUND. *existed tells whether another process had it; one of another
+  // kind fails with ERROR_INVALID_HANDLE. Null with *error set on failure.
+  static std::unique_ptr<SharedObjectFile> Open(std::u16string_view name,
+                                                const SharedObjectState& initial, bool create,
+                                                bool* existed, DWORD* error);
+  ~SharedObjectFile();
+  SharedObjectFile(const SharedObjectFile&) = delete;
+  SharedObjectFile& operator=(const SharedObjectFile&) = delete;
 
   // In a child process forked from the one that opened the file, opens it again for the child
   // (locks belong to the open file, which the two would share otherwise). True when it did so.
   bool ReopenAfterFork();
-  // Takes the ownership lock without waiting; false while another process holds it.
+
+  // The state, read and changed by `change` under the state lock (written back when `change`
+  // returns true); false when the file cannot be read or written.
+  bool ChangeState(const std::function<bool(SharedObjectState&)>& change);
+
+  // Mutexes. Takes the ownership lock without waiting; false while another process holds it.
   bool TryLock();
   // Marks the mutex owned after TryLock; true when the previous owner had abandoned it.
   bool MarkOwned();
@@ -62,13 +83,19 @@ class SharedMutexFile {
   void Unlock(bool released);
 
  private:
-  explicit SharedMutexFile(std::string path) : path_(std::move(path)) {}
-  bool Join(bool create, bool* existed, DWORD* error);
+  explicit SharedObjectFile(std::string path) : path_(std::move(path)) {}
+  bool Join(const SharedObjectState& initial, bool create, bool* existed, DWORD* error);
 
   std::string path_;
   int fd_ = -1;
   pid_t openedBy_ = 0;
 };
+
+// Opens the shared file of a named object for its Create or Open call: null (with the last error
+// set) when it cannot; *existed as SharedObjectFile::Open gives it.
+std::unique_ptr<SharedObjectFile> OpenSharedObject(std::u16string_view name,
+                                                   const SharedObjectState& initial, bool create,
+                                                   bool* existed);
 
 }  // namespace platform
 

@@ -1,6 +1,7 @@
 // The machine's font registration: the TrueType files under HKLM\SOFTWARE\Microsoft\Windows
 // NT\CurrentVersion\Fonts ("Face (TrueType)" = file) and the face substitutes under
-// ...\FontSubstitutes. A machine without a Fonts key gets both at its first font use, written
+// ...\FontSubstitutes (the Windows faces mapped to the free ones, and the PostScript name of each
+// face to the face). A machine without a Fonts key gets both at its first font use, written
 // in one transaction, from the files its Fonts directory holds (the root links the host's free
 // fonts there when it is created). A Fonts key that lists no font, written at a font use before
 // the directory had any (a root opened before it was laid out), is written again from the
@@ -49,6 +50,12 @@ constexpr Substitute kDefaultSubstitutes[] = {
     {u"Lucida Console", u"DejaVu Sans Mono"},
 };
 
+// A substitute as the registry holds it: a face name and the face it stands for.
+struct Substitution {
+  std::u16string face;
+  std::u16string with;
+};
+
 class Key {
  public:
   Key() = default;
@@ -87,16 +94,49 @@ std::vector<std::u16string> FontDirectoryFiles() {
   return files;
 }
 
-// The registry value name of a font file: its first face's name and "(TrueType)".
-std::u16string RegistrationName(const std::u16string& file) {
+// What the registration takes from a font file: the registry value name (its first face's name
+// and "(TrueType)"), and each face's PostScript name with the face's own name
+// ("LiberationSans-Bold", "Liberation Sans Bold"), the names documents that went through PDF
+// give their fonts.
+struct FileNames {
+  std::u16string registration;
+  std::vector<Substitution> postScript;
+};
+
+FileNames NamesOfFile(const std::u16string& file) {
+  FileNames names;
   std::shared_ptr<const FontFile> opened = OpenFontFile(file);
-  FT_Face face = opened ? ThreadFace(opened, 0) : nullptr;
-  if (!face) return {};
-  std::vector<BYTE> metrics = BuildFaceMetrics(face);
-  const IFIMETRICS* ifi = MetricsIn(metrics);
-  if (!ifi) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(metrics.data() + ifi->dpwszFaceName)) +
-         u" (TrueType)";
+  for (ULONG index = 0; opened && index < opened->faces; ++index) {
+    FT_Face face = ThreadFace(opened, index);
+    if (!face) continue;
+    std::vector<BYTE> metrics = BuildFaceMetrics(face);
+    const IFIMETRICS* ifi = MetricsIn(metrics);
+    if (!ifi) continue;
+    std::u16string name(reinterpret_cast<const char16_t*>(metrics.data() + ifi->dpwszFaceName));
+    if (index == 0) names.registration = name + u" (TrueType)";
+    const char* postScript = FT_Get_Postscript_Name(face);
+    if (postScript && *postScript) names.postScript.push_back({Utf8ToUtf16(postScript), name});
+  }
+  return names;
+}
+
+// The substitutes of a new machine: the Windows faces above, then the PostScript name of every
+// face that no face and no substitute has as its name already.
+std::vector<Substitution> MachineSubstitutes(const std::vector<Substitution>& postScript,
+                                             const std::vector<std::u16string>& faceNames) {
+  std::vector<Substitution> substitutes;
+  auto taken = [&](const std::u16string& name) {
+    for (const Substitution& substitute : substitutes)
+      if (EqualNoCase(substitute.face, name)) return true;
+    for (const std::u16string& face : faceNames)
+      if (EqualNoCase(face, name)) return true;
+    return false;
+  };
+  for (const Substitute& substitute : kDefaultSubstitutes)
+    substitutes.push_back({substitute.face, substitute.with});
+  for (const Substitution& substitute : postScript)
+    if (!taken(substitute.face)) substitutes.push_back(substitute);
+  return substitutes;
 }
 
 // Whether the key holds any value.
@@ -115,9 +155,16 @@ bool WriteRegistration() {
                         KEY_ALL_ACCESS, nullptr, fonts.Out(), &disposition) != ERROR_SUCCESS)
       return false;
     if (HasValues(fonts.get())) return true;  // another process was first
+    std::vector<Substitution> postScript;
+    std::vector<std::u16string> faceNames;
     for (const std::u16string& file : FontDirectoryFiles()) {
-      std::u16string name = RegistrationName(file);
-      if (!name.empty() && !SetString(fonts.get(), name, file)) return false;
+      FileNames names = NamesOfFile(file);
+      if (!names.registration.empty() && !SetString(fonts.get(), names.registration, file))
+        return false;
+      for (Substitution& name : names.postScript) {
+        faceNames.push_back(name.with);
+        postScript.push_back(std::move(name));
+      }
     }
     Key substitutes;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSubstitutesKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -125,7 +172,7 @@ bool WriteRegistration() {
         ERROR_SUCCESS)
       return false;
     if (disposition != REG_CREATED_NEW_KEY) return true;
-    for (const Substitute& substitute : kDefaultSubstitutes)
+    for (const Substitution& substitute : MachineSubstitutes(postScript, faceNames))
       if (!SetString(substitutes.get(), substitute.face, substitute.with)) return false;
     return true;
   });

@@ -118,7 +118,8 @@ bool RopUsesPattern(ROP4 rop4) {
 
 std::shared_ptr<BitmapObject> SourceBitmapOf(const DeviceContext& dc) {
   if (!dc.DrawsOnBitmap()) {
-    // placeholder: reading back a printer's device surface; blits take bitmaps as sources.
+    // A printer's device surface is the driver's and is not read back: blits take bitmaps as
+    // sources (a limit of the platform).
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

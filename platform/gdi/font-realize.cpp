@@ -107,8 +107,10 @@ std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine:
                                           const LOGFONTW& font, const FaceChoice& choice) {
   const IFIMETRICS& metrics = *face.Metrics();
   FaceSize size = SizeOfFace(metrics);
+  LONG logPixelsX = static_cast<LONG>(dc.Capabilities().ulLogPixelsX);
   LONG logPixelsY = static_cast<LONG>(dc.Capabilities().ulLogPixelsY);
-  FontScale scale = ScaleOfFont(font, size, dc.state, logPixelsY ? logPixelsY : 96);
+  FontScale scale = ScaleOfFont(font, size, dc.state, logPixelsX ? logPixelsX : 96,
+                                logPixelsY ? logPixelsY : 96);
   if (!DescribeFace(face).scalable) {
     // A face of one size is drawn at its own size, upright.
     FontScale own;

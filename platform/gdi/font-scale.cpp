@@ -17,7 +17,7 @@ double Radians(LONG tenthsOfDegree) { return tenthsOfDegree / 10.0 * kPi / 180.0
 }  // namespace
 
 FontScale ScaleOfFont(const LOGFONTW& font, const FaceSize& face, const DcState& state,
-                      LONG logPixelsY) {
+                      LONG logPixelsX, LONG logPixelsY) {
   Transform toDevice = LogicalToUnmirrored(state);
   bool advanced = state.graphicsMode == GM_ADVANCED;
   FontScale scale;
@@ -44,8 +44,13 @@ FontScale ScaleOfFont(const LOGFONTW& font, const FaceSize& face, const DcState&
 
   double escapement = Radians(font.lfEscapement);
   if (!advanced) {
-    // Device space, upright: x along the baseline, up against the device's y.
-    double across = em * width * scale.logicalX, up = em * scale.logicalY;
+    // Device space, upright: x along the baseline, up against the device's y. A width of 0 asks
+    // for the face's own aspect on the device: the em's width follows its height by the device's
+    // aspect, whatever a window's extents do to x against y (text in a page scaled into a cell
+    // keeps its shape, only its positions follow the x scale).
+    double up = em * scale.logicalY;
+    double across = font.lfWidth != 0 ? em * width * scale.logicalX
+                                      : up * (logPixelsY > 0 ? double(logPixelsX) / logPixelsY : 1);
     scale.m11 = across * std::cos(escapement);
     scale.m12 = -across * std::sin(escapement);
     scale.m21 = -up * std::sin(escapement);

@@ -342,6 +342,11 @@ std::vector<RGBQUAD> DefaultColors(ULONG bitCount);
 std::shared_ptr<BitmapObject> CompatibleBitmap(const DeviceContext& dc, LONG width, LONG height);
 std::optional<Region> CopyRegion(HRGN handle);
 HRGN NewRegionHandle(Region region);
+// The pixels that rectangles cover through a transform: each rectangle's corners taken through
+// it, rounded to pixels (a turned rectangle fills its turned outline); none when the outlines
+// cannot be filled.
+std::optional<Region> TransformedRegion(const std::vector<RECTL>& rectangles,
+                                        const Transform& transform);
 // Keeps a bitmap's mark of the DC it is selected into in step with the DC's states.
 void MarkBitmapSelection(DeviceContext& dc, const std::shared_ptr<BitmapObject>& bitmap);
 

@@ -115,11 +115,41 @@ std::shared_ptr<BitmapObject> ViewRecordDib(const RecordDib& dib, UINT usage) {
   return ViewDib(format, dib.bits);
 }
 
+// A blit record played onto a recording DC is recorded again as the blit it is: its source
+// bitmap selected into a memory DC of its own with the record's background colour, its mask
+// as it is.
+bool RecordBlitAgain(DeviceContext& dc, const BlitFields& blit,
+                     const std::shared_ptr<BitmapObject>& source, const RECTL& sourceRect,
+                     const BitmapObject* mask, DWORD rop) {
+  HDC sourceDc = nullptr;
+  HBITMAP sourceHandle = nullptr;
+  HGDIOBJ original = nullptr;
+  if (source) {
+    sourceDc = CreateCompatibleDC(nullptr);
+    sourceHandle = sourceDc ? InsertGdiObject<HBITMAP>(source) : nullptr;
+    original = sourceHandle ? SelectObject(sourceDc, sourceHandle) : nullptr;
+    if (!original) {
+      if (sourceHandle) DeleteObject(sourceHandle);
+      if (sourceDc) DeleteDC(sourceDc);
+      return false;
+    }
+    SetBkColor(sourceDc, blit.crBkColorSrc);
+  }
+  bool recorded = RecordBlit(dc, blit.xDest, blit.yDest, blit.cxDest, blit.cyDest, sourceDc,
+                             sourceRect.left, sourceRect.top, sourceRect.right - sourceRect.left,
+                             sourceRect.bottom - sourceRect.top, rop, mask, blit.xMask,
+                             blit.yMask);
+  if (sourceDc) {
+    SelectObject(sourceDc, original);
+    DeleteDC(sourceDc);
+    DeleteObject(sourceHandle);
+  }
+  return recorded;
+}
+
 // A blit record drawn on the playback's DC: with no source bitmap the raster operation alone
 // (as PatBlt draws), with one its rectangle stretched to the destination, through the mask
 // where there is one.
-// placeholder: a blit record played onto a recording DC is refused (ERROR_NOT_SUPPORTED) rather
-// than recorded again; StretchDIBits and SetDIBitsToDevice records are recorded again.
 bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const BlitFields& blit) {
   if (!InCoordinateRange({blit.xDest, blit.yDest, blit.cxDest, blit.cyDest, blit.xSrc, blit.ySrc,
                           blit.cxSrc, blit.cySrc, blit.xMask, blit.yMask}))
@@ -135,12 +165,9 @@ bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const Bl
   // Without a mask only the foreground operation applies.
   DWORD rop = hasMask ? blit.rop : blit.rop & 0x00FFFFFF;
   return WithDC(playback.dc, false, [&](DeviceContext& dc) {
-    // Blit draws nothing on a recording DC: the record would be lost, not copied.
-    if (IsRecording(dc)) {
-      SetLastError(ERROR_NOT_SUPPORTED);
+    bool recording = IsRecording(dc);
+    if (!recording && !InDeviceRange(dc.state, blit.xDest, blit.yDest, blit.cxDest, blit.cyDest))
       return false;
-    }
-    if (!InDeviceRange(dc.state, blit.xDest, blit.yDest, blit.cxDest, blit.cyDest)) return false;
     POINTL first = ToDevice(dc.state, POINT{blit.xDest, blit.yDest});
     POINTL second = ToDevice(dc.state, POINT{blit.xDest + blit.cxDest, blit.yDest + blit.cyDest});
     RECTL target{first.x, first.y, second.x, second.y};
@@ -163,6 +190,7 @@ bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const Bl
       mask = ViewRecordDib(maskDib, blit.iUsageMask);
       if (!mask || mask->bitCount != 1) return false;
     }
+    if (recording) return RecordBlitAgain(dc, blit, source, sourceRect, mask.get(), rop);
     return Blit(dc, source.get(), target, sourceRect, rop, mask.get(),
                 POINTL{blit.xMask, blit.yMask}, nullptr, blit.crBkColorSrc) != FALSE;
   });

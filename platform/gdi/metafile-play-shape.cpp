@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "gdi/metafile-private.h"
@@ -158,6 +159,51 @@ bool PlayPathCall(MetafilePlayback& playback, const MetafileRecord&) {
   return Call(playback.dc);
 }
 
+// FILLRGN, FRAMERGN, PAINTRGN and INVERTRGN: the region's data (in the records' logical units)
+// after the fixed part, which for FILLRGN and FRAMERGN names a brush of the handle table.
+template <class Fixed>
+bool PlayRegion(MetafilePlayback& playback, const MetafileRecord& record,
+                BOOL (*draw)(HDC, HRGN, const Fixed&, HBRUSH)) {
+  constexpr size_t kData = offsetof(Fixed, RgnData);
+  Fixed fixed;
+  if (!record.Read(&fixed, kData) || !record.Holds(kData, fixed.cbRgnData, 1)) return Malformed();
+  std::vector<DWORD> data((size_t{fixed.cbRgnData} + sizeof(DWORD) - 1) / sizeof(DWORD));
+  if (fixed.cbRgnData) std::memcpy(data.data(), record.Bytes() + kData, fixed.cbRgnData);
+  HBRUSH brush = nullptr;
+  if constexpr (requires { fixed.ihBrush; }) {
+    brush = static_cast<HBRUSH>(PlaybackObject(playback, fixed.ihBrush));
+    if (!brush) return Malformed();
+  }
+  HRGN region =
+      ExtCreateRegion(nullptr, fixed.cbRgnData, reinterpret_cast<const RGNDATA*>(data.data()));
+  if (!region) return Malformed();
+  BOOL drawn = draw(playback.dc, region, fixed, brush);
+  DeleteObject(region);
+  return drawn != FALSE;
+}
+
+bool PlayFillRgn(MetafilePlayback& playback, const MetafileRecord& record) {
+  return PlayRegion<EMRFILLRGN>(playback, record,
+                                [](HDC dc, HRGN region, const EMRFILLRGN&, HBRUSH brush) {
+                                  return FillRgn(dc, region, brush);
+                                });
+}
+
+bool PlayFrameRgn(MetafilePlayback& playback, const MetafileRecord& record) {
+  return PlayRegion<EMRFRAMERGN>(
+      playback, record, [](HDC dc, HRGN region, const EMRFRAMERGN& frame, HBRUSH brush) {
+        return FrameRgn(dc, region, brush, frame.szlStroke.cx, frame.szlStroke.cy);
+      });
+}
+
+template <BOOL (*Call)(HDC, HRGN)>
+bool PlayRegionCall(MetafilePlayback& playback, const MetafileRecord& record) {
+  return PlayRegion<EMRINVERTRGN>(playback, record,
+                                  [](HDC dc, HRGN region, const EMRINVERTRGN&, HBRUSH) {
+                                    return Call(dc, region);
+                                  });
+}
+
 constexpr RecordPlayer kShapePlayers[] = {
     {EMR_MOVETOEX, PlayMoveTo},
     {EMR_LINETO, PlayLineTo},
@@ -195,13 +241,15 @@ constexpr RecordPlayer kShapePlayers[] = {
     {EMR_ABORTPATH, PlayPathCall<AbortPath>},
     {EMR_FLATTENPATH, PlayPathCall<FlattenPath>},
     {EMR_WIDENPATH, PlayPathCall<WidenPath>},
+    {EMR_FILLRGN, PlayFillRgn},
+    {EMR_FRAMERGN, PlayFrameRgn},
+    {EMR_PAINTRGN, PlayRegionCall<PaintRgn>},
+    {EMR_INVERTRGN, PlayRegionCall<InvertRgn>},
 };
 
 }  // namespace
 
 std::span<const RecordPlayer> ShapeRecordPlayers() {
-  // placeholder: FILLRGN, FRAMERGN, PAINTRGN and INVERTRGN are skipped until GDI has FillRgn,
-  // FrameRgn, PaintRgn and InvertRgn.
   return kShapePlayers;
 }
 

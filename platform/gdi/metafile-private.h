@@ -202,6 +202,9 @@ bool RecordArc(DeviceContext& dc, DWORD type, const RECT& box, POINT start, POIN
 bool RecordPathDrawing(DeviceContext& dc, DWORD type, const Figures& figures);
 // EXTSELECTCLIPRGN: the region's rectangles in device pixels (none: RGN_COPY of no region).
 bool RecordClipRegion(DeviceContext& dc, const Region* region, int mode);
+// FILLRGN, FRAMERGN (with `brush` and `stroke`), PAINTRGN and INVERTRGN of a logical region.
+bool RecordRegionDrawing(DeviceContext& dc, DWORD type, const Region& region,
+                         const std::shared_ptr<BrushObject>& brush, SIZEL stroke);
 // SELECTOBJECT of a pen, brush or font, its creation record first when needed.
 bool RecordSelectObject(DeviceContext& dc, const std::shared_ptr<GdiObject>& object);
 // EXTTEXTOUTW, the advances computed from the DC's font when none are given; the current

@@ -512,27 +512,60 @@ bool RecordPathDrawing(DeviceContext& dc, DWORD type, const Figures& figures) {
   return Record(dc, type, EMRFILLPATH{{}, BoundsField(bounds)}, bounds);
 }
 
+namespace {
+
+// A region's RGNDATA: its header and its rectangles.
+std::vector<BYTE> RegionData(const Region& region) {
+  std::vector<RECTL> rectangles = region.Rectangles();
+  RECTL box = region.Box();
+  RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES,
+                       static_cast<DWORD>(rectangles.size()),
+                       static_cast<DWORD>(rectangles.size() * sizeof(RECT)),
+                       RECT{box.left, box.top, box.right, box.bottom}};
+  std::vector<BYTE> data(sizeof header + rectangles.size() * sizeof(RECT));
+  std::memcpy(data.data(), &header, sizeof header);
+  if (!rectangles.empty())
+    std::memcpy(data.data() + sizeof header, rectangles.data(), rectangles.size() * sizeof(RECT));
+  return data;
+}
+
+}  // namespace
+
 bool RecordClipRegion(DeviceContext& dc, const Region* region, int mode) {
-  std::vector<RECTL> rectangles;
-  if (region) rectangles = region->Rectangles();
+  std::vector<BYTE> data;
+  if (region) data = RegionData(*region);
   size_t dataAt = offsetof(EMREXTSELECTCLIPRGN, RgnData);
-  size_t dataSize = region ? sizeof(RGNDATAHEADER) + rectangles.size() * sizeof(RECT) : 0;
-  RecordBytes record(dataAt + dataSize);
+  RecordBytes record(dataAt + data.size());
   auto* fixed = record.Fixed<EMREXTSELECTCLIPRGN>();
-  fixed->cbRgnData = static_cast<DWORD>(dataSize);
+  fixed->cbRgnData = static_cast<DWORD>(data.size());
   fixed->iMode = static_cast<DWORD>(mode);
-  if (region) {
-    RECTL box = region->Box();
-    RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES,
-                         static_cast<DWORD>(rectangles.size()),
-                         static_cast<DWORD>(rectangles.size() * sizeof(RECT)),
-                         RECT{box.left, box.top, box.right, box.bottom}};
-    BYTE* data = reinterpret_cast<BYTE*>(fixed) + dataAt;
-    std::memcpy(data, &header, sizeof header);
-    if (!rectangles.empty())
-      std::memcpy(data + sizeof header, rectangles.data(), rectangles.size() * sizeof(RECT));
-  }
+  if (!data.empty()) std::memcpy(reinterpret_cast<BYTE*>(fixed) + dataAt, data.data(), data.size());
   return record.Append(dc, EMR_EXTSELECTCLIPRGN, std::nullopt);
+}
+
+bool RecordRegionDrawing(DeviceContext& dc, DWORD type, const Region& region,
+                         const std::shared_ptr<BrushObject>& brush, SIZEL stroke) {
+  DWORD brushIndex = 0;
+  if (type == EMR_FILLRGN || type == EMR_FRAMERGN) {
+    brushIndex = RecordObject(dc, brush);
+    if (!brushIndex) return false;
+  }
+  std::vector<BYTE> data = RegionData(region);
+  RECTL box = region.Box();
+  std::optional<RECTL> bounds;
+  if (!region.Empty()) bounds = BoxBounds(dc, RECT{box.left, box.top, box.right, box.bottom}, false);
+  size_t dataAt = type == EMR_FILLRGN    ? offsetof(EMRFILLRGN, RgnData)
+                  : type == EMR_FRAMERGN ? offsetof(EMRFRAMERGN, RgnData)
+                                         : offsetof(EMRINVERTRGN, RgnData);
+  RecordBytes record(dataAt + data.size());
+  // The three layouts share the bounds and the data's size; FILLRGN and FRAMERGN the brush.
+  auto* fixed = record.Fixed<EMRFRAMERGN>();
+  fixed->rclBounds = BoundsField(bounds);
+  fixed->cbRgnData = static_cast<DWORD>(data.size());
+  if (type == EMR_FILLRGN || type == EMR_FRAMERGN) fixed->ihBrush = brushIndex;
+  if (type == EMR_FRAMERGN) fixed->szlStroke = stroke;
+  std::memcpy(reinterpret_cast<BYTE*>(fixed) + dataAt, data.data(), data.size());
+  return record.Append(dc, type, bounds);
 }
 
 bool RecordSelectObject(DeviceContext& dc, const std::shared_ptr<GdiObject>& object) {

@@ -262,7 +262,8 @@ extern "C" HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT
   if (ppvBits) *ppvBits = nullptr;
   DibFormat format;
   if (!ReadDibFormat(pbmi, usage, &format)) return nullptr;
-  // placeholder: DIB sections over file mappings; the bits are always GDI's own memory.
+  // The bits are always GDI's own memory: a DIB section over a file mapping is refused (a limit
+  // of the platform).
   if (hSection || offset ||
       (format.compression != BI_RGB && format.compression != BI_BITFIELDS)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -137,6 +137,43 @@ std::optional<Region> RegionOf(HRGN handle) {
 
 std::optional<Region> CopyRegion(HRGN handle) { return RegionOf(handle); }
 
+std::optional<Region> TransformedRegion(const std::vector<RECTL>& rectangles,
+                                        const Transform& transform) {
+  bool axisAligned = transform.m12 == 0 && transform.m21 == 0;
+  std::vector<RECTL> aligned;
+  Figures figures;
+  for (const RECTL& rectangle : rectangles) {
+    if (rectangle.left >= rectangle.right || rectangle.top >= rectangle.bottom) continue;
+    const double corners[4][2] = {{double(rectangle.left), double(rectangle.top)},
+                                  {double(rectangle.right), double(rectangle.top)},
+                                  {double(rectangle.right), double(rectangle.bottom)},
+                                  {double(rectangle.left), double(rectangle.bottom)}};
+    POINTL device[4];
+    for (int corner = 0; corner < 4; ++corner) {
+      double x, y;
+      transform.Apply(corners[corner][0], corners[corner][1], &x, &y);
+      device[corner] = axisAligned ? POINTL{RoundToPixel(x), RoundToPixel(y)}
+                                   : POINTL{RoundToPixel(x * 16), RoundToPixel(y * 16)};
+    }
+    if (axisAligned) {
+      aligned.push_back(Ordered(device[0].x, device[0].y, device[2].x, device[2].y));
+      continue;
+    }
+    figures.MoveTo(POINTFIX{device[0].x, device[0].y});
+    for (int corner = 1; corner < 4; ++corner)
+      figures.LineTo(POINTFIX{device[corner].x, device[corner].y});
+    figures.Close();
+  }
+  Region region = Region::FromRectangles(aligned);
+  if (!figures.points.empty()) {
+    std::optional<Region> covered = RegionOfFigures(figures, FP_WINDINGMODE);
+    if (!covered) return std::nullopt;
+    region = region.Combined(*covered, RGN_OR);
+  }
+  return region;
+}
+
+
 HRGN NewRegionHandle(Region region) { return InsertRegion(std::move(region)); }
 
 }  // namespace platform::gdi
@@ -261,39 +298,14 @@ extern "C" HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGN
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
-  bool axisAligned = transform.m12 == 0 && transform.m21 == 0;
-  std::vector<RECTL> rectangles;
-  Figures figures;
+  std::vector<RECTL> rectangles(header.nCount);
   const auto* bytes = reinterpret_cast<const BYTE*>(lpData) + header.dwSize;
   for (DWORD at = 0; at < header.nCount; ++at) {
     RECT rectangle;
     std::memcpy(&rectangle, bytes + size_t{at} * sizeof(RECT), sizeof rectangle);
-    if (rectangle.left >= rectangle.right || rectangle.top >= rectangle.bottom) continue;
-    const double corners[4][2] = {{double(rectangle.left), double(rectangle.top)},
-                                  {double(rectangle.right), double(rectangle.top)},
-                                  {double(rectangle.right), double(rectangle.bottom)},
-                                  {double(rectangle.left), double(rectangle.bottom)}};
-    POINTL device[4];
-    for (int corner = 0; corner < 4; ++corner) {
-      double x, y;
-      transform.Apply(corners[corner][0], corners[corner][1], &x, &y);
-      device[corner] = axisAligned ? POINTL{RoundToPixel(x), RoundToPixel(y)}
-                                   : POINTL{RoundToPixel(x * 16), RoundToPixel(y * 16)};
-    }
-    if (axisAligned) {
-      rectangles.push_back(Ordered(device[0].x, device[0].y, device[2].x, device[2].y));
-      continue;
-    }
-    figures.MoveTo(POINTFIX{device[0].x, device[0].y});
-    for (int corner = 1; corner < 4; ++corner)
-      figures.LineTo(POINTFIX{device[corner].x, device[corner].y});
-    figures.Close();
+    rectangles[at] = RECTL{rectangle.left, rectangle.top, rectangle.right, rectangle.bottom};
   }
-  Region region = Region::FromRectangles(rectangles);
-  if (!figures.points.empty()) {
-    std::optional<Region> covered = RegionOfFigures(figures, FP_WINDINGMODE);
-    if (!covered) return nullptr;
-    region = region.Combined(*covered, RGN_OR);
-  }
-  return InsertRegion(std::move(region));
+  std::optional<Region> region = TransformedRegion(rectangles, transform);
+  if (!region) return nullptr;
+  return InsertRegion(std::move(*region));
 }

@@ -399,7 +399,8 @@ extern "C" BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC
 extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm,
                                          DWORD cjBuffer, LPVOID pvBuffer, const MAT2* lpmat2) {
   UINT format = fuFormat & ~UINT(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  // placeholder: the gray bitmaps (GGO_GRAY2_BITMAP ... GGO_GRAY8_BITMAP) of GetGlyphOutlineW.
+  // The grey bitmaps (GGO_GRAY2_BITMAP ... GGO_GRAY8_BITMAP) are refused: glyphs are given as
+  // outlines and one-bit bitmaps (a limit of the platform).
   if (!lpgm || !lpmat2 ||
       (format != GGO_METRICS && format != GGO_NATIVE && format != GGO_BEZIER &&
        format != GGO_BITMAP)) {

@@ -95,10 +95,11 @@ struct FaceSize {
 // height, 0 a default of 12 points, in logical units; lfWidth the average character width;
 // lfEscapement the baseline's angle and (in GM_ADVANCED) lfOrientation the glyphs', tenths of a
 // degree counter-clockwise. In GM_COMPATIBLE the font is sized by the page transform's scales
-// and stays upright in device space; in GM_ADVANCED it follows the whole world-to-device
-// transform, with the logical y axis's own sense of up.
+// and stays upright in device space, a width of 0 keeping the face's aspect on the device (of
+// `logPixelsX` by `logPixelsY`); in GM_ADVANCED it follows the whole world-to-device transform,
+// with the logical y axis's own sense of up.
 FontScale ScaleOfFont(const LOGFONTW& font, const FaceSize& face, const DcState& state,
-                      LONG logPixelsY);
+                      LONG logPixelsX, LONG logPixelsY);
 
 // A face as the mapper compares it and its size, from the face's metrics and names.
 FaceDescription DescribeFace(const engine::FontFace& face);

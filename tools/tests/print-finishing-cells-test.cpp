@@ -418,4 +418,57 @@ TEST(PrintFinishingText, ABookletOfTextReadsBackInFoldingOrder) {
       EXPECT_EQ(halves[side][half], expected[side][half]) << "side " << side << ", half " << half;
 }
 
+// A Courier text two pages to a sheet: each line of each cell is PCL text in the printer's
+// Courier with the plain print's characters, spaces included, each at the plain print's place
+// scaled by the cell's factor, one factor for every line of both cells across and down.
+TEST(PrintFinishingText, TwoPagesPerSheetKeepEachLinesWordsAndSpacingScaled) {
+  const std::string root = platform::RootDirectory();
+  print_tests::WriteFile(root + "/lines.txt",
+                         "apple line number one of the text\n"
+                         "apple line number two of the text\n"
+                         "the third line holds more words than the others\n\f"
+                         "a second page, with its own line\n");
+  text_tests::PrintedText plain, cells;
+  ASSERT_TRUE(plain.Decode(Print({root + "/lines.txt"}, {}, "lines.prn"))) << plain.error();
+  ASSERT_TRUE(cells.Decode(Print({root + "/lines.txt"}, {"--pages-per-sheet", "2"},
+                                 "lines-2up.prn")))
+      << cells.error();
+  ASSERT_EQ(cells.characters.size(), plain.characters.size());
+  ASSERT_FALSE(plain.characters.empty());
+  for (const text_tests::PrintedChar& c : cells.characters) {
+    EXPECT_FALSE(c.label);
+    EXPECT_EQ(c.page, 0);
+    EXPECT_EQ(c.font.typeface, 4099);  // Courier
+  }
+  // The factor: the longest line's last character against its first.
+  const text_tests::PrintedChar *first = &plain.characters.front(), *last = first;
+  for (const text_tests::PrintedChar& c : plain.characters)
+    if (c.y == first->y && c.page == first->page && c.x > last->x) last = &c;
+  size_t a = size_t(first - plain.characters.data()), b = size_t(last - plain.characters.data());
+  ASSERT_GT(last->x, first->x);
+  const double factor =
+      double(cells.characters[b].x - cells.characters[a].x) / (last->x - first->x);
+  EXPECT_GT(factor, 0.5);
+  EXPECT_LT(factor, 0.8);
+  for (int page = 0; page < 2; ++page) {
+    // Each page's cell starts where its first character stands.
+    const text_tests::PrintedChar* start = nullptr;
+    size_t at = 0;
+    for (size_t i = 0; i < plain.characters.size() && !start; ++i)
+      if (plain.characters[i].page == page) start = &plain.characters[at = i];
+    ASSERT_NE(start, nullptr);
+    const text_tests::PrintedChar& origin = cells.characters[at];
+    for (size_t i = at; i < plain.characters.size() && plain.characters[i].page == page; ++i) {
+      const text_tests::PrintedChar& was = plain.characters[i];
+      const text_tests::PrintedChar& is = cells.characters[i];
+      SCOPED_TRACE("page " + std::to_string(page) + ", character " + std::to_string(i));
+      EXPECT_EQ(is.code, was.code);
+      // Within a dot and a half: the cell's first character and this one each stand on a whole
+      // dot.
+      EXPECT_NEAR(is.x, origin.x + factor * (was.x - start->x), 1.5);
+      EXPECT_NEAR(is.y, origin.y + factor * (was.y - start->y), 1.5);
+    }
+  }
+}
+
 }  // namespace

@@ -2,8 +2,8 @@
 // made (tests/fixtures/emf) each print on a page through GDI, the engine and the driver set,
 // and the port's bytes carry what each drawing needs: HP-GL/2 paths for curved paths, fonts
 // selected or downloaded for text, raster for a bitmap, a pen's user style dashed at the page's
-// scale; several metafiles print as one job; a truncated or corrupted metafile is refused with
-// the reason and nothing is printed.
+// scale; fonts named by their PostScript names print in their faces; several metafiles print as
+// one job; a truncated or corrupted metafile is refused with the reason and nothing is printed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <windows.h>
@@ -18,6 +18,7 @@
 
 #include "pcl/testing/hpgl-decoder.h"
 #include "pcl/testing/raster-decoder.h"
+#include "pcl/testing/text-decoder.h"
 #include "tools/tests/print-run.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 using hpgl_tests::HpglPage;
 using platform::testing::ReadHostFile;
 using print_tests::RunPrint;
+using print_tests::TrueTypeTable;
 using print_tests::WriteFile;
 using raster_tests::RasterPage;
 
@@ -77,6 +79,25 @@ TEST(PrintMetafile, TextInTwoFacesSelectsOrDownloadsFonts) {
   bool downloaded = Has(port, "\x1b)s");
   bool selected = Has(port, "\x1b(s");
   EXPECT_TRUE(downloaded || selected);
+}
+
+// LibreOffice's PDF import names the fonts by their PostScript names ("LiberationMono",
+// "LiberationSans" bold): they print in those faces, downloaded with the tables of their own
+// files (each file's "head" table in the font header), every character of the text in them.
+TEST(PrintMetafile, PostScriptFontNamesPrintInTheirOwnFaces) {
+  const std::string port = PrintMetafiles({"libreoffice-mono.emf"});
+  const std::string fonts = platform::RootDirectory() + "/drive_c/WINDOWS/Fonts/";
+  for (const char* file : {"LiberationMono-Regular.ttf", "LiberationSans-Bold.ttf"}) {
+    std::string head = TrueTypeTable(ReadHostFile(fonts + file), "head");
+    ASSERT_FALSE(head.empty()) << file;
+    EXPECT_TRUE(Has(port, head)) << file;
+  }
+  text_tests::PrintedText text;
+  ASSERT_TRUE(text.Decode(port)) << text.error();
+  size_t printed = 0;
+  for (const text_tests::PrintedChar& c : text.characters)
+    if (c.font.fontId >= 0 && c.code != ' ') ++printed;
+  EXPECT_EQ(printed, std::string("Monospacenote" "Velmarprintsmonotext.").size());
 }
 
 TEST(PrintMetafile, SeveralMetafilesPrintAsOneJobOfAPageEach) {

@@ -62,6 +62,22 @@ inline int RunPrintProgram(const std::vector<std::string>& arguments, std::strin
 }
 #endif
 
+// The bytes of table `tag` ("head", "glyf", ...) of a TrueType file's bytes; empty when it has
+// none.
+inline std::string TrueTypeTable(const std::string& file, const std::string& tag) {
+  auto u16 = [&](size_t at) {
+    return at + 2 <= file.size() ? size_t(BYTE(file[at])) << 8 | BYTE(file[at + 1]) : 0;
+  };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  for (size_t i = 0, count = u16(4); i < count; ++i) {
+    size_t entry = 12 + 16 * i;
+    if (file.compare(entry, 4, tag) != 0) continue;
+    size_t offset = u32(entry + 8), length = u32(entry + 12);
+    return offset + length <= file.size() ? file.substr(offset, length) : std::string();
+  }
+  return {};
+}
+
 }  // namespace print_tests
 
 #endif

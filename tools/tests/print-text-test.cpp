@@ -3,14 +3,19 @@
 // resident Courier (typeface 4099, fixed pitch, 10 characters per inch at 12 points, the Windows
 // Latin 1 symbol set of its "(W1)" name), each line one line height below the one before from
 // the top of the printable area and each character one pitch after the one before; a long line
-// wrapped at the right margin; a form feed starting a second page.
+// wrapped at the right margin; a form feed starting a second page; text Courier lacks in the
+// downloaded TrueType font, every character as itself.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <platform/text.h>
+
+#include "pcl/testing/command-decoder.h"
 #include "pcl/testing/text-decoder.h"
 #include "tools/driver-set.h"
 #include "tools/tests/print-run.h"
@@ -19,6 +24,7 @@ namespace {
 
 using platform::testing::ReadHostFile;
 using print_tests::RunPrint;
+using print_tests::TrueTypeTable;
 using print_tests::WriteFile;
 using text_tests::PrintedChar;
 using text_tests::PrintedLine;
@@ -60,17 +66,18 @@ CourierMetrics MeasureCourier() {
   return metrics;
 }
 
-// Prints `content` as FILE.txt and reads the text of the port's PCL.
-PrintedText PrintText(const std::string& content) {
+// Prints `content` as FILE.txt and reads the text of the port's PCL (its bytes in *port).
+PrintedText PrintText(const std::string& content, std::string* port = nullptr) {
   const std::string root = platform::RootDirectory();
   WriteFile(root + "/file.txt", content);
   const std::string output = root + "/file.prn";
   std::string errors;
   EXPECT_EQ(RunPrint({root + "/file.txt", "--root", root, "-o", output}, &errors), 0) << errors;
   PrintedText text;
-  std::string port = ReadHostFile(output);
-  EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
-  EXPECT_TRUE(text.Decode(port)) << text.error();
+  const std::string bytes = ReadHostFile(output);
+  EXPECT_EQ(bytes.rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_TRUE(text.Decode(bytes)) << text.error();
+  if (port) *port = bytes;
   return text;
 }
 
@@ -190,6 +197,113 @@ TEST(PrintText, EveryCharacterPrintsInASymbolSetThatHoldsIt) {
     ASSERT_EQ(MultiByteToWideChar(set->codePage, 0, &byte, 1, &printedAs, 1), 1);
     EXPECT_EQ(printedAs, expected[i]) << "character " << i << " in " << set->symbolSet;
   }
+}
+
+// What the port received of the downloaded TrueType font: each character's code with its glyph
+// id and glyph data, and the symbol sets the job defined (value to the 256 codes they map to).
+struct DownloadedFont {
+  std::map<int, std::pair<int, std::string>> characters;
+  std::map<int, std::vector<int>> symbolSets;
+};
+
+DownloadedFont ReadDownloads(const std::string& port) {
+  DownloadedFont font;
+  command_tests::CommandStream stream;
+  EXPECT_TRUE(stream.Decode(port)) << stream.error();
+  int code = -1, symbolSet = -1;
+  for (const command_tests::Command& command : stream.commands) {
+    if (command.kind != command_tests::Command::kEscape) continue;
+    std::string data = port.substr(
+        command.parameters.empty() ? 0 : command.parameters.back().dataOffset, command.DataSize());
+    if (command.Is('*', 'c', 'E')) code = command.Value('E');
+    if (command.Is('*', 'c', 'R')) symbolSet = command.Value('R');
+    // A TrueType character (format 15, class 15): the glyph id in bytes 6 and 7, its data from
+    // byte 8 up to the reserved byte and the checksum.
+    if (command.Is('(', 's', 'W') && code >= 0 && data.size() >= 10)
+      font.characters[code] = {(BYTE(data[6]) << 8) | BYTE(data[7]),
+                               data.substr(8, data.size() - 10)};
+    // A symbol set definition: an 18-byte header, then 256 codes.
+    if (command.Is('(', 'f', 'W') && symbolSet >= 0 && data.size() == 18 + 512) {
+      std::vector<int>& codes = font.symbolSets[symbolSet];
+      for (size_t c = 0; c < 256; ++c)
+        codes.push_back((BYTE(data[18 + 2 * c]) << 8) | BYTE(data[19 + 2 * c]));
+    }
+  }
+  return font;
+}
+
+// The glyph data of a TrueType file's glyph, as its "loca" and "glyf" tables hold it.
+std::string GlyphData(const std::string& file, int glyph) {
+  const std::string head = TrueTypeTable(file, "head"), loca = TrueTypeTable(file, "loca");
+  auto u16 = [&](size_t at) { return size_t(BYTE(loca[at])) << 8 | BYTE(loca[at + 1]); };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  bool longOffsets = head.size() > 51 && (head[50] || head[51]);
+  size_t from = longOffsets ? u32(4 * glyph) : 2 * u16(2 * glyph);
+  size_t to = longOffsets ? u32(4 * (glyph + 1)) : 2 * u16(2 * (glyph + 1));
+  return TrueTypeTable(file, "glyf").substr(from, to - from);
+}
+
+// Prints `content` and expects its characters, `expected` as they print (spaces and line ends
+// aside), in DejaVu Sans Mono, downloaded as one unbound font whose codes number its glyphs:
+// each character's byte, through the symbol set in force, is the code the font's glyph of that
+// character was downloaded under, with the glyph's own outline.
+void ExpectPrintedInTheTrueTypeFont(const std::string& content, const std::u16string& expected) {
+  std::string port;
+  PrintedText text = PrintText(content, &port);
+  DownloadedFont font = ReadDownloads(port);
+
+  HDC dc = CreateDCW(u"WINSPOOL", tools::kModelNames[0], nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  LOGFONTW logFont{};
+  logFont.lfHeight = -100;
+  logFont.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  memcpy(logFont.lfFaceName, u"DejaVu Sans Mono", sizeof u"DejaVu Sans Mono");
+  HFONT created = CreateFontIndirectW(&logFont);
+  HGDIOBJ previous = SelectObject(dc, created);
+  std::vector<WORD> glyphs(expected.size());
+  ASSERT_EQ(GetGlyphIndicesW(dc, expected.data(), int(expected.size()), glyphs.data(), 0),
+            DWORD(expected.size()));
+  DeleteObject(SelectObject(dc, previous));
+  DeleteDC(dc);
+  const std::string file =
+      ReadHostFile(platform::RootDirectory() + "/drive_c/WINDOWS/Fonts/DejaVuSansMono.ttf");
+  ASSERT_GT(file.size(), 12u);
+
+  size_t printed = 0;
+  for (size_t at = 0; at < expected.size(); ++at) {
+    if (expected[at] == u' ' || expected[at] == u'\n') continue;
+    SCOPED_TRACE("U+" + std::to_string(int(expected[at])));
+    ASSERT_LT(printed, text.characters.size());
+    const PrintedChar& character = text.characters[printed++];
+    EXPECT_GE(character.font.fontId, 0);
+    // The symbol set in force, "#L" (its value # x 32 + L - 64), defined by the job.
+    const std::string& id = character.font.symbolSet;
+    ASSERT_GE(id.size(), 2u);
+    int value = std::stoi(id.substr(0, id.size() - 1)) * 32 + id.back() - 64;
+    auto set = font.symbolSets.find(value);
+    ASSERT_NE(set, font.symbolSets.end()) << id;
+    auto downloaded = font.characters.find(set->second[BYTE(character.code)]);
+    ASSERT_NE(downloaded, font.characters.end());
+    EXPECT_EQ(downloaded->second.first, glyphs[at]);
+    EXPECT_EQ(downloaded->second.second, GlyphData(file, glyphs[at]));
+  }
+  EXPECT_EQ(printed, text.characters.size());
+}
+
+TEST(PrintText, TheCyrillicAndGreekAlphabetsPrintAsThemselvesInTheTrueTypeFont) {
+  std::u16string lines = u"\u0436 \u00D3 \u00B7 \u0433 \u0394\n";
+  for (char16_t c = 0x0400; c <= 0x045F; ++c) lines += c;  // Cyrillic, capitals and small
+  lines += u'\n';
+  for (char16_t c = 0x0391; c <= 0x03C9; ++c)  // Greek, capitals and small
+    if (c != 0x03A2) lines += c;
+  lines += u'\n';
+  ExpectPrintedInTheTrueTypeFont(platform::Utf16ToUtf8(lines), lines);
+}
+
+// U+FFFD, which invalid UTF-8 and control characters print as, is one more character Courier
+// lacks: the text prints in the TrueType font, which has it.
+TEST(PrintText, InvalidUtf8AndControlCharactersPrintAsTheReplacementCharacter) {
+  ExpectPrintedInTheTrueTypeFont("a\x01" "b\xFF" "c\x7F\n", u"a\uFFFDb\uFFFDc\uFFFD\n");
 }
 
 TEST(PrintText, AnEmptyFilePrintsOneEmptyPage) {

@@ -3,10 +3,12 @@
 // HP-GL/2 label in a TrueType soft font of the entry's face, turned by the entry's angle, in the
 // middle of the physical page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,16 +56,25 @@ Watermark ReadWatermark(const std::string& port) {
   return watermark;
 }
 
-TEST(PrintWatermark, TheEntryPrintsAsATurnedLabelInADownloadedBoldFontInTheMiddleOfThePage) {
+// Prints a line of notes with watermark `entry` to the root's NAME.prn: the command's status, with
+// what it said in *errors.
+int PrintNotes(int entry, const std::string& name, std::string* errors) {
   const std::string root = platform::RootDirectory();
-  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kEntry, kListFile));
   WriteFile(root + "/notes.txt", "Notes\n");
-  const std::string output = root + "/wm.prn";
+  return RunPrint({root + "/notes.txt", "--root", root, "--watermark", std::to_string(entry), "-o",
+                   root + "/" + name + ".prn"},
+                  errors);
+}
+
+std::string PortOf(const std::string& name) {
+  return ReadHostFile(platform::RootDirectory() + "/" + name + ".prn");
+}
+
+TEST(PrintWatermark, TheEntryPrintsAsATurnedLabelInADownloadedBoldFontInTheMiddleOfThePage) {
+  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kEntry, kListFile));
   std::string errors;
-  ASSERT_EQ(
-      RunPrint({root + "/notes.txt", "--root", root, "--watermark", "1", "-o", output}, &errors), 0)
-      << errors;
-  const std::string port = ReadHostFile(output);
+  ASSERT_EQ(PrintNotes(1, "wm", &errors), 0) << errors;
+  const std::string port = PortOf("wm");
   Watermark watermark = ReadWatermark(port);
 
   // The soft font is the bold face's: its header's stroke weight is above medium.
@@ -170,6 +181,84 @@ TEST(PrintWatermark, TwoPagesPerSheetCarryOneInEachCellAndNoneAtTheSheetsCentre)
   EXPECT_GT(marksAround(width / 4, height / 2, 300), 0) << "no watermark in the left cell";
   EXPECT_GT(marksAround(3 * width / 4, height / 2, 300), 0) << "no watermark in the right cell";
   EXPECT_EQ(marksAround(width / 2, height / 2, 150), 0) << "a watermark at the sheet's centre";
+}
+
+// The five built-in watermarks as the language module holds them: size in points, angle in
+// tenths of a degree and text.
+struct BuiltIn {
+  int size;
+  int angle;
+  const char* text;
+};
+constexpr BuiltIn kBuiltIns[] = {{138, 520, "URGENTE"},
+                                 {120, 540, "RISERVATO"},
+                                 {256, 450, "BOZZA"},
+                                 {174, 450, "ORIGINALE"},
+                                 {261, 450, "COPIA"}};
+
+// The height the HP-GL/2 label font was selected at (SD4, points), 0 when none was.
+double LabelHeight(const std::string& hpgl) {
+  size_t at = hpgl.find("SD4,");
+  return at == std::string::npos ? 0 : atof(hpgl.c_str() + at + 4);
+}
+
+// The angle of the labels' direction (DI), degrees counter-clockwise.
+double LabelAngle(const std::string& hpgl) {
+  size_t direction = hpgl.find("DI");
+  double run = 0, rise = 0;
+  if (direction == std::string::npos ||
+      sscanf(hpgl.c_str() + direction + 2, "%lf,%lf", &run, &rise) != 2)
+    return -1;
+  return atan2(rise, run) * 180 / M_PI;
+}
+
+// On a fresh root the list is seeded with the built-in watermarks as the printer's property
+// sheets seed it, so that entry 1 prints at once; an entry that is no watermark is refused with
+// its reason, and nothing is printed.
+TEST(PrintWatermark, AFreshRootPrintsTheBuiltInEntryAndRefusesOneThatIsNoWatermark) {
+  ASSERT_EQ(GetFileAttributesW(kListFile), INVALID_FILE_ATTRIBUTES);
+  std::string errors;
+  ASSERT_EQ(PrintNotes(1, "wm", &errors), 0) << errors;
+  WCHAR value[256] = {};
+  GetPrivateProfileStringW(tools::kModelNames[0], u"Item5", u"", value, 256, kListFile);
+  EXPECT_EQ(std::u16string(value), u"0,0,192,192,192,450,400,0,0,261,Times New Roman,COPIA");
+  DWORD attributes = GetFileAttributesW(kListFile);
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+  Watermark watermark = ReadWatermark(PortOf("wm"));
+  EXPECT_NEAR(LabelAngle(watermark.hpgl), 52, 0.5);
+  hpgl_tests::HpglPage drawn(8000, 8000);
+  ASSERT_TRUE(drawn.Decode(PortOf("wm"))) << drawn.error();
+  size_t characters = 0;
+  for (const hpgl_tests::HpglPage::Label& label : drawn.labels) characters += label.text.size();
+  EXPECT_EQ(characters, std::string("URGENTE").size());
+
+  // A list the user edited: entry 4 of three fields.
+  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item4", u"0,0,128", kListFile));
+  EXPECT_NE(PrintNotes(4, "refused", &errors), 0);
+  EXPECT_NE(errors.find("entry Item4 of"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("is no watermark: the entry has 3 fields where a watermark has 12"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(access((platform::RootDirectory() + "/refused.prn").c_str(), F_OK), -1);
+  // The seeding does not come back over the user's list.
+  GetPrivateProfileStringW(tools::kModelNames[0], u"Item4", u"", value, 256, kListFile);
+  EXPECT_EQ(std::u16string(value), u"0,0,128");
+}
+
+// Printed at the end of each page, a built-in is drawn in a font whose em is the entry's size in
+// points, turned by its angle, whatever it reaches on the page.
+TEST(PrintWatermark, TheBuiltInsPrintAtTheirSizeInPointsTurnedByTheirAngle) {
+  for (int n = 1; n <= 5; ++n) {
+    const BuiltIn& builtIn = kBuiltIns[n - 1];
+    SCOPED_TRACE(builtIn.text);
+    const std::string name = "wm" + std::to_string(n);
+    std::string errors;
+    ASSERT_EQ(PrintNotes(n, name, &errors), 0) << errors;
+    Watermark watermark = ReadWatermark(PortOf(name));
+    EXPECT_NEAR(LabelHeight(watermark.hpgl), builtIn.size, 0.25);
+    EXPECT_NEAR(LabelAngle(watermark.hpgl), builtIn.angle / 10.0, 0.5);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "watermark/list-file-private.h"
+#include "watermark/watermark-list.h"
 
 namespace {
 
@@ -111,6 +112,30 @@ TEST(WatermarkListValue, FewerThanTwelveFieldsIsNoWatermark) {
   }
   WatermarkDefinition definition;
   EXPECT_FALSE(ParseWatermarkDefinition(nullptr, 300, &definition));
+}
+
+// What a program outside the add-on is told of a value: why it is no watermark, in the same
+// judgement as the parse's.
+TEST(WatermarkListValue, AValueThatIsNoWatermarkSaysHowManyFieldsItHas) {
+  struct Case {
+    const char16_t* value;
+    std::string problem;  // empty: a watermark
+  } cases[] = {
+      {u"", "the entry is empty"},
+      {u"garbage", "the entry has 1 field where a watermark has 12"},
+      {u"0,0,128", "the entry has 3 fields where a watermark has 12"},
+      {u"0,0,192,192,192,520,400,0,0,138,Arial", "the entry has 11 fields where a watermark has 12"},
+      {u"0,0,192,192,192,520,400,0,0,138,Arial,", ""},  // an empty text
+      {u"0,0,192,192,192,520,400,0,0,138,Arial,A, B, C", ""},  // the text's commas are its own
+  };
+  for (const Case& c : cases) {
+    std::string problem = WatermarkValueProblem(c.value);
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
+    EXPECT_EQ(problem.empty(), c.problem.empty()) << problem;
+    WatermarkDefinition definition;
+    EXPECT_EQ(ParseWatermarkDefinition(c.value, 300, &definition), c.problem.empty()) << problem;
+  }
+  EXPECT_EQ(WatermarkValueProblem(nullptr), "the entry is empty");
 }
 
 TEST(WatermarkListValue, LongFieldsAreCutToTheirArrays) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -16,6 +17,8 @@
 #include "settings/testing/driver-fixture.h"
 #include "watermark/add-on-record-private.h"
 #include "watermark/list-file-private.h"
+#include "watermark/model-data-private.h"
+#include "watermark/render-private.h"
 
 namespace {
 
@@ -196,6 +199,77 @@ TEST_F(WatermarkListFile, TheNameListShowsNoneThenEachEntrysText) {
     EXPECT_EQ(std::u16string(text), rows[row]) << row;
   }
   DestroyWindow(combo);
+}
+
+// A page image of the selected entry on a recording DC: the number of records between the
+// metafile's header and its end, none when nothing was drawn or selected.
+TEST_F(WatermarkListFile, APageImageOfAnEntryThatIsNoWatermarkDrawsNothing) {
+  Write(1, kBuiltIn[0]);
+  Write(2, u"0,0,128");
+  const CoreModuleRecord* module = FindWatermarkModuleRecord(instance_);
+  ASSERT_NE(module, nullptr);
+  WatermarkSettings* part = WatermarkSettingsOf(*module, settings(), instance_->completeSize);
+  ASSERT_NE(part, nullptr);
+  auto recordsDrawn = [&](LONG entry) {
+    part->wmSelectedItem = entry;
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(dc, nullptr);
+    EXPECT_EQ(DrawWatermarkPageImage(instance_, dc, settings(), nullptr), 1);
+    HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+    std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+    GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+    DeleteEnhMetaFile(metafile);
+    int records = 0;
+    for (size_t at = 0; at + sizeof(EMR) <= bytes.size();) {
+      EMR head;
+      memcpy(&head, bytes.data() + at, sizeof head);
+      if (head.iType != EMR_HEADER && head.iType != EMR_EOF) ++records;
+      if (head.nSize < sizeof head) break;
+      at += head.nSize;
+    }
+    return records;
+  };
+  EXPECT_GT(recordsDrawn(1), 0);
+  EXPECT_EQ(recordsDrawn(2), 0) << "an entry of three fields";
+  EXPECT_EQ(recordsDrawn(3), 0) << "an entry the list does not hold";
+}
+
+// A page image draws the built-ins in a font whose height is the entry's size in points of the
+// DC's resolution, given as the cell height (a positive height), turned by the entry's angle.
+TEST_F(WatermarkListFile, APageImageOfABuiltInAsksForACellHeightOfItsSize) {
+  Seed();
+  const CoreModuleRecord* module = FindWatermarkModuleRecord(instance_);
+  ASSERT_NE(module, nullptr);
+  WatermarkSettings* part = WatermarkSettingsOf(*module, settings(), instance_->completeSize);
+  ASSERT_NE(part, nullptr);
+  for (LONG n = 1; n <= 5; ++n) {
+    WatermarkDefinition definition;
+    ASSERT_TRUE(ParseWatermarkDefinition(kBuiltIn[n - 1], 300, &definition));
+    part->wmSelectedItem = n;
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const int resolution = GetDeviceCaps(dc, LOGPIXELSY);
+    EXPECT_EQ(DrawWatermarkPageImage(instance_, dc, settings(), nullptr), 1);
+    HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+    std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+    GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+    DeleteEnhMetaFile(metafile);
+    // The first font the drawing creates is the watermark's.
+    LOGFONTW font{};
+    for (size_t at = 0; at + sizeof(EMR) <= bytes.size();) {
+      EMR head;
+      memcpy(&head, bytes.data() + at, sizeof head);
+      if (head.iType == EMR_EXTCREATEFONTINDIRECTW) {
+        memcpy(&font, bytes.data() + at + sizeof head + sizeof(DWORD), sizeof font);
+        break;
+      }
+      if (head.nSize < sizeof head) break;
+      at += head.nSize;
+    }
+    EXPECT_EQ(font.lfHeight, MulDiv(definition.size, resolution, 72)) << n;
+    EXPECT_EQ(font.lfEscapement, definition.angle) << n;
+    EXPECT_EQ(std::u16string(font.lfFaceName), std::u16string(definition.face)) << n;
+  }
 }
 
 TEST_F(WatermarkListFile, WithoutAFileNameNothingIsReadOrWritten) {

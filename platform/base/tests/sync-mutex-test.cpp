@@ -203,4 +203,82 @@ TEST(NamedMutexes, AForkedChildIsAProcessOfItsOwn) {
   CloseHandle(mutex);
 }
 
+// Named events and semaphores are one object for every process on the root, as mutexes are.
+TEST(NamedEvents, AnEventSetByOneProcessLetsAnotherThrough) {
+  HelperProcess helper;
+  ASSERT_EQ(helper.Ask("event Velmar.Ready 0 0"), Number(ERROR_SUCCESS));
+  HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, u"Velmar.Ready");
+  ASSERT_NE(ready, nullptr);
+  EXPECT_EQ(WaitForSingleObject(ready, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(helper.Ask("set"), "1");
+  EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  // Auto-reset: the one wait took the signal, for both processes.
+  EXPECT_EQ(WaitForSingleObject(ready, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(helper.Ask("wait 0"), Number(WAIT_TIMEOUT));
+  EXPECT_TRUE(SetEvent(ready));
+  EXPECT_EQ(helper.Ask("wait 10000"), Number(WAIT_OBJECT_0));
+  CloseHandle(ready);
+
+  // Manual reset, made here: the helper's create finds it, and its signal stays for every wait
+  // until a reset.
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, u"Velmar.Go");
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(helper.Ask("event Velmar.Go 0 1"), Number(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(helper.Ask("wait 0"), Number(WAIT_TIMEOUT));  // the existing event's state holds
+  EXPECT_TRUE(SetEvent(go));
+  EXPECT_EQ(helper.Ask("wait 10000"), Number(WAIT_OBJECT_0));
+  EXPECT_EQ(helper.Ask("wait 0"), Number(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(go, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(helper.Ask("reset"), "1");
+  EXPECT_EQ(WaitForSingleObject(go, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(go);
+}
+
+TEST(NamedSemaphores, ACountIsSharedByTheProcesses) {
+  HelperProcess helper;
+  ASSERT_EQ(helper.Ask("semaphore Velmar.Slots 1 2"), Number(ERROR_SUCCESS));
+  SetLastError(0);
+  HANDLE slots = CreateSemaphoreW(nullptr, 0, 5, u"Velmar.Slots");
+  ASSERT_NE(slots, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  // The helper's count and maximum hold, not this call's.
+  EXPECT_EQ(WaitForSingleObject(slots, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(helper.Ask("wait 0"), Number(WAIT_TIMEOUT));
+  LONG previous = -1;
+  EXPECT_TRUE(ReleaseSemaphore(slots, 2, &previous));
+  EXPECT_EQ(previous, 0);
+  EXPECT_FALSE(ReleaseSemaphore(slots, 1, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TOO_MANY_POSTS));
+  EXPECT_EQ(helper.Ask("wait 10000"), Number(WAIT_OBJECT_0));
+  EXPECT_EQ(helper.Ask("post 1"), "1");
+
+  // A wait for all that cannot be satisfied gives back the count it held meanwhile.
+  HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[2] = {slots, never};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(helper.Ask("wait 0"), Number(WAIT_OBJECT_0));
+  EXPECT_EQ(helper.Ask("wait 0"), Number(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(slots, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(never);
+  CloseHandle(slots);
+}
+
+TEST(NamedObjects, ANameOfOneKindIsNoObjectOfAnotherInAnyProcess) {
+  HelperProcess helper;
+  ASSERT_EQ(helper.Ask("semaphore Velmar.Kind 0 1"), Number(ERROR_SUCCESS));
+  SetLastError(0);
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"Velmar.Kind"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"Velmar.Kind"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  // Gone with the helper, the name is free for any kind.
+  helper.Join();
+  SetLastError(ERROR_INVALID_DATA);
+  HANDLE event = CreateEventW(nullptr, FALSE, TRUE, u"Velmar.Kind");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  CloseHandle(event);
+}
+
 }  // namespace

@@ -63,6 +63,12 @@ TEST(EngineFonts, NewMachineRegistersItsFontsAndSubstitutes) {
                         Case{u"Courier New", u"Liberation Mono"},
                         Case{u"Helvetica", u"Liberation Sans"},
                         Case{u"MS Sans Serif", u"Liberation Sans"},
+                        // The PostScript names of the installed faces, as PDF names them.
+                        Case{u"LiberationMono", u"Liberation Mono"},
+                        Case{u"LiberationSans-Bold", u"Liberation Sans Bold"},
+                        Case{u"liberationserif-italic", u"Liberation Serif Italic"},
+                        Case{u"DejaVuSansMono", u"DejaVu Sans Mono"},
+                        Case{u"DejaVuSans-BoldOblique", u"DejaVu Sans Bold Oblique"},
                         Case{u"Unknown Face", u"Unknown Face"}})
     EXPECT_EQ(SubstituteFaceName(c.name), c.substitute) << std::string(c.name, c.name + 3);
 }

@@ -78,6 +78,73 @@ TEST_F(Canvas, BlitsAreClippedAndMapped) {
             "................\n");
 }
 
+// An L of two rectangles, in logical units.
+HRGN LRegion() {
+  HRGN region = CreateRectRgn(1, 1, 4, 6);
+  HRGN foot = CreateRectRgn(4, 4, 8, 6);
+  CombineRgn(region, region, foot, RGN_OR);
+  DeleteObject(foot);
+  return region;
+}
+
+TEST_F(Canvas, RegionsAreFilledFramedPaintedAndInverted) {
+  // The colours alone: an inversion sets the pixels' unused top byte too.
+  auto picture = [&] {
+    for (int at = 0; at < kWidth * kHeight; ++at) bits[at] &= 0xFFFFFF;
+    return Picture(7);
+  };
+  HRGN region = LRegion();
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  EXPECT_TRUE(FillRgn(dc, region, red));
+  // The frame is the region's pixels within a pixel of its edge, left and right and up and down.
+  OffsetRgn(region, 8, 0);
+  EXPECT_TRUE(FrameRgn(dc, region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 1, 1));
+  EXPECT_EQ(picture(),
+            "................\n"
+            ".rrr.....###....\n"
+            ".rrr.....#.#....\n"
+            ".rrr.....#.#....\n"
+            ".rrrrrrr.#..####\n"
+            ".rrrrrrr.#######\n"
+            "................\n");
+  // Painted with the DC's brush through its binary raster operation, and inverted.
+  OffsetRgn(region, -8, 0);
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SetROP2(dc, R2_MASKPEN);  // black over anything is black
+  EXPECT_TRUE(PaintRgn(dc, region));
+  HRGN band = CreateRectRgn(0, 3, 16, 5);
+  EXPECT_TRUE(InvertRgn(dc, band));
+  EXPECT_EQ(picture(),
+            "................\n"
+            ".###.....###....\n"
+            ".###.....#.#....\n"
+            "#...#####.#.####\n"
+            "#.......#.##....\n"
+            ".#######.#######\n"
+            "................\n");
+  // Through the mapping and within the clip: logical x doubles, and device columns 0-3 are
+  // clipped.
+  PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportExtEx(dc, 2, 1, nullptr);
+  ExcludeClipRect(dc, 0, 0, 2, 10);
+  EXPECT_TRUE(FillRgn(dc, region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+  EXPECT_EQ(picture(),
+            "................\n"
+            "....####........\n"
+            "....####........\n"
+            "....####........\n"
+            "....############\n"
+            "....############\n"
+            "................\n");
+  // A handle that is no region or brush draws nothing.
+  EXPECT_FALSE(FillRgn(dc, nullptr, red));
+  EXPECT_FALSE(FillRgn(dc, region, nullptr));
+  DeleteObject(band);
+  DeleteObject(region);
+  DeleteObject(red);
+}
+
 TEST_F(Canvas, MonochromeSourcesTakeTheTextAndBackgroundColours) {
   BYTE rows[2][2] = {{0xA0, 0}, {0x50, 0}};  // 1010 / 0101
   HBITMAP mono = CreateBitmap(4, 2, 1, 1, rows);

@@ -197,6 +197,11 @@ TEST(FontScale, FollowsHeightWidthEscapementAndMapping) {
       {"half turn", -100, 0, 1800, MM_TEXT, -100, 0, 0, 100},
       // Ten logical units of MM_LOMETRIC are a millimetre: 300 dpi makes 118.11 pixels of 100.
       {"a y-up mapping keeps text upright", -100, 0, 0, MM_LOMETRIC, 118.11, 0, 0, -118.11},
+      // A window that scales x by 0.7 and y by 0.5 (a page in a cell): the em follows y, and
+      // only a width given follows x.
+      {"the face's aspect in a stretching window", -100, 0, 0, MM_ANISOTROPIC, 50, 0, 0, -50},
+      {"a width in a stretching window", -100, 88, 0, MM_ANISOTROPIC,
+       0.7 * 100 * 88 / (100 * 904.0 / 2048), 0, 0, -50},
   };
   for (const ScaleCase& test : cases) {
     DcState state;
@@ -205,11 +210,16 @@ TEST(FontScale, FollowsHeightWidthEscapementAndMapping) {
       state.windowExtent = SIZE{254, 254};
       state.viewportExtent = SIZE{300, -300};
     }
+    if (test.mapMode == MM_ANISOTROPIC) {
+      state.mapMode = MM_ANISOTROPIC;
+      state.windowExtent = SIZE{1000, 1000};
+      state.viewportExtent = SIZE{700, 500};
+    }
     LOGFONTW font{};
     font.lfHeight = test.height;
     font.lfWidth = test.width;
     font.lfEscapement = test.escapement;
-    FontScale scale = ScaleOfFont(font, face, state, 300);
+    FontScale scale = ScaleOfFont(font, face, state, 300, 300);
     EXPECT_NEAR(scale.m11, test.m11, 0.01) << test.what;
     EXPECT_NEAR(scale.m12, test.m12, 0.01) << test.what;
     EXPECT_NEAR(scale.m21, test.m21, 0.01) << test.what;
@@ -217,6 +227,12 @@ TEST(FontScale, FollowsHeightWidthEscapementAndMapping) {
     EXPECT_NEAR(scale.advanceX, scale.m11, 1e-9) << test.what;
     EXPECT_NEAR(scale.advanceY, scale.m12, 1e-9) << test.what;
   }
+  // A device of 600 by 300 dots an inch: the em is twice as many dots wide as high.
+  LOGFONTW font{};
+  font.lfHeight = -100;
+  FontScale scale = ScaleOfFont(font, face, DcState{}, 600, 300);
+  EXPECT_NEAR(scale.m11, 200, 0.01);
+  EXPECT_NEAR(scale.m22, -100, 0.01);
 }
 
 TEST(FontScale, AdvancedModeFollowsTheWorldTransform) {
@@ -226,20 +242,20 @@ TEST(FontScale, AdvancedModeFollowsTheWorldTransform) {
   state.world.m11 = -1;  // a mirror: text runs to the left, glyphs mirrored
   LOGFONTW font{};
   font.lfHeight = -10;
-  FontScale scale = ScaleOfFont(font, face, state, 96);
+  FontScale scale = ScaleOfFont(font, face, state, 96, 96);
   EXPECT_NEAR(scale.m11, -10, 1e-9);
   EXPECT_NEAR(scale.m22, -10, 1e-9);
   EXPECT_NEAR(scale.advanceX, -10, 1e-9);
   // Orientation turns the glyphs, escapement the baseline.
   state.world = Transform{};
   font.lfOrientation = 900;
-  scale = ScaleOfFont(font, face, state, 96);
+  scale = ScaleOfFont(font, face, state, 96, 96);
   EXPECT_NEAR(scale.m11, 0, 1e-9);
   EXPECT_NEAR(scale.m12, -10, 1e-9);
   EXPECT_NEAR(scale.advanceX, 10, 1e-9);
   // Height zero is 12 points.
   font = LOGFONTW{};
-  scale = ScaleOfFont(font, face, state, 96);
+  scale = ScaleOfFont(font, face, state, 96, 96);
   EXPECT_NEAR(scale.m22, -16, 1e-9);
 }
 

@@ -248,6 +248,16 @@ void PlaceSource(T& record, const std::vector<Placed>& at) {
   record.cbBitsSrc = at[0].cbBits;
 }
 
+// A MASKBLT's source, the first bitmap, and its mask, the second.
+void PlaceSourceAndMask(EMRMASKBLT& record, const std::vector<Placed>& at) {
+  PlaceSource(record, at);
+  record.iUsageMask = DIB_RGB_COLORS;
+  record.offBmiMask = at[1].offBmi;
+  record.cbBmiMask = at[1].cbBmi;
+  record.offBitsMask = at[1].offBits;
+  record.cbBitsMask = at[1].cbBits;
+}
+
 // A memory DC holding a DIB section of the DIB's pixels.
 class SourceDc {
  public:
@@ -291,25 +301,42 @@ TEST(MetafileBitmapPlayback, BitBltWithoutSourceIsAPatternBlit) {
   }
 }
 
-// A recording DC draws nothing, so a blit record played onto one would be lost: it is refused.
-TEST(MetafileBitmapPlayback, BlitRecordsPlayedOntoARecordingDcAreRefused) {
-  Dib dib = MakeDib(2, 2, 24);
-  HDC recording = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+// A blit record played onto a recording DC is recorded again: the new metafile, played, draws
+// what the records draw when played directly, a pattern blit, a source stretched and mirrored
+// through its transform, and a masked blit alike.
+TEST(MetafileBitmapPlayback, BlitRecordsPlayedOntoARecordingDcAreRecordedAgain) {
+  Dib dib = MakeDib(6, 5, 24);
+  Dib mask = MakeDib(6, 6, 1, true);
+  EMRSTRETCHBLT stretch = BlitFixed<EMRSTRETCHBLT>({9, 0, -8, 9}, SRCINVERT);
+  stretch.xSrc = 1;
+  stretch.ySrc = 1;
+  stretch.cxSrc = 4;
+  stretch.cySrc = 3;
+  stretch.xformSrc = XFORM{1, 0, 0, 1, 1, 0};
+  EMRMASKBLT masked = BlitFixed<EMRMASKBLT>({1, 2, 5, 3}, MAKEROP4(SRCCOPY, DSTINVERT));
+  masked.xMask = 1;
+  masked.yMask = 1;
+  const std::vector<std::vector<DWORD>> records = {
+      BitmapRecord<EMRBITBLT>(EMR_BITBLT, BlitFixed<EMRBITBLT>({0, 0, 10, 10}, BLACKNESS), {},
+                              [](EMRBITBLT&, const std::vector<Placed>&) {}),
+      BitmapRecord<EMRSTRETCHBLT>(EMR_STRETCHBLT, stretch, {&dib}, PlaceSource<EMRSTRETCHBLT>),
+      BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, masked, {&dib, &mask}, PlaceSourceAndMask)};
+  Canvas direct(10, 10), played(10, 10);
+  for (const std::vector<DWORD>& record : records) ASSERT_TRUE(Play(direct.dc(), record));
+  HDC recording = CreateEnhMetaFileW(direct.dc(), nullptr, nullptr, nullptr);
   ASSERT_NE(recording, nullptr);
-  EMRBITBLT bitblt = BlitFixed<EMRBITBLT>({0, 0, 2, 2}, SRCCOPY);
-  for (const std::vector<DWORD>& record :
-       {BitmapRecord<EMRBITBLT>(EMR_BITBLT, bitblt, {&dib}, PlaceSource<EMRBITBLT>),
-        BitmapRecord<EMRBITBLT>(EMR_BITBLT, BlitFixed<EMRBITBLT>({0, 0, 2, 2}, PATCOPY), {},
-                                [](EMRBITBLT&, const std::vector<Placed>&) {})}) {
-    SetLastError(0);
-    EXPECT_FALSE(Play(recording, record));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-  }
+  for (const std::vector<DWORD>& record : records) EXPECT_TRUE(Play(recording, record));
   HENHMETAFILE metafile = CloseEnhMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
   ENHMETAHEADER header{};
   ASSERT_TRUE(GetEnhMetaFileHeader(metafile, sizeof header, &header));
-  EXPECT_EQ(header.nRecords, 2u);  // the header and the end only
+  EXPECT_EQ(header.nRecords, 5u);  // the header, the three blits and the end
+  // The first blit covers the whole canvas, so the frame the bounds give is the canvas's.
+  RECT area{0, 0, 10, 10};
+  EXPECT_TRUE(PlayEnhMetaFile(played.dc(), metafile, &area));
   DeleteEnhMetaFile(metafile);
+  EXPECT_NE(direct.Picture().find('#'), std::string::npos);
+  EXPECT_EQ(played.Pixels(), direct.Pixels());
 }
 
 TEST(MetafileBitmapPlayback, BitBltAndStretchBltDrawTheirSourceThroughItsTransform) {
@@ -356,15 +383,8 @@ TEST(MetafileBitmapPlayback, MaskBltTakesEachOperationWhereTheMaskSaysSo) {
   fixed.ySrc = 0;
   fixed.xMask = 1;
   fixed.yMask = 1;
-  auto record = BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, fixed, {&dib, &mask},
-                                         [](EMRMASKBLT& record, const std::vector<Placed>& at) {
-                                           PlaceSource(record, at);
-                                           record.iUsageMask = DIB_RGB_COLORS;
-                                           record.offBmiMask = at[1].offBmi;
-                                           record.cbBmiMask = at[1].cbBmi;
-                                           record.offBitsMask = at[1].offBits;
-                                           record.cbBitsMask = at[1].cbBits;
-                                         });
+  auto record =
+      BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, fixed, {&dib, &mask}, PlaceSourceAndMask);
   Canvas played(7, 7), direct(7, 7);
   ASSERT_TRUE(Play(played.dc(), record));
   ASSERT_TRUE(MaskBlt(direct.dc(), 1, 1, 5, 5, source.dc(), 1, 0, maskSource.bitmap(), 1, 1,
@@ -550,13 +570,7 @@ TEST(MetafileBitmapPlayback, BlitRecordsWithMalformedSourcesAreRefused) {
   // A mask that is not monochrome.
   EMRMASKBLT masked = BlitFixed<EMRMASKBLT>({0, 0, 4, 4}, MAKEROP4(SRCCOPY, DSTINVERT));
   EXPECT_FALSE(Play(canvas.dc(), BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, masked, {&dib, &dib},
-                                                          [](EMRMASKBLT& record, const std::vector<Placed>& at) {
-                                                            PlaceSource(record, at);
-                                                            record.offBmiMask = at[1].offBmi;
-                                                            record.cbBmiMask = at[1].cbBmi;
-                                                            record.offBitsMask = at[1].offBits;
-                                                            record.cbBitsMask = at[1].cbBits;
-                                                          })));
+                                                          PlaceSourceAndMask)));
   EXPECT_EQ(canvas.Picture(), Canvas(4, 4).Picture());
 }
 

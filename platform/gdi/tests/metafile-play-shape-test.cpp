@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -68,6 +69,44 @@ Body PolyDrawBody(const std::vector<POINT>& points, const std::vector<BYTE>& typ
                   bool sixteen = false) {
   Body body = PointsBody(points, sixteen);
   return body.Types(types);
+}
+
+// FILLRGN and its kin: bounds, the data's size, the brush and the frame's stroke where the type
+// has them, then the region's RGNDATA.
+Body RegionBody(DWORD type, const std::vector<RECTL>& rectangles, DWORD brush = 0,
+                SIZEL stroke = {}) {
+  RECTL box = rectangles.front();
+  for (const RECTL& r : rectangles)
+    box = RECTL{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                std::max(box.bottom, r.bottom)};
+  DWORD size = DWORD(sizeof(RGNDATAHEADER) + rectangles.size() * sizeof(RECT));
+  Body body;
+  body.Bounds().Put(size);
+  if (type == EMR_FILLRGN || type == EMR_FRAMERGN) body.Put(brush);
+  if (type == EMR_FRAMERGN) body.Put(stroke);
+  body.Put(RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(rectangles.size()),
+                         DWORD(rectangles.size() * sizeof(RECT)),
+                         RECT{box.left, box.top, box.right, box.bottom}});
+  for (const RECTL& r : rectangles) body.Put(RECT{r.left, r.top, r.right, r.bottom});
+  return body;
+}
+
+// An L of two rectangles, as the records hold it and as a region.
+const std::vector<RECTL> kL = {{2, 2, 10, 12}, {2, 12, 26, 20}};
+HRGN LRegion() {
+  HRGN region = CreateRectRgn(2, 2, 10, 12);
+  HRGN foot = CreateRectRgn(2, 12, 26, 20);
+  CombineRgn(region, region, foot, RGN_OR);
+  DeleteObject(foot);
+  return region;
+}
+// A call on the L region.
+std::function<void(HDC)> OnL(std::function<void(HDC, HRGN)> call) {
+  return [call](HDC dc) {
+    HRGN region = LRegion();
+    call(dc, region);
+    DeleteObject(region);
+  };
 }
 
 Body BoxBody(RECTL box) { return Body().Put(box); }
@@ -209,6 +248,26 @@ std::vector<Drawing> Drawings() {
          FlattenPath(dc);
          StrokePath(dc);
        }},
+      {"a filled region",
+       add(EMR_FILLRGN, RegionBody(EMR_FILLRGN, kL, ENHMETA_STOCK_OBJECT | GRAY_BRUSH)),
+       OnL([](HDC dc, HRGN region) {
+         FillRgn(dc, region, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+       })},
+      {"a framed region",
+       add(EMR_FRAMERGN,
+           RegionBody(EMR_FRAMERGN, kL, ENHMETA_STOCK_OBJECT | BLACK_BRUSH, SIZEL{2, 1})),
+       OnL([](HDC dc, HRGN region) {
+         FrameRgn(dc, region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 2, 1);
+       })},
+      {"a painted region", add(EMR_PAINTRGN, RegionBody(EMR_PAINTRGN, kL)),
+       OnL([](HDC dc, HRGN region) { PaintRgn(dc, region); })},
+      {"a rectangle, then an inverted region",
+       then(add(EMR_RECTANGLE, BoxBody({3, 4, 27, 19})),
+            add(EMR_INVERTRGN, RegionBody(EMR_INVERTRGN, kL))),
+       [](HDC dc) {
+         Rectangle(dc, 3, 4, 27, 19);
+         OnL([](HDC on, HRGN region) { InvertRgn(on, region); })(dc);
+       }},
       {"an aborted path, then a line",
        [add](MetafileBuilder& builder) {
          add(EMR_BEGINPATH, Body())(builder);
@@ -345,6 +404,12 @@ TEST_F(ShapePlayback, MalformedRecordsAreRefusedAndDrawNothing) {
       {"a box cut short", Record(EMR_RECTANGLE, Body().Put(POINTL{1, 1}))},
       {"an arc cut short", Record(EMR_PIE, BoxBody({1, 1, 9, 9}).Put(POINTL{9, 1}))},
       {"a move cut short", Record(EMR_MOVETOEX, Body().Put(LONG(4)))},
+      {"region data past the record",
+       Record(EMR_INVERTRGN, Body().Bounds().Put(DWORD(64)).Put(DWORD(0)))},
+      {"region data that is no region",
+       Record(EMR_PAINTRGN, Body().Bounds().Put(DWORD(8)).Put(DWORD(0)).Put(DWORD(0)))},
+      {"a region's brush missing from the table",
+       Record(EMR_FILLRGN, RegionBody(EMR_FILLRGN, {{1, 1, 9, 9}}, 5))},
   };
   Canvas canvas(12, 12);
   SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));

@@ -602,6 +602,71 @@ TEST(RecordingDc, BlitsCaptureTheirSourceAsADib) {
   EXPECT_EQ(std::memcmp(records[6].data() + stretched.offBitsSrc, dib.rows, 8), 0);
 }
 
+// A drawing recorded on a DC of 256 x 192 display pixels (`reference`), which are 6775 x 5075
+// hundredths of a millimetre exactly, and played onto `played` over the same pixels.
+void PlayRecordingOf(const std::function<void(HDC)>& draw, HDC reference, HDC played) {
+  RECT frame{0, 0, 6775, 5075};
+  HDC recording = CreateEnhMetaFileW(reference, nullptr, &frame, nullptr);
+  ASSERT_NE(recording, nullptr);
+  draw(recording);
+  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
+  RECT area{0, 0, 256, 192};
+  EXPECT_TRUE(PlayEnhMetaFile(played, metafile, &area));
+  DeleteEnhMetaFile(metafile);
+}
+
+// Regions drawn on a recording DC: each call's record with the region in logical units, the
+// brush created in the handle table first; played back they draw what the calls draw.
+TEST(RecordingDc, RegionDrawingsAreRecordedWithTheirRegionAndBrush) {
+  auto drawRegions = [](HDC dc) {
+    HRGN region = CreateRectRgn(10, 10, 40, 30);
+    HRGN foot = CreateRectRgn(10, 30, 90, 50);
+    CombineRgn(region, region, foot, RGN_OR);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRgn(dc, region, red);
+    OffsetRgn(region, 100, 0);
+    FrameRgn(dc, region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 3, 2);
+    OffsetRgn(region, 0, 60);
+    SelectObject(dc, GetStockObject(GRAY_BRUSH));
+    PaintRgn(dc, region);
+    OffsetRgn(foot, 0, 20);
+    InvertRgn(dc, foot);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteObject(foot);
+    DeleteObject(region);
+  };
+  std::vector<Bytes> records = RecordedBy(drawRegions);
+  std::vector<DWORD> types = TypesOf(records);
+  EXPECT_EQ(types, (std::vector<DWORD>{EMR_CREATEBRUSHINDIRECT, EMR_FILLRGN, EMR_FRAMERGN,
+                                       EMR_SELECTOBJECT, EMR_PAINTRGN, EMR_INVERTRGN,
+                                       EMR_SELECTOBJECT, EMR_DELETEOBJECT}));
+  if (types.size() == 8) {
+    auto fill = As<EMRFILLRGN>(records[1]);
+    EXPECT_EQ(fill.ihBrush, 1u);
+    EXPECT_EQ(fill.cbRgnData, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+    RGNDATAHEADER header;
+    std::memcpy(&header, records[1].data() + offsetof(EMRFILLRGN, RgnData), sizeof header);
+    EXPECT_EQ(header.nCount, 2u);
+    EXPECT_EQ(header.rcBound.left, 10);
+    EXPECT_EQ(header.rcBound.bottom, 50);
+    auto frame = As<EMRFRAMERGN>(records[2]);
+    EXPECT_EQ(frame.ihBrush, DWORD(ENHMETA_STOCK_OBJECT | BLACK_BRUSH));
+    EXPECT_EQ(frame.szlStroke.cx, 3);
+    EXPECT_EQ(frame.szlStroke.cy, 2);
+    auto invert = As<EMRINVERTRGN>(records[5]);
+    EXPECT_EQ(invert.cbRgnData, sizeof(RGNDATAHEADER) + sizeof(RECT));
+  }
+
+  Canvas direct(256, 192);
+  drawRegions(direct.dc());
+  Canvas played(256, 192);
+  PlayRecordingOf(drawRegions, direct.dc(), played.dc());
+  EXPECT_NE(direct.Pixels(), Canvas(256, 192).Pixels());
+  EXPECT_EQ(played.Pixels(), direct.Pixels());
+}
+
 TEST(RecordingDc, CommentsAreRecordedAsGiven) {
   const BYTE data[5] = {'h', 'e', 'l', 'l', 'o'};
   std::vector<Bytes> records = RecordedBy([&](HDC dc) { EXPECT_TRUE(GdiComment(dc, 5, data)); });
@@ -752,17 +817,8 @@ TEST(RecordingDc, APlayedRecordingGivesTheSamePixelsAsTheDrawingItself) {
   // 256 x 192 pixels of the display are 6775 x 5075 hundredths of a millimetre exactly.
   Canvas direct(256, 192);
   DrawEverything(direct.dc());
-
-  RECT frame{0, 0, 6775, 5075};
-  HDC recording = CreateEnhMetaFileW(direct.dc(), nullptr, &frame, nullptr);
-  ASSERT_NE(recording, nullptr);
-  DrawEverything(recording);
-  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
-  ASSERT_NE(metafile, nullptr);
   Canvas played(256, 192);
-  RECT area{0, 0, 256, 192};
-  EXPECT_TRUE(PlayEnhMetaFile(played.dc(), metafile, &area));
-  DeleteEnhMetaFile(metafile);
+  PlayRecordingOf(DrawEverything, direct.dc(), played.dc());
 
   EXPECT_NE(direct.Pixels(), Canvas(256, 192).Pixels());  // the drawing drew
   std::vector<DWORD> expected = direct.Pixels(), actual = played.Pixels();

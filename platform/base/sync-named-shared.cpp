@@ -1,5 +1,5 @@
-// The cross-process part of named mutexes: one lock file per name under the root's "sync"
-// directory. A name's file is numbered by the root's database, which keeps a number for every
+// The cross-process part of named events, semaphores and mutexes: one lock file per name under
+// the root's "sync" directory. A name's file is numbered by the root's database, which keeps a number for every
 // name ever used, so that any name (any characters, up to MAX_PATH of them) gives a safe file
 // name. Files are never removed: whether a mutex exists is told by the locks on its file, not by
 // the file, so no process can remove a file that another is about to use.
@@ -23,6 +23,7 @@ constexpr off_t kOwnerByte = 0;
 constexpr off_t kOpenByte = 1;
 constexpr off_t kGateByte = 2;
 constexpr off_t kOwnedMark = 8;
+constexpr off_t kStateAt = 16;
 
 bool SetLock(int fd, short type, off_t byte, bool wait) {
   struct flock lock = {};
@@ -49,6 +50,14 @@ bool LockedByOthers(int fd, off_t byte) {
 
 bool WriteMark(int fd, BYTE mark) { return pwrite(fd, &mark, 1, kOwnedMark) == 1; }
 
+bool ReadState(int fd, SharedObjectState* state) {
+  return pread(fd, state, sizeof *state, kStateAt) == static_cast<ssize_t>(sizeof *state);
+}
+
+bool WriteState(int fd, const SharedObjectState& state) {
+  return pwrite(fd, &state, sizeof state, kStateAt) == static_cast<ssize_t>(sizeof state);
+}
+
 // The number of a name's lock file; with `create` a new name gets one. False when the name has
 // none or the database cannot be read.
 bool NameNumber(std::u16string_view name, bool create, sqlite3_int64* number) {
@@ -72,8 +81,10 @@ bool NameNumber(std::u16string_view name, bool create, sqlite3_int64* number) {
 
 }  // namespace
 
-std::unique_ptr<SharedMutexFile> SharedMutexFile::Open(std::u16string_view name, bool create,
-                                                       bool* existed, DWORD* error) {
+std::unique_ptr<SharedObjectFile> SharedObjectFile::Open(std::u16string_view name,
+                                                         const SharedObjectState& initial,
+                                                         bool create, bool* existed,
+                                                         DWORD* error) {
   std::string root = RootDirectory();
   sqlite3_int64 number = 0;
   if (root.empty() || !NameNumber(name, create, &number)) {
@@ -85,63 +96,94 @@ std::unique_ptr<SharedMutexFile> SharedMutexFile::Open(std::u16string_view name,
     *error = ERROR_PATH_NOT_FOUND;
     return nullptr;
   }
-  std::unique_ptr<SharedMutexFile> file(
-      new SharedMutexFile(directory + "/mutex-" + std::to_string(number)));
-  if (!file->Join(create, existed, error)) return nullptr;
+  std::unique_ptr<SharedObjectFile> file(
+      new SharedObjectFile(directory + "/object-" + std::to_string(number)));
+  if (!file->Join(initial, create, existed, error)) return nullptr;
   return file;
 }
 
-bool SharedMutexFile::Join(bool create, bool* existed, DWORD* error) {
+bool SharedObjectFile::Join(const SharedObjectState& initial, bool create, bool* existed,
+                            DWORD* error) {
   fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     *error = ERROR_ACCESS_DENIED;
     return false;
   }
-  // Under the gate, no other process creates, opens or leaves the mutex between the look at the
-  // open lock and the taking of it.
-  SetLock(fd_, F_WRLCK, kGateByte, true);
-  *existed = LockedByOthers(fd_, kOpenByte);
-  if (!*existed && !create) {
+  auto refuse = [&](DWORD why) {
     close(fd_);  // lets the gate go
     fd_ = -1;
-    *error = ERROR_FILE_NOT_FOUND;
+    *error = why;
     return false;
+  };
+  // Under the gate, no other process creates, opens or leaves the object between the look at
+  // the open lock and the taking of it.
+  SetLock(fd_, F_WRLCK, kGateByte, true);
+  *existed = LockedByOthers(fd_, kOpenByte);
+  if (!*existed && !create) return refuse(ERROR_FILE_NOT_FOUND);
+  if (*existed) {
+    // A name stands for one object of one kind.
+    SharedObjectState state;
+    if (!ReadState(fd_, &state)) return refuse(ERROR_INVALID_HANDLE);
+    if (state.kind != initial.kind) return refuse(ERROR_INVALID_HANDLE);
+  } else {
+    // A new object starts as its creator says (a mutex unowned), whatever a process that had
+    // the name before left in the file.
+    if (!WriteMark(fd_, 0) || !WriteState(fd_, initial)) return refuse(ERROR_ACCESS_DENIED);
   }
-  // A new mutex starts unowned, whatever a process that had the name before left in the file.
-  if (!*existed) WriteMark(fd_, 0);
   SetLock(fd_, F_RDLCK, kOpenByte, false);
   SetLock(fd_, F_UNLCK, kGateByte, false);
   openedBy_ = getpid();
   return true;
 }
 
-SharedMutexFile::~SharedMutexFile() {
+SharedObjectFile::~SharedObjectFile() {
   if (fd_ >= 0) close(fd_);  // lets every lock of this open file go
 }
 
-bool SharedMutexFile::ReopenAfterFork() {
+bool SharedObjectFile::ReopenAfterFork() {
   if (openedBy_ == getpid()) return false;
+  SharedObjectState state;
+  bool known = fd_ >= 0 && ReadState(fd_, &state);
   if (fd_ >= 0) close(fd_);  // the parent's open file keeps its locks
   fd_ = -1;
   bool existed;
   DWORD error;
-  if (!Join(true, &existed, &error)) openedBy_ = getpid();
+  if (!known || !Join(state, true, &existed, &error)) openedBy_ = getpid();
   return true;
 }
 
-bool SharedMutexFile::TryLock() { return fd_ >= 0 && SetLock(fd_, F_WRLCK, kOwnerByte, false); }
+bool SharedObjectFile::ChangeState(const std::function<bool(SharedObjectState&)>& change) {
+  if (fd_ < 0) return false;
+  SetLock(fd_, F_WRLCK, kGateByte, true);
+  SharedObjectState state;
+  bool done = ReadState(fd_, &state);
+  if (done && change(state)) done = WriteState(fd_, state);
+  SetLock(fd_, F_UNLCK, kGateByte, false);
+  return done;
+}
 
-bool SharedMutexFile::MarkOwned() {
+bool SharedObjectFile::TryLock() { return fd_ >= 0 && SetLock(fd_, F_WRLCK, kOwnerByte, false); }
+
+bool SharedObjectFile::MarkOwned() {
   BYTE mark = 0;
   bool abandoned = pread(fd_, &mark, 1, kOwnedMark) == 1 && mark == 1;
   WriteMark(fd_, 1);
   return abandoned;
 }
 
-void SharedMutexFile::Unlock(bool released) {
+void SharedObjectFile::Unlock(bool released) {
   if (fd_ < 0) return;
   if (released) WriteMark(fd_, 0);
   SetLock(fd_, F_UNLCK, kOwnerByte, false);
+}
+
+std::unique_ptr<SharedObjectFile> OpenSharedObject(std::u16string_view name,
+                                                   const SharedObjectState& initial, bool create,
+                                                   bool* existed) {
+  DWORD error = ERROR_SUCCESS;
+  auto shared = SharedObjectFile::Open(name, initial, create, existed, &error);
+  if (!shared) SetLastError(error);
+  return shared;
 }
 
 }  // namespace platform
