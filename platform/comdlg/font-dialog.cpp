@@ -107,7 +107,7 @@ constexpr const char16_t* kAliases[] = {u"Helv",         u"Helvetica", u"MS Shel
                                         u"MS Shell Dlg 2", u"Times",     u"Tms Rmn"};
 
 // The registry's face substitutes: each face name an application knows, with the face that
-// stands for it. Names given for one charset ("Arial CE,238") are left out.
+// stands for it. Names given for one charset ("Arial CE,238") and PostScript names are left out.
 std::vector<std::pair<std::u16string, std::u16string>> FaceSubstitutes() {
   std::vector<std::pair<std::u16string, std::u16string>> substitutes;
   HKEY key = nullptr;
@@ -123,6 +123,15 @@ std::vector<std::pair<std::u16string, std::u16string>> FaceSubstitutes() {
     if (status != ERROR_SUCCESS || type != REG_SZ) continue;
     std::u16string face = name, with = value;
     if (face.find(u',') != std::u16string::npos) continue;
+    // A face's PostScript name ("LiberationSans-Bold" for "Liberation Sans Bold"), which
+    // documents give their fonts, is no name an application offers.
+    auto squeezed = [](const std::u16string& text) {
+      std::u16string letters;
+      for (char16_t c : text)
+        if (c != u' ' && c != u'-') letters += c;
+      return letters;
+    };
+    if (EqualNoCase(squeezed(face), squeezed(with.substr(0, with.find(u','))))) continue;
     if (std::any_of(std::begin(kAliases), std::end(kAliases),
                     [&](const char16_t* alias) { return EqualNoCase(face, alias); }))
       continue;
