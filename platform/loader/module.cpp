@@ -23,7 +23,7 @@
 
 #include <platform/root.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "loader/loader-private.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 
 #include <platform/root.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {

@@ -17,7 +17,7 @@
 
 #include <platform/handle-table.h>
 
-#include "spooler/devmode-bytes.h"
+#include "spooler/spooler-internal.h"
 
 namespace platform::spooler {
 

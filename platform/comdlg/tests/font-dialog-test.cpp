@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing-dispatch-fixture.h>
+#include <platform/testing-fixture-printer.h>
 #include <platform/testing-png.h>
 #include <platform/testing.h>
 #include <platform/user.h>
-
-#include "engine/tests/fixtures/dispatch-fixture.h"
-#include "gdi/tests/fixture-printer.h"
 
 namespace {
 

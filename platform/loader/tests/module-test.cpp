@@ -14,17 +14,15 @@
 
 #include <platform/module.h>
 #include <platform/root.h>
+#include <platform/testing-fixture-events.h>
+#include <platform/testing-module-file.h>
 #include <platform/testing.h>
-
-#include "loader/tests/fixtures/fixture-events.h"
-#include "loader/tests/module-file-writer.h"
 
 namespace {
 
 constexpr char16_t kDriverDirectory2[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
 constexpr char16_t kDriverDirectory3[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3";
 constexpr char16_t kDocuments[] = u"C:\\Documents and Settings\\User\\My Documents";
-
 
 std::u16string In(std::u16string_view directory, std::u16string_view name) {
   return std::u16string(directory) + u"\\" + std::u16string(name);

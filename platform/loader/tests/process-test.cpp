@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing-fixture-events.h>
 #include <platform/testing.h>
-
-#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 
 using Events = std::vector<std::string>;
-
 
 struct Child {
   PROCESS_INFORMATION info{};
