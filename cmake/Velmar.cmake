@@ -122,6 +122,19 @@ function(velmar_add_module name)
   endif()
 endfunction()
 
+# The code of modules that differ only in their resources or their file name: an object library
+# compiled once, as a module's code is (hidden visibility), whose objects each of them takes in
+# SOURCES as $<TARGET_OBJECTS:NAME>, linking what the code links itself. LIBRARIES are what its
+# code is compiled and linked against.
+#   velmar_add_module_code(NAME SOURCES files... [LIBRARIES libs...])
+function(velmar_add_module_code name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PUBLIC velmar-platform ${ARG_LIBRARIES})
+endfunction()
+
 # A program of the set (NAME.EXE), started through CreateProcessW: the platform's program main
 # parses its command line and calls its wmain or wWinMain.
 #   velmar_add_program(NAME SOURCES...)
@@ -355,6 +368,48 @@ function(velmar_visit_library library path libraries done_variable)
   endforeach()
   list(APPEND ${done_variable} ${library})
   set(${done_variable} ${${done_variable}} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when one source file is compiled the same way into two targets: code
+# that more than one program or module uses is a library of its own (test support a test library
+# of a folder's testing/), compiled once. A fixture module built in variants from one file, each
+# with compile definitions of its own (target_compile_definitions), compiles it differently each
+# time, which is not a repeat. Targets in DIRECTORY and below count (the tree's when none is
+# given); generated files and the objects of an object library ($<TARGET_OBJECTS:...>) are not
+# sources.
+#   velmar_check_sources_compiled_once([DIRECTORY])
+function(velmar_check_sources_compiled_once)
+  set(directory ${PROJECT_SOURCE_DIR})
+  if(ARGC GREATER 0)
+    set(directory ${ARGV0})
+  endif()
+  velmar_targets_below(${directory} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(INTERFACE_LIBRARY|UTILITY)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_directory ${target} SOURCE_DIR)
+    foreach(source ${sources})
+      if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(c|cc|cpp|cxx)$")
+        continue()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_directory})
+      string(FIND "${path}" "${CMAKE_BINARY_DIR}/" generated)
+      if(generated EQUAL 0)
+        continue()
+      endif()
+      get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+      string(MAKE_C_IDENTIFIER "${path}|${definitions}" key)
+      if(DEFINED compiled_into_${key})
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${path})
+        message(FATAL_ERROR "${name} is compiled into two targets, ${compiled_into_${key}} and "
+                "${target}: make it a library that both link")
+      endif()
+      set(compiled_into_${key} ${target})
+    endforeach()
+  endforeach()
 endfunction()
 
 # The last step of the configuration, once every folder is read: the tests that need the whole

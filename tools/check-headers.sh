@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Checks the header rule on a source tree (the repository's when no ROOT is given):
 #  (a) a folder's private headers (*-private.h) are included only from inside that folder; a
-#      folder is a subsystem at the top of the tree (pcl/, settings/, tools/, ...), and the
-#      platform's components (platform/base/, platform/gdi/, ...) count as one folder, platform/.
-#      A subsystem divided into folders by role (uiengine/: core/, sheet/, controls/, classes/;
-#      printerui/: items/) holds each role folder to the rule as a folder of its own, its tests/
-#      inside it: what a role folder offers the rest of its subsystem is in its *-internal.h
-#      headers, which are private to the subsystem, and its *-private.h headers are its own;
+#      folder is a subsystem at the top of the tree (pcl/, settings/, tools/, ...). A subsystem
+#      divided into folders by role (uiengine/: core/, sheet/, controls/, classes/; printerui/:
+#      items/; platform/: its components base/, gdi/, ...) holds each role folder to the rule as a
+#      folder of its own, its tests/ inside it: what a role folder offers the rest of its
+#      subsystem is in its *-internal.h headers, which are private to the subsystem, and its
+#      *-private.h headers are its own;
 #  (b) outside platform/, the platform is reached only through its public headers
 #      (platform/include/), never through a header of one of its components;
 #  (c) a quoted include names its header by its path from the source root ("pcl/pcl-private.h";
 #      inside platform/ from platform/: "base/base-private.h"), never bare ("x.h") or relative to
 #      the including file ("../x.h"). Resource scripts (.rc) are exempt: windres finds the
-#      scripts they include in their own folder and has no source root on its path.
+#      scripts they include in their own folder and has no source root on its path;
+#  (d) what a platform component offers the others is in its faces (*-internal.h, such as
+#      "base/base-internal.h") or in platform/include/: another component includes no other
+#      header of it;
+#  (e) a header of a tests/ folder (a test's fixture) is included only from inside that tests/
+#      folder; what the tests of several folders, or a folder's fuzz targets, share is a test
+#      library of a testing/ folder.
 # An include counts as what it names wherever the build would look: the including file's folder
 # (quoted includes), the source root, platform/include/ and platform/. Each violation is printed
 # as FILE:LINE: message, FILE from the root; the exit status is 1 when there is any.
@@ -64,8 +70,8 @@ mapfile -d '' sources < <(find . \( -path './build*' -o -path ./out -o -path './
 
 # The subsystems divided into folders by role; their other folders (tests/, testing/, ...) and
 # the files at their top belong to no role folder.
-divided=(uiengine printerui)
-not_roles=(tests testing fuzz)
+divided=(uiengine printerui platform)
+not_roles=(tests testing fuzz include)
 
 # Sets `owner` to the folder HEADER is private to, empty when it is public.
 private_owner() {
@@ -102,10 +108,27 @@ while IFS= read -r line; do
   resolve "$file" "$delimiter" "$name"
   [ -n "$header" ] || continue
   private_owner "$header"
+  # A platform component's header belongs to the component (platform/base/...).
+  component=
+  if [[ $header == platform/*/* && $header != platform/include/* ]]; then
+    component=${header#platform/}
+    component=platform/${component%%/*}
+  fi
+  # The tests/ folder a test's fixture belongs to.
+  tests=
+  if [[ $header == */tests/* ]]; then
+    tests=${header%/tests/*}/tests/
+  elif [[ $header == tests/* ]]; then
+    tests=tests/
+  fi
   if [[ -n $owner && $file != "$owner"/* ]]; then
     report "$where: includes $header, private to $owner/"
   elif [[ $header == platform/* && $header != platform/include/* && $file != platform/* ]]; then
     report "$where: includes $header; outside platform/ only platform/include/ is public"
+  elif [ -n "$tests" ] && [[ $file != "$tests"* ]]; then
+    report "$where: includes $header, a fixture of $tests; shared test support is a testing/ library"
+  elif [ -n "$component" ] && [[ $file != "$component"/* && $header != *-internal.h ]]; then
+    report "$where: includes $header; another component offers only its *-internal.h headers"
   fi
 done < <(((${#sources[@]})) && grep -HnE '^[[:space:]]*#[[:space:]]*include' "${sources[@]}")
 

@@ -16,7 +16,7 @@
 #include <platform/testing.h>
 
 #include "settings/model/model-data.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/font-resource-format.h"
 

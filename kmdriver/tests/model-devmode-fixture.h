@@ -15,7 +15,7 @@
 #include <platform/root.h>
 #include <platform/spooler.h>
 
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 #include "kmdriver/kmdriver-private.h"
 #include "settings/model/model-data.h"

@@ -12,8 +12,6 @@
 #include <dirent.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -24,22 +22,18 @@
 #include <platform/testing.h>
 
 #include "settings/model/model-data.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 
 using platform::testing::FaultSite;
+using platform::testing::ReadHostFile;
 using platform::testing::ScopedFailNth;
 
 constexpr char16_t kPrinter[] = u"Fault Desk";
 constexpr char16_t kSpoolDirectory[] = u"C:\\WINDOWS\\system32\\spool\\PRINTERS";
 
 std::string PortFile() { return platform::RootDirectory() + "/port.prn"; }
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The spool files the spooler holds now.
 std::vector<std::string> SpoolFiles() {

@@ -20,7 +20,7 @@
 
 #include "pcl/testing/model-streams.h"
 #include "settings/model/model-data.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/core-pdev.h"
 
 namespace {

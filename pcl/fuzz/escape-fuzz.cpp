@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 
 namespace {
 

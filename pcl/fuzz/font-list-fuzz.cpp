@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 
 namespace {
 

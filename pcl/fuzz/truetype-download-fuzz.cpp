@@ -34,7 +34,7 @@
 #include <platform/engine-objects.h>
 
 #include "pcl/soft-font-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pcl/pcl-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 #include "settings/model/model-settings.h"
 
 namespace {

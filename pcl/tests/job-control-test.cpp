@@ -11,7 +11,7 @@
 
 #include "pcl/drawing-private.h"
 #include "pcl/pcl-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 #include "pcl/testing/kernel-instance-fixture.h"
 #include "settings/model/model-settings.h"
 #include "shared/command-script.h"

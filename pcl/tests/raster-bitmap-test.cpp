@@ -17,7 +17,7 @@
 #include "pcl/raster-private.h"
 #include "pcl/testing/hpgl-decoder.h"
 #include "pcl/testing/raster-decoder.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "pcl/testing/command-decoder.h"
 #include "pcl/testing/raster-decoder.h"
 #include "settings/model/model-data.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 
 namespace {

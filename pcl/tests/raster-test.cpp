@@ -9,7 +9,7 @@
 
 #include "pcl/raster-private.h"
 #include "pcl/testing/raster-decoder.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 #include "pcl/tests/output-fixture.h"
 
 using namespace output_tests;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 #include "pcl/testing/model-streams.h"
 #include "pcl/tests/script-fixture.h"
 

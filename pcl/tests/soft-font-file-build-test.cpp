@@ -18,7 +18,7 @@
 #include "pcl/font-private.h"
 #include "pcl/pcl-private.h"
 #include "pcl/soft-font-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 #include "pcl/testing/truetype-builder.h"
 #include "pcl/truetype-private.h"
 

@@ -13,7 +13,7 @@
 #include "pcl/pcl-private.h"
 #include "pcl/soft-font-private.h"
 #include "pcl/tests/font-fixture.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/soft-font-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 #include "pcl/truetype-private.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "pcl/pcl-private.h"
 #include "pcl/soft-font-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 #include "pcl/testing/text-decoder.h"
 #include "pcl/testing/truetype-builder.h"
 #include "pcl/truetype-private.h"

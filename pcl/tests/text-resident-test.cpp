@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pcl/font-private.h"
-#include "pcl/tests/job-fixture.h"
+#include "pcl/testing/job-fixture.h"
 
 using job_tests::JobDevice;
 using platform::engine::ClipObject;

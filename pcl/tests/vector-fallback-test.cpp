@@ -27,7 +27,7 @@
 #include "pcl/pcl-private.h"
 #include "pcl/testing/hpgl-decoder.h"
 #include "settings/model/model-data.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/core-pdev.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <platform/handle-table.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "base/file-private.h"
 
 namespace platform {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "base/file-private.h"
-#include "base/root-database.h"
+#include "base/root-database-internal.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "base/file-private.h"
 
 namespace platform {

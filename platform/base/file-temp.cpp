@@ -8,7 +8,7 @@
 
 #include <platform/root-settings.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "base/file-private.h"
 
 namespace {

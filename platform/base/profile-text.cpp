@@ -2,7 +2,7 @@
 // the profile services make to it.
 #include "base/profile-private.h"
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 namespace platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "base/file-private.h"
 #include "base/profile-private.h"
 

@@ -1,6 +1,6 @@
 // The root's SQLite database: opened once per process (again after a fork, and again when the
 // process moves to another root), schema created on first open.
-#include "base/root-database.h"
+#include "base/root-database-internal.h"
 
 #include <unistd.h>
 

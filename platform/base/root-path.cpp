@@ -11,7 +11,7 @@
 #include <platform/root-settings.h>
 #include <platform/root.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 namespace platform {
 namespace {

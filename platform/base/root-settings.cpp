@@ -2,8 +2,8 @@
 // process on the root sees the same ones.
 #include <platform/root-settings.h>
 
-#include "base/base-private.h"
-#include "base/root-database.h"
+#include "base/base-internal.h"
+#include "base/root-database-internal.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 namespace {
 

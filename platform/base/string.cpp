@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <platform/root.h>
 
-#include "base/root-database.h"
+#include "base/root-database-internal.h"
 #include "base/sync-private.h"
 
 namespace platform {

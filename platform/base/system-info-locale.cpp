@@ -10,7 +10,7 @@
 #include <platform/root-settings.h>
 #include <platform/system-info.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 namespace {
 

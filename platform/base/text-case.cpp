@@ -1,5 +1,5 @@
 // UTF-8/UTF-16 conversion for host names and the platform's case mapping.
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <commctrl.h>
 
 #include "comctl/comctl-private.h"
-#include "user/user-services.h"
+#include "user/user-internal.h"
 
 namespace platform::user {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "user/user-services.h"
+#include "user/user-internal.h"
 
 namespace platform::comctl {
 
@@ -101,7 +101,7 @@ void SheetEnding(Sheet* sheet);
 // control-trackbar.cpp, control-treeview.cpp) ----
 
 // A control's state and the painting and font messages every control answers alike are the
-// window system's (user-services.h).
+// window system's (user-internal.h).
 using platform::user::ControlDrawing;
 using platform::user::ControlState;
 using platform::user::CreateControlState;

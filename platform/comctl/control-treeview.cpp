@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "comctl/comctl-private.h"
-#include "user/user-services.h"
+#include "user/user-internal.h"
 
 namespace platform::comctl {
 

@@ -13,7 +13,7 @@
 
 #include <platform/root.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "engine/font-private.h"
 #include "engine/path-freetype.h"
 

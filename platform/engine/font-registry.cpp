@@ -14,8 +14,8 @@
 #include <platform/engine-fonts.h>
 #include <platform/root.h>
 
-#include "base/base-private.h"
-#include "base/root-database.h"
+#include "base/base-internal.h"
+#include "base/root-database-internal.h"
 #include "engine/font-private.h"
 
 namespace platform::engine {

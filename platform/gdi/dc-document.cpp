@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "gdi/gdi-private.h"
 
 namespace platform::gdi {

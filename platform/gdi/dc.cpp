@@ -12,7 +12,7 @@
 #include <platform/text.h>
 
 #include "gdi/gdi-private.h"
-#include "spooler/devmode-bytes.h"
+#include "spooler/spooler-internal.h"
 
 namespace platform::gdi {
 
@@ -126,6 +126,11 @@ std::shared_ptr<DeviceContext> ResolveDC(HDC handle) {
   auto dc = LookupGdiObject<DeviceContext>(handle);
   if (!dc) SetLastError(ERROR_INVALID_HANDLE);
   return dc;
+}
+
+std::shared_ptr<BitmapObject> SelectedBitmap(HDC handle) {
+  return WithDC(handle, std::shared_ptr<BitmapObject>(),
+                [](DeviceContext& dc) { return dc.state.bitmap; });
 }
 
 DHPDEV DriverDeviceOf(HDC handle) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "gdi/text-private.h"
 
 namespace platform::gdi {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "gdi/text-private.h"
 
 namespace platform::gdi {

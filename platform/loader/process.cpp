@@ -23,7 +23,7 @@
 #include <platform/root.h>
 #include <platform/waitable.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "loader/loader-private.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 
 #include <platform/root-settings.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "loader/loader-private.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 // with "Translation".
 #include <cstring>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "loader/loader-private.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // Registry keys: opening, creating, deleting, enumerating and describing them.
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "registry/registry-private.h"
 
 using namespace platform::registry;

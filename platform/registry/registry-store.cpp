@@ -6,8 +6,8 @@
 
 #include <platform/fault-injection.h>
 
-#include "base/base-private.h"
-#include "base/root-database.h"
+#include "base/base-internal.h"
+#include "base/root-database-internal.h"
 #include "registry/registry-private.h"
 
 namespace platform::registry {

@@ -2,8 +2,8 @@
 // their state and can cancel them.
 #include <atomic>
 
-#include "base/base-private.h"
-#include "base/root-database.h"
+#include "base/base-internal.h"
+#include "base/root-database-internal.h"
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {

@@ -4,7 +4,7 @@
 #include <platform/root-settings.h>
 #include <platform/spooler.h>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {

@@ -9,8 +9,8 @@
 #include <platform/root.h>
 #include <platform/spooler.h>
 
-#include "base/base-private.h"
-#include "base/root-database.h"
+#include "base/base-internal.h"
+#include "base/root-database-internal.h"
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {

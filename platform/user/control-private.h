@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "user/user-services.h"
+#include "user/user-internal.h"
 
 namespace platform::user {
 
@@ -225,7 +225,7 @@ int ScrollCodeOf(ScrollPart part);
 
 // A window's own scroll bars, where the frame lays them out, with their thumbs and pressed parts,
 // and the corner between them: the frame's painting draws them into a DC of the whole window.
-// Their clicks: ScrollBarNonClientMessage (user-services.h).
+// Their clicks: ScrollBarNonClientMessage (user-internal.h).
 void DrawWindowScrollBars(HWND window, HDC dc);
 
 }  // namespace platform::user

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include <platform/handle-table.h>
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 #include "user/menu-private.h"
 

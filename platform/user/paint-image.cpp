@@ -11,7 +11,7 @@
 
 #include <platform/module.h>
 
-#include "gdi/gdi-private.h"
+#include "gdi/gdi-internal.h"
 #include "user/paint-private.h"
 
 namespace platform::user {

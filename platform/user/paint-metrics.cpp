@@ -8,7 +8,7 @@
 
 #include <platform/root-settings.h>
 
-#include "gdi/gdi-private.h"
+#include "gdi/gdi-internal.h"
 #include "user/paint-private.h"
 
 namespace platform::user {

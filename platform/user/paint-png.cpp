@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gdi/gdi-private.h"
+#include "gdi/gdi-internal.h"
 #include "user/paint-private.h"
 
 namespace platform::user {

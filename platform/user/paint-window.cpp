@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "gdi/gdi-private.h"
+#include "gdi/gdi-internal.h"
 #include <platform/user.h>
 
 #include "user/control-private.h"
@@ -351,7 +351,10 @@ void PaintFrame(HWND handle, HDC dc) {
   if (!IsRectEmpty(&layout.menuBar)) PaintMenuBar(handle, dc, layout.menuBar);
   DrawWindowScrollBars(handle, dc);
   if (layout.clientEdge > 0) {
+    // The edge goes around the client area and the scroll bars inside it.
     RECT edge = layout.client;
+    for (const RECT* bar : {&layout.verticalScrollBar, &layout.horizontalScrollBar, &layout.sizeBox})
+      if (!IsRectEmpty(bar)) UnionRect(&edge, &edge, bar);
     InflateRect(&edge, layout.clientEdge, layout.clientEdge);
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }
@@ -373,17 +376,17 @@ LRESULT ControlColors(UINT message, HDC dc) {
 class MirroredClient {
  public:
   MirroredClient(HWND window, HDC dc) : dc_(dc), layout_(GetLayout(dc)) {
-    auto object = gdi::ResolveDC(dc);
+    std::shared_ptr<gdi::BitmapObject> bitmap = gdi::SelectedBitmap(dc);
     RECT client;
     POINT corner{0, 0}, windowOrigin;
     if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || (layout_ & LAYOUT_RTL) ||
-        !object || !object->state.bitmap || !GetClientRect(window, &client) ||
+        !bitmap || !GetClientRect(window, &client) ||
         !LPtoDP(dc, &corner, 1) || !GetWindowOrgEx(dc, &windowOrigin) ||
         !GetViewportOrgEx(dc, &viewport_))
       return;
     // Mirrored over the DC's width W, x lands on W - 1 - (x + viewport - window origin); the
     // viewport that puts x = 0 on the client's rightmost pixel.
-    LONG width = object->state.bitmap->Width();
+    LONG width = bitmap->Width();
     SetLayout(dc, layout_ | LAYOUT_RTL);
     SetViewportOrgEx(dc, width - corner.x - client.right + windowOrigin.x, viewport_.y, nullptr);
     active_ = true;

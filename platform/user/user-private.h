@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "user/user-services.h"
+#include "user/user-internal.h"
 
 namespace platform::user {
 

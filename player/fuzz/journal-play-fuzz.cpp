@@ -11,7 +11,7 @@
 #include <platform/testing.h>
 
 #include "player/player-private.h"
-#include "player/tests/player-fixture.h"
+#include "player/testing/player-fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = [] {

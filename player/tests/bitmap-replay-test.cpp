@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "player/tests/fixtures/printer-log.h"
-#include "player/tests/player-fixture.h"
+#include "player/testing/printer-log.h"
+#include "player/testing/player-fixture.h"
 
 namespace player_tests {
 namespace {

@@ -2,7 +2,7 @@
 // inch: 827 x 1169 dots of paper, a 25-dot margin all round), and the alignment on back sides.
 #include <gtest/gtest.h>
 
-#include "player/tests/player-fixture.h"
+#include "player/testing/player-fixture.h"
 
 namespace player_tests {
 namespace {

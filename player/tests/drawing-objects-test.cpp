@@ -15,8 +15,8 @@
 #include <platform/testing-truetype.h>
 
 #include "player/player-private.h"
-#include "player/tests/fixtures/printer-log.h"
-#include "player/tests/player-fixture.h"
+#include "player/testing/printer-log.h"
+#include "player/testing/player-fixture.h"
 
 namespace {
 

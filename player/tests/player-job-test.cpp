@@ -10,8 +10,8 @@
 #include <platform/testing.h>
 #include <platform/user.h>
 
-#include "player/tests/fixtures/printer-log.h"
-#include "player/tests/player-fixture.h"
+#include "player/testing/printer-log.h"
+#include "player/testing/player-fixture.h"
 
 namespace player_tests {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "player/tests/player-fixture.h"
+#include "player/testing/player-fixture.h"
 
 namespace player_tests {
 namespace {

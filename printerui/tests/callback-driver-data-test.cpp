@@ -13,7 +13,7 @@
 
 #include "printerui/callback-table-private.h"
 #include "printerui/printerui-private.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

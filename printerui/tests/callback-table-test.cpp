@@ -8,7 +8,7 @@
 #include "printerui/printerui-private.h"
 #include "settings/model/capabilities.h"
 #include "settings/model/model-settings.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

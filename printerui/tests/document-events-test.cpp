@@ -15,7 +15,7 @@
 
 #include "printerui/document-events-private.h"
 #include "settings/model/model-data.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "settings/testing/instance-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/journal-format.h"

@@ -13,7 +13,7 @@
 
 #include "printerui/printerui-private.h"
 #include "settings/ext-dev-settings.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

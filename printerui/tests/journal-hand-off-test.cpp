@@ -23,7 +23,7 @@
 #include "printerui/testing/stand-in-player.h"
 #include "recorder/testing/journal-reader.h"
 #include "settings/model/model-data.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/journal-format.h"
 #include "shared/private-escapes.h"

@@ -18,7 +18,7 @@
 #include "printerui/printerui-private.h"
 #include "printerui/testing/event-programs.h"
 #include "settings/storage.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/model-descriptor.h"
 
 namespace {

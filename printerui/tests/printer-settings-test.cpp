@@ -11,7 +11,7 @@
 
 #include "printerui/printerui-private.h"
 #include "settings/storage.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/ui-func-table.h"
 
 namespace {

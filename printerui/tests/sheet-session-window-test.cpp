@@ -13,7 +13,7 @@
 #include <platform/testing.h>
 #include <platform/user.h>
 
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/ui-func-table.h"
 
 namespace {

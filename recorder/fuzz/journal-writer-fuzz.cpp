@@ -65,7 +65,7 @@
 #include <vector>
 
 #include "recorder/testing/journal-reader.h"
-#include "recorder/tests/recorder-fixture.h"
+#include "recorder/testing/recorder-fixture.h"
 #include "shared/complete-devmode.h"
 #include "shared/finishing-model.h"
 #include "shared/journal-format.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recorder/surface-private.h"
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/tests/test-bitmap.h"
 #include "recorder/testing/journal-reader.h"
 #include "shared/journal-format.h"

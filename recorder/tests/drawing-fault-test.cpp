@@ -13,7 +13,7 @@
 #include <platform/engine-objects.h>
 #include <platform/testing.h>
 
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/testing/journal-reader.h"
 #include "shared/journal-format.h"
 

@@ -10,7 +10,7 @@
 
 #include <platform/engine-objects.h>
 
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/testing/journal-reader.h"
 #include "shared/journal-format.h"
 #include "shared/model-descriptor.h"

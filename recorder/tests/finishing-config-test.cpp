@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "recorder/tests/recorder-fixture.h"
+#include "recorder/testing/recorder-fixture.h"
 #include "settings/model/model-settings.h"
 #include "shared/finishing-model.h"
 #include "shared/rule-stream.h"

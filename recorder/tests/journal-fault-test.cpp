@@ -12,7 +12,7 @@
 
 #include <platform/testing.h>
 
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/testing/journal-reader.h"
 #include "shared/journal-format.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "shared/journal-format.h"
 
 namespace {

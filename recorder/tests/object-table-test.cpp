@@ -2,7 +2,7 @@
 // table's comparison of complexity and bounds.
 #include <gtest/gtest.h>
 
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/testing/journal-reader.h"
 #include "shared/complete-devmode.h"
 #include "shared/journal-format.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recorder/palette-private.h"
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/testing/journal-reader.h"
 #include "shared/journal-format.h"
 

@@ -11,7 +11,7 @@
 #include <platform/engine.h>
 
 #include <platform/testing-spooler.h>
-#include "recorder/tests/recorder-fixture.h"
+#include "recorder/testing/recorder-fixture.h"
 
 namespace recorder_tests {
 namespace {

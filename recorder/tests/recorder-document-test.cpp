@@ -10,7 +10,7 @@
 #include <platform/engine.h>
 
 #include "recorder/testing/journal-reader.h"
-#include "recorder/tests/recorder-fixture.h"
+#include "recorder/testing/recorder-fixture.h"
 #include "shared/complete-devmode.h"
 
 namespace recorder_tests {

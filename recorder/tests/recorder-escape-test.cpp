@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "recorder/tests/recorder-fixture.h"
+#include "recorder/testing/recorder-fixture.h"
 
 namespace recorder_tests {
 namespace {

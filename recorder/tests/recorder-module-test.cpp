@@ -8,7 +8,7 @@
 #include <platform/root.h>
 
 #include "recorder/recorder-private.h"
-#include "recorder/tests/recorder-fixture.h"
+#include "recorder/testing/recorder-fixture.h"
 #include "shared/finishing-model.h"
 #include "shared/rule-stream.h"
 

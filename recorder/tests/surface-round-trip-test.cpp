@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "recorder/surface-private.h"
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/tests/test-bitmap.h"
 #include "shared/journal-format.h"
 #include "shared/journal-reader.h"

@@ -11,7 +11,7 @@
 
 #include <platform/engine-objects.h>
 
-#include "recorder/tests/journal-device.h"
+#include "recorder/testing/journal-device.h"
 #include "recorder/testing/journal-reader.h"
 #include "shared/journal-format.h"
 

@@ -14,7 +14,7 @@
 
 #include "settings/convert-devmode.h"
 #include "settings/fuzz/fuzz-patch.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "settings/fuzz/fuzz-patch.h"
 #include "settings/settings.h"
 #include "settings/storage.h"
-#include "settings/testing/driver-fixture.h"
-#include "settings/tests/storage-fixture.h"
+#include "printerui/testing/driver-fixture.h"
+#include "settings/testing/storage-fixture.h"
 
 namespace {
 

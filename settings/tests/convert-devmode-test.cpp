@@ -15,7 +15,7 @@
 
 #include "settings/convert-devmode.h"
 #include "settings/storage.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "settings/data-files-private.h"
 #include "settings/job-ticket-private.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

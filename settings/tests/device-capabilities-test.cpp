@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "settings/ext-dev-settings.h"
 #include "settings/model/model-data.h"
 #include "settings/settings.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/model-descriptor.h"
 #include "shared/ui-page.h"
 

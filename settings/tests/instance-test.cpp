@@ -13,7 +13,7 @@
 
 #include "printerui/printerui.h"
 #include "settings/model/model-settings.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "shared/add-on.h"
 #include "shared/ui-func-table.h"
 

@@ -10,7 +10,7 @@
 
 #include "settings/settings.h"
 #include "settings/storage.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <platform/testing.h>
 
-#include "settings/tests/storage-fixture.h"
+#include "settings/testing/storage-fixture.h"
 
 using namespace storage_tests;
 

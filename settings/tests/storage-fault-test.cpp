@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "settings/tests/storage-fixture.h"
+#include "settings/testing/storage-fixture.h"
 
 using namespace storage_tests;
 using platform::testing::FaultSite;

@@ -1,7 +1,7 @@
 // Single printer-data values read whole into global memory.
 #include <cstring>
 
-#include "settings/tests/storage-fixture.h"
+#include "settings/testing/storage-fixture.h"
 
 using namespace storage_tests;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "splstream/tests/stream-fixture.h"
+#include "splstream/testing/stream-fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Named files and printer data: a record acts only on the files the printer's macro manager
 // registered and only on the job's own printer.
-#include "splstream/tests/stream-fixture.h"
+#include "splstream/testing/stream-fixture.h"
 
 #include <unistd.h>
 

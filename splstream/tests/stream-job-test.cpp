@@ -1,6 +1,6 @@
 // VelmarS's hooks on a job whose writes reach the port: the tagged-or-plain decision, the cancel
 // mark swallowed by VelmarU, the module without a UI DLL and the hooks' handles.
-#include "splstream/tests/stream-fixture.h"
+#include "splstream/testing/stream-fixture.h"
 
 #include <unistd.h>
 

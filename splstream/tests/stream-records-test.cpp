@@ -1,6 +1,6 @@
 // The tagged-record reader: every op's result at the port, the same result however the stream is
 // split, kept temporary files, and streams that break the format.
-#include "splstream/tests/stream-fixture.h"
+#include "splstream/testing/stream-fixture.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -18,7 +18,7 @@
 #include "pcl/testing/command-decoder.h"
 #include "pcl/testing/raster-decoder.h"
 #include "pcl/testing/text-decoder.h"
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "tools/tests/print-run.h"
 
 namespace {

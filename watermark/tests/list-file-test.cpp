@@ -14,7 +14,7 @@
 
 #include <platform/testing.h>
 
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "watermark/add-on-record-private.h"
 #include "watermark/list-file-private.h"
 #include "watermark/model-data-private.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/testing/driver-fixture.h"
+#include "printerui/testing/driver-fixture.h"
 #include "watermark/add-on-record-private.h"
 #include "watermark/model-data-private.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/root-database.h"
+#include "base/root-database-internal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <platform/root-settings.h>
 #include <platform/testing.h>
 
-#include "base/root-database.h"
+#include "base/root-database-internal.h"
 
 namespace {
 

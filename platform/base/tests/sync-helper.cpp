@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/base-private.h"
+#include "base/base-internal.h"
 
 int main() {
   HANDLE object = nullptr;

@@ -11,12 +11,12 @@
 
 #include <platform/comctl.h>
 #include <platform/root-settings.h>
+#include <platform/testing-fixture-events.h>
 #include <platform/testing-spooler.h>
 #include <platform/text.h>
 #include <platform/user.h>
 
 #include "compstui/tests/fixtures/printer-ui-fixture.h"
-#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

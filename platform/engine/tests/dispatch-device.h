@@ -10,8 +10,7 @@
 #include <vector>
 
 #include <platform/engine.h>
-
-#include "engine/tests/fixtures/dispatch-fixture.h"
+#include <platform/testing-dispatch-fixture.h>
 
 inline std::unique_ptr<platform::engine::Device> EnableDispatchDevice(
     const DispatchFixtureSettings& settings) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include <platform/engine-objects.h>
+#include <platform/testing-fixture-events.h>
 
 #include "engine/bitmap-private.h"
-#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

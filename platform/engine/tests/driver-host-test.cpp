@@ -11,8 +11,7 @@
 
 #include <platform/engine.h>
 #include <platform/root-settings.h>
-
-#include "loader/tests/fixtures/fixture-events.h"
+#include <platform/testing-fixture-events.h>
 
 namespace {
 

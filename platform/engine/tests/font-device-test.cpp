@@ -14,10 +14,10 @@
 #include <platform/engine-fonts.h>
 #include <platform/engine-objects.h>
 #include <platform/engine.h>
+#include <platform/testing-dispatch-fixture.h>
+#include <platform/testing-fixture-events.h>
 
 #include "engine/tests/dispatch-device.h"
-#include "engine/tests/fixtures/dispatch-fixture.h"
-#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

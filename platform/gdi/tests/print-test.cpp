@@ -15,9 +15,8 @@
 #include <platform/root-settings.h>
 #include <platform/root.h>
 #include <platform/spooler.h>
+#include <platform/testing-fixture-events.h>
 #include <platform/testing.h>
-
-#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 

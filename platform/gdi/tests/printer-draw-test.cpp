@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <platform/spooler.h>
 #include <platform/root.h>
-
-#include "gdi/tests/fixture-printer.h"
-#include "loader/tests/fixtures/fixture-events.h"
+#include <platform/spooler.h>
+#include <platform/testing-fixture-events.h>
+#include <platform/testing-fixture-printer.h>
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/fixtures/dispatch-fixture.h"
-#include "gdi/tests/fixture-printer.h"
-#include "loader/tests/fixtures/fixture-events.h"
+#include <platform/testing-dispatch-fixture.h>
+#include <platform/testing-fixture-events.h>
+#include <platform/testing-fixture-printer.h>
 
 namespace {
 

@@ -18,9 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include <platform/testing-module-file.h>
 #include <platform/testing.h>
-
-#include "loader/tests/module-file-writer.h"
 
 namespace {
 

@@ -14,17 +14,15 @@
 
 #include <platform/module.h>
 #include <platform/root.h>
+#include <platform/testing-fixture-events.h>
+#include <platform/testing-module-file.h>
 #include <platform/testing.h>
-
-#include "loader/tests/fixtures/fixture-events.h"
-#include "loader/tests/module-file-writer.h"
 
 namespace {
 
 constexpr char16_t kDriverDirectory2[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
 constexpr char16_t kDriverDirectory3[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3";
 constexpr char16_t kDocuments[] = u"C:\\Documents and Settings\\User\\My Documents";
-
 
 std::u16string In(std::u16string_view directory, std::u16string_view name) {
   return std::u16string(directory) + u"\\" + std::u16string(name);
@@ -112,6 +110,40 @@ TEST(ModuleLoad, DriverDirectoryAliasesAreOneModule) {
   EXPECT_EQ(three, two);
   // The module keeps the path it was first loaded by.
   EXPECT_EQ(FileNameOf(two), In(kDriverDirectory2, u"LoaderA.DLL"));
+}
+
+// A module's file replaced on disk while the process has it loaded, as an install onto the root
+// does: a load by its path is still the module the process has, attached once and counted once,
+// and freeing every reference detaches it once.
+TEST(ModuleLoad, AFileReplacedWhileLoadedIsStillTheLoadedModule) {
+  const std::u16string path = In(u"C:\\WINDOWS\\system32", u"LoaderC.DLL");
+  HMODULE first = LoadLibraryW(path.c_str());
+  ASSERT_NE(first, nullptr);
+  std::string host = platform::testing::HostPathOf(path);
+  std::string copy = host + ".new";
+  {
+    std::ifstream in(host, std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(rename(copy.c_str(), host.c_str()), 0);
+
+  HMODULE again = LoadLibraryW(path.c_str());
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(GetModuleHandleW(path.c_str()), first);
+  HANDLE image = EngLoadImage(const_cast<LPWSTR>(path.c_str()));
+  EXPECT_EQ(image, static_cast<HANDLE>(first));
+  HMODULE data = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  EXPECT_EQ(data, first);
+  EXPECT_EQ(FixtureEvents(), (Events{"attach C"}));
+
+  EngUnloadImage(image);
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_EQ(GetModuleHandleW(u"LoaderC"), first);
+  EXPECT_TRUE(FreeLibrary(first));
+  EXPECT_EQ(FixtureEvents(), (Events{"attach C", "detach C"}));
+  EXPECT_EQ(GetModuleHandleW(u"LoaderC"), nullptr);
 }
 
 struct MissingCase {

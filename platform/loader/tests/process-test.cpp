@@ -9,14 +9,12 @@
 #include <vector>
 
 #include <platform/process.h>
+#include <platform/testing-fixture-events.h>
 #include <platform/testing.h>
-
-#include "loader/tests/fixtures/fixture-events.h"
 
 namespace {
 
 using Events = std::vector<std::string>;
-
 
 struct Child {
   PROCESS_INFORMATION info{};

@@ -10,9 +10,8 @@
 #include <string>
 
 #include <platform/root-settings.h>
+#include <platform/testing-module-file.h>
 #include <platform/testing.h>
-
-#include "loader/tests/module-file-writer.h"
 
 namespace {
 

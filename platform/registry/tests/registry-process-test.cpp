@@ -11,7 +11,7 @@
 
 #include <platform/testing.h>
 
-#include "base/root-database.h"
+#include "base/root-database-internal.h"
 
 namespace {
 

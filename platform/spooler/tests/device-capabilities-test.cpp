@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "loader/tests/fixtures/fixture-events.h"
+#include <platform/testing-fixture-events.h>
 #include <platform/testing-spooler.h>
-
 using namespace spooler_tests;
 
 namespace {

@@ -12,10 +12,9 @@
 
 #include <platform/request-journal.h>
 #include <platform/spooler.h>
+#include <platform/testing-fixture-events.h>
 #include <platform/testing-spooler.h>
 #include <platform/testing.h>
-
-#include "loader/tests/fixtures/fixture-events.h"
 
 using namespace spooler_tests;
 

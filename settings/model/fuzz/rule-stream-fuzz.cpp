@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "settings/model/model-data.h"
-#include "settings/model/tests/model-instance.h"
+#include "settings/testing/model-instance.h"
 #include "shared/rule-stream.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/model/model-settings.h"
-#include "settings/model/tests/model-instance.h"
+#include "settings/testing/model-instance.h"
 
 namespace {
 

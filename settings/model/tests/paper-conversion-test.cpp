@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "settings/model/model-settings.h"
-#include "settings/model/tests/model-instance.h"
+#include "settings/testing/model-instance.h"
 
 namespace {
 

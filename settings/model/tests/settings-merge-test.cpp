@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/model/model-settings.h"
-#include "settings/model/tests/model-instance.h"
+#include "settings/testing/model-instance.h"
 
 namespace {
 

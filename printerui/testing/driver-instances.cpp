@@ -1,0 +1,31 @@
+// The driver-instance tests' process state: VelmarU loaded and the instance cache attached with
+// the printer interface's services, as VelmarU's process attach does.
+#include "printerui/testing/driver-fixture.h"
+
+#include "printerui/printerui.h"
+#include "settings/instance.h"
+
+namespace driver_tests {
+
+void DriverInstances::SetUp() {
+  module_ = LoadLibraryW(kVelmarU);
+  ASSERT_NE(module_, nullptr) << GetLastError();
+  AttachDriverInstanceCache(module_, &kPrinterUIServices);
+}
+
+void DriverInstances::TearDown() {
+  if (printer_) ClosePrinter(printer_);
+  DetachDriverInstanceCache();
+  if (module_) FreeLibrary(module_);
+}
+
+void DriverInstances::UseModelPrinter(const char16_t* printerName, const char16_t* driverName,
+                                      const char16_t* graphicsDll) {
+  AddModelPrinter(printerName, driverName, graphicsDll);
+  printer_ = OpenModelPrinter(printerName, PRINTER_ALL_ACCESS);
+  ASSERT_NE(printer_, nullptr);
+  instance_ = GetDriverInstance(nullptr, nullptr, printer_);
+  ASSERT_NE(instance_, nullptr);
+}
+
+}  // namespace driver_tests
