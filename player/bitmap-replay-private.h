@@ -35,6 +35,11 @@ struct BitmapReplay {
   std::vector<PlayerPalette> palettes;  // newest first
 };
 
+// The largest bitmap the player builds from a surface (1 GiB), or a tighter bound a caller sets,
+// as the fuzz target does; the journal's own check of its surfaces uses it too.
+void LimitSurfaceBytes(size_t bytes);
+size_t SurfaceByteLimit();
+
 void ReadPaletteRecord(PlayerContext* context);
 // The palette of `key`: from the list, or read from its record at that journal position (the
 // position is restored); null with error 1.

@@ -43,8 +43,8 @@ bool ValidSurface(const BitmapTileHeader& header) {
          (header.wCompression == kSurfaceUncompressed || header.cyHeight >= 0);
 }
 
-// The largest bitmap the player builds from a surface.
-constexpr size_t kMaxSurfaceBytes = size_t(1) << 30;
+// The largest bitmap the player builds from a surface, unless a caller set a tighter bound.
+size_t g_maxSurfaceBytes = size_t(1) << 30;
 
 LONG SurfaceHeight(const PlayerSurface& surface) { return surface.bounds.bottom; }
 LONG SurfaceWidth(const PlayerSurface& surface) { return surface.bounds.right; }
@@ -305,6 +305,10 @@ void DrawBitBlt(PlayerContext* context, const BitBltRecordHead& head, const Brus
 
 }  // namespace
 
+void LimitSurfaceBytes(size_t bytes) { g_maxSurfaceBytes = std::min(g_maxSurfaceBytes, bytes); }
+
+size_t SurfaceByteLimit() { return g_maxSurfaceBytes; }
+
 void ReadPaletteRecord(PlayerContext* context) {
   PaletteRecordHead head;
   if (!Read(context, &head, sizeof head)) return;
@@ -354,7 +358,7 @@ bool ReadSurface(PlayerContext* context, PlayerSurface* surface) {
   const LONG height = header.cyHeight < 0 ? -header.cyHeight : header.cyHeight;
   const size_t stride = DibStride(width, bitCount);
   // Width x height x depth, checked: the rows must fit what a bitmap can hold.
-  if (height && stride > kMaxSurfaceBytes / size_t(height)) return Fail(context);
+  if (height && stride > g_maxSurfaceBytes / size_t(height)) return Fail(context);
 
   const bool bitFields = palette && palette->bitFields &&
                          header.wCompression == kSurfaceUncompressed;
@@ -383,24 +387,31 @@ bool ReadSurface(PlayerContext* context, PlayerSurface* surface) {
     }
   }
 
-  std::vector<BYTE> data(dataBytes);
-  if (!Read(context, data.data(), dataBytes)) return false;
   surface->bounds = RECT{0, 0, width, height};
   if (header.wCompression != kSurfaceUncompressed) {
+    std::vector<BYTE> data(dataBytes);
+    if (!Read(context, data.data(), dataBytes)) return false;
     info.biSizeImage = dataBytes;
     surface->bits = std::move(data);
     return true;
   }
   info.biSizeImage = DWORD(stride * size_t(height));
-  // The tiles laid into the rows; without data the bits stay zero.
+  // The tiles laid into the rows, their data read from the journal as it is decoded, so that
+  // a large picture costs its bitmap and little more; without data the bits stay zero.
   surface->bits.assign(stride * size_t(height), 0);
-  journal_reader::CodedData coded(data.data(), data.size());
+  journal_reader::CodedData coded(dataBytes, [context](BYTE* into, size_t count) {
+    return count <= MAXDWORD && Read(context, into, DWORD(count));
+  });
   std::string why;
   bool more = dataBytes && width && height;
   for (ULONG tile = 0; more;)
     if (!journal_reader::DecodeTile(&coded, ULONG(width), ULONG(height), bitCount,
-                                    surface->bits.data(), stride, &tile, &more, &why))
+                                    surface->bits.data(), stride, 0, &tile, &more, &why))
       return Fail(context);
+  // The journal stands behind the surface's data, as a reader that read it whole would leave it.
+  if (coded.fetched() != dataBytes &&
+      !SeekJournal(context->journalFile, nullptr, LONG(dataBytes - coded.fetched()), FILE_CURRENT))
+    return Fail(context);
   // A quarter turn works on bottom-up rows.
   if ((context->cellFlags & kPlayQuarterTurn) && header.cyHeight < 0) {
     for (LONG top = 0, bottom = height - 1; top < bottom; ++top, --bottom)

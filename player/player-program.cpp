@@ -203,8 +203,11 @@ void ClosePlayer(PlayerContext* context, bool release) {
   CloseFileHandle(context->journalFile);
   context->journalFile = INVALID_HANDLE_VALUE;
   if (!context->journalPathWide.empty()) {
-    // Only a journal the hand-off left in the temporary directory is deleted.
+    // Only a journal the hand-off left in the temporary directory is deleted, and only when it
+    // was played, its job cancelled or its window closed: a play that failed by itself keeps it
+    // for a look, its path in the failure the exit code tells.
     if ((context->cellFlags & kPlayDeleteJournal) &&
+        (context->error != kPlayFailed || g_closeRequested) &&
         IsHandOffJournalPath(context->journalPathWide.c_str()))
       DeleteFileIfPresent(context->journalPathWide.c_str());
     DeleteShadowFile(context, context->journalPathWide.c_str());

@@ -700,7 +700,11 @@ bool LoadJournalIndex(PlayerContext* context) {
   std::string bytes(size_t(end - context->baseOffset), '\0');
   bool read = ReadJournal(context->journalFile, bytes.data(), DWORD(bytes.size()));
   SeekJournal(context->journalFile, nullptr, here, FILE_BEGIN);
-  if (!read || !journal_reader::ParseJournal(bytes, &context->journal) ||
+  // The surfaces are checked here and decoded again as they are played: none is kept.
+  journal_reader::ReadOptions options;
+  options.keepSurfacePixels = false;
+  options.maxSurfaceBytes = SurfaceByteLimit();
+  if (!read || !journal_reader::ParseJournal(bytes, &context->journal, options) ||
       !context->journal.hasTrailer) {
     context->error = kPlayFailed;
     return false;

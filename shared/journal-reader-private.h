@@ -48,7 +48,7 @@ ULONG BitBltBodySize(const Bytes& bytes, size_t body, const std::vector<ULONG>& 
                      std::string* why);
 // Decodes every surface of the pages (bit-block sources and masks, pattern brushes) and checks
 // them against the surface-size table, and the palette records and their references.
-ReadResult ReadSurfaces(const Bytes& bytes, Journal* journal);
+ReadResult ReadSurfaces(const Bytes& bytes, const ReadOptions& options, Journal* journal);
 
 }  // namespace journal_reader
 

@@ -88,11 +88,12 @@ bool CopyTileRows(CodedData* data, BYTE* out, size_t stride, size_t lineBytes, s
 }
 
 bool DecodeTile(CodedData* data, ULONG width, ULONG lines, WORD bitCount, BYTE* bits, size_t stride,
-                ULONG* tile, bool* more, std::string* why) {
+                ULONG bitsFirstLine, ULONG* tile, bool* more, std::string* why) {
   SurfaceTile at;
   *more = false;
-  if (!SurfaceTileAt(width, lines, bitCount, *tile, &at)) return *why = "no such tile", false;
-  BYTE* out = bits + size_t(at.firstLine) * stride + at.firstByte;
+  if (!SurfaceTileAt(width, lines, bitCount, *tile, &at) || at.firstLine < bitsFirstLine)
+    return *why = "no such tile", false;
+  BYTE* out = bits + size_t(at.firstLine - bitsFirstLine) * stride + at.firstByte;
   bool decoded = true;
   if (bitCount == 24 || bitCount <= 8) {
     // The working line: the tile's line before (zeros for its first line) becomes this line.
@@ -121,16 +122,39 @@ bool DecodeTile(CodedData* data, ULONG width, ULONG lines, WORD bitCount, BYTE* 
 
 namespace {
 
-// The largest surface the reader rebuilds: enough for any test, and a bound for the fuzz target.
-constexpr size_t kMaxSurfacePixelBytes = size_t(16) << 20;
+// The most bytes one coded byte decodes to: a delta-row repeat run gives 129 bytes for two, a
+// zero run of the differential plane codec 64 values for one, a plain line one for one.
+constexpr size_t kMaxDecodedPerCodedByte = 65;
+// The largest bitmap the engine holds: its bits' size is a 32-bit count.
+constexpr size_t kMaxEngineBitmapBytes = 0xFFFFFFFFu;
 
 }  // namespace
+
+bool SurfaceSizeFits(size_t width, size_t height, size_t bitCount, bool uncompressed,
+                     size_t dataBytes, size_t maxBytes, std::string* why) {
+  // Widths are 32-bit and bit counts at most 32, so a line's bits fit 64 bits.
+  const unsigned long long lineBits = static_cast<unsigned long long>(width) * bitCount;
+  const unsigned long long alignedLine = (lineBits + 31) / 32 * 4;
+  const unsigned long long rowBytes = (lineBits + 7) / 8;
+  if (height && alignedLine > kMaxEngineBitmapBytes / height)
+    return *why = "is larger than any bitmap the engine holds", false;
+  const unsigned long long decoded = rowBytes * height;
+  if (uncompressed &&
+      decoded > static_cast<unsigned long long>(dataBytes) * kMaxDecodedPerCodedByte)
+    return *why = "is larger than its " + std::to_string(dataBytes) + " data bytes can code",
+           false;
+  if (decoded > maxBytes)
+    return *why = "is larger than the " + std::to_string(maxBytes) + " bytes this reader rebuilds",
+           false;
+  return true;
+}
 
 bool DecodeRunLength(const BYTE* data, size_t size, size_t width, size_t height, size_t bits,
                      BYTE* rows, size_t stride, std::string* why) {
   size_t at = 0, x = 0, y = 0;
   auto put = [&](BYTE value) {
     if (y >= height || x >= width) return false;
+    if (!rows) return ++x, true;
     BYTE* row = rows + y * stride;
     if (bits == 8) {
       row[x] = value;
@@ -200,7 +224,8 @@ bool IsSurfaceFormat(const BitmapTileHeader& header) {
 
 namespace {
 
-ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurface* surface) {
+ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, const ReadOptions& options,
+                  JournalSurface* surface) {
   if (!bytes.Has(at, sizeof(BitmapTileHeader)) ||
       !bytes.Has(at + sizeof(BitmapTileHeader), dataBytes))
     return ReadFailure() << "the surface at " << at << " runs past the end";
@@ -220,19 +245,23 @@ ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurfac
   if ((width == 0) != (height == 0))
     return ReadFailure() << "the surface at " << at << " is " << width << " x " << height;
   const size_t bits = header.wBitCount;
+  std::string why;
+  if (!SurfaceSizeFits(width, height, bits, header.wCompression == kSurfaceUncompressed, dataBytes,
+                       options.maxSurfaceBytes, &why))
+    return ReadFailure() << "the surface at " << at << " (" << width << " x " << height << ", "
+                         << bits << " bpp) " << why;
   const size_t rowBytes = (width * bits + 7) / 8;
-  if (height && rowBytes > kMaxSurfacePixelBytes / height)
-    return ReadFailure() << "the surface at " << at << " is too large to rebuild";
   if (header.wCompression != kSurfaceUncompressed) {
     surface->runLength = bytes.Slice(data, dataBytes);
     // The engine's run-length bitmaps are stored bottom line first.
     if (signedHeight < 0)
       return ReadFailure() << "the run-length surface at " << at << " is top-down";
-    std::vector<BYTE> lineBytes(height * rowBytes);
-    std::string why;
-    if (!DecodeRunLength(bytes.Data(data), dataBytes, width, height, bits, lineBytes.data(),
-                         rowBytes, &why))
+    // Checked without its pixels when none are kept: its size does not follow from its data.
+    std::vector<BYTE> lineBytes(options.keepSurfacePixels ? height * rowBytes : 0);
+    if (!DecodeRunLength(bytes.Data(data), dataBytes, width, height, bits,
+                         options.keepSurfacePixels ? lineBytes.data() : nullptr, rowBytes, &why))
       return ReadFailure() << "the surface at " << at << ": " << why;
+    if (!options.keepSurfacePixels) return ReadSuccess();
     std::vector<std::vector<BYTE>> stored(height);
     for (size_t line = 0; line < height; ++line)
       stored[line].assign(lineBytes.begin() + line * rowBytes,
@@ -242,19 +271,27 @@ ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, JournalSurfac
     return ReadSuccess();
   }
 
-  // The lines in storage order, rebuilt tile by tile.
-  std::vector<BYTE> lineBytes(height * rowBytes);
+  // The lines in storage order, rebuilt a band of tiles at a time.
+  const size_t tileSize = SurfaceTileSize(WORD(bits));
+  std::vector<BYTE> band(std::min(height, tileSize) * rowBytes);
+  std::vector<std::vector<BYTE>> stored;
+  if (options.keepSurfacePixels) stored.reserve(height);
   CodedData reader(bytes.Data(data), dataBytes);
-  std::string why;
   bool more = width && height;
-  for (ULONG tile = 0; more;)
-    if (!DecodeTile(&reader, ULONG(width), ULONG(height), WORD(bits), lineBytes.data(), rowBytes,
-                    &tile, &more, &why))
-      return ReadFailure() << "the surface at " << at << ": " << why;
-  std::vector<std::vector<BYTE>> stored(height);
-  for (size_t line = 0; line < height; ++line)
-    stored[line].assign(lineBytes.begin() + line * rowBytes,
-                        lineBytes.begin() + (line + 1) * rowBytes);
+  for (ULONG tile = 0; more;) {
+    SurfaceTile first;
+    SurfaceTileAt(ULONG(width), ULONG(height), WORD(bits), tile, &first);
+    SurfaceTile next = first;
+    do {
+      if (!DecodeTile(&reader, ULONG(width), ULONG(height), WORD(bits), band.data(), rowBytes,
+                      first.firstLine, &tile, &more, &why))
+        return ReadFailure() << "the surface at " << at << ": " << why;
+    } while (more && SurfaceTileAt(ULONG(width), ULONG(height), WORD(bits), tile, &next) &&
+             next.firstLine == first.firstLine);
+    if (options.keepSurfacePixels)
+      for (size_t line = 0; line < first.lines; ++line)
+        stored.emplace_back(band.begin() + line * rowBytes, band.begin() + (line + 1) * rowBytes);
+  }
   if (reader.used() != dataBytes)
     return ReadFailure() << "the surface at " << at << " uses " << reader.used() << " of its "
                          << dataBytes << " data bytes";
@@ -281,7 +318,8 @@ bool SurfaceBytes(const Bytes& bytes, size_t at, const std::vector<ULONG>& surfa
 // The checks and decoding of one page's records; palettes are known on their own page only.
 class PageSurfaces {
  public:
-  PageSurfaces(const Bytes& bytes, Journal* journal) : bytes_(bytes), journal_(journal) {}
+  PageSurfaces(const Bytes& bytes, const ReadOptions& options, Journal* journal)
+      : bytes_(bytes), options_(options), journal_(journal) {}
 
   void StartPage() { pagePalettes_.clear(); }
 
@@ -372,7 +410,7 @@ class PageSurfaces {
     size_t size = 0;
     if (!SurfaceBytes(bytes_, at, journal_->surfaceSizes, &size, &why)) return ReadFailure() << why;
     JournalSurface surface;
-    ReadResult decoded = Decode(bytes_, at, size - sizeof(BitmapTileHeader), &surface);
+    ReadResult decoded = Decode(bytes_, at, size - sizeof(BitmapTileHeader), options_, &surface);
     if (!decoded) return decoded;
     surface.recordOffset = record.offset;
     size_t expected = journal_->surfaces.size();
@@ -391,6 +429,7 @@ class PageSurfaces {
   }
 
   const Bytes& bytes_;
+  const ReadOptions& options_;
   Journal* journal_;
   std::set<ULONG> pagePalettes_;
 };
@@ -412,8 +451,8 @@ ULONG BitBltBodySize(const Bytes& bytes, size_t body, const std::vector<ULONG>& 
   return ULONG(length);
 }
 
-ReadResult ReadSurfaces(const Bytes& bytes, Journal* journal) {
-  PageSurfaces surfaces(bytes, journal);
+ReadResult ReadSurfaces(const Bytes& bytes, const ReadOptions& options, Journal* journal) {
+  PageSurfaces surfaces(bytes, options, journal);
   for (const JournalPage& page : journal->pages) {
     surfaces.StartPage();
     for (const JournalRecord& record : page.records) {
@@ -437,8 +476,8 @@ ReadResult ReadSurfaces(const Bytes& bytes, Journal* journal) {
 }
 
 ReadResult ParseSurface(const std::string& bytes, size_t at, size_t dataBytes,
-                        JournalSurface* surface) {
-  return Decode(Bytes(bytes), at, dataBytes, surface);
+                        JournalSurface* surface, const ReadOptions& options) {
+  return Decode(Bytes(bytes), at, dataBytes, options, surface);
 }
 
 }  // namespace journal_reader

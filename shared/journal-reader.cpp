@@ -360,12 +360,22 @@ bool CarriesReplayMarker(const std::vector<BYTE>& devmode) {
          devmode.size() == size_t(dm.dmSize) + dm.dmDriverExtra;
 }
 
-ReadResult ParseJournal(const std::string& journalBytes, Journal* journal) {
+ReadResult ParseDocumentHeader(const std::string& bytes, Journal* journal) {
+  *journal = Journal();
+  size_t end = 0;
+  ReadResult header = ReadDocHeader(Bytes(bytes), journal, &end);
+  if (header) journal->readThrough = Journal::Part::kDocumentHeader;
+  return header;
+}
+
+ReadResult ParseJournal(const std::string& journalBytes, Journal* journal,
+                        const ReadOptions& options) {
   *journal = Journal();
   Bytes bytes(journalBytes);
   size_t pagesStart = 0;
   ReadResult header = ReadDocHeader(bytes, journal, &pagesStart);
   if (!header) return header;
+  journal->readThrough = Journal::Part::kDocumentHeader;
 
   size_t size = bytes.size();
   journal->hasTrailer = size >= pagesStart + sizeof(JournalTrailer) &&
@@ -374,7 +384,9 @@ ReadResult ParseJournal(const std::string& journalBytes, Journal* journal) {
     ReadResult records =
         ReadRecords(bytes, pagesStart, size, journal->surfaceSizes, &journal->records);
     if (!records) return records;
-    return CheckDrawingReferences(journalBytes, journal->records);
+    ReadResult drawing = CheckDrawingReferences(journalBytes, journal->records);
+    if (drawing) journal->readThrough = Journal::Part::kWhole;
+    return drawing;
   }
 
   JournalTrailer& trailer = journal->trailer;
@@ -407,12 +419,17 @@ ReadResult ParseJournal(const std::string& journalBytes, Journal* journal) {
   if (!records) return records;
   ReadResult drawing = CheckDrawingReferences(journalBytes, journal->records);
   if (!drawing) return drawing;
+  journal->readThrough = Journal::Part::kRecords;
   ReadResult index = ReadPageIndex(bytes, journal);
   if (!index) return index;
   if (journal->pages.empty()) return ReadFailure() << "a trailer for no pages";
-  ReadResult surfaces = ReadSurfaces(bytes, journal);
+  journal->readThrough = Journal::Part::kPageIndex;
+  ReadResult surfaces = ReadSurfaces(bytes, options, journal);
   if (!surfaces) return surfaces;
-  return ReadFinishing(bytes, journal);
+  journal->readThrough = Journal::Part::kSurfaces;
+  ReadResult finishing = ReadFinishing(bytes, journal);
+  if (finishing) journal->readThrough = Journal::Part::kWhole;
+  return finishing;
 }
 
 }  // namespace journal_reader

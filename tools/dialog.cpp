@@ -50,7 +50,8 @@ int Usage() {
 }
 
 
-// What stands in for a class nobody registered: a frame with the class's name in it.
+// What stands in for a class nobody registered: a frame with the class's name in it where the
+// name fits inside the frame; a frame alone where it does not (a separator's thin line).
 LRESULT CALLBACK UnregisteredClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
   PAINTSTRUCT paint;
@@ -62,7 +63,13 @@ LRESULT CALLBACK UnregisteredClassProc(HWND window, UINT message, WPARAM wParam,
   GetClassNameW(window, className, 256);
   SetBkMode(dc, TRANSPARENT);
   SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(GetParent(window), WM_GETFONT, 0, 0)));
-  DrawTextW(dc, className, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  RECT inside = client;
+  InflateRect(&inside, -1, -1);
+  RECT needed = inside;
+  DrawTextW(dc, className, -1, &needed, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+  if (needed.right - needed.left <= inside.right - inside.left &&
+      needed.bottom - needed.top <= inside.bottom - inside.top)
+    DrawTextW(dc, className, -1, &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   EndPaint(window, &paint);
   return 0;
 }

@@ -4,12 +4,16 @@
 // same files; the printer gets the model's driver and a file port.
 #include "tools/driver-set.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,13 +89,85 @@ constexpr char16_t kPortName[] = u"PRNFILE:";
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// Copies `from` to `to` through a file of this process beside it, renamed over `to` once it is
-// complete: another process installing at the same time, or loading the module meanwhile, sees
-// the old file or the new one, never part of one, and a link in its place (as test roots have)
-// does not carry the copy to the file it points at.
-bool CopyHostFile(const std::string& from, const std::string& to) {
+// How a file of the set was installed.
+enum class Installed { kFailed, kUnchanged, kCopied };
+
+// Whether the installed `to` is already `from`: the same size and time of last change (what a
+// copy keeps), else the same bytes. A link in its place (as test roots have) never is: the copy
+// replaces it rather than leaving the installed file at the mercy of what it points at.
+bool IsSameFile(const std::string& from, const struct stat& source, const std::string& to) {
+  struct stat installed;
+  if (lstat(to.c_str(), &installed) != 0 || !S_ISREG(installed.st_mode) ||
+      installed.st_size != source.st_size)
+    return false;
+  if (installed.st_mtim.tv_sec == source.st_mtim.tv_sec &&
+      installed.st_mtim.tv_nsec == source.st_mtim.tv_nsec)
+    return true;
+  std::ifstream a(from, std::ios::binary), b(to, std::ios::binary);
+  char left[64 * 1024], right[sizeof left];
+  while (a && b) {
+    a.read(left, sizeof left);
+    b.read(right, sizeof right);
+    if (a.gcount() != b.gcount() || memcmp(left, right, static_cast<size_t>(a.gcount())) != 0)
+      return false;
+  }
+  if (a.bad() || b.bad() || !a.eof() || !b.eof()) return false;
+  // The same bytes: the file takes the source's time, so that the next install compares cheaply.
+  struct timespec times[2] = {source.st_atim, source.st_mtim};
+  utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  return true;
+}
+
+// Where a replaced file of the printer-driver directory waits until no process holds it.
+std::string OldFilesDirectory(const std::string& to) {
+  return to.substr(0, to.rfind('/')) + "/Old";
+}
+
+// Deletes the replaced files that no process holds any more: the loader keeps a shared lock on
+// the file of each module it has mapped.
+void SweepOldFiles(const std::string& directory) {
+  std::error_code failure;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, failure)) {
+    std::string path = entry.path().string();
+    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0) {
+      unlink(path.c_str());  // a link, or what a process left half made
+      continue;
+    }
+    if (flock(file, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+    close(file);
+  }
+}
+
+// Keeps the file at `to` under a name of its own in the Old directory, so that a process that
+// has it loaded keeps it whole once `to` names the new file; a link is not kept.
+bool KeepOldFile(const std::string& to) {
+  struct stat installed;
+  if (lstat(to.c_str(), &installed) != 0 || !S_ISREG(installed.st_mode)) return true;
+  std::string directory = OldFilesDirectory(to);
+  if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  std::string base = directory + "/" + BaseName(to) + "." + std::to_string(getpid()) + ".";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string kept = base + std::to_string(attempt);
+    if (link(to.c_str(), kept.c_str()) == 0) return true;
+    if (errno == ENOENT) return true;  // another install replaced it meanwhile
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Installs `from` as `to`, as a spooler replaces a driver's file that may be in use: a file that
+// is already the same is left alone; else the copy is made in a file of this process beside it,
+// with the source's permissions and time, the file in place is kept aside (the Old directory)
+// for the processes that have it loaded, and the copy is renamed into its place. Another process
+// installing at the same time, or loading the module meanwhile, sees the old file or the new
+// one, never part of one, and a module it has loaded is never written over nor unlinked.
+Installed InstallFile(const std::string& from, const std::string& to) {
+  struct stat source;
+  if (stat(from.c_str(), &source) != 0) return Installed::kFailed;
+  if (IsSameFile(from, source, to)) return Installed::kUnchanged;
   std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
+  if (!in) return Installed::kFailed;
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string partial = to + "." + std::to_string(getpid()) + ".part";
   {
@@ -100,17 +176,54 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
     out.flush();
     if (!out) {
       unlink(partial.c_str());
-      return false;
+      return Installed::kFailed;
     }
   }
-  // The copy keeps the file's permissions, so that an installed program stays runnable.
-  struct stat source;
-  if (stat(from.c_str(), &source) != 0 || chmod(partial.c_str(), source.st_mode & 0777) != 0 ||
+  // The copy keeps the file's permissions, so that an installed program stays runnable, and its
+  // time, by which the next install knows it unchanged.
+  struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if (chmod(partial.c_str(), source.st_mode & 0777) != 0 ||
+      utimensat(AT_FDCWD, partial.c_str(), times, 0) != 0 || !KeepOldFile(to) ||
       rename(partial.c_str(), to.c_str()) != 0) {
     unlink(partial.c_str());
-    return false;
+    return Installed::kFailed;
   }
-  return true;
+  return Installed::kCopied;
+}
+
+// The root's drivers as level 3 records in `buffer`; their count, 0 when they cannot be read.
+DWORD InstalledDrivers(std::vector<BYTE>* buffer) {
+  DWORD needed = 0, count = 0;
+  EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count);
+  buffer->assign(needed, 0);
+  if (!needed || !EnumPrinterDriversW(nullptr, nullptr, 3, buffer->data(), needed, &needed, &count))
+    return 0;
+  return count;
+}
+
+// A file name, or the file name part of a path (case aside).
+bool SameFileName(LPCWSTR installed, LPCWSTR wanted) {
+  std::u16string_view path = installed ? installed : u"";
+  size_t slash = path.find_last_of(u'\\');
+  if (slash != std::u16string_view::npos) path.remove_prefix(slash + 1);
+  return platform::EqualNoCase(std::u16string(path), wanted ? wanted : u"");
+}
+
+// Whether an installed driver is the one `wanted` adds: its name, its files and its data type.
+bool IsSameDriver(const DRIVER_INFO_3W& installed, const DRIVER_INFO_3W& wanted) {
+  if (!installed.pName || !platform::EqualNoCase(installed.pName, wanted.pName) ||
+      !SameFileName(installed.pDriverPath, wanted.pDriverPath) ||
+      !SameFileName(installed.pDataFile, wanted.pDataFile) ||
+      !SameFileName(installed.pConfigFile, wanted.pConfigFile) ||
+      !SameFileName(installed.pHelpFile, wanted.pHelpFile) ||
+      !platform::EqualNoCase(installed.pDefaultDataType ? installed.pDefaultDataType : u"",
+                             wanted.pDefaultDataType))
+    return false;
+  LPCWSTR left = installed.pDependentFiles, right = wanted.pDependentFiles;
+  for (; left && *left && *right; left += std::char_traits<char16_t>::length(left) + 1,
+                                  right += std::char_traits<char16_t>::length(right) + 1)
+    if (!SameFileName(left, right)) return false;
+  return (!left || !*left) && !*right;
 }
 
 // Where each file of the set comes from: DIR, or the built files of the install manifest; empty
@@ -172,6 +285,8 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
   for (const char16_t* file : kDependentFiles) files.push_back(file);
   std::vector<std::u16string> missing;
   std::vector<const UnbuiltFile*> unbuilt;
+  bool changed = false;
+  std::string oldFiles;
   for (const std::u16string& file : files) {
     std::string source = SourceOf(file, from);
     if (source.empty()) {
@@ -184,10 +299,15 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
     std::string target =
         platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file)
             .hostPath;
-    if (target.empty() || !CopyHostFile(source, target))
-      return ReportFailure(program, "cannot copy " + source);
-    if (!request.quiet) printf("copied %s\n", Utf16ToUtf8(file).c_str());
+    Installed installed = target.empty() ? Installed::kFailed : InstallFile(source, target);
+    if (installed == Installed::kFailed) return ReportFailure(program, "cannot copy " + source);
+    if (installed == Installed::kCopied) changed = true;
+    if (!request.quiet)
+      printf("%s %s\n", installed == Installed::kCopied ? "copied" : "unchanged",
+             Utf16ToUtf8(file).c_str());
+    oldFiles = OldFilesDirectory(target);
   }
+  if (!oldFiles.empty()) SweepOldFiles(oldFiles);
   if (!request.quiet) {
     if (!missing.empty()) {
       printf("%s:", from.empty() ? "not built yet" : ("not in " + from).c_str());
@@ -211,10 +331,14 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
     }
   }
 
-  // One driver per model, with the same files.
+  // One driver per model, with the same files. Adding a driver the root has already replaces it
+  // and upgrades each of its printers; an install that changed no file leaves a driver that is
+  // already as it would be added alone.
   std::u16string dependent;
   for (const char16_t* file : kDependentFiles) dependent += std::u16string(file) + u'\0';
   dependent += u'\0';
+  std::vector<BYTE> installedDrivers;
+  DWORD installedCount = changed ? 0 : InstalledDrivers(&installedDrivers);
   for (const char16_t* name : kModelNames) {
     DRIVER_INFO_3W info{};
     info.cVersion = 3;
@@ -226,6 +350,12 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
     info.pHelpFile = const_cast<LPWSTR>(kHelpFile);
     info.pDependentFiles = dependent.data();
     info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+    const auto* installed = reinterpret_cast<const DRIVER_INFO_3W*>(installedDrivers.data());
+    if (std::any_of(installed, installed + installedCount,
+                    [&](const DRIVER_INFO_3W& driver) { return IsSameDriver(driver, info); })) {
+      if (!request.quiet) printf("driver \"%s\" unchanged\n", Utf16ToUtf8(name).c_str());
+      continue;
+    }
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
       return ReportFailure(program, "cannot add the driver", GetLastError());
     if (!request.quiet) printf("driver \"%s\"\n", Utf16ToUtf8(name).c_str());

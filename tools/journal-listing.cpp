@@ -202,6 +202,13 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
   Journal journal;
   journal_reader::ReadResult read = journal_reader::ParseJournal(bytes, &journal);
   std::string& out = *listing;
+  // Only the parts the reader took apart are listed: a refused journal lists up to its fault.
+  using Part = Journal::Part;
+  auto reached = [&](Part part) { return journal.readThrough >= part; };
+  if (!reached(Part::kDocumentHeader)) {
+    *error = read.why();
+    return false;
+  }
   const DocumentHeader& header = journal.header;
   out += Format(
       "document: version %u %u.%u flags %04X, device \"%s\", port \"%s\", output "
@@ -214,14 +221,14 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
     out += escape.raw ? Format("  raw entry, %zu bytes\n", escape.data.size())
                       : Format("  escape %u, %zu bytes\n", escape.escape, escape.data.size());
   int page = 1;
-  out += Format("page %d\n", page);
+  if (!journal.records.empty()) out += Format("page %d\n", page);
   for (const JournalRecord& record : journal.records) {
     out += Format("  @%-8u %-11s %6u  %s\n", record.offset, TypeName(record.type), record.size,
                   Fields(bytes, record).c_str());
     if (record.type == JR_ENDPAGE && &record != &journal.records.back())
       out += Format("page %d\n", ++page);
   }
-  if (journal.hasTrailer) {
+  if (journal.hasTrailer && reached(Part::kRecords)) {
     out += Format("surfaces: %zu\n", journal.surfaceSizes.size());
     for (const auto& surface : journal.surfaces)
       out += Format("  #%u @%u in @%u: %u x %d, %u bpp, compression %u, palette %s, %u bytes\n",
@@ -232,6 +239,8 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
                     surface.header.dwIndex < journal.surfaceSizes.size()
                         ? journal.surfaceSizes[surface.header.dwIndex]
                         : 0);
+  }
+  if (journal.hasTrailer && reached(Part::kPageIndex)) {
     out += Format("page index at @%u:\n", Value(journal.trailer.dwPageIndexOffset));
     for (const auto& indexed : journal.pages)
       out += Format("  page %u at @%u, %u bytes, paper %d, orientation %d%s\n",
@@ -239,6 +248,8 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
                     Value(indexed.entry.cbPage), Value(indexed.entry.sPaperSize),
                     Value(indexed.entry.sOrientation),
                     indexed.devmode.empty() ? "" : ", new settings");
+  }
+  if (journal.hasTrailer && reached(Part::kWhole)) {
     const FinishingSettings& f = journal.finishing;
     out += Format(
         "finishing at @%u: mode %u, %u x %u cells, layout %u, order %u, booklet %u, "
@@ -257,7 +268,7 @@ bool ListJournal(const std::string& file, std::string* listing, std::string* err
       out += Format("  insert at %d from page %d\n", insert.iPosition, insert.iSourcePage);
     out += Format("trailer: %u pages, %u bytes\n", Value(journal.trailer.cPages),
                   Value(journal.trailer.cbJournal));
-  } else {
+  } else if (!journal.hasTrailer) {
     out += "no trailer: the journal ends without its page index\n";
   }
   if (!read) {

@@ -10,7 +10,8 @@
 namespace tools {
 
 // Lists the journal that ends `file`; false with `error` set when the reader finds it malformed
-// (the listing then holds what was read up to there).
+// (the listing then holds the parts read before the fault, and nothing for a file that has no
+// journal's document header).
 bool ListJournal(const std::string& file, std::string* listing, std::string* error);
 
 }  // namespace tools

@@ -20,10 +20,12 @@ int main(int argc, char** argv) {
   }
   std::string listing, error;
   bool wellFormed = tools::ListJournal(bytes, &listing, &error);
-  fwrite(listing.data(), 1, listing.size(), stdout);
+  // A refused journal is told first, and then what was read before its fault.
   if (!wellFormed) {
-    fprintf(stderr, "velmar-journal: %s is not a well-formed journal: %s\n", path, error.c_str());
-    return 1;
+    fprintf(stderr, "velmar-journal: %s is not a well-formed journal: %s%s\n", path,
+            error.c_str(), listing.empty() ? "" : "; what was read before it follows");
+    fflush(stderr);
   }
-  return 0;
+  fwrite(listing.data(), 1, listing.size(), stdout);
+  return wellFormed ? 0 : 1;
 }

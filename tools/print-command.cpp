@@ -6,9 +6,12 @@
 // when it is missing.
 #include "tools/print-command.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -17,18 +20,25 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <platform/process.h>
 #include <platform/root.h>
 #include <platform/text.h>
 
 #include "shared/complete-devmode.h"
+#include "shared/journal-reader.h"
 #include "tools/driver-set.h"
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
@@ -80,8 +90,9 @@ constexpr char kHelp[] =
     "                                       the root's My Documents, the section named after\n"
     "                                       the printer's model) on every page\n"
     "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
-    "its journal player prints it; when the player does not, the command says where the job's\n"
-    "journal stayed.\n";
+    "its journal player prints it; when the player fails or does not print it whole, the command\n"
+    "fails, writes no OUT and says where the job's journal stayed. An interrupted print (Ctrl-C,\n"
+    "a signal) leaves no OUT, no part of one and no journal.\n";
 
 // The largest entry number of a watermark list.
 constexpr long kMaxWatermarkEntry = 100;
@@ -629,10 +640,17 @@ class OutputFile {
       *problem = strerror(errno);
       return false;
     }
+    // OUT gets the mode a file the user makes gets (mkstemp's is 0600 whatever the umask).
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(file, 0666 & ~mask);
     close(file);
     staging_ = staging;
     return true;
   }
+
+  // The file OUT is made in until the job is complete; empty once it became OUT.
+  const std::string& staging() const { return staging_; }
 
   // Puts the job's bytes, the host file `job`, in OUT. False with the reason when they cannot be
   // written.
@@ -694,25 +712,344 @@ class JobOutputFile {
 // How long the command waits for the journal player to print a finishing job.
 constexpr int kPlayerWaitSteps = 1200;
 constexpr DWORD kPlayerWaitStepMilliseconds = 100;
+// The journal player's program, as the driver set installs it, and its exit code for a job that
+// was cancelled (its error field: 0 none, 1 failure, 2 cancelled).
+constexpr char16_t kPlayerFile[] = u"VelmarQ.EXE";
+constexpr DWORD kPlayerJobCancelled = 2;
+// Record 1 is a few DEVMODEs and names long; more than this is no journal's.
+constexpr size_t kMaxDocumentHeaderBytes = size_t(16) << 20;
+
+// The user's temporary directory, where the hand-off makes its journals, as a Windows path with
+// its trailing backslash; empty when it is unknown.
+std::u16string TemporaryDirectory() {
+  WCHAR directory[MAX_PATH];
+  DWORD length = GetTempPathW(MAX_PATH, directory);
+  if (!length || length >= MAX_PATH) return std::u16string();
+  return std::u16string(directory, length);
+}
 
 // The journals of finishing jobs in the user's temporary directory, by their Windows paths.
 std::vector<std::u16string> JournalFiles() {
   std::vector<std::u16string> journals;
-  WCHAR directory[MAX_PATH];
-  DWORD length = GetTempPathW(MAX_PATH, directory);
-  if (!length || length >= MAX_PATH) return journals;
-  std::u16string pattern = std::u16string(directory, length) + u"KRL*.tmp";
+  std::u16string directory = TemporaryDirectory();
+  if (directory.empty()) return journals;
+  std::u16string pattern = directory + u"KRL*.tmp";
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return journals;
   do {
-    journals.push_back(std::u16string(directory, length) + found.cFileName);
+    journals.push_back(directory + found.cFileName);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return journals;
 }
 
-int Print(const PrintRequest& request) {
+bool ReadAt(int file, char* buffer, size_t count, off_t offset) {
+  while (count) {
+    ssize_t got = pread(file, buffer, count, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buffer += got;
+    count -= size_t(got);
+    offset += got;
+  }
+  return true;
+}
+
+// Record 1 of the journal at the Windows path `journal`, read from the file's first bytes; false
+// when the file holds no whole record 1 (a journal still empty, or no journal).
+bool ReadJournalHeader(const std::u16string& journal, journal_reader::Journal* read) {
+  std::string host = platform::MapWindowsPath(journal).hostPath;
+  int file = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  std::string bytes(1 + sizeof(DocumentHeader), '\0');
+  bool whole = ReadAt(file, bytes.data(), bytes.size(), 0);
+  if (whole) {
+    DocumentHeader header;
+    memcpy(&header, bytes.data() + 1, sizeof header);
+    size_t parts = size_t(header.cbLeadingPart) + header.cbDeviceName + header.cbPortName +
+                   header.cbOutputPort + header.cbDocumentName + header.cbDevmode +
+                   header.cbPreDocumentEscapes;
+    whole = parts <= kMaxDocumentHeaderBytes;
+    size_t head = bytes.size();
+    if (whole) bytes.resize(head + parts);
+    whole = whole && ReadAt(file, bytes.data() + head, parts, off_t(head));
+  }
+  close(file);
+  return whole && journal_reader::ParseDocumentHeader(bytes, read);
+}
+
+// The journals of this run's job: those whose record 1 names the job's own output file, which
+// no other run shares.
+std::vector<std::u16string> OwnJournals(const std::u16string& jobOutput) {
+  std::vector<std::u16string> own;
+  for (const std::u16string& journal : JournalFiles()) {
+    journal_reader::Journal read;
+    if (ReadJournalHeader(journal, &read) && platform::EqualNoCase(read.outputPort, jobOutput))
+      own.push_back(journal);
+  }
+  return own;
+}
+
+// The journal a player's command line names (-j"PATH" or -jPATH); empty when it names none.
+std::u16string JournalOfCommandLine(const std::u16string& commandLine) {
+  for (size_t at = commandLine.find(u'-'); at != std::u16string::npos;
+       at = commandLine.find(u'-', at + 1)) {
+    if (at == 0 || (commandLine[at - 1] != u' ' && commandLine[at - 1] != u'\t') ||
+        at + 1 >= commandLine.size() ||
+        (commandLine[at + 1] != u'j' && commandLine[at + 1] != u'J'))
+      continue;
+    size_t start = at + 2;
+    if (start < commandLine.size() && commandLine[start] == u'"') {
+      size_t end = commandLine.find(u'"', start + 1);
+      return end == std::u16string::npos ? std::u16string()
+                                         : commandLine.substr(start + 1, end - start - 1);
+    }
+    size_t end = commandLine.find_first_of(u" \t", start);
+    return commandLine.substr(start, end == std::u16string::npos ? end : end - start);
+  }
+  return std::u16string();
+}
+
+// The journal players this run started: the processes started since the first `before` that
+// run the player's program on a journal, oldest first.
+std::vector<platform::StartedProcess> PlayersSince(size_t before) {
+  std::vector<platform::StartedProcess> started = platform::StartedProcesses(), players;
+  const std::u16string_view program = kPlayerFile;
+  auto runsPlayer = [&](std::u16string_view line) {
+    for (size_t at = 0; at + program.size() <= line.size(); ++at)
+      if (platform::EqualNoCase(line.substr(at, program.size()), program)) return true;
+    return false;
+  };
+  for (size_t i = before; i < started.size(); ++i)
+    if (runsPlayer(started[i].commandLine) && !JournalOfCommandLine(started[i].commandLine).empty())
+      players.push_back(started[i]);
+  return players;
+}
+
+// An interrupted run: Ctrl-C, a hang-up, a termination request or a quit stops the run and
+// leaves nothing of its job behind (no OUT nor part of one, no job output, no journal), and then
+// ends the run as the signal would have. The signal handler only wakes a watcher thread; the run
+// itself stops at its next step (a page, the wait for the player), the job aborted as an
+// application aborts one, and the command re-raises the signal once its files are gone. A run
+// that does not stop in time is ended by the watcher, which removes its files itself.
+class Interruption {
+ public:
+  Interruption() {
+    if (pipe2(wake_, O_CLOEXEC) != 0) return;
+    watcher_ = std::thread([this] { Watch(); });
+    active_ = this;
+    struct sigaction action {};
+    action.sa_handler = Wake;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &saved_[i]);
+  }
+  ~Interruption() {
+    if (!watcher_.joinable()) return;
+    RestoreHandlers();
+    active_ = nullptr;
+    char stop = 0;
+    while (write(wake_[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stopped_ = true;
+    }
+    stoppedChanged_.notify_all();
+    watcher_.join();
+    close(wake_[0]);
+    close(wake_[1]);
+  }
+  Interruption(const Interruption&) = delete;
+  Interruption& operator=(const Interruption&) = delete;
+
+  // Whether a signal asked the run to stop.
+  bool Interrupted() const { return signal_ != 0; }
+
+  // What the run has made so far that an interruption removes: OUT's staging file (empty once it
+  // became OUT), and the job's output file and the players started since the first
+  // `playersBefore` (none before the job starts).
+  void Track(const std::string& staging, const JobOutputFile* job = nullptr,
+             size_t playersBefore = 0) {
+    std::lock_guard<std::mutex> hold(lock_);
+    staging_ = staging;
+    tracksJob_ = job != nullptr;
+    jobWindowsPath_ = job ? job->windowsPath() : std::u16string();
+    jobHostPath_ = job ? job->hostPath() : std::string();
+    playersBefore_ = playersBefore;
+  }
+  // Held while OUT is completed.
+  std::mutex& lock() { return lock_; }
+
+  // The run has stopped: after an interruption what is left of its job is removed and the
+  // signal is raised again, ending the process.
+  void Stopped() {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopped_ = true;
+    const int number = signal_;
+    handled_ = number != 0;
+    stoppedChanged_.notify_all();
+    if (number) {
+      RemoveRunFiles();
+      EndBySignal(number);
+    }
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  // How long the run has to stop by itself.
+  static constexpr auto kStopTime = std::chrono::seconds(10);
+
+  static void Wake(int signal) {
+    int saved = errno;
+    if (Interruption* active = active_) {
+      char number = char(signal);
+      ssize_t written = write(active->wake_[1], &number, 1);
+      (void)written;
+    }
+    errno = saved;
+  }
+
+  void RestoreHandlers() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+
+  void EndBySignal(int number) {
+    RestoreHandlers();
+    signal(number, SIG_DFL);
+    kill(getpid(), number);
+    _exit(128 + number);
+  }
+
+  void Watch() {
+    char number = 0;
+    while (read(wake_[0], &number, 1) < 0 && errno == EINTR) {
+    }
+    if (number == 0) return;
+    signal_ = number;
+    std::unique_lock<std::mutex> hold(lock_);
+    // The run stops and ends itself; else (it did not stop in time, or it had ended without
+    // seeing the signal) the watcher ends it.
+    if (stoppedChanged_.wait_for(hold, kStopTime, [this] { return stopped_; }) && handled_) return;
+    RemoveRunFiles();
+    EndBySignal(number);
+  }
+
+  // Called with the lock held.
+  void RemoveRunFiles() {
+    std::vector<std::string> removed;
+    if (tracksJob_) {
+      // The players first, so that none writes the job's output or deletes the journal while
+      // it is removed.
+      for (const platform::StartedProcess& player : PlayersSince(playersBefore_)) {
+        removed.push_back(
+            platform::MapWindowsPath(JournalOfCommandLine(player.commandLine)).hostPath);
+        if (!player.ended) kill(pid_t(player.processId), SIGKILL);
+      }
+      for (int waited = 0; waited < 100; ++waited) {
+        bool running = false;
+        for (const platform::StartedProcess& player : PlayersSince(playersBefore_))
+          running |= !player.ended;
+        if (!running) break;
+        usleep(20000);
+      }
+      // A journal being recorded is the job's output file, open in this process; one recorded
+      // already names the job's output in its record 1.
+      for (const std::u16string& journal : OwnJournals(jobWindowsPath_))
+        removed.push_back(platform::MapWindowsPath(journal).hostPath);
+      for (const std::string& open : OpenJournalFiles()) removed.push_back(open);
+      removed.push_back(jobHostPath_);
+    }
+    removed.push_back(staging_);
+    for (const std::string& path : removed)
+      if (!path.empty()) unlink(path.c_str());
+  }
+
+  // The host paths of the journals this process has open: files named KRL*.tmp directly in the
+  // user's temporary directory.
+  static std::vector<std::string> OpenJournalFiles() {
+    std::vector<std::string> open;
+    std::string directory = platform::MapWindowsPath(TemporaryDirectory()).hostPath;
+    while (!directory.empty() && directory.back() == '/') directory.pop_back();
+    DIR* descriptors = directory.empty() ? nullptr : opendir("/proc/self/fd");
+    if (!descriptors) return open;
+    while (const dirent* entry = readdir(descriptors)) {
+      char target[PATH_MAX];
+      std::string link = std::string("/proc/self/fd/") + entry->d_name;
+      ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+      if (length <= 0) continue;
+      std::string path(target, size_t(length));
+      size_t slash = path.rfind('/');
+      if (slash != directory.size() || path.compare(0, slash, directory) != 0) continue;
+      if (path.size() > slash + 4 && strncasecmp(path.c_str() + slash + 1, "KRL", 3) == 0)
+        open.push_back(path);
+    }
+    closedir(descriptors);
+    return open;
+  }
+
+  static inline Interruption* volatile active_ = nullptr;
+  int wake_[2] = {-1, -1};
+  std::thread watcher_;
+  struct sigaction saved_[std::size(kSignals)] {};
+  std::atomic<int> signal_{0};
+  std::mutex lock_;
+  std::condition_variable stoppedChanged_;
+  bool stopped_ = false;
+  bool handled_ = false;  // the run saw the signal as it stopped
+  std::string staging_;
+  bool tracksJob_ = false;
+  std::u16string jobWindowsPath_;
+  std::string jobHostPath_;
+  size_t playersBefore_ = 0;
+};
+
+// How the journal player did with this run's finishing job: "" when it printed the job whole or
+// the job needed no player, else why the job failed, naming where its journal stayed.
+std::string FollowPlayer(size_t playersBefore, const std::u16string& jobOutput,
+                         const Interruption& interruption) {
+  std::vector<platform::StartedProcess> players = PlayersSince(playersBefore);
+  std::vector<std::u16string> journals = OwnJournals(jobOutput);
+  auto stayed = [](const std::u16string& journal) {
+    return GetFileAttributesW(journal.c_str()) != INVALID_FILE_ATTRIBUTES
+               ? ": its journal stayed in " + Utf16ToUtf8(journal)
+               : ", and its journal " + Utf16ToUtf8(journal) + " is gone";
+  };
+  if (players.empty()) {
+    if (journals.empty()) return std::string();
+    std::u16string player =
+        std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kPlayerFile;
+    if (GetFileAttributesW(player.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return "the job was recorded for finishing, but the journal player is not installed" +
+             stayed(journals.back());
+    return "the job was recorded for finishing, but the journal player did not start" +
+           stayed(journals.back());
+  }
+  // The player of this run's job: the one started on its journal, else the last one started.
+  platform::StartedProcess player = players.back();
+  for (const platform::StartedProcess& started : players)
+    for (const std::u16string& journal : journals)
+      if (platform::EqualNoCase(JournalOfCommandLine(started.commandLine), journal))
+        player = started;
+  const std::u16string journal = JournalOfCommandLine(player.commandLine);
+  for (int waited = 0; waited < kPlayerWaitSteps && !player.ended; ++waited) {
+    if (interruption.Interrupted()) return "interrupted";
+    Sleep(kPlayerWaitStepMilliseconds);
+    for (const platform::StartedProcess& started : PlayersSince(playersBefore))
+      if (started.processId == player.processId) player = started;
+  }
+  if (!player.ended) return "the journal player did not print the job in time" + stayed(journal);
+  if (player.exitCode == 0) return std::string();
+  if (player.exitCode == kPlayerJobCancelled)
+    return "the journal player's job was cancelled (its exit code 2)" + stayed(journal);
+  char code[16];
+  snprintf(code, sizeof code, player.exitCode > 0xFFFF ? "0x%08X" : "%u",
+           unsigned(player.exitCode));
+  return "the journal player failed to print the job whole (its exit code " + std::string(code) +
+         ")" + stayed(journal);
+}
+
+int Print(const PrintRequest& request, Interruption* interruption) {
   // Every file is read and checked before the job starts, so that a bad one prints nothing; on
   // the root the job prints on, whose fonts a metafile's text is played in.
   if (int status = OpenDriverSetRoot(kProgram, request.root)) return status;
@@ -749,6 +1086,7 @@ int Print(const PrintRequest& request) {
   OutputFile output(OutputPath(request));
   std::string problem;
   if (!output.Prepare(&problem)) return Fail("cannot write " + output.path() + ": " + problem);
+  interruption->Track(output.staging());
 
   DriverSetRequest install;
   install.root = request.root;
@@ -805,6 +1143,8 @@ int Print(const PrintRequest& request) {
   std::u16string documentName = Utf8ToUtf16(firstName.substr(firstName.rfind('/') + 1));
   std::string failure, pageProblem;
   auto drawPage = [&](HDC dc, int page) {
+    // An interrupted run aborts its job at the next page.
+    if (interruption->Interrupted()) return false;
     if (kind == FileKind::kImage) return DrawImage(dc, image);
     if (kind == FileKind::kText) return text.DrawPage(dc, page);
     const std::string& file = request.files[static_cast<size_t>(page)];
@@ -821,35 +1161,32 @@ int Print(const PrintRequest& request) {
   // The job goes to a file of its own, never to the printer's port, which every run shares.
   JobOutputFile job;
   if (job.hostPath().empty()) return Fail("cannot make the job's output file in the root");
-  std::vector<std::u16string> journalsBefore = JournalFiles();
+  // A finishing job goes to a journal, which the journal player this run starts prints as a
+  // second job into the same output file, and then deletes; both are followed by their own
+  // names, never by what other runs make meanwhile.
+  const size_t playersBefore = platform::StartedProcesses().size();
+  interruption->Track(output.staging(), &job, playersBefore);
+  if (interruption->Interrupted()) return Fail("interrupted");
   if (!PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure,
                      job.windowsPath())) {
+    DWORD error = GetLastError();
+    if (interruption->Interrupted()) return Fail("interrupted");
+    std::string played = FollowPlayer(playersBefore, job.windowsPath(), *interruption);
+    if (!played.empty()) return Fail("printing failed: " + failure + "; " + played, error);
     if (!pageProblem.empty()) return Fail("printing failed: " + pageProblem);
-    return Fail("printing failed: " + failure, GetLastError());
+    return Fail("printing failed: " + failure, error);
   }
+  std::string played = FollowPlayer(playersBefore, job.windowsPath(), *interruption);
+  if (!played.empty()) return Fail(played);
   long long size = job.Size();
-  // A finishing job went to a journal, which the journal player prints afterwards and deletes.
-  std::u16string journal;
-  for (const std::u16string& name : JournalFiles())
-    if (std::find(journalsBefore.begin(), journalsBefore.end(), name) == journalsBefore.end())
-      journal = name;
-  if (size <= 0 && !journal.empty()) {
-    std::u16string player = std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarQ.EXE";
-    if (GetFileAttributesW(player.c_str()) == INVALID_FILE_ATTRIBUTES)
-      return Fail("the job was recorded for finishing, but the journal player is not installed: "
-                  "its journal stayed in " + Utf16ToUtf8(journal));
-    for (int waited = 0; waited < kPlayerWaitSteps &&
-                         GetFileAttributesW(journal.c_str()) != INVALID_FILE_ATTRIBUTES;
-         ++waited)
-      Sleep(kPlayerWaitStepMilliseconds);
-    size = job.Size();
-    if (size <= 0 && GetFileAttributesW(journal.c_str()) != INVALID_FILE_ATTRIBUTES)
-      return Fail("the journal player did not print the job in time: its journal stayed in " +
-                  Utf16ToUtf8(journal));
-  }
   if (size <= 0) return Fail("printing failed: the printer received nothing");
-  if (!output.Complete(job.hostPath(), &problem))
-    return Fail("cannot write " + output.path() + ": " + problem);
+  {
+    std::lock_guard<std::mutex> completing(interruption->lock());
+    if (interruption->Interrupted()) return Fail("interrupted");
+    if (!output.Complete(job.hostPath(), &problem))
+      return Fail("cannot write " + output.path() + ": " + problem);
+  }
+  interruption->Track(std::string(), &job, playersBefore);
 
   std::string printed = firstName;
   if (request.files.size() > 1)
@@ -873,7 +1210,10 @@ int Print(const PrintRequest& request) {
 int RunPrintCommand(int argc, char** argv) {
   PrintRequest request;
   if (int status = ParseArguments(argc, argv, &request)) return status < 0 ? 0 : status;
-  return Print(request);
+  Interruption interruption;
+  int status = Print(request, &interruption);
+  interruption.Stopped();
+  return status;
 }
 
 }  // namespace tools

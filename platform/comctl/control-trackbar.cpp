@@ -127,6 +127,48 @@ std::vector<int> TickPositions(HWND window, const TrackbarState& state) {
   return ticks;
 }
 
+// The thumb: a raised rectangle, or with the tick marks on one side a raised shape that points to
+// them. It is drawn across u (along the channel, kThumbAlong) and v (across it, kThumbAcross,
+// from the back toward the point), each pixel's colour found from its place in its row's span:
+// the sides toward the top left are lit, those toward the bottom right shaded, as DrawEdge's
+// raised edge; a disabled thumb is hatched with the highlight colour inside its edges.
+void DrawThumb(HDC dc, const RECT& thumb, DWORD style, bool enabled) {
+  bool vertical = (style & TBS_VERT) != 0;
+  bool pointed = !(style & (TBS_NOTICKS | TBS_BOTH));
+  bool backward = (style & TBS_TOP) != 0;  // TBS_TOP, TBS_LEFT: pointing up or left
+  int width = kThumbAlong, depth = kThumbAcross, half = width / 2;
+  COLORREF lightOuter = GetSysColor(COLOR_3DLIGHT), lightInner = GetSysColor(COLOR_3DHILIGHT);
+  COLORREF darkOuter = GetSysColor(COLOR_3DDKSHADOW), darkInner = GetSysColor(COLOR_3DSHADOW);
+  COLORREF face = GetSysColor(COLOR_3DFACE);
+  // The back row is lit where it is the top or left side, shaded where the point turns it over.
+  bool backLit = !backward;
+  for (int v = 0; v < depth; ++v) {
+    // Rows of the point narrow by one pixel on each side down to its one-pixel tip.
+    int inset = pointed ? std::max(0, half - (depth - 1 - v)) : 0;
+    int first = inset, last = width - 1 - inset;
+    for (int u = first; u <= last; ++u) {
+      bool tip = pointed && v == depth - 1;
+      bool backRow = v == 0, tipRow = !pointed && v == depth - 1;
+      COLORREF color = face;
+      if (u == last || tip || (backRow && !backLit) || (tipRow && backLit)) {
+        color = darkOuter;
+      } else if (u == first || backRow || tipRow) {
+        color = lightOuter;
+      } else if (u == last - 1 || (v == 1 && !backLit) || (!pointed && v == depth - 2 && backLit)) {
+        color = darkInner;
+      } else if (u == first + 1 || v == 1 || (!pointed && v == depth - 2)) {
+        color = lightInner;
+      } else if (!enabled && ((u + v) & 1) == 0) {
+        color = GetSysColor(COLOR_3DHILIGHT);
+      }
+      int along = vertical ? thumb.top + u : thumb.left + u;
+      int across = backward ? (vertical ? thumb.right : thumb.bottom) - 1 - v
+                            : (vertical ? thumb.left : thumb.top) + v;
+      SetPixel(dc, vertical ? across : along, vertical ? along : across, color);
+    }
+  }
+}
+
 void Paint(HWND window, HDC dc, const TrackbarState& state) {
   RECT client = {};
   GetClientRect(window, &client);
@@ -146,18 +188,7 @@ void Paint(HWND window, HDC dc, const TrackbarState& state) {
       FillRect(dc, &mark, tick);
     }
   }
-  if (!(style & TBS_NOTHUMB)) {
-    RECT thumb = layout.thumb;
-    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    if (!IsWindowEnabled(window)) {
-      // A disabled thumb is hatched with the highlight colour.
-      RECT inner = thumb;
-      InflateRect(&inner, -2, -2);
-      for (int y = inner.top; y < inner.bottom; ++y)
-        for (int x = inner.left + ((y - inner.top) & 1); x < inner.right; x += 2)
-          SetPixel(dc, x, y, GetSysColor(COLOR_3DHILIGHT));
-    }
-  }
+  if (!(style & TBS_NOTHUMB)) DrawThumb(dc, layout.thumb, style, IsWindowEnabled(window) != FALSE);
   if (state.focused) DrawFocusRect(dc, &client);
 }
 

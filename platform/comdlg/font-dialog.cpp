@@ -1,6 +1,7 @@
 // ChooseFontW: the font dialog, a modal "#32770" dialog of the platform's own template. The
 // faces (cmb1) come from the engine (CF_SCREENFONTS) and from the caller's DC with its device
-// faces (CF_PRINTERFONTS), filtered by CF_TTONLY and CF_SCALABLEONLY; the style (cmb2) and the
+// faces (CF_PRINTERFONTS), filtered by CF_TTONLY and CF_SCALABLEONLY, the engine's under the
+// face names the registry's substitutes give them; the style (cmb2) and the
 // size (cmb3) are typed or chosen. OK checks the three and hands back the LOGFONTW, the size in
 // tenths of a point and the font's type; Cancel leaves the caller's records as they were.
 #include <windows.h>
@@ -98,6 +99,73 @@ int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, L
   return 1;
 }
 
+constexpr char16_t kSubstitutesKey[] =
+    u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+
+// The substitutes that stand for other faces on every machine, which no font list offers.
+constexpr const char16_t* kAliases[] = {u"Helv",         u"Helvetica", u"MS Shell Dlg",
+                                        u"MS Shell Dlg 2", u"Times",     u"Tms Rmn"};
+
+// The registry's face substitutes: each face name an application knows, with the face that
+// stands for it. Names given for one charset ("Arial CE,238") and PostScript names are left out.
+std::vector<std::pair<std::u16string, std::u16string>> FaceSubstitutes() {
+  std::vector<std::pair<std::u16string, std::u16string>> substitutes;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSubstitutesKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return substitutes;
+  for (DWORD index = 0;; ++index) {
+    WCHAR name[256] = {};
+    WCHAR value[256] = {};
+    DWORD nameLength = 256, valueBytes = sizeof value - sizeof(WCHAR), type = 0;
+    LONG status = RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
+                                reinterpret_cast<BYTE*>(value), &valueBytes);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS || type != REG_SZ) continue;
+    std::u16string face = name, with = value;
+    if (face.find(u',') != std::u16string::npos) continue;
+    // A face's PostScript name ("LiberationSans-Bold" for "Liberation Sans Bold"), which
+    // documents give their fonts, is no name an application offers.
+    auto squeezed = [](const std::u16string& text) {
+      std::u16string letters;
+      for (char16_t c : text)
+        if (c != u' ' && c != u'-') letters += c;
+      return letters;
+    };
+    if (EqualNoCase(squeezed(face), squeezed(with.substr(0, with.find(u','))))) continue;
+    if (std::any_of(std::begin(kAliases), std::end(kAliases),
+                    [&](const char16_t* alias) { return EqualNoCase(face, alias); }))
+      continue;
+    substitutes.emplace_back(face, with.substr(0, with.find(u',')));
+  }
+  RegCloseKey(key);
+  return substitutes;
+}
+
+// The engine's TrueType faces go by the names an application of the platform knows them by:
+// each face the registry's substitutes map to is offered under those names (Arial, Times New
+// Roman, ...), never under its file's own family name; a device face keeps its name.
+std::vector<Face> PlatformNamed(const std::vector<Face>& collected) {
+  std::vector<std::pair<std::u16string, std::u16string>> substitutes = FaceSubstitutes();
+  std::vector<Face> named;
+  for (const Face& face : collected) {
+    if (face.type & DEVICE_FONTTYPE) {
+      named.push_back(face);
+      continue;
+    }
+    for (const auto& substitute : substitutes) {
+      const std::u16string& name = substitute.first;
+      if (!EqualNoCase(substitute.second, face.name)) continue;
+      bool listed = std::any_of(named.begin(), named.end(),
+                                [&](const Face& other) { return EqualNoCase(other.name, name); });
+      if (listed) continue;
+      Face renamed = face;
+      renamed.name = name;
+      named.push_back(renamed);
+    }
+  }
+  return named;
+}
+
 // The faces of the flags' sources, sorted by name.
 std::vector<Face> CollectFaces(const CHOOSEFONTW& record) {
   std::vector<Face> faces;
@@ -113,6 +181,7 @@ std::vector<Face> CollectFaces(const CHOOSEFONTW& record) {
     Collecting collecting{&faces, record.Flags, true};
     EnumFontFamiliesExW(record.hDC, &all, CollectFace, reinterpret_cast<LPARAM>(&collecting), 0);
   }
+  faces = PlatformNamed(faces);
   std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
     return lstrcmpiW(a.name.c_str(), b.name.c_str()) < 0;
   });

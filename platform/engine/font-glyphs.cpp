@@ -2,6 +2,7 @@
 // simulated (italic shears it, bold widens it), mapped through the font's notional-to-device
 // transform and then measured (GLYPHDATA), filled by the engine's outline rasteriser into a
 // one-bit image (GLYPHBITS), or handed out as a path (28.4, relative to the character origin).
+// A display's upright font takes its images from FreeType's hinting for one-bit output instead.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -130,6 +131,28 @@ Outline ToOutline(const std::vector<FT_Vector>& points, const std::vector<char>&
   return outline;
 }
 
+// Stores a one-bit image (rows of `pitch` bytes, top row first, leftmost pixel in the high bit)
+// whose top left pixel lies at `origin` from the character origin; an image without pixels
+// becomes one blank pixel at the origin.
+void StoreBits(const BYTE* rows, int pitch, LONG width, LONG height, POINTL origin,
+               GlyphEntry* entry) {
+  if (width <= 0 || height <= 0) {
+    width = height = 1;
+    origin = {0, 0};
+    rows = nullptr;
+  }
+  size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+  entry->bits.assign(offsetof(GLYPHBITS, aj) + rowBytes * static_cast<size_t>(height), 0);
+  auto* bits = reinterpret_cast<GLYPHBITS*>(entry->bits.data());
+  bits->ptlOrigin = origin;
+  bits->sizlBitmap = {width, height};
+  if (rows)
+    for (LONG y = 0; y < height; ++y)
+      memcpy(bits->aj + rowBytes * static_cast<size_t>(y), rows + static_cast<ptrdiff_t>(pitch) * y,
+             rowBytes);
+  entry->data.rclInk = {origin.x, origin.y, origin.x + width, origin.y + height};
+}
+
 // The one-bit image of the outline; a glyph without pixels gets one blank pixel at its origin.
 bool RenderBits(const Outline& outline, const std::vector<FT_Vector>& points, GlyphEntry* entry) {
   std::vector<Span> spans;
@@ -157,18 +180,72 @@ bool RenderBits(const Outline& outline, const std::vector<FT_Vector>& points, Gl
   }
   LONG width = box.right - box.left, height = box.bottom - box.top;
   size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
-  entry->bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(rowBytes * height, 1), 0);
-  auto* bits = reinterpret_cast<GLYPHBITS*>(entry->bits.data());
-  bits->ptlOrigin = {box.left, box.top};
-  bits->sizlBitmap = {width, height};
+  std::vector<BYTE> rows(rowBytes * static_cast<size_t>(height), 0);
   for (const Span& span : spans) {
-    BYTE* row = bits->aj + rowBytes * static_cast<size_t>(span.y - box.top);
+    BYTE* row = rows.data() + rowBytes * static_cast<size_t>(span.y - box.top);
     for (LONG x = span.left; x < span.right; ++x) {
       LONG column = x - box.left;
       row[column / 8] |= static_cast<BYTE>(0x80 >> (column % 8));
     }
   }
-  entry->data.rclInk = box;
+  StoreBits(rows.data(), static_cast<int>(rowBytes), width, height, POINTL{box.left, box.top},
+            entry);
+  return true;
+}
+
+// The pixels per em of an upright font, across and up; false for a font the transform turns,
+// slants or mirrors, which has no grid to fit.
+bool UprightPixelsPerEm(const FontObject::State* state, double* across, double* up) {
+  const XFORML& t = state->transform;
+  const IFIMETRICS* ifi = reinterpret_cast<const IFIMETRICS*>(state->metrics.data());
+  if (!ifi || t.eM12 != 0 || t.eM21 != 0 || !(t.eM11 > 0) || !(t.eM22 > 0)) return false;
+  *across = t.eM11 * ifi->fwdUnitsPerEm;
+  *up = t.eM22 * ifi->fwdUnitsPerEm;
+  return *across >= 1 && *up >= 1 && *across < 0x4000 && *up < 0x4000;
+}
+
+// The image of an upright glyph as FreeType's hinting for one-bit output fits it to the pixel
+// grid and its monochrome rasteriser (with the font's dropout control) fills it, simulations
+// applied to the fitted outline; false when the glyph cannot be had so.
+bool RenderGridFittedBits(FontObject::State* state, HGLYPH glyph, GlyphEntry* entry) {
+  double across = 0, up = 0;
+  if (!UprightPixelsPerEm(state, &across, &up)) return false;
+  FT_Face face = ThreadFace(state->file, state->fileFace);
+  if (!face || glyph >= static_cast<HGLYPH>(face->num_glyphs)) return false;
+  // Sizing a face runs its hinting set-up again: the thread's face keeps the last size asked.
+  struct Sized {
+    FT_Face face = nullptr;
+    FT_F26Dot6 across = 0, up = 0;
+  };
+  thread_local Sized sized;
+  FT_F26Dot6 width = static_cast<FT_F26Dot6>(std::lround(across * 64));
+  FT_F26Dot6 height = static_cast<FT_F26Dot6>(std::lround(up * 64));
+  // A face opened since at the same place has no size yet.
+  bool unsized = !face->size || face->size->metrics.x_ppem == 0;
+  if (unsized || sized.face != face || sized.across != width || sized.up != height) {
+    sized = Sized{};
+    if (FT_Set_Char_Size(face, width, height, 72, 72)) return false;
+    sized = Sized{face, width, height};
+  }
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (state->object.flFontType & FO_SIM_ITALIC) {
+    // FreeType's y grows upwards: x moves right by the slant of each pixel up.
+    FT_Matrix shear{0x10000, static_cast<FT_Fixed>(std::lround(kItalicSlant * across / up * 0x10000)),
+                    0, 0x10000};
+    FT_Outline_Transform(&slot->outline, &shear);
+  }
+  if (FT_Pos strength = BoldStrength(state)) {
+    FT_Outline_EmboldenXY(&slot->outline, strength, 0);
+    FT_Outline_Translate(&slot->outline, strength / 2, 0);
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) return false;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows > 0 && bitmap.width > 0) return false;
+  const BYTE* top = bitmap.buffer;
+  StoreBits(top, bitmap.pitch, static_cast<LONG>(bitmap.width), static_cast<LONG>(bitmap.rows),
+            POINTL{slot->bitmap_left, -slot->bitmap_top}, entry);
   return true;
 }
 
@@ -192,7 +269,9 @@ GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool 
     if (fresh) FillMetrics(state, glyph, points, advance, &entry->data);
     Outline shape = ToOutline(points, tags, ends);
     if (needBits) {
-      if (!RenderBits(shape, points, entry)) return nullptr;
+      if (!(state->gridFitted && RenderGridFittedBits(state, glyph, entry)) &&
+          !RenderBits(shape, points, entry))
+        return nullptr;
       entry->haveBits = true;
     }
     if (needPath) {

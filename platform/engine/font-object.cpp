@@ -44,6 +44,7 @@ std::unique_ptr<FontObject::State> NewState(const FontRealization& realization, 
   state->transform.eDx = state->transform.eDy = 0;
   state->transformObject = std::make_unique<TransformObject>(state->transform);
   state->device = device;
+  state->gridFitted = realization.gridFitted;
   FONTOBJ& font = state->object;
   font.iUniq = realization.uniq ? realization.uniq : NewRealization();
   font.flFontType = realization.simulations & (FO_SIM_BOLD | FO_SIM_ITALIC);
@@ -181,6 +182,7 @@ std::unique_ptr<FontObject> FontObject::CopyOf(FONTOBJ* font) {
   realization.simulations = state->object.flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC);
   realization.resolution = state->object.sizLogResPpi;
   realization.uniq = state->object.iUniq;
+  realization.gridFitted = state->gridFitted;
   if (IsEngineFont(state)) {
     // The copy shares the file's bytes, so that its identity and glyphs stay the same.
     auto copy = TrueTypeState(state->file, state->fileFace, realization, state->device);

@@ -96,6 +96,7 @@ struct FontObject::State {
   HDEV device = nullptr;  // device fonts: the device whose driver has the font
   std::shared_ptr<const FontFile> file;  // engine fonts
   ULONG fileFace = 0;
+  bool gridFitted = false;  // FontRealization::gridFitted
   std::mutex lock;  // guards what follows
   FD_GLYPHSET* glyphSet = nullptr;  // the driver's, or the engine's own below
   std::vector<BYTE> ownGlyphSet;

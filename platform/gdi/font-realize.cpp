@@ -127,6 +127,9 @@ std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine:
                                  FLOATL(-scale.m21 * perUnit), FLOATL(-scale.m22 * perUnit), 0, 0};
   if (choice.emboldened) realization.simulations |= FO_SIM_BOLD;
   if (choice.italicized) realization.simulations |= FO_SIM_ITALIC;
+  // A display's text (a window's, the desktop's, a memory DC's made for them) is grid-fitted;
+  // a printer's, and a memory DC's made for one, keeps the outline's own rasterisation.
+  realization.gridFitted = dc.Capabilities().ulTechnology == DT_RASDISPLAY;
   HDEV device = (face.kind == engine::FontFace::Kind::Device && dc.device) ? dc.device->Handle() : nullptr;
   std::unique_ptr<engine::FontObject> object = engine::RealizeFont(face, device, realization);
   if (!object) return nullptr;

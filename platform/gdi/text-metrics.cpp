@@ -185,6 +185,56 @@ bool GlyphBitmap(FONTOBJ* font, HGLYPH glyph, const MAT2& matrix, GLYPHMETRICS* 
   return true;
 }
 
+bool IsIdentity(const MAT2& matrix) {
+  auto is = [](const FIXED& value, short whole) { return value.value == whole && value.fract == 0; };
+  return is(matrix.eM11, 1) && is(matrix.eM12, 0) && is(matrix.eM21, 0) && is(matrix.eM22, 1);
+}
+
+// A glyph as the engine draws it (a display's grid-fitted image), as GGO_BITMAP gives it through
+// the identity: the image's set pixels in DWORD-aligned rows from the top, the black box and its
+// origin theirs; a glyph with no pixel set keeps a black box of one pixel and has no bits.
+bool DrawnGlyphBitmap(FONTOBJ* font, HGLYPH glyph, GLYPHMETRICS* metrics, std::vector<BYTE>* bits) {
+  GLYPHDATA* data = nullptr;
+  if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &glyph, reinterpret_cast<void**>(&data)) != 1 ||
+      !data || !data->gdf.pgb)
+    return false;
+  const GLYPHBITS& image = *data->gdf.pgb;
+  LONG width = image.sizlBitmap.cx, height = image.sizlBitmap.cy;
+  size_t rowBytes = (static_cast<size_t>(std::max<LONG>(width, 0)) + 7) / 8;
+  auto set = [&](LONG x, LONG y) {
+    return (image.aj[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) / 8] &
+            (0x80 >> (x % 8))) != 0;
+  };
+  RECTL box{width, height, 0, 0};
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x)
+      if (set(x, y)) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  bits->clear();
+  if (box.right <= box.left) {
+    metrics->gmBlackBoxX = metrics->gmBlackBoxY = 1;
+    return true;
+  }
+  LONG boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
+  size_t stride = (static_cast<size_t>(boxWidth) + 31) / 32 * 4;
+  bits->assign(stride * static_cast<size_t>(boxHeight), 0);
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left; x < box.right; ++x)
+      if (set(x, y)) {
+        size_t column = static_cast<size_t>(x - box.left);
+        (*bits)[static_cast<size_t>(y - box.top) * stride + column / 8] |=
+            static_cast<BYTE>(0x80 >> (column % 8));
+      }
+  metrics->gmBlackBoxX = static_cast<UINT>(boxWidth);
+  metrics->gmBlackBoxY = static_cast<UINT>(boxHeight);
+  metrics->gmptGlyphOrigin = POINT{image.ptlOrigin.x + box.left, -(image.ptlOrigin.y + box.top)};
+  return true;
+}
+
 }  // namespace
 
 }  // namespace platform::gdi
@@ -357,7 +407,7 @@ extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPG
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
-  return WithFont(hdc, DWORD(GDI_ERROR), [&](DeviceContext&, const RealizedFont& font) -> DWORD {
+  return WithFont(hdc, DWORD(GDI_ERROR), [&](DeviceContext& dc, const RealizedFont& font) -> DWORD {
     WCHAR character = static_cast<WCHAR>(uChar);
     HGLYPH glyph = font.Glyphs(&character, 1, (fuFormat & GGO_GLYPH_INDEX) != 0)[0];
     RECTL ink{};
@@ -371,7 +421,13 @@ extern "C" DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPG
     lpgm->gmCellIncY = static_cast<short>(RoundToPixel(-advanceY));
     if (format == GGO_METRICS) return 0;
     std::vector<BYTE> data;
-    if (format == GGO_BITMAP) {
+    // A display draws its upright text from the engine's grid-fitted images: through the
+    // identity GGO_BITMAP gives the image TextOut draws, unless asked for the outline's own.
+    bool drawn = format == GGO_BITMAP && !(fuFormat & GGO_UNHINTED) && IsIdentity(*lpmat2) &&
+                 dc.Capabilities().ulTechnology == DT_RASDISPLAY;
+    if (drawn) {
+      if (!DrawnGlyphBitmap(font.Object(), glyph, lpgm, &data)) return GDI_ERROR;
+    } else if (format == GGO_BITMAP) {
       if (!GlyphBitmap(font.Object(), glyph, *lpmat2, lpgm, &data)) return GDI_ERROR;
     } else {
       engine::GlyphContours contours;

@@ -279,6 +279,9 @@ WINSPOOLAPI BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 WINSPOOLAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
 WINSPOOLAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
                                           LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded);
+WINSPOOLAPI BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
+                                            LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded,
+                                            LPDWORD pcReturned);
 WINSPOOLAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                                    LPBYTE pDriverDirectory, DWORD cbBuf,
                                                    LPDWORD pcbNeeded);
@@ -346,6 +349,7 @@ WINSPOOLAPI BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, D
 #define AdvancedDocumentProperties AdvancedDocumentPropertiesW
 #define AddPrinterDriver AddPrinterDriverW
 #define GetPrinterDriver GetPrinterDriverW
+#define EnumPrinterDrivers EnumPrinterDriversW
 #define GetPrinterDriverDirectory GetPrinterDriverDirectoryW
 #define GetPrinterData GetPrinterDataW
 #define SetPrinterData SetPrinterDataW

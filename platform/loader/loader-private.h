@@ -85,7 +85,9 @@ bool SystemModulePresent(const SystemModule& module);
 FARPROC FindSystemExport(const SystemModule& module, const char* name);
 
 // A module loaded as code or mapped as a data file. The loader identifies a module by its file
-// (device and inode), so that every path that leads to one file finds one module.
+// (device and inode), so that every path that leads to one file finds one module, and by the
+// host path it was loaded from, so that a file replaced on disk while it is loaded is still the
+// module the process has.
 class Module : public HandleObject {
  public:
   Module() : HandleObject(HandleKind::Module) {}
@@ -100,6 +102,9 @@ class Module : public HandleObject {
   ino_t inode = 0;
 
   void* library = nullptr;  // dlopen handle of a code module
+  // A code module's file, open with a shared lock while its code is mapped, so that an installer
+  // replacing the file knows the old one is in use (and its inode is never reused meanwhile).
+  int heldFile = -1;
   struct link_map* linkMap = nullptr;
   const ModuleDescription* description = nullptr;
   const SystemModule* system = nullptr;  // a system module: its exports are the table's

@@ -2,19 +2,24 @@
 // for code and over the module file for data-file loads.
 //
 // Every module is identified by its file, so all paths to one file (the \2\ and \3\ driver
-// directories among them) lead to one module, attached once. The loader's lock is held while a
-// module is loaded, attached, detached or unloaded, and an entry point may load and free modules
-// itself, as on the platform. At process exit every module still attached gets its detach, the
-// most recently loaded first; modules are then left mapped.
+// directories among them) lead to one module, attached once; and by the path it was loaded from,
+// so that a file replaced there while the module is loaded (a driver installed again) is still
+// the one module, counted once, whose code stays mapped while any reference is held. The
+// loader's lock is held while a module is loaded, attached, detached or unloaded, and an entry
+// point may load and free modules itself, as on the platform. At process exit every module still
+// attached gets its detach, the most recently loaded first; modules are then left mapped.
 //
 // The platform's own system modules (KERNEL32.DLL, COMCTL32.DLL, ...) are rows of a table rather
 // than files: a bare name or a path in the system directory finds them, their exports are the
 // platform library's functions, and the ones every process has are loaded from the start.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -171,10 +176,13 @@ DWORD ResolveModuleFile(const std::u16string& name, const void* caller, ModuleFi
   return ERROR_MOD_NOT_FOUND;
 }
 
+// The module of a file: the same file by any path, or the path a module was loaded from, even
+// when the file there has been replaced since (the process keeps the module it has).
 std::shared_ptr<Module> FindLoaded(bool dataFile, const ModuleFile& file) {
   for (const auto& module : Loader().loadOrder)
-    if (module->dataFile == dataFile && module->device == file.device &&
-        module->inode == file.inode)
+    if (module->dataFile == dataFile &&
+        ((module->device == file.device && module->inode == file.inode) ||
+         (!module->hostPath.empty() && module->hostPath == file.hostPath)))
       return module;
   return nullptr;
 }
@@ -214,13 +222,17 @@ std::shared_ptr<Module> MapCodeModule(const ModuleFile& file) {
       break;
   }
   int keepMapped = keepFreedModulesMapped ? RTLD_NODELETE : 0;
+  int held = open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (held >= 0) flock(held, LOCK_SH);
   void* library = dlopen(file.hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | keepMapped);
   if (!library) {  // a module it needs is missing, or it is not for this machine
+    if (held >= 0) close(held);
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   auto module = std::make_shared<Module>();
   module->library = library;
+  module->heldFile = held;
   dlinfo(library, RTLD_DI_LINKMAP, &module->linkMap);
   void* description = dlsym(library, kModuleDescriptionSymbol);
   if (IsInObject(description, module->linkMap))
@@ -272,8 +284,11 @@ void Unload(const std::shared_ptr<Module>& module) {
   // At exit modules stay mapped: code of theirs may still run in later exit handlers. A module
   // with thread-local storage stays mapped too: unmapping it leaves the other threads' dynamic
   // thread-local vectors pointing at its freed blocks, which the leak checker walks at exit.
-  if (module->library && !loader.exiting && !HasThreadLocalStorage(module->library))
+  if (module->library && !loader.exiting && !HasThreadLocalStorage(module->library)) {
     dlclose(module->library);
+    if (module->heldFile >= 0) close(module->heldFile);
+    module->heldFile = -1;
+  }
   module->library = nullptr;
 }
 
@@ -313,8 +328,12 @@ std::shared_ptr<Module> ProgramModule() {
   }
   program->library = dlopen(nullptr, RTLD_NOW);
   if (program->library) dlinfo(program->library, RTLD_DI_LINKMAP, &program->linkMap);
+  // The running program's own file, also once an install has put another in its place: held
+  // like a module's, and read for its resources.
+  program->heldFile = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (program->heldFile >= 0) flock(program->heldFile, LOCK_SH);
   ElfSection section;
-  if (FindElfSection(program->hostPath, kResourceSectionName, &section, nullptr) ==
+  if (FindElfSection("/proc/self/exe", kResourceSectionName, &section, nullptr) ==
       ElfReadResult::Ok)
     IndexMappedResources(*program, section);
   program->references = 1;
@@ -434,6 +453,7 @@ DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller
   module->handle = InsertHandle(module);
   if (!module->handle) {
     if (module->library) dlclose(module->library);
+    if (module->heldFile >= 0) close(module->heldFile);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }

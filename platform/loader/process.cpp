@@ -19,6 +19,7 @@
 
 #include <processthreadsapi.h>
 
+#include <platform/process.h>
 #include <platform/root.h>
 #include <platform/waitable.h>
 
@@ -78,6 +79,17 @@ class ProcessObject : public WaitableObject {
   DWORD exitCode = STILL_ACTIVE;
   bool finished = false;
 };
+
+// The children this process started, oldest first, kept after their handles are closed so that
+// StartedProcesses can tell how each ended. Guarded by LockWaits().
+struct StartedChild {
+  std::u16string commandLine;
+  std::shared_ptr<ProcessObject> process;
+};
+std::vector<StartedChild>& StartedChildren() {
+  static auto* children = new std::vector<StartedChild>;
+  return *children;
+}
 
 // Waits for the child to end, then takes its reported exit code (or its host status) and
 // signals its object.
@@ -185,6 +197,20 @@ void ReportExitCode(DWORD code) {
 
 std::u16string StartedProgramPath() { return Start().programPath; }
 
+std::vector<StartedProcess> StartedProcesses() {
+  auto lock = LockWaits();
+  std::vector<StartedProcess> started;
+  for (const StartedChild& child : StartedChildren()) {
+    StartedProcess entry;
+    entry.processId = static_cast<DWORD>(child.process->pid);
+    entry.commandLine = child.commandLine;
+    entry.ended = child.process->finished;
+    entry.exitCode = child.process->exitCode;
+    started.push_back(std::move(entry));
+  }
+  return started;
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -269,6 +295,7 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
   {
     auto lock = LockWaits();
     process->pid = pid;
+    StartedChildren().push_back({commandLine, process});
   }
   std::thread(WatchChild, process, exitCodePipe[0]).detach();
 

@@ -9,6 +9,7 @@
 #include <platform/root.h>
 
 #include "base/base-internal.h"
+#include "base/root-database-internal.h"
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {
@@ -190,9 +191,15 @@ void UpgradeDriverPrinters(const DriverRecord& driver, DWORD version) {
     second.pDriverPath = driverPath.data();
     second.pDataFile = dataPath.data();
     second.pConfigFile = configPath.data();
-    if (upgrade.get()(2, reinterpret_cast<LPBYTE>(&second))) continue;
-    DRIVER_UPGRADE_INFO_1 first{printer.data(), directory.data()};
-    upgrade.get()(1, reinterpret_cast<LPBYTE>(&first));
+    // The driver rewrites the printer's stored settings as one change of the store: a process
+    // reading them meanwhile, on this root, sees the old settings or the new ones, never none.
+    InRootTransaction([&](sqlite3*) {
+      if (!upgrade.get()(2, reinterpret_cast<LPBYTE>(&second))) {
+        DRIVER_UPGRADE_INFO_1 first{printer.data(), directory.data()};
+        upgrade.get()(1, reinterpret_cast<LPBYTE>(&first));
+      }
+      return true;
+    });
   }
 }
 

@@ -35,7 +35,8 @@ void MarkPage(Job& job, bool start) {
 }
 
 // Stops or completes the handle's job, waits for its thread and ends its row. False with
-// ERROR_WRITE_FAULT when the job's data could not all be written to the port.
+// ERROR_WRITE_FAULT when the job's data could not all be written to the port, or with the error
+// of the spooler-side module the job could not have.
 bool FinishJob(PrinterHandle& printer, bool abort) {
   std::shared_ptr<Job> job;
   {
@@ -55,16 +56,18 @@ bool FinishJob(PrinterHandle& printer, bool abort) {
   job->changed.notify_all();
   if (job->processor.joinable()) job->processor.join();
   bool printed, failed;
+  DWORD error;
   {
     std::lock_guard<std::mutex> guard(job->lock);
     failed = job->failed;
+    error = job->error ? job->error : DWORD(ERROR_WRITE_FAULT);
     printed = !job->stopped && !failed && !IsJobCancelled(job->id);
   }
   FinishJobRow(job->id, printed);
   close(job->spoolFile);
   close(job->outputFile);  // gives the port to the next job
   unlink(job->spoolPath.c_str());
-  return !failed || Fail(ERROR_WRITE_FAULT);
+  return !failed || Fail(error);
 }
 
 // The handle's job, or null with ERROR_SPL_NO_STARTDOC.

@@ -4,7 +4,10 @@
 // the port: DrvSplStartDoc with a handle whose WritePrinter writes the port, DrvSplStartPage and
 // DrvSplEndPage where the writer's pages begin and end, DrvSplWritePrinter for each piece of the
 // data, DrvSplEndDoc (or DrvSplAbort for a job that is cancelled, aborted or fails) and last
-// DrvSplClose. The module is loaded for the job and released after DrvSplClose.
+// DrvSplClose. The module is loaded for the job and released after DrvSplClose. A job whose
+// printer names a module that cannot be had (missing, refused, or without DrvSplStartDoc and
+// DrvSplWritePrinter) fails with the reason: its data is no printer's language until the module
+// has turned it into one.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -24,8 +27,7 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr char16_t kModuleValue[] = u"SPLUserModePrinterDriver";
 
 // The file name of the printer's spooler-side module: the REG_SZ value of its printer data; empty
-// when there is none, or when the value is not a plain file name (the module must come from the
-// printer-driver directory, never from a path the value would make up).
+// when there is none.
 std::u16string ModuleFileName(std::u16string_view printerName) {
   RegistryKey key;
   if (key.Open(PrinterDataKeyPath(printerName)) != ERROR_SUCCESS) return {};
@@ -33,9 +35,7 @@ std::u16string ModuleFileName(std::u16string_view printerName) {
   if (RegQueryValueExW(key.get(), kModuleValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
       type != REG_SZ)
     return {};
-  std::u16string name = key.String(kModuleValue);
-  if (name.find_first_of(u"\\/:") != std::u16string::npos) return {};
-  return name;
+  return key.String(kModuleValue);
 }
 
 template <class Hook>
@@ -44,15 +44,23 @@ Hook FindHook(HMODULE module, const char* name) {
 }
 
 // A job run through the printer's spooler-side module, or straight to the port when the printer
-// has none (no value, an empty one, a module that does not load or lacks DrvSplStartDoc or
-// DrvSplWritePrinter). The hooks a module lacks otherwise are skipped.
+// names none (no value, or an empty one). A module named but not had (a value that is not a
+// plain file name: the module must come from the printer-driver directory, never from a path
+// the value would make up; a file that does not load; one that lacks DrvSplStartDoc or
+// DrvSplWritePrinter) leaves the job without a way to the port, and its error. The hooks a
+// module lacks otherwise are skipped.
 class SpoolerSideJob {
  public:
   explicit SpoolerSideJob(Job& job) : job_(job) {
     std::u16string fileName = ModuleFileName(job.printer);
     if (fileName.empty()) return;
-    DWORD error = GetLastError();  // a module that is not there is no error of the job
+    DWORD error = GetLastError();
+    if (fileName.find_first_of(u"\\/:") != std::u16string::npos) {
+      unavailable_ = ERROR_INVALID_NAME;
+      return;
+    }
     module_ = LoadLibraryW(DriverFilePath(fileName).c_str());
+    if (!module_) unavailable_ = GetLastError() ? GetLastError() : DWORD(ERROR_MOD_NOT_FOUND);
     SetLastError(error);
     if (!module_) return;
     startDoc_ = FindHook<PFN_DrvSplStartDoc>(module_, "DrvSplStartDoc");
@@ -65,6 +73,7 @@ class SpoolerSideJob {
     if (!startDoc_ || !writePrinter_) {
       FreeLibrary(module_);
       module_ = nullptr;
+      unavailable_ = ERROR_PROC_NOT_FOUND;
     }
   }
   ~SpoolerSideJob() {
@@ -74,9 +83,14 @@ class SpoolerSideJob {
   SpoolerSideJob(const SpoolerSideJob&) = delete;
   SpoolerSideJob& operator=(const SpoolerSideJob&) = delete;
 
-  // DrvSplStartDoc with a handle of the job's port. False when the module takes no job: the job
-  // cannot print without it.
+  // Why the job cannot reach the port: the error of the module it names and cannot have; 0 when
+  // it has its module or names none.
+  DWORD Unavailable() const { return unavailable_; }
+
+  // DrvSplStartDoc with a handle of the job's port. False when the module takes no job, or the
+  // job names a module it cannot have: the job cannot print without it.
   bool Start() {
+    if (unavailable_) return false;
     if (!module_) return true;
     auto port = std::make_shared<PrinterHandle>(job_.printer, job_.access, kRawDatatype,
                                                 job_.shared_from_this());
@@ -113,6 +127,7 @@ class SpoolerSideJob {
 
  private:
   Job& job_;
+  DWORD unavailable_ = 0;  // the error of a named module the job cannot have
   HMODULE module_ = nullptr;
   PFN_DrvSplStartDoc startDoc_ = nullptr;
   PFN_DrvSplWritePrinter writePrinter_ = nullptr;
@@ -221,6 +236,10 @@ void ProcessJob(Job* job) {
   }
   SpoolerSideJob module(*job);
   bool failed = !module.Start();
+  if (DWORD error = module.Unavailable()) {
+    std::lock_guard<std::mutex> guard(job->lock);
+    job->error = error;
+  }
   bool complete = false;
   int spool = open(job->spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
   std::vector<BYTE> chunk(kChunk);

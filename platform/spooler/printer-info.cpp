@@ -1,6 +1,6 @@
-// Printer and driver information: GetPrinterW, SetPrinterW, EnumPrintersW, GetPrinterDriverW and
-// GetPrinterDriverDirectoryW, each packing its records, strings and DEVMODEs into the caller's
-// buffer in the two-call pattern.
+// Printer and driver information: GetPrinterW, SetPrinterW, EnumPrintersW, GetPrinterDriverW,
+// EnumPrinterDriversW and GetPrinterDriverDirectoryW, each packing its records, strings and
+// DEVMODEs into the caller's buffer in the two-call pattern.
 #include <winddi.h>
 
 #include <cstddef>
@@ -154,21 +154,57 @@ extern "C" BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBY
   std::vector<DWORD> jobs;
   for (const PrinterRecord& printer : printers)
     jobs.push_back(Level == 2 ? ActiveJobCount(printer.name) : 0);
-  bool packed = PackInfo(pPrinterEnum, cbBuf, pcbNeeded, recordSize, printers.size(),
-                         [&](InfoPacker& packer, LPBYTE records) {
-                           for (size_t i = 0; i < printers.size(); ++i)
-                             FillPrinterInfo(packer, records + i * recordSize, Level, printers[i],
-                                             jobs[i]);
-                         });
+  bool packed =
+      PackInfo(pPrinterEnum, cbBuf, pcbNeeded, recordSize, printers.size(),
+               [&](InfoPacker& packer, LPBYTE records) {
+                 for (size_t i = 0; i < printers.size(); ++i)
+                   FillPrinterInfo(packer, records + i * recordSize, Level, printers[i], jobs[i]);
+               });
   if (packed) *pcReturned = static_cast<DWORD>(printers.size());
   return packed;
 }
+
+namespace {
+
+size_t DriverInfoSize(DWORD level) {
+  return level == 1   ? sizeof(DRIVER_INFO_1W)
+         : level == 2 ? sizeof(DRIVER_INFO_2W)
+         : level == 3 ? sizeof(DRIVER_INFO_3W)
+                      : 0;
+}
+
+// One driver's record of `level` (1 to 3), its files as paths in the driver directory.
+void FillDriverInfo(InfoPacker& packer, LPBYTE record, DWORD level, const DriverRecord& driver) {
+  if (level == 1) {
+    reinterpret_cast<DRIVER_INFO_1W*>(record)->pName = packer.String(driver.name);
+    return;
+  }
+  // A level 3 record begins with the fields of level 2.
+  auto* info = reinterpret_cast<DRIVER_INFO_3W*>(record);
+  info->cVersion = kDriverVersion;
+  info->pName = packer.String(driver.name);
+  info->pEnvironment = packer.String(std::u16string(kEnvironment));
+  info->pDriverPath = packer.String(DriverFilePath(driver.driverFile));
+  info->pDataFile = packer.String(DriverFilePath(driver.dataFile));
+  info->pConfigFile = packer.String(DriverFilePath(driver.configFile));
+  if (level == 2) return;
+  info->pHelpFile = packer.String(DriverFilePath(driver.helpFile));
+  std::vector<std::u16string> dependent;
+  for (const std::u16string& file : driver.dependentFiles)
+    dependent.push_back(DriverFilePath(file));
+  info->pDependentFiles = packer.StringList(dependent);
+  info->pMonitorName = packer.String(driver.monitor);
+  info->pDefaultDataType = packer.String(driver.defaultDatatype);
+}
+
+}  // namespace
 
 extern "C" BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
                                          LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded) {
   auto handle = ResolvePrinter(hPrinter);
   if (!handle) return FALSE;
-  if (Level < 1 || Level > 3) return Fail(ERROR_INVALID_LEVEL);
+  size_t recordSize = DriverInfoSize(Level);
+  if (!recordSize) return Fail(ERROR_INVALID_LEVEL);
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
   if (pEnvironment && *pEnvironment && !platform::EqualNoCase(pEnvironment, kEnvironment))
     return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
@@ -176,33 +212,39 @@ extern "C" BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
   DriverRecord driver;
   if (DWORD error = ReadPrinterRecord(handle->name, &printer)) return Fail(error);
   if (DWORD error = ReadDriverRecord(printer.driver, &driver)) return Fail(error);
-  size_t recordSize = Level == 1   ? sizeof(DRIVER_INFO_1W)
-                      : Level == 2 ? sizeof(DRIVER_INFO_2W)
-                                   : sizeof(DRIVER_INFO_3W);
-  const std::u16string environment = kEnvironment;
   return PackInfo(pDriverInfo, cbBuf, pcbNeeded, recordSize, 1,
                   [&](InfoPacker& packer, LPBYTE record) {
-                    if (Level == 1) {
-                      reinterpret_cast<DRIVER_INFO_1W*>(record)->pName = packer.String(driver.name);
-                      return;
-                    }
-                    // A level 3 record begins with the fields of level 2.
-                    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(record);
-                    info->cVersion = kDriverVersion;
-                    info->pName = packer.String(driver.name);
-                    info->pEnvironment = packer.String(environment);
-                    info->pDriverPath = packer.String(DriverFilePath(driver.driverFile));
-                    info->pDataFile = packer.String(DriverFilePath(driver.dataFile));
-                    info->pConfigFile = packer.String(DriverFilePath(driver.configFile));
-                    if (Level == 2) return;
-                    info->pHelpFile = packer.String(DriverFilePath(driver.helpFile));
-                    std::vector<std::u16string> dependent;
-                    for (const std::u16string& file : driver.dependentFiles)
-                      dependent.push_back(DriverFilePath(file));
-                    info->pDependentFiles = packer.StringList(dependent);
-                    info->pMonitorName = packer.String(driver.monitor);
-                    info->pDefaultDataType = packer.String(driver.defaultDatatype);
+                    FillDriverInfo(packer, record, Level, driver);
                   });
+}
+
+extern "C" BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
+                                           LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded,
+                                           LPDWORD pcReturned) {
+  if (pName && *pName) return Fail(ERROR_INVALID_NAME);  // only the local server is served
+  size_t recordSize = DriverInfoSize(Level);
+  if (!recordSize) return Fail(ERROR_INVALID_LEVEL);
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcReturned = 0;
+  if (pEnvironment && *pEnvironment && !platform::EqualNoCase(pEnvironment, kEnvironment))
+    return Fail(ERROR_INVALID_ENVIRONMENT);
+  std::vector<DriverRecord> drivers;
+  {
+    RegistryKey key;
+    std::vector<std::u16string> names;
+    if (key.Open(kDriversKey) == ERROR_SUCCESS) names = key.SubkeyNames();
+    for (const std::u16string& name : names) {
+      DriverRecord driver;
+      if (ReadDriverRecord(name, &driver) == ERROR_SUCCESS) drivers.push_back(driver);
+    }
+  }
+  bool packed = PackInfo(pDriverInfo, cbBuf, pcbNeeded, recordSize, drivers.size(),
+                         [&](InfoPacker& packer, LPBYTE records) {
+                           for (size_t i = 0; i < drivers.size(); ++i)
+                             FillDriverInfo(packer, records + i * recordSize, Level, drivers[i]);
+                         });
+  if (packed) *pcReturned = static_cast<DWORD>(drivers.size());
+  return packed;
 }
 
 extern "C" BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,

@@ -203,6 +203,7 @@ class Job : public std::enable_shared_from_this<Job> {
   bool ended = false;              // guarded by lock: the document is complete
   bool stopped = false;            // guarded by lock: cancelled or aborted
   bool failed = false;             // guarded by lock: the port or the module refused the data
+  DWORD error = 0;                 // guarded by lock: why it failed, when not the port's fault
   bool pageOpen = false;           // guarded by lock: the writer has a page open
   DWORD pages = 0;
   // The counts the job's row holds, written per page, every kCountStep bytes and at the end

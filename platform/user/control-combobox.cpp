@@ -263,7 +263,7 @@ void Create(HWND window, ComboState& state, const CREATESTRUCTW& create) {
   UINT kind = style & 3;
   MeasureField(window, state);
   state.droppedHeight = create.cy;
-  DWORD listStyle = LBS_COMBOBOX | LBS_NOTIFY | WS_VSCROLL | WS_BORDER;
+  DWORD listStyle = LBS_COMBOBOX | LBS_NOTIFY | WS_VSCROLL;
   if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
   if (style & CBS_OWNERDRAWVARIABLE) listStyle |= LBS_OWNERDRAWVARIABLE;
   if (style & CBS_HASSTRINGS) listStyle |= LBS_HASSTRINGS;
@@ -272,7 +272,9 @@ void Create(HWND window, ComboState& state, const CREATESTRUCTW& create) {
   if (style & CBS_NOINTEGRALHEIGHT) listStyle |= LBS_NOINTEGRALHEIGHT;
   HINSTANCE instance = create.hInstance;
   if (kind == CBS_SIMPLE) {
-    state.list = CreateWindowExW(0, kComboListClass, nullptr, WS_CHILD | WS_VISIBLE | listStyle,
+    // A simple combo box's list is a field of its own, with the sunken edge.
+    state.list = CreateWindowExW(WS_EX_CLIENTEDGE, kComboListClass, nullptr,
+                                 WS_CHILD | WS_VISIBLE | listStyle,
                                  0, state.fieldHeight, create.cx,
                                  std::max(0, create.cy - state.fieldHeight), window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance,
@@ -280,7 +282,8 @@ void Create(HWND window, ComboState& state, const CREATESTRUCTW& create) {
   } else {
     // The drop-down list is a pop-up of the combo box's top-level window, hidden until dropped.
     HWND owner = GetAncestor(window, GA_ROOT);
-    state.list = CreateWindowExW(WS_EX_TOOLWINDOW, kComboListClass, nullptr, WS_POPUP | listStyle,
+    state.list = CreateWindowExW(WS_EX_TOOLWINDOW, kComboListClass, nullptr,
+                                 WS_POPUP | WS_BORDER | listStyle,
                                  0, 0, create.cx, std::max(1, create.cy - state.fieldHeight),
                                  owner ? owner : window, nullptr, instance, window);
   }
@@ -395,9 +398,11 @@ LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_NCCREATE: {
       CreateControlState<ComboState>(window);
       // Scroll bar styles are for the list, which always has its bar: the combo box's frame
-      // makes no room for one of its own.
+      // makes no room for one of its own. A border is the list's too: the combo box draws its
+      // field's sunken edge itself.
       LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-      SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
+      SetWindowLongPtrW(window, GWL_STYLE,
+                        style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL | WS_BORDER));
       return DefWindowProcW(window, message, wParam, lParam);
     }
     case WM_CREATE: {

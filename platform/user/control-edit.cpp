@@ -19,7 +19,7 @@ struct EditState {
   char16_t passwordChar = u'*';
   std::u16string undoText;
   bool canUndo = false;
-  bool verticalBar = false;  // created with WS_VSCROLL: shown while there is more to see
+  bool verticalBar = false;  // created with WS_VSCROLL: shown, disabled while nothing scrolls
   bool caretShown = false;   // the caret made at WM_SETFOCUS has been shown
 };
 
@@ -279,12 +279,13 @@ void Paint(HWND window, HDC dc, EditState& state) {
 
 // ---- Changing the text ----
 
-// A multi-line edit's own vertical bar shows its lines and the first one shown.
+// A multi-line edit's own vertical bar shows its lines and the first one shown; it stays while
+// the style has it, disabled while every line is in view.
 void UpdateScrollBar(HWND window, const EditState& state) {
   if (!IsMultiLine(window) || !state.verticalBar) return;
   MeasuringDc dc(state.font);
   int lines = static_cast<int>(LinesOf(window, state, dc.get()).size());
-  SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, lines - 1,
+  SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, lines - 1,
                      static_cast<UINT>(VisibleLineCount(window, dc.get())), state.firstLine, 0};
   SetScrollInfo(window, SB_VERT, &info, TRUE);
 }

@@ -1,6 +1,7 @@
 // Scroll bars: the scroll bar control and a window's own bars (WS_HSCROLL, WS_VSCROLL), drawn
 // and hit-tested alike; Set/GetScrollInfo and their older forms.
 #include "user/control-private.h"
+#include "user/paint-private.h"
 #include "user/user-private.h"
 
 #include <algorithm>
@@ -96,9 +97,16 @@ void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const ScrollState& s
   if (pressed == ScrollPart::LineDown) downFlags |= DFCS_PUSHED | DFCS_FLAT;
   DrawFrameControl(dc, const_cast<RECT*>(&layout.lineUp), DFC_SCROLL, upFlags);
   DrawFrameControl(dc, const_cast<RECT*>(&layout.lineDown), DFC_SCROLL, downFlags);
-  FillRect(dc, &layout.track, GetSysColorBrush(COLOR_SCROLLBAR));
+  // The track is the dither of the scroll-bar and highlight colours.
+  HBRUSH dither = CreateDitherBrush();
+  COLORREF text = SetTextColor(dc, GetSysColor(COLOR_SCROLLBAR));
+  COLORREF back = SetBkColor(dc, GetSysColor(COLOR_3DHILIGHT));
+  FillRect(dc, &layout.track, dither);
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+  DeleteObject(dither);
   if (!active) return;
-  // The pressed page area is darkened.
+  // The pressed page area shows inverted.
   if (pressed == ScrollPart::PageUp || pressed == ScrollPart::PageDown) {
     RECT page = layout.track;
     if (pressed == ScrollPart::PageUp) {
@@ -106,7 +114,7 @@ void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const ScrollState& s
     } else {
       (vertical ? page.top : page.left) = vertical ? layout.thumb.bottom : layout.thumb.right;
     }
-    FillRect(dc, &page, GetSysColorBrush(COLOR_3DDKSHADOW));
+    InvertRect(dc, &page);
   }
   RECT thumb = layout.thumb;
   DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);

@@ -4,6 +4,9 @@
 #include <memory>
 #include <mutex>
 
+#include <platform/text.h>
+
+#include "user/control-private.h"
 #include "user/dialog-private.h"
 
 namespace platform::user {
@@ -59,14 +62,28 @@ void PlacePopup(RECT* window, const DialogTemplate& dialogTemplate, HWND owner) 
   }
 }
 
+// The fields the dialog manager gives the 3-D look: an item of these classes with WS_BORDER gets
+// the sunken client edge in its place, as in every dialog from 4.0 on. Windows a program makes
+// itself keep their border.
+bool TakesClientEdge(const std::u16string& className) {
+  for (const char16_t* field : {u"Edit", u"ListBox", kComboListClass, u"SysTreeView32"})
+    if (EqualNoCase(className, field)) return true;
+  return false;
+}
+
 bool CreateItems(HWND dialog, HINSTANCE instance, const DialogTemplate& dialogTemplate,
                  DialogState* state) {
   for (const DialogItemTemplate& item : dialogTemplate.items) {
     std::u16string className = ItemClassName(item.className);
     std::u16string text = ItemText(item.text);
     RECT rect = PixelsOf(state->units, item.x, item.y, item.cx, item.cy);
+    DWORD style = item.style, extendedStyle = item.extendedStyle;
+    if ((style & WS_BORDER) && TakesClientEdge(className)) {
+      style &= ~static_cast<DWORD>(WS_BORDER);
+      extendedStyle |= WS_EX_CLIENTEDGE;
+    }
     HWND control = CreateWindowExW(
-        item.extendedStyle | WS_EX_NOPARENTNOTIFY, className.c_str(), text.c_str(), item.style,
+        extendedStyle | WS_EX_NOPARENTNOTIFY, className.c_str(), text.c_str(), style,
         rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, dialog,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
         const_cast<BYTE*>(item.creationData));

@@ -65,9 +65,7 @@ void Invert(const Caret& caret) {
   if (!dc) return;
   int x = caret.position.x, y = caret.position.y;
   if (caret.bitmap == kGreyCaret) {
-    static const WORD kPattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kPattern);
-    HBRUSH grey = CreatePatternBrush(pattern);
+    HBRUSH grey = CreateDitherBrush();
     HGDIOBJ old = SelectObject(dc, grey);
     COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
     PatBlt(dc, x, y, caret.size.cx, caret.size.cy, PATINVERT);
@@ -75,7 +73,6 @@ void Invert(const Caret& caret) {
     SetBkColor(dc, back);
     SelectObject(dc, old);
     DeleteObject(grey);
-    DeleteObject(pattern);
   } else if (caret.bitmap) {
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, caret.bitmap);

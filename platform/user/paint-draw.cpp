@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "user/paint-private.h"
+
 namespace {
 
 // Fills a rectangle with a system colour.
@@ -286,6 +288,18 @@ BOOL DrawMenuControl(HDC dc, RECT* rect, UINT state) {
 }
 
 }  // namespace
+
+namespace platform::user {
+
+HBRUSH CreateDitherBrush() {
+  static const WORD kPattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kPattern);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  DeleteObject(pattern);
+  return brush;
+}
+
+}  // namespace platform::user
 
 extern "C" int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   if (!lprc) return 0;

@@ -45,6 +45,12 @@ class IconObject final : public HandleObject {
 };
 std::shared_ptr<IconObject> LookupIcon(HICON icon);
 
+// ---- Drawing (paint-draw.cpp) ----
+
+// A brush of the 50% dither: a one-bit checkerboard that draws in the DC's text and background
+// colours, as the grey caret and the classic scroll-bar track use it. The caller deletes it.
+HBRUSH CreateDitherBrush();
+
 // ---- The caret (paint-caret.cpp) ----
 
 // Shows or hides the calling thread's caret as its blink on the virtual clock says; called when

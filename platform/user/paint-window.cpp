@@ -351,7 +351,10 @@ void PaintFrame(HWND handle, HDC dc) {
   if (!IsRectEmpty(&layout.menuBar)) PaintMenuBar(handle, dc, layout.menuBar);
   DrawWindowScrollBars(handle, dc);
   if (layout.clientEdge > 0) {
+    // The edge goes around the client area and the scroll bars inside it.
     RECT edge = layout.client;
+    for (const RECT* bar : {&layout.verticalScrollBar, &layout.horizontalScrollBar, &layout.sizeBox})
+      if (!IsRectEmpty(bar)) UnionRect(&edge, &edge, bar);
     InflateRect(&edge, layout.clientEdge, layout.clientEdge);
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }

@@ -16,6 +16,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = [] {
     player_tests::InstallPrinter();
+    // A bound of the fuzzer's own: a run-length surface's size does not follow from its data.
+    player::LimitSurfaceBytes(size_t(16) << 20);
     return true;
   }();
   (void)installed;

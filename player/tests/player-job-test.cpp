@@ -344,14 +344,15 @@ TEST_F(PlayerJobTest, AStartWithoutJournalOrLanguageModuleEndsAtOnce) {
   EXPECT_TRUE(player_fixture::PrinterLog().empty());
 }
 
-TEST_F(PlayerJobTest, AWrongMagicPrintsNothingAndDeletesTheJournal) {
+// A journal the player refuses is kept in spite of -d, for a look at what the play failed on.
+TEST_F(PlayerJobTest, AWrongMagicPrintsNothingAndKeepsTheJournal) {
   std::string bytes = PagesAtNaturalSize(2).Bytes();
   bytes[bytes.size() - sizeof(JournalTrailer)] = 'X';
   WriteRootFile(JournalPath(), bytes);
   EXPECT_EQ(Play(u"-j\"" + JournalPath() + u"\" -l" + kLanguageModule + u" -d"),
             player::kPlayFailed);
   EXPECT_TRUE(player_fixture::PrinterLog().empty());
-  EXPECT_FALSE(JournalExists());
+  EXPECT_TRUE(JournalExists());
 }
 
 TEST_F(PlayerJobTest, AJournalBehindOtherDataPlays) {

@@ -251,6 +251,34 @@ TEST(JournalPrint, AFinishingJobThroughGdiIsItsJournal) {
   EXPECT_TRUE(tools::ListJournal(bytes, &listing, &error)) << error;
   EXPECT_NE(listing.find("page 3"), std::string::npos);
   EXPECT_NE(listing.find("trailer: 3 pages"), std::string::npos);
+  EXPECT_NE(listing.find("finishing at @" + std::to_string(journal.trailer.dwFinishingOffset) +
+                         ": mode " + std::to_string(journal.finishing.wJFMode) + ","),
+            std::string::npos)
+      << listing;
+  // A refused journal lists only the parts read before its fault, never fields it did not read;
+  // bytes that are no journal list nothing.
+  struct Refused {
+    const char* name;
+    std::string bytes;
+    std::vector<const char*> listed, unlisted;
+  };
+  std::string noRecord4 = bytes;
+  noRecord4[journal.trailer.dwFinishingOffset] = char(JR_ENDPAGE);
+  const Refused kRefused[] = {
+      {"record 4 missing", noRecord4, {"document:", "page 3", "page index at"},
+       {"finishing at", "trailer:"}},
+      {"no journal", "a letter, not a journal\n", {}, {"document:", "page", "trailer"}},
+  };
+  for (const Refused& refused : kRefused) {
+    SCOPED_TRACE(refused.name);
+    std::string partial, why;
+    EXPECT_FALSE(tools::ListJournal(refused.bytes, &partial, &why));
+    EXPECT_FALSE(why.empty());
+    for (const char* part : refused.listed)
+      EXPECT_NE(partial.find(part), std::string::npos) << partial;
+    for (const char* part : refused.unlisted)
+      EXPECT_EQ(partial.find(part), std::string::npos) << partial;
+  }
 
   // The same DC again: a new document, whose objects are its own.
   std::string second = PrintDocument(dc, dibs);

@@ -159,7 +159,7 @@ TEST(SurfaceRoundTrip, SurfacesDecodeTileByTileIntoBitmapRows) {
     int tiles = 0;
     for (bool more = true; more; ++tiles)
       ASSERT_TRUE(journal_reader::DecodeTile(&coded, ULONG(test.width), lines, bits, rows.data(),
-                                             stride, &next, &more, &why))
+                                             stride, 0, &next, &more, &why))
           << why;
     EXPECT_EQ(coded.used(), coded.size());
     EXPECT_EQ(size_t(tiles), test.tileWidths.size() *

@@ -217,6 +217,64 @@ TEST(SurfaceRoundTrip, EveryBitDepthAndWidthReadsBackAsTheSourcePixels) {
   }
 }
 
+// A full-page picture at 600 dots per inch (166 mm by 111 mm of a page, 31 MB decoded) is a
+// surface like any other: the reader rebuilds it whole.
+TEST(SurfaceRoundTrip, AFullPagePictureReadsBackWhole) {
+  constexpr LONG kWidth = 3925, kHeight = 2615;
+  TestBitmap bitmap(BMF_24BPP, kWidth, kHeight, false);
+  bitmap.Fill(59);
+  BgrToDevice translation;
+  Written written = WriteToJournal(bitmap.Get(), translation.Get(), nullptr);
+  ASSERT_EQ(written.table.size(), 1u);
+  JournalSurface surface;
+  ASSERT_TRUE(DecodeSurface(written.bytes, 0, written.table[0], &surface));
+  ASSERT_EQ(surface.rows.size(), size_t(kHeight));
+  for (LONG y = 0; y < kHeight; y += 97)
+    ASSERT_EQ(surface.rows[size_t(y)], bitmap.Row(y, 0, kWidth)) << "line " << y;
+  ASSERT_EQ(surface.rows.back(), bitmap.Row(kHeight - 1, 0, kWidth));
+
+  // A bound of the caller's own below the picture's size refuses it.
+  JournalSurface checked;
+  journal_reader::ReadOptions tight;
+  tight.maxSurfaceBytes = size_t(16) << 20;
+  EXPECT_FALSE(journal_reader::ParseSurface(written.bytes, 0, written.table[0], &checked, tight));
+}
+
+// A surface's size is bounded by what the journal itself says: its data, which no codec expands
+// more than 65-fold, and the 32-bit size of an engine bitmap; no product of its fields overflows.
+TEST(SurfaceRoundTrip, ASurfaceLargerThanItsDataOrAnyBitmapIsRefused) {
+  struct Case {
+    const char* name;
+    ULONG width;
+    LONG height;
+    WORD bitCount, compression;
+    size_t dataBytes;
+    const char* why;
+  };
+  const Case kCases[] = {
+      {"24 bpp, 65 times more than its data", 1000, 1000, 24, 0, 3000000 / 65, "data bytes"},
+      {"1 bpp, a line per data byte too many", 65 * 8, 11, 1, 0, 10, "data bytes"},
+      {"plain 32 bpp past the engine's bitmaps", 0xFFFFFFFF, 2, 32, 0, 64, "engine"},
+      {"negative height past the engine's bitmaps", 0x10000, -0x10000, 8, 0, 64, "engine"},
+      {"run-length past the engine's bitmaps", 70000, 70000, 8, 1, 2, "engine"},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    BitmapTileHeader header{};
+    header.cxWidth = test.width;
+    header.cyHeight = test.height;
+    header.wBitCount = test.bitCount;
+    header.wCompression = test.compression;
+    std::string bytes(sizeof header + test.dataBytes, '\0');
+    memcpy(bytes.data(), &header, sizeof header);
+    JournalSurface surface;
+    journal_reader::ReadResult read =
+        journal_reader::ParseSurface(bytes, 0, test.dataBytes, &surface);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.why().find(test.why), std::string::npos) << read.why();
+  }
+}
+
 TEST(SurfaceRoundTrip, ACroppedAreaReadsBackAsThePixelsAtItsPlace) {
   struct Case {
     const char* name;

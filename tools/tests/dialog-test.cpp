@@ -18,7 +18,7 @@ namespace {
 constexpr int IDD_EVERY_CONTROL = 100;
 constexpr int IDC_COLLATE = 1002, IDC_STAPLE = 1003, IDC_PORTRAIT = 1004, IDC_LANDSCAPE = 1005;
 constexpr int IDC_NAME = 1015, IDC_COPIES = 1016, IDC_PASSWORD = 1017, IDC_TRAYS = 1020;
-constexpr int IDC_UNREGISTERED = 1040;
+constexpr int IDC_UNREGISTERED = 1040, IDC_RULE = 1041;
 
 using platform::testing::PngImage;
 
@@ -104,6 +104,13 @@ TEST(DialogTool, ShowsTheTemplateRunsTheScriptAndSavesThePicture) {
   EXPECT_EQ(picture.At(unknown.left, unknown.top), RGB(0, 0, 0));
   EXPECT_EQ(picture.At(unknown.right - 1, unknown.bottom - 1), RGB(0, 0, 0));
   EXPECT_GT(Area(picture.InkBox(Inset(unknown, 2), face)), 0);
+  // A thin one (a rule, as a template's separators are) is its frame alone: its name does not
+  // fit, and no part of it is drawn.
+  RECT rule = InPicture(dialog, IDC_RULE);
+  ASSERT_GE(rule.bottom - rule.top, 3);
+  EXPECT_EQ(picture.At(rule.left, rule.top), RGB(0, 0, 0));
+  EXPECT_EQ(picture.At(rule.right - 1, rule.bottom - 1), RGB(0, 0, 0));
+  EXPECT_EQ(Area(picture.InkBox(Inset(rule, 1), face)), 0);
   // The name as the template's script writes it, not in windres's capitals: the label is as wide
   // as that text in the dialog's font.
   std::vector<std::u16string> classNames =

@@ -1,5 +1,9 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 #include <winspool.h>
 
@@ -103,6 +107,92 @@ TEST(Install, PutsTheDriverSetAndAPrinterOnTheRoot) {
   // Installing again keeps the printer and succeeds.
   output.clear();
   EXPECT_EQ(RunInstall(arguments, &output), 0) << output;
+}
+
+std::string DriverFile(const char16_t* name) {
+  return platform::testing::HostPathOf(
+      std::u16string(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\") + name);
+}
+
+// The time the model's driver key was last written.
+FILETIME DriverWriteTime(const char16_t* model) {
+  HKEY key = nullptr;
+  std::u16string path =
+      u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\"
+      u"Version-3\\" +
+      std::u16string(model);
+  FILETIME written{};
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, &written),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  return written;
+}
+
+// Installing onto a root where prints may run: a file that is the same is left as it is, the
+// drivers of an install that changed no file are left as they are, and a changed file that a
+// process holds (as the loader holds a module it has mapped) is replaced by a new file while
+// the old one is kept aside until no process holds it.
+TEST(Install, LeavesWhatIsTheSameAndKeepsAReplacedFileWhileItIsHeld) {
+  std::string root = platform::RootDirectory();
+  std::string fixtures = root + "/fixtures";
+  ASSERT_EQ(mkdir(fixtures.c_str(), 0777), 0);
+  WriteFile(fixtures + "/VelmarKX.DLL", "graphics");
+  WriteFile(fixtures + "/VelmarU.DLL", "interface");
+  std::string arguments = "--root '" + root + "' --from '" + fixtures + "'";
+  std::string output;
+  ASSERT_EQ(RunInstall(arguments, &output), 0) << output;
+  struct stat first {};
+  ASSERT_EQ(stat(DriverFile(u"VelmarKX.DLL").c_str(), &first), 0);
+  FILETIME written = DriverWriteTime(u"Tavelle 40 PCL 5e");
+
+  // Again from the same files, one of them with a new time of last change but the same bytes.
+  struct timespec later[2] = {{0, UTIME_OMIT}, {first.st_mtim.tv_sec + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (fixtures + "/VelmarU.DLL").c_str(), later, 0), 0);
+  output.clear();
+  ASSERT_EQ(RunInstall(arguments, &output), 0) << output;
+  EXPECT_NE(output.find("unchanged VelmarKX.DLL\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("unchanged VelmarU.DLL\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("copied"), std::string::npos) << output;
+  EXPECT_NE(output.find("driver \"Tavelle 40 PCL 5e\" unchanged\n"), std::string::npos) << output;
+  struct stat again {};
+  ASSERT_EQ(stat(DriverFile(u"VelmarKX.DLL").c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino);
+  FILETIME unchanged = DriverWriteTime(u"Tavelle 40 PCL 5e");
+  EXPECT_EQ(CompareFileTime(&unchanged, &written), 0);
+
+  // A changed file while a process holds the old one.
+  int held = open(DriverFile(u"VelmarKX.DLL").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_SH), 0);
+  WriteFile(fixtures + "/VelmarKX.DLL", "graphics, version 2");
+  output.clear();
+  ASSERT_EQ(RunInstall(arguments, &output), 0) << output;
+  EXPECT_NE(output.find("copied VelmarKX.DLL\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("driver \"Tavelle 40 PCL 5e\"\n"), std::string::npos) << output;
+  EXPECT_EQ(platform::testing::ReadHostFile(DriverFile(u"VelmarKX.DLL")), "graphics, version 2");
+  struct stat replaced {};
+  ASSERT_EQ(stat(DriverFile(u"VelmarKX.DLL").c_str(), &replaced), 0);
+  EXPECT_NE(replaced.st_ino, first.st_ino);
+  struct stat old {};
+  ASSERT_EQ(fstat(held, &old), 0);
+  EXPECT_EQ(old.st_nlink, 1u);  // kept aside under a name of its own
+  std::string directory = DriverFile(u"Old");
+  std::vector<std::string> kept;
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(listing))
+      if (entry->d_name[0] != '.') kept.push_back(entry->d_name);
+    closedir(listing);
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(platform::testing::ReadHostFile(directory + "/" + kept[0]), "graphics");
+
+  // Once no process holds it, the next install removes it.
+  close(held);
+  output.clear();
+  ASSERT_EQ(RunInstall(arguments, &output), 0) << output;
+  EXPECT_NE(access((directory + "/" + kept[0]).c_str(), F_OK), 0);
 }
 
 TEST(Install, RefusesAnUnknownModel) {

@@ -405,6 +405,139 @@ TEST_F(PrintFinishingCells, ADuplexBookletPutsItsPagesInFoldingOrder) {
   }
 }
 
+// A full-page photograph at 600 dpi: a 24-bit picture of 3925 x 2615 pixels (31 MB decoded),
+// a grid of flat fields of colours of different lightness inside a black frame, which the printer
+// halftones. It is made here, as a metafile of one StretchDIBits over its picture frame.
+constexpr int kPictureWidth = 3925, kPictureHeight = 2615;
+constexpr int kPictureColumns = 12, kPictureRows = 8, kPictureFrame = 40;
+
+// The colour of field (column, row): red, green and blue apart, so that the picture is no grey.
+RGBQUAD PictureField(int column, int row) {
+  const int level = (column * 5 + row * 3) % 9;  // 0 black to 8 white
+  const BYTE light = BYTE(level * 255 / 8);
+  return RGBQUAD{BYTE(light * 7 / 8), light, BYTE(std::min(255, light + 16)), 0};
+}
+
+std::string WritePictureMetafile() {
+  const std::u16string name = u"C:\\picture.emf";
+  // The picture frame: the picture at 600 dpi, in 0.01 mm.
+  const RECT frame = {0, 0, kPictureWidth * 2540 / 600, kPictureHeight * 2540 / 600};
+  HDC dc = CreateEnhMetaFileW(nullptr, name.c_str(), &frame, nullptr);
+  EXPECT_NE(dc, nullptr);
+  if (!dc) return {};
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, kPictureWidth, kPictureHeight, nullptr);
+  SetViewportExtEx(dc,
+                   GetDeviceCaps(dc, HORZRES) * frame.right / (GetDeviceCaps(dc, HORZSIZE) * 100),
+                   GetDeviceCaps(dc, VERTRES) * frame.bottom / (GetDeviceCaps(dc, VERTSIZE) * 100),
+                   nullptr);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kPictureWidth;
+  info.bmiHeader.biHeight = -kPictureHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  const size_t stride = (size_t(kPictureWidth) * 3 + 3) / 4 * 4;
+  std::vector<BYTE> bits(stride * kPictureHeight, 0);
+  for (int y = kPictureFrame; y < kPictureHeight - kPictureFrame; ++y)
+    for (int x = kPictureFrame; x < kPictureWidth - kPictureFrame; ++x) {
+      const RGBQUAD colour = PictureField(x * kPictureColumns / kPictureWidth,
+                                          y * kPictureRows / kPictureHeight);
+      BYTE* pixel = &bits[size_t(y) * stride + size_t(x) * 3];
+      pixel[0] = colour.rgbBlue, pixel[1] = colour.rgbGreen, pixel[2] = colour.rgbRed;
+    }
+  SetStretchBltMode(dc, HALFTONE);
+  StretchDIBits(dc, 0, 0, kPictureWidth, kPictureHeight, 0, 0, kPictureWidth, kPictureHeight,
+                bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+  EXPECT_NE(metafile, nullptr);
+  DeleteEnhMetaFile(metafile);
+  return platform::testing::HostPathOf(name);
+}
+
+// The share of black pixels of `page` in `area`, counting every `step`th pixel each way.
+double Darkness(const RasterPage& page, const RECT& area, int step = 3) {
+  long black = 0, total = 0;
+  for (int y = area.top; y < area.bottom; y += step)
+    for (int x = area.left; x < area.right; x += step) {
+      ++total;
+      black += page.Black(x, y);
+    }
+  return total ? double(black) / double(total) : 0;
+}
+
+// The largest difference in darkness between the picture's fields as the plain print shows them
+// (the picture at `plainPicture`, in page dots) and as the sheet shows them (at `sheetPicture`),
+// each field's inner half compared, so that the halftone's edges between fields do not count.
+double FieldMismatch(const RasterPage& sheet, const RECT& sheetPicture, const RasterPage& plain,
+                     const RECT& plainPicture) {
+  auto field = [](const RECT& picture, int column, int row) {
+    const double width = picture.right - picture.left, height = picture.bottom - picture.top;
+    const double frameX = width * kPictureFrame / kPictureWidth;
+    const double frameY = height * kPictureFrame / kPictureHeight;
+    const double fieldWidth = (width - 2 * frameX) / kPictureColumns;
+    const double fieldHeight = (height - 2 * frameY) / kPictureRows;
+    const double left = picture.left + frameX + fieldWidth * (column + 0.25);
+    const double top = picture.top + frameY + fieldHeight * (row + 0.25);
+    return RECT{LONG(left), LONG(top), LONG(left + fieldWidth / 2), LONG(top + fieldHeight / 2)};
+  };
+  double worst = 0;
+  for (int row = 0; row < kPictureRows; ++row)
+    for (int column = 0; column < kPictureColumns; ++column)
+      worst = std::max(worst, std::abs(Darkness(plain, field(plainPicture, column, row)) -
+                                       Darkness(sheet, field(sheetPicture, column, row), 1)));
+  return worst;
+}
+
+// A page with a full-page picture printed two to a sheet and as a booklet: each cell holding a
+// page shows the whole picture, scaled by the cell's fit factor, each field as dark as the plain
+// print shows it within the halftone's tolerance.
+TEST(PrintFinishingPicture, AFullPagePictureFillsEachCellAsItPrintsAlone) {
+  const std::string picture = WritePictureMetafile();
+  const std::vector<std::string> plainPages = SplitPages(Print({picture}, {}, "picture.prn"));
+  ASSERT_EQ(plainPages.size(), 1u);
+  RasterPage plain(6000, 8000);
+  ASSERT_TRUE(plain.Decode(plainPages[0])) << plain.error();
+  const RECT shown = BlackBounds(plain);
+  ASSERT_GT(shown.right - shown.left, kPictureWidth / 2);
+
+  // The cells' scale and the sheet's halves; where a cell's picture lies is found from its black
+  // frame.
+  const Metrics page = MeasurePrinter(DMORIENT_PORTRAIT);
+  const Metrics side = MeasurePrinter(DMORIENT_LANDSCAPE);
+  const POINT sideOrigin = PrintableOrigin("landscape");
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    size_t sides;
+    // The sides and cells that hold a page of the picture: (side, column).
+    std::vector<std::pair<size_t, int>> cells;
+  } kLayouts[] = {
+      {"two pages per sheet", {"--pages-per-sheet", "2"}, 1, {{0, 0}, {0, 1}}},
+      // Four pages, the last two blank: the front shows pages 4 and 1, the back 2 and 3.
+      {"a booklet", {"--booklet", "--duplex", "short"}, 2, {{0, 1}, {1, 0}}},
+  };
+  for (const auto& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    const std::vector<std::string> sides =
+        SplitPages(Print({picture, picture}, layout.options, "picture-finished.prn"));
+    ASSERT_EQ(sides.size(), layout.sides);
+    for (const auto& [sideIndex, column] : layout.cells) {
+      SCOPED_TRACE("side " + std::to_string(sideIndex) + ", cell " + std::to_string(column));
+      RasterPage sheet(8000, 8000);
+      ASSERT_TRUE(sheet.Decode(sides[sideIndex])) << sheet.error();
+      const double fit = MapCell(page, {}, side, {}, 2, 1, column, 0).scaleX;
+      const RECT half = {sideOrigin.x + column * side.width / 2, 0,
+                         sideOrigin.x + (column + 1) * side.width / 2, 1 << 30};
+      const RECT found = BlackBounds(sheet, half);
+      // The whole picture at the cell's scale.
+      EXPECT_NEAR(found.right - found.left, (shown.right - shown.left) * fit, 4);
+      EXPECT_NEAR(found.bottom - found.top, (shown.bottom - shown.top) * fit, 4);
+      EXPECT_LT(FieldMismatch(sheet, found, plain, shown), 0.12);
+    }
+  }
+}
+
 // A text file's four pages come back from a booklet's two sides in folding order: "Page 4" in
 // the left half and "Page 1" in the right half of the front, "Page 2" and "Page 3" on the back.
 TEST(PrintFinishingText, ABookletOfTextReadsBackInFoldingOrder) {

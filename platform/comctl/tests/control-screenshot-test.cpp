@@ -6,7 +6,9 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <platform/testing-png.h>
 #include <platform/user.h>
@@ -192,6 +194,106 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
   // The disabled arrows are grey and embossed, with no black.
   EXPECT_EQ(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_BTNTEXT)), 0);
   EXPECT_GT(image.Count(RECT{260, 10, 276, 34}, Sys(COLOR_GRAYTEXT)), 2);
+}
+
+// A list and a tree with the client edge and a vertical bar: the sunken edge goes around the bar
+// too, its shadow above the bar and its highlight right of it, and the bar lies inside it.
+TEST_F(ControlPicture, TheClientEdgeGoesAroundTheScrollBar) {
+  HWND list = Create(u"ListBox", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 60, 10, 10, 150, 100,
+                     WS_EX_CLIENTEDGE);
+  HWND tree = Create(WC_TREEVIEWW, WS_VSCROLL, 61, 200, 10, 150, 100, WS_EX_CLIENTEDGE);
+  TVINSERTSTRUCTW insert = {};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  for (int i = 0; i < 30; ++i) {
+    std::u16string text = u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    insert.item.pszText = text.data();
+    SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+  }
+  PngImage image = Shot("comctl-client-edge-bars.png");
+  int bar = GetSystemMetrics(SM_CXVSCROLL);
+  for (HWND field : {list, tree}) {
+    SCOPED_TRACE(field == list ? "list" : "tree");
+    ASSERT_TRUE(GetWindowLongPtrW(field, GWL_STYLE) & WS_VSCROLL);
+    RECT place = {};
+    GetWindowRect(field, &place);
+    MapWindowPoints(nullptr, Parent(), reinterpret_cast<POINT*>(&place), 2);
+    RECT client = {};
+    GetClientRect(field, &client);
+    EXPECT_EQ(client.right, place.right - place.left - 4 - bar);
+    int barMiddle = place.right - 2 - bar / 2, middleY = (place.top + place.bottom) / 2;
+    // Above the bar: shadow, dark shadow; right of it: highlight, light; below it: the same.
+    EXPECT_EQ(image.At(barMiddle, place.top), Sys(COLOR_3DSHADOW));
+    EXPECT_EQ(image.At(barMiddle, place.top + 1), Sys(COLOR_3DDKSHADOW));
+    EXPECT_EQ(image.At(place.right - 1, middleY), Sys(COLOR_3DHILIGHT));
+    EXPECT_EQ(image.At(place.right - 2, middleY), Sys(COLOR_3DLIGHT));
+    EXPECT_EQ(image.At(barMiddle, place.bottom - 1), Sys(COLOR_3DHILIGHT));
+    EXPECT_EQ(image.At(barMiddle, place.bottom - 2), Sys(COLOR_3DLIGHT));
+    // The up arrow's raised button starts just inside the edge.
+    EXPECT_EQ(image.At(place.right - 2 - bar, place.top + 2), Sys(COLOR_3DHILIGHT));
+    EXPECT_EQ(image.At(place.right - 3, place.top + 2 + bar - 1), Sys(COLOR_3DDKSHADOW));
+  }
+}
+
+// With its ticks on one side the thumb points to them: its rows narrow to a one-pixel dark tip
+// at the middle of that side, whose corners show the background; with ticks on both sides or
+// none it is a rectangle.
+TEST_F(ControlPicture, TheThumbPointsToItsTicks) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int x, y, width, height;
+    bool pointed;
+  };
+  const Case cases[] = {
+      {"bottom", TBS_AUTOTICKS, 10, 10, 120, 40, true},
+      {"top", TBS_AUTOTICKS | TBS_TOP, 10, 60, 120, 40, true},
+      {"right", TBS_AUTOTICKS | TBS_VERT, 150, 10, 40, 120, true},
+      {"left", TBS_AUTOTICKS | TBS_VERT | TBS_LEFT, 200, 10, 40, 120, true},
+      {"both", TBS_AUTOTICKS | TBS_BOTH, 10, 110, 120, 40, false},
+      {"none", TBS_NOTICKS, 10, 160, 120, 40, false},
+  };
+  std::vector<HWND> trackbars;
+  int id = 70;
+  for (const Case& c : cases) {
+    trackbars.push_back(Create(TRACKBAR_CLASSW, c.style, ++id, c.x, c.y, c.width, c.height));
+    SendMessageW(trackbars.back(), TBM_SETPOS, TRUE, 50);
+  }
+  PngImage image = Shot("comctl-trackbar-thumbs.png");
+  COLORREF background = Sys(COLOR_3DFACE);
+  for (size_t at = 0; at < std::size(cases); ++at) {
+    const Case& c = cases[at];
+    SCOPED_TRACE(c.name);
+    RECT thumb = {};
+    SendMessageW(trackbars[at], TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    OffsetRect(&thumb, c.x, c.y);
+    bool vertical = (c.style & TBS_VERT) != 0, before = (c.style & TBS_TOP) != 0;
+    // The side the point is on, as two corners and the middle of that side.
+    POINT corner1, corner2, middle;
+    if (!vertical) {
+      int y = before ? thumb.top : thumb.bottom - 1;
+      corner1 = {thumb.left, y};
+      corner2 = {thumb.right - 1, y};
+      middle = {(thumb.left + thumb.right) / 2, y};
+    } else {
+      int x = before ? thumb.left : thumb.right - 1;
+      corner1 = {x, thumb.top};
+      corner2 = {x, thumb.bottom - 1};
+      middle = {x, (thumb.top + thumb.bottom) / 2};
+    }
+    EXPECT_EQ(image.At(middle.x, middle.y), Sys(COLOR_3DDKSHADOW));
+    EXPECT_EQ(image.At(corner2.x, corner2.y), c.pointed ? background : Sys(COLOR_3DDKSHADOW));
+    if (c.pointed) EXPECT_EQ(image.At(corner1.x, corner1.y), background);
+    // The back stays square: its corner toward the bottom right is shaded.
+    POINT back = vertical ? POINT{before ? thumb.right - 1 : thumb.left, thumb.bottom - 1}
+                          : POINT{thumb.right - 1, before ? thumb.bottom - 1 : thumb.top};
+    EXPECT_EQ(image.At(back.x, back.y), Sys(COLOR_3DDKSHADOW));
+    // The face in the middle of the thumb.
+    EXPECT_EQ(image.At((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2),
+              Sys(COLOR_3DFACE));
+  }
 }
 
 // A dialog that holds a tree, a trackbar and an up-down control, for the script steps.

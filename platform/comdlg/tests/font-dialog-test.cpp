@@ -71,9 +71,9 @@ TEST(FontDialog, ScriptedCases) {
   const Case cases[] = {
       {"regular",
        0,
-       "answer-font \"Liberation Sans\" 12\n",
+       "answer-font \"Arial\" 12\n",
        TRUE,
-       u"Liberation Sans",
+       u"Arial",
        -16,
        FW_NORMAL,
        0,
@@ -82,9 +82,9 @@ TEST(FontDialog, ScriptedCases) {
        {}},
       {"bold italic",
        0,
-       "answer-font \"liberation mono\" 10 bold italic\n",
+       "answer-font \"courier new\" 10 bold italic\n",
        TRUE,
-       u"Liberation Mono",
+       u"Courier New",
        -13,
        FW_BOLD,
        1,
@@ -93,9 +93,9 @@ TEST(FontDialog, ScriptedCases) {
        {}},
       {"italic",
        0,
-       "answer-font \"Liberation Sans\" 9 italic\n",
+       "answer-font \"Arial\" 9 italic\n",
        TRUE,
-       u"Liberation Sans",
+       u"Arial",
        -12,
        FW_NORMAL,
        1,
@@ -104,9 +104,9 @@ TEST(FontDialog, ScriptedCases) {
        {}},
       {"a size the list lacks",
        0,
-       "answer-font \"Liberation Sans\" 13\n",
+       "answer-font \"Arial\" 13\n",
        TRUE,
-       u"Liberation Sans",
+       u"Arial",
        -17,
        FW_NORMAL,
        0,
@@ -115,9 +115,9 @@ TEST(FontDialog, ScriptedCases) {
        {}},
       {"size out of its limits",
        CF_LIMITSIZE,
-       "answer-font \"Liberation Sans\" 72\nanswer OK\nanswer-font \"Liberation Sans\" 20\n",
+       "answer-font \"Arial\" 72\nanswer OK\nanswer-font \"Arial\" 20\n",
        TRUE,
-       u"Liberation Sans",
+       u"Arial",
        -27,
        FW_NORMAL,
        0,
@@ -167,15 +167,34 @@ TEST(FontDialog, ScriptedCases) {
   }
 }
 
+// The faces are offered by the names an application of the platform knows: the registry's
+// substitutes (Arial for the face standing in for it), never the host files' own family names,
+// nor the names that stand for other faces everywhere.
+TEST(FontDialog, ListsTheFacesByThePlatformsNames) {
+  FontRecord font;
+  font.record.Flags |= CF_ENABLEHOOK;
+  font.record.lpfnHook = ListingHook;
+  Script("answer-cancel\n");
+  EXPECT_FALSE(ChooseFontW(&font.record));
+  for (const char16_t* face : {u"Arial", u"Times New Roman", u"Courier New", u"Tahoma"})
+    EXPECT_TRUE(Listed(face)) << Narrow(face);
+  for (const char16_t* face : {u"Liberation Sans", u"Liberation Serif", u"DejaVu Sans",
+                               u"DejaVu Sans Condensed", u"MS Shell Dlg", u"Helv",
+                               u"LiberationSans", u"LiberationSans-Bold"})
+    EXPECT_FALSE(Listed(face)) << Narrow(face);
+  for (size_t at = 1; at < listedFaces.size(); ++at)
+    EXPECT_LT(lstrcmpiW(listedFaces[at - 1].c_str(), listedFaces[at].c_str()), 0);
+}
+
 TEST(FontDialog, StartsFromTheLogFont) {
   FontRecord font;
   font.font.lfHeight = -32;  // 24 points
   font.font.lfWeight = FW_BOLD;
-  std::memcpy(font.font.lfFaceName, u"Liberation Serif", 34);
+  std::memcpy(font.font.lfFaceName, u"Times New Roman", sizeof u"Times New Roman");
   font.record.Flags |= CF_INITTOLOGFONTSTRUCT;
   Script("click 1\n");
   ASSERT_TRUE(ChooseFontW(&font.record));
-  EXPECT_EQ(Narrow(font.font.lfFaceName), "Liberation Serif");
+  EXPECT_EQ(Narrow(font.font.lfFaceName), "Times New Roman");
   EXPECT_EQ(font.record.iPointSize, 240);
   EXPECT_EQ(font.font.lfHeight, -32);
   EXPECT_EQ(font.record.nFontType, SCREEN_FONTTYPE | BOLD_FONTTYPE);
@@ -226,7 +245,7 @@ TEST_F(PrinterFonts, FaceListsByFlags) {
     Script("answer-cancel\n");
     EXPECT_FALSE(ChooseFontW(&font.record));
     EXPECT_EQ(Listed(u"Fixture Roman"), c.device) << std::hex << c.flags;
-    EXPECT_EQ(Listed(u"Liberation Sans"), c.trueType) << std::hex << c.flags;
+    EXPECT_EQ(Listed(u"Arial"), c.trueType) << std::hex << c.flags;
   }
   // A device face chosen is a printer font.
   FontRecord device;
@@ -278,7 +297,7 @@ TEST(FontDialog, Screenshot) {
   FontRecord shown;
   shown.record.Flags |= CF_EFFECTS | CF_SHOWHELP | CF_INITTOLOGFONTSTRUCT;
   shown.font.lfHeight = -19;
-  std::memcpy(shown.font.lfFaceName, u"Liberation Sans", 32);
+  std::memcpy(shown.font.lfFaceName, u"Arial", sizeof u"Arial");
   Script("png " + png + "\nanswer-cancel\n");
   EXPECT_FALSE(ChooseFontW(&shown.record));
   platform::testing::PngImage image;

@@ -191,6 +191,9 @@ struct FontRealization {
   FLONG simulations = 0;  // FO_SIM_BOLD, FO_SIM_ITALIC
   SIZE resolution{0, 0};  // sizLogResPpi; 0: the device's logical resolution (GDIINFO)
   ULONG uniq = 0;         // iUniq; 0 gives the realisation a new one (never 0)
+  // For a display: an upright engine font's glyph images come from FreeType's hinting for
+  // one-bit output, so that small text keeps every stem; its metrics stay those of the outline.
+  bool gridFitted = false;
 };
 
 // A realised font: a face at one transform with its simulations, and the FONTOBJ drivers and

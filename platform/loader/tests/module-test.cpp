@@ -112,6 +112,40 @@ TEST(ModuleLoad, DriverDirectoryAliasesAreOneModule) {
   EXPECT_EQ(FileNameOf(two), In(kDriverDirectory2, u"LoaderA.DLL"));
 }
 
+// A module's file replaced on disk while the process has it loaded, as an install onto the root
+// does: a load by its path is still the module the process has, attached once and counted once,
+// and freeing every reference detaches it once.
+TEST(ModuleLoad, AFileReplacedWhileLoadedIsStillTheLoadedModule) {
+  const std::u16string path = In(u"C:\\WINDOWS\\system32", u"LoaderC.DLL");
+  HMODULE first = LoadLibraryW(path.c_str());
+  ASSERT_NE(first, nullptr);
+  std::string host = platform::testing::HostPathOf(path);
+  std::string copy = host + ".new";
+  {
+    std::ifstream in(host, std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(rename(copy.c_str(), host.c_str()), 0);
+
+  HMODULE again = LoadLibraryW(path.c_str());
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(GetModuleHandleW(path.c_str()), first);
+  HANDLE image = EngLoadImage(const_cast<LPWSTR>(path.c_str()));
+  EXPECT_EQ(image, static_cast<HANDLE>(first));
+  HMODULE data = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  EXPECT_EQ(data, first);
+  EXPECT_EQ(FixtureEvents(), (Events{"attach C"}));
+
+  EngUnloadImage(image);
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_EQ(GetModuleHandleW(u"LoaderC"), first);
+  EXPECT_TRUE(FreeLibrary(first));
+  EXPECT_EQ(FixtureEvents(), (Events{"attach C", "detach C"}));
+  EXPECT_EQ(GetModuleHandleW(u"LoaderC"), nullptr);
+}
+
 struct MissingCase {
   const char16_t* name;
   DWORD error;

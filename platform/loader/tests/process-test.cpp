@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/process.h>
 #include <platform/testing-fixture-events.h>
 #include <platform/testing.h>
 
@@ -86,6 +87,31 @@ TEST(Process, AChildThatIsStillRunning) {
   CloseHandle(info.hProcess);
   EXPECT_FALSE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// A child whose handles were closed at once is still told by StartedProcesses: its command line
+// while it runs, its whole exit code once it has ended.
+TEST(Process, AStartedChildIsToldAfterItsHandlesAreClosed) {
+  const size_t before = platform::StartedProcesses().size();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  WCHAR line[] = u"LoaderProgram --exit 70000";
+  ASSERT_TRUE(CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &info));
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  std::vector<platform::StartedProcess> started;
+  for (int waited = 0; waited < 60000; waited += 5) {
+    started = platform::StartedProcesses();
+    if (started.size() > before && started[before].ended) break;
+    Sleep(5);
+  }
+  ASSERT_EQ(started.size(), before + 1);
+  EXPECT_EQ(started[before].processId, info.dwProcessId);
+  EXPECT_EQ(started[before].commandLine, u"LoaderProgram --exit 70000");
+  EXPECT_TRUE(started[before].ended);
+  EXPECT_EQ(started[before].exitCode, 70000u);
 }
 
 struct FailureCase {

@@ -106,7 +106,7 @@ TEST_F(PrintProcessor, PagesReachTheModuleWhole) {
   }
 }
 
-TEST_F(PrintProcessor, WithoutAUsableModuleTheBytesPassUnchanged) {
+TEST_F(PrintProcessor, WithoutAModuleTheBytesPassUnchanged) {
   struct Case {
     const char* what;
     const char16_t* value;  // null: no value
@@ -115,16 +115,43 @@ TEST_F(PrintProcessor, WithoutAUsableModuleTheBytesPassUnchanged) {
   const Case cases[] = {
       {"no value", nullptr, REG_SZ},
       {"empty value", u"", REG_SZ},
-      {"missing module", u"NoSuchModule.DLL", REG_SZ},
       {"not a string", kModule, REG_BINARY},
-      {"a path", u"..\\3\\SpoolerStreamModule.DLL", REG_SZ},
-      {"lacks DrvSplWritePrinter", u"SpoolerStreamNoWrite.DLL", REG_SZ},
   };
   for (const Case& c : cases) {
     if (c.value) SetModule(c.value, c.type);
     PrintScript("[pass through]");
     EXPECT_EQ(platform::testing::ReadPort(kPortName), "pass through") << c.what;
   }
+  for (const std::string& event : FixtureEvents())
+    EXPECT_TRUE(event == "attach" || event == "detach") << event;
+}
+
+// A printer that names a module the job cannot have: the job's data is not for the port as it
+// stands, so nothing reaches the port, and the job fails with the module's error.
+TEST_F(PrintProcessor, AJobWhoseModuleCannotBeHadFailsWithTheReason) {
+  struct Case {
+    const char* what;
+    const char16_t* value;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"missing module", u"NoSuchModule.DLL", ERROR_MOD_NOT_FOUND},
+      {"a path", u"..\\3\\SpoolerStreamModule.DLL", ERROR_INVALID_NAME},
+      {"lacks DrvSplWritePrinter", u"SpoolerStreamNoWrite.DLL", ERROR_PROC_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SetModule(c.value);
+    DWORD id = Start();
+    ASSERT_NE(id, 0u) << c.what;
+    ASSERT_TRUE(StartPagePrinter(printer_));
+    ASSERT_TRUE(Write("tagged records"));
+    ASSERT_TRUE(EndPagePrinter(printer_));
+    EXPECT_FALSE(EndDocPrinter(printer_)) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+    EXPECT_EQ(platform::testing::ReadPort(kPortName), "") << c.what;
+    EXPECT_TRUE(Status(id) & JOB_STATUS_DELETED) << c.what;
+  }
+  // The module without its write hook was loaded and let go again, and took no job.
   for (const std::string& event : FixtureEvents())
     EXPECT_TRUE(event == "attach" || event == "detach") << event;
 }

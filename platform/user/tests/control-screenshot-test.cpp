@@ -134,6 +134,46 @@ TEST_F(ControlScreenshot, EditListComboAndScrollBar) {
   EXPECT_EQ(image.At(288, 10 + 120 - arrow - 4), Sys(COLOR_SCROLLBAR));
 }
 
+// The track is the dither of the scroll-bar colour and the highlight; while the page area below
+// the thumb is held it shows inverted, the area above the thumb as it was.
+TEST_F(ControlScreenshot, TheTrackIsDitheredAndItsPressedPartInverted) {
+  HWND bar = Create(u"ScrollBar", u"", SBS_VERT, 5, 20, 10, 16, 160);
+  SCROLLINFO info = {sizeof info, SIF_ALL, 0, 99, 10, 45, 0};
+  SetScrollInfo(bar, SB_CTL, &info, TRUE);
+  RECT thumb = {};
+  {
+    int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    int track = 160 - 2 * arrow, length = track / 10 > 8 ? track / 10 : 8;
+    int offset = (track - length) * 45 / 90;
+    thumb = RECT{0, arrow + offset, 16, arrow + offset + length};
+  }
+  COLORREF track = Sys(COLOR_SCROLLBAR), light = Sys(COLOR_3DHILIGHT);
+  auto inverted = [](COLORREF color) { return RGB(255 - GetRValue(color), 255 - GetGValue(color), 255 - GetBValue(color)); };
+  struct Probe {
+    const char* name;
+    bool pressed;
+  };
+  for (const Probe& probe : {Probe{"released", false}, Probe{"pressed below the thumb", true}}) {
+    SCOPED_TRACE(probe.name);
+    if (probe.pressed)
+      SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, thumb.bottom + 10));
+    PngImage image = Shot(probe.pressed ? "control-scroll-pressed.png" : "control-scroll.png");
+    for (int y : {static_cast<int>(thumb.top) - 6, static_cast<int>(thumb.bottom) + 6}) {
+      bool below = y > thumb.bottom;
+      COLORREF first = track, second = light;
+      if (probe.pressed && below) {
+        first = inverted(track);
+        second = inverted(light);
+      }
+      COLORREF here = image.At(20 + 8, 10 + y), next = image.At(20 + 9, 10 + y);
+      EXPECT_TRUE((here == first && next == second) || (here == second && next == first))
+          << y << ": " << std::hex << here << " " << next;
+      EXPECT_EQ(image.At(20 + 9, 10 + y + 1), here);
+    }
+    if (probe.pressed) SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(8, thumb.bottom + 10));
+  }
+}
+
 // Templates give combo boxes WS_VSCROLL for their lists: the combo box shows its one arrow button
 // at its right edge and no scroll bar of its own.
 TEST_F(ControlScreenshot, ComboBoxesGiveTheirScrollBarStylesToTheirLists) {

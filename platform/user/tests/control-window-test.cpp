@@ -631,7 +631,13 @@ TEST_F(WindowScrollBarTest, TheThumbIsDrawnToScaleAndDragged) {
   int x = clientWidth_ + GetSystemMetrics(SM_CXVSCROLL) / 2;
   EXPECT_EQ(image.At(x, arrow + thumb / 2), GetSysColor(COLOR_3DFACE));
   EXPECT_EQ(image.At(x, arrow + thumb - 1), GetSysColor(COLOR_3DDKSHADOW));
-  EXPECT_EQ(image.At(x, arrow + thumb + 4), GetSysColor(COLOR_SCROLLBAR));
+  // The channel is the dither of the scroll-bar colour and the highlight.
+  auto dithered = [&](int atX, int atY) {
+    COLORREF here = image.At(atX, atY), next = image.At(atX + 1, atY);
+    COLORREF track = GetSysColor(COLOR_SCROLLBAR), light = GetSysColor(COLOR_3DHILIGHT);
+    return (here == track && next == light) || (here == light && next == track);
+  };
+  EXPECT_TRUE(dithered(x, arrow + thumb + 4));
   // The horizontal thumb: half the track, a tenth of the way along.
   int hArrow = GetSystemMetrics(SM_CXHSCROLL);
   int hTrack = clientWidth_ - 2 * hArrow;
@@ -639,7 +645,7 @@ TEST_F(WindowScrollBarTest, TheThumbIsDrawnToScaleAndDragged) {
   int hOffset = (hTrack - hThumb) * 10 / 50;
   int y = clientHeight_ + GetSystemMetrics(SM_CYHSCROLL) / 2;
   EXPECT_EQ(image.At(hArrow + hOffset + hThumb / 2, y), GetSysColor(COLOR_3DFACE));
-  EXPECT_EQ(image.At(hArrow + hOffset - 2, y), GetSysColor(COLOR_SCROLLBAR));
+  EXPECT_TRUE(dithered(hArrow + hOffset - 3, y));
 
   // Dragged down by half the travel: SB_THUMBTRACK as it moves, SB_THUMBPOSITION where it ends.
   Press(OnVerticalBar(arrow + thumb / 2));
