@@ -18,7 +18,7 @@ extern "C" int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
                                     DWORD rop) {
   return WithDC(hdc, 0, [&](DeviceContext& dc) -> int {
     DibFormat format;
-    if (!ReadDibFormat(lpbmi, iUsage, &format)) return 0;
+    if (!ReadDibFormat(lpbmi, iUsage, &format, SelectedPaletteEntries(dc.state))) return 0;
     if (IsRecording(dc))
       return RecordStretchDib(dc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth,
                               SrcHeight, lpBits, lpbmi, iUsage, rop)
@@ -41,7 +41,7 @@ extern "C" int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, 
                                         const BITMAPINFO* lpbmi, UINT ColorUse) {
   return WithDC(hdc, 0, [&](DeviceContext& dc) -> int {
     DibFormat format;
-    if (!ReadDibFormat(lpbmi, ColorUse, &format)) return 0;
+    if (!ReadDibFormat(lpbmi, ColorUse, &format, SelectedPaletteEntries(dc.state))) return 0;
     if (format.compression == BI_RLE8 || format.compression == BI_RLE4) {
       StartScan = 0;
       cLines = static_cast<UINT>(format.height);

@@ -154,8 +154,11 @@ struct DibFormat {
   DWORD masks[3] = {};
   size_t Stride() const { return (size_t(width) * bitCount + 31) / 32 * 4; }
 };
-// Reads a header; false with ERROR_INVALID_PARAMETER for one GDI cannot draw.
-bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format);
+// Reads a header; false with ERROR_INVALID_PARAMETER for one GDI cannot draw. DIB_PAL_COLORS
+// indices go through `palette` (a DC's selected logical palette's entries); without one they
+// select the default colours of 8 bits.
+bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
+                   const std::vector<PALETTEENTRY>* palette = nullptr);
 // The bytes of a BITMAPINFO of this header: the header and its colour table (WORD indices for
 // DIB_PAL_COLORS) or the masks that follow a 40-byte BI_BITFIELDS header.
 size_t DibInfoSize(const BITMAPINFOHEADER& header, UINT usage);

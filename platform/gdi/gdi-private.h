@@ -22,6 +22,17 @@
 
 namespace platform::gdi {
 
+// A logical palette (HPALETTE): its entries as CreatePalette was given them.
+class PaletteObject final : public GdiObject {
+ public:
+  static constexpr DWORD kObjectType = OBJ_PAL;
+  static bool OfType(DWORD type) { return type == OBJ_PAL; }
+  PaletteObject() : GdiObject(kObjectType) {}
+  std::vector<PALETTEENTRY> entries;
+};
+// The stock DEFAULT_PALETTE: the 20 static colours.
+std::shared_ptr<PaletteObject> MakeDefaultPalette();
+
 class RegionObject final : public GdiObject {
  public:
   static constexpr DWORD kObjectType = OBJ_REGION;
@@ -110,6 +121,7 @@ struct DcState {
   std::shared_ptr<PenObject> pen;
   std::shared_ptr<FontObject> font;
   std::shared_ptr<BitmapObject> bitmap;  // a memory DC's bitmap
+  std::shared_ptr<PaletteObject> palette;  // SelectPalette's; none: the default palette
   COLORREF dcBrushColor = RGB(255, 255, 255);
   COLORREF dcPenColor = RGB(0, 0, 0);
   COLORREF backgroundColor = RGB(255, 255, 255);
@@ -207,6 +219,10 @@ class DeviceContext final : public GdiObject {
   // stopped so that nothing more reaches the port.
   void AbortDocument();
 };
+
+// The entries DIB_PAL_COLORS indices of a DC go through: its selected palette's, else the
+// default palette's.
+const std::vector<PALETTEENTRY>* SelectedPaletteEntries(const DcState& state);
 
 // The DC behind a handle, or null with ERROR_INVALID_HANDLE.
 std::shared_ptr<DeviceContext> ResolveDC(HDC handle);

@@ -137,7 +137,8 @@ std::shared_ptr<BitmapObject> ResolveBitmap(HBITMAP handle) {
 
 }  // namespace
 
-bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format) {
+bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
+                   const std::vector<PALETTEENTRY>* palette) {
   if (!info || usage > DIB_PAL_COLORS) return Refuse();
   const BITMAPINFOHEADER& header = info->bmiHeader;
   if (header.biSize != kInfoHeaderSize && header.biSize != kV4HeaderSize &&
@@ -175,8 +176,15 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format) {
   const BYTE* after = reinterpret_cast<const BYTE*>(info) + header.biSize;
   if (read.bitCount <= 8) {
     size_t count = ColorCount(header);
-    if (usage == DIB_PAL_COLORS) {
-      // placeholder: logical palettes come with GDI's palettes; indices select the default colours.
+    if (usage == DIB_PAL_COLORS && palette && !palette->empty()) {
+      // An index past the palette's end takes its first entry.
+      const WORD* indices = reinterpret_cast<const WORD*>(after);
+      for (size_t at = 0; at < count; ++at) {
+        const PALETTEENTRY& entry =
+            indices[at] < palette->size() ? (*palette)[indices[at]] : palette->front();
+        read.colors.push_back(RGBQUAD{entry.peBlue, entry.peGreen, entry.peRed, 0});
+      }
+    } else if (usage == DIB_PAL_COLORS) {
       std::vector<RGBQUAD> defaults = DefaultColors(8);
       const WORD* indices = reinterpret_cast<const WORD*>(after);
       for (size_t at = 0; at < count; ++at) read.colors.push_back(defaults[indices[at] & 0xFF]);
@@ -261,7 +269,9 @@ extern "C" HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT
                                            VOID** ppvBits, HANDLE hSection, DWORD offset) {
   if (ppvBits) *ppvBits = nullptr;
   DibFormat format;
-  if (!ReadDibFormat(pbmi, usage, &format)) return nullptr;
+  std::shared_ptr<DeviceContext> dc = usage == DIB_PAL_COLORS && hdc ? ResolveDC(hdc) : nullptr;
+  if (!ReadDibFormat(pbmi, usage, &format, dc ? SelectedPaletteEntries(dc->state) : nullptr))
+    return nullptr;
   // The bits are always GDI's own memory: a DIB section over a file mapping is refused (a limit
   // of the platform).
   if (hSection || offset ||
@@ -285,7 +295,10 @@ extern "C" int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, c
                                 const BITMAPINFO* lpbmi, UINT ColorUse) {
   auto bitmap = ResolveBitmap(hbm);
   DibFormat format;
-  if (!bitmap || !ReadDibFormat(lpbmi, ColorUse, &format)) return 0;
+  std::shared_ptr<DeviceContext> dc = ColorUse == DIB_PAL_COLORS && hdc ? ResolveDC(hdc) : nullptr;
+  if (!bitmap ||
+      !ReadDibFormat(lpbmi, ColorUse, &format, dc ? SelectedPaletteEntries(dc->state) : nullptr))
+    return 0;
   if (!lpBits) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -54,8 +54,9 @@ std::shared_ptr<GdiObject> MakeStockObject(int index) {
     case SYSTEM_FIXED_FONT:
     case DEFAULT_GUI_FONT:
       return MakeStockFont(index);
+    case DEFAULT_PALETTE:
+      return MakeDefaultPalette();
     default:
-      // placeholder: DEFAULT_PALETTE comes with GDI's palettes.
       return nullptr;
   }
 }

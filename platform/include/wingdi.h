@@ -1564,6 +1564,19 @@ typedef struct tagLOGPALETTE {
   WORD palNumEntries;
   PALETTEENTRY palPalEntry[1];
 } LOGPALETTE, *PLOGPALETTE, *NPLOGPALETTE, *LPLOGPALETTE;
+
+// Logical palettes. The display is true-colour: realizing maps no entries.
+#ifdef __cplusplus
+extern "C" {
+#endif
+WINGDIAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
+WINGDIAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
+WINGDIAPI UINT WINAPI RealizePalette(HDC hdc);
+WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
+                                        LPPALETTEENTRY pPalEntries);
+#ifdef __cplusplus
+}
+#endif
 #endif  // RC_INVOKED
 
 // Enhanced metafiles: record types.

@@ -186,3 +186,83 @@ TEST(Dib, GetDibitsConvertsToTheDepthAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+HPALETTE MakePalette(const std::vector<COLORREF>& colours) {
+  std::vector<BYTE> buffer(sizeof(LOGPALETTE) + colours.size() * sizeof(PALETTEENTRY));
+  auto* logical = reinterpret_cast<LOGPALETTE*>(buffer.data());
+  logical->palVersion = 0x300;
+  logical->palNumEntries = static_cast<WORD>(colours.size());
+  for (size_t at = 0; at < colours.size(); ++at)
+    logical->palPalEntry[at] = PALETTEENTRY{GetRValue(colours[at]), GetGValue(colours[at]),
+                                            GetBValue(colours[at]), 0};
+  return CreatePalette(logical);
+}
+
+// A 4-bit DIB drawn through its own palette, selected and realized, keeps its table's colours; a
+// DIB of palette indices takes the colours of the palette selected into the DC.
+TEST(Palette, FourBitDibThroughTheSelectedPaletteAndPaletteIndices) {
+  Section section;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, section.bitmap);
+  HPALETTE palette = MakePalette({kRed, kGreen, kBlue, kWhite});
+  ASSERT_NE(palette, nullptr);
+  HPALETTE previous = SelectPalette(dc, palette, FALSE);
+  EXPECT_EQ(previous, GetStockObject(DEFAULT_PALETTE));
+  EXPECT_EQ(RealizePalette(dc), 0u);  // a true-colour display maps nothing
+  Info info = MakeInfo(4, -2, BI_RGB);
+  info.header.biClrUsed = 4;
+  const COLORREF table[4] = {kRed, kGreen, kBlue, kWhite};
+  for (int at = 0; at < 4; ++at)
+    info.colors[at] = RGBQUAD{GetBValue(table[at]), GetGValue(table[at]), GetRValue(table[at]), 0};
+  std::vector<BYTE> bits = Rows({{0x01, 0x23}, {0x32, 0x10}}, false);
+  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(), info.get(), DIB_RGB_COLORS),
+            2);
+  EXPECT_EQ(section.Pixels(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kWhite, kWhite, kBlue,
+                                                      kGreen, kRed}));
+  // The same bits as indices into the palette: entry 3 is white, entry 0 red.
+  struct {
+    BITMAPINFOHEADER header;
+    WORD indices[4];
+  } indexed{info.header, {3, 2, 1, 0}};
+  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(),
+                              reinterpret_cast<BITMAPINFO*>(&indexed), DIB_PAL_COLORS),
+            2);
+  EXPECT_EQ(section.Pixels(), (std::vector<COLORREF>{kWhite, kBlue, kGreen, kRed, kRed, kGreen,
+                                                      kBlue, kWhite}));
+  // Another palette selected: the indices follow it.
+  HPALETTE other = MakePalette({kBlack, kBlack, kBlack, kGreen});
+  EXPECT_EQ(SelectPalette(dc, other, FALSE), palette);
+  SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(),
+                    reinterpret_cast<BITMAPINFO*>(&indexed), DIB_PAL_COLORS);
+  EXPECT_EQ(section.Pixels()[0], kGreen);
+  EXPECT_EQ(section.Pixels()[1], kBlack);
+  SelectPalette(dc, previous, FALSE);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_TRUE(DeleteObject(palette));
+  EXPECT_TRUE(DeleteObject(other));
+}
+
+TEST(Palette, EntriesAndTheDefaultPalette) {
+  HPALETTE palette = MakePalette({kRed, kGreen, kBlue});
+  EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 3u);
+  PALETTEENTRY entries[4] = {};
+  EXPECT_EQ(GetPaletteEntries(palette, 1, 4, entries), 2u);
+  EXPECT_EQ(entries[0].peGreen, 255);
+  EXPECT_EQ(entries[1].peBlue, 255);
+  EXPECT_EQ(GetPaletteEntries(palette, 3, 1, entries), 0u);
+  DeleteObject(palette);
+  auto defaults = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(GetPaletteEntries(defaults, 0, 0, nullptr), 20u);
+  EXPECT_EQ(GetPaletteEntries(defaults, 19, 1, entries), 1u);
+  EXPECT_EQ(entries[0].peRed, 255);
+  EXPECT_EQ(entries[0].peBlue, 255);
+  LOGPALETTE wrongVersion{0x200, 1, {{0, 0, 0, 0}}};
+  EXPECT_EQ(CreatePalette(&wrongVersion), nullptr);
+  EXPECT_EQ(RealizePalette(nullptr), static_cast<UINT>(GDI_ERROR));
+}
+
+}  // namespace
