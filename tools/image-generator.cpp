@@ -13,6 +13,10 @@
 // (32 x 32) and the standard icons (32 x 32 and 16 x 16 in one file).
 //   velmar-images --printer-ui OUTPUT_DIRECTORY
 // writes the icons of the common printer UI (COMPSTUI.DLL), 32 x 32 and 16 x 16 in one file each.
+//   velmar-images --ui-core OUTPUT_DIRECTORY
+// writes the UI core's cursors (32 x 32, 1 bit per pixel, hot spot 5, 2): hand.cur, a pointing
+// hand with the index finger raised, and hand-pressed.cur, the same hand with the finger two
+// pixels lower.
 //   velmar-images --printer-interface OUTPUT_DIRECTORY
 // writes the bitmaps of the printer interface DLL (VelmarU), which the image controls of the
 // language module's pages and dialogs show (4 bits per pixel): section-line.bmp,
@@ -110,30 +114,41 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 // BITMAPINFOHEADER, the palette and the bottom-up 4-bit rows; with `withMask`, the height counts
-// the 1-bit AND mask that follows, as icons and cursors keep it.
-std::vector<uint8_t> DeviceIndependentBitmap(const Image& image, bool withMask) {
+// the 1-bit AND mask that follows, as icons and cursors keep it. With `monochrome` the rows are
+// 1-bit over the palette {black, white}: white stays white, every other colour becomes black.
+std::vector<uint8_t> DeviceIndependentBitmap(const Image& image, bool withMask,
+                                             bool monochrome = false) {
   std::vector<uint8_t> out;
-  int colourStride = ((image.width * 4 + 31) / 32) * 4;
+  int bits = monochrome ? 1 : 4;
+  int colourStride = ((image.width * bits + 31) / 32) * 4;
   int maskStride = ((image.width + 31) / 32) * 4;
   uint32_t imageSize = colourStride * image.height + (withMask ? maskStride * image.height : 0);
   Put32(out, 40);
   Put32(out, image.width);
   Put32(out, withMask ? image.height * 2 : image.height);
   Put16(out, 1);
-  Put16(out, 4);
+  Put16(out, bits);
   Put32(out, 0);  // BI_RGB
   Put32(out, imageSize);
   Put32(out, 2835);  // 72 dots per inch
   Put32(out, 2835);
-  Put32(out, 16);
+  Put32(out, 1 << bits);
   Put32(out, 0);
-  for (const auto& colour : *image.palette) out.insert(out.end(), colour, colour + 4);
+  if (monochrome) {
+    out.insert(out.end(), kPalette[kBlack], kPalette[kBlack] + 4);
+    out.insert(out.end(), kPalette[kWhite], kPalette[kWhite] + 4);
+  } else {
+    for (const auto& colour : *image.palette) out.insert(out.end(), colour, colour + 4);
+  }
   for (int y = image.height - 1; y >= 0; --y) {
     std::vector<uint8_t> row(colourStride, 0);
     for (int x = 0; x < image.width; ++x) {
       uint8_t colour = image.transparent[y * image.width + x] ? 0
                                                               : image.pixels[y * image.width + x];
-      row[x / 2] |= x % 2 ? colour : colour << 4;
+      if (monochrome)
+        row[x / 8] |= colour == kWhite ? 0x80 >> (x % 8) : 0;
+      else
+        row[x / 2] |= x % 2 ? colour : colour << 4;
     }
     out.insert(out.end(), row.begin(), row.end());
   }
@@ -159,17 +174,18 @@ std::vector<uint8_t> BitmapFile(const Image& image) {
 }
 
 // An .ico (type 1) or .cur (type 2) file of its images; a cursor's entries hold its hot spot.
-std::vector<uint8_t> IconFile(const std::vector<Image>& images, bool cursor, int hotX, int hotY) {
+std::vector<uint8_t> IconFile(const std::vector<Image>& images, bool cursor, int hotX, int hotY,
+                              bool monochrome = false) {
   std::vector<uint8_t> out;
   Put16(out, 0);
   Put16(out, cursor ? 2 : 1);
   Put16(out, images.size());
   std::vector<uint8_t> bits;
   for (const Image& image : images) {
-    std::vector<uint8_t> dib = DeviceIndependentBitmap(image, true);
+    std::vector<uint8_t> dib = DeviceIndependentBitmap(image, true, monochrome);
     out.push_back(static_cast<uint8_t>(image.width));
     out.push_back(static_cast<uint8_t>(image.height));
-    out.push_back(16);
+    out.push_back(monochrome ? 2 : 16);
     out.push_back(0);
     Put16(out, cursor ? hotX : 1);
     Put16(out, cursor ? hotY : 4);
@@ -518,6 +534,25 @@ bool WriteSystemImages(const std::string& directory) {
   return true;
 }
 
+// ---- The UI core's cursors ----
+
+// The pointing hand of the image list, the paper control and the hyperlink, its index finger's
+// tip at the hot spot (5, 2); pressed, the finger is two pixels lower and the rest of the hand
+// stays.
+Image UiCoreHand(bool pressed) {
+  Rows rows = {"", ""};
+  size_t finger = pressed ? 3 : 1;  // the finger's rows under its tip that are kept
+  if (pressed) rows.insert(rows.end(), {"", ""});
+  rows.push_back(kHandCursor[0]);
+  rows.insert(rows.end(), kHandCursor.begin() + finger, kHandCursor.end());
+  return CursorImage(rows);
+}
+
+bool WriteUiCoreImages(const std::string& directory) {
+  return Write(directory + "/hand.cur", IconFile({UiCoreHand(false)}, true, 5, 2, true)) &&
+         Write(directory + "/hand-pressed.cur", IconFile({UiCoreHand(true)}, true, 5, 2, true));
+}
+
 // ---- The common printer UI's icons ----
 
 // A printer seen from the front: the paper in its feed, the body with its control panel and the
@@ -733,13 +768,14 @@ int main(int argc, char** argv) {
       {"--system", WriteSystemImages},
       {"--printer-ui", WritePrinterUiImages},
       {"--printer-interface", WritePrinterInterfaceImages},
+      {"--ui-core", WriteUiCoreImages},
   };
   Writer writer = nullptr;
   for (const auto& [name, write] : kModes)
     if (mode == name) writer = write;
   if (argc != 2 && !writer) {
     fprintf(stderr,
-            "usage: velmar-images [--system | --printer-ui | --printer-interface] "
+            "usage: velmar-images [--system | --printer-ui | --printer-interface | --ui-core] "
             "OUTPUT_DIRECTORY\n"
             "       velmar-images --pictures OUTPUT_DIRECTORY PICTURE.txt...\n");
     return 2;

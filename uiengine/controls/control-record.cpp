@@ -169,7 +169,11 @@ LPCWSTR ControlHelpText(HWND page, const UIControlRecord* record, UISheetState* 
                                  nullptr);
     if (answer > 0xFFFF) return reinterpret_cast<LPCWSTR>(answer);
   }
-  if (answer == 0) answer = ControlGetHelpText(page, record, state, controlId, point);
+  if (answer == 0) {
+    answer = ControlGetHelpText(page, record, state, controlId, point);
+    // A type may answer its text itself (the image list passes on its page's pointer).
+    if (answer > 0xFFFF) return reinterpret_cast<LPCWSTR>(answer);
+  }
   if (answer < 1 || answer > kLargestStringId) return nullptr;
   return LoadUIString(state, state->driverModule, state->languageModule, static_cast<ULONG>(answer),
                       kHelpTextSlot);

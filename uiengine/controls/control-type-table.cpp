@@ -9,7 +9,10 @@
 #include "uiengine/controls/control-list-private.h"
 #include "uiengine/controls/control-module-list-private.h"
 #include "uiengine/controls/control-multi-select-internal.h"
+#include "uiengine/controls/control-picture-private.h"
+#include "uiengine/classes/class-image-internal.h"
 #include "uiengine/classes/class-owner-button-internal.h"
+#include "uiengine/classes/class-paper-internal.h"
 #include "uiengine/controls/control-text-internal.h"
 
 namespace {
@@ -123,8 +126,20 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .valueToControl = &TextToControl,
      .controlToValue = &TextFromControl},
     {11},  // placeholder: the scroll bar type's slots
-    {12},  // placeholder: the image list type's slots and window class
-    {13},  // placeholder: the paper type's slots and window class
+    {.id = 12,
+     .init = &ImageListInit,
+     .refresh = &ImageListRefresh,
+     .notify = &ImageListNotify,
+     .isChanged = &ImageListIsChanged,
+     .registerWindowClass = &RegisterImageClass,
+     .unregisterWindowClass = &UnregisterImageClass,
+     .getHelpText = &ImageListGetHelpText},
+    {.id = 13,
+     .init = &PaperInit,
+     .refresh = &PaperRefresh,
+     .command = &PaperCommand,
+     .registerWindowClass = &RegisterPaperClass,
+     .unregisterWindowClass = &UnregisterPaperClass},
     {.id = 14,
      .init = &MultiSelectInit,
      .refresh = &MultiSelectRefresh,
@@ -138,7 +153,11 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     PushButtonType(20),
     {21},  // placeholder: the spinner type's slots and window class
     {22},  // placeholder: the scroll value type's slots
-    {23},  // placeholder: the page preview type's slots and window class
+    {.id = 23,
+     .init = &PagePreviewInit,
+     .refresh = &PagePreviewRefresh,
+     .registerWindowClass = &RegisterPageClass,
+     .unregisterWindowClass = &UnregisterPageClass},
     CountButtonType(),
     BitmapButtonType(),
     BitmapListType(26),

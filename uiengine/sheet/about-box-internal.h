@@ -9,7 +9,8 @@
 
 constexpr WCHAR kAboutBoxTemplate[] = u"AboutBox";
 constexpr int kAboutPrinterNameId = 750;
-constexpr int kAboutLogoId = 751;
+constexpr int kAboutLogoId = 751;  // an image list showing bitmap 751 as its background
+constexpr ULONG_PTR kAboutLogoBitmap = 751;
 constexpr int kAboutModuleListId = 752;
 constexpr size_t kAboutTitleChars = 1024;
 

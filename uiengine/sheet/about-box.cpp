@@ -2,6 +2,7 @@
 // About title, the printer's name, and the module list.
 #include "uiengine/sheet/about-box-internal.h"
 
+#include "shared/ui-picture-classes.h"
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
 #include "uiengine/sheet/module-list-internal.h"
@@ -40,7 +41,13 @@ void InitAboutBox(HWND dialog, UISheetState* state) {
   SetBoundedText(dialog, HostGetSheetAboutTitle(state), kAboutTitleChars);
   SetBoundedText(GetDlgItem(dialog, kAboutPrinterNameId), HostGetSheetDeviceName(state),
                  kAboutTitleChars);
-  // placeholder: the driver's logo (bitmap 751) for image control 751 (the image window class)
+  // The driver's logo, as the image list type gives its pictures: the language module first.
+  ImagePictureDesc logo{};
+  logo.fallbackModule = state->driverModule;
+  logo.primaryModule = state->languageModule;
+  logo.bitmap = kAboutLogoBitmap;
+  SendDlgItemMessageW(dialog, kAboutLogoId, IMGM_INSERTPICTURES, static_cast<WPARAM>(-1),
+                      reinterpret_cast<LPARAM>(&logo));
   if (HWND list = GetDlgItem(dialog, kAboutModuleListId))
     FillModuleLines(state, list, true, kAboutBoxExtentMargin);
 }

@@ -227,6 +227,7 @@ INT_PTR CALLBACK ModalDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       break;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (NotificationForTypeAlone(dialog, state, definition, header)) break;
       HideTooltip(state);
       CommandDispatch(dialog, state, definition, static_cast<LONG_PTR>(header->idFrom),
                       header->code, 0, header);

@@ -26,8 +26,11 @@ LONG_PTR FindEditedPageRecords(UISheetState* state, LONG_PTR pageKey,
 LONG_PTR GetEditablePageRecords(UISheetState* state, LONG_PTR pageKey, UIControlRecord** records);
 
 // Rebuilds a record's dependent offsets from its conditions and its list's conditions; in
-// sub-list mode its entries are the larger grouped entries.
-void RebuildDependents(UISheetState* state, UIControlRecord* record, bool subListMode);
+// sub-list mode its entries are the larger grouped entries, and with `ownLists` (the sheet's
+// writable copy of them) each entry's own list, from its items' conditions, goes into its fifth
+// field.
+void RebuildDependents(UISheetState* state, UIControlRecord* record, bool subListMode,
+                       UIGroupedListEntry* ownLists = nullptr);
 // Appends the setting offsets that `rule` reads or writes to the -1-ended `list` of `capacity`
 // entries (the end included), optionally removing duplicates (the first kept); the entries then
 // in the list, the end not counted.

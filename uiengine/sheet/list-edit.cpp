@@ -168,6 +168,10 @@ LONG_PTR EditControlList(HWND window, LONG_PTR pageKey, LONG controlId, LONG sub
   auto* newEntry = static_cast<const UIListEntry*>(entry);
   const UIListEntry* edited;
   LONG_PTR editedCount;
+  // The grouped types' own list is of 44-byte entries, not of pairs; the HTML view's sub-lists
+  // are its nodes' children.
+  if ((subList == 0 && HasGroupedEntries(record)) || (subList != 0 && record->iType == 45))
+    return 0;
   if (subList == 0) {
     EditOutcome outcome = EditEntries(state, static_cast<const UIListEntry*>(record->pEntries),
                                       record->nEntries, edit, position, newEntry, true, &edited,
@@ -195,7 +199,7 @@ LONG_PTR EditControlList(HWND window, LONG_PTR pageKey, LONG controlId, LONG sub
   group.items = edited;
   group.itemCount = editedCount;
   record->pEntries = entries;
-  RebuildDependents(state, record, true);
+  RebuildDependents(state, record, true, entries);
   return 1;
 }
 
@@ -311,7 +315,22 @@ int CollectRuleOffsets(const ModelRuleStream* rule, LONG_PTR* list, int capacity
   return ListLength(list);
 }
 
-void RebuildDependents(UISheetState* state, UIControlRecord* record, bool subListMode) {
+namespace {
+
+// A copy among the sheet's blocks of a -1-ended list; null when it is empty or there is no memory.
+LONG_PTR* KeepList(UISheetState* state, const LONG_PTR* list) {
+  int count = ListLength(list);
+  if (count == 0) return nullptr;
+  auto* copy = static_cast<LONG_PTR*>(
+      AllocSheetBlock(state, static_cast<size_t>(count + 1) * sizeof(LONG_PTR)));
+  if (copy) memcpy(copy, list, static_cast<size_t>(count + 1) * sizeof(LONG_PTR));
+  return copy;
+}
+
+}  // namespace
+
+void RebuildDependents(UISheetState* state, UIControlRecord* record, bool subListMode,
+                       UIGroupedListEntry* ownLists) {
   LONG_PTR list[kDependentCapacity];
   list[0] = -1;
   CollectCondition(record->iDisableCond, list);
@@ -321,24 +340,26 @@ void RebuildDependents(UISheetState* state, UIControlRecord* record, bool subLis
     for (LONG_PTR i = 0; entries && i < record->nEntries; ++i)
       CollectCondition(entries[i].condition, list);
   } else {
-    // placeholder: each grouped entry's own list of dependents, in the field the HTML view type
-    // gives it
     auto* entries = static_cast<const UIGroupedListEntry*>(record->pEntries);
     for (LONG_PTR i = 0; entries && i < record->nEntries; ++i) {
       CollectCondition(entries[i].condition, list);
+      LONG_PTR own[kDependentCapacity];
+      own[0] = -1;
       auto* items = static_cast<const UIListEntry*>(entries[i].items);
-      for (LONG_PTR j = 0; items && j < entries[i].itemCount; ++j)
+      for (LONG_PTR j = 0; items && j < entries[i].itemCount; ++j) {
         CollectCondition(items[j].condition, list);
+        CollectCondition(items[j].condition, own);
+      }
+      // Each entry's own list of dependents goes into its fifth field, the first of the lists
+      // the image list's change test compares.
+      if (ownLists) {
+        RemoveDuplicateOffsets(own);
+        ownLists[i].typeFields[0] = reinterpret_cast<LONG_PTR>(KeepList(state, own));
+      }
     }
   }
   RemoveDuplicateOffsets(list);
-  int count = ListLength(list);
-  if (count == 0) return;
-  auto* copy = static_cast<LONG_PTR*>(
-      AllocSheetBlock(state, static_cast<size_t>(count + 1) * sizeof(LONG_PTR)));
-  if (!copy) return;
-  memcpy(copy, list, static_cast<size_t>(count + 1) * sizeof(LONG_PTR));
-  record->pDependOffsets = copy;
+  if (LONG_PTR* copy = KeepList(state, list)) record->pDependOffsets = copy;
 }
 
 LONG_PTR AddStringOverride(HWND window, UINT stringId, LPCWSTR text) {

@@ -85,6 +85,12 @@ void FocusedControlHelp(HWND page, UISheetState* state, const UIPageDefinition* 
 // controls refreshed, the sheet told. The control's answer, 0 when no record owns the id.
 LRESULT CommandDispatch(HWND page, UISheetState* state, const UIPageDefinition* definition,
                         LONG_PTR controlId, LONG_PTR code, LONG_PTR position, NMHDR* header);
+// The image list's notifications other than its selection change (asking before a selection,
+// hovering, painting, help) go to its type alone, outside the change handling, and are answered
+// 0; true when the notification was one of them.
+constexpr LONG_PTR kImageListType = 12;
+bool NotificationForTypeAlone(HWND page, UISheetState* state, const UIPageDefinition* definition,
+                              NMHDR* header);
 // Scroll, drawing, colour and help messages; false when the message is none of them.
 bool CommonMessage(HWND window, UISheetState* state, const UIPageDefinition* definition,
                    UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* answer);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "shared/ui-picture-classes.h"
 #include "uiengine/sheet/about-box-internal.h"
 #include "uiengine/controls/control-record-internal.h"
 #include "uiengine/controls/control-type-internal.h"
@@ -251,6 +252,16 @@ void FocusedControlHelp(HWND page, UISheetState* state, const UIPageDefinition* 
     if (record && record->iHelpContext) context = record->iHelpContext;
   }
   ShowHelp(state, page, HELP_CONTEXT, static_cast<ULONG_PTR>(context));
+}
+
+bool NotificationForTypeAlone(HWND page, UISheetState* state, const UIPageDefinition* definition,
+                              NMHDR* header) {
+  if (!header || header->code == IMGN_SELCHANGE) return false;
+  const UIControlRecord* record =
+      NotifyRecord(state, definition, static_cast<LONG_PTR>(header->idFrom));
+  if (!record || record->iType != kImageListType) return false;
+  ControlNotify(page, record, state, header);
+  return true;
 }
 
 // A control's command: the change confirmed, the dependent controls refreshed, the sheet told.
@@ -587,6 +598,7 @@ INT_PTR CALLBACK PageDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM l
       if ((definition->flags & kShowModeMask) != kShowModeDialog &&
           PageNotification(page, state, definition, header, &answer))
         return answer;
+      if (NotificationForTypeAlone(page, state, definition, header)) return 0;
       HideTooltip(state);
       CommandDispatch(page, state, definition, static_cast<LONG_PTR>(header->idFrom), header->code,
                       0, header);

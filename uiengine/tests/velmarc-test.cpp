@@ -90,3 +90,48 @@ TEST_F(VelmarC, ModuleInfoByOrdinal2000AndByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hand of the image list, the paper and the hyperlink: 32 x 32, one bit per pixel, the hot
+// spot at the raised finger's tip (5, 2); pressed, the finger is two pixels lower.
+TEST_F(VelmarC, ItsHandCursorsHaveTheirHotSpotAndTheFingerLowerWhenPressed) {
+  int tipRow[2] = {-1, -1};
+  for (int pressed = 0; pressed < 2; ++pressed) {
+    WORD id = pressed ? 200 : 201;
+    HRSRC group = FindResourceW(module_, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(12));
+    ASSERT_NE(group, nullptr) << id;
+    // The group's one entry: 32 x 32 (bytes 6-7 of the directory's first entry: width 32 and
+    // height 64, the AND mask counted), one plane, one bit per pixel.
+    const BYTE* directory = static_cast<const BYTE*>(LockResource(LoadResource(module_, group)));
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory[4], 1);  // one image
+    EXPECT_EQ(directory[6], 32);
+    EXPECT_EQ(directory[8], 64);
+    EXPECT_EQ(directory[12], 1);  // bits per pixel
+    auto cursor = static_cast<HCURSOR>(
+        LoadImageW(module_, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+    ASSERT_NE(cursor, nullptr) << id;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_EQ(info.xHotspot, 5u);
+    EXPECT_EQ(info.yHotspot, 2u);
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, 32);
+    // The first row whose AND mask keeps a pixel of the finger's column.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, info.hbmMask);
+    for (int y = 0; y < 32 && tipRow[pressed] < 0; ++y)
+      if ((GetPixel(dc, 5, y) & 0xFFFFFF) == 0) tipRow[pressed] = y;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    DestroyCursor(cursor);
+  }
+  EXPECT_EQ(tipRow[0], 2);
+  EXPECT_EQ(tipRow[1], 4);
+}
+
+}  // namespace
