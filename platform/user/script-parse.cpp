@@ -150,6 +150,10 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
     step->action = verb == "click" ? ScriptAction::Click : ScriptAction::Press;
     return controlOrPoint("a control id or a point X Y");
   }
+  if (verb == "move") {
+    step->action = ScriptAction::Move;
+    return controlOrPoint("a control id or a point X Y");
+  }
   if (verb == "release") {
     step->action = ScriptAction::Release;
     return count == 0 || usage("nothing");

@@ -529,7 +529,8 @@ bool StepNeedsWindow(const ScriptStep& step) {
 void RunScriptStep(const ScriptStep& step, HWND target) {
   switch (step.action) {
     case ScriptAction::Click:
-    case ScriptAction::Press: {
+    case ScriptAction::Press:
+    case ScriptAction::Move: {
       POINT point = step.point;
       if (step.atPoint) {
         if (!target) {
@@ -542,7 +543,10 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
         if (!control) return;
         point = CentreOf(control);
       }
-      ClickAt(point, step.action == ScriptAction::Click);
+      if (step.action == ScriptAction::Move)
+        MoveMouse(point);  // WM_MOUSEMOVE and WM_SETCURSOR to the window under it
+      else
+        ClickAt(point, step.action == ScriptAction::Click);
       return;
     }
     case ScriptAction::Release:

@@ -82,13 +82,14 @@ enum class ScriptAction {
   Tree, Drag, Step,
   SheetTab, Tab, SheetButton,  // the property sheets' steps
   AnswerFile, AnswerColor, AnswerFont, AnswerCancel, AnswerError,  // the common dialogs' shortcuts
+  Move,  // the pointer moved to a control or point, no button pressed
 };
 
 struct ScriptStep {
   ScriptAction action = ScriptAction::Wait;
   int line = 0;                // where the script said it, from 1
   int control = -1;            // the control's id, -1 for none (a point, the focus window)
-  bool atPoint = false;        // Click and Press at `point` rather than on a control
+  bool atPoint = false;        // Click, Press and Move at `point` rather than on a control
   POINT point{};
   std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
   std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file,

@@ -29,6 +29,11 @@ TEST(ScriptParse, EachStepReadsItsArguments) {
   EXPECT_EQ(point.point.x, 30);
   EXPECT_EQ(point.point.y, -4);
   EXPECT_EQ(ParseOne("release").action, ScriptAction::Release);
+  ScriptStep moved = ParseOne("move 12 7");
+  EXPECT_EQ(moved.action, ScriptAction::Move);
+  EXPECT_TRUE(moved.atPoint);
+  EXPECT_EQ(moved.point.x, 12);
+  EXPECT_EQ(ParseOne("move 1003").control, 1003);
 
   ScriptStep typed = ParseOne("type 1015 3");
   EXPECT_EQ(typed.action, ScriptAction::Type);
