@@ -1,9 +1,14 @@
 // velmar-sheet: templates of a language module run as a property sheet of the UI core, through
 // its slot 10 with the host double standing in for the printer interface DLL (./velmar sheet):
 //   velmar-sheet --root DIR --module FILE --pages ID[,ID...] [--dialog ID] [--common|--own]
-//                [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR]
+//                [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR] [--with FILE]...
+//                [--root-setting NAME=VALUE]...
 // The driver set is installed into the root and VelmarC loaded from it; FILE (a host file, copied
-// beside the set's modules, or the name of one of them) is the sheet's language module. The pages
+// beside the set's modules, or the name of one of them) is the sheet's language module; each
+// --with FILE is a further module copied beside them before VelmarC loads, and each
+// --root-setting a setting of the root made first. The module's export
+// SheetTestHostAnswers(answers, count) may preset the host's answers by slot, and its export
+// SheetTestHostQuery(slot, settings, answer) answer the settings queries. The pages
 // have no control records unless the module gives them: its export SheetTestRecords(template id,
 // &records) names a page's records and SheetTestRegister(UI table, VelmarC, class prefix)
 // registers their control types; SheetTestMessages(0, 1 or 2) gives the change, leave and apply
@@ -12,21 +17,26 @@
 // sheet (the default is the UI core's own sheet); --os chooses the system the sheet runs on (XP
 // by default); --rtl makes the sheet right-to-left. Each page's picture is saved as
 // DIR/page-ID-N.png each time the page is shown, and DIR/end-ID.png of every page as the sheet
-// ends. What the host was told is printed.
+// ends. What the host was told is printed, then the settings bytes the host holds that changed
+// (in aligned 32-bit words) and the requests the sheet made of help, the shell and multimedia.
 #include <windows.h>
 #include <commctrl.h>
 #include <compstui.h>
 #include <prsht.h>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <platform/comctl.h>
+#include <platform/request-journal.h>
+#include <platform/root-settings.h>
 #include <platform/root.h>
 #include <platform/system-info.h>
 #include <platform/text.h>
@@ -53,11 +63,22 @@ using SheetTestRecordsEntry = LONG_PTR(WINAPI*)(LONG_PTR templateId,
 using SheetTestRegisterEntry = LONG_PTR(WINAPI*)(UIFuncTable* table, HMODULE velmarC,
                                                  LPCWSTR classPrefix);
 using SheetTestMessagesEntry = const SheetMessageList*(WINAPI*)(LONG_PTR kind);
+using SheetTestHostAnswersEntry = LONG_PTR(WINAPI*)(LONG_PTR* answers, LONG_PTR count);
+using SheetTestHostQueryEntry = LONG_PTR(WINAPI*)(LONG_PTR slot, const CompleteDevmode* values,
+                                                  LONG_PTR answer);
+
+// The module's SheetTestHostQuery, which the host consults for the settings queries.
+SheetTestHostQueryEntry hostQuery = nullptr;
+
+LONG_PTR AskModule(LONG_PTR slot, const CompleteDevmode* values, LONG_PTR answer) {
+  return hostQuery ? hostQuery(slot, values, answer) : answer;
+}
 
 int Usage() {
   fprintf(stderr,
           "usage: velmar-sheet --root DIR --module FILE --pages ID[,ID...] [--dialog ID] "
-          "[--common|--own] [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR]\n");
+          "[--common|--own] [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR] "
+          "[--with FILE]... [--root-setting NAME=VALUE]...\n");
   return 2;
 }
 
@@ -189,10 +210,48 @@ LONG CALLBACK CommonSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
   }
 }
 
+// The settings bytes that changed, by aligned 32-bit words, runs of changed words together:
+//   settings bytes 0x8110-0x8113: 00 00 00 00 -> 01 00 00 00
+void PrintChangedSettings(const std::vector<BYTE>& before, const BYTE* after, size_t size) {
+  size_t words = std::min(before.size(), size) / 4;
+  auto changed = [&](size_t word) { return memcmp(&before[word * 4], after + word * 4, 4) != 0; };
+  auto bytes = [](const BYTE* from, size_t count) {
+    std::string text;
+    char hex[4];
+    for (size_t i = 0; i < count; ++i) {
+      snprintf(hex, sizeof hex, i ? " %02X" : "%02X", from[i]);
+      text += hex;
+    }
+    return text;
+  };
+  for (size_t word = 0; word < words; ++word) {
+    if (!changed(word)) continue;
+    size_t last = word;
+    while (last + 1 < words && changed(last + 1)) ++last;
+    size_t from = word * 4, count = (last - word + 1) * 4;
+    printf("settings bytes 0x%04zX-0x%04zX: %s -> %s\n", from, from + count - 1,
+           bytes(&before[from], count).c_str(), bytes(after + from, count).c_str());
+    word = last;
+  }
+}
+
+std::string RequestLine(const platform::RecordedRequest& request) {
+  static const char* const kKinds[] = {"help",  "HTML help",  "shell",
+                                       "run",   "multimedia", "printer impersonation"};
+  std::string line = kKinds[static_cast<int>(request.kind)];
+  for (const std::u16string& text : request.texts) line += " \"" + Utf16ToUtf8(text) + "\"";
+  char numbers[96];
+  snprintf(numbers, sizeof numbers, " command %u data %lu -> %ld", request.command,
+           static_cast<unsigned long>(request.data), static_cast<long>(request.answer));
+  return line + numbers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string root, moduleFile, pagesArgument, dialogArgument, scriptFile, pngDirectory, os = "xp";
+  std::vector<std::string> withFiles;
+  std::vector<std::pair<std::string, std::string>> rootSettings;
   bool common = false, rightToLeft = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -224,6 +283,12 @@ int main(int argc, char** argv) {
       pngDirectory = value;
     else if (option == "--os")
       os = value;
+    else if (option == "--with")
+      withFiles.push_back(value);
+    else if (option == "--root-setting" && value.find('=') != std::string::npos &&
+             value.find('=') > 0)
+      rootSettings.emplace_back(value.substr(0, value.find('=')),
+                                value.substr(value.find('=') + 1));
     else
       return Usage();
   }
@@ -248,6 +313,12 @@ int main(int argc, char** argv) {
   request.quiet = true;
   if (int status = tools::InstallDriverSet(kProgram, request)) return status;
   platform::SelectWindowsVersion(version->second.first, version->second.second);
+  for (const auto& [name, value] : rootSettings)
+    if (!platform::SetRootSetting(name, Utf8ToUtf16(value)))
+      return tools::ReportFailure(kProgram, "cannot set the root's " + name);
+  for (const std::string& file : withFiles)
+    if (!tools::LoadDriverDirectoryModule(file))
+      return tools::ReportFailure(kProgram, "cannot load " + file, GetLastError());
   HMODULE language = tools::LoadDriverDirectoryModule(moduleFile);
   if (!language) return tools::ReportFailure(kProgram, "cannot load " + moduleFile, GetLastError());
   for (LONG_PTR id : pageIds)
@@ -303,6 +374,16 @@ int main(int argc, char** argv) {
   host.answers[88] = common ? 1 : 0;
   host.answers[91] = 1;  // a document sheet
   if (rightToLeft) host.answers[111] = host.answers[112] = 1;
+  if (auto answers = reinterpret_cast<SheetTestHostAnswersEntry>(
+          reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestHostAnswers"))))
+    answers(host.answers, kDriverCallbackSlotCount);
+  hostQuery = reinterpret_cast<SheetTestHostQueryEntry>(
+      reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestHostQuery")));
+  if (hostQuery) host.settingsQuery = &AskModule;
+  std::vector<BYTE> settingsBefore(
+      reinterpret_cast<const BYTE*>(host.settings()),
+      reinterpret_cast<const BYTE*>(host.settings()) + host.settingsSize());
+  platform::ClearRecordedRequests();
 
   if (!pngDirectory.empty()) {
     std::error_code failure;
@@ -346,6 +427,11 @@ int main(int argc, char** argv) {
     printf("host event %ld: code %ld control %ld value %ld\n", static_cast<long>(event.eventId),
            static_cast<long>(event.code), static_cast<long>(event.controlId),
            static_cast<long>(event.value));
+  PrintChangedSettings(settingsBefore, reinterpret_cast<const BYTE*>(host.settings()),
+                       static_cast<size_t>(host.settingsSize()));
+  for (const platform::RecordedRequest& request : platform::RecordedRequests())
+    if (request.kind != platform::RequestKind::PrinterImpersonation)
+      printf("request %s\n", RequestLine(request).c_str());
   int status = 0;
   for (const std::string& problem : platform::user::ScriptProblems()) {
     fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());

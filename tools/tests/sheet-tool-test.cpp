@@ -1,6 +1,7 @@
 // The sheet tool end to end: the sheet tests' language module's two pages as an own sheet and as
 // pages of a common printer UI sheet, their check boxes (a type the module registers at run time)
-// hiding each other, a change confirmed, applied, and each page's picture before and after.
+// hiding each other, a change confirmed, applied, and each page's picture before and after; the
+// pictures page: a picture of the image list clicked and the paper turned.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,7 +23,7 @@ struct SheetRun {
 };
 
 SheetRun RunSheetTool(const std::string& name, const std::string& options,
-                      const std::string& steps) {
+                      const std::string& steps, const std::string& pages = "100,200") {
   std::string work = platform::RootDirectory() + "/sheet-" + name;
   EXPECT_EQ(system(("mkdir -p " + ShellQuoted(work)).c_str()), 0);
   std::string script = work + "/s.txt";
@@ -30,7 +31,7 @@ SheetRun RunSheetTool(const std::string& name, const std::string& options,
   SheetRun run{};
   run.status = platform::testing::RunHostCommand(
       ShellQuoted(VELMAR_SHEET) + " --root " + ShellQuoted(work + "/root") + " --module " +
-          ShellQuoted(SHEET_LANGUAGE) + " --pages 100,200 " + options + " --script " +
+          ShellQuoted(SHEET_LANGUAGE) + " --pages " + pages + " " + options + " --script " +
           ShellQuoted(script) + " --png-dir " + ShellQuoted(work + "/out"),
       &run.output);
   return run;
@@ -98,6 +99,48 @@ TEST(SheetTool, ARightToLeftSheetOnNt4IsMirrored) {
   PngImage unmirrored = Picture("plain", "page-Paper-1.png");
   EXPECT_EQ(mirrored.width, unmirrored.width);
   EXPECT_NE(mirrored.pixels, unmirrored.pixels);
+}
+
+constexpr char kPictureSteps[] =
+    "# over a picture of group 1 (the hand), then it clicked\n"
+    "move 7001\n"
+    "click 7001\n"
+    "# the paper turned\n"
+    "hold ctrl\n"
+    "click 7002\n"
+    "hold none\n"
+    "png PNG\n"
+    "sheet ok\n";
+
+// The settings the clicks stored: group 1's value (0x8114) and the orientation (0x8118).
+void ExpectPicturesStored(const std::string& name, const std::string& options) {
+  std::string steps = kPictureSteps;
+  std::string png = platform::RootDirectory() + "/sheet-" + name + "/out/after.png";
+  steps.replace(steps.find("PNG"), 3, png);
+  SheetRun run = RunSheetTool(name, options, steps, "700");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("settings bytes 0x8114-0x8117: 00 00 00 00 -> 01 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("settings bytes 0x8118-0x811B: 00 00 00 00 -> 01 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  PngImage before = Picture(name, "page-Pictures-1.png");
+  PngImage after = Picture(name, "end-Pictures.png");
+  PngImage scripted = Picture(name, "after.png");
+  ASSERT_GT(before.width, 0);
+  EXPECT_EQ(before.width, after.width);
+  EXPECT_NE(before.pixels, after.pixels);
+  EXPECT_GT(scripted.width, 0);
+}
+
+TEST(SheetTool, APicturesPageStoresTheClickedPictureAndTheTurnedPaper) {
+  ExpectPicturesStored("pictures", "");
+}
+
+TEST(SheetTool, ARightToLeftPicturesPageStoresTheSame) {
+  ExpectPicturesStored("pictures-rtl", "--rtl");
 }
 
 }  // namespace
