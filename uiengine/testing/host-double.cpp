@@ -22,13 +22,18 @@ template <int Slot, class Function>
 struct AnswerSlot;
 template <int Slot, class Result, class First, class... Rest>
 struct AnswerSlot<Slot, Result (*)(First, Rest...)> {
-  static Result Answer(First first, Rest...) {
+  static Result Answer(First first, [[maybe_unused]] Rest... rest) {
     HostDouble& host = [&]() -> HostDouble& {
       if constexpr (std::is_same_v<First, SheetSession*>) return Of(first);
       return *HostDouble::current;
     }();
     host.calls.push_back({Slot, 0});
     LONG_PTR answer = host.answers[Slot];
+    // A settings query may be answered from the values it is asked about.
+    if constexpr (sizeof...(Rest) == 1 &&
+                  (std::is_same_v<Rest, CompleteDevmode*> && ...)) {
+      if (host.settingsQuery) answer = host.settingsQuery(Slot, rest..., answer);
+    }
     if constexpr (std::is_pointer_v<Result>)
       return reinterpret_cast<Result>(answer);
     else if constexpr (!std::is_void_v<Result>)
@@ -56,6 +61,19 @@ struct HostDoubleSlots {
     HostDouble& host = *HostDouble::current;
     host.Record(11);
     memcpy(buffer, host.defaults_, static_cast<size_t>(host.settingsSize_));
+  }
+  // Slots 24 and 25 by index when the test gave a rule, else the slot's number.
+  static LONG PaperSizeAvailable(DriverInstance*, CompleteDevmode*, LONG index) {
+    HostDouble& host = *HostDouble::current;
+    host.Record(24, index);
+    return host.paperSizeAvailable ? host.paperSizeAvailable(index)
+                                   : static_cast<LONG>(host.answers[24]);
+  }
+  static LONG OrientationAvailable(DriverInstance*, CompleteDevmode*, LONG index) {
+    HostDouble& host = *HostDouble::current;
+    host.Record(25, index);
+    return host.orientationAvailable ? host.orientationAvailable(index)
+                                     : static_cast<LONG>(host.answers[25]);
   }
   static LONG ReadPrinterData(LPCWSTR printerName, LPCWSTR valueName, LONG fallback) {
     HostDouble& host = *HostDouble::current;
@@ -202,8 +220,8 @@ HostDouble::HostDouble() : instance_(std::make_unique<InstanceFixture>()) {
   ANSWER(getEdgeToEdge, 21);
   ANSWER(getPaperKind, 22);
   ANSWER(getPaperUnits, 23);
-  ANSWER(isPaperSizeAvailable, 24);
-  ANSWER(isOrientationAvailable, 25);
+  table.isPaperSizeAvailable = &HostDoubleSlots::PaperSizeAvailable;
+  table.isOrientationAvailable = &HostDoubleSlots::OrientationAvailable;
   ANSWER(getMultiSeparatorLines, 26);
   ANSWER(getMinCustomPaperWidth, 27);
   ANSWER(getMinCustomPaperHeight, 28);

@@ -52,6 +52,14 @@ class HostDouble {
   // The answer of every slot that only answers a number, by slot (session flags, paper
   // queries, provider answers ...); 0 unless a test sets it.
   LONG_PTR answers[kDriverCallbackSlotCount] = {};
+  // The slots that ask about settings (18-45 and their like): when set, what this answers for
+  // the slot, the values asked about and answers[slot]; else answers[slot].
+  LONG_PTR (*settingsQuery)(LONG_PTR slot, const CompleteDevmode* values, LONG_PTR answer) =
+      nullptr;
+  // Slots 24 and 25 (is the paper size, the orientation of this index available): these rules
+  // when set, else answers[24] and answers[25].
+  std::function<LONG(LONG index)> paperSizeAvailable;
+  std::function<LONG(LONG index)> orientationAvailable;
   // The provider value that slot 9 writes when it answers nonzero (answers[9]).
   LONG providerValue = 0;
   // Printer data kept here instead of the spooler's printer when set (slots 48 and 49).

@@ -128,13 +128,15 @@ TEST_F(ListEditTest, SubListsEditTheItemsOfOneGroupedEntry) {
   UIGroupedListEntry groups[2] = {};
   groups[0] = {2, items, -1, 0, {}};
   groups[1] = {2, items, -1, 0, {}};
-  UIControlRecord view = MakeRecord(45, kSampleCopiesEdit);
+  UIControlRecord view = MakeRecord(12, kSampleCopiesEdit);
   view.nEntries = 2;
   view.pEntries = groups;
   records_.push_back(view);
   descriptor_.page.controlCount = 3;
   descriptor_.page.controls = records_.data();
   const UIListEntry added{13, Rule(kReads4010)};
+  // The own list of a grouped record holds the groups themselves, not pairs.
+  EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 0, 0, &added), 0);
   EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 1, 0, &added), 1);
   EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 2, 0, &added), 0);
   EXPECT_EQ(DeleteControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 1, 5), 0);
@@ -153,8 +155,33 @@ TEST_F(ListEditTest, SubListsEditTheItemsOfOneGroupedEntry) {
   ASSERT_NE(records[2].pDependOffsets, nullptr);
   EXPECT_EQ(records[2].pDependOffsets[0], 0x4010);
   EXPECT_EQ(records[2].pDependOffsets[1], -1);
+  // And of the edited group's own list, in its fifth field; the other group reads nothing.
+  auto* own = reinterpret_cast<const LONG_PTR*>(edited[1].typeFields[0]);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own[0], 0x4010);
+  EXPECT_EQ(own[1], -1);
+  EXPECT_EQ(edited[0].typeFields[0], 0);
   Unlock();
   EXPECT_EQ(groups[1].itemCount, 2);
+}
+
+// The HTML view's entries hold nodes whose children are no pairs: no sub-list of it is edited.
+TEST_F(ListEditTest, NoSubListOfAnHtmlViewIsEdited) {
+  const UIListEntry items[] = {{11, 0}, {12, 0}};
+  UIGroupedListEntry groups[2] = {};
+  groups[0] = {2, items, -1, 0, {}};
+  groups[1] = {2, items, -1, 0, {}};
+  UIControlRecord view = MakeRecord(45, kSampleCopiesEdit);
+  view.nEntries = 2;
+  view.pEntries = groups;
+  records_.push_back(view);
+  descriptor_.page.controlCount = 3;
+  descriptor_.page.controls = records_.data();
+  const UIListEntry added{13, 0};
+  for (LONG subList : {0, 1})
+    EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, subList, 0, &added),
+              0);
+  EXPECT_EQ(DeleteControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 1, 0), 0);
 }
 
 TEST_F(ListEditTest, ANewHideConditionMakesItsSettingADependent) {
@@ -223,7 +250,7 @@ TEST_F(ListEditTest, AFailedCopyLeavesTheRecordAsItWas) {
   std::vector<UIListEntry> many(40000, UIListEntry{5, 0});
   UIGroupedListEntry groups[2] = {};
   groups[1] = {LONG_PTR(many.size()), many.data(), -1, 0, {}};
-  UIControlRecord view = MakeRecord(45, kSampleCopiesEdit);
+  UIControlRecord view = MakeRecord(12, kSampleCopiesEdit);
   view.nEntries = 2;
   view.pEntries = groups;
   records_[0].nEntries = LONG_PTR(many.size());
