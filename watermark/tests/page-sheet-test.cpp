@@ -163,3 +163,283 @@ TEST_F(WatermarkSheet, TheSeededListShowsAndAnAddedWatermarkIsSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RowCase {
+  const char* script;
+  int32_t selected;
+  bool deleteEnabled;
+  LONG result;  // IDCANCEL: the settings came back as they were
+};
+
+TEST_F(WatermarkSheet, ARowSelectsItsEntry) {
+  const RowCase cases[] = {
+      {"select 19013 3\n", 3, true, IDOK},
+      {"select 19013 3\nselect 19013 0\n", 0, false, IDCANCEL},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    bool deleteEnabled = !c.deleteEnabled, updateEnabled = true;
+    std::u16string text;
+    EXPECT_EQ(Run(std::string(c.script) + "sheet ok\n",
+                  [&](HWND page) {
+                    deleteEnabled = IsWindowEnabled(GetDlgItem(page, kDeleteButton));
+                    updateEnabled = IsWindowEnabled(GetDlgItem(page, kUpdateButton));
+                    text = TextOf(GetDlgItem(page, kTextEdit));
+                  }),
+              c.result);
+    if (c.result == IDOK) EXPECT_EQ(PartOf(out_)->wmSelectedItem, c.selected);
+    EXPECT_EQ(deleteEnabled, c.deleteEnabled);
+    EXPECT_FALSE(updateEnabled);
+    EXPECT_EQ(text, c.selected ? u"BOZZA" : u"");
+  }
+}
+
+struct OptionCase {
+  const char* clicks;
+  bool outline, outlineEnabled, transparent, transparentEnabled;
+};
+
+TEST_F(WatermarkSheet, OutlineAndTransparentExcludeEachOther) {
+  const OptionCase cases[] = {
+      {"", false, false, true, true},  // transparency is on by default
+      {"click 19024\n", false, true, false, true},
+      {"click 19024\nclick 19022\n", true, true, false, false},
+      {"click 19024\nclick 19022\nclick 19022\n", false, true, false, true},
+      {"click 19024\nclick 19024\n", false, false, true, true},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.clicks);
+    bool outlineEnabled = false, transparentEnabled = false, outlineBox = false;
+    EXPECT_EQ(Run(std::string(c.clicks) + "click 19023\nsheet ok\n",
+                  [&](HWND page) {
+                    outlineEnabled = IsWindowEnabled(GetDlgItem(page, kOutlineBox));
+                    transparentEnabled = IsWindowEnabled(GetDlgItem(page, kTransparentBox));
+                    outlineBox = IsDlgButtonChecked(page, kOutlineBox) == BST_CHECKED;
+                  }),
+              IDOK);
+    const WatermarkSettings* part = PartOf(out_);
+    EXPECT_EQ(part->wmOutlineOnly, c.outline ? 1 : 0);
+    EXPECT_EQ(part->wmTransparent, c.transparent ? 1 : 0);
+    EXPECT_EQ(part->wmFirstPageOnly, 1);
+    EXPECT_EQ(outlineBox, c.outline);
+    EXPECT_EQ(outlineEnabled, c.outlineEnabled);
+    EXPECT_EQ(transparentEnabled, c.transparentEnabled);
+  }
+}
+
+// A scroll bar's code sent as the bar would.
+void Scroll(HWND page, int bar, int code, int position = 0) {
+  SendMessageW(page, bar == kYBar ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, position),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, bar)));
+}
+void Click(HWND page, int id) {
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+TEST_F(WatermarkSheet, ScrollBarsStepAndShowTheirValues) {
+  struct Seen {
+    LONG size;
+    std::u16string label;
+  };
+  std::vector<Seen> sizes, angles;
+  std::vector<LONG> xs;
+  std::vector<std::u16string> xLabels;
+  LONG centred = -1;
+  EXPECT_EQ(Run("select 19013 1\nsheet ok\n",
+                [&](HWND page) {
+                  WatermarkPageState* state = GetWatermarkState(page);
+                  ASSERT_NE(state, nullptr);
+                  for (int code : {SB_LEFT, SB_RIGHT, SB_LINELEFT, SB_PAGELEFT}) {
+                    Scroll(page, kSizeBar, code);
+                    sizes.push_back({state->definition.size, TextOf(GetDlgItem(page, kSizeLabel))});
+                  }
+                  for (int code : {SB_LEFT, SB_RIGHT, SB_PAGELEFT, SB_LINELEFT}) {
+                    Scroll(page, kAngleBar, code);
+                    angles.push_back({state->definition.angle, TextOf(GetDlgItem(page, kAngleLabel))});
+                  }
+                  // Millimetres, then inches, one line step each.
+                  Click(page, kMillimetreButton);
+                  Scroll(page, kXBar, SB_LINERIGHT);
+                  xs.push_back(state->definition.x);
+                  xLabels.push_back(TextOf(GetDlgItem(page, kXLabel)));
+                  Click(page, kInchButton);
+                  Scroll(page, kXBar, SB_LINERIGHT);
+                  xs.push_back(state->definition.x);
+                  xLabels.push_back(TextOf(GetDlgItem(page, kXLabel)));
+                  Scroll(page, kXBar, SB_THUMBPOSITION, -20);
+                  xs.push_back(state->definition.x);
+                  Scroll(page, kYBar, SB_LINELEFT);
+                  Scroll(page, kXBar, 8);  // SB_ENDSCROLL and above are no steps
+                  xs.push_back(state->definition.x);
+                  Click(page, kCentreButton);
+                  centred = state->definition.x == 0 && state->definition.y == 0;
+                }),
+            IDOK);
+  ASSERT_EQ(sizes.size(), 4u);
+  // Home gives the largest size, End the smallest.
+  EXPECT_EQ(sizes[0].size, 300);
+  EXPECT_EQ(sizes[0].label, u"300");
+  EXPECT_EQ(sizes[1].size, 6);
+  EXPECT_EQ(sizes[2].size, 6);  // not below 6
+  EXPECT_EQ(sizes[3].size, 6);
+  EXPECT_EQ(angles[0].label, u"-90°");
+  EXPECT_EQ(angles[0].size, 2700);
+  EXPECT_EQ(angles[1].label, u"+90°");
+  EXPECT_EQ(angles[1].size, 900);
+  EXPECT_EQ(angles[2].label, u"+79°");  // a page step is 11 degrees
+  EXPECT_EQ(angles[3].label, u"+78°");
+  // 0.1 mm is 118 hundredths of a paper unit, 0.01 inch 300.
+  EXPECT_EQ(xs, (std::vector<LONG>{118, 418, -2000, -2000}));
+  EXPECT_EQ(xLabels, (std::vector<std::u16string>{u"0.1", u"0.01"}));
+  EXPECT_EQ(centred, 1);
+  // The position unit stays in the settings.
+  EXPECT_EQ(PartOf(out_)->wmPositionUnit, 0);
+}
+
+TEST_F(WatermarkSheet, UpdateRenamesTheRowAndWritesTheEntry) {
+  std::vector<std::u16string> rows;
+  EXPECT_EQ(Run("select 19013 2\ntype 19002 X\nanswer Yes \"Sovrascrittura selezionata\"\n"
+                "click 19016\nsheet ok\n",
+                [&](HWND page) { rows = Rows(page); }),
+            IDOK);
+  ASSERT_EQ(rows.size(), 6u);
+  // Typing into the text replaces it.
+  EXPECT_EQ(rows[2], u"X");
+  EXPECT_EQ(Entry(2), u"0,0,192,192,192,540,700,0,0,120,Times New Roman,X");
+  EXPECT_EQ(PartOf(out_)->wmSelectedItem, 2);
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().caption, u"Sovrascrittura selezionata");
+  EXPECT_EQ(boxes.back().text, u"RISERVATO");
+}
+
+TEST_F(WatermarkSheet, DeleteMovesTheLastEntryIntoTheDeletedOnesPlace) {
+  std::vector<std::u16string> rows;
+  EXPECT_EQ(Run("select 19013 2\nanswer Yes \"Eliminare il timbro selezionato?\"\nclick 19015\n"
+                "sheet ok\n",
+                [&](HWND page) { rows = Rows(page); }),
+            IDOK);
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"(nessuno)", u"URGENTE", u"COPIA", u"BOZZA",
+                                               u"ORIGINALE"}));
+  EXPECT_EQ(Entry(2), u"0,0,192,192,192,450,400,0,0,261,Times New Roman,COPIA");
+  EXPECT_EQ(Entry(4), u"0,0,192,192,192,450,400,0,0,174,Arial,ORIGINALE");
+  EXPECT_EQ(Entry(5), u"");
+  EXPECT_EQ(PartOf(out_)->wmSelectedItem, 2);
+  // The last row deleted selects the one before it; No deletes nothing.
+  EXPECT_EQ(Run("select 19013 4\nanswer Yes \"Eliminare il timbro selezionato?\"\nclick 19015\n"
+                "answer No \"Eliminare il timbro selezionato?\"\nclick 19015\nsheet ok\n",
+                [&](HWND page) { rows = Rows(page); }),
+            IDOK);
+  EXPECT_EQ(rows.size(), 4u);
+  EXPECT_EQ(Entry(4), u"");
+  EXPECT_EQ(PartOf(out_)->wmSelectedItem, 3);
+}
+
+TEST_F(WatermarkSheet, LeavingWithAnUnsavedChangeAsks) {
+  int activeAfterCancel = -1;
+  EXPECT_EQ(Run("type 19002 NUOVO\nanswer Cancel \"Salvare le modifiche?\"\nsheet-tab 0\n"
+                "answer No \"Salvare le modifiche?\"\nsheet cancel\n",
+                [&](HWND page) {
+                  platform::comctl::SheetStatus status;
+                  platform::comctl::GetSheetStatus(GetParent(page), &status);
+                  activeAfterCancel = status.activePage;
+                }),
+            IDCANCEL);
+  EXPECT_EQ(activeAfterCancel, 1);  // the page did not let go
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[boxes.size() - 2].caption, u"Salvare le modifiche?");
+  EXPECT_EQ(boxes[boxes.size() - 2].text, u"Salvare il nuovo timbro \n NUOVO");
+  EXPECT_EQ(boxes[boxes.size() - 2].style & 0xF, UINT(MB_YESNOCANCEL));
+  EXPECT_EQ(Entry(6), u"");
+  // Yes saves the new watermark and selects it; the sheet then moves on.
+  EXPECT_EQ(Run("type 19002 NUOVO\nanswer Yes \"Salvare le modifiche?\"\nsheet-tab 0\nsheet ok\n"),
+            IDOK);
+  EXPECT_EQ(Entry(6), u"0,0,0,0,0,0,0,0,1,72,Arial,NUOVO");
+  EXPECT_EQ(PartOf(out_)->wmSelectedItem, 6);
+  // A change of an entry names it.
+  platform::user::ClearScriptRecords();
+  EXPECT_EQ(Run("select 19013 3\ntype 19002 Z\nanswer No \"Salvare le modifiche?\"\nsheet-tab 0\n"
+                "sheet ok\n"),
+            IDOK);
+  boxes = platform::user::RecordedMessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, u"Salvare i cambiamenti apportati a \n BOZZA");
+  EXPECT_EQ(Entry(3), u"0,0,192,192,192,450,400,0,0,256,Courier New,BOZZA");
+}
+
+TEST_F(WatermarkSheet, AFullListTakesNoFurtherEntry) {
+  for (int n = 1; n <= kMaxWatermarkEntries; ++n) {
+    WCHAR key[16], value[64];
+    wsprintfW(key, u"Item%d", n);
+    wsprintfW(value, u"0,0,0,0,0,0,400,0,0,72,Arial,T%d", n);
+    ASSERT_TRUE(WritePrivateProfileStringW(kModel, key, value, listFile_.c_str()));
+  }
+  size_t rows = 0;
+  EXPECT_EQ(Run("type 19002 X\nclick 19014\nanswer Yes \"Salvare le modifiche?\"\nsheet-tab 0\n"
+                "sheet ok\n",
+                [&](HWND page) { rows = Rows(page).size(); }),
+            IDCANCEL);  // nothing to keep: no entry was selected
+  EXPECT_EQ(rows, 101u);
+  EXPECT_EQ(Entry(101), u"");
+}
+
+TEST_F(WatermarkSheet, TheColourAndFontDialogsChangeTheWatermark) {
+  COLORREF color = 0;
+  LONG size = 0, weight = 0;
+  std::u16string face, sizeLabel;
+  EXPECT_EQ(Run("select 19013 1\nclick 19006\nanswer-color 10 20 30\nclick 19003\n"
+                "answer-font Arial 48 bold\nanswer No \"Salvare le modifiche?\"\nsheet ok\n",
+                [&](HWND page) {
+                  WatermarkPageState* state = GetWatermarkState(page);
+                  ASSERT_NE(state, nullptr);
+                  color = RGB(state->definition.red, state->definition.green,
+                              state->definition.blue);
+                  size = state->definition.size;
+                  weight = state->definition.weight;
+                  face = state->definition.face;
+                  sizeLabel = TextOf(GetDlgItem(page, kSizeLabel));
+                }),
+            IDOK);
+  EXPECT_EQ(color, RGB(10, 20, 30));
+  EXPECT_EQ(size, 48);
+  EXPECT_EQ(weight, 700);
+  EXPECT_EQ(face, u"Arial");
+  EXPECT_EQ(sizeLabel, u"48");
+  // The dialog's sixteen custom colours are kept beside the list.
+  for (int i = 0; i < 16; ++i) {
+    WCHAR key[16], value[32];
+    wsprintfW(key, u"Color%d", i);
+    GetPrivateProfileStringW(u"Custom Colors", key, u"", value, 32, listFile_.c_str());
+    EXPECT_EQ(std::u16string(value), u"0,0,0") << i;
+  }
+  // The entry itself changes only when the user saves it.
+  EXPECT_EQ(Entry(1), u"0,0,192,192,192,520,400,0,0,138,Arial,URGENTE");
+}
+
+TEST_F(WatermarkSheet, WithoutPermissionEveryControlIsDisabled) {
+  std::vector<int> enabled;
+  out_.assign(in_.size(), 0);
+  std::string error;
+  ASSERT_TRUE(platform::user::LoadScript("sheet-tab \"Timbri\"\nsheet ok\n", &error)) << error;
+  sheetEnd = [&](HWND frame) {
+    platform::comctl::SheetStatus status;
+    ASSERT_TRUE(platform::comctl::GetSheetStatus(frame, &status));
+    ASSERT_EQ(status.pages.size(), 2u);
+    HWND page = status.pages[1].window;
+    for (int id = kFirstPageControl; id <= kLastPageControl; ++id)
+      if (HWND control = GetDlgItem(page, id); control && IsWindowEnabled(control))
+        enabled.push_back(id);
+  };
+  constexpr DWORD kNoPermission = 0x20;
+  DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
+                      reinterpret_cast<DEVMODEW*>(out_.data()),
+                      reinterpret_cast<DEVMODEW*>(in_.data()),
+                      DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | kNoPermission);
+  EXPECT_TRUE(enabled.empty()) << enabled.front();
+}
+
+}  // namespace
