@@ -24,6 +24,7 @@ struct AddOnPageData {
   ThemeApi* theme;
   RightToLeftHelper* rightToLeft;
   DriverInstance* instance;  // the page's lParam points here for the add-on's procedure
+  BOOL holdsSheetState;      // the page made the sheet's state, being its first page shown
 };
 
 // An add-on dialog's data, likewise.

@@ -44,7 +44,10 @@ decltype(UIFuncTable::createPropertyPages) realCreatePages = nullptr;
 DriverCallbackTable withPages;
 // The instance of the printer interface's own cache, whose sheets these are.
 DriverInstance* sheetInstance = nullptr;
-const void* TestPageList(SheetSession*) { return &kPages; }
+// The sheet's own pages: one, or none when the watermark page is the only one.
+const PageList kNoPages = {0, nullptr, 0, 0, 0, 0, 0};
+const PageList* testPages = &kPages;
+const void* TestPageList(SheetSession*) { return testPages; }
 LONG_PTR CreatePagesWithTestList(const DriverCallbackTable* table, SheetSession* session) {
   sheetInstance = table->getSheetInstance(session);
   withPages = *table;
@@ -86,6 +89,7 @@ class WatermarkSheet : public driver_tests::DriverInstances {
               IDOK);
   }
   void TearDown() override {
+    testPages = &kPages;
     platform::comctl::SetSheetEndHook(nullptr);
     sheetEnd = nullptr;
     if (uiTable) uiTable->createPropertyPages = realCreatePages;
@@ -172,6 +176,27 @@ TEST_F(WatermarkSheet, TheSeededListShowsAndAnAddedWatermarkIsSelected) {
 }  // namespace
 
 namespace {
+
+TEST_F(WatermarkSheet, AWatermarkPageShownFirstKeepsAndAppliesTheSheetsValues) {
+  testPages = &kNoPages;
+  std::string error;
+  ASSERT_TRUE(platform::user::LoadScript("select 19013 4\nsheet ok\n", &error)) << error;
+  out_.assign(in_.size(), 0);
+  size_t pages = 0;
+  sheetEnd = [&](HWND frame) {
+    platform::comctl::SheetStatus status;
+    platform::comctl::GetSheetStatus(frame, &status);
+    pages = status.pages.size();
+  };
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
+                                reinterpret_cast<DEVMODEW*>(out_.data()),
+                                reinterpret_cast<DEVMODEW*>(in_.data()),
+                                DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  EXPECT_EQ(pages, 1u);
+  EXPECT_EQ(PartOf(out_)->wmSelectedItem, 4);
+  EXPECT_TRUE(platform::user::ScriptProblems().empty());
+}
 
 struct RowCase {
   const char* script;
@@ -837,7 +862,8 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   };
   std::string error;
   ASSERT_TRUE(platform::user::LoadScript(
-      "sheet ok\ntype 19002 NUOVO\nclick 1\nclick 2\n"
+      "sheet ok\ntype 19002 NUOVO\npng \"" + Picture("modifica-timbro.png") + "\"\nclick 1\npng \"" +
+          Picture("aggiungi-timbro.png") + "\"\nclick 2\n"
       "answer Yes \"Eliminare il timbro selezionato?\"\n",
       &error))
       << error;
