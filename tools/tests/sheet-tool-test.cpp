@@ -105,14 +105,17 @@ constexpr char kPictureSteps[] =
     "# over a picture of group 1 (the hand), then it clicked\n"
     "move 7001\n"
     "click 7001\n"
+    "answer OK\n"
     "# the paper turned\n"
     "hold ctrl\n"
     "click 7002\n"
+    "answer OK\n"
     "hold none\n"
     "png PNG\n"
     "sheet ok\n";
 
-// The settings the clicks stored: group 1's value (0x8114) and the orientation (0x8118).
+// The settings the clicks stored: group 1's value (0x8114, byte 0x114 of the record) and the
+// orientation (0x8118).
 void ExpectPicturesStored(const std::string& name, const std::string& options) {
   std::string steps = kPictureSteps;
   std::string png = platform::RootDirectory() + "/sheet-" + name + "/out/after.png";
@@ -120,10 +123,9 @@ void ExpectPicturesStored(const std::string& name, const std::string& options) {
   SheetRun run = RunSheetTool(name, options, steps, "700");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("settings bytes 0x8114-0x8117: 00 00 00 00 -> 01 00 00 00\n"),
-            std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("settings bytes 0x8118-0x811B: 00 00 00 00 -> 01 00 00 00\n"),
+  // Both words changed: one run of changed words.
+  EXPECT_NE(run.output.find("settings bytes 0x0114-0x011B: 00 00 00 00 00 00 00 00 -> 01 00 00 "
+                            "00 01 00 00 00\n"),
             std::string::npos)
       << run.output;
   PngImage before = Picture(name, "page-Pictures-1.png");
