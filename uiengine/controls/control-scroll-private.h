@@ -21,8 +21,7 @@ struct ScrollSettings {
   LONG companions[kScrollCompanionCount];
 };
 
-LONG_PTR ScrollInit(HWND page, const UIControlRecord* record, UISheetState* state,
-                    LONG_PTR first);
+LONG_PTR ScrollInit(HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR first);
 LONG_PTR ScrollRefresh(HWND page, const UIControlRecord* record, UISheetState* state);
 LONG_PTR ScrollCommand(HWND page, const UIControlRecord* record, UISheetState* state,
                        LONG_PTR controlId, LONG_PTR code, LONG_PTR position);

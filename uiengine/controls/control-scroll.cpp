@@ -66,9 +66,8 @@ void ParseSettings(LPCWSTR text, bool trackbar, ScrollSettings* settings) {
       if (*cursor >= u'0' && *cursor <= u'9' && value <= 0xFFFFFFFFull)
         value = value * 10 + static_cast<unsigned>(*cursor - u'0');
     if (*cursor == u',') ++cursor;
-    auto magnitude = static_cast<LONG>(value > static_cast<unsigned long long>(kLargestNumber)
-                                           ? kLargestNumber
-                                           : value);
+    auto magnitude = static_cast<LONG>(
+        value > static_cast<unsigned long long>(kLargestNumber) ? kLargestNumber : value);
     numbers[i] = negative ? -magnitude : magnitude;
   }
   int at = 0;
@@ -190,8 +189,8 @@ bool Mirrored(HWND page, const UIControlRecord* record, HWND control) {
   return IsTrackbar(record) ? !(style & TBS_VERT) : !(style & SBS_VERT);
 }
 
-LONG_PTR PositionStep(HWND page, const UIControlRecord* record, UISheetState* state,
-                      LONG_PTR code, LONG thumb, LONG_PTR result) {
+LONG_PTR PositionStep(HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR code,
+                      LONG thumb, LONG_PTR result) {
   HWND control = ControlOf(page, record);
   const ScrollSettings* settings = SettingsOf(control, record);
   if (!settings) return result;
@@ -200,18 +199,31 @@ LONG_PTR PositionStep(HWND page, const UIControlRecord* record, UISheetState* st
   long long position = stored;
   long long direction = mirrored ? -1 : 1;
   switch (code) {
-    case SB_LINEUP: position -= direction; break;
-    case SB_LINEDOWN: position += direction; break;
-    case SB_PAGEUP: position -= direction * settings->pageStep; break;
-    case SB_PAGEDOWN: position += direction * settings->pageStep; break;
-    case SB_TOP: position = settings->minimum; break;
-    case SB_BOTTOM: position = settings->maximum; break;
+    case SB_LINEUP:
+      position -= direction;
+      break;
+    case SB_LINEDOWN:
+      position += direction;
+      break;
+    case SB_PAGEUP:
+      position -= direction * settings->pageStep;
+      break;
+    case SB_PAGEDOWN:
+      position += direction * settings->pageStep;
+      break;
+    case SB_TOP:
+      position = settings->minimum;
+      break;
+    case SB_BOTTOM:
+      position = settings->maximum;
+      break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
       position = mirrored ? static_cast<long long>(settings->minimum) + settings->maximum - thumb
                           : thumb;
       break;
-    default: break;
+    default:
+      break;
   }
   if (settings->minimum <= settings->maximum) {
     if (position < settings->minimum) position = settings->minimum;
@@ -231,8 +243,7 @@ LONG_PTR PositionStep(HWND page, const UIControlRecord* record, UISheetState* st
 
 }  // namespace
 
-LONG_PTR ScrollInit(HWND page, const UIControlRecord* record, UISheetState* state,
-                    LONG_PTR first) {
+LONG_PTR ScrollInit(HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR first) {
   HWND control = ControlOf(page, record);
   if (!control) return 0;
   if (first) {

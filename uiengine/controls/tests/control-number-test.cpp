@@ -82,11 +82,9 @@ TEST_F(NumberControlTest, PaperWidthsShowInTenthsOfAMillimetreAndHundredthsOfAnI
     std::u16string text;
     LONG minimum, maximum;
   } cases[] = {
-      {0, 1, 2480, 2100, u"210.0", 1001, 3302},
-      {0, 1, 1182, 1001, u"100.1", 1001, 3302},
+      {0, 1, 2480, 2100, u"210.0", 1001, 3302}, {0, 1, 1182, 1001, u"100.1", 1001, 3302},
       {0, 1, 100, 1001, u"100.1", 1001, 3302},  // below the model's minimum
-      {1, 2, 3900, 1300, u"13.00", 394, 1300},
-      {1, 2, 2550, 850, u"8.50", 394, 1300},
+      {1, 2, 3900, 1300, u"13.00", 394, 1300},  {1, 2, 2550, 850, u"8.50", 394, 1300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -303,9 +301,9 @@ TEST_F(NumberControlTest, TheNumbersPageShowsItsFieldsWithTheirArrows) {
   OpenNumbers({ValueRecord(9, kNumberEdit, kCopiesValue), ValueRecord(33, kWidthEdit, kWidthValue),
                ValueRecord(31, kHeightEdit, kHeightValue),
                ValueRecord(9, kPartneredEdit, kSetsValue),
-               ValueRecord(21, kSpinEditField, kPagesValue),
-               ValueRecord(11, kScrollBar, 0x8130), ValueRecord(22, kScrollValue, 0x8134),
-               ValueRecord(40, kTrackValue, 0x8138), ValueRecord(39, kTickFreeTrackbar, 0x813C)});
+               ValueRecord(21, kSpinEditField, kPagesValue), ValueRecord(11, kScrollBar, 0x8130),
+               ValueRecord(22, kScrollValue, 0x8134), ValueRecord(40, kTrackValue, 0x8138),
+               ValueRecord(39, kTickFreeTrackbar, 0x813C)});
   Set(kCopiesValue, 25);
   Set(kWidthValue, 2480);
   Set(kHeightValue, 3508);

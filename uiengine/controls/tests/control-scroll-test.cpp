@@ -101,8 +101,9 @@ TEST_F(ScrollControlTest, TheConfigurationSetsTheRangeAndOnlyAGivenTickFrequency
   Open({ValueRecord(39, kTickFreeTrackbar, kTicksValue),
         ValueRecord(40, kTrackValue, kDarknessValue)},
        kNumbersPage);
-  trackbarProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      Control(kTickFreeTrackbar), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingTrackbarProc)));
+  trackbarProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(Control(kTickFreeTrackbar), GWLP_WNDPROC,
+                        reinterpret_cast<LONG_PTR>(&RecordingTrackbarProc)));
   Set(kTicksValue, 20);
   Refresh();
   std::vector<UINT> expected = {TBM_SETRANGE, TBM_SETPAGESIZE, TBM_SETPOS};
@@ -135,10 +136,11 @@ TEST_F(ScrollControlTest, StepsClampToTheRangeAndTheEndCodeChangesNothing) {
     WORD thumb;
     LONG to;
   } cases[] = {
-      {40, SB_LINEDOWN, 0, 41},     {40, SB_LINEUP, 0, 39},    {95, SB_PAGEDOWN, 0, 100},
-      {5, SB_PAGEUP, 0, 0},         {40, SB_TOP, 0, 0},        {40, SB_BOTTOM, 0, 100},
-      {40, SB_THUMBTRACK, 70, 70},  {40, SB_THUMBPOSITION, 300, 100},
-      {40, SB_ENDSCROLL, 0, 40},    {100, SB_LINEDOWN, 0, 100},
+      {40, SB_LINEDOWN, 0, 41},    {40, SB_LINEUP, 0, 39},
+      {95, SB_PAGEDOWN, 0, 100},   {5, SB_PAGEUP, 0, 0},
+      {40, SB_TOP, 0, 0},          {40, SB_BOTTOM, 0, 100},
+      {40, SB_THUMBTRACK, 70, 70}, {40, SB_THUMBPOSITION, 300, 100},
+      {40, SB_ENDSCROLL, 0, 40},   {100, SB_LINEDOWN, 0, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " code " << c.code);
