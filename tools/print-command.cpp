@@ -40,6 +40,7 @@
 #include "shared/complete-devmode.h"
 #include "shared/journal-reader.h"
 #include "tools/driver-set.h"
+#include "tools/host-file.h"
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
 #include "tools/text-document.h"
@@ -89,6 +90,9 @@ constexpr char kHelp[] =
     "  --watermark N                        print entry N of the watermark list (KRWATER.INI in\n"
     "                                       the root's My Documents, the section named after\n"
     "                                       the printer's model) on every page\n"
+    "  --devmode FILE                       start from the DEVMODE in FILE (as ./velmar\n"
+    "                                       properties --save-devmode writes it) in place of\n"
+    "                                       the printer's; the other options apply on top\n"
     "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
     "its journal player prints it; when the player fails or does not print it whole, the command\n"
     "fails, writes no OUT and says where the job's journal stayed. An interrupted print (Ctrl-C,\n"
@@ -114,6 +118,7 @@ struct PrintRequest {
   LONG pagesPerSheetChoice = -1;  // iMultiImage, -1 unchanged
   bool booklet = false;
   LONG watermark = 0;  // the list entry, 0 none
+  std::string devModeFile;  // a DEVMODE the job starts from, in place of the printer's
 };
 
 // The pages-per-sheet choices, in the order of the driver's setting (iMultiImage).
@@ -137,7 +142,7 @@ bool TakesValue(const std::string& option) {
   static const char* const kValueOptions[] = {
       "-o",      "--out-dir",     "--root",   "--printer", "--model",
       "--paper", "--orientation", "--copies", "--duplex",  "--resolution",
-      "--pages-per-sheet", "--watermark"};
+      "--pages-per-sheet", "--watermark", "--devmode"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
@@ -215,6 +220,8 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
         return Usage("the watermark is an entry number from 1 to " +
                      std::to_string(kMaxWatermarkEntry));
       request->watermark = static_cast<LONG>(entry);
+    } else if (option == "--devmode") {
+      request->devModeFile = value;
     } else if (option == "--resolution") {
       if (value == "300")
         request->resolution = 300;
@@ -486,6 +493,27 @@ class TextJob {
   size_t replaced_ = 0;
   int lineHeight_ = 0;
 };
+
+// A DEVMODE saved from a sheet of the printer's driver, in place of the printer's own: it must be
+// one DEVMODE whole (its public size and the driver's part add up to the file's size) of the
+// driver's sizes and version. Empty when taken, else why not.
+std::string ReadDevModeFile(const std::string& path, std::vector<BYTE>* bytes) {
+  std::string file;
+  if (!tools::ReadHostFile(path, &file)) return "cannot read it";
+  const auto* printer = reinterpret_cast<const DEVMODEW*>(bytes->data());
+  if (file.size() < sizeof(DEVMODEW)) return "it is no DEVMODE (" + std::to_string(file.size()) + " bytes)";
+  DEVMODEW saved;
+  memcpy(&saved, file.data(), sizeof saved);
+  if (size_t(saved.dmSize) + saved.dmDriverExtra != file.size())
+    return "it is no DEVMODE: its sizes add up to " +
+           std::to_string(size_t(saved.dmSize) + saved.dmDriverExtra) + " bytes, not " +
+           std::to_string(file.size());
+  if (saved.dmSize != printer->dmSize || saved.dmDriverExtra != printer->dmDriverExtra ||
+      saved.dmDriverVersion != printer->dmDriverVersion)
+    return "it is not a DEVMODE of this printer's driver";
+  bytes->assign(file.begin(), file.end());
+  return std::string();
+}
 
 // Sets a 32-bit field of the driver's private part at `offset` in the printer's DEVMODE, as the
 // printer's document properties would; false, changing nothing, when the DEVMODE does not hold
@@ -1104,6 +1132,10 @@ int Print(const PrintRequest& request, Interruption* interruption) {
                 Utf16ToUtf8(setup.driver) + ", not a " + Utf16ToUtf8(request.model) +
                 ": name another printer to add one of that model");
 
+  if (!request.devModeFile.empty()) {
+    std::string problem = ReadDevModeFile(request.devModeFile, &setup.devMode);
+    if (!problem.empty()) return Fail(request.devModeFile + ": " + problem);
+  }
   auto* devMode = reinterpret_cast<DEVMODEW*>(setup.devMode.data());
   std::vector<std::u16string> papers;
   if (!request.paper.empty() &&
