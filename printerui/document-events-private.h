@@ -140,8 +140,18 @@ void* GetWatermarkDocPart(const DriverInstance* instance, CompleteDevmode* setti
 void PrintTimeJobDialogs(DriverInstance* instance, HANDLE printer, HDC dc,
                          CompleteDevmode* settings, ULONG size);
 
-// Placeholder of the macro manager's start-of-document step.
-int CheckMacroDocumentEvent(DriverInstance* instance, HANDLE printer, HDC dc, int event,
-                            ULONG inSize, void* in, ULONG outSize, void* out);
+// ---- The macro manager's part of a job ----
+// With the model's macro descriptor: 1 for the creation of a DC, CheckMacroBeforeJob's answer
+// at the start of a document, else 0; 0 for every event without a descriptor.
+int CheckMacroDocumentEvent(DriverInstance* instance, LPCWSTR printerName, HANDLE printer, HDC dc,
+                            int event);
+// The start of a document: a capture the printer set up ("MacroCreateName" naming a file not
+// made yet) is offered to the job; a macro chosen but not downloaded is used only when the user
+// agrees. 1, or -1 when the user cancelled the job at the capture question.
+int CheckMacroBeforeJob(DriverInstance* instance, HDC dc, HANDLE printer, LPCWSTR printerName);
+// Prints the one empty page of a "Downloading" job with `settings`, whose iMacroMode tells the
+// printer what to do with the macro; FALSE when no DC can be made.
+BOOL RunMacroDownloadJob(HWND page, HANDLE printer, LPCWSTR driverName, LPCWSTR printerName,
+                         LPCWSTR port, const CompleteDevmode* settings);
 
 #endif

@@ -233,7 +233,7 @@ int ProcessDocumentEvent(DriverInstance* instance, LPCWSTR printerName, HANDLE p
       result = hooked;
   }
   if (result != DOCUMENTEVENT_FAILURE) {
-    if (int macro = CheckMacroDocumentEvent(instance, printer, dc, event, inSize, in, outSize, out))
+    if (int macro = CheckMacroDocumentEvent(instance, printerName, printer, dc, event))
       result = macro;
   }
   if (result == DOCUMENTEVENT_FAILURE && event == DOCUMENTEVENT_STARTDOCPRE)
@@ -402,10 +402,4 @@ void StampCallerApplication(DriverInstance* instance, HDC dc) {
     WriteJobSettings(dc, settings, size);
   }
   FreeJobSettings(settings);
-}
-
-int CheckMacroDocumentEvent(DriverInstance* instance, HANDLE printer, HDC dc, int event,
-                            ULONG inSize, void* in, ULONG outSize, void* out) {
-  // placeholder: the macro manager's capture question and download steps; until then nothing.
-  return 0;
 }
