@@ -44,11 +44,15 @@ constexpr AnswerArea kAnswerAreas[] = {kUserIdArea, kSecurePasswordArea, kFileNa
 // The longest program name the settings keep, without its terminator.
 constexpr size_t kAppNameChars = 63;
 
+// The module is loaded at run time, so its thread-local variables take the initial-exec model:
+// their few bytes sit in the static block each thread has, rather than in a block allocated at a
+// thread's first use, whose bounds the leak checker of the instrumented build can misread at exit.
+//
 // How deep this thread is inside DrvDocumentEvent: the escapes VelmarU and its add-ons send
 // while an event runs come back as escape events, which end at once.
-thread_local int tEventDepth = 0;
+thread_local int __attribute__((tls_model("initial-exec"))) tEventDepth = 0;
 // The extra reference on VelmarU taken at the creation of a DC, until the DC exists.
-thread_local HMODULE tPendingReference = nullptr;
+thread_local HMODULE __attribute__((tls_model("initial-exec"))) tPendingReference = nullptr;
 
 struct EventDepth {
   EventDepth() { ++tEventDepth; }

@@ -191,12 +191,30 @@ Installed InstallFile(const std::string& from, const std::string& to) {
   return Installed::kCopied;
 }
 
+// A spooler query's answer in *buffer, `read(buffer, size, &needed)` asked first for its size and
+// then for the answer. Another process may change what is asked about between the two calls
+// (prints on one root install and upgrade at the same time), so a buffer that has become too
+// small is grown to the new size and the query asked again. False with the last error.
+template <typename Read>
+bool ReadGrowing(std::vector<BYTE>* buffer, Read read) {
+  constexpr int kAttempts = 16;
+  DWORD needed = 0;
+  buffer->clear();
+  if (read(nullptr, 0, &needed)) return true;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
+    buffer->assign(needed, 0);
+    if (read(buffer->data(), needed, &needed)) return true;
+  }
+  return false;
+}
+
 // The root's drivers as level 3 records in `buffer`; their count, 0 when they cannot be read.
 DWORD InstalledDrivers(std::vector<BYTE>* buffer) {
-  DWORD needed = 0, count = 0;
-  EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count);
-  buffer->assign(needed, 0);
-  if (!needed || !EnumPrinterDriversW(nullptr, nullptr, 3, buffer->data(), needed, &needed, &count))
+  DWORD count = 0;
+  if (!ReadGrowing(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
+        return EnumPrinterDriversW(nullptr, nullptr, 3, data, size, needed, &count);
+      }))
     return 0;
   return count;
 }
@@ -382,11 +400,11 @@ bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup) {
   HANDLE handle = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, &defaults)) return false;
-  DWORD needed = 0;
-  GetPrinterW(handle, 2, nullptr, 0, &needed);
-  std::vector<BYTE> block(needed);
-  bool read = needed && GetPrinterW(handle, 2, block.data(), needed, &needed);
-  DWORD error = GetLastError();
+  std::vector<BYTE> block;
+  bool read = ReadGrowing(&block, [&](BYTE* data, DWORD size, DWORD* needed) {
+    return GetPrinterW(handle, 2, data, size, needed);
+  }) && !block.empty();
+  DWORD error = read ? 0 : GetLastError();
   ClosePrinter(handle);
   if (!read) {
     SetLastError(error);

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include "watermark/add-on-record-private.h"
+#include "shared/driver-callback-table.h"
 #include "watermark/list-file-private.h"
+#include "watermark/page-private.h"
 
 WatermarkModule watermarkModule;
 
@@ -39,16 +41,30 @@ LONG_PTR WatermarkSheetHook(DriverInstance* instance, SheetSession* session,
                             CompleteDevmode* workingSettings) {
   watermarkModule.languageModule = instance ? instance->languageModule : nullptr;
   watermarkModule.pageNumber = ReadWatermarkStringNumber(kPageNumberStringId);
+  watermarkPageDescriptor.page.pageNumber = static_cast<LONG_PTR>(watermarkModule.pageNumber);
   SeedDefaultWatermarkList(instance, workingSettings);
   if (InDialogMode()) return 0;
-  // placeholder: handing the watermark page to the host (callback slot 50)
+  // The page list lives as long as the module; the host's answer does not matter.
+  if (instance && instance->callbackTable && instance->callbackTable->hostAddPageDescriptors)
+    instance->callbackTable->hostAddPageDescriptors(
+        instance, reinterpret_cast<LONG_PTR>(session),
+        reinterpret_cast<LONG_PTR>(&watermarkPageList), 0,
+        reinterpret_cast<LONG_PTR>(watermarkModule.module),
+        reinterpret_cast<LONG_PTR>(watermarkModule.languageModule),
+        reinterpret_cast<LONG_PTR>(&WatermarkPageProc));
   return 1;
 }
 
 LONG_PTR WatermarkCommandHook(HWND owner, DriverInstance* instance, CompleteDevmode* settings,
                               ULONG_PTR addOnId, ULONG_PTR command) {
-  if (!InDialogMode() || addOnId != kWatermarkAddOnId) return 0;
-  // placeholder: the edit dialog (low word 0 with an item), the add dialog (1) and the delete
-  // question (2 with an item)
-  return 0;
+  if (!InDialogMode() || addOnId != kWatermarkAddOnId || !instance) return 0;
+  ULONG_PTR action = command & 0xFFFF, item = command >> 16;
+  if (action == 2 && item) return ConfirmDeleteWatermark(static_cast<LONG>(item), instance, owner, settings);
+  const PageDescriptor* dialog = action == 0 && item ? &kEditDialogDefinition
+                                 : action == 1       ? &kAddDialogDefinition
+                                                     : nullptr;
+  const DriverCallbackTable* table = instance->callbackTable;
+  if (!dialog || !table || !table->hostRunAddOnDialog) return 0;
+  return table->hostRunAddOnDialog(instance, watermarkModule.languageModule,
+                                   dialog->page.templateId, owner, &WatermarkPageProc, dialog);
 }

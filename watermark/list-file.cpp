@@ -4,10 +4,13 @@
 // nothing and writes do nothing, so that no stray file is written.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "shared/model-descriptor.h"
 #include "watermark/add-on-record-private.h"
 #include "watermark/list-file-private.h"
 #include "watermark/model-data-private.h"
+#include "watermark/page-private.h"
 #include "watermark/watermark-list.h"
 
 namespace {
@@ -173,4 +176,99 @@ BOOL HideAndRegisterListFile(DriverInstance* instance, CompleteDevmode* settings
   BOOL result = HideListFile(fileName);
   if (instance && instance->registerDataFile) return instance->registerDataFile(settings, fileName);
   return result;
+}
+
+namespace {
+
+// VelmarL strings of the page's entries.
+constexpr UINT kDeleteQuestionStringId = 19035;
+constexpr UINT kMissingEntryStringId = 19062;  // the value of an entry that is not in the file
+constexpr UINT kDefaultFaceStringId = 19061;
+constexpr WCHAR kDefaultFace[] = u"Arial";
+constexpr WCHAR kCustomColorSection[] = u"Custom Colors";
+constexpr LONG kEmptyCharset = 1;  // DEFAULT_CHARSET
+constexpr LONG kEmptySize = 72;
+
+void EmptyDefinition(WatermarkDefinition* definition) {
+  *definition = WatermarkDefinition{};
+  definition->charset = kEmptyCharset;
+  definition->size = kEmptySize;
+  LPCWSTR face = LoadWatermarkString(1, kDefaultFaceStringId);
+  lstrcpynW(definition->face, face[0] ? face : kDefaultFace, kWatermarkFaceChars + 1);
+}
+
+// "Color%d" with the index.
+struct ColorKey {
+  explicit ColorKey(int index) { wsprintfW(text, u"Color%d", index); }
+  WCHAR text[16];
+};
+
+}  // namespace
+
+void LoadWatermarkIntoPage(LONG n, WatermarkPageState* state, DriverInstance* instance) {
+  WCHAR value[kWatermarkValueChars];
+  if (!ReadItemValue(n, instance, state->listFile, value))
+    lstrcpynW(value, LoadWatermarkString(1, kMissingEntryStringId), kWatermarkValueChars);
+  WatermarkDefinition& definition = state->definition;
+  if (!value[0] || !ParseWatermarkDefinition(value, GetMaxTextSize(instance), &definition))
+    EmptyDefinition(&definition);
+  if (state->greyscale) {
+    LONG grey = (definition.red * 74 + definition.green * 155 + definition.blue * 27) >> 8;
+    definition.red = definition.green = definition.blue = grey;
+  }
+  state->changed = 0;
+}
+
+BOOL WriteWatermarkDefinition(LONG n, WatermarkPageState* state, DriverInstance* instance,
+                              CompleteDevmode* settings) {
+  std::u16string value = FormatWatermarkDefinition(state->definition);
+  state->changed = 0;
+  if (!WriteItemValue(n, instance, state->listFile, value.c_str())) return FALSE;
+  return HideAndRegisterListFile(instance, settings, state->listFile);
+}
+
+LONG_PTR ConfirmDeleteWatermark(LONG n, DriverInstance* instance, HWND owner,
+                                CompleteDevmode* settings) {
+  WCHAR fileName[kWatermarkPathChars + 1];
+  GetWatermarkListFileName(watermarkModule.languageModule, fileName, kWatermarkPathChars + 1,
+                           instance, settings);
+  LONG rows = CountWatermarkDefinitions(instance, fileName) + 1;
+  // An entry past the list is none to delete.
+  if (rows <= 1 || n <= 0 || n >= rows) return 0;
+  WCHAR text[kWatermarkTextChars + 1];
+  ReadWatermarkText(n, instance, text, fileName);
+  if (MessageBoxW(owner, text, LoadWatermarkString(0, kDeleteQuestionStringId), MB_YESNO) != IDYES)
+    return 0;
+  LONG last = rows - 1;
+  if (n != last) CopyWatermarkDefinition(last, n, instance, settings, fileName);
+  DeleteWatermarkDefinition(last, instance, fileName, settings);
+  return 1;
+}
+
+COLORREF ReadCustomColor(int index, const WatermarkPageState* state) {
+  if (!state->listFile[0]) return 0;
+  WCHAR value[kWatermarkValueChars];
+  GetPrivateProfileStringW(kCustomColorSection, ColorKey(index).text, u"", value,
+                           kWatermarkValueChars, state->listFile);
+  if (!value[0]) return 0;
+  BYTE parts[3] = {0, 0, 0};
+  const WCHAR* at = value;
+  for (BYTE& part : parts) {
+    ULONG number = 0;
+    for (; *at >= u'0' && *at <= u'9'; ++at) number = std::min<ULONG>(number * 10 + (*at - u'0'), 255);
+    part = static_cast<BYTE>(number);
+    while (*at && *at != u',') ++at;
+    if (*at) ++at;
+  }
+  return RGB(parts[0], parts[1], parts[2]);
+}
+
+void WriteCustomColor(COLORREF color, int index, DriverInstance* instance,
+                      CompleteDevmode* settings, const WatermarkPageState* state) {
+  if (!state->listFile[0]) return;
+  WCHAR value[32];
+  wsprintfW(value, u"%d,%d,%d", GetRValue(color), GetGValue(color), GetBValue(color));
+  CreateUnicodeListFile(state->listFile);
+  WritePrivateProfileStringW(kCustomColorSection, ColorKey(index).text, value, state->listFile);
+  HideAndRegisterListFile(instance, settings, state->listFile);
 }

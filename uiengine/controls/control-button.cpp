@@ -51,8 +51,8 @@ LONG_PTR SendChangedEvent(HWND page, const UIControlRecord* record, UISheetState
 void* ControlIdAsExtra(LONG_PTR controlId) { return reinterpret_cast<void*>(controlId); }
 
 bool TextEquals(HWND control, LPCWSTR text) {
-  static thread_local WCHAR current[kLongestText + 1];
-  int length = GetWindowTextW(control, current, kLongestText + 1);
+  std::vector<WCHAR> current(kLongestText + 1);
+  int length = GetWindowTextW(control, current.data(), kLongestText + 1);
   for (int i = 0; i < length; ++i)
     if (current[i] != text[i]) return false;
   return text[length] == 0;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "shared/driver-callback-table.h"
 #include "shared/ui-page.h"
 #include "uiengine/sheet/sheet-state-internal.h"
@@ -22,6 +24,7 @@ struct AddOnPageData {
   ThemeApi* theme;
   RightToLeftHelper* rightToLeft;
   DriverInstance* instance;  // the page's lParam points here for the add-on's procedure
+  BOOL holdsSheetState;      // the page made the sheet's state, being its first page shown
 };
 
 // An add-on dialog's data, likewise.
@@ -40,6 +43,8 @@ struct AddOnStateBlock {
   DriverInstance* instance;
 };
 constexpr size_t kAddOnPrivateOffset = sizeof(AddOnStateBlock);
+// Add-ons read the instance from the pointer-sized field that ends where their area starts.
+static_assert(offsetof(AddOnStateBlock, instance) + sizeof(DriverInstance*) == kAddOnPrivateOffset);
 
 // The page procedure of every page AddPageDescriptors appends.
 INT_PTR CALLBACK AddOnPageDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include "uiengine/sheet/add-on-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
+#include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
 #include "uiengine/sheet/theme-api-internal.h"
 
@@ -51,6 +52,15 @@ INT_PTR DestroyAddOnWindow(HWND window, LPCWSTR property, Data* data, DLGPROC di
   return result;
 }
 
+// The page's hold on the sheet's state let go; the last holder destroys it.
+void ReleaseAddOnSheetState(HWND page) {
+  UISheetState* state = GetSheetState(page, nullptr);
+  if (!state) return;
+  bool last = --state->openPageCount <= 0;
+  ReleaseSheetState(page);
+  if (last) DestroySheetState(page);
+}
+
 INT_PTR InitAddOnPage(HWND page, WPARAM wParam, PROPSHEETPAGEW* record) {
   auto* entry = record ? reinterpret_cast<const UIPageEntry*>(record->lParam) : nullptr;
   if (!entry || !entry->addOnProc || !entry->definition) return 0;
@@ -63,6 +73,17 @@ INT_PTR InitAddOnPage(HWND page, WPARAM wParam, PROPSHEETPAGEW* record) {
   // The add-on's "#" texts come from its own module as they stand.
   CreateTemplateControls(page, MAKEINTRESOURCEW(entry->definition->templateId & 0xFFFF),
                          entry->languageModule, 0, nullptr, nullptr);
+  // The sheet's state belongs to its pages: an add-on page shown before any of the UI core's own
+  // makes it as they do, and keeps it while it lives.
+  if (entry->hostTable && entry->session) {
+    LockedSheet sheet(page);
+    if (!sheet.get())
+      if (UISheetState* state = GetSheetState(page, entry)) {
+        ++state->openPageCount;
+        data->holdsSheetState = TRUE;
+        ReleaseSheetState(page);
+      }
+  }
   SetPropW(page, kAddOnPageProperty, data);
   record->lParam = reinterpret_cast<LPARAM>(&data->instance);
   return entry->addOnProc(page, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(record));
@@ -94,9 +115,22 @@ INT_PTR CALLBACK AddOnPageDialogProc(HWND page, UINT message, WPARAM wParam, LPA
   AddOnPageData* data = PageDataOf(page);
   if (!data) return 0;
   DLGPROC dialogProc = data->entry->addOnProc;
-  if (message == WM_DESTROY)
-    return DestroyAddOnWindow(page, kAddOnPageProperty, data, dialogProc, wParam, lParam);
-  return dialogProc(page, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    bool heldState = data->holdsSheetState;
+    INT_PTR result = DestroyAddOnWindow(page, kAddOnPageProperty, data, dialogProc, wParam, lParam);
+    if (heldState) ReleaseAddOnSheetState(page);
+    return result;
+  }
+  INT_PTR result = dialogProc(page, message, wParam, lParam);
+  // The page that made the sheet's state applies it while no page of the UI core's own is there.
+  if (message == WM_NOTIFY && data->holdsSheetState && lParam &&
+      reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_APPLY) &&
+      GetWindowLongPtrW(page, DWLP_MSGRESULT) == PSNRET_NOERROR) {
+    LockedSheet sheet(page);
+    if (UISheetState* state = sheet.get(); state && state->openPageCount == 1)
+      ApplySheetValues(page, state);
+  }
+  return result;
 }
 
 INT_PTR CALLBACK AddOnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

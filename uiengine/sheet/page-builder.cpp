@@ -188,6 +188,9 @@ void BuildAppendedPages(SheetBuild* build) {
     UIPageEntry* entry = &build->entries[build->made];
     *entry = source;
     entry->hostTable = build->table;
+    // An add-on page shown first makes the sheet's state from the session's values.
+    if (!entry->settings) entry->settings = HostGetSheetSettings(&build->host);
+    if (!entry->defaults) entry->defaults = HostGetSheetDefaultSettings(&build->host);
     LONG_PTR number = source.definition->pageNumber ? source.definition->pageNumber
                                                     : static_cast<LONG_PTR>(build->made) + 1;
     entry->pageId = source.addOnValue ? number : number + kAppendedPageIdBase;

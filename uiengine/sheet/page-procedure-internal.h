@@ -75,6 +75,9 @@ int RestoreDefaults(HWND page, UISheetState* state, const UIPageDefinition* defi
 // What pages and dependent dialogs share.
 HWND SheetOwner(UISheetState* state);
 bool WorkingDiffersFromSession(UISheetState* state);
+// An apply's end: the working copy handed back to the session (its result set, its end call and
+// the common printer UI told), the reference copy refreshed and the page marked unchanged.
+void ApplySheetValues(HWND page, UISheetState* state);
 void HideTooltip(UISheetState* state);
 void AdjustOpenCounter(UISheetState* state, const UIPageDefinition* definition, LONG by);
 // The keyboard hook of the state: installed by its first page or dialog, removed with its last.

@@ -432,16 +432,9 @@ void DestroyPage(HWND page, const UIPageDefinition* definition) {
   if (last) DestroySheetState(page);
 }
 
-// PSN_APPLY: the apply list may refuse; otherwise the controls apply and the working copy goes
-// back to the session.
-LRESULT ApplyPage(HWND page, UISheetState* state, const UIPageDefinition* definition) {
-  bool ask = MessageListsShown(page);
-  if (ask && AskMessageList(page, state, SheetMessageKind::Apply, MessageForm::Page) == 1) {
-    state->activePage = page;
-    return PSNRET_INVALID_NOCHANGEPAGE;
-  }
-  ForEachRecord(state, definition,
-                [&](const UIControlRecord* record) { ControlApply(page, record, state); });
+}  // namespace
+
+void ApplySheetValues(HWND page, UISheetState* state) {
   CompleteDevmode* session = HostGetSheetSettings(state);
   size_t length = static_cast<size_t>(state->valueLength);
   if (state->session && HostHasComPropSheet(state)) {
@@ -460,6 +453,21 @@ LRESULT ApplyPage(HWND page, UISheetState* state, const UIPageDefinition* defini
     SendMessageW(SheetOwner(state), PSM_CANCELTOCLOSE, 0, 0);
   CommitValues(state);
   SendMessageW(SheetOwner(state), PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+
+namespace {
+
+// PSN_APPLY: the apply list may refuse; otherwise the controls apply and the working copy goes
+// back to the session.
+LRESULT ApplyPage(HWND page, UISheetState* state, const UIPageDefinition* definition) {
+  bool ask = MessageListsShown(page);
+  if (ask && AskMessageList(page, state, SheetMessageKind::Apply, MessageForm::Page) == 1) {
+    state->activePage = page;
+    return PSNRET_INVALID_NOCHANGEPAGE;
+  }
+  ForEachRecord(state, definition,
+                [&](const UIControlRecord* record) { ControlApply(page, record, state); });
+  ApplySheetValues(page, state);
   return PSNRET_NOERROR;
 }
 
