@@ -43,6 +43,7 @@
 #include "shared/private-escapes.h"
 #include "shared/journal-reader.h"
 #include "tools/driver-set.h"
+#include "tools/host-file.h"
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
 #include "tools/text-document.h"
@@ -92,6 +93,9 @@ constexpr char kHelp[] =
     "  --watermark N                        print entry N of the watermark list (KRWATER.INI in\n"
     "                                       the root's My Documents, the section named after\n"
     "                                       the printer's model) on every page\n"
+    "  --devmode FILE                       start from the DEVMODE in FILE (as ./velmar\n"
+    "                                       properties --save-devmode writes it) in place of\n"
+    "                                       the printer's; the other options apply on top\n"
     "  --job-type N                         the job type: 0 normal, 1 sample, 2 locked, 3 hold,\n"
     "                                       4 stored, 5 stored shared, 6 store and print, 7 store\n"
     "                                       and print shared, 8 document box\n"
@@ -130,6 +134,7 @@ struct PrintRequest {
   LONG pagesPerSheetChoice = -1;  // iMultiImage, -1 unchanged
   bool booklet = false;
   LONG watermark = 0;  // the list entry, 0 none
+  std::string devModeFile;  // a DEVMODE the job starts from, in place of the printer's
   LONG jobType = -1;   // JobType, -1 unchanged
   bool askJobDetails = false;
   bool askUserCode = false;
@@ -168,7 +173,7 @@ bool TakesValue(const std::string& option) {
   static const char* const kValueOptions[] = {
       "-o",      "--out-dir",     "--root",   "--printer", "--model",
       "--paper", "--orientation", "--copies", "--duplex",  "--resolution",
-      "--pages-per-sheet", "--watermark", "--job-type", "--script"};
+      "--pages-per-sheet", "--watermark", "--devmode", "--job-type", "--script"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
@@ -254,6 +259,8 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
         return Usage("the watermark is an entry number from 1 to " +
                      std::to_string(kMaxWatermarkEntry));
       request->watermark = static_cast<LONG>(entry);
+    } else if (option == "--devmode") {
+      request->devModeFile = value;
     } else if (option == "--job-type") {
       char* end = nullptr;
       long jobType = strtol(value.c_str(), &end, 10);
@@ -533,6 +540,27 @@ class TextJob {
   size_t replaced_ = 0;
   int lineHeight_ = 0;
 };
+
+// A DEVMODE saved from a sheet of the printer's driver, in place of the printer's own: it must be
+// one DEVMODE whole (its public size and the driver's part add up to the file's size) of the
+// driver's sizes and version. Empty when taken, else why not.
+std::string ReadDevModeFile(const std::string& path, std::vector<BYTE>* bytes) {
+  std::string file;
+  if (!tools::ReadHostFile(path, &file)) return "cannot read it";
+  const auto* printer = reinterpret_cast<const DEVMODEW*>(bytes->data());
+  if (file.size() < sizeof(DEVMODEW)) return "it is no DEVMODE (" + std::to_string(file.size()) + " bytes)";
+  DEVMODEW saved;
+  memcpy(&saved, file.data(), sizeof saved);
+  if (size_t(saved.dmSize) + saved.dmDriverExtra != file.size())
+    return "it is no DEVMODE: its sizes add up to " +
+           std::to_string(size_t(saved.dmSize) + saved.dmDriverExtra) + " bytes, not " +
+           std::to_string(file.size());
+  if (saved.dmSize != printer->dmSize || saved.dmDriverExtra != printer->dmDriverExtra ||
+      saved.dmDriverVersion != printer->dmDriverVersion)
+    return "it is not a DEVMODE of this printer's driver";
+  bytes->assign(file.begin(), file.end());
+  return std::string();
+}
 
 // Sets a 32-bit field of the driver's private part at `offset` in the printer's DEVMODE, as the
 // printer's document properties would; false, changing nothing, when the DEVMODE does not hold
@@ -1217,10 +1245,20 @@ int Print(const PrintRequest& request, Interruption* interruption) {
                 Utf16ToUtf8(setup.driver) + ", not a " + Utf16ToUtf8(request.model) +
                 ": name another printer to add one of that model");
 
+  if (!request.devModeFile.empty()) {
+    std::string problem = ReadDevModeFile(request.devModeFile, &setup.devMode);
+    if (!problem.empty()) return Fail(request.devModeFile + ": " + problem);
+  }
   if (request.askJobDetails || request.askUserCode) {
     std::vector<size_t> switches;
-    if (request.askJobDetails)
-      switches.push_back(kJobDetailsLocks[request.jobType < 0 ? 0 : request.jobType]);
+    if (request.askJobDetails) {
+      // The job type asked for, else the one the DEVMODE holds.
+      LONG jobType = request.jobType;
+      if (jobType < 0 && setup.devMode.size() >= sizeof(CompleteDevmode))
+        jobType = reinterpret_cast<const CompleteDevmode*>(setup.devMode.data())->JobType;
+      if (jobType < 0 || jobType > kLastJobType) jobType = 0;
+      switches.push_back(kJobDetailsLocks[jobType]);
+    }
     if (request.askUserCode) switches.push_back(offsetof(PrinterSettings, LockUserCodeDetails));
     std::string problem = StorePrinterSwitches(printerName, switches);
     if (!problem.empty())

@@ -2,7 +2,7 @@
 // the printer folder's Properties show it, a script run through it, and what it changed printed
 // (./velmar properties):
 //   velmar-properties --root DIR --printer NAME [--document | --printer-sheet] [--script FILE]
-//                     [--png-dir DIR] [--cancel]
+//                     [--png-dir DIR] [--cancel] [--save-devmode FILE]
 // The driver set is installed into the root (the printer is added on the first model when it is
 // missing). --document (the default) calls DocumentPropertiesW with DM_IN_BUFFER, DM_IN_PROMPT
 // and DM_OUT_BUFFER on the printer's DEVMODE; --printer-sheet calls PrinterProperties. The
@@ -11,10 +11,13 @@
 // pressed, or Cancel with --cancel. Printed then: the call's result, each public DEVMODE field
 // that changed ("dmOrientation: 1 -> 2"), the changed byte ranges of the private part
 // ("private bytes 7-7: 01 -> 02") and, for printer sheets, the printer-data values that changed.
+// --save-devmode writes the DEVMODE a document sheet gave back after IDOK into the host file
+// FILE, for ./velmar print --devmode.
 #include <windows.h>
 #include <winspool.h>
 
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -38,7 +41,7 @@ constexpr WORD kTextTypeCode = 19;  // a text field of the settings field list
 int Usage() {
   fprintf(stderr,
           "usage: velmar-properties --root DIR --printer NAME [--document | --printer-sheet] "
-          "[--script FILE] [--png-dir DIR] [--cancel]\n");
+          "[--script FILE] [--png-dir DIR] [--cancel] [--save-devmode FILE]\n");
   return 2;
 }
 
@@ -221,7 +224,26 @@ HANDLE OpenForSheet(const std::u16string& printer, bool administer) {
   return OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, &defaults) ? handle : nullptr;
 }
 
-int ShowDocumentSheet(const std::u16string& printer) {
+// The DEVMODE a sheet gave back, for a later print: written whole, or not at all.
+int SaveDevMode(const std::string& path, const std::vector<BYTE>& devMode, size_t size) {
+  std::string staging = path + ".partial";
+  {
+    std::ofstream file(staging, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(devMode.data()), std::streamsize(size));
+    if (!file.flush()) {
+      std::remove(staging.c_str());
+      return tools::ReportFailure(kProgram, "cannot write " + path);
+    }
+  }
+  if (std::rename(staging.c_str(), path.c_str()) != 0) {
+    std::remove(staging.c_str());
+    return tools::ReportFailure(kProgram, "cannot write " + path);
+  }
+  printf("DEVMODE saved: %zu bytes in %s\n", size, path.c_str());
+  return 0;
+}
+
+int ShowDocumentSheet(const std::u16string& printer, const std::string& saveDevMode) {
   std::vector<BYTE> before = PrinterDevMode(printer);
   HANDLE handle = OpenForSheet(printer, false);
   if (!handle || before.empty())
@@ -249,7 +271,13 @@ int ShowDocumentSheet(const std::u16string& printer) {
                                       : result == IDCANCEL ? "IDCANCEL"
                                                            : std::to_string(result).c_str());
   if (result == IDOK) PrintDevModeChanges(input, after);
-  return 0;
+  if (saveDevMode.empty()) return 0;
+  if (result != IDOK) {
+    fprintf(stderr, "%s: the sheet was not closed with OK: %s not written\n", kProgram,
+            saveDevMode.c_str());
+    return 1;
+  }
+  return SaveDevMode(saveDevMode, after, size_t(size));
 }
 
 int ShowPrinterSheet(const std::u16string& printer) {
@@ -277,7 +305,7 @@ int ShowPrinterSheet(const std::u16string& printer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, printer, scriptFile;
+  std::string root, printer, scriptFile, saveDevMode;
   bool printerSheet = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -297,10 +325,12 @@ int main(int argc, char** argv) {
       scriptFile = argv[++i];
     else if (option == "--png-dir")
       visit.pngDirectory = argv[++i];
+    else if (option == "--save-devmode")
+      saveDevMode = argv[++i];
     else
       return Usage();
   }
-  if (root.empty() || printer.empty()) return Usage();
+  if (root.empty() || printer.empty() || (printerSheet && !saveDevMode.empty())) return Usage();
 
   // The script is read first, so that a mistake in it is told before anything is installed.
   std::string error;
@@ -323,7 +353,7 @@ int main(int argc, char** argv) {
   platform::user::RunScriptStepsBeforeWindows();
   visit.hook = SetWindowsHookExW(WH_CBT, SheetShowing, nullptr, GetCurrentThreadId());
   int status = printerSheet ? ShowPrinterSheet(request.printer)
-                            : ShowDocumentSheet(request.printer);
+                            : ShowDocumentSheet(request.printer, saveDevMode);
   UnhookWindowsHookEx(visit.hook);
   for (const std::string& problem : platform::user::ScriptProblems()) {
     fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <windows.h>
+#include <winspool.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -259,6 +261,43 @@ TEST(PrintWatermark, TheBuiltInsPrintAtTheirSizeInPointsTurnedByTheirAngle) {
     EXPECT_NEAR(LabelHeight(watermark.hpgl), builtIn.size, 0.25);
     EXPECT_NEAR(LabelAngle(watermark.hpgl), builtIn.angle / 10.0, 0.5);
   }
+}
+
+// A DEVMODE saved from a sheet, with the watermark part that ends its DEVMODE region naming
+// entry 1, prints as --watermark 1 does; a file that is no DEVMODE of the driver prints nothing.
+TEST(PrintWatermark, ASavedDevmodePrintsItsWatermark) {
+  ASSERT_TRUE(WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kEntry, kListFile));
+  std::string errors;
+  ASSERT_EQ(PrintNotes(1, "by-number", &errors), 0) << errors;
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(tools::kModelNames[0]), &printer, nullptr));
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+  ClosePrinter(printer);
+  const DEVMODEW* devMode = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(devMode, nullptr);
+  std::string bytes(reinterpret_cast<const char*>(devMode), devMode->dmSize + devMode->dmDriverExtra);
+  const LONG selected = 1;
+  constexpr size_t kWatermarkPartSize = 28;
+  memcpy(bytes.data() + bytes.size() - kWatermarkPartSize, &selected, sizeof selected);
+  const std::string root = platform::RootDirectory();
+  WriteFile(root + "/wm.devmode", bytes);
+  ASSERT_EQ(RunPrint({root + "/notes.txt", "--root", root, "--devmode", root + "/wm.devmode", "-o",
+                      root + "/by-devmode.prn"},
+                     &errors),
+            0)
+      << errors;
+  EXPECT_EQ(PortOf("by-devmode"), PortOf("by-number"));
+  // Cut short, it is refused with its reason.
+  WriteFile(root + "/short.devmode", bytes.substr(0, bytes.size() - 1));
+  EXPECT_NE(RunPrint({root + "/notes.txt", "--root", root, "--devmode", root + "/short.devmode",
+                      "-o", root + "/short.prn"},
+                     &errors),
+            0);
+  EXPECT_NE(errors.find("it is no DEVMODE"), std::string::npos) << errors;
+  EXPECT_TRUE(PortOf("short").empty());
 }
 
 }  // namespace

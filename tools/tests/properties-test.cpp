@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -83,6 +85,29 @@ TEST_F(PropertiesTool, AScriptThatClosesTheSheetSkipsTheVisit) {
             "DocumentPropertiesW: IDOK\n"
             "dmOrientation: 1 -> 2\n"
             "private bytes 7-7: 01 -> 02\n");
+}
+
+TEST_F(PropertiesTool, TheSheetsDevmodeIsSavedAfterOkOnly) {
+  std::string saved = work_ + "/saved.devmode", output;
+  ASSERT_EQ(Run("--document --save-devmode " + ShellQuoted(saved), "click 1002\nsheet ok\n",
+                &output),
+            0)
+      << output;
+  std::string bytes = platform::testing::ReadHostFile(saved);
+  ASSERT_GE(bytes.size(), sizeof(DEVMODEW));
+  DEVMODEW devMode;
+  memcpy(&devMode, bytes.data(), sizeof devMode);
+  EXPECT_EQ(bytes.size(), size_t(devMode.dmSize) + devMode.dmDriverExtra);
+  EXPECT_EQ(devMode.dmOrientation, 2);  // the script's choice
+  EXPECT_NE(output.find("DEVMODE saved: " + std::to_string(bytes.size()) + " bytes in " + saved),
+            std::string::npos)
+      << output;
+  // A cancelled sheet saves nothing, and says so; a printer sheet has no DEVMODE to save.
+  std::remove(saved.c_str());
+  EXPECT_EQ(Run("--document --cancel --save-devmode " + ShellQuoted(saved), "", &output), 1);
+  EXPECT_NE(output.find("not written"), std::string::npos) << output;
+  EXPECT_TRUE(platform::testing::ReadHostFile(saved).empty());
+  EXPECT_EQ(Run("--printer-sheet --save-devmode " + ShellQuoted(saved), "", &output), 2);
 }
 
 }  // namespace

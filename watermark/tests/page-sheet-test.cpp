@@ -8,6 +8,7 @@
 #include <prsht.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -144,6 +145,21 @@ class WatermarkSheet : public driver_tests::DriverInstances {
     }
     return rows;
   }
+  // The port's bytes of an empty page printed with the DEVMODE.
+  std::string PrintPage(std::vector<BYTE>& devmode) {
+    const std::string port = driver_tests::ModelPortFile();
+    std::remove(port.c_str());
+    HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));
+    EXPECT_NE(dc, nullptr) << GetLastError();
+    if (!dc) return {};
+    DOCINFOW document{sizeof(DOCINFOW), u"Timbro", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &document), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    return platform::testing::ReadHostFile(port);
+  }
   // Pictures stay beside the test program, for a person to look at.
   static std::string Picture(const char* name) {
     return std::filesystem::current_path().string() + "/" + name;
@@ -171,6 +187,14 @@ TEST_F(WatermarkSheet, TheSeededListShowsAndAnAddedWatermarkIsSelected) {
   EXPECT_EQ(Entry(6), u"0,0,0,0,0,0,0,0,1,72,Arial,RISERVATO");
   ASSERT_NE(PartOf(out_), nullptr);
   EXPECT_EQ(PartOf(out_)->wmSelectedItem, 6);
+  // The DEVMODE prints as one that names entry 6 itself, and unlike one with no watermark.
+  std::vector<BYTE> named = in_, none = in_;
+  PartOf(named)->wmSelectedItem = 6;
+  PartOf(none)->wmSelectedItem = 0;
+  std::string chosen = PrintPage(out_), byNumber = PrintPage(named), without = PrintPage(none);
+  EXPECT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen, byNumber);
+  EXPECT_NE(chosen, without);
 }
 
 }  // namespace
