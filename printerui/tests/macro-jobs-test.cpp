@@ -12,9 +12,12 @@
 #include <platform/testing.h>
 #include <platform/user.h>
 
+#include "printerui/document-events-private.h"
 #include "printerui/macro-manager-private.h"
+#include "printerui/printerui-private.h"
 #include "printerui/testing/driver-fixture.h"
 #include "settings/model/model-data.h"
+#include "settings/storage.h"
 #include "shared/complete-devmode.h"
 #include "shared/macro-descriptor.h"
 #include "shared/private-escapes.h"
@@ -196,6 +199,33 @@ TEST_F(MacroJobs, ACaptureDoneOrNoneAsksNothing) {
   EXPECT_EQ(remote->iMacroMode, 0);
   EXPECT_TRUE(platform::user::RecordedMessageBoxes().empty());
   EXPECT_TRUE(platform::user::UnscriptedAnswers().empty());
+}
+
+TEST_F(MacroJobs, ADownloadJobPassesTheDocumentEventsUntouched) {
+  // The printer asks a sample job's details and has a capture set up, yet a download job asks
+  // nothing: its settings are the macro instruction alone.
+  std::vector<BYTE> buffer(instance_->completeSize);
+  auto* stored = reinterpret_cast<CompleteDevmode*>(buffer.data());
+  ASSERT_TRUE(ReadPrinterSettings(instance_, printer_, stored));
+  PrinterPartOf(instance_, stored)->LockSample = 1;
+  ASSERT_TRUE(WriteChunkedPrinterData(
+      printer_, PrinterPartOf(instance_, stored),
+      static_cast<DWORD>(instance_->runtimeOffset - instance_->devmodeSize)));
+  ASSERT_TRUE(WriteMacroCreateName(printer_, kCapture));
+  std::vector<BYTE> devmode = driver_tests::PrinterDevmode(kPrinter);
+  auto* settings = reinterpret_cast<CompleteDevmode*>(devmode.data());
+  settings->JobType = 1;
+  settings->iMacroID = 7;
+  settings->iMacroDest = 1;
+  for (LONG mode : {2, 3, 4}) {
+    SCOPED_TRACE(mode);
+    settings->iMacroMode = mode;
+    EXPECT_TRUE(RunMacroDownloadJob(nullptr, printer_, u"winspool", kPrinter, nullptr, settings));
+  }
+  EXPECT_TRUE(platform::user::RecordedMessageBoxes().empty());
+  EXPECT_TRUE(platform::user::ShownModalWindows().empty());
+  EXPECT_FALSE(
+      RunMacroDownloadJob(nullptr, printer_, u"winspool", u"No Such Printer", nullptr, settings));
 }
 
 }  // namespace
