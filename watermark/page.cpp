@@ -294,8 +294,9 @@ void EndWithOk(HWND window, const PageContext& context) {
       return;
     }
   } else {
+    // No entry chosen, or one past the list (whose keys run without gaps): nothing to write.
     entry = part->wmSelectedItem;
-    if (entry <= 0) {
+    if (entry <= 0 || entry > CountWatermarkDefinitions(context.instance, state->listFile)) {
       EndDialog(window, 0);
       return;
     }

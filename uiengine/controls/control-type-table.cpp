@@ -10,6 +10,7 @@
 #include "uiengine/controls/control-module-list-private.h"
 #include "uiengine/controls/control-multi-select-internal.h"
 #include "uiengine/classes/class-owner-button-internal.h"
+#include "uiengine/classes/class-spinner-internal.h"
 #include "uiengine/controls/control-text-internal.h"
 
 namespace {
@@ -136,7 +137,9 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {18},  // no type: every slot empty
     PushButtonType(19),
     PushButtonType(20),
-    {21},  // placeholder: the spinner type's slots and window class
+    {.id = 21,  // placeholder: the spin edit type's slots beside its window class
+     .registerWindowClass = &RegisterSpinnerClass,
+     .unregisterWindowClass = &UnregisterSpinnerClass},
     {22},  // placeholder: the scroll value type's slots
     {23},  // placeholder: the page preview type's slots and window class
     CountButtonType(),
@@ -181,9 +184,9 @@ const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {
     {6, "UICT_LISTBOX", u"", kChangeExtraControlIdPointer},
     {7, "UICT_CHECKBOX", u"", kChangeExtraControlIdPointer},
     {8, "UICT_EDIT", u"", kChangeExtraControlId},
-    {9, "UICT_NUMBER", u""},
+    {9, "UICT_NUMBER", u"", kChangeExtraNotifyHeader},
     {10, "UICT_FILENAME", u"", kChangeExtraControlId},
-    {11, "UICT_SCROLLBAR", u""},
+    {11, "UICT_SCROLLBAR", u"", kChangeExtraThumbPointer},
     {12, "UICT_IMAGELIST", u"_Image"},
     {13, "UICT_PAPER", u"_Paper"},
     {14, "UICT_MULTISELECT", u""},
@@ -194,7 +197,7 @@ const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {
     {19, "UICT_BUTTON", u"", kChangeExtraControlId},
     {20, "UICT_BUTTON2", u"", kChangeExtraControlId},
     {21, "UICT_SPINEDIT", u"_Spinner"},
-    {22, "UICT_SCROLLVALUE", u""},
+    {22, "UICT_SCROLLVALUE", u"", kChangeExtraThumbPointer},
     {23, "UICT_PAGEICON", u"_Page"},
     {24, "UICT_COUNTBUTTON", u"", kChangeExtraControlId},
     {25, "UICT_BITMAPBUTTON", u"_OwnerButton", kChangeExtraControlId},
@@ -203,16 +206,16 @@ const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {
     {28, "UICT_PROFILELIST", u"", kChangeExtraControlIdPointer},
     {29, "UICT_PROFILECOMBO", u"", kChangeExtraControlIdPointer},
     {30, "UICT_SIZERANGE2", u""},
-    {31, "UICT_HEIGHTNUMBER", u""},
+    {31, "UICT_HEIGHTNUMBER", u"", kChangeExtraNotifyHeader},
     {32, "UICT_SIZERANGE", u""},
-    {33, "UICT_WIDTHNUMBER", u""},
+    {33, "UICT_WIDTHNUMBER", u"", kChangeExtraNotifyHeader},
     {34, nullptr, u""},
     {35, "UICT_OPTIONLIST", u""},
     {36, "UICT_TAB", u"_TabControl"},
     {37, "UICT_TOOLTIP", u"_Tooltip"},
     {38, "UICT_ANIMATION", u"_Animation"},
-    {39, "UICT_TRACKBAR", u"_Trackbar"},
-    {40, "UICT_TRACKVALUE", u""},
+    {39, "UICT_TRACKBAR", u"_Trackbar", kChangeExtraThumbPointer},
+    {40, "UICT_TRACKVALUE", u"", kChangeExtraThumbPointer},
     {41, "UICT_MODULELIST", u""},
     {42, "UICT_MODULECOMBO", u""},
     {43, "UICT_HOSTTEXT", u""},

@@ -737,6 +737,38 @@ TEST_F(WatermarkPreview, SmallTextsShowAsABoxAndThemesPaintTheBackground) {
   EXPECT_GT(themedBlue.count, 100);  // around the sheet
 }
 
+// Each GDI object the preview makes failing in turn: the preview paints what it can, and the
+// next paint is whole again.
+TEST_F(WatermarkPreview, APaintWhoseGdiObjectsFailDrawsWhatItCan) {
+  int objects = 0, sweeps = 0;
+  PaintedColour after;
+  EXPECT_EQ(Run("select 19013 1\nanswer No \"Salvare le modifiche?\"\nsheet ok\n",
+                [&](HWND page) {
+                  WatermarkPageState* state = GetWatermarkState(page);
+                  ASSERT_NE(state, nullptr);
+                  state->definition.red = 255;
+                  state->definition.green = state->definition.blue = 0;
+                  HWND preview = GetDlgItem(page, kPreviewControl);
+                  HDC dc = GetDC(preview);
+                  {
+                    platform::testing::ScopedFailNth count(platform::testing::FaultSite::GdiObjectCreation, 0);
+                    PaintWatermarkPreview(dc, preview, state);
+                    objects = count.Calls();
+                  }
+                  for (int n = 1; n <= objects; ++n, ++sweeps) {
+                    platform::testing::ScopedFailNth failing(
+                        platform::testing::FaultSite::GdiObjectCreation, n);
+                    PaintWatermarkPreview(dc, preview, state);
+                  }
+                  ReleaseDC(preview, dc);
+                  after = PaintPreview(page, RGB(255, 0, 0));
+                }),
+            IDOK);
+  EXPECT_GT(objects, 3);  // the memory DC and bitmap, brushes and pens, the font
+  EXPECT_EQ(sweeps, objects);
+  EXPECT_GT(after.count, 20);
+}
+
 void PumpMessages() {
   MSG message;
   for (int i = 0; i < 50 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -858,7 +890,7 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   AddOnUICommandHook command = module->addOn->pfnUICommand;
   ASSERT_NE(command, nullptr);
   size_t pages = 0;
-  LONG_PTR edited = -1, added = -1, deleted = -1, otherAddOn = -1;
+  LONG_PTR edited = -1, added = -1, deleted = -1, otherAddOn = -1, pastTheList = -1;
   int32_t editCount = -1, selected = -1;
   sheetEnd = [&](HWND frame) {
     platform::comctl::SheetStatus status;
@@ -874,6 +906,8 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
     CompleteDevmode* working = table->hostGetAddOnSettings(instance, state);
     WatermarkSettings* part = WatermarkSettingsOf(*module, working, instance->completeSize);
     ASSERT_NE(part, nullptr);
+    part->wmSelectedItem = 9;  // past the list: the edit dialog's OK writes nothing
+    pastTheList = command(frame, instance, working, 6969, 9 << 16);
     part->wmSelectedItem = 3;
     otherAddOn = command(frame, instance, working, 7, 3 << 16);
     edited = command(frame, instance, working, 6969, 3 << 16);
@@ -886,7 +920,7 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   };
   std::string error;
   ASSERT_TRUE(platform::user::LoadScript(
-      "sheet ok\ntype 19002 NUOVO\npng \"" + Picture("modifica-timbro.png") + "\"\nclick 1\npng \"" +
+      "sheet ok\ntype 19002 ALTRO\nclick 1\ntype 19002 NUOVO\npng \"" + Picture("modifica-timbro.png") + "\"\nclick 1\npng \"" +
           Picture("aggiungi-timbro.png") + "\"\nclick 2\n"
       "answer Yes \"Eliminare il timbro selezionato?\"\n",
       &error))
@@ -899,6 +933,9 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   EXPECT_TRUE(platform::user::ScriptProblems().empty())
       << platform::user::ScriptProblems().front();
   EXPECT_EQ(pages, 1u);  // no watermark page in dialog mode
+  EXPECT_EQ(pastTheList, 0);
+  EXPECT_EQ(Entry(9), u"");
+  EXPECT_EQ(Entry(6), u"");
   EXPECT_EQ(otherAddOn, 0);
   EXPECT_EQ(edited, 1);
   EXPECT_EQ(editCount, 1);
