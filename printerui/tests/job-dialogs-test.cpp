@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -267,14 +268,20 @@ TEST(JobEntryChecks, TheLogonNameGoesIntoAnAuthenticationPartLargeEnough) {
 // ---- The dialogs at the start of a document ----
 
 constexpr char16_t kPrinter[] = u"Job Desk";
+// VelmarL's templates with plain statics for the UI core's separators, for the dialogs whose
+// templates hold them.
+constexpr char16_t kSeparatorFreeLanguage[] = u"C:\\WINDOWS\\system32\\JobDialogLanguage.DLL";
 
 // The dialogs as they showed, each captured when its first control took the focus (their texts
 // are set by then).
 std::vector<WindowNode> shownDialogs;
 HWND lastDialog = nullptr;
+// The control ids that took the focus, in turn.
+std::vector<int> focused;
 
 LRESULT CALLBACK CaptureDialogs(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_SETFOCUS && wParam) {
+    focused.push_back(GetDlgCtrlID(reinterpret_cast<HWND>(wParam)));
     HWND top = GetAncestor(reinterpret_cast<HWND>(wParam), GA_ROOT);
     if (top && top != lastDialog) {
       lastDialog = top;
@@ -319,6 +326,7 @@ class JobDialogs : public driver_tests::DriverInstances {
     platform::ClearRecordedRequests();
     shownDialogs.clear();
     lastDialog = nullptr;
+    focused.clear();
     hook_ = SetWindowsHookExW(WH_CBT, CaptureDialogs, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook_, nullptr);
   }
@@ -373,6 +381,40 @@ class JobDialogs : public driver_tests::DriverInstances {
       EndDoc(dc);
     }
     DeleteDC(dc);
+    EXPECT_EQ(platform::user::PendingScriptSteps(), 0u);
+    EXPECT_TRUE(platform::user::ScriptProblems().empty())
+        << platform::user::ScriptProblems().front();
+    return result;
+  }
+
+  // The dialogs of this process's own instance of the printer, shown from `language` on a DC of
+  // a job of `jobType`, with the script answering; the device's settings afterwards.
+  PrintResult AskWith(const char16_t* language, LONG jobType, const std::string& script) {
+    PrintResult result;
+    std::vector<BYTE> devmode = driver_tests::PrinterDevmode(kPrinter);
+    EXPECT_FALSE(devmode.empty());
+    if (devmode.empty()) return result;
+    reinterpret_cast<CompleteDevmode*>(devmode.data())->JobType = jobType;
+    HDC dc = CreateDCW(u"winspool", kPrinter, nullptr,
+                       reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    HMODULE module = LoadLibraryW(language);
+    EXPECT_NE(module, nullptr);
+    ULONG size = 0;
+    CompleteDevmode* settings = dc && module ? ReadJobSettings(dc, &size) : nullptr;
+    EXPECT_NE(settings, nullptr);
+    std::string error;
+    EXPECT_TRUE(platform::user::LoadScript(script, &error)) << error;
+    if (settings) {
+      HMODULE own = instance_->languageModule;
+      instance_->languageModule = module;
+      PrintTimeJobDialogs(instance_, printer_, dc, settings, size);
+      instance_->languageModule = own;
+      FreeJobSettings(settings);
+      result.started = 1;
+      result.settings = DeviceSettings(dc);
+    }
+    if (module) FreeLibrary(module);
+    if (dc) DeleteDC(dc);
     EXPECT_EQ(platform::user::PendingScriptSteps(), 0u);
     EXPECT_TRUE(platform::user::ScriptProblems().empty())
         << platform::user::ScriptProblems().front();
@@ -552,6 +594,92 @@ TEST_F(JobDialogs, WithoutALanguageModuleOrADialogTheJobIsAnswered) {
   EXPECT_EQ(uncreatable->iCancelJob, 0);
   EXPECT_TRUE(shownDialogs.empty());
   EXPECT_TRUE(platform::user::ShownModalWindows().empty());
+}
+
+TEST_F(JobDialogs, ALockedJobAsksItsIdAndPasswordAndRefusesAShortPassword) {
+  StoreLocks({&PrinterSettings::LockLocked}, 1);
+  PrintResult result = AskWith(kSeparatorFreeLanguage, 2,
+                             "type 30302 abc\ntype 30306 123\nclick 1\nanswer OK Message\n"
+                             "type 30306 1234\nclick 30309\nclick 1\n");
+  EXPECT_GT(result.started, 0);
+  ASSERT_FALSE(shownDialogs.empty());
+  const WindowNode& dialog = shownDialogs[0];
+  EXPECT_EQ(dialog.text, u"Dettagli Stampa riservata");
+  EXPECT_EQ(ControlText(dialog, 30301), u"ID utente:");
+  EXPECT_EQ(ControlText(dialog, 30303), u"Fino a 8 caratteri alfanumerici [a-z,A-Z,0-9].");
+  EXPECT_EQ(ControlText(dialog, 30305), u"Password:");
+  EXPECT_EQ(ControlText(dialog, 30307), u"Numeri a 4-8 cifre.");
+  EXPECT_EQ(ControlText(dialog, 1), u"OK");
+  EXPECT_EQ(ControlText(dialog, 2), u"Annulla");
+  EXPECT_EQ(ControlText(dialog, 30309), u"Guida");
+  const WindowNode* password = FindNode(dialog, 30306);
+  ASSERT_NE(password, nullptr);
+  EXPECT_NE(password->style & ES_PASSWORD, 0u);
+  std::vector<platform::user::RecordedMessageBox> boxes =
+      platform::user::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"Message");
+  EXPECT_EQ(boxes[0].text, u"Inserire una [Password] valida.");
+  // After the box the password's edit had the focus, where the new password was typed (a step
+  // that finds its control focused gives it no focus), then the Help and OK buttons.
+  ASSERT_GE(focused.size(), 3u);
+  EXPECT_EQ(std::vector<int>(focused.end() - 3, focused.end()),
+            (std::vector<int>{30306, 30309, IDOK}));
+  EXPECT_EQ(AreaText(result.settings, kUserIdArea), u"abc");
+  EXPECT_EQ(AreaText(result.settings, kSecurePasswordArea), u"1234");
+  EXPECT_EQ(result->iCancelJobNo, 1);
+  std::vector<platform::RecordedRequest> help =
+      platform::RecordedRequests(platform::RequestKind::WinHelp);
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].command, UINT(HELP_CONTEXT));
+  EXPECT_EQ(help[0].data, 5960u);
+}
+
+TEST_F(JobDialogs, TheStoredJobsDialogHasTheCaptionOfItsType) {
+  StoreLocks({&PrinterSettings::LockSaveDoc, &PrinterSettings::LockSaveDocP,
+              &PrinterSettings::LockSaveNormal, &PrinterSettings::LockSaveNormalP},
+             1);
+  const struct {
+    LONG jobType;
+    const char16_t* caption;
+  } cases[] = {
+      {4, u"Dettagli di Stampa memorizzata"},
+      {5, u"Dettagli di stampa memorizzata (condivisa)"},
+      {6, u"Dettagli di memorizza e stampa"},
+      {7, u"Dettagli di memorizza e stampa (condiviso)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jobType);
+    shownDialogs.clear();
+    lastDialog = nullptr;
+    // An empty password is a stored job's own; a file name with a space is refused.
+    PrintResult result = AskWith(kSeparatorFreeLanguage, c.jobType,
+                               "type 30502 abc\ntype 30506 \"a b\"\nclick 1\n"
+                               "answer OK Message\ntype 30506 report\nclick 1\n");
+    ASSERT_FALSE(shownDialogs.empty());
+    EXPECT_EQ(shownDialogs[0].text, c.caption);
+    EXPECT_EQ(ControlText(shownDialogs[0], 30509), u"Password:");
+    EXPECT_EQ(AreaText(result.settings, kFileNameArea), u"report");
+    EXPECT_EQ(result->iCancelJobNo, 1);
+  }
+}
+
+TEST_F(JobDialogs, ADocumentBoxJobRefusesAQuoteInItsOwnersName) {
+  StoreLocks({&PrinterSettings::LockDocSav}, 1);
+  PrintResult result = AskWith(kSeparatorFreeLanguage, 8,
+                             "type 30714 \"Mario \\\"M\\\"\"\nclick 1\n"
+                             "answer OK Message\ntype 30714 Mario\nclick 1\n");
+  ASSERT_FALSE(shownDialogs.empty());
+  EXPECT_EQ(shownDialogs[0].text, u"Dettagli Filebay");
+  EXPECT_EQ(ControlText(shownDialogs[0], 30706), u"Nome file:");
+  EXPECT_EQ(ControlText(shownDialogs[0], 30708), u"Fino a 16 caratteri escluse le virgolette.");
+  EXPECT_EQ(ControlText(shownDialogs[0], 30713), u"Nome utente:");
+  std::vector<platform::user::RecordedMessageBox> boxes =
+      platform::user::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Inserire un [Nome utente] valido.");
+  EXPECT_EQ(AreaText(result.settings, kOwnerIdArea), u"Mario");
+  EXPECT_EQ(result->iCancelJobNo, 1);
 }
 
 }  // namespace
