@@ -19,7 +19,7 @@ enum SpinnerMessage : UINT {
   kSpinnerSetFreeTyping = 1031,
   kSpinnerGetEditHoldsNumber = 1032,
   kSpinnerSetEditHoldsNumber = 1033,
-  kSpinnerSetDecimals = 1034,  // wParam the decimals; lParam nonzero rewrites the edit
+  kSpinnerSetDecimals = 1034,     // wParam the decimals; lParam nonzero rewrites the edit
   kSpinnerGetEditVariant = 1035,  // 1: the digit editor, 0: the character filter
   kSpinnerGetPartner = 1036,      // the up-down partner's window, or 0
   kSpinnerGetStep = 1037,

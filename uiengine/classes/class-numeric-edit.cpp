@@ -42,8 +42,8 @@ bool IsCaretKey(WPARAM key) {
 
 std::u16string EditText(HWND edit, size_t most) {
   std::u16string text(most + 1, u'\0');
-  int length = static_cast<int>(CallPrevious(edit, WM_GETTEXT, most + 1,
-                                             reinterpret_cast<LPARAM>(text.data())));
+  int length = static_cast<int>(
+      CallPrevious(edit, WM_GETTEXT, most + 1, reinterpret_cast<LPARAM>(text.data())));
   text.resize(length > 0 ? static_cast<size_t>(length) : 0);
   return text;
 }
@@ -90,7 +90,8 @@ void GiveSpinner(SpinnerState* state, LONG number) {
 }
 
 void PassToSpinner(SpinnerState* state, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (state->window && IsWindow(state->window)) SendMessageW(state->window, message, wParam, lParam);
+  if (state->window && IsWindow(state->window))
+    SendMessageW(state->window, message, wParam, lParam);
 }
 
 // "-": the number negated, the selection following the digits (towards the end when the sign
@@ -113,7 +114,8 @@ void ToggleSign(HWND edit, SpinnerState* state) {
     LONG_PTR moved = wasNegative ? static_cast<LONG_PTR>(position) - 1
                                  : static_cast<LONG_PTR>(position) + 1;
     if (moved < 0) moved = 0;
-    if (moved > static_cast<LONG_PTR>(toggled.size())) moved = static_cast<LONG_PTR>(toggled.size());
+    if (moved > static_cast<LONG_PTR>(toggled.size()))
+      moved = static_cast<LONG_PTR>(toggled.size());
     return moved;
   };
   Select(edit, move(selection.start), move(selection.end));
@@ -262,8 +264,8 @@ LRESULT DigitCharacter(HWND edit, SpinnerState* state, WPARAM wParam, LPARAM lPa
     std::u16string text = EditText(edit, 63);
     std::u16string separator = DecimalSeparator();
     Selection selection = SelectionOf(edit);
-    if (selection.start == selection.end && text.compare(selection.end, separator.size(),
-                                                         separator) == 0) {
+    if (selection.start == selection.end &&
+        text.compare(selection.end, separator.size(), separator) == 0) {
       LONG_PTR after = static_cast<LONG_PTR>(selection.end + separator.size());
       Select(edit, after, after);
       return 0;
@@ -403,10 +405,9 @@ LRESULT CALLBACK DigitEditorProc(HWND edit, UINT message, WPARAM wParam, LPARAM 
       std::u16string text = given ? given : u"";
       LONG number = ParseText(state, text);
       if (!OutsideRange(state, number)) return CallPrevious(edit, message, wParam, lParam);
-      std::u16string bound = Format(state, number < state->minimum ? state->minimum
-                                                                   : state->maximum);
-      LRESULT result =
-          CallPrevious(edit, message, wParam, reinterpret_cast<LPARAM>(bound.c_str()));
+      std::u16string bound =
+          Format(state, number < state->minimum ? state->minimum : state->maximum);
+      LRESULT result = CallPrevious(edit, message, wParam, reinterpret_cast<LPARAM>(bound.c_str()));
       Select(edit, 0, -1);
       state->wholeSelected = 1;
       return result;

@@ -31,8 +31,8 @@ struct SpinnerState {
   LONG timerRunning;
   LONG rangeInForce;  // minimum < maximum (or set by the configuration)
   LONG editHoldsNumber;
-  LONG digitEditor;  // style bit 0x02
-  LONG styleBit1;    // style bit 0x01, kept
+  LONG digitEditor;    // style bit 0x02
+  LONG styleBit1;      // style bit 0x01, kept
   LONG wholeSelected;  // the digit editor's whole text is selected
   WNDPROC editPrevious;
 };

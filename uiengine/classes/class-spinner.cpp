@@ -40,7 +40,8 @@ WORD Word16(LONG value) { return static_cast<WORD>(static_cast<ULONG>(value) & 0
 
 void PartnerRange(const SpinnerState* state) {
   if (HWND partner = PartnerOf(state))
-    SendMessageW(partner, UDM_SETRANGE, 0, MAKELPARAM(Word16(state->maximum), Word16(state->minimum)));
+    SendMessageW(partner, UDM_SETRANGE, 0,
+                 MAKELPARAM(Word16(state->maximum), Word16(state->minimum)));
 }
 
 void PartnerPosition(const SpinnerState* state) {

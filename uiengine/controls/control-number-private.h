@@ -28,8 +28,7 @@ LONG_PTR NumberCommand(HWND page, const UIControlRecord* record, UISheetState* s
 LONG_PTR NumberOwnsControl(const UIControlRecord* record, LONG_PTR controlId);
 LONG_PTR NumberResetToDefault(HWND page, const UIControlRecord* record, UISheetState* state,
                               LONG_PTR phase, const CompleteDevmode* source);
-LONG_PTR NumberNotify(HWND page, const UIControlRecord* record, UISheetState* state,
-                      NMHDR* header);
+LONG_PTR NumberNotify(HWND page, const UIControlRecord* record, UISheetState* state, NMHDR* header);
 LONG_PTR NumberDisable(HWND page, const UIControlRecord* record, UISheetState* state);
 LONG_PTR NumberToControl(HWND window, const UIControlRecord* record, UISheetState* state,
                          LONG_PTR result);

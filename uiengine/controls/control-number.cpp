@@ -39,8 +39,8 @@ LONG_PTR SendNumberEvent(HWND window, const UIControlRecord* record, UISheetStat
 
 // The page of a window the handlers are given: the page itself or the record's edit on it.
 HWND PageOf(HWND window, const UIControlRecord* record) {
-  if (window && GetDlgCtrlID(window) == record->iCtrlId && (GetWindowLongW(window, GWL_STYLE) &
-                                                            WS_CHILD))
+  if (window && GetDlgCtrlID(window) == record->iCtrlId &&
+      (GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
     return GetParent(window);
   return window;
 }
@@ -185,8 +185,9 @@ LONG ShownFor(LONG value, const Dimension& dimension, const SpinnerView& view) {
 // The pending value rides on the spinner while the refresh hands it over: a pointer to the
 // number, so that a pending 0 is told from none.
 LONG PendingValue(HWND spinner) {
-  auto* pending = spinner ? static_cast<const LONG*>(GetPropW(spinner, MAKEINTATOM(kPendingValueAtom)))
-                          : nullptr;
+  auto* pending = spinner
+                      ? static_cast<const LONG*>(GetPropW(spinner, MAKEINTATOM(kPendingValueAtom)))
+                      : nullptr;
   return pending ? *pending : 0;
 }
 
@@ -261,9 +262,8 @@ void RefreshSteps(HWND page, const UIControlRecord* record, UISheetState* state)
   if (locked || disabled) {
     if (IsWindowEnabled(edit)) {
       if (disabled && (record->iDisabledValue == kNoValue || record->iDisabledValue != stored)) {
-        LONG value = record->iDisabledValue == kNoValue
-                         ? stored
-                         : static_cast<LONG>(record->iDisabledValue);
+        LONG value = record->iDisabledValue == kNoValue ? stored
+                                                        : static_cast<LONG>(record->iDisabledValue);
         show = ShownFor(value, dimension, view);
         WriteNumber(edit, view, show, signedForm, true);
       }
@@ -333,8 +333,7 @@ LONG_PTR PartnerStep(HWND page, const UIControlRecord* record, UISheetState* sta
     shown = value;
   }
   if (value == stored) return result;
-  if (view.window)
-    PostMessageW(view.window, kSpinnerSetNumber, static_cast<WPARAM>(shown), 1);
+  if (view.window) PostMessageW(view.window, kSpinnerSetNumber, static_cast<WPARAM>(shown), 1);
   return StoreRecordValue(state, record, value) ? 1 : result;
 }
 
@@ -359,8 +358,7 @@ LONG_PTR NumberOwnsControl(const UIControlRecord* record, LONG_PTR controlId) {
   return controlId == record->iCtrlId || controlId == record->iCtrlId + 1;
 }
 
-LONG_PTR NumberInit(HWND page, const UIControlRecord* record, UISheetState* state,
-                    LONG_PTR first) {
+LONG_PTR NumberInit(HWND page, const UIControlRecord* record, UISheetState* state, LONG_PTR first) {
   ClearMarkUnlessFreeTyping(page, record);
   if (first) return 0;
   RefreshSteps(page, record, state);
@@ -413,8 +411,8 @@ LONG_PTR NumberNotify(HWND page, const UIControlRecord* record, UISheetState* st
   if (!HasHostEvents(record)) {
     result = PartnerStep(page, record, state, reinterpret_cast<const NMUPDOWN*>(header), 0);
   } else {
-    result = SendNumberEvent(EditOf(page, record), record, state, UIEV_CHANGED,
-                             kNumberPartnerStep, header);
+    result = SendNumberEvent(EditOf(page, record), record, state, UIEV_CHANGED, kNumberPartnerStep,
+                             header);
   }
   if (result) state->flags |= kSheetChanged;
   return result;
@@ -432,9 +430,10 @@ LONG_PTR NumberToControl(HWND window, const UIControlRecord* record, UISheetStat
   HWND edit = EditOf(page, record);
   SpinnerView view = ViewOf(page, record);
   LONG number = Clamp(PendingValue(view.window), view.minimum, view.maximum);
-  WriteNumber(edit, SpinnerView{.window = nullptr, .decimals = view.decimals,
-                                .digitEditor = view.digitEditor},
-              number, view.minimum < 0, false);
+  WriteNumber(
+      edit,
+      SpinnerView{.window = nullptr, .decimals = view.decimals, .digitEditor = view.digitEditor},
+      number, view.minimum < 0, false);
   if (view.freeTyping && edit) SendMessageW(edit, EM_SETSEL, 0, -1);
   if (view.window) {
     SendMessageW(view.window, kSpinnerSetEditHoldsNumber, 1, 0);

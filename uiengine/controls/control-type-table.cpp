@@ -9,6 +9,8 @@
 #include "uiengine/controls/control-list-private.h"
 #include "uiengine/controls/control-module-list-private.h"
 #include "uiengine/controls/control-multi-select-internal.h"
+#include "uiengine/controls/control-number-private.h"
+#include "uiengine/controls/control-scroll-private.h"
 #include "uiengine/classes/class-owner-button-internal.h"
 #include "uiengine/classes/class-spinner-internal.h"
 #include "uiengine/controls/control-text-internal.h"
@@ -84,6 +86,47 @@ constexpr UIControlType SizeRangeType(LONG_PTR id) {
   return type;
 }
 
+// The numeric fields over an edit and its spinner: 9 the number as shown, 33 and 31 the custom
+// paper width and height in the model's unit.
+constexpr UIControlType NumberType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &NumberInit;
+  type.refresh = &NumberRefresh;
+  type.command = &NumberCommand;
+  type.ownsControl = &NumberOwnsControl;
+  type.resetToDefault = &NumberResetToDefault;
+  type.notify = &NumberNotify;
+  type.disable = &NumberDisable;
+  type.valueToControl = &NumberToControl;
+  type.controlToValue = &NumberFromControl;
+  return type;
+}
+
+// The positions: 11 the scroll bar, 39 the trackbar, 22 and 40 with a value text and companions.
+constexpr UIControlType ScrollType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &ScrollInit;
+  type.refresh = &ScrollRefresh;
+  type.command = &ScrollCommand;
+  type.destroy = &ScrollDestroy;
+  type.valueToControl = &ScrollToControl;
+  type.controlToValue = &ScrollFromControl;
+  return type;
+}
+
+constexpr UIControlType ScrollValueType(LONG_PTR id) {
+  UIControlType type = ScrollType(id);
+  type.disable = &ScrollDisable;
+  return type;
+}
+
+constexpr UIControlType TrackbarType() {
+  UIControlType type = ScrollType(39);
+  type.registerWindowClass = &RegisterTrackbarClass;
+  type.unregisterWindowClass = &UnregisterTrackbarClass;
+  return type;
+}
+
 }  // namespace
 
 const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
@@ -113,7 +156,7 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .isChanged = &TextIsChanged,
      .valueToControl = &TextToControl,
      .controlToValue = &TextFromControl},
-    {9},  // placeholder: the numeric type's slots
+    NumberType(9),
     {.id = 10,
      .init = &FileNameInit,
      .refresh = &FileNameRefresh,
@@ -123,7 +166,7 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .disable = &FileNameDisable,
      .valueToControl = &TextToControl,
      .controlToValue = &TextFromControl},
-    {11},  // placeholder: the scroll bar type's slots
+    ScrollType(11),
     {12},  // placeholder: the image list type's slots and window class
     {13},  // placeholder: the paper type's slots and window class
     {.id = 14,
@@ -137,10 +180,13 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {18},  // no type: every slot empty
     PushButtonType(19),
     PushButtonType(20),
-    {.id = 21,  // placeholder: the spin edit type's slots beside its window class
+    {.id = 21,
+     .init = &SpinEditInit,
+     .refresh = &SpinEditRefresh,
+     .command = &SpinEditCommand,
      .registerWindowClass = &RegisterSpinnerClass,
      .unregisterWindowClass = &UnregisterSpinnerClass},
-    {22},  // placeholder: the scroll value type's slots
+    ScrollValueType(22),
     {23},  // placeholder: the page preview type's slots and window class
     CountButtonType(),
     BitmapButtonType(),
@@ -149,16 +195,16 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     ProfileListType(28),
     ProfileListType(29),
     SizeRangeType(30),
-    {31},  // placeholder: the paper height type's slots
+    NumberType(31),
     SizeRangeType(32),
-    {33},  // placeholder: the paper width type's slots
+    NumberType(33),
     {34},  // no type: every slot empty
     {35},  // placeholder: the option list type's slots
     {36},  // placeholder: the tab type's slots and window class
     {37},  // placeholder: the tooltip type's slots and window class
     {38},  // placeholder: the animation type's slots and window class
-    {39},  // placeholder: the trackbar type's slots and window class
-    {40},  // placeholder: the track value type's slots
+    TrackbarType(),
+    ScrollValueType(40),
     {.id = 41,
      .init = &ModuleListInit,
      .refresh = &ModuleListRefresh,

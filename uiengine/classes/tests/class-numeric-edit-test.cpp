@@ -46,9 +46,9 @@ class NumericEditTest : public SheetTest {
   HWND Spinner(LPCWSTR configuration, bool digitEditor) {
     std::u16string name = std::u16string(uiCoreProcess.classPrefix) + kSpinnerSuffix;
     spinner_ = CreateWindowExW(0, name.c_str(), configuration,
-                               WS_CHILD | WS_VISIBLE | (digitEditor ? kSpinnerDigitEditor : 0),
-                               100, 20, 14, 20, parent_, reinterpret_cast<HMENU>(kSpinnerId),
-                               nullptr, nullptr);
+                               WS_CHILD | WS_VISIBLE | (digitEditor ? kSpinnerDigitEditor : 0), 100,
+                               20, 14, 20, parent_, reinterpret_cast<HMENU>(kSpinnerId), nullptr,
+                               nullptr);
     EXPECT_NE(spinner_, nullptr);
     SetFocus(edit_);
     return spinner_;

@@ -41,7 +41,8 @@ std::vector<PartnerMessage> partnerLog;
 LRESULT CALLBACK PartnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= UDM_SETRANGE && message <= UDM_GETPOS32) {
     PartnerMessage logged{message, wParam, lParam, {}};
-    if (message == UDM_SETACCEL && lParam) logged.acceleration = *reinterpret_cast<UDACCEL*>(lParam);
+    if (message == UDM_SETACCEL && lParam)
+      logged.acceleration = *reinterpret_cast<UDACCEL*>(lParam);
     partnerLog.push_back(logged);
     return 0;
   }
@@ -353,14 +354,14 @@ TEST_F(SpinnerTest, TheOwnLookFramesAVisibleSpinnerAndFillsWhereAHiddenOneWas) {
   uiCoreProcess.own3DLook = true;
   HWND edit = MakeEdit();
   HWND spinner = MakeSpinner(u"0,10,1,0,0,2009");
-  HWND alone = CreateWindowExW(0, className_.c_str(), u"0,10", WS_CHILD | WS_VISIBLE, 160, 20,
-                               14, 20, parent_, reinterpret_cast<HMENU>(3000), nullptr, nullptr);
+  HWND alone = CreateWindowExW(0, className_.c_str(), u"0,10", WS_CHILD | WS_VISIBLE, 160, 20, 14,
+                               20, parent_, reinterpret_cast<HMENU>(3000), nullptr, nullptr);
   PngImage framed = Picture("own-look");
   RECT beside = PlaceInPicture(spinner), free = PlaceInPicture(alone);
   COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
   for (const RECT& r : {beside, free}) {
     int x = (r.left + r.right) / 2;
-    EXPECT_EQ(framed.At(x, r.top), frame);                  // inner top
+    EXPECT_EQ(framed.At(x, r.top), frame);                   // inner top
     EXPECT_EQ(framed.At(x, r.top - 1), RGB(128, 128, 128));  // outer top
     EXPECT_EQ(framed.At(r.right - 1, r.top + 10), RGB(192, 192, 192));
     EXPECT_EQ(framed.At(r.right, r.top + 10), RGB(255, 255, 255));
@@ -412,8 +413,8 @@ TEST_F(SpinnerTest, TheEditGetsItsProcedureBackOnlyWhileItIsTheNumericEdits) {
 
   // An edit destroyed first leaves the spinner without a buddy.
   HWND edit2 = MakeEdit(2020);
-  HWND spinner2 = CreateWindowExW(0, className_.c_str(), u"0,10,1,0,0,2020", WS_CHILD, 0, 0, 14,
-                                  20, parent_, reinterpret_cast<HMENU>(2021), nullptr, nullptr);
+  HWND spinner2 = CreateWindowExW(0, className_.c_str(), u"0,10,1,0,0,2020", WS_CHILD, 0, 0, 14, 20,
+                                  parent_, reinterpret_cast<HMENU>(2021), nullptr, nullptr);
   ASSERT_EQ(StateOf(spinner2)->edit, edit2);
   DestroyWindow(edit2);
   EXPECT_EQ(StateOf(spinner2)->edit, nullptr);
@@ -427,9 +428,9 @@ TEST_F(SpinnerTest, ARealUpDownPartnerWithArrowKeysEndsCleanly) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&controls);
   HWND edit = MakeEdit();
-  HWND upDown = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS,
-                                120, 20, 16, 20, parent_, reinterpret_cast<HMENU>(kPartnerId),
-                                nullptr, nullptr);
+  HWND upDown = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS, 120,
+                                20, 16, 20, parent_, reinterpret_cast<HMENU>(kPartnerId), nullptr,
+                                nullptr);
   ASSERT_NE(upDown, nullptr);
   HWND spinner = MakeSpinner(u"1,50,2,0,0,2009,2011");
   EXPECT_EQ(SendMessageW(upDown, UDM_GETBUDDY, 0, 0), reinterpret_cast<LRESULT>(edit));

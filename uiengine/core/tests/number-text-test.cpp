@@ -60,9 +60,9 @@ TEST_F(NumberTextTest, TheSeparatorIsReadAtEachUse) {
     std::u16string text;
     LONG number;
   } cases[] = {
-      {u"12,5", 1250}, {u"12,567", 1256}, {u"1,2,3", 0}, {u"12", 1200},
+      {u"12,5", 1250},  {u"12,567", 1256}, {u"1,2,3", 0}, {u"12", 1200},
       {u"12.5", 1200},  // "." is no separator now: it ends the number
-      {u"-3,25", -325}, {u",5", 50}, {u"", 0}, {u"7x9", 700},
+      {u"-3,25", -325}, {u",5", 50},       {u"", 0},      {u"7x9", 700},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -119,9 +119,9 @@ TEST_F(NumberTextTest, EditLimitsHoldTheFormattedBounds) {
     int decimals;
     size_t limit;
   } cases[] = {
-      {-50, 200, 0, 4},  {-50, 200, 1, 5},        {0, 5, 2, 4},  // "0.05"
-      {0, 9, 0, 1},      {0, 10, 0, 2},           {1, 9999, 0, 4},
-      {-1000, 5, 0, 5},  {0, 2147483647, 0, 10},  {-2147483647 - 1, 0, 0, 11},
+      {-50, 200, 0, 4}, {-50, 200, 1, 5},       {0, 5, 2, 4},  // "0.05"
+      {0, 9, 0, 1},     {0, 10, 0, 2},          {1, 9999, 0, 4},
+      {-1000, 5, 0, 5}, {0, 2147483647, 0, 10}, {-2147483647 - 1, 0, 0, 11},
       {0, 5, 3, 5},  // "0.005"
   };
   for (const auto& c : cases) {
