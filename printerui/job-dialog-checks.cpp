@@ -71,8 +71,8 @@ bool SameRuntimeTexts(const RuntimeSettings* runtime, AnswerArea first, AnswerAr
 }  // namespace
 
 BOOL ReadAnswerText(const void* record, AnswerArea area, LPWSTR text, size_t chars) {
-  const auto* source = reinterpret_cast<const WCHAR*>(static_cast<const BYTE*>(record) +
-                                                      area.offset);
+  const auto* source =
+      reinterpret_cast<const WCHAR*>(static_cast<const BYTE*>(record) + area.offset);
   size_t room = area.bytes / sizeof(WCHAR);
   size_t length = 0;
   while (length < room && length + 1 < chars && source[length]) ++length;
@@ -191,8 +191,7 @@ void StoreLogonUserName(CompleteDevmode* settings, ULONG size, const DriverInsta
       continue;
     size_t part = record.documentPartOffset;
     size_t partBytes = record.addOn->cbDevmodePart;
-    if (partBytes < kLogonNameOffset + kLogonNameBytes || part > size ||
-        partBytes > size - part)
+    if (partBytes < kLogonNameOffset + kLogonNameBytes || part > size || partBytes > size - part)
       continue;
     WCHAR name[kLogonNameBytes] = {};
     DWORD chars = kLogonNameBytes;

@@ -77,25 +77,30 @@ INT_PTR CALLBACK StoreAndPrintDlgProc(HWND window, UINT message, WPARAM wParam, 
 INT_PTR CALLBACK UserCodeDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK FilebayPrintDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-constexpr DWORD kNormalHelp[] = {30100, 6900, 30101, 5810, 30102, 5810, 30103, 5810,
-                                 30104, 5840, 0,     0};
-constexpr DWORD kSampleHelp[] = {30200, 7000, 30201, 5880, 30202, 5880, 30203, 5880,
-                                 30204, 5900, 0,     0};
-constexpr DWORD kLockedHelp[] = {30300, 7100, 30301, 5920, 30302, 5920, 30303, 5920,
-                                 30304, 5930, 30305, 5930, 30306, 5930, 30307, 5930,
-                                 30308, 5930, 30309, 5960, 0,     0};
-constexpr DWORD kHoldHelp[] = {30400, 7900, 30401, 6810, 30402, 6820, 30403, 6820, 30404, 6810,
-                               30405, 6820, 30406, 6820, 30407, 6820, 30408, 6820, 30409, 6850,
-                               0,     0};
-constexpr DWORD kStoredHelp[] = {30500, 8400, 30501, 6910, 30502, 6910, 30503, 6910, 30504, 6910,
-                                 30505, 6920, 30506, 6920, 30507, 6920, 30508, 6920, 30509, 6930,
-                                 30510, 6930, 30511, 6930, 30512, 6930, 30513, 6960, 0,     0};
-constexpr DWORD kUserCodeHelp[] = {30600, 6700, 30601, 6290, 30602, 6290, 30603, 6290,
-                                   30604, 6700, 0,     0};
-constexpr DWORD kFilebayHelp[] = {
-    30700, 7200, 30701, 6010, 30702, 6010, 30703, 6010, 30704, 6010, 30705, 6020, 30706, 6020,
-    30707, 6020, 30708, 6020, 30709, 6030, 30710, 6030, 30711, 6030, 30712, 6030, 30713, 6040,
-    30714, 6040, 30715, 6040, 30716, 6070, 0,     0};
+// The help maps: (control, context) pairs, the dialog itself first, ended by {0, 0}.
+// clang-format off
+constexpr DWORD kNormalHelp[] = {30100, 6900,  30101, 5810,  30102, 5810,  30103, 5810,
+                                 30104, 5840,  0, 0};
+constexpr DWORD kSampleHelp[] = {30200, 7000,  30201, 5880,  30202, 5880,  30203, 5880,
+                                 30204, 5900,  0, 0};
+constexpr DWORD kLockedHelp[] = {30300, 7100,  30301, 5920,  30302, 5920,  30303, 5920,
+                                 30304, 5930,  30305, 5930,  30306, 5930,  30307, 5930,
+                                 30308, 5930,  30309, 5960,  0, 0};
+constexpr DWORD kHoldHelp[] = {30400, 7900,  30401, 6810,  30402, 6820,  30403, 6820,
+                               30404, 6810,  30405, 6820,  30406, 6820,  30407, 6820,
+                               30408, 6820,  30409, 6850,  0, 0};
+constexpr DWORD kStoredHelp[] = {30500, 8400,  30501, 6910,  30502, 6910,  30503, 6910,
+                                 30504, 6910,  30505, 6920,  30506, 6920,  30507, 6920,
+                                 30508, 6920,  30509, 6930,  30510, 6930,  30511, 6930,
+                                 30512, 6930,  30513, 6960,  0, 0};
+constexpr DWORD kUserCodeHelp[] = {30600, 6700,  30601, 6290,  30602, 6290,  30603, 6290,
+                                   30604, 6700,  0, 0};
+constexpr DWORD kFilebayHelp[] = {30700, 7200,  30701, 6010,  30702, 6010,  30703, 6010,
+                                  30704, 6010,  30705, 6020,  30706, 6020,  30707, 6020,
+                                  30708, 6020,  30709, 6030,  30710, 6030,  30711, 6030,
+                                  30712, 6030,  30713, 6040,  30714, 6040,  30715, 6040,
+                                  30716, 6070,  0, 0};
+// clang-format on
 
 constexpr EditField UserIdField(int control) {
   return {control, kUserIdArea, 8, IsValidUserId, 7849};
@@ -119,30 +124,88 @@ enum JobDialogRow {
 };
 
 const JobDialog kJobDialogs[] = {
-    {NormalPrintDlgProc, 30100, 7206, 7206, {{30101, 7204}, {30103, 7205}},
-     {UserIdField(30102)}, 30104, 5840, kNormalHelp},
-    {SamplePrintDlgProc, 30200, 7210, 7210, {{30201, 7204}, {30203, 7205}},
-     {UserIdField(30202)}, 30204, 5900, kSampleHelp},
-    {LockedPrintDlgProc, 30300, 7214, 7214,
+    {NormalPrintDlgProc,
+     30100,
+     7206,
+     7206,
+     {{30101, 7204}, {30103, 7205}},
+     {UserIdField(30102)},
+     30104,
+     5840,
+     kNormalHelp},
+    {SamplePrintDlgProc,
+     30200,
+     7210,
+     7210,
+     {{30201, 7204}, {30203, 7205}},
+     {UserIdField(30202)},
+     30204,
+     5900,
+     kSampleHelp},
+    {LockedPrintDlgProc,
+     30300,
+     7214,
+     7214,
      {{30301, 7204}, {30303, 7205}, {30305, 7218}, {30307, 7219}},
-     {UserIdField(30302), PasswordField(30306)}, 30309, 5960, kLockedHelp},
-    {HoldPrintDlgProc, 30400, 7228, 7228,
+     {UserIdField(30302), PasswordField(30306)},
+     30309,
+     5960,
+     kLockedHelp},
+    {HoldPrintDlgProc,
+     30400,
+     7228,
+     7228,
      {{30401, 7204}, {30403, 7205}, {30405, 7232}, {30407, 7233}},
-     {UserIdField(30402), FileNameField(30406)}, 30409, 6850, kHoldHelp},
-    {StoredPrintDlgProc, 30500, 7234, 7235,
+     {UserIdField(30402), FileNameField(30406)},
+     30409,
+     6850,
+     kHoldHelp},
+    {StoredPrintDlgProc,
+     30500,
+     7234,
+     7235,
      {{30501, 7204}, {30503, 7205}, {30505, 7239}, {30507, 7240}, {30509, 7241}, {30511, 7242}},
-     {UserIdField(30502), FileNameField(30506), PasswordField(30510)}, 30513, 6960, kStoredHelp},
-    {StoreAndPrintDlgProc, 30500, 7243, 7244,
+     {UserIdField(30502), FileNameField(30506), PasswordField(30510)},
+     30513,
+     6960,
+     kStoredHelp},
+    {StoreAndPrintDlgProc,
+     30500,
+     7243,
+     7244,
      {{30501, 7204}, {30503, 7205}, {30505, 7239}, {30507, 7240}, {30509, 7241}, {30511, 7242}},
-     {UserIdField(30502), FileNameField(30506), PasswordField(30510)}, 30513, 6960, kStoredHelp},
-    {UserCodeDlgProc, 30600, 7826, 7826, {{30601, 7827}, {30603, 7828}},
-     {{30602, kUserCodeArea, 8, IsValidUserCodeOfJob, 7851}}, 30604, 6700, kUserCodeHelp},
-    {FilebayPrintDlgProc, 30700, 7220, 7220,
-     {{30702, 7204}, {30704, 7205}, {30706, 7224}, {30708, 7225}, {30709, 7218}, {30711, 7219},
-      {30713, 7226}, {30715, 7227}},
-     {UserIdField(30703), FileNameField(30707), PasswordField(30710),
+     {UserIdField(30502), FileNameField(30506), PasswordField(30510)},
+     30513,
+     6960,
+     kStoredHelp},
+    {UserCodeDlgProc,
+     30600,
+     7826,
+     7826,
+     {{30601, 7827}, {30603, 7828}},
+     {{30602, kUserCodeArea, 8, IsValidUserCodeOfJob, 7851}},
+     30604,
+     6700,
+     kUserCodeHelp},
+    {FilebayPrintDlgProc,
+     30700,
+     7220,
+     7220,
+     {{30702, 7204},
+      {30704, 7205},
+      {30706, 7224},
+      {30708, 7225},
+      {30709, 7218},
+      {30711, 7219},
+      {30713, 7226},
+      {30715, 7227}},
+     {UserIdField(30703),
+      FileNameField(30707),
+      PasswordField(30710),
       {30714, kOwnerIdArea, 16, IsValidOwnerId, 7850}},
-     30716, 6070, kFilebayHelp},
+     30716,
+     6070,
+     kFilebayHelp},
 };
 
 // Which job-type dialog a job shows, in the order the switches are tested.

@@ -100,9 +100,9 @@ LPWSTR ReadMacroFileTitle(LPCWSTR path, ULONG_PTR kind) {
     DWORD bytes = 0;
     while (bytes < available && title[bytes] != '"') ++bytes;
     WCHAR wide[kTitleBytes + 1] = {};
-    int chars = bytes ? MultiByteToWideChar(CP_ACP, 0, title, static_cast<int>(bytes), wide,
-                                            kTitleBytes)
-                      : 0;
+    int chars =
+        bytes ? MultiByteToWideChar(CP_ACP, 0, title, static_cast<int>(bytes), wide, kTitleBytes)
+              : 0;
     return CopyText(wide, chars > 0 ? static_cast<DWORD>(chars) : 0);
   }
   DWORD length = lstrlenW(path), start = 0;

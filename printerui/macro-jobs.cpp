@@ -74,8 +74,8 @@ int CheckMacroBeforeJob(DriverInstance* instance, HDC dc, HANDLE printer, LPCWST
         if (reply == IDCANCEL) answer = DOCUMENTEVENT_FAILURE;
         if (descriptor->options & kMacroRefusedCaptureDeletesName)
           DeleteMacroCreateName(printer, printerName);
-        settings->iMacroMode =
-            finishType == kJobFinishRefusesCapture ? kMacroCaptureRefused : kMacroNone;
+        settings->iMacroMode = finishType == kJobFinishRefusesCapture ? kMacroCaptureRefused
+                                                                      : kMacroNone;
       }
       changed = true;
     } else if (settings->iMacroMode != kMacroNone) {

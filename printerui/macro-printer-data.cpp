@@ -50,8 +50,8 @@ BOOL SetPrinterDataIfChanged(HANDLE printer, LPCWSTR valueName, DWORD type, cons
         read == size && (size == 0 || memcmp(stored.data(), data, size) == 0))
       return FALSE;
   }
-  return SetPrinterDataW(printer, name, type, static_cast<LPBYTE>(const_cast<void*>(data)),
-                         size) == ERROR_SUCCESS;
+  return SetPrinterDataW(printer, name, type, static_cast<LPBYTE>(const_cast<void*>(data)), size) ==
+         ERROR_SUCCESS;
 }
 
 BOOL WriteMacroCreateName(HANDLE printer, LPCWSTR path) {

@@ -49,19 +49,19 @@ constexpr ULONG kMacroDeleteWithoutCancel = 0x4;
 
 struct MacroDescriptor {
   // Strings of the language module.
-  UINT noneString;        // the list boxes' first line
-  UINT openTitle;         // Add's Open dialog
-  UINT openFilter;        // its filter, the last character the separator
-  UINT saveTitle;         // Create's Save As dialog
+  UINT noneString;  // the list boxes' first line
+  UINT openTitle;   // Add's Open dialog
+  UINT openFilter;  // its filter, the last character the separator
+  UINT saveTitle;   // Create's Save As dialog
   UINT saveFilter;
   UINT saveExtension;
-  UINT errorText;         // a file dialog's failure
+  UINT errorText;  // a file dialog's failure
   UINT errorCaption;
-  UINT deleteCaption;     // the delete question (a %s for the storage's name)
-  UINT downloadCaption;   // the question before a macro is used or downloaded
-  UINT captureCaption;    // the question before a job captures a new macro
-  UINT pendingCaption;    // the status text while a capture is set up
-  UINT idleCaption;       // the status text otherwise
+  UINT deleteCaption;    // the delete question (a %s for the storage's name)
+  UINT downloadCaption;  // the question before a macro is used or downloaded
+  UINT captureCaption;   // the question before a job captures a new macro
+  UINT pendingCaption;   // the status text while a capture is set up
+  UINT idleCaption;      // the status text otherwise
   ULONG storageCount;
   const MacroStorageEntry* storages;
   ULONG itemCount;

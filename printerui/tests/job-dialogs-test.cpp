@@ -81,12 +81,24 @@ TEST(JobEntryChecks, EachFieldFollowsItsJobTypesRule) {
       LPCWSTR text = c.text.c_str();
       BOOL valid = FALSE;
       switch (c.check) {
-        case kUserId: valid = IsValidUserId(text, jobType); break;
-        case kPassword: valid = IsValidJobPassword(text, jobType); break;
-        case kFileName: valid = IsValidJobFileName(text, jobType); break;
-        case kOwnerId: valid = IsValidOwnerId(text, jobType); break;
-        case kUserCode: valid = IsValidUserCode(text); break;
-        case kNetworkKey: valid = IsValidNetworkKey(text); break;
+        case kUserId:
+          valid = IsValidUserId(text, jobType);
+          break;
+        case kPassword:
+          valid = IsValidJobPassword(text, jobType);
+          break;
+        case kFileName:
+          valid = IsValidJobFileName(text, jobType);
+          break;
+        case kOwnerId:
+          valid = IsValidOwnerId(text, jobType);
+          break;
+        case kUserCode:
+          valid = IsValidUserCode(text);
+          break;
+        case kNetworkKey:
+          valid = IsValidNetworkKey(text);
+          break;
       }
       EXPECT_EQ(valid, c.valid);
     }
@@ -100,12 +112,17 @@ TEST(JobEntryChecks, DigitStringsUpToTheLargest32BitNumber) {
     DWORD value;
   };
   const Case cases[] = {
-      {u"00012", TRUE, 12},          {u"", TRUE, 0},
-      {u"000", TRUE, 0},             {u"4294967295", TRUE, 4294967295u},
+      {u"00012", TRUE, 12},
+      {u"", TRUE, 0},
+      {u"000", TRUE, 0},
+      {u"4294967295", TRUE, 4294967295u},
       {u"0004294967295", TRUE, 4294967295u},
-      {u"4294967296", FALSE, 0},     {u"12345678901", FALSE, 0},
-      {u"99999999999", FALSE, 0},    {u"12a", FALSE, 0},
-      {u"-1", FALSE, 0},             {u" 1", FALSE, 0},
+      {u"4294967296", FALSE, 0},
+      {u"12345678901", FALSE, 0},
+      {u"99999999999", FALSE, 0},
+      {u"12a", FALSE, 0},
+      {u"-1", FALSE, 0},
+      {u" 1", FALSE, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -462,8 +479,7 @@ TEST_F(JobDialogs, AnInvalidIdIsToldAndTheDialogStays) {
                              "type 30202 a_b\nclick 1\nanswer OK Message\n"
                              "type 30202 Mario7\nclick 1\n");
   EXPECT_GT(result.started, 0);
-  std::vector<platform::user::RecordedMessageBox> boxes =
-      platform::user::RecordedMessageBoxes();
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   for (const auto& box : boxes) {
     EXPECT_EQ(box.caption, u"Message");
@@ -509,8 +525,7 @@ TEST_F(JobDialogs, TheUserCodeFollowsTheJobTypesDialog) {
   EXPECT_EQ(code.text, u"Accesso valido");
   EXPECT_EQ(ControlText(code, 30601), u"Codice utente");
   EXPECT_EQ(ControlText(code, 30603), u"Nota:\n\r[Codice utente] è al massimo di 8 cifre.");
-  std::vector<platform::user::RecordedMessageBox> boxes =
-      platform::user::RecordedMessageBoxes();
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, u"Inserire un [Codice utente] valido.");
   EXPECT_EQ(AreaText(result.settings, kUserCodeArea), u"00123");
@@ -599,8 +614,8 @@ TEST_F(JobDialogs, WithoutALanguageModuleOrADialogTheJobIsAnswered) {
 TEST_F(JobDialogs, ALockedJobAsksItsIdAndPasswordAndRefusesAShortPassword) {
   StoreLocks({&PrinterSettings::LockLocked}, 1);
   PrintResult result = AskWith(kSeparatorFreeLanguage, 2,
-                             "type 30302 abc\ntype 30306 123\nclick 1\nanswer OK Message\n"
-                             "type 30306 1234\nclick 30309\nclick 1\n");
+                               "type 30302 abc\ntype 30306 123\nclick 1\nanswer OK Message\n"
+                               "type 30306 1234\nclick 30309\nclick 1\n");
   EXPECT_GT(result.started, 0);
   ASSERT_FALSE(shownDialogs.empty());
   const WindowNode& dialog = shownDialogs[0];
@@ -615,8 +630,7 @@ TEST_F(JobDialogs, ALockedJobAsksItsIdAndPasswordAndRefusesAShortPassword) {
   const WindowNode* password = FindNode(dialog, 30306);
   ASSERT_NE(password, nullptr);
   EXPECT_NE(password->style & ES_PASSWORD, 0u);
-  std::vector<platform::user::RecordedMessageBox> boxes =
-      platform::user::RecordedMessageBoxes();
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"Message");
   EXPECT_EQ(boxes[0].text, u"Inserire una [Password] valida.");
@@ -654,8 +668,8 @@ TEST_F(JobDialogs, TheStoredJobsDialogHasTheCaptionOfItsType) {
     lastDialog = nullptr;
     // An empty password is a stored job's own; a file name with a space is refused.
     PrintResult result = AskWith(kSeparatorFreeLanguage, c.jobType,
-                               "type 30502 abc\ntype 30506 \"a b\"\nclick 1\n"
-                               "answer OK Message\ntype 30506 report\nclick 1\n");
+                                 "type 30502 abc\ntype 30506 \"a b\"\nclick 1\n"
+                                 "answer OK Message\ntype 30506 report\nclick 1\n");
     ASSERT_FALSE(shownDialogs.empty());
     EXPECT_EQ(shownDialogs[0].text, c.caption);
     EXPECT_EQ(ControlText(shownDialogs[0], 30509), u"Password:");
@@ -667,15 +681,14 @@ TEST_F(JobDialogs, TheStoredJobsDialogHasTheCaptionOfItsType) {
 TEST_F(JobDialogs, ADocumentBoxJobRefusesAQuoteInItsOwnersName) {
   StoreLocks({&PrinterSettings::LockDocSav}, 1);
   PrintResult result = AskWith(kSeparatorFreeLanguage, 8,
-                             "type 30714 \"Mario \\\"M\\\"\"\nclick 1\n"
-                             "answer OK Message\ntype 30714 Mario\nclick 1\n");
+                               "type 30714 \"Mario \\\"M\\\"\"\nclick 1\n"
+                               "answer OK Message\ntype 30714 Mario\nclick 1\n");
   ASSERT_FALSE(shownDialogs.empty());
   EXPECT_EQ(shownDialogs[0].text, u"Dettagli Filebay");
   EXPECT_EQ(ControlText(shownDialogs[0], 30706), u"Nome file:");
   EXPECT_EQ(ControlText(shownDialogs[0], 30708), u"Fino a 16 caratteri escluse le virgolette.");
   EXPECT_EQ(ControlText(shownDialogs[0], 30713), u"Nome utente:");
-  std::vector<platform::user::RecordedMessageBox> boxes =
-      platform::user::RecordedMessageBoxes();
+  std::vector<platform::user::RecordedMessageBox> boxes = platform::user::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, u"Inserire un [Nome utente] valido.");
   EXPECT_EQ(AreaText(result.settings, kOwnerIdArea), u"Mario");

@@ -93,9 +93,7 @@ class MacroJobs : public driver_tests::DriverInstances {
     EXPECT_EQ(platform::user::PendingScriptSteps(), 0u);
     return result;
   }
-  std::u16string MacroName(const Started& started) {
-    return std::u16string(started->szMacro);
-  }
+  std::u16string MacroName(const Started& started) { return std::u16string(started->szMacro); }
 };
 
 TEST_F(MacroJobs, ThreeModelsCarryTheMacroDescriptor) {
@@ -104,16 +102,17 @@ TEST_F(MacroJobs, ThreeModelsCarryTheMacroDescriptor) {
     ASSERT_NE(descriptor, nullptr);
     EXPECT_EQ(descriptor->options, kMacroCaptureOffersCancel);
     ASSERT_EQ(descriptor->storageCount, 2u);
-    EXPECT_EQ(descriptor->storages[0].selected.offset, offsetof(RuntimeSettings, iMDeleteFromLocal));
+    EXPECT_EQ(descriptor->storages[0].selected.offset,
+              offsetof(RuntimeSettings, iMDeleteFromLocal));
     EXPECT_EQ(descriptor->storages[1].selected.offset,
               offsetof(RuntimeSettings, iMDeleteFromMemory));
     ASSERT_EQ(descriptor->itemCount, 1u);
     EXPECT_EQ(descriptor->items[0].fileName.offset, offsetof(CompleteDevmode, szMacro));
     // Every event id of the manager lies in its block, each once.
-    std::vector<ULONG> ids = {descriptor->pageEvent,     descriptor->nameTextEvent,
-                              descriptor->statusTextEvent, descriptor->addEvent,
-                              descriptor->createEvent,   descriptor->deleteEvent,
-                              descriptor->downloadEvent, descriptor->deleteStorageEvent,
+    std::vector<ULONG> ids = {descriptor->pageEvent,         descriptor->nameTextEvent,
+                              descriptor->statusTextEvent,   descriptor->addEvent,
+                              descriptor->createEvent,       descriptor->deleteEvent,
+                              descriptor->downloadEvent,     descriptor->deleteStorageEvent,
                               descriptor->reservedEvents[0], descriptor->reservedEvents[1],
                               descriptor->items[0].eventId};
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -153,8 +152,8 @@ TEST_F(MacroJobs, CancelAtTheCaptureQuestionFailsTheStartOfTheDocument) {
   Started finishing = Start("answer Cancel\n", 0, true);
   EXPECT_LE(finishing.started, 0);
   EXPECT_EQ(finishing.error, DWORD(ERROR_PRINT_CANCELLED));
-  std::string temp = platform::testing::HostPathOf(
-      u"C:\\Documents and Settings\\User\\Local Settings\\Temp");
+  std::string temp =
+      platform::testing::HostPathOf(u"C:\\Documents and Settings\\User\\Local Settings\\Temp");
   if (DIR* listing = opendir(temp.c_str())) {
     while (dirent* entry = readdir(listing))
       EXPECT_NE(std::string(entry->d_name).rfind("KRL", 0), 0u) << entry->d_name;

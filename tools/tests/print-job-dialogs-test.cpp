@@ -102,8 +102,7 @@ TEST_F(PrintJobDialogs, ANormalJobPrintsEachCopyOfEveryPage) {
 
 TEST_F(PrintJobDialogs, ACancelledDialogPrintsNothing) {
   std::string errors;
-  EXPECT_EQ(Print({"--printer", "Probe", "--job-type", "1", "--ask-job-details",
-                   "--ask-user-code"},
+  EXPECT_EQ(Print({"--printer", "Probe", "--job-type", "1", "--ask-job-details", "--ask-user-code"},
                   "click 2\n", &errors),
             1);
   EXPECT_NE(errors.find("the job was cancelled at its print-time dialog"), std::string::npos)
