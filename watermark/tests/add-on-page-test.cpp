@@ -256,4 +256,54 @@ TEST_F(AddOnPageFramework, FixedDecimalsUseTheUsersSeparator) {
   WriteProfileStringW(u"Intl", u"sDecimal", nullptr);
 }
 
+// The page's own apply, when no host sheet applies for it: the session's commit, and for a
+// document sheet of the common printer UI its result.
+struct ApplyLog {
+  LONG_PTR attached = 0;
+  int commits = 0;
+  std::vector<LONG> comPropCalls;  // function, then the two values
+};
+ApplyLog applyLog;
+SheetSession* const kSession = reinterpret_cast<SheetSession*>(0x5E55);
+LONG_PTR Attached(DriverInstance*, void*) { return applyLog.attached; }
+SheetSession* HostContext(DriverInstance*, void*) { return kSession; }
+LONG_PTR Commit(SheetSession* session) {
+  applyLog.commits += session == kSession;
+  return 1;
+}
+LONG Yes(SheetSession*) { return 1; }
+HANDLE ComPropHandle(SheetSession*) { return reinterpret_cast<HANDLE>(0xC0); }
+LONG_PTR CallComProp(SheetSession*, HANDLE handle, LONG function, LPARAM first, LPARAM second) {
+  if (handle == reinterpret_cast<HANDLE>(0xC0))
+    applyLog.comPropCalls.insert(applyLog.comPropCalls.end(),
+                                 {function, LONG(first), LONG(second)});
+  return 1;
+}
+
+TEST_F(AddOnPageFramework, APageOutsideAHostSheetCommitsItself) {
+  applyLog = {};
+  table.hostIsAddOnAttached = Attached;
+  table.hostGetAddOnHostContext = HostContext;
+  table.hostServices.commitSettings = Commit;
+  table.isDocumentSheet = Yes;
+  table.hasComPropSheet = Yes;
+  table.getSheetComPropHandle = ComPropHandle;
+  table.callComPropSheet = CallComProp;
+  WatermarkPageState* state = MakeDialogState();
+  ASSERT_NE(state, nullptr);
+  // In a sheet of the host's the host applies.
+  applyLog.attached = 1;
+  EXPECT_TRUE(ApplyAddOnPage(state));
+  EXPECT_EQ(applyLog.commits, 0);
+  applyLog.attached = 0;
+  EXPECT_TRUE(ApplyAddOnPage(state));
+  EXPECT_EQ(applyLog.commits, 1);
+  EXPECT_EQ(applyLog.comPropCalls, (std::vector<LONG>{9, 0, 1}));  // CPSFUNC_SET_RESULT
+  // Without a session there is nothing to commit.
+  table.hostGetAddOnHostContext = nullptr;
+  EXPECT_FALSE(ApplyAddOnPage(state));
+  EXPECT_EQ(applyLog.commits, 1);
+  TestProc(window_, WM_DESTROY, 0, 0);
+}
+
 }  // namespace

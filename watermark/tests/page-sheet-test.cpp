@@ -890,7 +890,8 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   AddOnUICommandHook command = module->addOn->pfnUICommand;
   ASSERT_NE(command, nullptr);
   size_t pages = 0;
-  LONG_PTR edited = -1, added = -1, deleted = -1, otherAddOn = -1, pastTheList = -1;
+  LONG_PTR edited = -1, added = -1, deleted = -1, otherAddOn = -1, pastTheList = -1,
+           deletedPastTheList = -1;
   int32_t editCount = -1, selected = -1;
   sheetEnd = [&](HWND frame) {
     platform::comctl::SheetStatus status;
@@ -915,6 +916,7 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
     added = command(frame, instance, working, 6969, 1);
     selected = part->wmSelectedItem;
     deleted = command(frame, instance, working, 6969, (2 << 16) | 2);
+    deletedPastTheList = command(frame, instance, working, 6969, (9 << 16) | 2);
     table->hostDestroyAddOnState(instance, state);
     DestroyWindow(probe);
   };
@@ -943,6 +945,7 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   EXPECT_EQ(added, 0);  // cancelled
   EXPECT_EQ(selected, 3);
   EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(deletedPastTheList, 0);  // asked nothing
   EXPECT_EQ(Entry(2), u"0,0,192,192,192,450,400,0,0,261,Times New Roman,COPIA");
   EXPECT_EQ(Entry(5), u"");
   std::vector<std::u16string> captions;
