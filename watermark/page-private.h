@@ -116,6 +116,8 @@ void ComputePreviewPage(const WatermarkPageState* state, const RECT& client,
 // The same from the instance and settings directly.
 void ComputePreviewGeometry(DriverInstance* instance, const CompleteDevmode* settings,
                             const RECT& client, PreviewGeometry* geometry);
+// The window property holding the preview static's own window procedure.
+inline constexpr WCHAR kPreviewPreviousProcProperty[] = u"VelmarWatermarkPreviewProc";
 LRESULT CALLBACK PreviewAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintWatermarkPreview(HDC dc, HWND window, WatermarkPageState* state);
 // Paints the page's preview control at once.

@@ -134,8 +134,12 @@ INT_PTR OnInitDialog(HWND window, WPARAM, LPARAM lParam) {
   state->border = ReadColorOption(kBorderStringId);
   state->shadow = ReadColorOption(kShadowStringId);
   state->yFlip = ReadWatermarkStringNumber(kYFlipStringId) == 1;
-  if (HWND preview = GetDlgItem(window, kPreviewControl))
-    SetWindowLongPtrW(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewAreaProc));
+  if (HWND preview = GetDlgItem(window, kPreviewControl)) {
+    // The static's own procedure is kept so that its destruction still frees what it holds.
+    LONG_PTR previous =
+        SetWindowLongPtrW(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewAreaProc));
+    SetPropW(preview, kPreviewPreviousProcProperty, reinterpret_cast<HANDLE>(previous));
+  }
   GetWatermarkListFileName(watermarkModule.languageModule, state->listFile, kWatermarkPathChars,
                            instance, parts.settings);
   if (dialog) {

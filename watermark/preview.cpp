@@ -245,6 +245,16 @@ void MoveWatermarkToCursor(HDC dc, HWND window, const RECT& page, SIZE paper,
 }
 
 LRESULT CALLBACK PreviewAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCDESTROY) {
+    // The static frees its own state on its last message; everything else stays with this
+    // procedure.
+    WNDPROC previous = reinterpret_cast<WNDPROC>(RemovePropW(window, kPreviewPreviousProcProperty));
+    if (previous) {
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+      return CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   WatermarkPageState* state = GetWatermarkState(GetParent(window));
   if (!state) return 0;
   switch (message) {

@@ -245,7 +245,9 @@ TEST_F(WatermarkSheet, ARowSelectsItsEntry) {
                     text = TextOf(GetDlgItem(page, kTextEdit));
                   }),
               c.result);
-    if (c.result == IDOK) EXPECT_EQ(PartOf(out_)->wmSelectedItem, c.selected);
+    if (c.result == IDOK) {
+      EXPECT_EQ(PartOf(out_)->wmSelectedItem, c.selected);
+    }
     EXPECT_EQ(deleteEnabled, c.deleteEnabled);
     EXPECT_FALSE(updateEnabled);
     EXPECT_EQ(text, c.selected ? u"BOZZA" : u"");
