@@ -106,10 +106,10 @@ void WriteCustomColor(COLORREF color, int index, DriverInstance* instance,
 
 // The preview control 19001.
 struct PreviewGeometry {
-  SIZE paper{};    // the sheet in paper units
+  SIZE paper{};     // the sheet in paper units
   POINT offsets{};  // its printable area's left and top
-  SIZE extent{};   // a square of the model's largest paper side
-  RECT page{};     // where the sheet lies in the control
+  SIZE extent{};    // a square of the model's largest paper side
+  RECT page{};      // where the sheet lies in the control
 };
 void ComputePreviewPage(const WatermarkPageState* state, const RECT& client,
                         PreviewGeometry* geometry);

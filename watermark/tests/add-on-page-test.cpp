@@ -66,7 +66,7 @@ INT_PTR Handler(HWND, WPARAM, LPARAM) {
   return handlerLog.answer;
 }
 const PageEventEntry kTable[] = {
-    {kEventInitDialog, Handler<0>}, {kEventCommand, Handler<3>}, {kEventPaint, Handler<4>},
+    {kEventInitDialog, Handler<0>}, {kEventCommand, Handler<3>},    {kEventPaint, Handler<4>},
     {kEventSetActive, Handler<6>},  {kEventKillActive, Handler<7>}, {kEventApply, Handler<8>},
     {kEventReset, Handler<10>},     {kEventDestroy, Handler<11>},
 };
@@ -95,8 +95,8 @@ class AddOnPageFramework : public ::testing::Test {
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
     windowClass.lpszClassName = u"WatermarkFrameworkTest";
     RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, u"WatermarkFrameworkTest", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = CreateWindowExW(0, u"WatermarkFrameworkTest", u"", WS_POPUP, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     platform::ClearRecordedRequests();
   }
@@ -128,8 +128,7 @@ TEST_F(AddOnPageFramework, StatesComeFromTheHostAndGoBackAtDestroy) {
   DriverInstance* address = &instance;
   PROPSHEETPAGEW page{};
   page.lParam = reinterpret_cast<LPARAM>(&address);
-  WatermarkPageState* state =
-      CreateWatermarkState(window_, reinterpret_cast<LPARAM>(&page), false);
+  WatermarkPageState* state = CreateWatermarkState(window_, reinterpret_cast<LPARAM>(&page), false);
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(hostLog.createdSize, LONG_PTR(sizeof(WatermarkPageState)));
   EXPECT_EQ(GetWatermarkState(window_), state);
@@ -176,7 +175,7 @@ TEST_F(AddOnPageFramework, MessagesReachTheirEventsAndTheSheetReadsTheAnswers) {
   EXPECT_EQ(Notify(PSN_APPLY), 1);
   EXPECT_EQ(MessageResult(), PSNRET_INVALID_NOCHANGEPAGE);
   EXPECT_EQ(hostLog.enables.size(), 3u);  // the cancel question enables nothing
-  EXPECT_EQ(Notify(PSN_FIRST - 6), 0);  // a code of no event
+  EXPECT_EQ(Notify(PSN_FIRST - 6), 0);    // a code of no event
 
   EXPECT_EQ(handlerLog.events,
             (std::vector<ULONG>{kEventInitDialog, kEventCommand, kEventPaint, kEventSetActive,
@@ -241,13 +240,15 @@ struct DecimalCase {
 
 TEST_F(AddOnPageFramework, FixedDecimalsUseTheUsersSeparator) {
   const DecimalCase cases[] = {
-      {2, 5, nullptr, u"0.05"},      {1, -123, nullptr, u"-12.3"}, {2, 5, u",", u"0,05"},
-      {1, 0, nullptr, u"0.0"},       {2, 300, nullptr, u"3.00"},   {2, -7, nullptr, u"-0.07"},
-      {1, 10, nullptr, u"1.0"},      {3, 12345, u",", u"12,345"},  {0, -42, nullptr, u"-42"},
-      {2, LONG(0x80000000), nullptr, u"-21474836.48"},
+      {2, 5, nullptr, u"0.05"},   {1, -123, nullptr, u"-12.3"},
+      {2, 5, u",", u"0,05"},      {1, 0, nullptr, u"0.0"},
+      {2, 300, nullptr, u"3.00"}, {2, -7, nullptr, u"-0.07"},
+      {1, 10, nullptr, u"1.0"},   {3, 12345, u",", u"12,345"},
+      {0, -42, nullptr, u"-42"},  {2, LONG(0x80000000), nullptr, u"-21474836.48"},
   };
   for (const DecimalCase& c : cases) {
-    SCOPED_TRACE(std::string(c.expected, c.expected + std::char_traits<char16_t>::length(c.expected)));
+    SCOPED_TRACE(
+        std::string(c.expected, c.expected + std::char_traits<char16_t>::length(c.expected)));
     WriteProfileStringW(u"Intl", u"sDecimal", c.separator);
     WCHAR text[32];
     FormatFixedDecimal(c.decimals, c.value, text);
