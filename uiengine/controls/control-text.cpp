@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "uiengine/controls/control-number-private.h"
 #include "uiengine/controls/control-record-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
 #include "uiengine/core/process-state-internal.h"
@@ -273,9 +274,9 @@ void EnableRange(const RangeWindows& windows, bool enable) {
 }
 
 // A limit in the model's unit as hundredths of an inch or tenths of a millimetre.
+// One conversion, as the paper width and height fields show their range.
 UINT ShownLimit(LONG value, LONG unit, bool inches) {
-  LONG millimetres = MulDiv(value, 254, unit);
-  return static_cast<UINT>(inches ? MulDiv(millimetres, 10000, 25400) : millimetres);
+  return static_cast<UINT>(PaperToDisplay(value, unit, inches));
 }
 
 void ShowLimit(HWND page, LONG_PTR id, UINT shown) {
@@ -291,7 +292,7 @@ void RefreshSizeRange(HWND page, const UIControlRecord* record, UISheetState* st
                        : HostGetMinCustomPaperHeight(state, values);
   LONG maximum = width ? HostGetMaxCustomPaperWidth(state, values)
                        : HostGetMaxCustomPaperHeight(state, values);
-  LONG unit = HostGetPaperDimensionUnit(state, values);
+  LONG unit = PaperUnitOf(state);
   bool inches = HostGetPaperUnits(state, values) != 0;
   ShowLimit(page, record->iCtrlId, ShownLimit(minimum, unit, inches));
   ShowLimit(page, record->iCtrlId + 1, ShownLimit(maximum, unit, inches));

@@ -14,11 +14,15 @@ constexpr size_t kBuiltInControlTypeCount = 48;
 constexpr LONG_PTR kLastBuiltInControlTypeId = 1000;
 
 // What the extra field of a type's UIEV_CHANGED event carries, which the host's item handlers
-// read per type: the clicked control's id itself, or a pointer to the record's control id.
+// read per type: the clicked control's id itself, a pointer to the record's control id, a pointer
+// to the scroll bar's or trackbar's thumb position, or the up-down partner's notification header
+// (for the value -722).
 enum UIChangeExtra : int {
   kChangeExtraNone = 0,
   kChangeExtraControlId = 1,
   kChangeExtraControlIdPointer = 2,
+  kChangeExtraThumbPointer = 3,
+  kChangeExtraNotifyHeader = 4,
 };
 
 // The built-in types by id 0-47, and their names, class suffixes (empty: no own class) and the

@@ -9,7 +9,10 @@
 #include "uiengine/controls/control-list-private.h"
 #include "uiengine/controls/control-module-list-private.h"
 #include "uiengine/controls/control-multi-select-internal.h"
+#include "uiengine/controls/control-number-private.h"
+#include "uiengine/controls/control-scroll-private.h"
 #include "uiengine/classes/class-owner-button-internal.h"
+#include "uiengine/classes/class-spinner-internal.h"
 #include "uiengine/controls/control-text-internal.h"
 
 namespace {
@@ -83,6 +86,47 @@ constexpr UIControlType SizeRangeType(LONG_PTR id) {
   return type;
 }
 
+// The numeric fields over an edit and its spinner: 9 the number as shown, 33 and 31 the custom
+// paper width and height in the model's unit.
+constexpr UIControlType NumberType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &NumberInit;
+  type.refresh = &NumberRefresh;
+  type.command = &NumberCommand;
+  type.ownsControl = &NumberOwnsControl;
+  type.resetToDefault = &NumberResetToDefault;
+  type.notify = &NumberNotify;
+  type.disable = &NumberDisable;
+  type.valueToControl = &NumberToControl;
+  type.controlToValue = &NumberFromControl;
+  return type;
+}
+
+// The positions: 11 the scroll bar, 39 the trackbar, 22 and 40 with a value text and companions.
+constexpr UIControlType ScrollType(LONG_PTR id) {
+  UIControlType type{id};
+  type.init = &ScrollInit;
+  type.refresh = &ScrollRefresh;
+  type.command = &ScrollCommand;
+  type.destroy = &ScrollDestroy;
+  type.valueToControl = &ScrollToControl;
+  type.controlToValue = &ScrollFromControl;
+  return type;
+}
+
+constexpr UIControlType ScrollValueType(LONG_PTR id) {
+  UIControlType type = ScrollType(id);
+  type.disable = &ScrollDisable;
+  return type;
+}
+
+constexpr UIControlType TrackbarType() {
+  UIControlType type = ScrollType(39);
+  type.registerWindowClass = &RegisterTrackbarClass;
+  type.unregisterWindowClass = &UnregisterTrackbarClass;
+  return type;
+}
+
 }  // namespace
 
 const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
@@ -112,7 +156,7 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .isChanged = &TextIsChanged,
      .valueToControl = &TextToControl,
      .controlToValue = &TextFromControl},
-    {9},  // placeholder: the numeric type's slots
+    NumberType(9),
     {.id = 10,
      .init = &FileNameInit,
      .refresh = &FileNameRefresh,
@@ -122,7 +166,7 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .disable = &FileNameDisable,
      .valueToControl = &TextToControl,
      .controlToValue = &TextFromControl},
-    {11},  // placeholder: the scroll bar type's slots
+    ScrollType(11),
     {12},  // placeholder: the image list type's slots and window class
     {13},  // placeholder: the paper type's slots and window class
     {.id = 14,
@@ -136,8 +180,13 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {18},  // no type: every slot empty
     PushButtonType(19),
     PushButtonType(20),
-    {21},  // placeholder: the spinner type's slots and window class
-    {22},  // placeholder: the scroll value type's slots
+    {.id = 21,
+     .init = &SpinEditInit,
+     .refresh = &SpinEditRefresh,
+     .command = &SpinEditCommand,
+     .registerWindowClass = &RegisterSpinnerClass,
+     .unregisterWindowClass = &UnregisterSpinnerClass},
+    ScrollValueType(22),
     {23},  // placeholder: the page preview type's slots and window class
     CountButtonType(),
     BitmapButtonType(),
@@ -146,16 +195,16 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     ProfileListType(28),
     ProfileListType(29),
     SizeRangeType(30),
-    {31},  // placeholder: the paper height type's slots
+    NumberType(31),
     SizeRangeType(32),
-    {33},  // placeholder: the paper width type's slots
+    NumberType(33),
     {34},  // no type: every slot empty
     {35},  // placeholder: the option list type's slots
     {36},  // placeholder: the tab type's slots and window class
     {37},  // placeholder: the tooltip type's slots and window class
     {38},  // placeholder: the animation type's slots and window class
-    {39},  // placeholder: the trackbar type's slots and window class
-    {40},  // placeholder: the track value type's slots
+    TrackbarType(),
+    ScrollValueType(40),
     {.id = 41,
      .init = &ModuleListInit,
      .refresh = &ModuleListRefresh,
@@ -181,9 +230,9 @@ const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {
     {6, "UICT_LISTBOX", u"", kChangeExtraControlIdPointer},
     {7, "UICT_CHECKBOX", u"", kChangeExtraControlIdPointer},
     {8, "UICT_EDIT", u"", kChangeExtraControlId},
-    {9, "UICT_NUMBER", u""},
+    {9, "UICT_NUMBER", u"", kChangeExtraNotifyHeader},
     {10, "UICT_FILENAME", u"", kChangeExtraControlId},
-    {11, "UICT_SCROLLBAR", u""},
+    {11, "UICT_SCROLLBAR", u"", kChangeExtraThumbPointer},
     {12, "UICT_IMAGELIST", u"_Image"},
     {13, "UICT_PAPER", u"_Paper"},
     {14, "UICT_MULTISELECT", u""},
@@ -194,7 +243,7 @@ const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {
     {19, "UICT_BUTTON", u"", kChangeExtraControlId},
     {20, "UICT_BUTTON2", u"", kChangeExtraControlId},
     {21, "UICT_SPINEDIT", u"_Spinner"},
-    {22, "UICT_SCROLLVALUE", u""},
+    {22, "UICT_SCROLLVALUE", u"", kChangeExtraThumbPointer},
     {23, "UICT_PAGEICON", u"_Page"},
     {24, "UICT_COUNTBUTTON", u"", kChangeExtraControlId},
     {25, "UICT_BITMAPBUTTON", u"_OwnerButton", kChangeExtraControlId},
@@ -203,16 +252,16 @@ const UIControlTypeName kControlTypeNames[kBuiltInControlTypeCount] = {
     {28, "UICT_PROFILELIST", u"", kChangeExtraControlIdPointer},
     {29, "UICT_PROFILECOMBO", u"", kChangeExtraControlIdPointer},
     {30, "UICT_SIZERANGE2", u""},
-    {31, "UICT_HEIGHTNUMBER", u""},
+    {31, "UICT_HEIGHTNUMBER", u"", kChangeExtraNotifyHeader},
     {32, "UICT_SIZERANGE", u""},
-    {33, "UICT_WIDTHNUMBER", u""},
+    {33, "UICT_WIDTHNUMBER", u"", kChangeExtraNotifyHeader},
     {34, nullptr, u""},
     {35, "UICT_OPTIONLIST", u""},
     {36, "UICT_TAB", u"_TabControl"},
     {37, "UICT_TOOLTIP", u"_Tooltip"},
     {38, "UICT_ANIMATION", u"_Animation"},
-    {39, "UICT_TRACKBAR", u"_Trackbar"},
-    {40, "UICT_TRACKVALUE", u""},
+    {39, "UICT_TRACKBAR", u"_Trackbar", kChangeExtraThumbPointer},
+    {40, "UICT_TRACKVALUE", u"", kChangeExtraThumbPointer},
     {41, "UICT_MODULELIST", u""},
     {42, "UICT_MODULECOMBO", u""},
     {43, "UICT_HOSTTEXT", u""},

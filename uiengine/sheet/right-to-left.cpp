@@ -316,13 +316,16 @@ LONG_PTR HasNativeMirroring(HWND window) {
   return helper.get() && helper.get()->nativeMirroring ? 1 : 0;
 }
 
+// Only horizontal controls run from the right; vertical ones keep their positions.
 void MirrorScrollBar(const RightToLeftHelper* helper, HWND scrollBar) {
-  if (!helper || helper->nativeMirroring) return;
+  if (!helper || helper->nativeMirroring || !scrollBar) return;
+  if (GetWindowLongW(scrollBar, GWL_STYLE) & SBS_VERT) return;
   Subclass(scrollBar, MirroredScrollBarProc);
 }
 
 void MirrorTrackbar(const RightToLeftHelper* helper, HWND trackbar) {
-  if (!helper || helper->nativeMirroring) return;
+  if (!helper || helper->nativeMirroring || !trackbar) return;
+  if (GetWindowLongW(trackbar, GWL_STYLE) & TBS_VERT) return;
   Subclass(trackbar, MirroredTrackbarProc);
 }
 

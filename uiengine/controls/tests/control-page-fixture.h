@@ -21,8 +21,8 @@ inline std::u16string WindowTextOf(HWND window) {
 
 class ControlPageTest : public SheetTest {
  protected:
-  void Open(std::vector<UIControlRecord> records) {
-    OpenSheet(std::move(records), kControlsPage);
+  void Open(std::vector<UIControlRecord> records, int templateId = kControlsPage) {
+    OpenSheet(std::move(records), templateId);
     UISheetState* state = Lock();
     for (const UIControlRecord& record : records_) ControlInit(dialog_, &record, state, 1);
     Unlock();
