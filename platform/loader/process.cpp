@@ -19,6 +19,7 @@
 
 #include <processthreadsapi.h>
 
+#include <platform/fault-injection.h>
 #include <platform/process.h>
 #include <platform/root.h>
 #include <platform/waitable.h>
@@ -228,6 +229,10 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
   }
   if (dwCreationFlags & (CREATE_SUSPENDED | DEBUG_PROCESS | DEBUG_ONLY_THIS_PROCESS)) {
     SetLastError(ERROR_NOT_SUPPORTED);  // no suspended or debugged children on this platform
+    return FALSE;
+  }
+  if (InjectedFault(FaultSite::ProcessCreation)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   std::u16string programName = lpApplicationName ? std::u16string(lpApplicationName)

@@ -1,7 +1,8 @@
 // How the print command follows the journal player of its own finishing job: a play that fails
-// (an output it cannot write, a player ended part way) fails the print with the player's exit
-// code and the path of the journal it kept, and writes no OUT; a print interrupted by a signal
-// leaves no OUT, no part of one, no job output and no journal; OUT gets the user's umask.
+// (an output it cannot write, a player ended part way) or a player that does not start fails the
+// print with the reason and the path of the journal kept, and writes no OUT; a print interrupted
+// by a signal leaves no OUT, no part of one, no job output and no journal; OUT gets the user's
+// umask.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -77,8 +78,8 @@ std::string JournalNamed(const std::string& message) {
   return HostPathOf(platform::Utf8ToUtf16(windows));
 }
 
-// A play that fails fails the print: the player's exit code and the journal it kept are told, no
-// OUT is written, and nothing says "printed".
+// A play that fails, or a player that does not start, fails the print: the reason (the player's
+// exit code) and the journal kept are told, no OUT is written, and nothing says "printed".
 TEST(PrintPlayer, AFailedPlayFailsThePrintAndKeepsItsJournal) {
   const std::string root = platform::RootDirectory();
   const std::string out = root + "/failed-play.prn";
@@ -116,6 +117,10 @@ TEST(PrintPlayer, AFailedPlayFailsThePrintAndKeepsItsJournal) {
        "the journal player failed to print the job whole (its exit code 1)"},
       {"a player ended part way", killPlayer,
        "the journal player failed to print the job whole (its exit code 0xC0000009)"},
+      // The job's one process, its player, cannot be started.
+      {"a player that does not start",
+       [] { platform::testing::FailNth(platform::testing::FaultSite::ProcessCreation, 1); },
+       "the job was recorded for finishing, but the journal player did not start"},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);
@@ -126,6 +131,7 @@ TEST(PrintPlayer, AFailedPlayFailsThePrintAndKeepsItsJournal) {
     EXPECT_EQ(RunPrint({file, "--root", root, "-o", out, "--pages-per-sheet", "2"}, &errors), 1);
     watching = false;
     if (killer.joinable()) killer.join();
+    platform::testing::DisarmFaultSite(platform::testing::FaultSite::ProcessCreation);
     rmdir(jobOutput.c_str());
     EXPECT_NE(errors.find(test.told), std::string::npos) << errors;
     EXPECT_EQ(errors.find("printed"), std::string::npos) << errors;

@@ -1,5 +1,6 @@
 // Prints side by side on one root, as users run them from several shells: six prints at once of
-// each kind of document (a text, metafiles with text and a picture) round after round, and
+// each kind of document (a text, metafiles with text and a picture, a text two pages to a sheet
+// and one as a booklet, whose journals the player prints) round after round, and
 // prints while the driver set is installed again on the root in a loop, its module files
 // replaced each time. Every print succeeds, each OUT holds the bytes
 // the same print makes alone, and nothing is left in the root's temporary directories.
@@ -58,6 +59,9 @@ constexpr char kLetter[] = "LETTER";
 const PrintKind kKinds[] = {
     {"text", {kLetter}},
     {"metafile", {Fixture("libreoffice-drawing.emf"), Fixture("bitmap.emf")}},
+    // Finishing jobs: each print follows its own journal and the player it started on it.
+    {"two_pages_per_sheet", {kLetter, "--pages-per-sheet", "2"}},
+    {"booklet", {kLetter, "--booklet"}},
 };
 
 class PrintSideBySide : public ::testing::TestWithParam<PrintKind> {

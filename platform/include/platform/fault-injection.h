@@ -28,8 +28,9 @@ enum class FaultSite : unsigned {
   GdiObjectCreation,   // each GDI object and device context made (stock objects aside)
   UICoreHeapGrowth,    // the UI core heap taking more memory from the system
   ControlStateAllocation,  // the state a UI core control keeps beside its window
+  ProcessCreation,         // CreateProcessW, and CreateProcessAsUserW through it
 };
-inline constexpr unsigned kFaultSiteCount = 13;
+inline constexpr unsigned kFaultSiteCount = 14;
 
 // A site's count of calls since it was armed, and the call that fails (from 1; 0: none).
 struct FaultSiteState {
