@@ -20,7 +20,7 @@ ULONG DispatchEscape(CorePdev* device, SURFOBJ* surface, ULONG escape, ULONG inS
     localSurface.dhpdev = reinterpret_cast<DHPDEV>(device);
     surface = &localSurface;
   }
-  if (escape == kEscapeMarkPageStarted) {
+  if (escape == ESC_MARK_PAGE_STARTED) {
     if (!valid) {
       EngSetLastError(ERROR_INVALID_PARAMETER);
       return 0;

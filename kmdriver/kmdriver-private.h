@@ -104,9 +104,6 @@ BOOL CopyResetValues(CorePdev* oldDevice, CorePdev* newDevice);
 // Every published graphics function finds its device, checks the signature and the cancel flag,
 // makes the device current and calls the slot of the device's table.
 
-// The escape that marks the page as started, answered by the graphics DLL itself.
-constexpr ULONG kEscapeMarkPageStarted = 15030;  // ESC_MARK_PAGE_STARTED
-
 // The published graphics functions: the engine's arguments, the device handle being the CorePdev.
 DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount,
                               HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo,

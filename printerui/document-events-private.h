@@ -42,8 +42,11 @@ void StampCallerApplication(DriverInstance* instance, HDC dc);
 // ---- The job's settings on the DC ----
 // A zeroed global copy of the settings the DC's device holds (escape 15002 for the size, 15000
 // for the record), with its size; null when the DC gives no size or the copy cannot be made.
-// Freed with GlobalFree.
+// Freed with FreeJobSettings.
 CompleteDevmode* ReadJobSettings(HDC dc, ULONG* size);
+// Zeroes a copy of ReadJobSettings (it may hold the job's password and user code) and frees it;
+// null is let be.
+void FreeJobSettings(CompleteDevmode* settings);
 // Writes a changed copy back (escape 15001); TRUE when the device took it.
 BOOL WriteJobSettings(HDC dc, const CompleteDevmode* settings, ULONG size);
 // A private escape of VelmarU on the DC. Its escape event comes back into DrvDocumentEvent on the
@@ -129,10 +132,26 @@ void DrawCellWatermark(DriverInstance* instance, HDC dc, CompleteDevmode* settin
 // add-on.
 void* GetWatermarkDocPart(const DriverInstance* instance, CompleteDevmode* settings);
 
-// Placeholders of the later steps of the start of a document and of the macro manager.
+// ---- The print-time job dialogs ----
+// Shows the dialogs the job's type and switches ask for (none for iJobFinishType 2, which also
+// writes nothing back) and writes the job's settings back to the DC with iCancelJob 1 when the
+// user cancelled, else iCancelJobNo 1. `settings` (`size` bytes) is the job's copy read from the
+// DC; without the instance's language module the job counts as answered.
 void PrintTimeJobDialogs(DriverInstance* instance, HANDLE printer, HDC dc,
                          CompleteDevmode* settings, ULONG size);
-int CheckMacroDocumentEvent(DriverInstance* instance, HANDLE printer, HDC dc, int event,
-                            ULONG inSize, void* in, ULONG outSize, void* out);
+
+// ---- The macro manager's part of a job ----
+// With the model's macro descriptor: 1 for the creation of a DC, CheckMacroBeforeJob's answer
+// at the start of a document, else 0; 0 for every event without a descriptor.
+int CheckMacroDocumentEvent(DriverInstance* instance, LPCWSTR printerName, HANDLE printer, HDC dc,
+                            int event);
+// The start of a document: a capture the printer set up ("MacroCreateName" naming a file not
+// made yet) is offered to the job; a macro chosen but not downloaded is used only when the user
+// agrees. 1, or -1 when the user cancelled the job at the capture question.
+int CheckMacroBeforeJob(DriverInstance* instance, HDC dc, HANDLE printer, LPCWSTR printerName);
+// Prints the one empty page of a "Downloading" job with `settings`, whose iMacroMode tells the
+// printer what to do with the macro; FALSE when no DC can be made.
+BOOL RunMacroDownloadJob(HWND page, HANDLE printer, LPCWSTR driverName, LPCWSTR printerName,
+                         LPCWSTR port, const CompleteDevmode* settings);
 
 #endif

@@ -94,7 +94,7 @@ int StartDocument(DriverInstance* instance, HANDLE printer, HDC dc, ULONG inSize
     if (CompleteDevmode* settings = ReadJobSettings(dc, &size)) {
       if (AsksPrintTimeJobDialogs(instance, settings))
         PrintTimeJobDialogs(instance, printer, dc, settings, size);
-      GlobalFree(settings);
+      FreeJobSettings(settings);
     }
   }
   DOCINFOW* document = nullptr;
@@ -144,11 +144,17 @@ CompleteDevmode* ReadJobSettings(HDC dc, ULONG* size) {
   auto* settings = static_cast<CompleteDevmode*>(GlobalAlloc(GPTR, needed));
   if (!settings) return nullptr;
   if (SendDriverEscape(dc, ESC_GET_JOB_SETTINGS, 0, nullptr, needed, settings) <= 0) {
-    GlobalFree(settings);
+    FreeJobSettings(settings);
     return nullptr;
   }
   *size = static_cast<ULONG>(needed);
   return settings;
+}
+
+void FreeJobSettings(CompleteDevmode* settings) {
+  if (!settings) return;
+  ZeroSecret(settings, GlobalSize(settings));
+  GlobalFree(settings);
 }
 
 BOOL WriteJobSettings(HDC dc, const CompleteDevmode* settings, ULONG size) {
@@ -231,7 +237,7 @@ int ProcessDocumentEvent(DriverInstance* instance, LPCWSTR printerName, HANDLE p
       result = hooked;
   }
   if (result != DOCUMENTEVENT_FAILURE) {
-    if (int macro = CheckMacroDocumentEvent(instance, printer, dc, event, inSize, in, outSize, out))
+    if (int macro = CheckMacroDocumentEvent(instance, printerName, printer, dc, event))
       result = macro;
   }
   if (result == DOCUMENTEVENT_FAILURE && event == DOCUMENTEVENT_STARTDOCPRE)
@@ -322,7 +328,7 @@ int CarryJobAnswers(DriverInstance* instance, HANDLE printer, HDC dc, int event,
     }
     target->iCancelJob = settings->iCancelJob;
   }
-  GlobalFree(settings);
+  FreeJobSettings(settings);
   return answer;
 }
 
@@ -348,7 +354,7 @@ int CallAddOnDocumentEventHooks(DriverInstance* instance, HANDLE printer, HDC dc
                                                 inSize, in, outSize, out);
     if (answer) result = answer;
   }
-  if (settings) GlobalFree(settings);
+  FreeJobSettings(settings);
   return result;
 }
 
@@ -360,7 +366,7 @@ BOOL IsDownloadJob(DriverInstance* instance, HDC dc, int event) {
   BOOL download = FALSE;
   for (LONG mode : kMacroDownloadModes) download = download || settings->iMacroMode == mode;
   if (!download) download = settings->fDownloadingFont != 0;
-  GlobalFree(settings);
+  FreeJobSettings(settings);
   return download;
 }
 
@@ -370,7 +376,7 @@ void StampCallerApplication(DriverInstance* instance, HDC dc) {
   if (!settings) return;
   RuntimeSettings* runtime = RuntimePartOf(instance, settings);
   if (instance->runtimeOffset + sizeof(RuntimeSettings) > size || runtime->szAppName[0]) {
-    GlobalFree(settings);
+    FreeJobSettings(settings);
     return;
   }
   WCHAR path[MAX_PATH];
@@ -399,17 +405,5 @@ void StampCallerApplication(DriverInstance* instance, HDC dc) {
     }
     WriteJobSettings(dc, settings, size);
   }
-  GlobalFree(settings);
-}
-
-void PrintTimeJobDialogs(DriverInstance* instance, HANDLE printer, HDC dc,
-                         CompleteDevmode* settings, ULONG size) {
-  // placeholder: the print-time job dialogs (job type, user and owner ids, passwords); until then
-  // no question is asked and the job is never marked cancelled here.
-}
-
-int CheckMacroDocumentEvent(DriverInstance* instance, HANDLE printer, HDC dc, int event,
-                            ULONG inSize, void* in, ULONG outSize, void* out) {
-  // placeholder: the macro manager's capture question and download steps; until then nothing.
-  return 0;
+  FreeJobSettings(settings);
 }

@@ -79,7 +79,7 @@ bool IsJobCancelled(HDC dc) {
   CompleteDevmode* settings = ReadJobSettings(dc, &size);
   if (!settings) return false;
   bool cancelled = settings->iCancelJob != 0;
-  GlobalFree(settings);
+  FreeJobSettings(settings);
   return cancelled;
 }
 
@@ -158,5 +158,5 @@ void OnFirstPageStart(HDC dc, DriverInstance* instance) {
     if (answered == 1 && pages)
       SendDriverEscape(dc, JFESC_SENDPAGE, sizeof pages, &pages, 0, nullptr);
   }
-  GlobalFree(settings);
+  FreeJobSettings(settings);
 }

@@ -94,6 +94,6 @@ int HandlePageMarkEscape(DriverInstance* instance, HDC dc, ULONG escape, ULONG i
       HandleModelHostEvent(instance, nullptr, reinterpret_cast<LONG_PTR>(settings), dc,
                            kPageMarkEvent, reinterpret_cast<const ExtendedJobRecord*>(&record)));
   memcpy(static_cast<BYTE*>(out) + offsetof(PageMarkRecord, dwAnswer), &answer, sizeof answer);
-  if (settings) GlobalFree(settings);
+  FreeJobSettings(settings);
   return answer == 1 ? 1 : 0;
 }

@@ -146,13 +146,13 @@ int PromptPrintToFile(DOCINFOW* document, HANDLE printer, HDC dc, DriverInstance
   CompleteDevmode* settings = ReadJobSettings(dc, &size);
   if (!settings) return DOCUMENTEVENT_SUCCESS;
   if (!settings->iOutputDestination) {
-    GlobalFree(settings);
+    FreeJobSettings(settings);
     return DOCUMENTEVENT_SUCCESS;
   }
   if (!settings->szFileName[0]) {
     WCHAR name[kPrintFileNameChars] = {};
     if (!AskPrintToFileName(instance, name)) {
-      GlobalFree(settings);
+      FreeJobSettings(settings);
       return DOCUMENTEVENT_FAILURE;
     }
     static_assert(sizeof settings->szFileName >= sizeof name);
@@ -172,6 +172,6 @@ int PromptPrintToFile(DOCINFOW* document, HANDLE printer, HDC dc, DriverInstance
       document->lpszOutput = copy;
     }
   }
-  GlobalFree(settings);
+  FreeJobSettings(settings);
   return DOCUMENTEVENT_SUCCESS;
 }

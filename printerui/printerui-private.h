@@ -67,8 +67,65 @@ constexpr DWORD kJobControlNetworkKey = 11;
 // Stores `text` as the printer's job-control value `valueId`.
 void SetJobControlValue(LPCWSTR text, DWORD valueId, LPCWSTR printerName);
 
-// Job-dialog entry check: a network key has at most 32 characters, each from 32 to 126.
+// The runtime part's text areas that the authentication checks read.
+constexpr AnswerArea kAuthLogNameArea{offsetof(RuntimeSettings, AuthLogName),
+                                      offsetof(RuntimeSettings, AuthPassword) -
+                                          offsetof(RuntimeSettings, AuthLogName)};
+constexpr AnswerArea kAuthPasswordArea{offsetof(RuntimeSettings, AuthPassword),
+                                       offsetof(RuntimeSettings, AuthNetkey) -
+                                           offsetof(RuntimeSettings, AuthPassword)};
+constexpr AnswerArea kAuthNetkeyArea{offsetof(RuntimeSettings, AuthNetkey),
+                                     offsetof(RuntimeSettings, InvalidUserCode) -
+                                         offsetof(RuntimeSettings, AuthNetkey)};
+constexpr AnswerArea kAuthConfirmPasswordArea{
+    offsetof(RuntimeSettings, AuthConfirmPasswordEditBox),
+    offsetof(RuntimeSettings, InvalidLogName) -
+        offsetof(RuntimeSettings, AuthConfirmPasswordEditBox)};
+constexpr AnswerArea kNetworkKeyConfirmArea{
+    offsetof(RuntimeSettings, NetworkkeyConfirmEditBox),
+    offsetof(RuntimeSettings, InvalidNetworkkey) -
+        offsetof(RuntimeSettings, NetworkkeyConfirmEditBox)};
+// Characters a copy of any answer area's text needs, its terminator included.
+constexpr size_t kAnswerTextChars = kAuthLogNameArea.bytes / sizeof(WCHAR) + 1;
+
+// The text of an area of `record` into `text` (`chars` characters, at least 1), always ended;
+// FALSE when the area holds no terminator (the copy is then cut).
+BOOL ReadAnswerText(const void* record, AnswerArea area, LPWSTR text, size_t chars);
+// Stores `text` into an area of `record`, cut so that a terminator fits, the rest zeroed.
+void WriteAnswerText(void* record, AnswerArea area, LPCWSTR text);
+// Zeroes a block that held a password or user code, before it is freed or reused.
+void ZeroSecret(void* block, size_t bytes);
+
+// The job dialogs' entry checks, each TRUE for a valid text. Alphanumeric is ASCII a-z, A-Z and
+// 0-9. A user ID is alphanumeric, and not empty for job types 1-7.
+BOOL IsValidUserId(LPCWSTR text, LONG jobType);
+// A password is free for job types 0, 1 and 3, may be empty for 4-8, else 4 to 8 digits.
+BOOL IsValidJobPassword(LPCWSTR text, LONG jobType);
+// A file name is free for job types 0-2, alphanumeric for 3-7, without double quotes, control
+// characters but the tab, or characters from U+0100 for 8 (the document box), else empty.
+BOOL IsValidJobFileName(LPCWSTR text, LONG jobType);
+// An owner name follows the document box's file-name rule for job type 8; free otherwise.
+BOOL IsValidOwnerId(LPCWSTR text, LONG jobType);
+// A user code is digits only (or empty).
+BOOL IsValidUserCode(LPCWSTR text);
+// A network key has at most 32 characters, each from 32 to 126.
 BOOL IsValidNetworkKey(LPCWSTR text);
+// A number field: leading zeros skipped, then at most 10 digits up to 4294967295 (empty: 0).
+// FALSE, with 0, for anything else.
+BOOL ParseDigitString(DWORD* value, LPCWSTR text);
+// Sets InvalidUserID, InvalidSecurePassword, InvalidFileName and InvalidOwnerID to 1 where the
+// settings' field fails its check for the job type (or holds no terminator), else 0.
+void CheckJobEntryFields(const CompleteDevmode* settings, RuntimeSettings* runtime);
+// Sets InvalidLogName (1 unless the log-on name has 1 to 128 characters) and
+// PasswordConfirmpass (1 when the password and its confirmation are the same).
+void CheckLoginFields(RuntimeSettings* runtime);
+// Sets InvalidNetworkkey (1 when the key fails its check) and NetworkkeyConfirmpass (1 when the
+// key and its confirmation are the same).
+void CheckNetworkKeyFields(RuntimeSettings* runtime);
+// Stores the logged-on user's name, in the ANSI code page, at byte 1153 of the authentication
+// add-on's (5151) document part of `settings` (`size` bytes), when that part reaches its 257
+// bytes: at most 256 bytes and a terminator.
+void StoreLogonUserName(CompleteDevmode* settings, ULONG size, const DriverInstance* instance);
 
 // The macro (overlay) page's share of the item events: `handled` tells whether the event was
 // the page's.

@@ -116,7 +116,8 @@ struct ModelDescriptor {
   ULONG_PTR paperRecordSize;                    // 63 (id 64)
   ULONG_PTR word64;                             // 64 (id 65)
   const TaggingRecord* tagging;                 // 65 (id 66)
-  const void* macroNumberList;                  // 66 (id 67)
+  const void* macroNumberList;                  // 66 (id 67): the MacroDescriptor
+                                                //   (shared/macro-descriptor.h), null for none
   ULONG_PTR word67;                             // 67 (id 68)
   ValueOrRule colorCapability;                  // 68 (id 70): 1 monochrome, 2 colour
   ValueOrRule mediaReadyCapability;             // 69 (id 71)

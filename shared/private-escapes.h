@@ -25,6 +25,9 @@ enum PrivateEscape : ULONG {
   ESC_START_INSERTED_PAGE = 15021,
   ESC_SEND_PAGE_NOW = 15022,
   ESC_WRITE_COMMENT = 15023,
+  // Marks the device's page as started, so that a reset of the DC carries the macro settings over
+  // to the new device; answered by the graphics DLL itself, the input not read.
+  ESC_MARK_PAGE_STARTED = 15030,
   // Sent by the journal player while it prints the imposed job.
   JFESC_SETSIDECOUNT = 15200,
   JFESC_SETPAGECOUNT = 15201,

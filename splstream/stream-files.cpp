@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "settings/macro-list.h"
 #include "settings/storage.h"
 #include "splstream/splstream-private.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr DWORD kKeptFileStep = 25;
 constexpr DWORD kTempPathChars = 260;
 constexpr DWORD kMessageChars = 512;
-constexpr DWORD kMacroRecordHeaderSize = 20;
 
 // The system's text for the last error, in a box titled "GetLastError".
 void ShowErrorBox() {
@@ -52,37 +52,16 @@ bool IsCaptureFile(SplJob* job, LPCWSTR name) {
   return same;
 }
 
-DWORD ReadDword(const BYTE* data) {
-  DWORD value;
-  memcpy(&value, data, sizeof value);
-  return value;
-}
-
-// `name` is the file of a record of the printer's macro list ("MacroData", REG_BINARY): records
-// {u32 length, u32 id, u32 storage, u32 path offset, u32 title offset, path, title}, the paths
-// wide texts with terminators, ended by a record of length 0. A record that does not lie within
-// the value, or whose path does not end within the record, ends the list.
+// `name` is the file of a record of the printer's macro list ("MacroData"); the walk ends at the
+// list's end or its first malformed record.
 bool IsMacroListFile(SplJob* job, LPCWSTR name) {
   DWORD size = 0;
   auto* list = static_cast<const BYTE*>(ReadPrinterDataAlloc(job->printer, u"MacroData", &size));
   bool found = false;
-  for (DWORD at = 0; list && !found && size - at >= kMacroRecordHeaderSize;) {
-    DWORD length = ReadDword(list + at);
-    DWORD pathOffset = ReadDword(list + at + 12);
-    if (length < kMacroRecordHeaderSize || length > size - at || pathOffset < kMacroRecordHeaderSize ||
-        pathOffset >= length)
-      break;
-    DWORD chars = (length - pathOffset) / sizeof(WCHAR);
-    auto* path = static_cast<LPWSTR>(HeapAlloc(job->heap, 0, (chars + 1) * sizeof(WCHAR)));
-    if (!path) break;
-    memcpy(path, list + at + pathOffset, chars * sizeof(WCHAR));
-    path[chars] = 0;
-    bool terminated = static_cast<DWORD>(lstrlenW(path)) < chars;
-    found = terminated && path[0] && IsSameFile(name, path);
-    HeapFree(job->heap, 0, path);
-    if (!terminated) break;
-    at += length;
-  }
+  MacroListEntry entry;
+  for (DWORD at = 0; !found && ReadMacroListRecord(list, size, at, &entry);
+       at += entry.header.length)
+    found = entry.path[0] && IsSameFile(name, entry.path);
   FreeGlobalBuffer(const_cast<BYTE*>(list));
   return found;
 }

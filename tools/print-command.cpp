@@ -36,8 +36,11 @@
 #include <platform/process.h>
 #include <platform/root.h>
 #include <platform/text.h>
+#include <platform/user.h>
 
+#include "settings/storage.h"
 #include "shared/complete-devmode.h"
+#include "shared/private-escapes.h"
 #include "shared/journal-reader.h"
 #include "tools/driver-set.h"
 #include "tools/host-file.h"
@@ -93,6 +96,19 @@ constexpr char kHelp[] =
     "  --devmode FILE                       start from the DEVMODE in FILE (as ./velmar\n"
     "                                       properties --save-devmode writes it) in place of\n"
     "                                       the printer's; the other options apply on top\n"
+    "  --job-type N                         the job type: 0 normal, 1 sample, 2 locked, 3 hold,\n"
+    "                                       4 stored, 5 stored shared, 6 store and print, 7 store\n"
+    "                                       and print shared, 8 document box\n"
+    "  --ask-job-details                    the printer asks the details of the job type (user\n"
+    "                                       ID, password, file name) at every print from now on,\n"
+    "                                       as its administrator's limitations would; the switch\n"
+    "                                       stays with the printer\n"
+    "  --ask-user-code                      the printer asks the access user code at every print\n"
+    "                                       from now on; the switch stays with the printer\n"
+    "  --script FILE                        a script that answers the dialogs and boxes the job\n"
+    "                                       shows (the steps of velmar dialog --script); every\n"
+    "                                       dialog or box it leaves unanswered is told, ended as\n"
+    "                                       Escape (a dialog: the job is cancelled) or Enter\n"
     "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
     "its journal player prints it; when the player fails or does not print it whole, the command\n"
     "fails, writes no OUT and says where the job's journal stayed. An interrupted print (Ctrl-C,\n"
@@ -119,7 +135,22 @@ struct PrintRequest {
   bool booklet = false;
   LONG watermark = 0;  // the list entry, 0 none
   std::string devModeFile;  // a DEVMODE the job starts from, in place of the printer's
+  LONG jobType = -1;   // JobType, -1 unchanged
+  bool askJobDetails = false;
+  bool askUserCode = false;
+  std::string script;
 };
+
+// The largest job type.
+constexpr long kLastJobType = 8;
+// The printer's switch that has each job type's details asked, by job type.
+constexpr size_t kJobDetailsLocks[] = {
+    offsetof(PrinterSettings, LockNormal),     offsetof(PrinterSettings, LockSample),
+    offsetof(PrinterSettings, LockLocked),     offsetof(PrinterSettings, LockPaused),
+    offsetof(PrinterSettings, LockSaveDoc),    offsetof(PrinterSettings, LockSaveDocP),
+    offsetof(PrinterSettings, LockSaveNormal), offsetof(PrinterSettings, LockSaveNormalP),
+    offsetof(PrinterSettings, LockDocSav)};
+static_assert(std::size(kJobDetailsLocks) == kLastJobType + 1);
 
 // The pages-per-sheet choices, in the order of the driver's setting (iMultiImage).
 constexpr int kPagesPerSheet[] = {1, 2, 4, 6, 9, 16};
@@ -142,7 +173,7 @@ bool TakesValue(const std::string& option) {
   static const char* const kValueOptions[] = {
       "-o",      "--out-dir",     "--root",   "--printer", "--model",
       "--paper", "--orientation", "--copies", "--duplex",  "--resolution",
-      "--pages-per-sheet", "--watermark", "--devmode"};
+      "--pages-per-sheet", "--watermark", "--devmode", "--job-type", "--script"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
@@ -162,6 +193,14 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
     }
     if (option == "--booklet") {
       request->booklet = true;
+      continue;
+    }
+    if (option == "--ask-job-details") {
+      request->askJobDetails = true;
+      continue;
+    }
+    if (option == "--ask-user-code") {
+      request->askUserCode = true;
       continue;
     }
     if (option.empty() || option[0] != '-' || option == "-") {
@@ -222,6 +261,14 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       request->watermark = static_cast<LONG>(entry);
     } else if (option == "--devmode") {
       request->devModeFile = value;
+    } else if (option == "--job-type") {
+      char* end = nullptr;
+      long jobType = strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || jobType < 0 || jobType > kLastJobType)
+        return Usage("the job type is a number from 0 to " + std::to_string(kLastJobType));
+      request->jobType = static_cast<LONG>(jobType);
+    } else if (option == "--script") {
+      request->script = value;
     } else if (option == "--resolution") {
       if (value == "300")
         request->resolution = 300;
@@ -1077,6 +1124,63 @@ std::string FollowPlayer(size_t playersBefore, const std::u16string& jobOutput,
          ")" + stayed(journal);
 }
 
+// Sets the printer's switches at `offsets` of its stored printer part, as its administrator's
+// limitations do; they stay with the printer. Empty when done, else what failed.
+std::string StorePrinterSwitches(const std::u16string& printerName,
+                                 const std::vector<size_t>& offsets) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, &access))
+    return "the printer cannot be opened to administer it";
+  std::string problem;
+  DWORD size = 0;
+  std::vector<BYTE> part;
+  if (!ReadChunkedPrinterData(printer, &size, nullptr, 0) || size < sizeof(PrinterSettings)) {
+    problem = "the printer keeps no printer settings of the driver's";
+  } else {
+    part.resize(size);
+    if (!ReadChunkedPrinterData(printer, &size, part.data(), size))
+      problem = "the printer's stored settings cannot be read";
+  }
+  for (size_t offset : offsets) {
+    if (!problem.empty()) break;
+    const LONG on = 1;
+    memcpy(part.data() + offset, &on, sizeof on);
+  }
+  if (problem.empty() && !WriteChunkedPrinterData(printer, part.data(), size))
+    problem = "the printer's settings cannot be written";
+  ClosePrinter(printer);
+  return problem;
+}
+
+// Whether the user cancelled the job at its print-time dialog: the job's settings on the device
+// say so, and the printer then gets nothing of it.
+bool JobCancelledAtItsDialog(HDC dc) {
+  int size = ExtEscape(dc, ESC_GET_JOB_SETTINGS_SIZE, 0, nullptr, 0, nullptr);
+  if (size <= 0 || static_cast<size_t>(size) < sizeof(CompleteDevmode)) return false;
+  std::vector<BYTE> settings(static_cast<size_t>(size));
+  if (ExtEscape(dc, ESC_GET_JOB_SETTINGS, 0, nullptr, size,
+                reinterpret_cast<LPSTR>(settings.data())) <= 0)
+    return false;
+  bool cancelled = reinterpret_cast<const CompleteDevmode*>(settings.data())->iCancelJob == 1;
+  // The copy holds the job's password and user code.
+  std::fill(settings.begin(), settings.end(), BYTE{0});
+  return cancelled;
+}
+
+// What the script left: the dialogs and boxes it did not answer and the steps it could not do.
+void ReportScript(const std::string& script) {
+  for (const platform::user::UnscriptedAnswer& answer : platform::user::UnscriptedAnswers())
+    fprintf(stderr, "%s: unscripted: the %s \"%s\" was answered as %s would\n", kProgram,
+           Utf16ToUtf8(answer.kind).c_str(), Utf16ToUtf8(answer.caption).c_str(),
+           Utf16ToUtf8(answer.key).c_str());
+  for (const std::string& problem : platform::user::ScriptProblems())
+    fprintf(stderr, "%s: %s: %s\n", kProgram, script.c_str(), problem.c_str());
+  if (size_t left = platform::user::PendingScriptSteps())
+    fprintf(stderr, "%s: %s: %zu steps were left, with nothing to act on\n", kProgram,
+            script.c_str(), left);
+}
+
 int Print(const PrintRequest& request, Interruption* interruption) {
   // Every file is read and checked before the job starts, so that a bad one prints nothing; on
   // the root the job prints on, whose fonts a metafile's text is played in.
@@ -1110,6 +1214,15 @@ int Print(const PrintRequest& request, Interruption* interruption) {
     }
   }
   TextJob text(std::move(textFile));
+  std::string scriptText;
+  if (!request.script.empty()) {
+    std::string problem;
+    if (!ReadInputFile(request.script, &scriptText, &problem))
+      return Fail("cannot read the script " + request.script + ": " + problem);
+    std::vector<platform::user::ScriptStep> steps;
+    if (!platform::user::ParseScript(scriptText, &steps, &problem))
+      return Usage("the script " + request.script + ": " + problem);
+  }
 
   OutputFile output(OutputPath(request));
   std::string problem;
@@ -1136,6 +1249,22 @@ int Print(const PrintRequest& request, Interruption* interruption) {
     std::string problem = ReadDevModeFile(request.devModeFile, &setup.devMode);
     if (!problem.empty()) return Fail(request.devModeFile + ": " + problem);
   }
+  if (request.askJobDetails || request.askUserCode) {
+    std::vector<size_t> switches;
+    if (request.askJobDetails) {
+      // The job type asked for, else the one the DEVMODE holds.
+      LONG jobType = request.jobType;
+      if (jobType < 0 && setup.devMode.size() >= sizeof(CompleteDevmode))
+        jobType = reinterpret_cast<const CompleteDevmode*>(setup.devMode.data())->JobType;
+      if (jobType < 0 || jobType > kLastJobType) jobType = 0;
+      switches.push_back(kJobDetailsLocks[jobType]);
+    }
+    if (request.askUserCode) switches.push_back(offsetof(PrinterSettings, LockUserCodeDetails));
+    std::string problem = StorePrinterSwitches(printerName, switches);
+    if (!problem.empty())
+      return Fail("cannot have the printer \"" + Utf16ToUtf8(printerName) + "\" ask: " + problem);
+  }
+
   auto* devMode = reinterpret_cast<DEVMODEW*>(setup.devMode.data());
   std::vector<std::u16string> papers;
   if (!request.paper.empty() &&
@@ -1160,6 +1289,10 @@ int Print(const PrintRequest& request, Interruption* interruption) {
                                             kBookletDuplexChoice)))
     return Fail("the printer \"" + Utf16ToUtf8(printerName) +
                 "\" has no settings of the driver's for pages per sheet or booklets");
+  if (request.jobType >= 0 &&
+      !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, JobType), request.jobType))
+    return Fail("the printer \"" + Utf16ToUtf8(printerName) +
+                "\" has no settings of the driver's for job types");
   if (request.watermark) {
     std::string missing = SelectWatermark(setup.driver, request.watermark, &setup.devMode);
     if (!missing.empty()) return Fail("cannot print watermark " +
@@ -1174,9 +1307,11 @@ int Print(const PrintRequest& request, Interruption* interruption) {
   const std::string& firstName = first == "-" ? kStandardInputName : first;
   std::u16string documentName = Utf8ToUtf16(firstName.substr(firstName.rfind('/') + 1));
   std::string failure, pageProblem;
+  bool cancelled = false;
   auto drawPage = [&](HDC dc, int page) {
     // An interrupted run aborts its job at the next page.
     if (interruption->Interrupted()) return false;
+    if (page == 0) cancelled = JobCancelledAtItsDialog(dc);
     if (kind == FileKind::kImage) return DrawImage(dc, image);
     if (kind == FileKind::kText) return text.DrawPage(dc, page);
     const std::string& file = request.files[static_cast<size_t>(page)];
@@ -1199,8 +1334,15 @@ int Print(const PrintRequest& request, Interruption* interruption) {
   const size_t playersBefore = platform::StartedProcesses().size();
   interruption->Track(output.staging(), &job, playersBefore);
   if (interruption->Interrupted()) return Fail("interrupted");
-  if (!PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure,
-                     job.windowsPath())) {
+  if (!request.script.empty()) {
+    std::string problem;
+    if (!platform::user::LoadScript(scriptText, &problem))
+      return Usage("the script " + request.script + ": " + problem);
+  }
+  bool done = PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure,
+                            job.windowsPath());
+  ReportScript(request.script.empty() ? std::string("the script") : request.script);
+  if (!done) {
     DWORD error = GetLastError();
     if (interruption->Interrupted()) return Fail("interrupted");
     std::string played = FollowPlayer(playersBefore, job.windowsPath(), *interruption);
@@ -1211,6 +1353,8 @@ int Print(const PrintRequest& request, Interruption* interruption) {
   std::string played = FollowPlayer(playersBefore, job.windowsPath(), *interruption);
   if (!played.empty()) return Fail(played);
   long long size = job.Size();
+  if (size <= 0 && cancelled)
+    return Fail("the job was cancelled at its print-time dialog: the printer received nothing");
   if (size <= 0) return Fail("printing failed: the printer received nothing");
   {
     std::lock_guard<std::mutex> completing(interruption->lock());

@@ -253,14 +253,14 @@ TEST_F(Dispatch, QuerySpoolTypeAsksTheInstancesPclCore) {
 
 TEST_F(Dispatch, ThePageStartedEscapeIsAnsweredWithoutTheCore) {
   TestDevice test;
-  EXPECT_EQ(DrvEscape(&test.surface, kEscapeMarkPageStarted, 0, nullptr, 0, nullptr), 1u);
+  EXPECT_EQ(DrvEscape(&test.surface, ESC_MARK_PAGE_STARTED, 0, nullptr, 0, nullptr), 1u);
   EXPECT_TRUE(test.device.fPageStarted);
   EXPECT_TRUE(SlotCalls().empty());
   // Without a valid device there is no flag to set.
   TestDevice invalid;
   invalid.device.dwSignature = 0;
   SetLastError(0);
-  EXPECT_EQ(DispatchEscape(&invalid.device, nullptr, kEscapeMarkPageStarted, 0, nullptr, 0,
+  EXPECT_EQ(DispatchEscape(&invalid.device, nullptr, ESC_MARK_PAGE_STARTED, 0, nullptr, 0,
                            nullptr),
             0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));

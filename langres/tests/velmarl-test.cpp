@@ -138,9 +138,15 @@ TEST(VelmarL, AsAModuleExportsByOrdinalAndGivesItsStrings) {
       {763, u"Property Sheet DLL"}, {764, u"Language Resource"}, {765, u"Font Resource"},
       {768, u"Job Finishing Core DLL"},
       {7865, u"The input string contains non-digit characters."},
+      // The macro manager's texts.
+      {7170, u"(nessuna)"},
+      {7172, u"File di macro (*.prn)|*.prn|Tutti i file (*.*)|*.*|"},
+      {7178, u"Eliminare la macro da %s?"},
+      {7180, u"Creare la macro in questo file?"},
+      {7184, u"Memoria della stampante"},
   };
   for (const auto& expected : strings) EXPECT_EQ(String(module, expected.id), expected.text);
-  for (UINT absent : {766u, 767u, 770u, 771u, 777u}) {
+  for (UINT absent : {766u, 767u, 770u, 771u, 777u, 7169u, 7185u}) {
     WCHAR buffer[8] = u"x";
     EXPECT_EQ(LoadStringW(module, absent, buffer, 8), 0) << absent;
     EXPECT_EQ(buffer[0], u'\0');

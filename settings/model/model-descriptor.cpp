@@ -4,6 +4,7 @@
 #include "settings/model/model-data.h"
 #include "settings/model/model-tables-private.h"
 #include "settings/settings-field-list.h"
+#include "shared/macro-descriptor.h"
 
 namespace {
 
@@ -20,6 +21,29 @@ constexpr ValueMapEntry kUnusedMap[] = {{1, 0}, {0x08000000, 0}};
 constexpr TaggingRecord kTagging = {kAlwaysHolds, {0, 1, 0, 1}};
 
 constexpr BYTE kZeroArea[32] = {};
+
+// The macro manager: storage 0 the local files, storage 1 the printer's memory, each deleted
+// whole by its runtime switch; one list box over the job's macro id, storage and file. Its event
+// ids are a block no model page uses, so its page shows on none of the models.
+constexpr MacroStorageEntry kMacroStorages[] = {
+    {{kMacroSettingRuntime, offsetof(RuntimeSettings, iMDeleteFromLocal)}, 7183},
+    {{kMacroSettingRuntime, offsetof(RuntimeSettings, iMDeleteFromMemory)}, 7184},
+};
+constexpr MacroListItem kMacroItems[] = {
+    {{kMacroSettingRecord, offsetof(CompleteDevmode, iMacroID)},
+     {kMacroSettingRecord, offsetof(CompleteDevmode, iMacroDest)},
+     {kMacroSettingRecord, offsetof(CompleteDevmode, szMacro)},
+     {0, 0},
+     kMacroFirstEventId + 10},
+};
+constexpr MacroDescriptor kMacroDescriptor = {
+    7170, 7171, 7172, 7173, 7174, 7175, 7176, 7177, 7178, 7179, 7180, 7181, 7182,
+    2, kMacroStorages, 1, kMacroItems,
+    kMacroFirstEventId, kMacroFirstEventId + 1, kMacroFirstEventId + 2, kMacroFirstEventId + 3,
+    kMacroFirstEventId + 4, kMacroFirstEventId + 5, kMacroFirstEventId + 6,
+    kMacroFirstEventId + 7, {kMacroFirstEventId + 8, kMacroFirstEventId + 9},
+    kMacroCaptureOffersCancel,
+};
 
 constexpr PersonalityEntry kPersonalities[] = {{u"PCL 5e", {.value = 1}}};
 
@@ -95,7 +119,7 @@ constexpr ModelDescriptor Descriptor(int model) {
       sizeof(PaperRecord),
       75,
       &kTagging,
-      nullptr,  // placeholder: the macro manager page's list of numbers
+      &kMacroDescriptor,
       33,
       {.value = 1},  // colour capability: monochrome
       {.value = 1},  // media-ready list answered

@@ -188,10 +188,14 @@ void MouseDown(SpinnerState* state, LPARAM lParam) {
   bool upper = y <= (client.bottom - client.top) / 2;
   state->flags &= ~(kSpinnerOutside | kSpinnerUpperPressed | kSpinnerLowerPressed);
   state->flags |= upper ? kSpinnerUpperPressed : kSpinnerLowerPressed;
-  if (!Step(state, upper, true)) RepaintHalf(state->window, upper);
+  // The capture and the timer come before the step: a modal window that the change brings up
+  // (the page's confirmation) runs its own loop, and the button's release it dispatches must
+  // reach the spinner and end the press, or the spinner would go on stepping once it closes.
   SetCapture(state->window);
   if (state->edit) SetFocus(state->edit);
   StartTimer(state, kFirstInterval);
+  if (!Step(state, upper, true)) RepaintHalf(state->window, upper);
+  if (!PressedHalf(state) && state->timerRunning) Reset(state);
 }
 
 void Tick(SpinnerState* state) {
@@ -443,6 +447,14 @@ LRESULT CALLBACK SpinnerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_TIMER:
       if (state) Tick(state);
+      return 0;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the press ends without a release.
+      if (state && PressedHalf(state) && reinterpret_cast<HWND>(lParam) != window) {
+        state->flags &= ~(kSpinnerOutside | kSpinnerUpperPressed | kSpinnerLowerPressed);
+        StopTimer(state);
+        Repaint(window);
+      }
       return 0;
     case WM_CANCELMODE:
     case WM_RBUTTONDOWN:

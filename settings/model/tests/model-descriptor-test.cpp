@@ -6,6 +6,7 @@
 
 #include "settings/model/model-data.h"
 #include "settings/settings-field-list.h"
+#include "shared/macro-descriptor.h"
 
 namespace {
 
@@ -91,8 +92,13 @@ TEST(ModelDescriptor, FieldIdsAddressTheirWords) {
   const LONG pages[] = {1, 2, 4, 6, 9, 16};
   for (int i = 0; i < kNupChoiceCount; ++i) EXPECT_EQ(nup[i].pagesPerSheet, pages[i]);
   // Words of tables that other parts of the driver set supply stay empty until then.
-  for (int id : {17, 18, 19, 20, 21, 22, 67})
+  for (int id : {17, 18, 19, 20, 21, 22})
     EXPECT_EQ(WordAt<const void*>(GetModelField(descriptor, id)), nullptr) << id;
+  // The macro manager's descriptor.
+  const auto* macro = WordAt<const MacroDescriptor*>(GetModelField(descriptor, 67));
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->itemCount, 1u);
+  EXPECT_EQ(macro->storageCount, 2u);
 }
 
 }  // namespace

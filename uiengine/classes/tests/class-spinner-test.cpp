@@ -323,6 +323,34 @@ TEST_F(SpinnerTest, HoldingAHalfRepeatsFasterAndLeavingItPauses) {
   (void)edit;
 }
 
+// What a modal confirmation does that the change brings up: its loop dispatches the release.
+HWND releasedSpinner = nullptr;
+LRESULT CALLBACK ConfirmingParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && releasedSpinner)
+    SendMessageW(releasedSpinner, WM_LBUTTONUP, 0, MAKELPARAM(5, 2));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(SpinnerTest, AReleaseDuringTheStepEndsThePress) {
+  SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ConfirmingParentProc));
+  MakeEdit();
+  HWND spinner = MakeSpinner(u"0,100,1,0,0,2009");
+  releasedSpinner = spinner;
+  SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
+  releasedSpinner = nullptr;
+  EXPECT_EQ(Number(spinner), 2);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(StateOf(spinner)->timerRunning, 0);
+  EXPECT_TRUE(StepTimes(spinner, 400).empty());
+  // Another window taking the mouse ends a press too.
+  SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
+  SetCapture(parent_);
+  EXPECT_EQ(StateOf(spinner)->timerRunning, 0);
+  EXPECT_TRUE(StepTimes(spinner, 400).empty());
+  ReleaseCapture();
+  SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+}
+
 TEST_F(SpinnerTest, TheArrowAtItsBoundIsInTheHighlightColour) {
   MakeEdit();
   HWND spinner = MakeSpinner(u"0,10,1,0,0,2009");
