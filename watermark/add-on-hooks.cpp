@@ -59,7 +59,8 @@ LONG_PTR WatermarkCommandHook(HWND owner, DriverInstance* instance, CompleteDevm
                               ULONG_PTR addOnId, ULONG_PTR command) {
   if (!InDialogMode() || addOnId != kWatermarkAddOnId || !instance) return 0;
   ULONG_PTR action = command & 0xFFFF, item = command >> 16;
-  if (action == 2 && item) return ConfirmDeleteWatermark(static_cast<LONG>(item), instance, owner, settings);
+  if (action == 2 && item)
+    return ConfirmDeleteWatermark(static_cast<LONG>(item), instance, owner, settings);
   const PageDescriptor* dialog = action == 0 && item ? &kEditDialogDefinition
                                  : action == 1       ? &kAddDialogDefinition
                                                      : nullptr;

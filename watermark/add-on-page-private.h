@@ -20,18 +20,18 @@ constexpr WCHAR kWatermarkStateProperty[] = u"WATERMRK";
 
 // The events of a handler table.
 enum PageEvent : ULONG {
-  kEventInitDialog = 0,     // WM_INITDIALOG: (window, focus, init parameter)
-  kEventDrawItem = 1,       // WM_DRAWITEM: (window, wParam, lParam)
-  kEventMeasureItem = 2,    // WM_MEASUREITEM
-  kEventCommand = 3,        // WM_COMMAND: (window, wParam, control window)
-  kEventPaint = 4,          // WM_PAINT
+  kEventInitDialog = 0,   // WM_INITDIALOG: (window, focus, init parameter)
+  kEventDrawItem = 1,     // WM_DRAWITEM: (window, wParam, lParam)
+  kEventMeasureItem = 2,  // WM_MEASUREITEM
+  kEventCommand = 3,      // WM_COMMAND: (window, wParam, control window)
+  kEventPaint = 4,        // WM_PAINT
   kEventEraseBackground = 5,
-  kEventSetActive = 6,      // PSN_SETACTIVE: (window, 0, the notification)
-  kEventKillActive = 7,     // PSN_KILLACTIVE and PSN_QUERYCANCEL: 0 keeps the page
-  kEventApply = 8,          // PSN_APPLY: 0 refuses
+  kEventSetActive = 6,   // PSN_SETACTIVE: (window, 0, the notification)
+  kEventKillActive = 7,  // PSN_KILLACTIVE and PSN_QUERYCANCEL: 0 keeps the page
+  kEventApply = 8,       // PSN_APPLY: 0 refuses
   kEventUnused9 = 9,
-  kEventReset = 10,         // PSN_RESET
-  kEventDestroy = 11,       // WM_DESTROY
+  kEventReset = 10,    // PSN_RESET
+  kEventDestroy = 11,  // WM_DESTROY
 };
 
 using PageEventHandler = INT_PTR (*)(HWND window, WPARAM wParam, LPARAM lParam);

@@ -20,7 +20,8 @@ WCHAR helpFile[kWatermarkPathChars];
 
 void HideHostWindow(WatermarkPageState* state) {
   const DriverCallbackTable* table = CallbacksOf(state);
-  if (table && table->hostHideAddOnWindow) table->hostHideAddOnWindow(InstanceOfState(state), state);
+  if (table && table->hostHideAddOnWindow)
+    table->hostHideAddOnWindow(InstanceOfState(state), state);
 }
 
 void EnableHostWindow(WatermarkPageState* state, HWND window, BOOL enable) {
@@ -51,17 +52,16 @@ INT_PTR DispatchNotification(HWND window, WatermarkPageState* state, const NMHDR
       return 1;
     case PSN_KILLACTIVE:
       EnableHostWindow(state, window, FALSE);
-      return AnswerNotification(window, RunEvent(table, length, kEventKillActive, window, 0, lParam),
-                                TRUE);
+      return AnswerNotification(window,
+                                RunEvent(table, length, kEventKillActive, window, 0, lParam), TRUE);
     case PSN_QUERYCANCEL:
-      return AnswerNotification(window, RunEvent(table, length, kEventKillActive, window, 0, lParam),
-                                TRUE);
+      return AnswerNotification(window,
+                                RunEvent(table, length, kEventKillActive, window, 0, lParam), TRUE);
     case PSN_APPLY:
-      return AnswerNotification(
-          window,
-          RunEvent(table, length, kEventApply, window,
-                   reinterpret_cast<WPARAM>(header->hwndFrom), lParam),
-          PSNRET_INVALID_NOCHANGEPAGE);
+      return AnswerNotification(window,
+                                RunEvent(table, length, kEventApply, window,
+                                         reinterpret_cast<WPARAM>(header->hwndFrom), lParam),
+                                PSNRET_INVALID_NOCHANGEPAGE);
     case PSN_RESET:
       RunEvent(table, length, kEventReset, window, 0, lParam);
       return 1;
@@ -103,8 +103,8 @@ WatermarkPageState* CreateWatermarkState(HWND window, LPARAM initParameter, bool
   DriverInstance* instance = record ? *static_cast<DriverInstance* const*>(record) : nullptr;
   if (!instance || !instance->callbackTable) return nullptr;
   const DriverCallbackTable* table = instance->callbackTable;
-  HostCreateAddOnStateService create =
-      dialog ? table->hostCreateAddOnDialogState : table->hostCreateAddOnPageState;
+  HostCreateAddOnStateService create = dialog ? table->hostCreateAddOnDialogState
+                                              : table->hostCreateAddOnPageState;
   if (!create) return nullptr;
   auto* state = static_cast<WatermarkPageState*>(
       create(instance, window, sizeof(WatermarkPageState), watermarkModule.module,
@@ -181,8 +181,8 @@ BOOL ApplyAddOnPage(WatermarkPageState* state) {
   // caller's DEVMODE within the size the caller gave.
   BOOL committed = table->hostServices.commitSettings(session) != 0;
   if (table->isDocumentSheet(session) && table->hasComPropSheet(session))
-    table->callComPropSheet(session, table->getSheetComPropHandle(session), CPSFUNC_SET_RESULT,
-                            0, 1);
+    table->callComPropSheet(session, table->getSheetComPropHandle(session), CPSFUNC_SET_RESULT, 0,
+                            1);
   return committed;
 }
 
@@ -198,8 +198,8 @@ AddOnParts FindAddOnParts(const WatermarkPageState* state) {
   return parts;
 }
 
-INT_PTR DispatchPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                            size_t length, const PageEventEntry* table) {
+INT_PTR DispatchPageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, size_t length,
+                            const PageEventEntry* table) {
   if (!table || !length) return 0;
   WatermarkPageState* state = GetWatermarkState(window);
   switch (message) {

@@ -29,13 +29,13 @@ constexpr AddOnFuncTable kWatermarkPartRecord = {
 // The service table: the shared head, then the five services.
 struct WatermarkServiceTable {
   AddOnServiceTable head;
-  LONG_PTR (*drawWatermarkPageImage)
+  LONG_PTR(*drawWatermarkPageImage)
   (DriverInstance* instance, HDC dc, CompleteDevmode* settings, const WatermarkPageInfo* page);
   LONG_PTR (*fillWatermarkNameList)(HWND comboBox, DriverInstance* instance);
   // The length of the path, 0 on failure.
   LONG (*getWatermarkListPath)(HMODULE languageModule, LPWSTR buffer, LONG bufferChars);
   // `resolution` is a record whose second 32-bit field is the target resolution.
-  LONG_PTR (*drawWatermarkInRect)
+  LONG_PTR(*drawWatermarkInRect)
   (HDC dc, LONG renderMethod, const LONG* resolution, const RECT* rect,
    const WatermarkDrawRecord* draw, const WatermarkPageInfo* page);
   void (*getWatermarkListFileName)(HMODULE languageModule, LPWSTR buffer, LONG bufferChars,

@@ -255,7 +255,8 @@ COLORREF ReadCustomColor(int index, const WatermarkPageState* state) {
   const WCHAR* at = value;
   for (BYTE& part : parts) {
     ULONG number = 0;
-    for (; *at >= u'0' && *at <= u'9'; ++at) number = std::min<ULONG>(number * 10 + (*at - u'0'), 255);
+    for (; *at >= u'0' && *at <= u'9'; ++at)
+      number = std::min<ULONG>(number * 10 + (*at - u'0'), 255);
     part = static_cast<BYTE>(number);
     while (*at && *at != u',') ++at;
     if (*at) ++at;

@@ -53,7 +53,8 @@ constexpr UIControlRecord kHelpButtonRecord = Record(kButtonType, kHelpButton, 1
 
 // The page's controls that the dialogs lack: the list with its buttons and the print options.
 constexpr bool PageOnly(LONG_PTR id) {
-  return (id >= kWatermarkCombo && id <= kUpdateButton) || (id >= kOutlineBox && id <= kTransparentBox);
+  return (id >= kWatermarkCombo && id <= kUpdateButton) ||
+         (id >= kOutlineBox && id <= kTransparentBox);
 }
 
 constexpr size_t kDialogRecordCount = 27;
@@ -80,7 +81,8 @@ constexpr std::array<HelpPair, kCount + 2> HelpTable(DWORD window, const UIContr
 }
 
 constexpr auto kPageHelp = HelpTable<kPageRecordCount>(kWatermarkPageTemplate, kPageRecords);
-constexpr auto kEditHelp = HelpTable<kDialogRecordCount>(kEditDialogTemplate, kDialogRecords.data());
+constexpr auto kEditHelp =
+    HelpTable<kDialogRecordCount>(kEditDialogTemplate, kDialogRecords.data());
 constexpr auto kAddHelp = HelpTable<kDialogRecordCount>(kAddDialogTemplate, kDialogRecords.data());
 
 // The page is shown in document sheets only.
@@ -89,9 +91,9 @@ constexpr LONG_PTR kNoOpenCounter = 0xFFFF;
 constexpr LONG_PTR kPageIcon = 19000;
 
 constexpr PageDescriptor Definition(LONG_PTR templateId, LONG_PTR flags, const HelpPair* help,
-                                    LONG_PTR count, const UIControlRecord* records,
-                                    LONG_PTR icon) {
-  return {0, {templateId, flags, templateId, 0, kNoOpenCounter, help, count, records, icon, 0, 0, 0}};
+                                    LONG_PTR count, const UIControlRecord* records, LONG_PTR icon) {
+  return {0,
+          {templateId, flags, templateId, 0, kNoOpenCounter, help, count, records, icon, 0, 0, 0}};
 }
 
 }  // namespace
@@ -99,9 +101,9 @@ constexpr PageDescriptor Definition(LONG_PTR templateId, LONG_PTR flags, const H
 const HelpPair* const kPageHelpTable = kPageHelp.data();
 const HelpPair* const kEditDialogHelpTable = kEditHelp.data();
 const HelpPair* const kAddDialogHelpTable = kAddHelp.data();
-PageDescriptor watermarkPageDescriptor =
-    Definition(kWatermarkPageTemplate, kPageFlags, kPageHelp.data(), kPageRecordCount, kPageRecords,
-               kPageIcon);
+PageDescriptor watermarkPageDescriptor = Definition(kWatermarkPageTemplate, kPageFlags,
+                                                    kPageHelp.data(), kPageRecordCount,
+                                                    kPageRecords, kPageIcon);
 PageList watermarkPageList = {1, &watermarkPageDescriptor, 0, 0, 0, 0, 0};
 const PageDescriptor kEditDialogDefinition = Definition(
     kEditDialogTemplate, 0, kEditHelp.data(), kDialogRecordCount, kDialogRecords.data(), kPageIcon);

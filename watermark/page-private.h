@@ -106,16 +106,18 @@ void WriteCustomColor(COLORREF color, int index, DriverInstance* instance,
 
 // The preview control 19001.
 struct PreviewGeometry {
-  SIZE paper{};    // the sheet in paper units
+  SIZE paper{};     // the sheet in paper units
   POINT offsets{};  // its printable area's left and top
-  SIZE extent{};   // a square of the model's largest paper side
-  RECT page{};     // where the sheet lies in the control
+  SIZE extent{};    // a square of the model's largest paper side
+  RECT page{};      // where the sheet lies in the control
 };
 void ComputePreviewPage(const WatermarkPageState* state, const RECT& client,
                         PreviewGeometry* geometry);
 // The same from the instance and settings directly.
 void ComputePreviewGeometry(DriverInstance* instance, const CompleteDevmode* settings,
                             const RECT& client, PreviewGeometry* geometry);
+// The window property holding the preview static's own window procedure.
+inline constexpr WCHAR kPreviewPreviousProcProperty[] = u"VelmarWatermarkPreviewProc";
 LRESULT CALLBACK PreviewAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintWatermarkPreview(HDC dc, HWND window, WatermarkPageState* state);
 // Paints the page's preview control at once.

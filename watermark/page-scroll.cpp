@@ -36,15 +36,30 @@ LONG AngleDegrees(LONG angle) { return (angle > 900 ? angle - kFullCircle : angl
 bool Scrolled(int code, LONG value, LONG line, LONG page, LONG thumb, LONG home, LONG end,
               LONG* result) {
   switch (code) {
-    case SB_LINELEFT: *result = value - line; return true;
-    case SB_LINERIGHT: *result = value + line; return true;
-    case SB_PAGELEFT: *result = value - page; return true;
-    case SB_PAGERIGHT: *result = value + page; return true;
+    case SB_LINELEFT:
+      *result = value - line;
+      return true;
+    case SB_LINERIGHT:
+      *result = value + line;
+      return true;
+    case SB_PAGELEFT:
+      *result = value - page;
+      return true;
+    case SB_PAGERIGHT:
+      *result = value + page;
+      return true;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: *result = thumb; return true;
-    case SB_LEFT: *result = home; return true;
-    case SB_RIGHT: *result = end; return true;
-    default: return false;
+    case SB_THUMBTRACK:
+      *result = thumb;
+      return true;
+    case SB_LEFT:
+      *result = home;
+      return true;
+    case SB_RIGHT:
+      *result = end;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -161,7 +176,8 @@ void WatermarkHorizontalScroll(HWND window, int code, HWND bar, int position) {
       return;
     case kSizeBar: {
       LONG limit = GetMaxTextSize(context.instance);
-      if (!Scrolled(code, definition.size, 1, 10, position, limit, kMinWatermarkSize, &next)) return;
+      if (!Scrolled(code, definition.size, 1, 10, position, limit, kMinWatermarkSize, &next))
+        return;
       definition.size = Clamp(next, kMinWatermarkSize, limit);
       SetScrollPos(bar, SB_CTL, definition.size, TRUE);
       ShowNumberLabel(window, kSizeLabel, definition.size);

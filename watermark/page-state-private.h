@@ -15,7 +15,7 @@ struct PreviewColor {
 };
 
 struct WatermarkPageState {
-  WatermarkDefinition definition;     // the watermark being edited
+  WatermarkDefinition definition;       // the watermark being edited
   WCHAR listFile[kWatermarkPathChars];  // the list file it comes from and goes to
   LONG changed;                         // the definition differs from the list entry
   HCURSOR hoverCursor;

@@ -44,7 +44,8 @@ PreviewColor ReadColorOption(UINT id) {
   if (!text[0]) return {0, 0};
   ULONG parts[3] = {0, 0, 0};
   for (ULONG& part : parts) {
-    for (; *text >= u'0' && *text <= u'9'; ++text) part = std::min<ULONG>(part * 10 + (*text - u'0'), 255);
+    for (; *text >= u'0' && *text <= u'9'; ++text)
+      part = std::min<ULONG>(part * 10 + (*text - u'0'), 255);
     while (*text && *text != u',') ++text;
     if (*text) ++text;
   }
@@ -73,7 +74,8 @@ void RowText(HWND window, LRESULT row, LPWSTR text) {
 }
 void ReplaceRow(HWND window, LRESULT row, LPCWSTR text) {
   SendDlgItemMessageW(window, kWatermarkCombo, CB_DELETESTRING, row, 0);
-  SendDlgItemMessageW(window, kWatermarkCombo, CB_INSERTSTRING, row, reinterpret_cast<LPARAM>(text));
+  SendDlgItemMessageW(window, kWatermarkCombo, CB_INSERTSTRING, row,
+                      reinterpret_cast<LPARAM>(text));
   SendDlgItemMessageW(window, kWatermarkCombo, CB_SETCURSEL, row, 0);
 }
 void EnableControl(HWND window, int id, bool enable) {
@@ -125,8 +127,10 @@ INT_PTR OnInitDialog(HWND window, WPARAM, LPARAM lParam) {
   AddOnParts parts = FindAddOnParts(state);
   state->dragEnabled = ReadWatermarkStringNumber(kDragStringId) == 1;
   if (state->dragEnabled) {
-    state->hoverCursor = LoadCursorW(watermarkModule.languageModule, MAKEINTRESOURCEW(kHoverCursorId));
-    state->dragCursor = LoadCursorW(watermarkModule.languageModule, MAKEINTRESOURCEW(kDragCursorId));
+    state->hoverCursor =
+        LoadCursorW(watermarkModule.languageModule, MAKEINTRESOURCEW(kHoverCursorId));
+    state->dragCursor =
+        LoadCursorW(watermarkModule.languageModule, MAKEINTRESOURCEW(kDragCursorId));
   }
   state->greyscale = ReadWatermarkStringNumber(kGreyscaleStringId) == 1;
   state->frameStyle = static_cast<LONG>(ReadWatermarkStringNumber(kFrameStyleStringId));
@@ -134,8 +138,12 @@ INT_PTR OnInitDialog(HWND window, WPARAM, LPARAM lParam) {
   state->border = ReadColorOption(kBorderStringId);
   state->shadow = ReadColorOption(kShadowStringId);
   state->yFlip = ReadWatermarkStringNumber(kYFlipStringId) == 1;
-  if (HWND preview = GetDlgItem(window, kPreviewControl))
-    SetWindowLongPtrW(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewAreaProc));
+  if (HWND preview = GetDlgItem(window, kPreviewControl)) {
+    // The static's own procedure is kept so that its destruction still frees what it holds.
+    LONG_PTR previous =
+        SetWindowLongPtrW(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewAreaProc));
+    SetPropW(preview, kPreviewPreviousProcProperty, reinterpret_cast<HANDLE>(previous));
+  }
   GetWatermarkListFileName(watermarkModule.languageModule, state->listFile, kWatermarkPathChars,
                            instance, parts.settings);
   if (dialog) {
@@ -210,7 +218,8 @@ bool ChooseWatermarkFont(HWND window, const PageContext& context) {
   choose.hwndOwner = OwnerOf(window, state);
   choose.hDC = printer;
   choose.lpLogFont = &font;
-  choose.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_TTONLY;
+  choose.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE |
+                 CF_TTONLY;
   choose.nFontType = SCREEN_FONTTYPE;
   choose.nSizeMin = kMinWatermarkSize;
   choose.nSizeMax = limit;
@@ -482,8 +491,7 @@ INT_PTR OnKillActive(HWND window, WPARAM, LPARAM) {
                                           reinterpret_cast<LPARAM>(state->definition.text));
       SendDlgItemMessageW(window, kWatermarkCombo, CB_SETCURSEL, added, 0);
       context.part->wmSelectedItem = static_cast<int32_t>(added);
-      WriteWatermarkDefinition(static_cast<LONG>(added), state, context.instance,
-                               context.settings);
+      WriteWatermarkDefinition(static_cast<LONG>(added), state, context.instance, context.settings);
       EnableControl(window, kDeleteButton, true);
     }
     UpdateEditButtons(window, state);
@@ -523,9 +531,9 @@ INT_PTR OnDestroy(HWND window, WPARAM, LPARAM) {
 }  // namespace
 
 const PageEventEntry kWatermarkPageEvents[kWatermarkPageEventCount] = {
-    {kEventInitDialog, OnInitDialog}, {kEventDrawItem, OnItem},       {kEventMeasureItem, OnItem},
-    {kEventCommand, OnCommand},       {kEventPaint, OnPaint},         {kEventSetActive, OnSetActive},
-    {kEventKillActive, OnKillActive}, {kEventApply, OnApply},         {kEventReset, OnReset},
+    {kEventInitDialog, OnInitDialog}, {kEventDrawItem, OnItem}, {kEventMeasureItem, OnItem},
+    {kEventCommand, OnCommand},       {kEventPaint, OnPaint},   {kEventSetActive, OnSetActive},
+    {kEventKillActive, OnKillActive}, {kEventApply, OnApply},   {kEventReset, OnReset},
     {kEventDestroy, OnDestroy},
 };
 
@@ -589,7 +597,8 @@ void InitWatermarkControls(HWND window, WatermarkSettings* part, WatermarkPageSt
   EnableControl(window, kTransparentBox, part->wmOutlineOnly != 1 || part->wmTransparent == 1);
   CheckDlgButton(window, kFirstPageBox, part->wmFirstPageOnly == 1 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(window, kInchButton, part->wmPositionUnit == 0 ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(window, kMillimetreButton, part->wmPositionUnit == 1 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(window, kMillimetreButton,
+                 part->wmPositionUnit == 1 ? BST_CHECKED : BST_UNCHECKED);
   WatermarkDefinition& edited = state->definition;
   if (state->greyscale) {
     SetBar(window, kGreyBar, 0, 255, edited.red);

@@ -127,8 +127,8 @@ void ComputePreviewGeometry(DriverInstance* instance, const CompleteDevmode* set
       geometry->paper = {block->width, block->height};
     if (block) geometry->offsets = {block->leftMargin, block->topMargin};
   }
-  LONG side = static_cast<LONG>(
-      std::max(descriptor->largestPaper.width, descriptor->largestPaper.height));
+  LONG side =
+      static_cast<LONG>(std::max(descriptor->largestPaper.width, descriptor->largestPaper.height));
   geometry->extent = {side, side};
   if (side <= 0) return;
   LONG width = client.right - client.left, height = client.bottom - client.top;
@@ -177,7 +177,7 @@ void PaintWatermarkPreview(HDC dc, HWND window, WatermarkPageState* state) {
       table->hostDrawAddOnThemeBackground(window, instance, memory, &client);
   } else {
     COLORREF fill = state->frameStyle != 0 && state->background.set ? state->background.color
-                                                                   : GetSysColor(COLOR_BTNFACE);
+                                                                    : GetSysColor(COLOR_BTNFACE);
     FilledRectangle(memory, client.left, client.top, client.right, client.bottom, fill,
                     state->frameStyle == 3 ? RGB(0, 0, 0) : fill);
   }
@@ -204,8 +204,8 @@ void PaintWatermarkPreview(HDC dc, HWND window, WatermarkPageState* state) {
       SelectClipRgn(memory, region);
       DeleteObject(region);
       LONG units = UnitsPerInch(instance);
-      DrawWatermarkText(memory, geometry.paper.cx, geometry.paper.cy, units, units, &record,
-                        false, nullptr, GetPageRenderMethod(instance, parts.settings));
+      DrawWatermarkText(memory, geometry.paper.cx, geometry.paper.cy, units, units, &record, false,
+                        nullptr, GetPageRenderMethod(instance, parts.settings));
       SelectClipRgn(memory, nullptr);
     }
     UnmapPaper(memory);
@@ -245,6 +245,16 @@ void MoveWatermarkToCursor(HDC dc, HWND window, const RECT& page, SIZE paper,
 }
 
 LRESULT CALLBACK PreviewAreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCDESTROY) {
+    // The static frees its own state on its last message; everything else stays with this
+    // procedure.
+    WNDPROC previous = reinterpret_cast<WNDPROC>(RemovePropW(window, kPreviewPreviousProcProperty));
+    if (previous) {
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+      return CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   WatermarkPageState* state = GetWatermarkState(GetParent(window));
   if (!state) return 0;
   switch (message) {

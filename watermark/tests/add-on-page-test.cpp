@@ -66,7 +66,7 @@ INT_PTR Handler(HWND, WPARAM, LPARAM) {
   return handlerLog.answer;
 }
 const PageEventEntry kTable[] = {
-    {kEventInitDialog, Handler<0>}, {kEventCommand, Handler<3>}, {kEventPaint, Handler<4>},
+    {kEventInitDialog, Handler<0>}, {kEventCommand, Handler<3>},    {kEventPaint, Handler<4>},
     {kEventSetActive, Handler<6>},  {kEventKillActive, Handler<7>}, {kEventApply, Handler<8>},
     {kEventReset, Handler<10>},     {kEventDestroy, Handler<11>},
 };
@@ -95,8 +95,8 @@ class AddOnPageFramework : public ::testing::Test {
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
     windowClass.lpszClassName = u"WatermarkFrameworkTest";
     RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, u"WatermarkFrameworkTest", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = CreateWindowExW(0, u"WatermarkFrameworkTest", u"", WS_POPUP, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     platform::ClearRecordedRequests();
   }
@@ -128,8 +128,7 @@ TEST_F(AddOnPageFramework, StatesComeFromTheHostAndGoBackAtDestroy) {
   DriverInstance* address = &instance;
   PROPSHEETPAGEW page{};
   page.lParam = reinterpret_cast<LPARAM>(&address);
-  WatermarkPageState* state =
-      CreateWatermarkState(window_, reinterpret_cast<LPARAM>(&page), false);
+  WatermarkPageState* state = CreateWatermarkState(window_, reinterpret_cast<LPARAM>(&page), false);
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(hostLog.createdSize, LONG_PTR(sizeof(WatermarkPageState)));
   EXPECT_EQ(GetWatermarkState(window_), state);
@@ -176,7 +175,7 @@ TEST_F(AddOnPageFramework, MessagesReachTheirEventsAndTheSheetReadsTheAnswers) {
   EXPECT_EQ(Notify(PSN_APPLY), 1);
   EXPECT_EQ(MessageResult(), PSNRET_INVALID_NOCHANGEPAGE);
   EXPECT_EQ(hostLog.enables.size(), 3u);  // the cancel question enables nothing
-  EXPECT_EQ(Notify(PSN_FIRST - 6), 0);  // a code of no event
+  EXPECT_EQ(Notify(PSN_FIRST - 6), 0);    // a code of no event
 
   EXPECT_EQ(handlerLog.events,
             (std::vector<ULONG>{kEventInitDialog, kEventCommand, kEventPaint, kEventSetActive,
@@ -241,19 +240,71 @@ struct DecimalCase {
 
 TEST_F(AddOnPageFramework, FixedDecimalsUseTheUsersSeparator) {
   const DecimalCase cases[] = {
-      {2, 5, nullptr, u"0.05"},      {1, -123, nullptr, u"-12.3"}, {2, 5, u",", u"0,05"},
-      {1, 0, nullptr, u"0.0"},       {2, 300, nullptr, u"3.00"},   {2, -7, nullptr, u"-0.07"},
-      {1, 10, nullptr, u"1.0"},      {3, 12345, u",", u"12,345"},  {0, -42, nullptr, u"-42"},
-      {2, LONG(0x80000000), nullptr, u"-21474836.48"},
+      {2, 5, nullptr, u"0.05"},   {1, -123, nullptr, u"-12.3"},
+      {2, 5, u",", u"0,05"},      {1, 0, nullptr, u"0.0"},
+      {2, 300, nullptr, u"3.00"}, {2, -7, nullptr, u"-0.07"},
+      {1, 10, nullptr, u"1.0"},   {3, 12345, u",", u"12,345"},
+      {0, -42, nullptr, u"-42"},  {2, LONG(0x80000000), nullptr, u"-21474836.48"},
   };
   for (const DecimalCase& c : cases) {
-    SCOPED_TRACE(std::string(c.expected, c.expected + std::char_traits<char16_t>::length(c.expected)));
+    SCOPED_TRACE(
+        std::string(c.expected, c.expected + std::char_traits<char16_t>::length(c.expected)));
     WriteProfileStringW(u"Intl", u"sDecimal", c.separator);
     WCHAR text[32];
     FormatFixedDecimal(c.decimals, c.value, text);
     EXPECT_EQ(std::u16string(text), c.expected);
   }
   WriteProfileStringW(u"Intl", u"sDecimal", nullptr);
+}
+
+// The page's own apply, when no host sheet applies for it: the session's commit, and for a
+// document sheet of the common printer UI its result.
+struct ApplyLog {
+  LONG_PTR attached = 0;
+  int commits = 0;
+  std::vector<LONG> comPropCalls;  // function, then the two values
+};
+ApplyLog applyLog;
+SheetSession* const kSession = reinterpret_cast<SheetSession*>(0x5E55);
+LONG_PTR Attached(DriverInstance*, void*) { return applyLog.attached; }
+SheetSession* HostContext(DriverInstance*, void*) { return kSession; }
+LONG_PTR Commit(SheetSession* session) {
+  applyLog.commits += session == kSession;
+  return 1;
+}
+LONG Yes(SheetSession*) { return 1; }
+HANDLE ComPropHandle(SheetSession*) { return reinterpret_cast<HANDLE>(0xC0); }
+LONG_PTR CallComProp(SheetSession*, HANDLE handle, LONG function, LPARAM first, LPARAM second) {
+  if (handle == reinterpret_cast<HANDLE>(0xC0))
+    applyLog.comPropCalls.insert(applyLog.comPropCalls.end(),
+                                 {function, LONG(first), LONG(second)});
+  return 1;
+}
+
+TEST_F(AddOnPageFramework, APageOutsideAHostSheetCommitsItself) {
+  applyLog = {};
+  table.hostIsAddOnAttached = Attached;
+  table.hostGetAddOnHostContext = HostContext;
+  table.hostServices.commitSettings = Commit;
+  table.isDocumentSheet = Yes;
+  table.hasComPropSheet = Yes;
+  table.getSheetComPropHandle = ComPropHandle;
+  table.callComPropSheet = CallComProp;
+  WatermarkPageState* state = MakeDialogState();
+  ASSERT_NE(state, nullptr);
+  // In a sheet of the host's the host applies.
+  applyLog.attached = 1;
+  EXPECT_TRUE(ApplyAddOnPage(state));
+  EXPECT_EQ(applyLog.commits, 0);
+  applyLog.attached = 0;
+  EXPECT_TRUE(ApplyAddOnPage(state));
+  EXPECT_EQ(applyLog.commits, 1);
+  EXPECT_EQ(applyLog.comPropCalls, (std::vector<LONG>{9, 0, 1}));  // CPSFUNC_SET_RESULT
+  // Without a session there is nothing to commit.
+  table.hostGetAddOnHostContext = nullptr;
+  EXPECT_FALSE(ApplyAddOnPage(state));
+  EXPECT_EQ(applyLog.commits, 1);
+  TestProc(window_, WM_DESTROY, 0, 0);
 }
 
 }  // namespace

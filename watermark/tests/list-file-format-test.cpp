@@ -124,8 +124,9 @@ TEST(WatermarkListValue, AValueThatIsNoWatermarkSaysHowManyFieldsItHas) {
       {u"", "the entry is empty"},
       {u"garbage", "the entry has 1 field where a watermark has 12"},
       {u"0,0,128", "the entry has 3 fields where a watermark has 12"},
-      {u"0,0,192,192,192,520,400,0,0,138,Arial", "the entry has 11 fields where a watermark has 12"},
-      {u"0,0,192,192,192,520,400,0,0,138,Arial,", ""},  // an empty text
+      {u"0,0,192,192,192,520,400,0,0,138,Arial",
+       "the entry has 11 fields where a watermark has 12"},
+      {u"0,0,192,192,192,520,400,0,0,138,Arial,", ""},         // an empty text
       {u"0,0,192,192,192,520,400,0,0,138,Arial,A, B, C", ""},  // the text's commas are its own
   };
   for (const Case& c : cases) {

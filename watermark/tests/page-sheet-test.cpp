@@ -245,7 +245,9 @@ TEST_F(WatermarkSheet, ARowSelectsItsEntry) {
                     text = TextOf(GetDlgItem(page, kTextEdit));
                   }),
               c.result);
-    if (c.result == IDOK) EXPECT_EQ(PartOf(out_)->wmSelectedItem, c.selected);
+    if (c.result == IDOK) {
+      EXPECT_EQ(PartOf(out_)->wmSelectedItem, c.selected);
+    }
     EXPECT_EQ(deleteEnabled, c.deleteEnabled);
     EXPECT_FALSE(updateEnabled);
     EXPECT_EQ(text, c.selected ? u"BOZZA" : u"");
@@ -304,36 +306,37 @@ TEST_F(WatermarkSheet, ScrollBarsStepAndShowTheirValues) {
   std::vector<LONG> xs;
   std::vector<std::u16string> xLabels;
   LONG centred = -1;
-  EXPECT_EQ(Run("select 19013 1\nsheet ok\n",
-                [&](HWND page) {
-                  WatermarkPageState* state = GetWatermarkState(page);
-                  ASSERT_NE(state, nullptr);
-                  for (int code : {SB_LEFT, SB_RIGHT, SB_LINELEFT, SB_PAGELEFT}) {
-                    Scroll(page, kSizeBar, code);
-                    sizes.push_back({state->definition.size, TextOf(GetDlgItem(page, kSizeLabel))});
-                  }
-                  for (int code : {SB_LEFT, SB_RIGHT, SB_PAGELEFT, SB_LINELEFT}) {
-                    Scroll(page, kAngleBar, code);
-                    angles.push_back({state->definition.angle, TextOf(GetDlgItem(page, kAngleLabel))});
-                  }
-                  // Millimetres, then inches, one line step each.
-                  Click(page, kMillimetreButton);
-                  Scroll(page, kXBar, SB_LINERIGHT);
-                  xs.push_back(state->definition.x);
-                  xLabels.push_back(TextOf(GetDlgItem(page, kXLabel)));
-                  Click(page, kInchButton);
-                  Scroll(page, kXBar, SB_LINERIGHT);
-                  xs.push_back(state->definition.x);
-                  xLabels.push_back(TextOf(GetDlgItem(page, kXLabel)));
-                  Scroll(page, kXBar, SB_THUMBPOSITION, -20);
-                  xs.push_back(state->definition.x);
-                  Scroll(page, kYBar, SB_LINELEFT);
-                  Scroll(page, kXBar, 8);  // SB_ENDSCROLL and above are no steps
-                  xs.push_back(state->definition.x);
-                  Click(page, kCentreButton);
-                  centred = state->definition.x == 0 && state->definition.y == 0;
-                }),
-            IDOK);
+  EXPECT_EQ(
+      Run("select 19013 1\nsheet ok\n",
+          [&](HWND page) {
+            WatermarkPageState* state = GetWatermarkState(page);
+            ASSERT_NE(state, nullptr);
+            for (int code : {SB_LEFT, SB_RIGHT, SB_LINELEFT, SB_PAGELEFT}) {
+              Scroll(page, kSizeBar, code);
+              sizes.push_back({state->definition.size, TextOf(GetDlgItem(page, kSizeLabel))});
+            }
+            for (int code : {SB_LEFT, SB_RIGHT, SB_PAGELEFT, SB_LINELEFT}) {
+              Scroll(page, kAngleBar, code);
+              angles.push_back({state->definition.angle, TextOf(GetDlgItem(page, kAngleLabel))});
+            }
+            // Millimetres, then inches, one line step each.
+            Click(page, kMillimetreButton);
+            Scroll(page, kXBar, SB_LINERIGHT);
+            xs.push_back(state->definition.x);
+            xLabels.push_back(TextOf(GetDlgItem(page, kXLabel)));
+            Click(page, kInchButton);
+            Scroll(page, kXBar, SB_LINERIGHT);
+            xs.push_back(state->definition.x);
+            xLabels.push_back(TextOf(GetDlgItem(page, kXLabel)));
+            Scroll(page, kXBar, SB_THUMBPOSITION, -20);
+            xs.push_back(state->definition.x);
+            Scroll(page, kYBar, SB_LINELEFT);
+            Scroll(page, kXBar, 8);  // SB_ENDSCROLL and above are no steps
+            xs.push_back(state->definition.x);
+            Click(page, kCentreButton);
+            centred = state->definition.x == 0 && state->definition.y == 0;
+          }),
+      IDOK);
   ASSERT_EQ(sizes.size(), 4u);
   // Home gives the largest size, End the smallest.
   EXPECT_EQ(sizes[0].size, 300);
@@ -452,8 +455,8 @@ TEST_F(WatermarkSheet, TheColourAndFontDialogsChangeTheWatermark) {
                 [&](HWND page) {
                   WatermarkPageState* state = GetWatermarkState(page);
                   ASSERT_NE(state, nullptr);
-                  color = RGB(state->definition.red, state->definition.green,
-                              state->definition.blue);
+                  color =
+                      RGB(state->definition.red, state->definition.green, state->definition.blue);
                   size = state->definition.size;
                   weight = state->definition.weight;
                   face = state->definition.face;
@@ -590,8 +593,9 @@ TEST_F(WatermarkPreview, DraggingPlacesTheWatermarkOnTheSheet) {
   bool capturedOutside = true, capturedInside = false, released = false;
   std::u16string xLabel;
   std::string picture = Picture("timbri-drag.png");
-  EXPECT_EQ(Run("select 19013 1\npng \"" + picture + "\"\nanswer No \"Salvare le modifiche?\"\n"
-                "sheet ok\n",
+  EXPECT_EQ(Run("select 19013 1\npng \"" + picture +
+                    "\"\nanswer No \"Salvare le modifiche?\"\n"
+                    "sheet ok\n",
                 [&](HWND page) {
                   WatermarkPageState* state = GetWatermarkState(page);
                   HWND preview = GetDlgItem(page, kPreviewControl);
@@ -751,7 +755,8 @@ TEST_F(WatermarkPreview, APaintWhoseGdiObjectsFailDrawsWhatItCan) {
                   HWND preview = GetDlgItem(page, kPreviewControl);
                   HDC dc = GetDC(preview);
                   {
-                    platform::testing::ScopedFailNth count(platform::testing::FaultSite::GdiObjectCreation, 0);
+                    platform::testing::ScopedFailNth count(
+                        platform::testing::FaultSite::GdiObjectCreation, 0);
                     PaintWatermarkPreview(dc, preview, state);
                     objects = count.Calls();
                   }
@@ -815,9 +820,9 @@ TEST_F(WatermarkSheet, F1ShowsTheHelpOfTheFocusOrThePage) {
     UINT command;
     ULONG_PTR context;
   };
-  for (const Expected& e : {Expected{onKey, HELP_CONTEXT, 19010}, Expected{onHelp, HELP_WM_HELP, 19010},
-                            Expected{onPage, HELP_CONTEXT, 19000},
-                            Expected{onButton, HELP_CONTEXT, 19000}}) {
+  for (const Expected& e :
+       {Expected{onKey, HELP_CONTEXT, 19010}, Expected{onHelp, HELP_WM_HELP, 19010},
+        Expected{onPage, HELP_CONTEXT, 19000}, Expected{onButton, HELP_CONTEXT, 19000}}) {
     SCOPED_TRACE(e.context);
     ASSERT_EQ(e.made.size(), 1u);
     EXPECT_EQ(e.made[0].command, e.command);
@@ -890,7 +895,8 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   AddOnUICommandHook command = module->addOn->pfnUICommand;
   ASSERT_NE(command, nullptr);
   size_t pages = 0;
-  LONG_PTR edited = -1, added = -1, deleted = -1, otherAddOn = -1, pastTheList = -1;
+  LONG_PTR edited = -1, added = -1, deleted = -1, otherAddOn = -1, pastTheList = -1,
+           deletedPastTheList = -1;
   int32_t editCount = -1, selected = -1;
   sheetEnd = [&](HWND frame) {
     platform::comctl::SheetStatus status;
@@ -899,8 +905,8 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
     // The sheet's working values, as the dialogs see them.
     DriverInstance* instance = owner_;
     const DriverCallbackTable* table = instance->callbackTable;
-    HWND probe = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 1, 1, frame, nullptr,
-                                 nullptr, nullptr);
+    HWND probe =
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 1, 1, frame, nullptr, nullptr, nullptr);
     void* state = table->hostCreateAddOnDialogState(instance, probe, 0, nullptr, nullptr);
     ASSERT_NE(state, nullptr);
     CompleteDevmode* working = table->hostGetAddOnSettings(instance, state);
@@ -915,14 +921,16 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
     added = command(frame, instance, working, 6969, 1);
     selected = part->wmSelectedItem;
     deleted = command(frame, instance, working, 6969, (2 << 16) | 2);
+    deletedPastTheList = command(frame, instance, working, 6969, (9 << 16) | 2);
     table->hostDestroyAddOnState(instance, state);
     DestroyWindow(probe);
   };
   std::string error;
   ASSERT_TRUE(platform::user::LoadScript(
-      "sheet ok\ntype 19002 ALTRO\nclick 1\ntype 19002 NUOVO\npng \"" + Picture("modifica-timbro.png") + "\"\nclick 1\npng \"" +
-          Picture("aggiungi-timbro.png") + "\"\nclick 2\n"
-      "answer Yes \"Eliminare il timbro selezionato?\"\n",
+      "sheet ok\ntype 19002 ALTRO\nclick 1\ntype 19002 NUOVO\npng \"" +
+          Picture("modifica-timbro.png") + "\"\nclick 1\npng \"" + Picture("aggiungi-timbro.png") +
+          "\"\nclick 2\n"
+          "answer Yes \"Eliminare il timbro selezionato?\"\n",
       &error))
       << error;
   out_.assign(in_.size(), 0);
@@ -930,8 +938,7 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
                       reinterpret_cast<DEVMODEW*>(out_.data()),
                       reinterpret_cast<DEVMODEW*>(in_.data()),
                       DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
-  EXPECT_TRUE(platform::user::ScriptProblems().empty())
-      << platform::user::ScriptProblems().front();
+  EXPECT_TRUE(platform::user::ScriptProblems().empty()) << platform::user::ScriptProblems().front();
   EXPECT_EQ(pages, 1u);  // no watermark page in dialog mode
   EXPECT_EQ(pastTheList, 0);
   EXPECT_EQ(Entry(9), u"");
@@ -943,6 +950,7 @@ TEST_F(WatermarkFixtureLanguage, DialogModeRunsTheEditAndAddDialogsAndTheDeleteQ
   EXPECT_EQ(added, 0);  // cancelled
   EXPECT_EQ(selected, 3);
   EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(deletedPastTheList, 0);  // asked nothing
   EXPECT_EQ(Entry(2), u"0,0,192,192,192,450,400,0,0,261,Times New Roman,COPIA");
   EXPECT_EQ(Entry(5), u"");
   std::vector<std::u16string> captions;

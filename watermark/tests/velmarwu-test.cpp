@@ -48,9 +48,9 @@ TEST_F(VelmarWU, ItsRecordAppends28DocumentBytesAndNothingElse) {
   const int32_t expected[7] = {0, 0, 1, 0, 0, 0, 0};
   EXPECT_EQ(memcmp(record_->pDefaultDevmodePart, expected, sizeof expected), 0);
   // The reserved fields are 0.
-  for (ULONG_PTR reserved : {record_->reserved2, record_->reserved10, record_->reserved11,
-                             record_->reserved13, record_->reserved16, record_->reserved17,
-                             record_->reserved18})
+  for (ULONG_PTR reserved :
+       {record_->reserved2, record_->reserved10, record_->reserved11, record_->reserved13,
+        record_->reserved16, record_->reserved17, record_->reserved18})
     EXPECT_EQ(reserved, 0u);
 }
 
