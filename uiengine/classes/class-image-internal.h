@@ -78,10 +78,4 @@ bool ImageDibPalette(const BYTE* dib, size_t size, HPALETTE* palette, LONG* widt
 LONG_PTR RegisterImageClass(HMODULE module, LPCWSTR classPrefix);
 LONG_PTR UnregisterImageClass(HMODULE module, LPCWSTR classPrefix);
 
-// The class registration the paper and page preview classes share with the image list: global,
-// redrawn on resizing, one extra slot, the arrow cursor, the button face. 1 when registered or
-// already there.
-LONG_PTR RegisterPictureClass(HMODULE module, LPCWSTR classPrefix, LPCWSTR suffix, WNDPROC proc);
-LONG_PTR UnregisterPictureClass(HMODULE module, LPCWSTR classPrefix, LPCWSTR suffix);
-
 #endif

@@ -7,14 +7,13 @@
 
 #include <cstring>
 
+#include "uiengine/classes/class-registration-private.h"
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
 #include "uiengine/sheet/theme-api-internal.h"
 
 namespace {
-
-constexpr size_t kClassNameChars = 300;
 
 // The 12-byte header of core DIBs, whose colours are 3-byte {blue, green, red} triples.
 struct CoreHeader {
@@ -1029,34 +1028,10 @@ LRESULT CALLBACK ImageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   }
 }
 
-LONG_PTR RegisterPictureClass(HMODULE module, LPCWSTR classPrefix, LPCWSTR suffix, WNDPROC proc) {
-  WCHAR name[kClassNameChars];
-  if (!ComposeClassName(classPrefix, suffix, name, kClassNameChars)) return 0;
-  WNDCLASSW existing;
-  if (GetClassInfoW(module, name, &existing)) return 1;
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = proc;
-  windowClass.cbWndExtra = sizeof(LONG_PTR);
-  windowClass.hInstance = module;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  windowClass.lpszClassName = name;
-  return RegisterClassW(&windowClass) != 0;
-}
-
-LONG_PTR UnregisterPictureClass(HMODULE module, LPCWSTR classPrefix, LPCWSTR suffix) {
-  WCHAR name[kClassNameChars];
-  if (!ComposeClassName(classPrefix, suffix, name, kClassNameChars)) return 1;
-  WNDCLASSW existing;
-  if (GetClassInfoW(module, name, &existing)) UnregisterClassW(name, module);
-  return 1;
-}
-
 LONG_PTR RegisterImageClass(HMODULE module, LPCWSTR classPrefix) {
-  return RegisterPictureClass(module, classPrefix, kImageSuffix, &ImageWndProc);
+  return RegisterCoreWindowClass(module, classPrefix, kImageSuffix, &ImageWndProc);
 }
 
 LONG_PTR UnregisterImageClass(HMODULE module, LPCWSTR classPrefix) {
-  return UnregisterPictureClass(module, classPrefix, kImageSuffix);
+  return UnregisterCoreWindowClass(module, classPrefix, kImageSuffix);
 }

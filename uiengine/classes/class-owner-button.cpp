@@ -6,12 +6,11 @@
 
 #include <initializer_list>
 
+#include "uiengine/classes/class-registration-private.h"
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/core/text-lookup-internal.h"
 
 namespace {
-
-constexpr size_t kClassNameChars = 300;
 
 OwnerButtonState* StateOf(HWND window) {
   return reinterpret_cast<OwnerButtonState*>(GetWindowLongPtrW(window, 0));
@@ -270,25 +269,9 @@ LRESULT CALLBACK OwnerButtonWndProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 LONG_PTR RegisterOwnerButtonClass(HMODULE module, LPCWSTR classPrefix) {
-  WCHAR name[kClassNameChars];
-  if (!ComposeClassName(classPrefix, kOwnerButtonSuffix, name, kClassNameChars)) return 0;
-  WNDCLASSW existing;
-  if (GetClassInfoW(module, name, &existing)) return 1;
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = &OwnerButtonWndProc;
-  windowClass.cbWndExtra = sizeof(LONG_PTR);
-  windowClass.hInstance = module;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  windowClass.lpszClassName = name;
-  return RegisterClassW(&windowClass) != 0;
+  return RegisterCoreWindowClass(module, classPrefix, kOwnerButtonSuffix, &OwnerButtonWndProc);
 }
 
 LONG_PTR UnregisterOwnerButtonClass(HMODULE module, LPCWSTR classPrefix) {
-  WCHAR name[kClassNameChars];
-  if (!ComposeClassName(classPrefix, kOwnerButtonSuffix, name, kClassNameChars)) return 1;
-  WNDCLASSW existing;
-  if (GetClassInfoW(module, name, &existing)) UnregisterClassW(name, module);
-  return 1;
+  return UnregisterCoreWindowClass(module, classPrefix, kOwnerButtonSuffix);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "uiengine/classes/class-image-internal.h"
+#include "uiengine/classes/class-registration-private.h"
 #include "uiengine/classes/class-paper-internal.h"
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
@@ -205,9 +206,9 @@ LRESULT CALLBACK PageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 LONG_PTR RegisterPageClass(HMODULE module, LPCWSTR classPrefix) {
-  return RegisterPictureClass(module, classPrefix, kPagePreviewSuffix, &PageWndProc);
+  return RegisterCoreWindowClass(module, classPrefix, kPagePreviewSuffix, &PageWndProc);
 }
 
 LONG_PTR UnregisterPageClass(HMODULE module, LPCWSTR classPrefix) {
-  return UnregisterPictureClass(module, classPrefix, kPagePreviewSuffix);
+  return UnregisterCoreWindowClass(module, classPrefix, kPagePreviewSuffix);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "uiengine/classes/class-image-internal.h"
+#include "uiengine/classes/class-registration-private.h"
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/sheet/theme-api-internal.h"
 
@@ -511,9 +512,9 @@ LRESULT CALLBACK PaperWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 LONG_PTR RegisterPaperClass(HMODULE module, LPCWSTR classPrefix) {
-  return RegisterPictureClass(module, classPrefix, kPaperSuffix, &PaperWndProc);
+  return RegisterCoreWindowClass(module, classPrefix, kPaperSuffix, &PaperWndProc);
 }
 
 LONG_PTR UnregisterPaperClass(HMODULE module, LPCWSTR classPrefix) {
-  return UnregisterPictureClass(module, classPrefix, kPaperSuffix);
+  return UnregisterCoreWindowClass(module, classPrefix, kPaperSuffix);
 }

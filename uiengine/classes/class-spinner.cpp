@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "uiengine/classes/class-registration-private.h"
 #include "uiengine/classes/class-spinner-private.h"
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/core/look-frame-internal.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr size_t kClassNameChars = 300;
 constexpr size_t kConfigurationChars = 128;
 constexpr UINT kFirstInterval = 200;
 constexpr UINT kIntervalStep = 10;
@@ -502,25 +502,9 @@ LRESULT CALLBACK SpinnerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 LONG_PTR RegisterSpinnerClass(HMODULE module, LPCWSTR classPrefix) {
-  WCHAR name[kClassNameChars];
-  if (!ComposeClassName(classPrefix, kSpinnerSuffix, name, kClassNameChars)) return 0;
-  WNDCLASSW existing;
-  if (GetClassInfoW(module, name, &existing)) return 1;
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = &SpinnerWndProc;
-  windowClass.cbWndExtra = sizeof(LONG_PTR);
-  windowClass.hInstance = module;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  windowClass.lpszClassName = name;
-  return RegisterClassW(&windowClass) != 0;
+  return RegisterCoreWindowClass(module, classPrefix, kSpinnerSuffix, &SpinnerWndProc);
 }
 
 LONG_PTR UnregisterSpinnerClass(HMODULE module, LPCWSTR classPrefix) {
-  WCHAR name[kClassNameChars];
-  if (!ComposeClassName(classPrefix, kSpinnerSuffix, name, kClassNameChars)) return 1;
-  WNDCLASSW existing;
-  if (GetClassInfoW(module, name, &existing)) UnregisterClassW(name, module);
-  return 1;
+  return UnregisterCoreWindowClass(module, classPrefix, kSpinnerSuffix);
 }
