@@ -7,6 +7,8 @@
 #include <platform/root.h>
 #include <platform/spooler.h>
 
+#include "shared/private-escapes.h"
+
 namespace driver_tests {
 
 std::string ModelPortFile() { return platform::RootDirectory() + "/port.prn"; }
@@ -36,6 +38,16 @@ HANDLE OpenModelPrinter(const char16_t* printerName, ACCESS_MASK access) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
   HANDLE printer = nullptr;
   return OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults) ? printer : nullptr;
+}
+
+std::vector<BYTE> DeviceJobSettings(HDC dc) {
+  int size = ExtEscape(dc, ESC_GET_JOB_SETTINGS_SIZE, 0, nullptr, 0, nullptr);
+  if (size <= 0) return {};
+  std::vector<BYTE> settings(static_cast<size_t>(size));
+  if (ExtEscape(dc, ESC_GET_JOB_SETTINGS, 0, nullptr, size,
+                reinterpret_cast<LPSTR>(settings.data())) <= 0)
+    return {};
+  return settings;
 }
 
 std::vector<BYTE> PrinterDevmode(const char16_t* printerName) {

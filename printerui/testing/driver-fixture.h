@@ -37,6 +37,10 @@ HANDLE OpenModelPrinter(const char16_t* printerName, ACCESS_MASK access);
 // The printer's own DEVMODE with the driver's part (PRINTER_INFO_2); empty when it has none.
 std::vector<BYTE> PrinterDevmode(const char16_t* printerName);
 
+// The job's settings a DC's device holds, read through the settings escapes; empty when they
+// cannot be read.
+std::vector<BYTE> DeviceJobSettings(HDC dc);
+
 // Removes an installed file of the driver directory, as a root without it would be.
 void RemoveDriverFile(const char16_t* fileName);
 

@@ -38,16 +38,6 @@ void SetText(LONG* area, size_t bytes, const std::u16string& text) {
 }
 constexpr size_t kUserIdBytes = 20;
 
-// The job's settings of a DC, as the device holds them.
-std::vector<BYTE> DcSettings(HDC dc) {
-  int size = ExtEscape(dc, ESC_GET_JOB_SETTINGS_SIZE, 0, nullptr, 0, nullptr);
-  if (size <= 0) return {};
-  std::vector<BYTE> settings(static_cast<size_t>(size));
-  if (ExtEscape(dc, ESC_GET_JOB_SETTINGS, 0, nullptr, size,
-                reinterpret_cast<LPSTR>(settings.data())) <= 0)
-    return {};
-  return settings;
-}
 bool SetDcSettings(HDC dc, std::vector<BYTE> settings) {
   return ExtEscape(dc, ESC_SET_JOB_SETTINGS, int(settings.size()),
                    reinterpret_cast<LPCSTR>(settings.data()), 0, nullptr) > 0;
@@ -233,7 +223,7 @@ TEST_F(DocumentEvents, AResetCarriesThePrintTimeAnswersOfTheSameDriverOnly) {
     SCOPED_TRACE(c.name);
     HDC dc = NewDc(devmode);
     ASSERT_NE(dc, nullptr);
-    std::vector<BYTE> settings = DcSettings(dc);
+    std::vector<BYTE> settings = driver_tests::DeviceJobSettings(dc);
     ASSERT_FALSE(settings.empty());
     AsSettings(settings)->iCancelJobNo = c.cancelJobNo;
     AsSettings(settings)->iCancelJob = 1;
@@ -247,7 +237,7 @@ TEST_F(DocumentEvents, AResetCarriesThePrintTimeAnswersOfTheSameDriverOnly) {
     next.resize(next.size() + c.extraBytes);
     reinterpret_cast<DEVMODEW*>(next.data())->dmDriverExtra += c.extraBytes;
     ASSERT_EQ(ResetDCW(dc, reinterpret_cast<DEVMODEW*>(next.data())), dc);
-    std::vector<BYTE> after = DcSettings(dc);
+    std::vector<BYTE> after = driver_tests::DeviceJobSettings(dc);
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(TextOf(&AsSettings(after)->UserID, kUserIdBytes) == u"alice", c.carried);
     EXPECT_TRUE(DeleteDC(dc));
@@ -257,7 +247,7 @@ TEST_F(DocumentEvents, AResetCarriesThePrintTimeAnswersOfTheSameDriverOnly) {
 TEST_F(DocumentEvents, TheCallingProgramIsStampedIntoTheJob) {
   HDC dc = NewDc();
   ASSERT_NE(dc, nullptr);
-  std::vector<BYTE> settings = DcSettings(dc);
+  std::vector<BYTE> settings = driver_tests::DeviceJobSettings(dc);
   ASSERT_FALSE(settings.empty());
   const RuntimeSettings* runtime = RuntimePartOf(instance_, AsSettings(settings));
   WCHAR path[MAX_PATH];
@@ -343,7 +333,7 @@ TEST_F(PrintToFile, TheChosenFileIsKeptInTheSettingsAndGetsTheJob) {
   ASSERT_NE(dc, nullptr);
   Script("answer-file C:\\filed.prn\n");
   ASSERT_GT(PrintOnePage(dc), 0) << GetLastError();
-  std::vector<BYTE> settings = DcSettings(dc);
+  std::vector<BYTE> settings = driver_tests::DeviceJobSettings(dc);
   ASSERT_FALSE(settings.empty());
   EXPECT_EQ(std::u16string(AsSettings(settings)->szFileName), u"C:\\filed.prn");
   std::string filed =

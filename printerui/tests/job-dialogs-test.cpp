@@ -379,7 +379,7 @@ class JobDialogs : public driver_tests::DriverInstances {
     EXPECT_NE(dc, nullptr) << GetLastError();
     if (!dc) return result;
     if (jobFinishType) {
-      std::vector<BYTE> settings = DeviceSettings(dc);
+      std::vector<BYTE> settings = driver_tests::DeviceJobSettings(dc);
       RuntimePartOf(instance_, reinterpret_cast<CompleteDevmode*>(settings.data()))
           ->iJobFinishType = jobFinishType;
       EXPECT_GT(ExtEscape(dc, ESC_SET_JOB_SETTINGS, int(settings.size()),
@@ -391,7 +391,7 @@ class JobDialogs : public driver_tests::DriverInstances {
     DOCINFOW document{sizeof(DOCINFOW), u"Notes", nullptr, nullptr, 0};
     result.started = StartDocW(dc, &document);
     result.error = GetLastError();
-    result.settings = DeviceSettings(dc);
+    result.settings = driver_tests::DeviceJobSettings(dc);
     if (result.started > 0) {
       StartPage(dc);
       EndPage(dc);
@@ -428,7 +428,7 @@ class JobDialogs : public driver_tests::DriverInstances {
       instance_->languageModule = own;
       FreeJobSettings(settings);
       result.started = 1;
-      result.settings = DeviceSettings(dc);
+      result.settings = driver_tests::DeviceJobSettings(dc);
     }
     if (module) FreeLibrary(module);
     if (dc) DeleteDC(dc);
@@ -436,16 +436,6 @@ class JobDialogs : public driver_tests::DriverInstances {
     EXPECT_TRUE(platform::user::ScriptProblems().empty())
         << platform::user::ScriptProblems().front();
     return result;
-  }
-
-  std::vector<BYTE> DeviceSettings(HDC dc) {
-    int size = ExtEscape(dc, ESC_GET_JOB_SETTINGS_SIZE, 0, nullptr, 0, nullptr);
-    if (size <= 0) return {};
-    std::vector<BYTE> settings(static_cast<size_t>(size));
-    if (ExtEscape(dc, ESC_GET_JOB_SETTINGS, 0, nullptr, size,
-                  reinterpret_cast<LPSTR>(settings.data())) <= 0)
-      return {};
-    return settings;
   }
 
   HHOOK hook_ = nullptr;
@@ -591,7 +581,7 @@ TEST_F(JobDialogs, WithoutALanguageModuleOrADialogTheJobIsAnswered) {
   PrintTimeJobDialogs(instance_, printer_, dc, settings, size);
   instance_->languageModule = language;
   FreeJobSettings(settings);
-  std::vector<BYTE> without = DeviceSettings(dc);
+  std::vector<BYTE> without = driver_tests::DeviceJobSettings(dc);
   DeleteDC(dc);
   ASSERT_FALSE(without.empty());
   EXPECT_EQ(reinterpret_cast<const CompleteDevmode*>(without.data())->iCancelJobNo, 1);

@@ -36,16 +36,6 @@ struct Started {
   }
 };
 
-std::vector<BYTE> DeviceSettings(HDC dc) {
-  int size = ExtEscape(dc, ESC_GET_JOB_SETTINGS_SIZE, 0, nullptr, 0, nullptr);
-  if (size <= 0) return {};
-  std::vector<BYTE> settings(static_cast<size_t>(size));
-  if (ExtEscape(dc, ESC_GET_JOB_SETTINGS, 0, nullptr, size,
-                reinterpret_cast<LPSTR>(settings.data())) <= 0)
-    return {};
-  return settings;
-}
-
 class MacroJobs : public driver_tests::DriverInstances {
  public:
   void SetUp() override {
@@ -75,7 +65,7 @@ class MacroJobs : public driver_tests::DriverInstances {
     EXPECT_NE(dc, nullptr);
     if (!dc) return result;
     if (jobFinishType) {
-      std::vector<BYTE> settings = DeviceSettings(dc);
+      std::vector<BYTE> settings = driver_tests::DeviceJobSettings(dc);
       RuntimePartOf(instance_, reinterpret_cast<CompleteDevmode*>(settings.data()))
           ->iJobFinishType = jobFinishType;
       ExtEscape(dc, ESC_SET_JOB_SETTINGS, int(settings.size()),
@@ -87,7 +77,7 @@ class MacroJobs : public driver_tests::DriverInstances {
     SetLastError(0);
     result.started = StartDocW(dc, &document);
     result.error = GetLastError();
-    result.settings = DeviceSettings(dc);
+    result.settings = driver_tests::DeviceJobSettings(dc);
     if (result.started > 0) AbortDoc(dc);
     DeleteDC(dc);
     EXPECT_EQ(platform::user::PendingScriptSteps(), 0u);
