@@ -61,7 +61,8 @@ class SheetTooltipTest : public SheetRunTest {
     });
     std::string mkdir = "mkdir -p " + platform::testing::ShellQuoted(VELMAR_UIENGINE_SCREENSHOTS);
     EXPECT_EQ(system(mkdir.c_str()), 0);
-    std::string path = std::string(VELMAR_UIENGINE_SCREENSHOTS) + "/tooltip-desktop.png";
+    std::string path = std::string(VELMAR_UIENGINE_SCREENSHOTS) + "/tooltip-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     RunSheet(script + "png-desktop " + path + "\nsheet cancel\n");
     platform::testing::PngImage desktop;
     EXPECT_TRUE(platform::testing::ReadPng(path, &desktop));
