@@ -87,12 +87,26 @@ struct PageList {
   LONG_PTR singleTab;       // nonzero: a sheet of one page shows no tab row
 };
 
+// An embedded control group: controls a page makes from a sub-template of the language module
+// and shows as one pane while a switching control (a tab, an option list) selects it.
+struct EmbeddedGroupDef {
+  LONG_PTR templateId;  // the sub-template; 0 ends the host's array
+  LONG_PTR passedOn1;   // the UI core only passes these on to the host
+  LONG_PTR passedOn2;
+  LONG_PTR eventId;  // above 0: the group's page events go to the host
+  LONG_PTR passedOn3;
+  LONG_PTR passedOn4;
+  LONG_PTR controlCount;
+  const UIControlRecord* controls;
+};
+static_assert(sizeof(EmbeddedGroupDef) == 8 * sizeof(void*));
+
 // The model's dialog list (driver callback slot 60): dependent dialogs and embedded groups.
 struct DialogList {
   ULONG_PTR count;
   const PageDescriptor* dialogs;
   ULONG_PTR groupCount;
-  const void* groups;
+  const EmbeddedGroupDef* groups;
 };
 
 // The model's message lists (driver callback slots 61-63: after a change, on leaving a page,

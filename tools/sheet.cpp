@@ -12,7 +12,8 @@
 // have no control records unless the module gives them: its export SheetTestRecords(template id,
 // &records) names a page's records and SheetTestRegister(UI table, VelmarC, class prefix)
 // registers their control types; SheetTestMessages(0, 1 or 2) gives the change, leave and apply
-// message lists. --dialog adds the template as a dependent dialog whose condition
+// message lists; SheetTestGroups(&definitions) gives the embedded groups' definitions (their
+// count). --dialog adds the template as a dependent dialog whose condition
 // always holds: it opens after the first change. --common hands the pages to a common printer UI
 // sheet (the default is the UI core's own sheet); --os chooses the system the sheet runs on (XP
 // by default); --rtl makes the sheet right-to-left. Each page's picture is saved as
@@ -64,6 +65,7 @@ using SheetTestRegisterEntry = LONG_PTR(WINAPI*)(UIFuncTable* table, HMODULE vel
                                                  LPCWSTR classPrefix);
 using SheetTestMessagesEntry = const SheetMessageList*(WINAPI*)(LONG_PTR kind);
 using SheetTestHostAnswersEntry = LONG_PTR(WINAPI*)(LONG_PTR* answers, LONG_PTR count);
+using SheetTestGroupsEntry = LONG_PTR(WINAPI*)(const EmbeddedGroupDef** definitions);
 using SheetTestHostQueryEntry = LONG_PTR(WINAPI*)(LONG_PTR slot, const CompleteDevmode* values,
                                                   LONG_PTR answer);
 
@@ -364,6 +366,13 @@ int main(int argc, char** argv) {
   host.pageList.pages = pages.data();
   host.dialogList.count = dialogs.size();
   host.dialogList.dialogs = dialogs.empty() ? nullptr : dialogs.data();
+  if (auto groups = reinterpret_cast<SheetTestGroupsEntry>(
+          reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestGroups")))) {
+    const EmbeddedGroupDef* definitions = nullptr;
+    LONG_PTR count = groups(&definitions);
+    host.dialogList.groupCount = count > 0 && definitions ? static_cast<ULONG_PTR>(count) : 0;
+    host.dialogList.groups = host.dialogList.groupCount ? definitions : nullptr;
+  }
   host.printerDataInMemory = true;
   if (auto messages = reinterpret_cast<SheetTestMessagesEntry>(
           reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestMessages")))) {

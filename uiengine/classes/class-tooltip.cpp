@@ -91,7 +91,7 @@ bool TooltipsEnabled(UISheetState* state) {
 const UIControlRecord* InnermostRecord(UISheetState* state, const UIPageDefinition* definition,
                                        POINT point, HWND* control) {
   const UIControlRecord* records = nullptr;
-  LONG_PTR count = GetPageControlRecords(state, definition, &records);
+  LONG_PTR count = GetPageControlRecords(state->activePage, state, definition, &records);
   const UIControlRecord* found = nullptr;
   RECT foundRect{};
   for (LONG_PTR i = 0; i < count; ++i) {
@@ -248,7 +248,7 @@ void TooltipTick(HWND tooltip, UISheetState* state) {
   // The text shown last goes now; painting reads none until a new one is kept.
   CoreFree(state->tooltipText);
   state->tooltipText = nullptr;
-  if (!record) record = FindControlRecord(state, definition, id);
+  if (!record) record = FindControlRecord(state->activePage, state, definition, id);
   if (!record) {
     Hide(tooltip);
     return;

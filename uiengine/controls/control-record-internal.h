@@ -24,12 +24,13 @@ bool StoreRecordValue(UISheetState* state, const UIControlRecord* record, LONG v
 // 1 when a dependent value differs between the reference and the working copy.
 LONG_PTR DependentsChanged(const UIControlRecord* record, UISheetState* state);
 
-// The records of a page: the sheet's edited copy when there is one, else the definition's own.
-LONG_PTR GetPageControlRecords(UISheetState* state, const UIPageDefinition* page,
+// The records of a page: the sheet's edited copy when there is one, else the definition's own;
+// then those of the embedded groups shown on the page or dialog `window` (null before it exists).
+LONG_PTR GetPageControlRecords(HWND window, UISheetState* state, const UIPageDefinition* page,
                                const UIControlRecord** records);
 // The first record of the page whose type says it owns the control id; null when none does.
-const UIControlRecord* FindControlRecord(UISheetState* state, const UIPageDefinition* page,
-                                         LONG_PTR controlId);
+const UIControlRecord* FindControlRecord(HWND window, UISheetState* state,
+                                         const UIPageDefinition* page, LONG_PTR controlId);
 
 // Host events through driver callback slot 56; each answers the event's result field.
 LONG_PTR SendHostEvent(HWND window, UISheetState* state, LONG_PTR controlId, LONG_PTR value,

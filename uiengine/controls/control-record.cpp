@@ -5,6 +5,7 @@
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
 #include "uiengine/sheet/list-edit-internal.h"
+#include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/core/text-lookup-internal.h"
 #include "uiengine/sheet/value-store-internal.h"
@@ -106,7 +107,7 @@ LONG_PTR DependentsChanged(const UIControlRecord* record, UISheetState* state) {
   return 0;
 }
 
-LONG_PTR GetPageControlRecords(UISheetState* state, const UIPageDefinition* page,
+LONG_PTR GetPageControlRecords(HWND window, UISheetState* state, const UIPageDefinition* page,
                                const UIControlRecord** records) {
   *records = nullptr;
   if (!page) return 0;
@@ -115,14 +116,13 @@ LONG_PTR GetPageControlRecords(UISheetState* state, const UIPageDefinition* page
     *records = page->controls;
     count = page->controlCount;
   }
-  // placeholder: the controls of the page's visible embedded control groups
-  return count;
+  return window ? ExtendPageRecords(window, state, count, records) : count;
 }
 
-const UIControlRecord* FindControlRecord(UISheetState* state, const UIPageDefinition* page,
-                                         LONG_PTR controlId) {
+const UIControlRecord* FindControlRecord(HWND window, UISheetState* state,
+                                         const UIPageDefinition* page, LONG_PTR controlId) {
   const UIControlRecord* records;
-  LONG_PTR count = GetPageControlRecords(state, page, &records);
+  LONG_PTR count = GetPageControlRecords(window, state, page, &records);
   for (LONG_PTR i = 0; i < count; ++i) {
     if (ControlOwnsControl(&records[i], state, controlId)) return &records[i];
   }

@@ -18,6 +18,7 @@
 #include "uiengine/classes/class-spinner-internal.h"
 #include "uiengine/classes/class-tab-internal.h"
 #include "uiengine/classes/class-tooltip-internal.h"
+#include "uiengine/controls/control-tab-private.h"
 #include "uiengine/controls/control-text-internal.h"
 
 namespace {
@@ -221,9 +222,18 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     NumberType(33),
     {34},  // no type: every slot empty
     {35},  // placeholder: the option list type's slots
-    {.id = 36,  // placeholder: the tab type's slots
+    {.id = 36,
+     .init = &TabInit,
+     .refresh = &TabRefresh,
+     .command = &TabCommand,
+     .apply = &TabApply,
+     .resetToDefault = &TabResetToDefault,
+     .destroy = &TabDestroy,
+     .notify = &TabNotify,
      .registerWindowClass = &RegisterTabControlClass,
-     .unregisterWindowClass = &UnregisterTabControlClass},
+     .unregisterWindowClass = &UnregisterTabControlClass,
+     .valueToControl = &TabToControl,
+     .controlToValue = &TabFromControl},
     {.id = 37,
      .registerWindowClass = &RegisterTooltipClass,
      .unregisterWindowClass = &UnregisterTooltipClass},

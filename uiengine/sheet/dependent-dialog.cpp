@@ -13,6 +13,7 @@
 #include "uiengine/core/core-heap-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
+#include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
 #include "uiengine/sheet/sheet-frame-internal.h"
@@ -84,6 +85,7 @@ void OpenDialog(HWND dialog, const PageDescriptor* entry) {
                          state->languageModule, 0, state, definition);
   if (definition->pageEventId > 0)
     SendPageEvent(dialog, state, 0, definition->pageEventId, UIEV_INIT, 0, definition);
+  CreatePageGroups(dialog, state);
   InitControls(dialog, state, definition, 1, false);
   RefreshWalk(dialog, state, definition);
   DialogNotify(dialog, kDialogNotifyInit, 0);
@@ -93,9 +95,9 @@ void OpenDialog(HWND dialog, const PageDescriptor* entry) {
 void EndDependentDialog(HWND dialog, UISheetState* state, const UIPageDefinition* definition,
                         bool ok) {
   HideTooltip(state);
-  ForEachRecord(state, definition,
+  ForEachRecord(dialog, state, definition,
                 [&](const UIControlRecord* record) { ControlDestroy(dialog, record, state); });
-  // placeholder: the dialog's embedded control groups
+  DestroyPageGroups(dialog, state);
   AdjustOpenCounter(state, definition, -1);
   if (definition->pageEventId > 0)
     SendPageEvent(dialog, state, 0, definition->pageEventId, UIEV_DESTROY, ok ? 1 : 2, definition);

@@ -44,6 +44,16 @@ bool ReadTemplateHeader(HMODULE module, LPCWSTR name, TemplateHeader* header);
 LONG_PTR CreateTemplateControls(HWND window, LPCWSTR name, HMODULE module, LONG_PTR ignored,
                                 UISheetState* state, const UIPageDefinition* page);
 
+// The controls of an embedded group's sub-template `name` of the language module, made on `page`
+// (DLGTEMPLATE, or DLGTEMPLATEEX version 1, read whole within its size): placed from the
+// template's own origin in the page's dialog units, WS_POPUP items made children with a sunken
+// edge, ordinal and "#N" texts looked up, mirrored in a right-to-left sheet, in the page's font,
+// disabled when `disabled`. An array of one EmbeddedControl per item from the core heap (the
+// caller frees it) and the item count; null when the template cannot be read or memory is short.
+struct EmbeddedControl;
+EmbeddedControl* CreateSubTemplateControls(HWND page, LPCWSTR name, HMODULE module,
+                                           UISheetState* state, bool disabled, LONG_PTR* count);
+
 // A window text "#N" with N not 0 becomes string N of the sheet (overrides first, then the
 // language module).
 void ReplaceHashText(HWND window, UISheetState* state);

@@ -7,7 +7,9 @@
 
 #include "uiengine/controls/control-record-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
+#include "uiengine/core/core-heap-internal.h"
 #include "uiengine/core/handle-cache-internal.h"
+#include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/core/text-lookup-internal.h"
@@ -320,7 +322,7 @@ LONG_PTR CreateTemplateControls(HWND window, LPCWSTR name, HMODULE module, LONG_
   RECT client{};
   GetClientRect(window, &client);
   const UIControlRecord* records = nullptr;
-  LONG_PTR recordCount = page && state ? GetPageControlRecords(state, page, &records) : 0;
+  LONG_PTR recordCount = page && state ? GetPageControlRecords(window, state, page, &records) : 0;
   RecordMatcher matcher(records, recordCount);
 
   LPCWSTR previousClass = nullptr;
@@ -373,6 +375,72 @@ LONG_PTR CreateTemplateControls(HWND window, LPCWSTR name, HMODULE module, LONG_
     if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   }
   return 1;
+}
+
+EmbeddedControl* CreateSubTemplateControls(HWND page, LPCWSTR name, HMODULE module,
+                                           UISheetState* state, bool disabled, LONG_PTR* count) {
+  *count = 0;
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0));
+  TemplateResource resource(module, name);
+  if (!resource.bytes()) return nullptr;
+  TemplateReader reader(resource.bytes(), resource.size());
+  HeaderLayout header;
+  if (!ReadHeader(&reader, &header) || !ItemsAreWhole(reader, header)) return nullptr;
+  // The template's own place is the group's origin on the page.
+  RECT origin = {header.place[0], header.place[1], header.place[0], header.place[1]};
+  MapDialogRect(page, &origin);
+  auto* controls = static_cast<EmbeddedControl*>(
+      CoreAlloc((header.itemCount ? header.itemCount : 1) * sizeof(EmbeddedControl)));
+  if (!controls) return nullptr;
+  memset(controls, 0, (header.itemCount ? header.itemCount : 1) * sizeof(EmbeddedControl));
+
+  ScopedRightToLeft rightToLeft(page);
+  bool flip = rightToLeft.get() && !rightToLeft.get()->nativeMirroring;
+  RECT client{};
+  GetClientRect(page, &client);
+  for (WORD i = 0; i < header.itemCount; ++i) {
+    ItemLayout item;
+    ReadItem(&reader, header.extended, &item);
+    LPCWSTR className = item.className;
+    if (!className) {
+      WORD index = static_cast<WORD>(item.classOrdinal - kFirstClassOrdinal);
+      if (item.classOrdinal < kFirstClassOrdinal || index >= std::size(kOrdinalClasses)) continue;
+      className = kOrdinalClasses[index];
+    }
+    DWORD style = item.style;
+    DWORD extendedStyle = item.extendedStyle | WS_EX_NOPARENTNOTIFY;
+    // A pop-up item becomes a child with a sunken edge.
+    if (style & WS_POPUP) {
+      style &= ~static_cast<DWORD>(WS_POPUP);
+      extendedStyle |= WS_EX_CLIENTEDGE;
+    }
+    style |= WS_CHILD;
+    RECT place = {item.place[0], item.place[1], item.place[0] + item.place[2],
+                  item.place[1] + item.place[3]};
+    MapDialogRect(page, &place);
+    OffsetRect(&place, origin.left, origin.top);
+    int x = place.left;
+    int cx = place.right - place.left;
+    if (flip) {
+      x = client.right - cx - x;
+      FlipItemStyles(0, -1, item.id, &style, &extendedStyle);
+    }
+    WCHAR buffer[kItemTextChars];
+    LPCWSTR text = ItemText(item, module, state, buffer);
+    HWND control = CreateWindowExW(extendedStyle, className, text, style, x, place.top, cx,
+                                   place.bottom - place.top, page,
+                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), module,
+                                   nullptr);
+    controls[i].window = control;
+    // A read-only sheet's group controls stay disabled whenever the group shows.
+    controls[i].enabled = !(item.style & WS_DISABLED) && !disabled;
+    controls[i].wasVisible = (style & WS_VISIBLE) != 0;
+    if (!control) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    if (disabled) EnableWindow(control, FALSE);
+  }
+  *count = header.itemCount;
+  return controls;
 }
 
 void ReplaceHashText(HWND window, UISheetState* state) {

@@ -438,7 +438,7 @@ LONG_PTR GetPageControls(HWND page, void* controls) {
   UISheetState* state = sheet.get();
   if (!definition || !state) return 0;
   const UIControlRecord* records = nullptr;
-  LONG_PTR count = GetPageControlRecords(state, definition, &records);
+  LONG_PTR count = GetPageControlRecords(page, state, definition, &records);
   if (auto* out = static_cast<PageControlInfo*>(controls))
     for (LONG_PTR i = 0; i < count; ++i)
       out[i] = {records[i].iEventId, GetDlgItem(page, static_cast<int>(records[i].iCtrlId))};

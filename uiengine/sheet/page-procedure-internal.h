@@ -98,10 +98,12 @@ bool NotificationForTypeAlone(HWND page, UISheetState* state, const UIPageDefini
 bool CommonMessage(HWND window, UISheetState* state, const UIPageDefinition* definition,
                    UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* answer);
 
+// Every record of the page or dialog `window`, its shown groups' records after its own.
 template <class Visit>
-void ForEachRecord(UISheetState* state, const UIPageDefinition* definition, Visit visit) {
+void ForEachRecord(HWND window, UISheetState* state, const UIPageDefinition* definition,
+                   Visit visit) {
   const UIControlRecord* records = nullptr;
-  LONG_PTR count = GetPageControlRecords(state, definition, &records);
+  LONG_PTR count = GetPageControlRecords(window, state, definition, &records);
   for (LONG_PTR i = 0; i < count; ++i) visit(&records[i]);
 }
 

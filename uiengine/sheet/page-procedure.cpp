@@ -15,6 +15,7 @@
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
+#include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
@@ -36,14 +37,14 @@ constexpr LONG_PTR kUpDownPartnerOffset = 2;
 
 void SetResult(HWND window, LRESULT result) { SetWindowLongPtrW(window, DWLP_MSGRESULT, result); }
 
-LONG_PTR RecordCount(UISheetState* state, const UIPageDefinition* definition) {
+LONG_PTR RecordCount(HWND page, UISheetState* state, const UIPageDefinition* definition) {
   const UIControlRecord* records = nullptr;
-  return GetPageControlRecords(state, definition, &records);
+  return GetPageControlRecords(page, state, definition, &records);
 }
 
 // In a read-only sheet every control the host does not keep enabled is disabled and locked.
 void KeepEnabledPass(HWND page, UISheetState* state, const UIPageDefinition* definition) {
-  ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+  ForEachRecord(page, state, definition, [&](const UIControlRecord* record) {
     if (record->iType == kOptionListType || record->iType == kTabType ||
         record->iCtrlId == kAboutButtonId || record->iCtrlId == kHelpButtonId)
       return;
@@ -63,10 +64,11 @@ bool IsNumericType(LONG_PTR type) {
 
 // The record a notification belongs to: its control's owner, or the numeric record whose up-down
 // partner (id + 2) sent it unless the next record has that id.
-const UIControlRecord* NotifyRecord(UISheetState* state, const UIPageDefinition* definition,
+const UIControlRecord* NotifyRecord(HWND page, UISheetState* state,
+                                    const UIPageDefinition* definition,
                                     LONG_PTR controlId) {
   const UIControlRecord* records = nullptr;
-  LONG_PTR count = GetPageControlRecords(state, definition, &records);
+  LONG_PTR count = GetPageControlRecords(page, state, definition, &records);
   for (LONG_PTR i = 0; i < count; ++i) {
     const UIControlRecord& record = records[i];
     if (IsNumericType(record.iType) && record.iCtrlId + kUpDownPartnerOffset == controlId &&
@@ -118,7 +120,7 @@ void ReleaseHelpHook(UISheetState* state) {
 
 void InitControls(HWND page, UISheetState* state, const UIPageDefinition* definition,
                   LONG_PTR first, bool changedOnly) {
-  ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+  ForEachRecord(page, state, definition, [&](const UIControlRecord* record) {
     if (!changedOnly || ControlIsChanged(record, state)) ControlInit(page, record, state, first);
   });
 }
@@ -134,7 +136,7 @@ void ReinitWalk(HWND page, UISheetState* state, const UIPageDefinition* definiti
 }
 
 void RefreshWalk(HWND page, UISheetState* state, const UIPageDefinition* definition) {
-  ForEachRecord(state, definition,
+  ForEachRecord(page, state, definition,
                 [&](const UIControlRecord* record) { ControlRefresh(page, record, state); });
   if (HWND frame = FindSheetFrame(page))
     NotifyCompanions(frame, kValuesChangedMessage, 1,
@@ -146,12 +148,12 @@ void RefreshLoop(HWND page, UISheetState* state, const UIPageDefinition* definit
   auto* snapshot = static_cast<BYTE*>(CoreAlloc(length));
   if (!snapshot) return;
   BYTE* working = reinterpret_cast<BYTE*>(WorkingValues(state));
-  int count = static_cast<int>(RecordCount(state, definition));
+  int count = static_cast<int>(RecordCount(page, state, definition));
   for (int pass = 0; pass < kRefreshPassLimit; ++pass) {
     state->flags &= ~kSheetChanged;
     memcpy(snapshot, working, length);
     state->deferBatch = BeginDeferWindowPos(count > 0 ? count : 1);
-    ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+    ForEachRecord(page, state, definition, [&](const UIControlRecord* record) {
       if (ControlIsChanged(record, state)) ControlRefresh(page, record, state);
     });
     if (state->deferBatch) EndDeferWindowPos(state->deferBatch);
@@ -180,12 +182,12 @@ int RestoreDefaults(HWND page, UISheetState* state, const UIPageDefinition* defi
   LONG* offsets = nullptr;
   if (HostCanReloadPrinterSettings(state)) {
     reloaded = static_cast<BYTE*>(CoreAlloc(length));
-    LONG_PTR count = RecordCount(state, definition);
+    LONG_PTR count = RecordCount(page, state, definition);
     offsets = static_cast<LONG*>(CoreAlloc(static_cast<size_t>(count + 1) * sizeof(LONG)));
     if (reloaded && offsets) {
       memcpy(reloaded, WorkingValues(state), length);
       int used = 0;
-      ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+      ForEachRecord(page, state, definition, [&](const UIControlRecord* record) {
         if (record->fHasValue && record->iValueOffset != -1)
           offsets[used++] = static_cast<LONG>(record->iValueOffset);
       });
@@ -199,7 +201,7 @@ int RestoreDefaults(HWND page, UISheetState* state, const UIPageDefinition* defi
   }
   int counted = 0;
   if (source) {
-    ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+    ForEachRecord(page, state, definition, [&](const UIControlRecord* record) {
       if (ControlResetToDefault(page, record, state, 1, source)) {
         if (CopyRecordDefault(state, record, source) ||
             ControlResetToDefault(page, record, state, 0, source))
@@ -249,7 +251,7 @@ LONG_PTR DialogNotify(HWND, UINT code, LONG_PTR) {
 void FocusedControlHelp(HWND page, UISheetState* state, const UIPageDefinition* definition) {
   LONG_PTR context = definition->helpContext;
   if (HWND focus = GetFocus()) {
-    const UIControlRecord* record = FindControlRecord(state, definition, GetDlgCtrlID(focus));
+    const UIControlRecord* record = FindControlRecord(page, state, definition, GetDlgCtrlID(focus));
     if (record && record->iHelpContext) context = record->iHelpContext;
   }
   ShowHelp(state, page, HELP_CONTEXT, static_cast<ULONG_PTR>(context));
@@ -259,7 +261,7 @@ bool NotificationForTypeAlone(HWND page, UISheetState* state, const UIPageDefini
                               NMHDR* header) {
   if (!header || header->code == IMGN_SELCHANGE) return false;
   const UIControlRecord* record =
-      NotifyRecord(state, definition, static_cast<LONG_PTR>(header->idFrom));
+      NotifyRecord(page, state, definition, static_cast<LONG_PTR>(header->idFrom));
   if (!record || record->iType != kImageListType) return false;
   ControlNotify(page, record, state, header);
   return true;
@@ -268,8 +270,8 @@ bool NotificationForTypeAlone(HWND page, UISheetState* state, const UIPageDefini
 // A control's command: the change confirmed, the dependent controls refreshed, the sheet told.
 LRESULT CommandDispatch(HWND page, UISheetState* state, const UIPageDefinition* definition,
                         LONG_PTR controlId, LONG_PTR code, LONG_PTR position, NMHDR* header) {
-  const UIControlRecord* record = header ? NotifyRecord(state, definition, controlId)
-                                         : FindControlRecord(state, definition, controlId);
+  const UIControlRecord* record = header ? NotifyRecord(page, state, definition, controlId)
+                                         : FindControlRecord(page, state, definition, controlId);
   if (!record) return 0;
   LONG_PTR result = header ? ControlNotify(page, record, state, header)
                            : ControlCommand(page, record, state, controlId, code, position);
@@ -315,14 +317,14 @@ bool CommonMessage(HWND window, UISheetState* state, const UIPageDefinition* def
     case WM_DRAWITEM: {
       auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       if (const UIControlRecord* record =
-              FindControlRecord(state, definition, static_cast<LONG_PTR>(wParam)))
+              FindControlRecord(window, state, definition, static_cast<LONG_PTR>(wParam)))
         *answer = ControlDrawItem(window, record, state, static_cast<LONG_PTR>(wParam), draw);
       return true;
     }
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (const UIControlRecord* record =
-              FindControlRecord(state, definition, static_cast<LONG_PTR>(wParam)))
+              FindControlRecord(window, state, definition, static_cast<LONG_PTR>(wParam)))
         *answer = ControlMeasureItem(window, record, state, static_cast<LONG_PTR>(wParam), measure);
       return true;
     }
@@ -332,7 +334,7 @@ bool CommonMessage(HWND window, UISheetState* state, const UIPageDefinition* def
     case WM_CTLCOLORSTATIC: {
       HWND control = reinterpret_cast<HWND>(lParam);
       if (const UIControlRecord* record =
-              FindControlRecord(state, definition, control ? GetDlgCtrlID(control) : 0))
+              FindControlRecord(window, state, definition, control ? GetDlgCtrlID(control) : 0))
         *answer = ControlCtlColor(window, record, state, reinterpret_cast<HDC>(wParam), message);
       return true;
     }
@@ -411,7 +413,7 @@ void CreatePage(HWND page, const PROPSHEETPAGEW* record) {
                          entry->languageModule, 0, state, definition);
   if (definition->pageEventId > 0)
     SendPageEvent(page, state, 0, definition->pageEventId, UIEV_INIT, 0, definition);
-  // placeholder: the page's embedded control groups
+  CreatePageGroups(page, state);
   InitControls(page, state, definition, 1, false);
   if (state->flags & kSheetReadOnly) KeepEnabledPass(page, state, definition);
   DialogNotify(page, kDialogNotifyInit, 0);
@@ -430,9 +432,9 @@ void DestroyPage(HWND page, const UIPageDefinition* definition) {
   if (!state) return;
   HideTooltip(state);
   DialogNotify(page, kDialogNotifyDestroy, 0);
-  ForEachRecord(state, definition,
+  ForEachRecord(page, state, definition,
                 [&](const UIControlRecord* record) { ControlDestroy(page, record, state); });
-  // placeholder: the page's embedded control groups
+  DestroyPageGroups(page, state);
   AdjustOpenCounter(state, definition, -1);
   if (definition->pageEventId > 0)
     SendPageEvent(page, state, 0, definition->pageEventId, UIEV_DESTROY, 0, definition);
@@ -477,7 +479,7 @@ LRESULT ApplyPage(HWND page, UISheetState* state, const UIPageDefinition* defini
     state->activePage = page;
     return PSNRET_INVALID_NOCHANGEPAGE;
   }
-  ForEachRecord(state, definition,
+  ForEachRecord(page, state, definition,
                 [&](const UIControlRecord* record) { ControlApply(page, record, state); });
   ApplySheetValues(page, state);
   return PSNRET_NOERROR;
@@ -497,7 +499,7 @@ bool PageNotification(HWND page, UISheetState* state, const UIPageDefinition* de
       return true;
     case PSN_KILLACTIVE: {
       const UIPageDefinition* current = state->currentPage ? state->currentPage : definition;
-      ForEachRecord(state, current,
+      ForEachRecord(page, state, current,
                     [&](const UIControlRecord* record) { ControlKillActive(page, record, state); });
       bool stay = MessageListsShown(page) &&
                   AskMessageList(page, state, SheetMessageKind::Leave, MessageForm::Page) == 1;
@@ -528,7 +530,7 @@ bool PageNotification(HWND page, UISheetState* state, const UIPageDefinition* de
 // Message 1025: icons and trackbars repainted when the page has a standard tab control.
 void InvalidateIcons(HWND page, UISheetState* state, const UIPageDefinition* definition) {
   bool tabbed = false;
-  ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+  ForEachRecord(page, state, definition, [&](const UIControlRecord* record) {
     if (record->iType != kTabType) return;
     HWND tab = GetDlgItem(page, static_cast<int>(record->iCtrlId));
     WCHAR name[32] = {};
@@ -538,7 +540,7 @@ void InvalidateIcons(HWND page, UISheetState* state, const UIPageDefinition* def
       tabbed = true;
   });
   if (!tabbed) return;
-  ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+  ForEachRecord(page, state, definition, [&](const UIControlRecord* record) {
     if (record->iType != kIconType && record->iType != kTrackbarType) return;
     HWND control = GetDlgItem(page, static_cast<int>(record->iCtrlId));
     RECT client{};

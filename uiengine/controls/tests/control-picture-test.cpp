@@ -189,7 +189,7 @@ TEST_F(PictureTypeTest, TheChangeTestComparesEachGroupsLists) {
   EXPECT_EQ(InsertControlListEntry(dialog_, kPicturesDialog, kImageControl, 1, 3, &added), 1);
   state = Lock();
   const UIControlRecord* records = nullptr;
-  GetPageControlRecords(state, &page_, &records);
+  GetPageControlRecords(nullptr, state, &page_, &records);
   EXPECT_EQ(ControlIsChanged(&records[0], state), 0);
   WriteValue(state, 0x8120, 1);
   EXPECT_EQ(ControlIsChanged(&records[0], state), 1);

@@ -231,10 +231,10 @@ TEST_F(ControlRecordTest, ARecordIsFoundByTheControlIdsItOwns) {
   UIControlRecord second = MakeRecord(1001, kSampleStapleBox);
   OpenSheet({first, second});
   UISheetState* state = Lock();
-  EXPECT_EQ(FindControlRecord(state, &page_, kSampleStapleBox), &records_[1]);
-  EXPECT_EQ(FindControlRecord(state, &page_, 4711), nullptr);
+  EXPECT_EQ(FindControlRecord(nullptr, state, &page_, kSampleStapleBox), &records_[1]);
+  EXPECT_EQ(FindControlRecord(nullptr, state, &page_, 4711), nullptr);
   const UIControlRecord* records;
-  EXPECT_EQ(GetPageControlRecords(state, &page_, &records), 2);
+  EXPECT_EQ(GetPageControlRecords(nullptr, state, &page_, &records), 2);
   EXPECT_EQ(records, records_.data());
   Unlock();
 }

@@ -118,7 +118,7 @@ TEST_F(ListEditTest, ADialogOfTheDialogListIsEditedToo) {
   EXPECT_EQ(dialogRecord.iHideCond, 0);  // the host's record untouched
   UISheetState* state = Lock();
   const UIControlRecord* records;
-  EXPECT_EQ(GetPageControlRecords(state, &dialog.page, &records), 1);
+  EXPECT_EQ(GetPageControlRecords(nullptr, state, &dialog.page, &records), 1);
   EXPECT_EQ(records[0].iHideCond, -1);
   Unlock();
 }
@@ -187,7 +187,7 @@ TEST_F(ListEditTest, NoSubListOfAnHtmlViewIsEdited) {
 TEST_F(ListEditTest, ANewHideConditionMakesItsSettingADependent) {
   EXPECT_EQ(SetControlHideCondition(dialog_, kSampleDialog, kSampleStapleBox, 0, kReads4010), 1);
   UISheetState* state = Lock();
-  const UIControlRecord* record = FindControlRecord(state, &page_, kSampleStapleBox);
+  const UIControlRecord* record = FindControlRecord(nullptr, state, &page_, kSampleStapleBox);
   ASSERT_NE(record, nullptr);
   EXPECT_NE(record, &records_[1]);
   EXPECT_EQ(ControlIsChanged(record, state), 0);
@@ -206,7 +206,7 @@ TEST_F(ListEditTest, HideAndDisableForcesTheValueWhenHidden) {
   descriptor_.page.controls = records_.data();
   EXPECT_EQ(HideAndDisableControl(dialog_, kSampleDialog, kSampleStapleBox), 1);
   UISheetState* state = Lock();
-  const UIControlRecord* record = FindControlRecord(state, &page_, kSampleStapleBox);
+  const UIControlRecord* record = FindControlRecord(nullptr, state, &page_, kSampleStapleBox);
   ApplyControlConditions(dialog_, record, state);
   EXPECT_EQ(ReadValue(state, 0x10C), 2);
   Unlock();
@@ -222,7 +222,7 @@ TEST_F(ListEditTest, ASecondSheetKeepsTheHostsRecords) {
   ASSERT_NE(GetSheetState(other, &entry_), nullptr);
   ReleaseSheetState(other);
   UISheetState* state = GetSheetState(other, nullptr);
-  const UIControlRecord* record = FindControlRecord(state, &page_, kSampleDuplexBox);
+  const UIControlRecord* record = FindControlRecord(nullptr, state, &page_, kSampleDuplexBox);
   EXPECT_EQ(record, &records_[0]);
   EXPECT_EQ(record->nEntries, 3);
   ReleaseSheetState(other);
@@ -235,7 +235,7 @@ TEST_F(ListEditTest, EntryConditionsBecomeDependentsWithoutDuplicates) {
   const UIListEntry added{9, Rule(kReads100)};
   ASSERT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleDuplexBox, 0, -1, &added), 1);
   UISheetState* state = Lock();
-  const UIControlRecord* record = FindControlRecord(state, &page_, kSampleDuplexBox);
+  const UIControlRecord* record = FindControlRecord(nullptr, state, &page_, kSampleDuplexBox);
   ASSERT_NE(record->pDependOffsets, nullptr);
   EXPECT_EQ(record->pDependOffsets[0], 0x8100);
   EXPECT_EQ(record->pDependOffsets[1], 0x8104);

@@ -1,0 +1,230 @@
+// Embedded control groups on an open page: created at their first showing from their
+// sub-templates, shown only while active and wanted, their controls' state kept across hiding,
+// their records walked after the page's own while shown, refused sub-templates retried, pages
+// without definitions untouched, and read-only sheets' group controls disabled.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <prsht.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uiengine/sheet/page-groups-internal.h"
+#include "uiengine/sheet/page-procedure-internal.h"
+#include "uiengine/sheet/sheet-state-internal.h"
+#include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
+#include "uiengine/testing/sheet-run-fixture.h"
+
+namespace {
+
+constexpr LONG kStapleGroupValue = 0x8170;
+constexpr LONG kBookletGroupValue = 0x8174;
+constexpr LONG kNameGroupValue = 0x8180;
+
+UIControlRecord GroupRecord(LONG_PTR type, LONG_PTR id, LONG value, LONG_PTR words) {
+  UIControlRecord record{};
+  record.iType = type;
+  record.iCtrlId = id;
+  record.iDisabledValue = -1;
+  record.iHiddenValue = -1;
+  record.fHasValue = 1;
+  record.iLength = words;
+  record.iValueOffset = value;
+  return record;
+}
+
+std::u16string TextOf(HWND window) {
+  WCHAR text[128] = {};
+  GetWindowTextW(window, text, 128);
+  return text;
+}
+
+class PageGroupsTest : public SheetRunTest {
+ protected:
+  void SetUp() override {
+    SheetRunTest::SetUp();
+    finishingGroup_ = {GroupRecord(7, kGroupStapleBox, kStapleGroupValue, 1)};
+    nameGroup_ = {GroupRecord(8, kGroupNameEdit, kNameGroupValue, 8)};
+    layoutGroup_ = {GroupRecord(7, kGroupBookletBox, kBookletGroupValue, 1)};
+    groups_ = {
+        {kFinishingGroupTemplate, 0, 0, 0, 0, 0, 1, finishingGroup_.data()},
+        {kNameGroupTemplate, 0, 0, 0, 0, 0, 1, nameGroup_.data()},
+        {kLayoutGroupTemplate, 0, 0, 0, 0, 0, 1, layoutGroup_.data()},
+        {kExtendedTemplate, 0, 0, 0, 0, 0, 0, nullptr},
+        {kVersionTwoTemplate, 0, 0, 0, 0, 0, 0, nullptr},
+        {kTruncatedItemTemplate, 0, 0, 0, 0, 0, 0, nullptr},
+    };
+    host_.dialogList.groupCount = groups_.size();
+    host_.dialogList.groups = groups_.data();
+  }
+  // Runs the sheet and, while its first page shows, `look` with the page and its state.
+  void OnPage(std::function<void(HWND page, UISheetState* state)> look) {
+    UsePages();
+    AtSheetEnd([&](HWND frame) {
+      HWND page = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+      UISheetState* state = GetSheetState(page, nullptr);
+      ASSERT_NE(state, nullptr);
+      look(page, state);
+      ReleaseSheetState(page);
+    });
+    RunSheet("sheet cancel\n");
+  }
+  static void Show(HWND page, UISheetState* state, LONG_PTR index, bool wanted) {
+    SetGroupActive(page, state, index, TRUE);
+    SetGroupWanted(page, state, index, wanted);
+    ApplyGroups(page, state);
+  }
+  static std::vector<LONG_PTR> WalkedIds(HWND page, UISheetState* state) {
+    std::vector<LONG_PTR> ids;
+    ForEachRecord(page, state, PageDefinitionOf(page),
+                  [&](const UIControlRecord* record) { ids.push_back(record->iCtrlId); });
+    return ids;
+  }
+
+  std::vector<UIControlRecord> finishingGroup_, nameGroup_, layoutGroup_;
+  std::vector<EmbeddedGroupDef> groups_;
+};
+
+TEST_F(PageGroupsTest, OnlyActiveWantedGroupsShowAndTheirRecordsJoinTheWalks) {
+  OnPage([&](HWND page, UISheetState* state) {
+    EXPECT_NE(GetPropW(page, kPageGroupsProperty), nullptr);
+    EXPECT_EQ(SetGroupWanted(page, state, 6, TRUE), 0);
+    EXPECT_EQ(SetGroupActive(page, state, -1, TRUE), 0);
+    // Wanted but not active: nothing is made.
+    SetGroupWanted(page, state, 0, TRUE);
+    ApplyGroups(page, state);
+    EXPECT_EQ(GetDlgItem(page, kGroupStapleBox), nullptr);
+    EXPECT_EQ(WalkedIds(page, state), (std::vector<LONG_PTR>{kDuplexBox, kStapleBox}));
+    Show(page, state, 0, true);
+    HWND staple = GetDlgItem(page, kGroupStapleBox);
+    ASSERT_NE(staple, nullptr);
+    EXPECT_TRUE(IsWindowVisible(staple));
+    EXPECT_EQ(WalkedIds(page, state),
+              (std::vector<LONG_PTR>{kDuplexBox, kStapleBox, kGroupStapleBox}));
+    Show(page, state, 0, false);
+    EXPECT_FALSE(IsWindowVisible(staple));
+    EXPECT_EQ(WalkedIds(page, state), (std::vector<LONG_PTR>{kDuplexBox, kStapleBox}));
+    // The sub-template's own origin places the group: 16, 52 dialog units.
+    RECT place{16, 52, 16, 54};
+    MapDialogRect(page, &place);
+    RECT box{};
+    GetWindowRect(staple, &box);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, place.left);
+    EXPECT_EQ(box.top, place.bottom);
+  });
+}
+
+TEST_F(PageGroupsTest, HidingKeepsTheControlsStateAndTakesTheirMnemonicsAway) {
+  OnPage([&](HWND page, UISheetState* state) {
+    Show(page, state, 1, true);
+    HWND edit = GetDlgItem(page, kGroupNameEdit);
+    HWND label = GetDlgItem(page, kGroupNameLabel);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(label, nullptr);
+    // The WS_POPUP item became a child with a sunken edge.
+    EXPECT_FALSE(GetWindowLongW(edit, GWL_STYLE) & WS_POPUP);
+    EXPECT_TRUE(GetWindowLongW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_TRUE(GetWindowLongW(edit, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY);
+    // Typed: the edit's change reaches its record in the group.
+    SetWindowTextW(edit, u"Q3 report");
+    SendMessageW(edit, EM_SETMODIFY, TRUE, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kGroupNameEdit, EN_UPDATE),
+                 reinterpret_cast<LPARAM>(edit));
+    Show(page, state, 1, false);
+    EXPECT_EQ(TextOf(edit), u"Q3 report");
+    EXPECT_EQ(TextOf(label), u"");
+    EXPECT_FALSE(IsWindowEnabled(edit));
+    Show(page, state, 1, true);
+    EXPECT_EQ(TextOf(edit), u"Q3 report");
+    EXPECT_EQ(TextOf(label), u"&Job name:");
+    EXPECT_TRUE(IsWindowEnabled(edit));
+    EXPECT_TRUE(IsWindowVisible(label));
+
+    Show(page, state, 0, true);
+    HWND options = GetDlgItem(page, kGroupOptionsButton);
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(options));
+    Show(page, state, 0, false);
+    EXPECT_EQ(TextOf(options), u"");
+    Show(page, state, 0, true);
+    EXPECT_EQ(TextOf(options), u"&Options");
+    EXPECT_FALSE(IsWindowEnabled(options));
+    // The right-aligned static keeps no mnemonic guard: SS_NOPREFIX is not set, so it is saved.
+    EXPECT_EQ(TextOf(GetDlgItem(page, kGroupRightText)), u"Darker");
+
+    Show(page, state, 2, true);
+    EXPECT_EQ(TextOf(GetDlgItem(page, kGroupBookletBox)), u"Print as a booklet");
+  });
+}
+
+TEST_F(PageGroupsTest, SwappingTwoGroupsOfOneSizeWalksTheShownOnesRecords) {
+  OnPage([&](HWND page, UISheetState* state) {
+    Show(page, state, 0, true);
+    EXPECT_EQ(WalkedIds(page, state).back(), kGroupStapleBox);
+    Show(page, state, 0, false);
+    Show(page, state, 2, true);
+    EXPECT_EQ(WalkedIds(page, state),
+              (std::vector<LONG_PTR>{kDuplexBox, kStapleBox, kGroupBookletBox}));
+    Show(page, state, 2, false);
+    Show(page, state, 0, true);
+    EXPECT_EQ(WalkedIds(page, state),
+              (std::vector<LONG_PTR>{kDuplexBox, kStapleBox, kGroupStapleBox}));
+    // A walk that hides its own group as it goes keeps the list it walks.
+    std::vector<LONG_PTR> walked;
+    ForEachRecord(page, state, PageDefinitionOf(page), [&](const UIControlRecord* record) {
+      walked.push_back(record->iCtrlId);
+      Show(page, state, 0, false);
+      Show(page, state, 2, true);
+    });
+    EXPECT_EQ(walked, (std::vector<LONG_PTR>{kDuplexBox, kStapleBox, kGroupStapleBox}));
+  });
+}
+
+TEST_F(PageGroupsTest, RefusedSubTemplatesLeaveTheirGroupUncreatedAndAreTriedAgain) {
+  OnPage([&](HWND page, UISheetState* state) {
+    Show(page, state, 3, true);  // an extended template of version 1
+    EXPECT_NE(GetDlgItem(page, 41), nullptr);
+    for (LONG_PTR refused : {4, 5}) {
+      Show(page, state, refused, true);
+      LockedSheet check(page);
+      auto* entries = static_cast<ControlGroupEntry*>(
+          GlobalLock(static_cast<HGLOBAL>(GetPropW(page, kPageGroupsProperty))));
+      ASSERT_NE(entries, nullptr);
+      EXPECT_FALSE(entries[refused].created) << refused;
+      EXPECT_FALSE(entries[refused].shown) << refused;
+      GlobalUnlock(static_cast<HGLOBAL>(GetPropW(page, kPageGroupsProperty)));
+    }
+  });
+}
+
+TEST_F(PageGroupsTest, APageWithoutDefinitionsHasNoGroups) {
+  host_.dialogList.groupCount = 0;
+  host_.dialogList.groups = nullptr;
+  OnPage([&](HWND page, UISheetState* state) {
+    EXPECT_EQ(GetPropW(page, kPageGroupsProperty), nullptr);
+    EXPECT_EQ(SetGroupActive(page, state, 0, TRUE), 0);
+    EXPECT_EQ(SetGroupWanted(page, state, 0, TRUE), 0);
+    ApplyGroups(page, state);
+    ReshowGroupControls(page, state, false);
+    const UIControlRecord* records = nullptr;
+    EXPECT_EQ(ExtendPageRecords(page, state, 2, &records), 2);
+    EXPECT_EQ(GetDlgItem(page, kGroupStapleBox), nullptr);
+  });
+}
+
+TEST_F(PageGroupsTest, AReadOnlySheetsGroupControlsStayDisabled) {
+  host_.answers[94] = 1;
+  OnPage([&](HWND page, UISheetState* state) {
+    Show(page, state, 1, true);
+    HWND edit = GetDlgItem(page, kGroupNameEdit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(edit));
+    Show(page, state, 1, false);
+    Show(page, state, 1, true);
+    EXPECT_FALSE(IsWindowEnabled(edit));
+  });
+}
+
+}  // namespace
