@@ -7,6 +7,7 @@
 #include "uiengine/controls/control-button-private.h"
 #include "uiengine/controls/control-condition-group-private.h"
 #include "uiengine/controls/control-type-internal.h"
+#include "uiengine/controls/control-html-view-internal.h"
 #include "uiengine/controls/control-hyperlink-private.h"
 #include "uiengine/controls/control-list-private.h"
 #include "uiengine/controls/control-module-list-private.h"
@@ -248,7 +249,16 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .valueToControl = &ModuleListValueToControl},
     {.id = 43, .init = &HostTextInit, .refresh = &HostTextRefresh},
     {.id = 44, .init = &AboutTextInit, .refresh = &AboutTextRefresh},
-    {45},  // placeholder: the HTML view type's slots (its class is the outside module's)
+    {.id = 45,
+     .init = &HtmlViewInit,
+     .refresh = &HtmlViewRefresh,
+     .resetToDefault = &HtmlViewResetToDefault,
+     .destroy = &HtmlViewDestroy,
+     .notify = &HtmlViewNotify,
+     .isChanged = &HtmlViewIsChanged,
+     .registerWindowClass = &LoadHtmlViewModule,
+     .unregisterWindowClass = &FreeHtmlViewModule,
+     .killActive = &HtmlViewKillActive},
     {.id = 46,
      .init = &HyperlinkInit,
      .refresh = &HyperlinkRefresh,
