@@ -59,10 +59,12 @@ LONG_PTR HyperlinkInit(HWND page, const UIControlRecord* record, UISheetState* s
   return 1;
 }
 
+// Opening a link changes no setting: the answer 0 keeps the page from taking the click for a
+// change (no change confirmation, no refresh of the page).
 LONG_PTR HyperlinkNotify(HWND page, const UIControlRecord* record, UISheetState*, NMHDR* header) {
   HWND control = GetDlgItem(page, static_cast<int>(record->iCtrlId));
   HyperlinkState* link = control ? HyperlinkStateOf(control) : nullptr;
   if (link && header && header->code == static_cast<UINT>(NM_CLICK))
     OpenHyperlinkTarget(control, link);
-  return 1;
+  return 0;
 }

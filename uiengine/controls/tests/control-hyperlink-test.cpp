@@ -103,10 +103,11 @@ TEST_F(HyperlinkTypeTest, AClickReportedToThePageOpensTheTarget) {
   HWND control = Control(kLinkControl);
   NMHDR header = {control, kLinkControl, static_cast<UINT>(NM_RCLICK)};
   UISheetState* state = Lock();
-  EXPECT_EQ(ControlNotify(dialog_, &records_[0], state, &header), 1);
+  EXPECT_EQ(ControlNotify(dialog_, &records_[0], state, &header), 0);
   EXPECT_TRUE(platform::RecordedRequests().empty());
   header.code = static_cast<UINT>(NM_CLICK);
-  EXPECT_EQ(ControlNotify(dialog_, &records_[0], state, &header), 1);
+  // Opened, but no setting changed: the page is not told of a change.
+  EXPECT_EQ(ControlNotify(dialog_, &records_[0], state, &header), 0);
   Unlock();
   auto requests = platform::RecordedRequests(platform::RequestKind::ShellExecute);
   ASSERT_EQ(requests.size(), 1u);
