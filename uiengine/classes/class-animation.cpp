@@ -8,11 +8,12 @@
 #include "uiengine/classes/class-registration-private.h"
 #include "uiengine/core/core-heap-internal.h"
 #include "uiengine/core/process-state-internal.h"
+#include "uiengine/core/system-module-internal.h"
 #include "uiengine/core/text-lookup-internal.h"
 
 namespace {
 
-constexpr WCHAR kMultimediaModule[] = u"\\WINMM.DLL";
+constexpr WCHAR kMultimediaModule[] = u"WINMM.DLL";
 constexpr WCHAR kDeviceType[] = u"avivideo";
 constexpr LONG kAllSegments = -1;
 constexpr int kFrameMargin = 2;
@@ -212,13 +213,7 @@ AnimationState* CreateState(HWND window, const CREATESTRUCTW* create) {
   state->sunken = !state->raised && (create->style & ANIS_SUNKEN) != 0;
   state->clipId = kNoAnimationClip;
   state->pendingSegment = kAllSegments;
-  WCHAR path[MAX_PATH];
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  size_t nameLength = sizeof kMultimediaModule / sizeof(WCHAR);  // with its terminator
-  if (length != 0 && length + nameLength <= MAX_PATH) {
-    memcpy(path + length, kMultimediaModule, sizeof kMultimediaModule);
-    state->multimedia = LoadLibraryW(path);
-  }
+  state->multimedia = LoadSystemModule(kMultimediaModule);
   if (state->multimedia) {
     state->sendCommand = reinterpret_cast<decltype(state->sendCommand)>(
         GetProcAddress(state->multimedia, "mciSendCommandW"));
