@@ -38,7 +38,10 @@ namespace {
 bool IsModelListControl(const DriverInstance* instance, const void* record) {
   if (!instance || !instance->getModelField || !record) return false;
   for (int field : {kModelFieldPageList, kModelFieldSecondPageList}) {
-    auto list = static_cast<const PageList*>(instance->getModelField(instance->descriptor, field));
+    // The model field is the descriptor's word that holds the list's address.
+    auto word = static_cast<const void* const*>(
+        instance->getModelField(instance->descriptor, field));
+    auto list = static_cast<const PageList*>(word ? *word : nullptr);
     if (!list || !list->pages) continue;
     for (ULONG_PTR i = 0; i < list->count; ++i) {
       const UIPageDefinition& page = list->pages[i].page;
