@@ -180,6 +180,19 @@ TEST(SheetLists, InformationButtonsWithoutAnIdStayHidden) {
   EXPECT_EQ(Record(1000, 1080)->iHideCond, -1);  // the watermark button, until its page lands
 }
 
+// The UI core refreshes a control after a change only when one of its dependent values changed:
+// a record whose condition is a rule names the fields the rule reads.
+TEST(SheetLists, ConditionedRecordsNameTheirDependentValues) {
+  for (const UIPageDefinition* page : Definitions()) {
+    for (LONG_PTR i = 0; i < page->controlCount; ++i) {
+      const UIControlRecord& record = page->controls[i];
+      bool ruled = (record.iDisableCond != 0 && record.iDisableCond != -1) ||
+                   (record.iHideCond != 0 && record.iHideCond != -1);
+      if (ruled) EXPECT_NE(record.pDependOffsets, nullptr) << page->templateId << " " << record.iCtrlId;
+    }
+  }
+}
+
 TEST(SheetLists, EveryListEntryHoldsOrIsARule) {
   // Choice k of a list is the value k: a value with no choice keeps its place under a rule
   // giving 0.
