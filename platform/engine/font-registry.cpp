@@ -261,8 +261,10 @@ std::shared_ptr<const Registration> CurrentRegistration() {
   kept.registration = registration;
   kept.root = root;
   kept.stamp = stamp;
-  // Inside a caller's transaction what is read may yet be rolled back: it is not kept.
-  kept.kept = stamped;
+  // Inside a caller's transaction what is read may yet be rolled back: it is not kept. Nor is
+  // a registration of no font, written before the Fonts directory had any: the next use looks
+  // at the directory again.
+  kept.kept = stamped && !registration->files.empty();
   if (changed) NoteFontFacesChanged();
   return registration;
 }
