@@ -17,13 +17,16 @@ namespace platform::gdi {
 
 bool ReadRecordDib(const MetafileRecord& record, DWORD offBmi, DWORD cbBmi, DWORD offBits,
                    DWORD cbBits, UINT usage, RecordDib* out, LONG rows) {
-  if (usage > DIB_PAL_COLORS || cbBmi < sizeof(BITMAPINFOHEADER) ||
+  if (usage > DIB_PAL_COLORS || cbBmi < sizeof(BITMAPCOREHEADER) ||
       !record.Holds(offBmi, cbBmi, 1) || !record.Holds(offBits, cbBits, 1))
     return false;
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, record.Bytes() + offBmi, sizeof header);
-  // The header and its colour table (or masks) lie within cbBmi.
-  if (header.biSize < sizeof header || header.biSize > cbBmi) return false;
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header, record.Bytes() + offBmi, std::min<size_t>(cbBmi, sizeof header));
+  // The header (the 12-byte core header or one of 40 bytes or more) and its colour table (or
+  // masks) lie within cbBmi.
+  if (header.biSize > cbBmi ||
+      (header.biSize < sizeof header && header.biSize != sizeof(BITMAPCOREHEADER)))
+    return false;
   size_t infoSize = DibInfoSize(header, usage);
   if (infoSize > cbBmi) return false;
   RecordDib dib;

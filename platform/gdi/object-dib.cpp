@@ -11,6 +11,7 @@
 namespace platform::gdi {
 namespace {
 
+constexpr DWORD kCoreHeaderSize = sizeof(BITMAPCOREHEADER);
 constexpr DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
 constexpr DWORD kV4HeaderSize = 108;
 constexpr DWORD kV5HeaderSize = 124;
@@ -27,6 +28,28 @@ bool ContiguousMask(DWORD mask) {
   if (!mask) return false;
   DWORD shifted = mask >> __builtin_ctz(mask);
   return (shifted & (shifted + 1)) == 0;
+}
+
+// A header as its 40-byte form: a core header's fields widened, bottom-up and uncompressed with
+// every colour its depth gives. Only the first biSize bytes of `header` are read.
+BITMAPINFOHEADER WidenedHeader(const BITMAPINFOHEADER& header) {
+  if (header.biSize != kCoreHeaderSize) return header;
+  BITMAPCOREHEADER core;
+  memcpy(&core, &header, sizeof core);
+  BITMAPINFOHEADER widened{};
+  widened.biSize = kCoreHeaderSize;
+  widened.biWidth = core.bcWidth;
+  widened.biHeight = core.bcHeight;
+  widened.biPlanes = core.bcPlanes;
+  widened.biBitCount = core.bcBitCount;
+  widened.biCompression = BI_RGB;
+  return widened;
+}
+
+// The bytes of one entry of a header's colour table.
+size_t ColorEntrySize(const BITMAPINFOHEADER& header, UINT usage) {
+  if (usage == DIB_PAL_COLORS) return sizeof(WORD);
+  return header.biSize == kCoreHeaderSize ? sizeof(RGBTRIPLE) : sizeof(RGBQUAD);
 }
 
 // The colours of a header of 1 to 8 bits: biClrUsed when it is fewer than the depth gives.
@@ -140,9 +163,14 @@ std::shared_ptr<BitmapObject> ResolveBitmap(HBITMAP handle) {
 bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
                    const std::vector<PALETTEENTRY>* palette) {
   if (!info || usage > DIB_PAL_COLORS) return Refuse();
-  const BITMAPINFOHEADER& header = info->bmiHeader;
-  if (header.biSize != kInfoHeaderSize && header.biSize != kV4HeaderSize &&
-      header.biSize != kV5HeaderSize)
+  const DWORD headerSize = info->bmiHeader.biSize;
+  if (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize &&
+      headerSize != kV4HeaderSize && headerSize != kV5HeaderSize)
+    return Refuse();
+  const BITMAPINFOHEADER header = WidenedHeader(info->bmiHeader);
+  // The core header knows no 16- or 32-bit pixels.
+  if (headerSize == kCoreHeaderSize && header.biBitCount != 1 && header.biBitCount != 4 &&
+      header.biBitCount != 8 && header.biBitCount != 24)
     return Refuse();
   DibFormat read;
   read.width = header.biWidth;
@@ -188,6 +216,11 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
       std::vector<RGBQUAD> defaults = DefaultColors(8);
       const WORD* indices = reinterpret_cast<const WORD*>(after);
       for (size_t at = 0; at < count; ++at) read.colors.push_back(defaults[indices[at] & 0xFF]);
+    } else if (headerSize == kCoreHeaderSize) {
+      const RGBTRIPLE* colors = reinterpret_cast<const RGBTRIPLE*>(after);
+      for (size_t at = 0; at < count; ++at)
+        read.colors.push_back(
+            RGBQUAD{colors[at].rgbtBlue, colors[at].rgbtGreen, colors[at].rgbtRed, 0});
     } else {
       const RGBQUAD* colors = reinterpret_cast<const RGBQUAD*>(after);
       read.colors.assign(colors, colors + count);
@@ -251,10 +284,10 @@ std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage) {
   return DecodeDib(format, static_cast<const BYTE*>(packed) + DibInfoSize(*header, usage));
 }
 
-size_t DibInfoSize(const BITMAPINFOHEADER& header, UINT usage) {
+size_t DibInfoSize(const BITMAPINFOHEADER& given, UINT usage) {
+  const BITMAPINFOHEADER header = WidenedHeader(given);
   if (header.biBitCount <= 8)
-    return size_t{header.biSize} +
-           ColorCount(header) * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
+    return size_t{header.biSize} + ColorCount(header) * ColorEntrySize(header, usage);
   // The masks follow a 40-byte header and are part of the longer headers.
   if (header.biCompression == BI_BITFIELDS && header.biSize == kInfoHeaderSize)
     return size_t{header.biSize} + 3 * sizeof(DWORD);

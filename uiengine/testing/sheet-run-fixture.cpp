@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <string_view>
+
 #include <platform/comctl.h>
 #include <platform/user.h>
 
@@ -118,6 +120,11 @@ void SheetRunTest::SetUp() {
   copying_.isChanged = &AlwaysChanged;
   ASSERT_EQ(RegisterControlType(&inverting_, nullptr, uiCoreProcess.classPrefix), 1);
   ASSERT_EQ(RegisterControlType(&copying_, nullptr, uiCoreProcess.classPrefix), 1);
+  // The sheet module's templates name the UI core's window classes by the installed module's
+  // prefix; the test program's own prefix differs, so they are registered under that name too.
+  ASSERT_NE(std::u16string_view(uiCoreProcess.classPrefix), kTemplateClassPrefix);
+  ASSERT_TRUE(RegisterControlTypeClasses(kBuiltInControlTypes, kBuiltInControlTypeCount, nullptr,
+                                         kTemplateClassPrefix));
   platform::comctl::SetSheetEndHook(&SheetEndHook);
   platform::user::ClearScriptRecords();
   platform::user::ClearMessageBoxAnswers();
@@ -139,6 +146,8 @@ void SheetRunTest::TearDown() {
   UnregisterControlType(&checkBox_, nullptr, uiCoreProcess.classPrefix);
   UnregisterControlType(&inverting_, nullptr, uiCoreProcess.classPrefix);
   UnregisterControlType(&copying_, nullptr, uiCoreProcess.classPrefix);
+  UnregisterControlTypeClasses(kBuiltInControlTypes, kBuiltInControlTypeCount, nullptr,
+                               kTemplateClassPrefix);
   DetachUICoreProcess();
   FreeLibrary(driver_);
   FreeLibrary(language_);

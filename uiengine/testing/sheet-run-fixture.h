@@ -21,6 +21,8 @@
 constexpr char16_t kSheetLanguagePath[] = u"C:\\WINDOWS\\system32\\UITestSheetLanguage.DLL";
 constexpr char16_t kHelpLanguagePath[] = u"C:\\WINDOWS\\system32\\UITestHelpLanguage.DLL";
 constexpr char16_t kDriverPath[] = u"C:\\WINDOWS\\system32\\UITestDriver.DLL";
+// The prefix of the UI core's window classes in the sheet module's templates.
+constexpr char16_t kTemplateClassPrefix[] = u"VelmarC_1_3_0_0";
 constexpr char16_t kVelmarCPath[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarC.DLL";
 

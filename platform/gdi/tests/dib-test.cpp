@@ -116,6 +116,69 @@ TEST(Dib, EveryDepthDecodesBottomUpAndTopDown) {
   DeleteDC(dc);
 }
 
+// The same DIB with the older 12-byte header: its colour table in three-byte entries.
+std::vector<BYTE> CoreInfo(const Info& info) {
+  BITMAPCOREHEADER core{sizeof(BITMAPCOREHEADER), static_cast<WORD>(info.header.biWidth),
+                        static_cast<WORD>(info.header.biHeight), 1, info.header.biBitCount};
+  std::vector<BYTE> bytes(sizeof core);
+  memcpy(bytes.data(), &core, sizeof core);
+  size_t colors = info.header.biBitCount <= 8 ? size_t{1} << info.header.biBitCount : 0;
+  for (size_t at = 0; at < colors; ++at)
+    bytes.insert(bytes.end(), {info.colors[at].rgbBlue, info.colors[at].rgbGreen,
+                               info.colors[at].rgbRed});
+  return bytes;
+}
+
+// A core header draws as its 40-byte twin at every depth it has; a core header of a depth it
+// does not know, or with more than one plane, draws nothing.
+TEST(Dib, CoreHeaderDibsDrawAsTheirInfoHeaderTwins) {
+  struct Case {
+    const char* name;
+    int bits;
+    std::vector<std::vector<BYTE>> rows;  // top, bottom
+  };
+  const Case cases[] = {
+      {"1", 1, {{0x50}, {0xC0}}},
+      {"4", 4, {{0x12, 0x34}, {0x56, 0x78}}},
+      {"8", 8, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+      {"24", 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0, 1, 2, 3}, std::vector<BYTE>(12, 7)}},
+  };
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Info info = MakeInfo(test.bits, 2, BI_RGB);
+    std::vector<BYTE> core = CoreInfo(info);
+    std::vector<BYTE> bits = Rows(test.rows, true);
+    Section twin, section;
+    HGDIOBJ old = SelectObject(dc, twin.bitmap);
+    ASSERT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(), info.get(),
+                                DIB_RGB_COLORS),
+              2);
+    SelectObject(dc, section.bitmap);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(),
+                                reinterpret_cast<BITMAPINFO*>(core.data()), DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(section.Pixels(), twin.Pixels());
+    EXPECT_NE(section.Pixels(), Section().Pixels());
+    SelectObject(dc, old);
+  }
+  Section section;
+  HGDIOBJ old = SelectObject(dc, section.bitmap);
+  std::vector<BYTE> bits(16, 0xFF);
+  for (auto [bitCount, planes] : {std::pair<WORD, WORD>{16, 1}, {32, 1}, {8, 2}}) {
+    SCOPED_TRACE(bitCount);
+    BITMAPCOREHEADER header{sizeof header, 4, 2, planes, bitCount};
+    std::vector<BYTE> core(sizeof header + 256 * sizeof(RGBTRIPLE));
+    memcpy(core.data(), &header, sizeof header);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(),
+                                reinterpret_cast<BITMAPINFO*>(core.data()), DIB_RGB_COLORS),
+              0);
+  }
+  EXPECT_EQ(section.Pixels(), Section().Pixels());
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
 TEST(Dib, RunLengthBitsDecodeWithDeltasAndAbsoluteRuns) {
   HDC dc = CreateCompatibleDC(nullptr);
   const COLORREF c0 = TableColor(0), c1 = TableColor(1), c2 = TableColor(2), c3 = TableColor(3),

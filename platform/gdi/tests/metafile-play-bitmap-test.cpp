@@ -173,6 +173,39 @@ TEST(MetafileBitmapPlayback, StretchDibitsDrawsAsTheDirectCallInEveryForm) {
   }
 }
 
+// A bottom-up DIB of 1 to 24 bits with the older 12-byte header and three-byte colours.
+Dib CoreDib(const Dib& dib) {
+  const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
+  BITMAPCOREHEADER core{sizeof(BITMAPCOREHEADER), WORD(header.biWidth), WORD(header.biHeight), 1,
+                        header.biBitCount};
+  std::vector<BYTE> bytes(sizeof core);
+  std::memcpy(bytes.data(), &core, sizeof core);
+  size_t colors = header.biBitCount <= 8 ? size_t{1} << header.biBitCount : 0;
+  for (size_t at = 0; at < colors; ++at) {
+    const RGBQUAD& color = dib.Info()->bmiColors[at];
+    bytes.insert(bytes.end(), {color.rgbBlue, color.rgbGreen, color.rgbRed});
+  }
+  Dib converted;
+  converted.info.assign((bytes.size() + 3) / 4, 0);
+  std::memcpy(converted.info.data(), bytes.data(), bytes.size());
+  converted.bits = dib.bits;
+  return converted;
+}
+
+TEST(MetafileBitmapPlayback, CoreHeaderBitmapsPlayAsTheirInfoHeaderTwins) {
+  for (WORD bitCount : {1, 4, 8, 24}) {
+    SCOPED_TRACE(bitCount);
+    Dib twin = MakeDib(5, 4, bitCount), core = CoreDib(twin);
+    Canvas played(7, 6), direct(7, 6);
+    ASSERT_TRUE(Play(played.dc(), StretchRecord(core, {1, 1, 5, 4}, {0, 0, 5, 4})));
+    ASSERT_NE(StretchDIBits(direct.dc(), 1, 1, 5, 4, 0, 0, 5, 4, twin.bits.data(), twin.Info(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              0);
+    EXPECT_EQ(played.Pixels(), direct.Pixels());
+    EXPECT_NE(played.Picture(), Canvas(7, 6).Picture());
+  }
+}
+
 TEST(MetafileBitmapPlayback, BitsNotAlignedInTheRecordDrawTheSame) {
   Dib dib = MakeDib(3, 3, 32);
   Canvas aligned(3, 3), shifted(3, 3);

@@ -483,27 +483,69 @@ TEST(ImageDibPaletteTest, ColourCountsAndRefusedDibs) {
   }
 }
 
-TEST_F(ImageTest, PaletteModeDrawsTheBackgroundAndSelectedPicturesCentred) {
+// A movable DIB of one colour: every pixel index `index`, whose table entry is `colour`; with the
+// 12-byte core header and three-byte colours when `core`.
+HGLOBAL OneColourDib(WORD bits, bool core, LONG width, LONG height, BYTE index, RGBQUAD colour) {
+  std::vector<BYTE> dib;
+  size_t colours = size_t{1} << bits;
+  if (core) {
+    BITMAPCOREHEADER header{sizeof header, WORD(width), WORD(height), 1, bits};
+    dib.assign(reinterpret_cast<BYTE*>(&header), reinterpret_cast<BYTE*>(&header + 1));
+    for (size_t i = 0; i < colours; ++i) {
+      RGBQUAD entry = i == index ? colour : RGBQUAD{};
+      dib.insert(dib.end(), {entry.rgbBlue, entry.rgbGreen, entry.rgbRed});
+    }
+  } else {
+    dib = PackedDib(bits, 0, colours, width, height);
+    reinterpret_cast<RGBQUAD*>(dib.data() + sizeof(BITMAPINFOHEADER))[index] = colour;
+    dib.resize(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+  }
+  BYTE pattern = bits == 1 ? (index ? 0xFF : 0) : bits == 4 ? BYTE(index << 4 | index) : index;
+  dib.resize(dib.size() + (size_t(width) * bits + 31) / 32 * 4 * size_t(height), pattern);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+  memcpy(GlobalLock(memory), dib.data(), dib.size());
+  GlobalUnlock(memory);
+  return memory;
+}
+
+TEST_F(ImageTest, PaletteModeDrawsTheBackgroundOfEveryDepthAndHeaderCentred) {
+  struct Form {
+    const char* name;
+    WORD bits;
+    bool core;
+  };
+  for (const Form& form : {Form{"1 bit", 1, false}, Form{"4 bits", 4, false},
+                           Form{"8 bits", 8, false}, Form{"4 bits, core header", 4, true},
+                           Form{"8 bits, core header", 8, true}}) {
+    SCOPED_TRACE(form.name);
+    HWND image = Make(IMGS_DIB, 40, 20);
+    // An 8 x 4 background of colour 1 (red), centred in 40 x 20: its corner at (16, 8).
+    ImagePictureDesc background = Picture(0, 0, nullptr);
+    background.bitmap = reinterpret_cast<ULONG_PTR>(
+        OneColourDib(form.bits, form.core, 8, 4, 1, RGBQUAD{0, 0, 255, 0}));
+    EXPECT_EQ(SendMessageW(image, IMGM_ADDPICTURES, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(&background)),
+              static_cast<LRESULT>(background.bitmap));
+    EXPECT_EQ(PixelAt(image, 16, 8), kRed);
+    EXPECT_EQ(PixelAt(image, 23, 11), kRed);
+    EXPECT_NE(PixelAt(image, 15, 8), kRed);
+    EXPECT_NE(PixelAt(image, 24, 12), kRed);
+    DestroyWindow(image);
+  }
+}
+
+TEST_F(ImageTest, PaletteModeDrawsSelectedPicturesCentredAndTakesNoClicks) {
   HWND image = Make(IMGS_DIB, 40, 20);
   // A 4-bit background, 8 x 4, of colour 1 (red); a picture 2 x 2 of colour 2 (blue).
-  auto fourBit = [](LONG width, LONG height, BYTE index, RGBQUAD colour) {
-    std::vector<BYTE> dib = PackedDib(4, 0, 16, width, height);
-    auto* table = reinterpret_cast<RGBQUAD*>(dib.data() + sizeof(BITMAPINFOHEADER));
-    table[index] = colour;
-    std::fill(dib.begin() + sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD), dib.end(),
-              BYTE(index << 4 | index));
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
-    memcpy(GlobalLock(memory), dib.data(), dib.size());
-    GlobalUnlock(memory);
-    return memory;
-  };
   ImagePictureDesc background = Picture(0, 0, nullptr);
-  background.bitmap = reinterpret_cast<ULONG_PTR>(fourBit(8, 4, 1, RGBQUAD{0, 0, 255, 0}));
+  background.bitmap =
+      reinterpret_cast<ULONG_PTR>(OneColourDib(4, false, 8, 4, 1, RGBQUAD{0, 0, 255, 0}));
   EXPECT_EQ(SendMessageW(image, IMGM_ADDPICTURES, static_cast<WPARAM>(-1),
                          reinterpret_cast<LPARAM>(&background)),
             static_cast<LRESULT>(background.bitmap));
   ImagePictureDesc picture = Picture(3, 0, nullptr);
-  picture.bitmap = reinterpret_cast<ULONG_PTR>(fourBit(2, 2, 2, RGBQUAD{255, 0, 0, 0}));
+  picture.bitmap =
+      reinterpret_cast<ULONG_PTR>(OneColourDib(4, false, 2, 2, 2, RGBQUAD{255, 0, 0, 0}));
   EXPECT_EQ(Add(image, picture), 0);
   EXPECT_EQ(PixelAt(image, 16, 8), kRed);
   EXPECT_EQ(PixelAt(image, 19, 9), kRed);  // not selected: not drawn

@@ -12,6 +12,7 @@
 #include <platform/system-info.h>
 #include <platform/user.h>
 
+#include "uiengine/classes/class-image-internal.h"
 #include "uiengine/sheet/about-box-internal.h"
 #include "uiengine/sheet/module-list-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
@@ -126,6 +127,7 @@ class AboutBoxTest : public SheetRunTest {
     std::u16string caption;
     std::u16string printerName;
     std::vector<std::u16string> lines;
+    SIZE logoSize = {};  // the logo's background bitmap
   };
 
   Shown OpenWith(const std::string& keys) {
@@ -163,6 +165,10 @@ class AboutBoxTest : public SheetRunTest {
         SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
         shown.lines.push_back(line);
       }
+      if (HWND logo = GetDlgItem(window, kAboutLogo)) {
+        const auto* image = reinterpret_cast<const ImageState*>(GetWindowLongPtrW(logo, 0));
+        shown.logoSize = {LONG(image->backgroundWidth), LONG(image->backgroundHeight)};
+      }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
@@ -188,6 +194,15 @@ TEST_F(AboutBoxTest, ListsTheModulesWithTheirProductVersions) {
                              u"Test Driver\t(information missing)",
                              u"(information missing)",
                          }));
+}
+
+// The logo is bitmap 751 of the language module (the 48 x 24 panel), the background of the
+// box's image list.
+TEST_F(AboutBoxTest, ShowsTheLanguageModulesBitmapAsItsLogo) {
+  Shown shown = OpenWith("none");
+  ASSERT_TRUE(shown.opened);
+  EXPECT_EQ(shown.logoSize.cx, 48);
+  EXPECT_EQ(shown.logoSize.cy, 24);
 }
 
 TEST_F(AboutBoxTest, CtrlAndShiftListTheBannersOfTheSetsUserModeModules) {

@@ -1,12 +1,15 @@
 // Own sheets in the system-look mode: the single-tab layout measured against the usual one, the
 // banner bitmap beside the buttons, and right-to-left sheets on NT 4.0 (the UI core flips the
-// controls' styles and places) and on Windows 2000 (the system mirrors the windows).
+// controls' styles and places) and on Windows 2000 (the system mirrors the windows), where an
+// image list places its pictures from the right.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <platform/comctl.h>
 #include <platform/system-info.h>
@@ -14,6 +17,7 @@
 #include <platform/testing.h>
 #include <platform/user.h>
 
+#include "shared/ui-picture-classes.h"
 #include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
 #include "uiengine/sheet/sheet-frame-internal.h"
@@ -186,6 +190,83 @@ TEST_F(SystemLookSheetTest, RightToLeftSheetsFlipOnNt4AndMirrorOn2000) {
       EXPECT_EQ(staticLeft, mirroredLeft);
     }
   }
+}
+
+// A 32-bit bitmap of `width` x `height` whose columns take the colours given, a run each:
+// {20, red}, {20, white} is a 20-pixel red frame and its white hit mask.
+HBITMAP ColumnBitmap(std::initializer_list<std::pair<int, COLORREF>> runs, int height) {
+  int width = 0;
+  for (const auto& run : runs) width += run.first;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* pixels = static_cast<DWORD*>(bits);
+  for (int y = 0; y < height; ++y) {
+    int x = 0;
+    for (const auto& [columns, colour] : runs)
+      for (int n = 0; n < columns; ++n, ++x)
+        pixels[y * width + x] =
+            DWORD(GetRValue(colour)) << 16 | DWORD(GetGValue(colour)) << 8 | GetBValue(colour);
+  }
+  return bitmap;
+}
+
+// A natively mirrored image list measures its pictures from its background's right edge: x 10 of
+// a 20-pixel frame over a 120-pixel background is drawn at the background's offset + 90, and a
+// click there finds it, as one on the left side does not.
+TEST_F(SystemLookSheetTest, AMirroredImageListDrawsAndHitsItsPicturesFromTheRight) {
+  UseSystem(5, 0);
+  host_.answers[111] = host_.answers[112] = 1;
+  pages_.assign(1, PageDescriptor{});
+  pages_[0].page.templateId = kPicturesPage;
+  pages_[0].page.helpContext = -1;
+  pages_[0].page.pageNumber = 1;
+  host_.pageList.count = 1;
+  host_.pageList.pages = pages_.data();
+  constexpr COLORREF kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255);
+  bool looked = false;
+  AtSheetEnd([&](HWND frame) {
+    SheetStatus status;
+    GetSheetStatus(frame, &status);
+    HWND image = GetDlgItem(status.pages[0].window, kPicturesImage);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(GetWindowLongW(image, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    SendMessageW(image, IMGM_RESETCONTENT, 0, 0);
+    ImagePictureDesc background{};
+    background.bitmap = reinterpret_cast<ULONG_PTR>(ColumnBitmap({{120, kWhite}}, 20));
+    SendMessageW(image, IMGM_ADDPICTURES, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&background));
+    ImagePictureDesc picture{};
+    picture.x = 10;
+    picture.bitmap = reinterpret_cast<ULONG_PTR>(ColumnBitmap({{20, kRed}, {20, kWhite}}, 20));
+    picture.enabled = 1;
+    ASSERT_EQ(SendMessageW(image, IMGM_ADDPICTURES, 1, reinterpret_cast<LPARAM>(&picture)), 0);
+    SendMessageW(image, IMGM_SELECTPICTURE, 0, 0);
+    RECT client;
+    GetClientRect(image, &client);
+    LONG offsetX = (client.right - 120) >> 1, offsetY = (client.bottom - 20) >> 1;
+    InvalidateRect(image, nullptr, FALSE);
+    UpdateWindow(image);
+    HDC dc = GetDC(image);
+    EXPECT_EQ(GetPixel(dc, offsetX + 89, offsetY + 5), kWhite);
+    EXPECT_EQ(GetPixel(dc, offsetX + 90, offsetY + 5), kRed);
+    EXPECT_EQ(GetPixel(dc, offsetX + 109, offsetY + 5), kRed);
+    EXPECT_EQ(GetPixel(dc, offsetX + 110, offsetY + 5), kWhite);
+    EXPECT_EQ(GetPixel(dc, offsetX + 15, offsetY + 5), kWhite);
+    ReleaseDC(image, dc);
+    auto click = [&](LONG x) {
+      SendMessageW(image, IMGM_CLEARGROUP, 0, 0);
+      SendMessageW(image, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, offsetY + 5));
+      SendMessageW(image, WM_LBUTTONUP, 0, MAKELPARAM(x, offsetY + 5));
+      return SendMessageW(image, IMGM_GETSELCOUNT, 0, 0);  // integers: two a selection
+    };
+    EXPECT_EQ(click(offsetX + 95), 2);
+    EXPECT_EQ(click(offsetX + 15), 0);
+    looked = true;
+  });
+  RunSheet("sheet cancel\n");
+  EXPECT_TRUE(looked);
 }
 
 }  // namespace
