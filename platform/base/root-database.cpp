@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -99,7 +100,25 @@ void Close(Connection& connection) {
   connection.path.clear();
 }
 
+// The schema's version, kept in the database's user_version once the schema is made. Raise it
+// when kSchema changes, so that roots made before are brought up to it.
+constexpr int kSchemaVersion = 1;
+
+int StoredSchemaVersion(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  int version = 0;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    version = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  return version;
+}
+
+// Makes what the schema lacks. A root whose schema is made already is only read: a process that
+// opens it while another holds a long write transaction (a driver upgrading its printers) waits
+// for no lock and reads the state from before that transaction.
 bool CreateSchema(sqlite3* db) {
+  if (StoredSchemaVersion(db) == kSchemaVersion) return true;
   if (!Execute(db, "BEGIN IMMEDIATE")) return false;
   for (const char* statement : kSchema) {
     if (!Execute(db, statement)) {
@@ -107,7 +126,8 @@ bool CreateSchema(sqlite3* db) {
       return false;
     }
   }
-  if (Execute(db, "COMMIT")) return true;
+  const std::string mark = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+  if (Execute(db, mark.c_str()) && Execute(db, "COMMIT")) return true;
   Execute(db, "ROLLBACK");
   return false;
 }

@@ -77,15 +77,19 @@ std::shared_ptr<Job> CurrentJob(PrinterHandle& printer) {
   return printer.job;
 }
 
-// False with ERROR_PRINT_CANCELLED once a job has been cancelled or aborted.
+// False once the job takes no more data: with ERROR_PRINT_CANCELLED when it was cancelled or
+// aborted, with the job's own error (as EndDocPrinter gives it) when its print processor failed
+// it, so that a writer learns at once why its job ended.
 bool IsTakingData(Job& job) {
+  DWORD error = ERROR_PRINT_CANCELLED;
   {
     std::lock_guard<std::mutex> guard(job.lock);
     if (!job.stopped && !job.IsCancelled()) return true;
+    if (job.failed) error = job.error ? job.error : DWORD(ERROR_WRITE_FAULT);
     job.stopped = true;
   }
   job.changed.notify_all();
-  return Fail(ERROR_PRINT_CANCELLED);
+  return Fail(error);
 }
 
 // A job's spool file, or its output file, which is emptied once the job has it to itself.

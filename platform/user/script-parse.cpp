@@ -233,8 +233,8 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
     step->milliseconds = static_cast<DWORD>(number);
     return true;
   }
-  if (verb == "png") {
-    step->action = ScriptAction::Png;
+  if (verb == "png" || verb == "png-desktop") {
+    step->action = verb == "png" ? ScriptAction::Png : ScriptAction::PngDesktop;
     if (count != 1 || argument(0).text.empty()) return usage("a file name");
     step->text = Utf8ToUtf16(argument(0).text);
     return true;

@@ -621,6 +621,10 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
       else if (!SavePng(target, Utf16ToUtf8(step.text)))
         ReportScriptProblem(step, "cannot write " + Utf16ToUtf8(step.text));
       return;
+    case ScriptAction::PngDesktop:
+      if (!SaveDesktopPng(Utf16ToUtf8(step.text)))
+        ReportScriptProblem(step, "cannot write " + Utf16ToUtf8(step.text));
+      return;
   }
 }
 

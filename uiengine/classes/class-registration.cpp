@@ -11,7 +11,7 @@ constexpr size_t kClassNameChars = 300;
 }  // namespace
 
 LONG_PTR RegisterCoreWindowClass(HMODULE module, LPCWSTR classPrefix, LPCWSTR suffix,
-                                 WNDPROC procedure) {
+                                 WNDPROC procedure, HBRUSH background) {
   WCHAR name[kClassNameChars];
   if (!ComposeClassName(classPrefix, suffix, name, kClassNameChars)) return 0;
   WNDCLASSW existing;
@@ -22,7 +22,7 @@ LONG_PTR RegisterCoreWindowClass(HMODULE module, LPCWSTR classPrefix, LPCWSTR su
   windowClass.cbWndExtra = sizeof(LONG_PTR);
   windowClass.hInstance = module;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  windowClass.hbrBackground = background;
   windowClass.lpszClassName = name;
   return RegisterClassW(&windowClass) != 0;
 }

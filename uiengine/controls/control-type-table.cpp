@@ -16,6 +16,8 @@
 #include "uiengine/classes/class-owner-button-internal.h"
 #include "uiengine/classes/class-paper-internal.h"
 #include "uiengine/classes/class-spinner-internal.h"
+#include "uiengine/classes/class-tab-internal.h"
+#include "uiengine/classes/class-tooltip-internal.h"
 #include "uiengine/controls/control-text-internal.h"
 
 namespace {
@@ -219,8 +221,12 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     NumberType(33),
     {34},  // no type: every slot empty
     {35},  // placeholder: the option list type's slots
-    {36},  // placeholder: the tab type's slots and window class
-    {37},  // placeholder: the tooltip type's slots and window class
+    {.id = 36,  // placeholder: the tab type's slots
+     .registerWindowClass = &RegisterTabControlClass,
+     .unregisterWindowClass = &UnregisterTabControlClass},
+    {.id = 37,
+     .registerWindowClass = &RegisterTooltipClass,
+     .unregisterWindowClass = &UnregisterTooltipClass},
     {38},  // placeholder: the animation type's slots and window class
     TrackbarType(),
     ScrollValueType(40),

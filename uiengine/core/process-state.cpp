@@ -5,6 +5,7 @@
 #include "uiengine/core/core-heap-internal.h"
 #include "uiengine/core/handle-cache-internal.h"
 #include "uiengine/core/process-state-internal.h"
+#include "uiengine/sheet/html-help-internal.h"
 
 UICoreProcess uiCoreProcess;
 
@@ -77,6 +78,7 @@ BOOL AttachUICoreProcess(HINSTANCE module) {
 void DetachUICoreProcess() {
   if (!uiCoreProcess.attached) return;
   FreeAllHandles();
+  ForgetHtmlHelp();
   UnregisterControlTypeClasses(kBuiltInControlTypes, kBuiltInControlTypeCount, uiCoreProcess.module,
                                uiCoreProcess.classPrefix);
   // Types registered at run time keep their classes (their owners remove them), but their records

@@ -3,6 +3,7 @@
 // through slot 33. The values an add-on reads are the sheet's own.
 #include <windows.h>
 
+#include "uiengine/classes/class-tooltip-internal.h"
 #include "uiengine/sheet/add-on-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
@@ -48,7 +49,7 @@ void* MakeAddOnState(const DriverCallbackTable* hostTable, HWND window, LONG_PTR
                      MAKEINTRESOURCEW(parts.definition->templateId & 0xFFFF),
                      &header.templateFontPointSize, header.templateFontFace);
   DialogNotify(window, kDialogNotifyInit, 0);
-  // placeholder: the add-on window's tooltip window (the UI core's tooltip class)
+  header.tooltipWindow = CreateTooltipWindow(header.ownerWindow, GlobalHandle(block));
   block->instance = parts.instance;
   return reinterpret_cast<BYTE*>(block) + kAddOnPrivateOffset;
 }

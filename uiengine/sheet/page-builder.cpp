@@ -18,6 +18,7 @@
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/core/process-state-internal.h"
+#include "uiengine/core/system-module-internal.h"
 #include "uiengine/sheet/sheet-messages-internal.h"
 #include "uiengine/core/text-lookup-internal.h"
 
@@ -51,19 +52,6 @@ Entry Kernel32Export(const char* name) {
   return kernel
              ? reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, name)))
              : nullptr;
-}
-
-// The system module of the sheet, by its full path in the system directory, so that a file of
-// the same name beside the driver is never taken.
-HMODULE LoadSystemModule(LPCWSTR name) {
-  WCHAR path[MAX_PATH] = {};
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  size_t nameLength = 0;
-  while (name[nameLength]) ++nameLength;
-  if (!length || length + 1 + nameLength >= MAX_PATH) return nullptr;
-  path[length] = u'\\';
-  memcpy(path + length + 1, name, (nameLength + 1) * sizeof(WCHAR));
-  return LoadLibraryW(path);
 }
 
 // The activation context of VelmarC's manifest, where the system has activation contexts; null

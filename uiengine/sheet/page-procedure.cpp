@@ -87,7 +87,8 @@ bool WorkingDiffersFromSession(UISheetState* state) {
 }
 
 void HideTooltip(UISheetState* state) {
-  if (state->tooltipWindow) ShowWindow(state->tooltipWindow, SW_HIDE);
+  HWND tooltip = state->tooltipWindow;
+  if (tooltip && IsWindow(tooltip) && IsWindowVisible(tooltip)) ShowWindow(tooltip, SW_HIDE);
 }
 
 // The open counter: a value the page's opening adds 1 to and its closing takes 1 from; offset 0

@@ -4,6 +4,7 @@
 
 #include "uiengine/controls/control-record-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
+#include "uiengine/sheet/html-help-internal.h"
 #include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
 #include "uiengine/sheet/sheet-messages-internal.h"
@@ -89,11 +90,7 @@ LONG_PTR ShowHelp(UISheetState* state, HWND window, UINT command, ULONG_PTR data
   WCHAR name[kHelpFileChars];
   if (!state || !HelpFileName(state->languageModule, name)) return 0;
   if (EndsWithChm(name)) {
-    // placeholder: the HTML Help loader gets the name as it is, with the command and data
-    (void)window;
-    (void)command;
-    (void)data;
-    return 0;
+    return CallHtmlHelp(window, name, command, data);
   }
   // The language module's directory in front of the name.
   WCHAR path[kHelpFileChars * 2] = {};

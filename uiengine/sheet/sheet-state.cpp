@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "uiengine/classes/class-tooltip-internal.h"
 #include "uiengine/core/core-heap-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/core/handle-cache-internal.h"
@@ -50,7 +51,7 @@ UISheetState* CreateSheetState(HWND owner, const UIPageEntry* entry) {
     ReadTemplateFont(entry->languageModule,
                      MAKEINTRESOURCEW(entry->definition->templateId & 0xFFFF),
                      &state->templateFontPointSize, state->templateFontFace);
-  // placeholder: the tooltip window
+  state->tooltipWindow = CreateTooltipWindow(owner, memory);
   if (HostIsSheetNoPermission(state)) state->flags |= kSheetReadOnly;
   state->backgroundBrush =
       CreateSolidBrush(uiCoreProcess.own3DLook ? kOwnLookBackground : GetSysColor(COLOR_MENU));

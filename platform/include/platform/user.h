@@ -56,6 +56,8 @@ bool SaveDesktopPng(const std::string& path);
 //                                 next one whose caption and text match (AddMessageBoxAnswer)
 //   wait MS                       the virtual clock advanced (timers fire)
 //   png FILE                      a screenshot of the active window (a host path)
+//   png-desktop FILE              a screenshot of the whole desktop, every visible top-level
+//                                 window on it (pop-ups such as tooltips too)
 //   tree ID "A/B"                 the tree view item at the path of item texts clicked, its
 //                                 collapsed parents opened with their buttons first
 //   drag ID POS                   the trackbar's thumb dragged to the position
@@ -83,6 +85,7 @@ enum class ScriptAction {
   SheetTab, Tab, SheetButton,  // the property sheets' steps
   AnswerFile, AnswerColor, AnswerFont, AnswerCancel, AnswerError,  // the common dialogs' shortcuts
   Move,  // the pointer moved to a control or point, no button pressed
+  PngDesktop,
 };
 
 struct ScriptStep {
@@ -92,7 +95,7 @@ struct ScriptStep {
   bool atPoint = false;        // Click, Press and Move at `point` rather than on a control
   POINT point{};
   std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
-  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's file,
+  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's and PngDesktop's file,
                                // Tree's path, Step's arrow (u"up" or u"down"), SheetTab's tab,
                                // AnswerFile's path, AnswerFont's face
   int index = -1;              // Select, SheetTab and Tab by position, Drag's position, Step's

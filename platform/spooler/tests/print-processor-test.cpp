@@ -127,7 +127,9 @@ TEST_F(PrintProcessor, WithoutAModuleTheBytesPassUnchanged) {
 }
 
 // A printer that names a module the job cannot have: the job's data is not for the port as it
-// stands, so nothing reaches the port, and the job fails with the module's error.
+// stands, so nothing reaches the port, and the job fails with the module's error. The print
+// processor gives the job up while it is still written (the test waits for that): the writer's
+// calls from then on fail with that error too, not as if the job had been cancelled.
 TEST_F(PrintProcessor, AJobWhoseModuleCannotBeHadFailsWithTheReason) {
   struct Case {
     const char* what;
@@ -143,9 +145,13 @@ TEST_F(PrintProcessor, AJobWhoseModuleCannotBeHadFailsWithTheReason) {
     SetModule(c.value);
     DWORD id = Start();
     ASSERT_NE(id, 0u) << c.what;
-    ASSERT_TRUE(StartPagePrinter(printer_));
-    ASSERT_TRUE(Write("tagged records"));
-    ASSERT_TRUE(EndPagePrinter(printer_));
+    for (DWORD waited = 0; !(Status(id) & JOB_STATUS_ERROR) && waited < kTimeoutMs; waited += 5)
+      Sleep(5);
+    ASSERT_TRUE(Status(id) & JOB_STATUS_ERROR) << c.what;
+    EXPECT_FALSE(StartPagePrinter(printer_)) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+    EXPECT_FALSE(Write("tagged records")) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
     EXPECT_FALSE(EndDocPrinter(printer_)) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
     EXPECT_EQ(platform::testing::ReadPort(kPortName), "") << c.what;
@@ -203,7 +209,8 @@ TEST_F(PrintProcessor, AFailingHookFailsTheJob) {
 TEST_F(PrintProcessor, AModuleThatTakesNoJobFailsIt) {
   SetModule(kModule);
   ASSERT_NE(Start(u"decline"), 0u);
-  ASSERT_TRUE(Write("data"));
+  // The print processor may fail the job before the data is written.
+  if (!Write("data")) EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
   EXPECT_FALSE(EndDocPrinter(printer_));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
   EXPECT_EQ(platform::testing::ReadPort(kPortName), "");

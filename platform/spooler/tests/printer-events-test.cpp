@@ -44,17 +44,23 @@ TEST_F(PrinterEvents, TheDriverHearsOfItsDriverAndPrintersComingAndGoing) {
   EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"printer event 3 First exists=1",
                                                     "printer event 3 Second exists=1"}));
 
-  // The driver added again: each of its printers is upgraded at level 2, then at level 1.
-  AddTestDriver(kEventsDriver, u"SpoolerEventsUI.DLL");
-  std::vector<std::string> events = TakeEvents();
-  ASSERT_EQ(events.size(), 5u);
-  EXPECT_EQ(events[0], "driver event 1 level 3");
-  for (size_t i = 1; i < 5; i += 2) {
-    std::string printer = events[i].substr(std::string("upgrade 2 ").size());
-    EXPECT_EQ(events[i], "upgrade 2 " + printer);
-    EXPECT_EQ(events[i + 1], "upgrade 1 " + printer);
+  // The driver added again: each of its printers is upgraded at level 2, then at level 1. The
+  // upgrade is one change of the store: another process reading the printer's data in the middle
+  // of it sees the data from before it, never the value the upgrade wrote half-way (0).
+  for (const char* before : {"missing", "1"}) {
+    SCOPED_TRACE(before);
+    AddTestDriver(kEventsDriver, u"SpoolerEventsUI.DLL");
+    std::vector<std::string> events = TakeEvents();
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[0], "driver event 1 level 3");
+    for (size_t i = 1; i < 7; i += 3) {
+      std::string printer = events[i].substr(std::string("upgrade 2 ").size());
+      EXPECT_EQ(events[i], "upgrade 2 " + printer);
+      EXPECT_EQ(events[i + 1], "upgrade 1 " + printer);
+      EXPECT_EQ(events[i + 2], "upgrade read " + printer + " step=" + before);
+    }
+    EXPECT_NE(events[1], events[4]);
   }
-  EXPECT_NE(events[1], events[3]);
 
   // The client events, which only the platform's own call raises.
   EXPECT_TRUE(platform::RaiseClientPrinterEvent(u"First", PRINTER_EVENT_ADD_CONNECTION));

@@ -12,6 +12,7 @@
 #include <platform/request-journal.h>
 #include <platform/testing.h>
 
+#include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/sheet-messages-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
@@ -76,6 +77,7 @@ TEST(SheetHelp, TheHelpFilesExtensionChoosesTheHelpSystem) {
   };
   for (const Case& c : {Case{kSheetLanguagePath, true}, Case{kHelpLanguagePath, false},
                         Case{u"C:\\WINDOWS\\system32\\UITestLanguage.DLL", false}}) {
+    ASSERT_TRUE(AttachUICoreProcess(nullptr));
     HMODULE language = LoadLibraryW(c.module);
     ASSERT_NE(language, nullptr);
     platform::ClearRecordedRequests();
@@ -85,6 +87,7 @@ TEST(SheetHelp, TheHelpFilesExtensionChoosesTheHelpSystem) {
     EXPECT_EQ(platform::RecordedRequests(RequestKind::WinHelp).size(), c.winHelp ? 1u : 0u)
         << platform::testing::Narrow(c.module);
     FreeLibrary(language);
+    DetachUICoreProcess();
   }
 }
 
