@@ -60,6 +60,7 @@ struct Build {
   ULONG breakPosition;  // positions of the break and default characters in the walk
   ULONG defaultPosition;
   ULONG downloadSize;
+  TrueTypeReverseMap reverse;  // the walk's first code of each glyph, for composites' components
   BYTE* bytes;          // scratch for one header or character
   ULONG byteCapacity;
 };
@@ -101,7 +102,11 @@ BOOL CollectCodes(Build* build) {
   build->runCount = 0;
   for (ULONG i = 0; i < build->codeCount; ++i)
     if (i == 0 || build->codes[i].code != build->codes[i - 1].code + 1) ++build->runCount;
-  return build->runCount <= kLargestCode;
+  return build->runCount <= kLargestCode &&
+         BuildTrueTypeReverseMap(build->record->trueType,
+                                 CmapCode(build->bias, build->metrics->wcDefaultChar),
+                                 CmapCode(build->bias, build->metrics->wcBreakChar),
+                                 &build->reverse);
 }
 
 // A position of the walk as one byte (a position beyond 255 is kept as 255).
@@ -173,13 +178,9 @@ ULONG PastRuns(const Build& build, ULONG code) {
 // The code of a composite's component: that of the first code whose glyph it is, else a code
 // past every code the font has.
 ULONG ComponentCode(Build* build, ULONG component) {
-  const IFIMETRICS* metrics = build->metrics;
   ULONG code = 0;
   ULONG position = 0;
-  if (ReverseLookupTrueTypeGlyph(build->record->trueType, component,
-                                 CmapCode(build->bias, metrics->wcDefaultChar),
-                                 CmapCode(build->bias, metrics->wcBreakChar), &code, &position) &&
-      code >= build->bias)
+  if (LookupTrueTypeReverseMap(build->reverse, component, &code, &position) && code >= build->bias)
     return DownloadCode(*build, position, code - build->bias);
   SoftFontRecord* record = build->record;
   record->addedCodes = PastRuns(*build, record->addedCodes + 1);
@@ -445,6 +446,7 @@ FontFileBuild* BuildFontFile(PclPdev* device, FONTOBJ* fontObject, ULONG destina
     if (SendCharacters(&build)) result = MakeRecord(build, templates, softFontId);
   }
   pdlFree(build.codes);
+  FreeTrueTypeReverseMap(&build.reverse);
   pdlFree(build.bytes);
   // The font lives on as an installed font; its record served only the build.
   FreeSoftFontRecord(device, record);

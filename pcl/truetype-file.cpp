@@ -267,6 +267,22 @@ BOOL VisitReverseLookup(void* context, ULONG code, ULONG glyph) {
   return TRUE;
 }
 
+struct ReverseMapFill {
+  TrueTypeReverseMap* map;
+  ULONG visited;
+};
+
+BOOL VisitReverseMap(void* context, ULONG code, ULONG glyph) {
+  auto* fill = static_cast<ReverseMapFill*>(context);
+  TrueTypeReverseMap* map = fill->map;
+  if (glyph != 0 && glyph < map->glyphCount &&
+      map->entries[glyph].position == kNoReversePosition) {
+    map->entries[glyph] = {code, fill->visited};
+  }
+  ++fill->visited;
+  return TRUE;
+}
+
 // A PCLT or other value stored in either byte order.
 USHORT ReadOrdered16(TrueTypeSpan span, ULONG offset, BOOL littleEndian) {
   USHORT value = 0;
@@ -534,6 +550,38 @@ BOOL ReverseLookupTrueTypeGlyph(const TrueTypeFont* font, ULONG glyph, ULONG def
   if (!lookup.found) return FALSE;
   *code = lookup.code;
   *position = lookup.position;
+  return TRUE;
+}
+
+BOOL BuildTrueTypeReverseMap(const TrueTypeFont* font, ULONG defaultCode, ULONG breakCode,
+                             TrueTypeReverseMap* map) {
+  *map = {};
+  if (!font || font->glyphCount == 0) return TRUE;
+  auto* entries = static_cast<TrueTypeReverseEntry*>(
+      pdlAlloc(font->glyphCount * ULONG(sizeof(TrueTypeReverseEntry))));
+  if (!entries) return FALSE;
+  for (ULONG glyph = 0; glyph < font->glyphCount; ++glyph) {
+    entries[glyph] = {0, kNoReversePosition};
+  }
+  *map = {font->glyphCount, entries};
+  ReverseMapFill fill{map, 0};
+  WalkTrueTypeCodes(font, defaultCode, breakCode, VisitReverseMap, &fill);
+  return TRUE;
+}
+
+void FreeTrueTypeReverseMap(TrueTypeReverseMap* map) {
+  pdlFree(map->entries);
+  *map = {};
+}
+
+BOOL LookupTrueTypeReverseMap(const TrueTypeReverseMap& map, ULONG glyph, ULONG* code,
+                              ULONG* position) {
+  if (glyph == 0 || glyph >= map.glyphCount ||
+      map.entries[glyph].position == kNoReversePosition) {
+    return FALSE;
+  }
+  *code = map.entries[glyph].code;
+  *position = map.entries[glyph].position;
   return TRUE;
 }
 

@@ -142,6 +142,25 @@ BOOL WalkTrueTypeCodes(const TrueTypeFont* font, ULONG defaultCode, ULONG breakC
 // the walk (0 for the first code visited). FALSE when none, and always for glyph 0.
 BOOL ReverseLookupTrueTypeGlyph(const TrueTypeFont* font, ULONG glyph, ULONG defaultCode,
                                 ULONG breakCode, ULONG* code, ULONG* position);
+// The same answers for every glyph at once: one walk fills, per glyph below the font's glyph
+// count, the first code whose glyph it is and its position, so that a build asking for many
+// glyphs (the components of composites) costs one walk rather than one per glyph.
+struct TrueTypeReverseEntry {
+  ULONG code;
+  ULONG position;  // kNoReversePosition when no code of the walk has the glyph
+};
+constexpr ULONG kNoReversePosition = 0xFFFFFFFF;
+struct TrueTypeReverseMap {
+  ULONG glyphCount;
+  TrueTypeReverseEntry* entries;  // glyphCount entries from the core heap
+};
+// FALSE (and an empty map) only when the core heap has no room; a subtable the walk cannot read
+// gives a map in which no glyph has a code.
+BOOL BuildTrueTypeReverseMap(const TrueTypeFont* font, ULONG defaultCode, ULONG breakCode,
+                             TrueTypeReverseMap* map);
+void FreeTrueTypeReverseMap(TrueTypeReverseMap* map);
+BOOL LookupTrueTypeReverseMap(const TrueTypeReverseMap& map, ULONG glyph, ULONG* code,
+                              ULONG* position);
 
 // The PCLT table, native order. A table whose version bytes read 00 00 01 00 was stored
 // little-endian and is read so.

@@ -51,11 +51,13 @@ const void* GetSheetApplyMessages(SheetSession* session) {
   return session->modelFields[kCopyApplyMessages];
 }
 
-LONG GetSheetModelValue79(SheetSession* session) {
+// The model's field 79 holds the address of the HTML view's host values (none for the models of
+// this driver set).
+const HtmlViewHostValues* GetSheetModelValue79(SheetSession* session) {
   DriverInstance* instance = session->instance;
   auto value =
       static_cast<const LONG_PTR*>(instance->getModelField(instance->descriptor, kModelValue79));
-  return value ? static_cast<LONG>(*value) : 0;
+  return value ? reinterpret_cast<const HtmlViewHostValues*>(*value) : nullptr;
 }
 
 DriverInstance* GetSheetInstance(SheetSession* session) { return session->instance; }

@@ -19,7 +19,7 @@ const void* GetSheetDialogList(SheetSession* session);
 const void* GetSheetChangeMessages(SheetSession* session);
 const void* GetSheetPageLeaveMessages(SheetSession* session);
 const void* GetSheetApplyMessages(SheetSession* session);
-LONG GetSheetModelValue79(SheetSession* session);
+const HtmlViewHostValues* GetSheetModelValue79(SheetSession* session);
 DriverInstance* GetSheetInstance(SheetSession* session);
 HMODULE GetSheetResourceModule(SheetSession* session);
 HMODULE GetSheetDriverModule(SheetSession* session);

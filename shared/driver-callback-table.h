@@ -17,6 +17,7 @@
 struct UIControlType;
 struct UIPageDefinition;
 struct UIPageEntry;
+struct HtmlViewHostValues;
 
 // The nine host services that slots 0-8 of both tables hold.
 using LoadPrinterSettingsService = LONG_PTR (*)(DriverInstance* instance, HANDLE printer,
@@ -156,7 +157,7 @@ struct DriverCallbackTable {
   SessionTableQuery getSheetChangeMessages;                     // 61: model table 18
   SessionTableQuery getSheetPageLeaveMessages;                  // 62: model table 19
   SessionTableQuery getSheetApplyMessages;                      // 63: model table 20
-  SessionQuery getSheetHtmlViewValue;                           // 64: model value 79
+  const HtmlViewHostValues* (*getSheetHtmlViewValue)(SheetSession* session);  // 64: model value 79
   DriverInstance* (*getSheetInstance)(SheetSession* session);   // 65
   SessionModuleQuery getSheetResourceModule;                    // 66
   SessionModuleQuery getSheetDriverModule;                      // 67

@@ -70,6 +70,52 @@ struct UIGroupedListEntry {
 };
 static_assert(sizeof(UIGroupedListEntry) == 11 * sizeof(void*));
 
+// A node of the HTML view type's tree (the type-45 record's entries and the nodes below them):
+// the grouped entry's layout with the fields the view reads named. The innermost children are
+// UIListEntry pairs, of which only the string ids are read.
+struct HtmlViewNode {
+  LONG_PTR childCount;
+  const void* children;  // HtmlViewNode[], or UIListEntry[] at the innermost level
+  LONG_PTR valueOffset;  // SettingOffset of an element's value; -1 none
+  LONG_PTR condition;    // an element's hide condition, a choice's show condition
+  LONG_PTR unread[4];
+  LONG_PTR disableCondition;  // an element's
+  LONG_PTR length;            // a text element's capacity is 2 x length characters
+  LONG_PTR hasValue;          // nonzero: the value may be restored from default values
+};
+static_assert(sizeof(HtmlViewNode) == sizeof(UIGroupedListEntry));
+static_assert(offsetof(HtmlViewNode, disableCondition) == 8 * sizeof(void*));
+
+// The HTML view's messages (wParam 0, lParam an ArgumentListBase*, shared/argument-list.h).
+constexpr UINT UIHV_START = 2025;           // default URL
+constexpr UINT UIHV_REFRESH = 2026;         // refresh text
+constexpr UINT UIHV_GETVALUE = 2028;        // element name; the result string is its value
+constexpr UINT UIHV_SETPROPERTY = 2029;     // name, value text
+constexpr UINT UIHV_SETOPTION = 2033;       // integer a
+constexpr UINT UIHV_SETNUMBER2 = 2034;      // integer e
+constexpr UINT UIHV_SETNUMBER1 = 2035;      // integer d
+constexpr UINT UIHV_SETCODETEXT = 2036;     // code 120-125, its text
+constexpr UINT UIHV_SETMAINMODULE = 2037;   // driver module path, integer b, integer c
+constexpr UINT UIHV_SETLANGMODULE = 2038;   // language module path
+constexpr UINT UIHV_SETHOSTVALUE = 2039;    // name, value
+// The view's WM_NOTIFY code when an element's value changed.
+constexpr UINT UIHVN_VALUECHANGED = 1;
+struct HtmlViewNotification {
+  NMHDR header;
+  LPCWSTR name;
+  LPCWSTR value;
+};
+
+// The host's values for the view (driver callback slot 64): pairs sent as UIHV_SETHOSTVALUE.
+struct HtmlViewHostValue {
+  LPCWSTR name;
+  LPCWSTR value;
+};
+struct HtmlViewHostValues {
+  LONG_PTR count;
+  const HtmlViewHostValue* values;
+};
+
 // An entry of a page list or dialog list: the page's condition, then its definition.
 struct PageDescriptor {
   LONG_PTR condition;

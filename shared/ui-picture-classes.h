@@ -175,4 +175,26 @@ struct PagePreviewDesc {
 };
 static_assert(sizeof(PagePreviewDesc) == 6 * sizeof(void*));
 
+// ---- The animation ----
+// "_Animation": a clip of WINMM.DLL's "avivideo" device in the control. Its hidden list holds the
+// clip's file name (item 0, relative to VelmarC's directory) and its segments ("[from:to]",
+// 65535 for a frame not given), filled with the list box messages LB_ADDSTRING, LB_INSERTSTRING,
+// LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL, LB_GETCURSEL, LB_GETTEXT, LB_GETTEXTLEN,
+// LB_GETCOUNT, LB_GETITEMDATA and LB_SETITEMDATA, which the control passes on.
+
+// Window styles.
+constexpr LONG ANIS_RAISED = 0x0004;  // a raised frame about the video
+constexpr LONG ANIS_SUNKEN = 0x0008;  // a sunken frame (ignored with ANIS_RAISED)
+
+// Messages.
+constexpr UINT ANIM_PLAYALL = WM_USER + 100;  // every segment in order
+constexpr UINT ANIM_PLAY = WM_USER + 101;     // wParam: the segment
+constexpr UINT ANIM_SETCLIP = WM_USER + 102;  // lParam: the clip id; another low word closes
+constexpr UINT ANIM_GETCLIP = WM_USER + 103;
+constexpr UINT ANIM_START = WM_USER + 104;  // the pending request starts (posted after a paint)
+constexpr UINT ANIM_STOP = WM_USER + 105;   // closes the clip and empties the list
+
+// A frame number that gives none: a segment plays from where the device is, or to the end.
+constexpr DWORD kAnimationNoFrame = 65535;
+
 #endif

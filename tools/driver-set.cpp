@@ -468,18 +468,21 @@ std::u16string DriverDirectoryPath(const std::u16string& file) {
   return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + file;
 }
 
-HMODULE LoadDriverDirectoryModule(const std::string& file) {
+bool CopyToDriverDirectory(const std::string& file) {
   std::u16string name = platform::Utf8ToUtf16(file.substr(file.find_last_of('/') + 1));
   struct stat status {};
-  if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    std::string target = platform::MapWindowsPath(DriverDirectoryPath(name)).hostPath;
-    std::error_code failure;
-    if (target.empty() ||
-        (!std::filesystem::equivalent(file, target, failure) &&
-         !std::filesystem::copy_file(file, target,
-                                     std::filesystem::copy_options::overwrite_existing, failure)))
-      return nullptr;
-  }
+  if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
+  std::string target = platform::MapWindowsPath(DriverDirectoryPath(name)).hostPath;
+  std::error_code failure;
+  return !target.empty() &&
+         (std::filesystem::equivalent(file, target, failure) ||
+          std::filesystem::copy_file(file, target,
+                                     std::filesystem::copy_options::overwrite_existing, failure));
+}
+
+HMODULE LoadDriverDirectoryModule(const std::string& file) {
+  if (!CopyToDriverDirectory(file)) return nullptr;
+  std::u16string name = platform::Utf8ToUtf16(file.substr(file.find_last_of('/') + 1));
   return LoadLibraryW(DriverDirectoryPath(name).c_str());
 }
 

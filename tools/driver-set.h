@@ -41,6 +41,10 @@ int OpenDriverSetRoot(const char* program, const std::string& root);
 // The path of `file` in the root's printer-driver directory.
 std::u16string DriverDirectoryPath(const std::u16string& file);
 
+// Copies a host file into the driver directory (unless it is the installed one); true when the
+// directory holds it then, or when `file` is no host file (a name of the installed set).
+bool CopyToDriverDirectory(const std::string& file);
+
 // Loads a module of the driver directory: `file` as a host file copied there first (unless it
 // is the installed one), or else the installed module of that name; null when it cannot.
 HMODULE LoadDriverDirectoryModule(const std::string& file);

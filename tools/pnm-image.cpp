@@ -79,9 +79,96 @@ uint8_t Scale(long long sample, long long maximum) {
   return static_cast<uint8_t>((sample * 255 + maximum / 2) / maximum);
 }
 
+// Takes an image's samples in file order (rows top first, each pixel's channels together) and
+// keeps them; for an image reduced while it is read, each box of pixels that lands on one kept
+// pixel becomes that pixel as each row arrives (a bitmap's black where any of the box is black,
+// other samples the box's mean), so that only the kept rows and one row of sums are held.
+class SampleSink {
+ public:
+  SampleSink(PnmImage* image, long long width, long long height, long long keptWidth,
+             long long keptHeight)
+      : image_(*image),
+        width_(width),
+        height_(height),
+        keptWidth_(keptWidth),
+        keptHeight_(keptHeight),
+        channels_(image->Channels()),
+        reduced_(keptWidth != width || keptHeight != height) {
+    image_.samples.resize(static_cast<size_t>(keptWidth * keptHeight * channels_));
+    if (!reduced_) return;
+    columnOf_.resize(static_cast<size_t>(width));
+    columnsOf_.assign(static_cast<size_t>(keptWidth), 0);
+    for (long long x = 0; x < width; ++x) {
+      columnOf_[static_cast<size_t>(x)] = static_cast<uint32_t>(x * keptWidth / width);
+      ++columnsOf_[columnOf_[static_cast<size_t>(x)]];
+    }
+    sums_.assign(static_cast<size_t>(keptWidth * channels_), 0);
+  }
+
+  void Put(uint8_t sample) {
+    if (!reduced_) {
+      image_.samples[at_++] = sample;
+      return;
+    }
+    uint64_t& sum = sums_[size_t(columnOf_[static_cast<size_t>(x_)]) * channels_ + channel_];
+    if (image_.kind == PnmKind::Bitmap)
+      sum |= sample;
+    else
+      sum += sample;
+    if (++channel_ < channels_) return;
+    channel_ = 0;
+    if (++x_ < width_) return;
+    x_ = 0;
+    ++rowsInBox_;
+    long long row = y_ * keptHeight_ / height_;
+    ++y_;
+    if (y_ < height_ && y_ * keptHeight_ / height_ == row) return;
+    uint8_t* kept = &image_.samples[static_cast<size_t>(row * keptWidth_ * channels_)];
+    for (size_t cell = 0; cell < sums_.size(); ++cell) {
+      uint64_t pixels = uint64_t(columnsOf_[cell / size_t(channels_)]) * rowsInBox_;
+      kept[cell] = static_cast<uint8_t>(image_.kind == PnmKind::Bitmap
+                                            ? (sums_[cell] ? 1 : 0)
+                                            : (sums_[cell] + pixels / 2) / pixels);
+      sums_[cell] = 0;
+    }
+    rowsInBox_ = 0;
+  }
+
+ private:
+  PnmImage& image_;
+  long long width_, height_, keptWidth_, keptHeight_;
+  int channels_;
+  bool reduced_;
+  size_t at_ = 0;
+  std::vector<uint32_t> columnOf_;   // each column's kept column
+  std::vector<uint32_t> columnsOf_;  // each kept column's count of columns
+  std::vector<uint64_t> sums_;       // the kept row being made
+  long long x_ = 0, y_ = 0;
+  int channel_ = 0;
+  uint64_t rowsInBox_ = 0;
+};
+
 }  // namespace
 
-bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error) {
+void FitPnmImage(long long width, long long height, long long maxWidth, long long maxHeight,
+                 long long* fittedWidth, long long* fittedHeight) {
+  *fittedWidth = width;
+  *fittedHeight = height;
+  if (maxWidth <= 0 || maxHeight <= 0 || (width <= maxWidth && height <= maxHeight)) return;
+  // The larger of the two ratios decides: width / maxWidth against height / maxHeight.
+  if (width * maxHeight >= height * maxWidth) {
+    *fittedHeight = height * maxWidth / width;
+    *fittedWidth = maxWidth;
+  } else {
+    *fittedWidth = width * maxHeight / height;
+    *fittedHeight = maxHeight;
+  }
+  if (*fittedWidth < 1) *fittedWidth = 1;
+  if (*fittedHeight < 1) *fittedHeight = 1;
+}
+
+bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error, int maxWidth,
+                  int maxHeight) {
   if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6')
     return Fail(error, "not a PNM image (no P1-P6 magic number)");
   int format = bytes[1] - '0';
@@ -107,8 +194,10 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error)
   }
   if (raw && !reader.HeaderEnd()) return Fail(error, "the image's header does not end");
 
-  result.width = static_cast<int>(width);
-  result.height = static_cast<int>(height);
+  long long keptWidth, keptHeight;
+  FitPnmImage(width, height, maxWidth, maxHeight, &keptWidth, &keptHeight);
+  result.width = static_cast<int>(keptWidth);
+  result.height = static_cast<int>(keptHeight);
   size_t count = static_cast<size_t>(width * height * result.Channels());
   // Every sample takes at least a byte of the file (a raw bitmap a bit), so a file too short for
   // the size it claims is refused before its samples are allocated: a few bytes must not cost a
@@ -119,25 +208,27 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error)
                     ? reader.Left() / rowBytes < static_cast<size_t>(height)
                     : reader.Left() / (raw ? sampleBytes : 1) < count;
   if (tooShort) return Fail(error, "the image ends before its last pixel");
-  result.samples.resize(count);
+  SampleSink sink(&result, width, height, keptWidth, keptHeight);
 
   if (result.kind == PnmKind::Bitmap && raw) {
     for (long long y = 0; y < height; ++y) {
       const uint8_t* row = reader.Here() + y * rowBytes;
-      for (long long x = 0; x < width; ++x)
-        result.samples[y * width + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+      for (long long x = 0; x < width; ++x) sink.Put((row[x / 8] >> (7 - x % 8)) & 1);
     }
   } else if (result.kind == PnmKind::Bitmap) {
-    for (size_t i = 0; i < count; ++i)
-      if (!reader.Bit(&result.samples[i]))
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t bit;
+      if (!reader.Bit(&bit))
         return Fail(error, "the image ends before its last pixel or holds a sample not 0 or 1");
+      sink.Put(bit);
+    }
   } else if (raw) {
     const uint8_t* data = reader.Here();
     for (size_t i = 0; i < count; ++i) {
       long long sample =
           sampleBytes == 2 ? (data[2 * i] << 8) | data[2 * i + 1] : static_cast<long long>(data[i]);
       if (sample > maximum) return Fail(error, "a sample is above the image's maximum");
-      result.samples[i] = Scale(sample, maximum);
+      sink.Put(Scale(sample, maximum));
     }
   } else {
     for (size_t i = 0; i < count; ++i) {
@@ -145,7 +236,7 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error)
       if (!reader.Number(&sample, 5))
         return Fail(error, "the image ends before its last pixel or holds a bad sample");
       if (sample > maximum) return Fail(error, "a sample is above the image's maximum");
-      result.samples[i] = Scale(sample, maximum);
+      sink.Put(Scale(sample, maximum));
     }
   }
   *image = std::move(result);

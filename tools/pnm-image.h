@@ -26,7 +26,17 @@ struct PnmImage {
 // Reads an image from the bytes of a file. False with a message in *error for anything that is
 // not a whole PNM image: an unknown magic number, a missing or bad field, a size of 0 or one too
 // large to hold, a maximum outside 1-65535, a sample above the maximum, or too few samples.
-bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error);
+// With bounds (both above 0), an image larger than them is reduced as it is read to the size
+// FitPnmImage gives: each box of pixels that lands on one kept pixel becomes that pixel, black
+// for a bitmap where any pixel of the box is black, the box's mean for other images; only the
+// kept samples are held, never the image at its own size.
+bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error,
+                  int maxWidth = 0, int maxHeight = 0);
+
+// The largest size within maxWidth x maxHeight that keeps the image's aspect (the larger of the
+// two ratios decides, each side at least 1); the image's own size when it fits or a bound is 0.
+void FitPnmImage(long long width, long long height, long long maxWidth, long long maxHeight,
+                 long long* fittedWidth, long long* fittedHeight);
 
 // The image as a bottom-up device-independent bitmap: the BITMAPINFO bytes (header and colour
 // table) and the pixel rows, each padded to 4 bytes. A bitmap becomes 1 bit per pixel with the

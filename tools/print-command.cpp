@@ -368,28 +368,22 @@ void ApplyRequest(const PrintRequest& request, DEVMODEW* devMode) {
 }
 
 // Draws the image at the top left of the printable area, one image pixel to one device pixel,
-// scaled down to fit when it is larger.
-bool DrawImage(HDC dc, const PnmImage& image) {
-  DibImage dib = ToDib(image);
-  long long areaWidth = GetDeviceCaps(dc, HORZRES), areaHeight = GetDeviceCaps(dc, VERTRES);
-  long long width = image.width, height = image.height;
-  if (width > areaWidth || height > areaHeight) {
-    // The larger of the two ratios decides: width / areaWidth against height / areaHeight.
-    if (width * areaHeight >= height * areaWidth) {
-      height = height * areaWidth / width;
-      width = areaWidth;
-    } else {
-      width = width * areaHeight / height;
-      height = areaHeight;
-    }
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    SetStretchBltMode(dc, image.kind == PnmKind::Bitmap ? BLACKONWHITE : HALFTONE);
+// scaled down to fit when it is larger: read again from its file's bytes, reduced row by row to
+// the area as it is read, so that a large image is never held at its own size.
+bool DrawImage(HDC dc, const std::string& bytes) {
+  PnmImage image;
+  std::string problem;
+  if (!ReadPnmImage(bytes, &image, &problem, GetDeviceCaps(dc, HORZRES),
+                    GetDeviceCaps(dc, VERTRES))) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
   }
-  int drawn =
-      StretchDIBits(dc, 0, 0, static_cast<int>(width), static_cast<int>(height), 0, 0, image.width,
-                    image.height, dib.bits.data(),
-                    reinterpret_cast<const BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS, SRCCOPY);
+  DibImage dib = ToDib(image);
+  int width = image.width, height = image.height;
+  std::vector<uint8_t>().swap(image.samples);
+  int drawn = StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, dib.bits.data(),
+                            reinterpret_cast<const BITMAPINFO*>(dib.info.data()),
+                            DIB_RGB_COLORS, SRCCOPY);
   return drawn != 0 && drawn != static_cast<int>(GDI_ERROR);
 }
 
@@ -1186,7 +1180,7 @@ int Print(const PrintRequest& request, Interruption* interruption) {
   // the root the job prints on, whose fonts a metafile's text is played in.
   if (int status = OpenDriverSetRoot(kProgram, request.root)) return status;
   FileKind kind = FileKind::kUnknown;
-  PnmImage image;
+  std::string imageBytes;  // read again, to the printable area, when the page is drawn
   std::u16string textFile;
   std::vector<MetafileDocument> metafiles;
   for (const std::string& file : request.files) {
@@ -1200,8 +1194,12 @@ int Print(const PrintRequest& request, Interruption* interruption) {
                   "text file");
     if (request.files.size() > 1 && kind != FileKind::kMetafile)
       return Usage(name + " is no enhanced metafile: only metafiles print several to a job");
-    if (kind == FileKind::kImage && !ReadPnmImage(bytes, &image, &problem))
-      return Fail(name + ": " + problem);
+    if (kind == FileKind::kImage) {
+      // Checked whole, holding no more of it than one pixel.
+      PnmImage checked;
+      if (!ReadPnmImage(bytes, &checked, &problem, 1, 1)) return Fail(name + ": " + problem);
+      imageBytes = std::move(bytes);
+    }
     if (kind == FileKind::kText) {
       if (bytes.size() > static_cast<size_t>(INT_MAX))
         return Fail(name + " is too large to print as text");
@@ -1312,7 +1310,7 @@ int Print(const PrintRequest& request, Interruption* interruption) {
     // An interrupted run aborts its job at the next page.
     if (interruption->Interrupted()) return false;
     if (page == 0) cancelled = JobCancelledAtItsDialog(dc);
-    if (kind == FileKind::kImage) return DrawImage(dc, image);
+    if (kind == FileKind::kImage) return DrawImage(dc, imageBytes);
     if (kind == FileKind::kText) return text.DrawPage(dc, page);
     const std::string& file = request.files[static_cast<size_t>(page)];
     if (metafiles[static_cast<size_t>(page)].PlayOnPage(dc, &pageProblem)) return true;

@@ -5,7 +5,8 @@
 //                [--root-setting NAME=VALUE]...
 // The driver set is installed into the root and VelmarC loaded from it; FILE (a host file, copied
 // beside the set's modules, or the name of one of them) is the sheet's language module; each
-// --with FILE is a further module copied beside them before VelmarC loads, and each
+// --with FILE is a further file copied beside them before VelmarC loads (a module, FILE.DLL, is
+// loaded too), and each
 // --root-setting a setting of the root made first. The module's export
 // SheetTestHostAnswers(answers, count) may preset the host's answers by slot, and its export
 // SheetTestHostQuery(slot, settings, answer) answer the settings queries. The pages
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -316,9 +318,13 @@ int main(int argc, char** argv) {
   for (const auto& [name, value] : rootSettings)
     if (!platform::SetRootSetting(name, Utf8ToUtf16(value)))
       return tools::ReportFailure(kProgram, "cannot set the root's " + name);
-  for (const std::string& file : withFiles)
-    if (!tools::LoadDriverDirectoryModule(file))
-      return tools::ReportFailure(kProgram, "cannot load " + file, GetLastError());
+  for (const std::string& file : withFiles) {
+    // A module is loaded as well; any other file (a clip ...) is only put there.
+    bool isModule = file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".dll") == 0;
+    if (isModule ? !tools::LoadDriverDirectoryModule(file) : !tools::CopyToDriverDirectory(file))
+      return tools::ReportFailure(kProgram, (isModule ? "cannot load " : "cannot copy ") + file,
+                                  GetLastError());
+  }
   HMODULE language = tools::LoadDriverDirectoryModule(moduleFile);
   if (!language) return tools::ReportFailure(kProgram, "cannot load " + moduleFile, GetLastError());
   for (LONG_PTR id : pageIds)

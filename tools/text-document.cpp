@@ -29,20 +29,32 @@ std::vector<std::u16string> WrapLine(const std::u16string& line, const TextMeasu
   };
   while (start < size) {
     size_t remaining = size - start;
-    if (fits(remaining)) {
+    // The most characters that fit, at least one: widths only grow with the count. Counts
+    // double until one no longer fits, then the last step is halved, so a piece costs measures
+    // of a few times its own length and a line's wrapping grows with the line, never with the
+    // square of it (the rest of a long line is never measured whole).
+    size_t fitting = 0, failing = remaining + 1;
+    for (size_t probe = 1;; probe *= 2) {
+      size_t count = probe < remaining ? probe : remaining;
+      if (!fits(count)) {
+        failing = count;
+        break;
+      }
+      fitting = count;
+      if (count == remaining) break;
+    }
+    if (fitting == remaining) {
       pieces.push_back(line.substr(start));
       break;
     }
-    // The most characters that fit, at least one: widths only grow with the count.
-    size_t low = 1, high = remaining - 1;
-    while (low < high) {
-      size_t middle = (low + high + 1) / 2;
+    while (failing - fitting > 1) {
+      size_t middle = fitting + (failing - fitting) / 2;
       if (fits(middle))
-        low = middle;
+        fitting = middle;
       else
-        high = middle - 1;
+        failing = middle;
     }
-    size_t count = low;
+    size_t count = fitting ? fitting : 1;
     // Never between the two halves of a surrogate pair.
     if (IsLowSurrogate(line[start + count]) && IsHighSurrogate(line[start + count - 1]))
       count = count > 1 ? count - 1 : count + 1;

@@ -23,6 +23,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_ATTACH:
       return AttachUICoreProcess(module);
     case DLL_PROCESS_DETACH:
+      uiCoreProcess.processEnding = reserved != nullptr;
       DetachUICoreProcess();
       return TRUE;
     default:

@@ -70,11 +70,12 @@ bool ReadWatermarkDefinition(LONG n, WatermarkDefinition* definition, DriverInst
 bool ReadWatermarkText(LONG n, DriverInstance* instance, LPWSTR text, LPCWSTR fileName);
 // The number of keys in the model's section.
 int CountWatermarkDefinitions(DriverInstance* instance, LPCWSTR fileName);
-// Entry `from`'s value written as entry `to`; 1.
+// Entry `from`'s value written as entry `to`: FALSE when the write failed (the file is as it
+// was), else TRUE (also without a file name, when there is nothing to write).
 BOOL CopyWatermarkDefinition(LONG from, LONG to, DriverInstance* instance,
                              CompleteDevmode* settings, LPCWSTR fileName);
-// Removes entry n's key.
-void DeleteWatermarkDefinition(LONG n, DriverInstance* instance, LPCWSTR fileName,
+// Removes entry n's key: FALSE when the write failed (the file is as it was).
+BOOL DeleteWatermarkDefinition(LONG n, DriverInstance* instance, LPCWSTR fileName,
                                CompleteDevmode* settings);
 // On the first use of the model's section, the built-in watermarks (VelmarL strings 19101 on,
 // at most 100) as entries 1, 2, ...

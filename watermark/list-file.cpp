@@ -49,22 +49,43 @@ void ReadKeyList(const DriverInstance* instance, LPCWSTR fileName, LPWSTR keys) 
 }
 
 // A list file that does not exist yet is started as UTF-16 with its byte-order mark, so that
-// texts outside the ANSI code page survive the profile functions.
-void CreateUnicodeListFile(LPCWSTR fileName) {
+// texts outside the ANSI code page survive the profile functions. False when the file neither
+// exists nor could be started; a file whose mark could not be written is removed again, so that
+// the profile functions never write an ANSI file in its place. `*created` tells whether this
+// call made the file.
+bool CreateUnicodeListFile(LPCWSTR fileName, bool* created = nullptr) {
+  if (created) *created = false;
   HANDLE file =
       CreateFileW(fileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
   const BYTE byteOrderMark[2] = {0xFF, 0xFE};
   DWORD written = 0;
-  WriteFile(file, byteOrderMark, sizeof byteOrderMark, &written, nullptr);
+  BOOL wrote = WriteFile(file, byteOrderMark, sizeof byteOrderMark, &written, nullptr);
+  DWORD error = GetLastError();
   CloseHandle(file);
+  if (wrote && written == sizeof byteOrderMark) {
+    if (created) *created = true;
+    return true;
+  }
+  DeleteFileW(fileName);
+  SetLastError(wrote ? ERROR_WRITE_FAULT : error);
+  return false;
 }
 
+// Entry n of `section` set to `value`, or removed without one: false when there is no file to
+// write or the write failed (the file then holds what it held before: a file started for the
+// entry is removed again).
 bool WriteSectionItem(LONG n, LPCWSTR section, LPCWSTR fileName, LPCWSTR value) {
   if (!section || !fileName || !fileName[0]) return false;
-  if (value) CreateUnicodeListFile(fileName);
-  WritePrivateProfileStringW(section, ItemKey(n).text, value, fileName);
-  return true;
+  bool created = false;
+  if (value && !CreateUnicodeListFile(fileName, &created)) return false;
+  if (WritePrivateProfileStringW(section, ItemKey(n).text, value, fileName)) return true;
+  if (created) {
+    DWORD error = GetLastError();
+    DeleteFileW(fileName);
+    SetLastError(error);
+  }
+  return false;
 }
 
 bool WriteItemValue(LONG n, const DriverInstance* instance, LPCWSTR fileName, LPCWSTR value) {
@@ -132,17 +153,21 @@ int CountWatermarkDefinitions(DriverInstance* instance, LPCWSTR fileName) {
 
 BOOL CopyWatermarkDefinition(LONG from, LONG to, DriverInstance* instance,
                              CompleteDevmode* settings, LPCWSTR fileName) {
+  // Without a file there is nothing to copy.
+  if (!Usable(instance, fileName)) return TRUE;
   WCHAR value[kWatermarkValueChars];
   ReadItemValue(from, instance, fileName, value);
-  if (WriteItemValue(to, instance, fileName, value))
-    HideAndRegisterListFile(instance, settings, fileName);
+  if (!WriteItemValue(to, instance, fileName, value)) return FALSE;
+  HideAndRegisterListFile(instance, settings, fileName);
   return TRUE;
 }
 
-void DeleteWatermarkDefinition(LONG n, DriverInstance* instance, LPCWSTR fileName,
+BOOL DeleteWatermarkDefinition(LONG n, DriverInstance* instance, LPCWSTR fileName,
                                CompleteDevmode* settings) {
-  if (WriteItemValue(n, instance, fileName, nullptr))
-    HideAndRegisterListFile(instance, settings, fileName);
+  if (!Usable(instance, fileName)) return TRUE;
+  if (!WriteItemValue(n, instance, fileName, nullptr)) return FALSE;
+  HideAndRegisterListFile(instance, settings, fileName);
+  return TRUE;
 }
 
 bool SeedWatermarkSection(HMODULE languageModule, LPCWSTR section, LPCWSTR fileName) {
@@ -224,7 +249,10 @@ BOOL WriteWatermarkDefinition(LONG n, WatermarkPageState* state, DriverInstance*
   std::u16string value = FormatWatermarkDefinition(state->definition);
   state->changed = 0;
   if (!WriteItemValue(n, instance, state->listFile, value.c_str())) return FALSE;
-  return HideAndRegisterListFile(instance, settings, state->listFile);
+  // The entry is written; the file's registration (already there after the first write) is no
+  // part of the result.
+  HideAndRegisterListFile(instance, settings, state->listFile);
+  return TRUE;
 }
 
 LONG_PTR ConfirmDeleteWatermark(LONG n, DriverInstance* instance, HWND owner,
@@ -240,9 +268,9 @@ LONG_PTR ConfirmDeleteWatermark(LONG n, DriverInstance* instance, HWND owner,
   if (MessageBoxW(owner, text, LoadWatermarkString(0, kDeleteQuestionStringId), MB_YESNO) != IDYES)
     return 0;
   LONG last = rows - 1;
-  if (n != last) CopyWatermarkDefinition(last, n, instance, settings, fileName);
-  DeleteWatermarkDefinition(last, instance, fileName, settings);
-  return 1;
+  // The last entry is removed only once it stands in the deleted one's place.
+  if (n != last && !CopyWatermarkDefinition(last, n, instance, settings, fileName)) return 0;
+  return DeleteWatermarkDefinition(last, instance, fileName, settings) ? 1 : 0;
 }
 
 COLORREF ReadCustomColor(int index, const WatermarkPageState* state) {

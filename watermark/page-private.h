@@ -93,10 +93,12 @@ void UpdateEditButtons(HWND window, const WatermarkPageState* state);
 // The list file's entries in the page.
 // Entry n (0: the empty definition) into the state; clears the changed flag.
 void LoadWatermarkIntoPage(LONG n, WatermarkPageState* state, DriverInstance* instance);
-// The state's definition as entry n; the result of hiding and registering the file.
+// The state's definition as entry n, then the file hidden and registered: FALSE when the entry
+// could not be written (the file is as it was).
 BOOL WriteWatermarkDefinition(LONG n, WatermarkPageState* state, DriverInstance* instance,
                               CompleteDevmode* settings);
-// Asks whether to delete entry n and does: 1 when deleted.
+// Asks whether to delete entry n and does: 1 when deleted, 0 when not asked to or when a write
+// failed (no entry is then lost).
 LONG_PTR ConfirmDeleteWatermark(LONG n, DriverInstance* instance, HWND owner,
                                 CompleteDevmode* settings);
 // Custom colour `index` (0-15) of the colour dialog; 0 when missing.

@@ -259,8 +259,13 @@ bool DeleteSelectedWatermark(HWND window, const PageContext& context) {
   LRESULT last = rows - 1;
   if (row != last) {
     LoadWatermarkIntoPage(static_cast<LONG>(last), state, context.instance);
+    // The last entry is removed only once it stands in the deleted one's place.
+    if (!WriteWatermarkDefinition(static_cast<LONG>(row), state, context.instance,
+                                  context.settings)) {
+      LoadWatermarkIntoPage(static_cast<LONG>(row), state, context.instance);
+      return false;
+    }
     ReplaceRow(window, row, state->definition.text);
-    WriteWatermarkDefinition(static_cast<LONG>(row), state, context.instance, context.settings);
     SendDlgItemMessageW(window, kWatermarkCombo, CB_DELETESTRING, last, 0);
     DeleteWatermarkDefinition(static_cast<LONG>(last), context.instance, state->listFile,
                               context.settings);

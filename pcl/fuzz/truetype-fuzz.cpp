@@ -19,12 +19,15 @@ constexpr ULONG kLargestWalk = 4096;
 struct Walk {
   const TrueTypeFont* font;
   ULONG visits;
+  const TrueTypeReverseMap* reverse;
 };
 
+// Each code's glyph looked up again through the reverse map, as the font-file build does for
+// the components of composites.
 BOOL VisitCode(void* context, ULONG code, ULONG glyph) {
   auto* walk = static_cast<Walk*>(context);
   ULONG found, position;
-  ReverseLookupTrueTypeGlyph(walk->font, glyph, 0x20, 0x20, &found, &position);
+  LookupTrueTypeReverseMap(*walk->reverse, glyph, &found, &position);
   return ++walk->visits < kLargestWalk;
 }
 
@@ -55,8 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadTrueTypeVdmxGroup(font, vdmx, vdmxSize <= sizeof vdmx ? vdmxSize : 0);
   for (ULONG table = 0; table < kTrueTypeTableCount; ++table) TrueTypeTableData(font, table);
 
-  Walk walk{font, 0};
+  TrueTypeReverseMap reverse;
+  if (!BuildTrueTypeReverseMap(font, 0x20, 0x20, &reverse)) __builtin_trap();
+  // The map answers as the single walk does.
+  for (ULONG glyph = 0; glyph < 4; ++glyph) {
+    ULONG code = 0, position = 0, mapCode = 0, mapPosition = 0;
+    BOOL walked = ReverseLookupTrueTypeGlyph(font, glyph, 0x20, 0x20, &code, &position);
+    BOOL mapped = LookupTrueTypeReverseMap(reverse, glyph, &mapCode, &mapPosition);
+    if (walked != mapped || code != mapCode || position != mapPosition) __builtin_trap();
+  }
+  Walk walk{font, 0, &reverse};
   WalkTrueTypeCodes(font, 0x20, 0x20, VisitCode, &walk);
+  FreeTrueTypeReverseMap(&reverse);
   for (ULONG code : {0x20u, 0x41u, 0xF041u, 0xFFFFu}) {
     ULONG glyph;
     LookupTrueTypeGlyph(font, code, &glyph);

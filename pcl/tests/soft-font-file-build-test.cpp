@@ -200,6 +200,26 @@ TEST(FontFileBuild, TheRecordDescribesTheWholeDownload) {
   EXPECT_EQ(small[0], 0xEE);
 }
 
+TEST(FontFileBuild, AFontWhoseCodesAllNameCompositesIsBuilt) {
+  // Eight thousand codes, each on one of four composites of eight components: the build looks
+  // every component's code up, which once walked the whole cmap per component.
+  TrueTypeBuilder builder(16);
+  for (USHORT glyph = 1; glyph <= 4; ++glyph) {
+    std::vector<TrueTypeTestComponent> components;
+    for (USHORT component = 5; component < 13; ++component) components.push_back({component});
+    builder.Composite(glyph, components);
+  }
+  builder.Map(' ', 13);
+  for (ULONG code = 0x21; code < 0x2021; ++code) builder.Map(code, USHORT(code % 4 + 1));
+  Install(u"Composites.ttf", builder.Os2().Name(u"Composites").Build());
+  auto font = EngineFont(u"Composites.ttf");
+  ASSERT_TRUE(font);
+  JobDevice job;
+  Built built = BuildOn(job, font->Get());
+  ASSERT_EQ(built.result, 1u);
+  EXPECT_EQ(At<DWORD>(built.record, 0), kMagic);
+}
+
 TEST(FontFileBuild, AFontThatCannotBeBuiltLeavesNothingToGet) {
   // A font whose only cmap subtable is not of format 4 has no codes to build.
   Install(u"No Cmap.ttf", TrueTypeBuilder(4)

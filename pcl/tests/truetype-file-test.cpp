@@ -488,6 +488,8 @@ TEST_F(TrueTypeFile, ReverseLookupFindsTheFirstCodeOfAGlyph) {
       {7, FALSE, 0, 0},
       {0, FALSE, 0, 0},  // not the default character in its gap
   };
+  TrueTypeReverseMap map;
+  ASSERT_TRUE(BuildTrueTypeReverseMap(parsed.font, 0x20, 0x20, &map));
   for (const Case& c : cases) {
     ULONG code = 0, position = 0;
     EXPECT_EQ(ReverseLookupTrueTypeGlyph(parsed.font, c.glyph, 0x20, 0x20, &code, &position),
@@ -497,7 +499,16 @@ TEST_F(TrueTypeFile, ReverseLookupFindsTheFirstCodeOfAGlyph) {
       EXPECT_EQ(code, c.code);
       EXPECT_EQ(position, c.position);
     }
+    // The map built in one walk answers alike.
+    code = position = 0;
+    EXPECT_EQ(LookupTrueTypeReverseMap(map, c.glyph, &code, &position), c.found) << c.glyph;
+    if (c.found) {
+      EXPECT_EQ(code, c.code);
+      EXPECT_EQ(position, c.position);
+    }
   }
+  EXPECT_FALSE(LookupTrueTypeReverseMap(map, 10, nullptr, nullptr));  // beyond the glyph count
+  FreeTrueTypeReverseMap(&map);
 }
 
 // ---------------------------------------------------------------------------------------------

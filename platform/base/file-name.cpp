@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include <platform/fault-injection.h>
+
 #include "base/base-internal.h"
 #include "base/file-private.h"
 
@@ -51,6 +53,7 @@ extern "C" BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
   using namespace platform;
   MappedPath from, to;
   if (!MapFilePath(lpExistingFileName, &from) || !MapFilePath(lpNewFileName, &to)) return FALSE;
+  if (InjectedFault(FaultSite::FileMove)) return FailWithError(ERROR_DISK_FULL);
   auto guard = LockOpenFiles();
   struct stat info, target;
   if (!StatExisting(from.hostPath, &info)) return FALSE;

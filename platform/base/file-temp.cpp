@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include <platform/fault-injection.h>
 #include <platform/root-settings.h>
 
 #include "base/base-internal.h"
@@ -60,6 +61,10 @@ extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixStri
   if (mapped.error != ERROR_SUCCESS || stat(mapped.hostPath.c_str(), &info) != 0 ||
       !S_ISDIR(info.st_mode)) {
     SetLastError(ERROR_DIRECTORY);
+    return 0;
+  }
+  if (platform::InjectedFault(platform::FaultSite::TempFileName)) {
+    SetLastError(ERROR_DISK_FULL);
     return 0;
   }
   std::u16string base = directory;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <platform/fault-injection.h>
 #include <platform/handle-table.h>
 
 #include "base/file-private.h"
@@ -276,6 +277,11 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
   request.trailingSeparator = mapped.windowsPath.back() == u'\\';
   if (dwCreationDisposition == TRUNCATE_EXISTING && !(request.access & FILE_WRITE_DATA))
     return FailOpen(ERROR_INVALID_PARAMETER);
+  bool mayCreate = dwCreationDisposition == CREATE_NEW || dwCreationDisposition == CREATE_ALWAYS ||
+                   dwCreationDisposition == OPEN_ALWAYS;
+  if ((mayCreate || (request.access & (FILE_WRITE_DATA | FILE_APPEND_DATA))) &&
+      InjectedFault(FaultSite::FileCreation))
+    return FailOpen(ERROR_DISK_FULL);
   const std::string& hostPath = mapped.hostPath;
   DWORD newAttributes = (dwFlagsAndAttributes & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE;
 
@@ -384,6 +390,8 @@ extern "C" BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOf
   auto file = LookupFile(hFile, FILE_WRITE_DATA | FILE_APPEND_DATA);
   if (!file) return FALSE;
   if (!lpBuffer && nNumberOfBytesToWrite) return platform::FailWithError(ERROR_NOACCESS);
+  if (platform::InjectedFault(platform::FaultSite::FileWrite))
+    return platform::FailWithError(ERROR_DISK_FULL);
   std::lock_guard<std::mutex> guard(file->lock);
   ULONGLONG offset = file->position;
   if (lpOverlapped)

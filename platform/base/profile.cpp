@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <functional>
 
+#include <platform/fault-injection.h>
+
 #include "base/base-internal.h"
 #include "base/file-private.h"
 #include "base/profile-private.h"
@@ -310,6 +312,7 @@ extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpK
   if (!IsWritableSectionName(section) || (lpKeyName && !IsWritableKey(key)) ||
       (lpString && HasLineBreak(lpString)))
     return FailWithError(ERROR_INVALID_PARAMETER);
+  if (InjectedFault(FaultSite::ProfileWrite)) return FailWithError(ERROR_DISK_FULL);
   return EditProfile(lpFileName, [&](ProfileText& text) {
     if (!lpKeyName) return DeleteProfileSection(text, section);
     if (!lpString) return DeleteProfileKey(text, section, key);
@@ -345,6 +348,7 @@ extern "C" BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lp
         ParseProfileLine(lines.back()).kind == ProfileLineKind::Section)
       return FailWithError(ERROR_INVALID_PARAMETER);
   }
+  if (InjectedFault(FaultSite::ProfileWrite)) return FailWithError(ERROR_DISK_FULL);
   return EditProfile(lpFileName, [&](ProfileText& text) {
     if (!lpString) return DeleteProfileSection(text, section);
     return ReplaceProfileSection(text, section, lines);

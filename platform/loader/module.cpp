@@ -26,6 +26,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <platform/fault-injection.h>
 #include <platform/root.h>
 
 #include "base/base-internal.h"
@@ -425,6 +426,10 @@ std::shared_ptr<Module> ModuleFromHandle(HMODULE handle) {
 DWORD LoadModule(LPCWSTR name, bool asDataFile, bool anyFile, const void* caller) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (InjectedFault(FaultSite::ModuleLoad)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
   LoaderState& loader = Loader();

@@ -491,7 +491,7 @@ TEST_F(SheetSessions, TheSessionSlotsReadAndWriteItsFields) {
     LONG_PTR got;
     LONG_PTR expected;
   } values_[] = {
-      {64, t.getSheetHtmlViewValue(session), 0},
+      {64, reinterpret_cast<LONG_PTR>(t.getSheetHtmlViewValue(session)), 0},
       {71, t.getSheetContextValue(session), 0},
       {76, t.getSheetDevmodeSize(session), LONG_PTR(instance_->devmodeSize)},
       {77, t.getSheetRuntimeOffset(session), LONG_PTR(instance_->runtimeOffset)},

@@ -125,4 +125,68 @@ TEST(PnmImage, BecomesABottomUpDibWithPaddedRows) {
   EXPECT_EQ(dib.bits, (std::vector<uint8_t>{77, 0, 0, 0}));
 }
 
+// An image larger than the bounds is reduced as it is read: each box of pixels becomes one, a
+// bitmap's black where any of its box is, a greymap's and a pixmap's the box's mean.
+TEST(PnmImage, ALargerImageIsReducedToTheBoundsAsItIsRead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int maxWidth, maxHeight;
+    int width, height;
+    std::vector<uint8_t> samples;
+  };
+  const Case cases[] = {
+      {"a bitmap's black kept from any pixel of its box", "P1 4 2 1000 0000", 2, 1, 2, 1, {1, 0}},
+      {"a raw bitmap halved both ways", "P4 4 4\n\x80\x00\x00\x10"s, 2, 2, 2, 2, {1, 0, 0, 1}},
+      {"a greymap's boxes averaged", "P2 4 2 255 0 10 100 200 20 30 50 50", 2, 1, 2, 1, {15, 100}},
+      {"the width decides", "P2 4 1 255 0 0 255 255", 2, 9, 2, 1, {0, 255}},
+      {"the height decides", "P2 1 4 255 0 0 255 255", 9, 2, 1, 2, {0, 255}},
+      {"a pixmap's channels each averaged", "P3 2 1 255 10 20 30 30 40 50", 1, 1, 1, 1,
+       {20, 30, 40}},
+      {"uneven boxes", "P2 3 1 255 0 90 180", 2, 1, 2, 1, {45, 180}},
+      {"an image within the bounds is kept", "P2 2 1 255 1 2", 2, 1, 2, 1, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PnmImage image;
+    std::string error;
+    ASSERT_TRUE(tools::ReadPnmImage(c.bytes, &image, &error, c.maxWidth, c.maxHeight)) << error;
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.samples, c.samples);
+  }
+}
+
+// A 20000 x 20000 bitmap (50 MB) for a page of 600 dots an inch: read to the page's size, never
+// held at its own (400 million samples).
+TEST(PnmImage, ATwentyThousandPixelBitmapIsReadToThePage) {
+  const int side = 20000;
+  const size_t rowBytes = side / 8;
+  std::string bytes = "P4\n20000 20000\n";
+  bytes.append(rowBytes * side, '\0');
+  // A black frame one pixel wide and a black square in the lower right quarter.
+  char* bits = bytes.data() + bytes.size() - rowBytes * side;
+  for (size_t x = 0; x < rowBytes; ++x) bits[x] = bits[(side - 1) * rowBytes + x] = '\xFF';
+  for (int y = 0; y < side; ++y) {
+    bits[y * rowBytes] |= '\x80';
+    bits[y * rowBytes + rowBytes - 1] |= '\x01';
+  }
+  for (int y = side / 2; y < side * 3 / 4; ++y)
+    for (size_t x = rowBytes / 2; x < rowBytes * 3 / 4; ++x) bits[y * rowBytes + x] = '\xFF';
+  PnmImage image;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPnmImage(bytes, &image, &error, 4800, 6600)) << error;
+  ASSERT_EQ(image.width, 4800);
+  ASSERT_EQ(image.height, 4800);
+  auto at = [&](int x, int y) { return image.samples[size_t(y) * 4800 + size_t(x)]; };
+  EXPECT_EQ(at(0, 0), 1);
+  EXPECT_EQ(at(2400, 0), 1);
+  EXPECT_EQ(at(4799, 2400), 1);
+  EXPECT_EQ(at(2400, 4799), 1);
+  EXPECT_EQ(at(1, 1), 0);
+  EXPECT_EQ(at(1200, 1200), 0);
+  EXPECT_EQ(at(3000, 3000), 1);
+  EXPECT_EQ(at(3700, 3000), 0);
+}
+
 }  // namespace

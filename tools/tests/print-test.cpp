@@ -90,6 +90,33 @@ TEST(PrintCommand, PrintsAGreymapsBlackAndWhiteAsTheyAre) {
   ExpectImage(page, 40, 16, black);
 }
 
+TEST(PrintCommand, PrintsABitmapWiderThanThePageScaledDownToIt) {
+  // 24000 x 600 pixels, the left half black: ten times the printable width at 300 dots an inch.
+  const int width = 24000, height = 600;
+  std::string bytes = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+  for (int y = 0; y < height; ++y) {
+    bytes.append(width / 16, '\xFF');
+    bytes.append(width / 16, '\0');
+  }
+  const std::string root = platform::RootDirectory();
+  WriteFile(root + "/wide.pbm", bytes);
+  const std::string output = root + "/wide.prn";
+  std::string errors;
+  ASSERT_EQ(RunPrint({root + "/wide.pbm", "--root", root, "-o", output, "--paper", "A4",
+                      "--resolution", "300"},
+                     &errors),
+            0)
+      << errors;
+  RasterPage page(6000, 6000);
+  ExpectPclJob(ReadHostFile(output), &page);
+  // Its aspect kept, it fills the width: about 2400 dots across and 60 down, the left half black.
+  for (int x : {0, 600, 1100}) EXPECT_TRUE(page.Black(x, 30)) << x;
+  for (int x : {1300, 2000}) EXPECT_FALSE(page.Black(x, 30)) << x;
+  EXPECT_FALSE(page.Black(100, 80));
+  EXPECT_GT(page.BlackCount(), 1100 * 55);
+  EXPECT_LT(page.BlackCount(), 1250 * 62);
+}
+
 TEST(PrintCommand, RefusesABadCommandLineWithAMessage) {
   const std::string root = platform::RootDirectory();
   const std::string image = root + "/dot.pbm";

@@ -1,7 +1,8 @@
 // The sheet tool end to end: the sheet tests' language module's two pages as an own sheet and as
 // pages of a common printer UI sheet, their check boxes (a type the module registers at run time)
 // hiding each other, a change confirmed, applied, and each page's picture before and after; the
-// pictures page: a picture of the image list clicked and the paper turned.
+// pictures page: a picture of the image list clicked and the paper turned; the outside page: a
+// link hovered and opened, a clip played in its frame and an HTML form's choice stepped.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include <platform/root.h>
+#include <platform/testing-avi.h>
 #include <platform/testing-png.h>
 #include <platform/testing.h>
 
@@ -143,6 +145,58 @@ TEST(SheetTool, APicturesPageStoresTheClickedPictureAndTheTurnedPaper) {
 
 TEST(SheetTool, ARightToLeftPicturesPageStoresTheSame) {
   ExpectPicturesStored("pictures-rtl", "--rtl");
+}
+
+constexpr char kOutsideSteps[] =
+    "# over the link: it turns red and underlined at once\n"
+    "move 3201\n"
+    "wait 200\n"
+    "png HOVER\n"
+    "# opened, then left: purple once the hover timer sees the mouse gone\n"
+    "click 3201\n"
+    "move 3202\n"
+    "wait 200\n"
+    "png LEFT\n"
+    "# the form's media line steps to its next choice\n"
+    "click 3203\n"
+    "answer OK\n"
+    "sheet ok\n";
+
+// A colour's pixels in the link's part of a page picture (its upper left).
+int LinkInk(const PngImage& image, COLORREF colour) {
+  return image.Count({0, 0, image.width / 2, image.height / 3}, colour);
+}
+
+TEST(SheetTool, AnOutsidePageOpensTheLinkPlaysTheClipAndTakesTheFormsChoice) {
+  std::string work = platform::RootDirectory() + "/sheet-outside";
+  ASSERT_EQ(system(("mkdir -p " + ShellQuoted(work)).c_str()), 0);
+  std::string clip = work + "/clip.avi";
+  ASSERT_TRUE(platform::testing::WriteAviFile(clip, platform::testing::AviClipOfFrames(8)));
+  std::string steps = kOutsideSteps;
+  steps.replace(steps.find("HOVER"), 5, work + "/out/hover.png");
+  steps.replace(steps.find("LEFT"), 4, work + "/out/left.png");
+  SheetRun run = RunSheetTool("outside",
+                              "--with " + ShellQuoted(NELVAX_MODULE) + " --with " +
+                                  ShellQuoted(clip) + " --root-setting ShellExecuteAnswer=42",
+                              steps, "320");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
+  // The media (0x8150) went from Plain to Glossy.
+  EXPECT_NE(run.output.find("settings bytes 0x0150-0x0153: 00 00 00 00 -> 01 00 00 00"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("request shell \"open\" \"http://www.example.com/support/\" \"\" "
+                            "\"\" command 1 data 0 -> 42\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("request multimedia \"play "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" wait from 0 to 7 -> 0\""), std::string::npos) << run.output;
+  PngImage hover = Picture("outside", "hover.png");
+  PngImage left = Picture("outside", "left.png");
+  EXPECT_GT(LinkInk(hover, RGB(255, 0, 0)), 0);
+  EXPECT_EQ(LinkInk(hover, RGB(128, 0, 128)), 0);
+  EXPECT_GT(LinkInk(left, RGB(128, 0, 128)), 0);
+  EXPECT_EQ(LinkInk(left, RGB(255, 0, 0)), 0);
 }
 
 }  // namespace

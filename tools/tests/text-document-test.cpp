@@ -79,4 +79,36 @@ TEST(TextDocument, DecodesUtf8WithReplacements) {
   for (const Case& c : cases) EXPECT_EQ(DecodeTextFile(c.bytes), c.text) << c.bytes;
 }
 
+TEST(TextDocument, AFiveMegabyteLineIsWrappedMeasuringEachCharacterAFewTimes) {
+  // Measuring costs the characters measured, as on a device; the wrapping measured the rest of
+  // the line for every piece once, which never ended on a line of this length.
+  const size_t length = 5u << 20;
+  std::u16string line(length, u'x');
+  for (size_t at = 40; at < length; at += 73) line[at] = u' ';
+  size_t measured = 0;
+  TextMeasure measure;
+  measure.width = [&measured](const char16_t* text, int count) {
+    int width = 0;
+    for (int at = 0; at < count; ++at) width += text[at] == u' ' ? 5 : 10;
+    measured += size_t(count);
+    return width;
+  };
+  measure.lineWidth = 800;
+  measure.linesPerPage = 60;
+  std::vector<TextPage> pages = LayOutText(line, measure);
+  size_t printed = 0, lines = 0;
+  for (const TextPage& page : pages) {
+    for (const std::u16string& piece : page) {
+      EXPECT_LE(piece.size(), 80u);
+      EXPECT_FALSE(piece.empty());
+      printed += piece.size();
+      ++lines;
+    }
+  }
+  // Every character but the spaces at the breaks is printed.
+  EXPECT_GT(printed, length - lines);
+  EXPECT_LE(printed, length);
+  EXPECT_LT(measured, 32 * length);
+}
+
 }  // namespace

@@ -3,15 +3,20 @@
 // every slot empty.
 #include <windows.h>
 
+#include "uiengine/controls/control-animation-private.h"
 #include "uiengine/controls/control-button-private.h"
 #include "uiengine/controls/control-condition-group-private.h"
 #include "uiengine/controls/control-type-internal.h"
+#include "uiengine/controls/control-html-view-internal.h"
+#include "uiengine/controls/control-hyperlink-private.h"
 #include "uiengine/controls/control-list-private.h"
 #include "uiengine/controls/control-module-list-private.h"
 #include "uiengine/controls/control-multi-select-internal.h"
 #include "uiengine/controls/control-number-private.h"
 #include "uiengine/controls/control-scroll-private.h"
 #include "uiengine/controls/control-picture-private.h"
+#include "uiengine/classes/class-animation-internal.h"
+#include "uiengine/classes/class-hyperlink-internal.h"
 #include "uiengine/classes/class-image-internal.h"
 #include "uiengine/classes/class-owner-button-internal.h"
 #include "uiengine/classes/class-paper-internal.h"
@@ -227,7 +232,17 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {.id = 37,
      .registerWindowClass = &RegisterTooltipClass,
      .unregisterWindowClass = &UnregisterTooltipClass},
-    {38},  // placeholder: the animation type's slots and window class
+    {.id = 38,
+     .init = &AnimationInit,
+     .refresh = &AnimationRefresh,
+     .command = &AnimationCommand,
+     .apply = &AnimationApply,
+     .resetToDefault = &AnimationResetToDefault,
+     .destroy = &AnimationDestroy,
+     .registerWindowClass = &RegisterAnimationClass,
+     .unregisterWindowClass = &UnregisterAnimationClass,
+     .killActive = &AnimationKillActive,
+     .valueToControl = &AnimationValueToControl},
     TrackbarType(),
     ScrollValueType(40),
     {.id = 41,
@@ -240,8 +255,22 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
      .valueToControl = &ModuleListValueToControl},
     {.id = 43, .init = &HostTextInit, .refresh = &HostTextRefresh},
     {.id = 44, .init = &AboutTextInit, .refresh = &AboutTextRefresh},
-    {45},  // placeholder: the HTML view type's slots (its class is the outside module's)
-    {46},  // placeholder: the hyperlink type's slots and window class
+    {.id = 45,
+     .init = &HtmlViewInit,
+     .refresh = &HtmlViewRefresh,
+     .resetToDefault = &HtmlViewResetToDefault,
+     .destroy = &HtmlViewDestroy,
+     .notify = &HtmlViewNotify,
+     .isChanged = &HtmlViewIsChanged,
+     .registerWindowClass = &LoadHtmlViewModule,
+     .unregisterWindowClass = &FreeHtmlViewModule,
+     .killActive = &HtmlViewKillActive},
+    {.id = 46,
+     .init = &HyperlinkInit,
+     .refresh = &HyperlinkRefresh,
+     .notify = &HyperlinkNotify,
+     .registerWindowClass = &RegisterHyperlinkClass,
+     .unregisterWindowClass = &UnregisterHyperlinkClass},
     kConditionGroupType,
 };
 

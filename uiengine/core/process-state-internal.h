@@ -21,6 +21,9 @@ enum UIOsKind : int {
 struct UICoreProcess {
   HINSTANCE module = nullptr;
   bool attached = false;
+  // Detached because the process ends (DllMain's reserved argument not null), not by FreeLibrary:
+  // libraries it loaded are left to the system then.
+  bool processEnding = false;
   // Every window class of the UI core is this prefix followed by a suffix: string 1000 of
   // VelmarC, "CONFIG" when the string is missing.
   WCHAR classPrefix[256] = {};

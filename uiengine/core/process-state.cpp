@@ -57,6 +57,7 @@ void ReadShellMode() {
 BOOL AttachUICoreProcess(HINSTANCE module) {
   BOOL result = TRUE;
   uiCoreProcess.module = module;
+  uiCoreProcess.processEnding = false;
   InitializeCriticalSection(&uiCoreProcess.controlTypesLock);
   InitializeCriticalSection(&uiCoreProcess.handleCacheLock);
   InitCoreHeap(&uiCoreHeap);

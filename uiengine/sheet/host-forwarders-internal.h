@@ -183,7 +183,7 @@ inline const void* HostGetSheetPageLeaveMessages(UISheetState* state) {
 inline const void* HostGetSheetApplyMessages(UISheetState* state) {
   return state->hostTable->getSheetApplyMessages(state->session);
 }
-inline LONG HostGetSheetHtmlViewValue(UISheetState* state) {
+inline const HtmlViewHostValues* HostGetSheetHtmlViewValue(UISheetState* state) {
   return state->hostTable->getSheetHtmlViewValue(state->session);
 }
 inline HMODULE HostGetSheetResourceModule(UISheetState* state) {

@@ -92,6 +92,7 @@ LRESULT CommandDispatch(HWND page, UISheetState* state, const UIPageDefinition* 
 // hovering, painting, help) go to its type alone, outside the change handling, and are answered
 // 0; true when the notification was one of them.
 constexpr LONG_PTR kImageListType = 12;
+constexpr LONG_PTR kHtmlViewType = 45;
 bool NotificationForTypeAlone(HWND page, UISheetState* state, const UIPageDefinition* definition,
                               NMHDR* header);
 // Scroll, drawing, colour and help messages; false when the message is none of them.

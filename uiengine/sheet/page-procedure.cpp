@@ -9,6 +9,7 @@
 
 #include "shared/ui-picture-classes.h"
 #include "uiengine/sheet/about-box-internal.h"
+#include "uiengine/controls/control-html-view-internal.h"
 #include "uiengine/controls/control-record-internal.h"
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/core/core-heap-internal.h"
@@ -180,16 +181,21 @@ int RestoreDefaults(HWND page, UISheetState* state, const UIPageDefinition* defi
   LONG* offsets = nullptr;
   if (HostCanReloadPrinterSettings(state)) {
     reloaded = static_cast<BYTE*>(CoreAlloc(length));
-    LONG_PTR count = RecordCount(state, definition);
-    offsets = static_cast<LONG*>(CoreAlloc(static_cast<size_t>(count + 1) * sizeof(LONG)));
+    // Room for every record's offset, every HTML view element's and the terminator.
+    size_t room = 0;
+    ForEachRecord(state, definition, [&](const UIControlRecord* record) {
+      room += 1 + (record->iType == kHtmlViewType ? HtmlViewElementCount(record) : 0);
+    });
+    offsets = static_cast<LONG*>(CoreAlloc((room + 1) * sizeof(LONG)));
     if (reloaded && offsets) {
       memcpy(reloaded, WorkingValues(state), length);
-      int used = 0;
+      size_t used = 0;
       ForEachRecord(state, definition, [&](const UIControlRecord* record) {
-        if (record->fHasValue && record->iValueOffset != -1)
+        if (record->fHasValue && record->iValueOffset != -1 && used < room)
           offsets[used++] = static_cast<LONG>(record->iValueOffset);
+        if (record->iType == kHtmlViewType)
+          used += HtmlViewDefaultOffsets(state, record, offsets + used, room - used);
       });
-      // placeholder: the HTML view's value-bearing entries
       offsets[used] = 0;
       HostReloadPrinterSettings(state, reinterpret_cast<CompleteDevmode*>(reloaded), offsets);
       source = reinterpret_cast<CompleteDevmode*>(reloaded);

@@ -135,3 +135,38 @@ TEST_F(VelmarC, ItsHandCursorsHaveTheirHotSpotAndTheFingerLowerWhenPressed) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr char16_t kNelvaxBuilt[] = u"C:\\WINDOWS\\system32\\Nelvax.DLL";
+constexpr char16_t kNelvaxBeside[] =
+    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\Nelvax.DLL";
+
+bool ViewClassRegistered() {
+  WNDCLASSW found;
+  return GetClassInfoW(nullptr, u"NelvaxView", &found) != FALSE;
+}
+
+// The HTML view's outside module beside VelmarC is loaded by VelmarC's attach and freed by its
+// FreeLibrary; without it VelmarC loads all the same.
+TEST(VelmarCOutsideModule, NelvaxBesideVelmarCLivesAsLongAsVelmarC) {
+  ASSERT_TRUE(CopyFileW(kNelvaxBuilt, kNelvaxBeside, FALSE));
+  HMODULE velmarC = LoadLibraryW(kVelmarC);
+  ASSERT_NE(velmarC, nullptr);
+  EXPECT_NE(GetModuleHandleW(kNelvaxBeside), nullptr);
+  EXPECT_TRUE(ViewClassRegistered());
+  EXPECT_TRUE(FreeLibrary(velmarC));
+  EXPECT_EQ(GetModuleHandleW(kNelvaxBeside), nullptr);
+  EXPECT_FALSE(ViewClassRegistered());
+  EXPECT_TRUE(DeleteFileW(kNelvaxBeside));
+
+  velmarC = LoadLibraryW(kVelmarC);
+  ASSERT_NE(velmarC, nullptr);
+  EXPECT_FALSE(ViewClassRegistered());
+  auto getTable = Export<GetUIFuncTableEntry>(velmarC, "GetUIFuncTable");
+  ASSERT_NE(getTable, nullptr);
+  EXPECT_NE(getTable(), nullptr);
+  EXPECT_TRUE(FreeLibrary(velmarC));
+}
+
+}  // namespace

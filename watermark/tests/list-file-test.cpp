@@ -6,6 +6,7 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "watermark/add-on-record-private.h"
 #include "watermark/list-file-private.h"
 #include "watermark/model-data-private.h"
+#include "watermark/page-private.h"
+#include "watermark/page-state-private.h"
 #include "watermark/render-private.h"
 
 namespace {
@@ -281,6 +284,86 @@ TEST_F(WatermarkListFile, WithoutAFileNameNothingIsReadOrWritten) {
   DeleteWatermarkDefinition(1, instance_, u"", settings());
   EXPECT_TRUE(CopyWatermarkDefinition(1, 2, instance_, settings(), u""));
   EXPECT_EQ(DataFileCount(), 0u);
+}
+
+// Every write of the list file, each call at the file and profile sites failed in turn: a write
+// that reports failure leaves the file byte for byte as it was (or absent, as it was), one that
+// reports success has written all it was asked to.
+TEST_F(WatermarkListFile, EachFailedWriteIsReportedAndLeavesTheFileAsItWas) {
+  using platform::testing::FaultSite;
+  using platform::testing::ScopedFailNth;
+  struct Operation {
+    const char* name;
+    bool seeded;  // the built-in entries are there first; else there is no file yet
+    std::function<BOOL()> run;
+  };
+  WatermarkDefinition added{};
+  memcpy(added.face, u"Arial", sizeof u"Arial");
+  memcpy(added.text, u"\u00c9BAUCHE", sizeof u"\u00c9BAUCHE");
+  added.size = 72;
+  auto writeEntry = [this, added](LONG n) {
+    return [this, added, n] {
+      WatermarkPageState state{};
+      state.definition = added;
+      lstrcpyW(state.listFile, path_.c_str());
+      return WriteWatermarkDefinition(n, &state, instance_, settings());
+    };
+  };
+  const Operation operations[] = {
+      {"an entry into a new file", false, writeEntry(1)},
+      {"an entry added", true, writeEntry(6)},
+      {"an entry replaced", true, writeEntry(2)},
+      {"an entry copied", true,
+       [this] { return CopyWatermarkDefinition(5, 2, instance_, settings(), path_.c_str()); }},
+      {"an entry deleted", true,
+       [this] { return DeleteWatermarkDefinition(5, instance_, path_.c_str(), settings()); }},
+  };
+  const FaultSite sites[] = {FaultSite::FileCreation, FaultSite::FileWrite,
+                             FaultSite::ProfileWrite};
+  watermarkModule.languageModule = instance_->languageModule;
+  auto start = [this](bool seeded) {
+    DeleteFileW(path_.c_str());
+    if (seeded) Seed();
+  };
+  for (const Operation& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    start(operation.seeded);
+    std::string before = operation.seeded ? FileBytes() : std::string();
+    ASSERT_TRUE(operation.run());
+    std::string after = FileBytes();
+    ASSERT_NE(after, before);
+    for (FaultSite site : sites) {
+      SCOPED_TRACE(static_cast<int>(site));
+      int calls;
+      {
+        start(operation.seeded);
+        ScopedFailNth count(site, 0);
+        ASSERT_TRUE(operation.run());
+        calls = count.Calls();
+      }
+      int reported = 0;
+      for (int failing = 1; failing <= calls; ++failing) {
+        start(operation.seeded);
+        BOOL result;
+        {
+          ScopedFailNth fault(site, failing);
+          result = operation.run();
+        }
+        if (result) {
+          EXPECT_EQ(FileBytes(), after) << failing;
+        } else {
+          ++reported;
+          if (operation.seeded) {
+            EXPECT_EQ(FileBytes(), before) << failing;
+          } else {
+            EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES) << failing;
+          }
+        }
+      }
+      // Each site the operation writes through fails it when it fails.
+      EXPECT_EQ(reported, calls);
+    }
+  }
 }
 
 }  // namespace

@@ -237,4 +237,147 @@ TEST(FaultInjection, AFailedRegistryChangeLeavesTheStoreAsItWas) {
   RegCloseKey(key);
 }
 
+// One file or module call at a site, in a fresh folder of the root's temporary directory: true
+// when it did what it was asked; `unchanged` checks that a failed call left the folder as it was.
+struct FileSite {
+  const char* name;
+  FaultSite site;
+  DWORD error;
+  std::function<bool(const std::u16string& folder)> call;
+  std::function<bool(const std::u16string& folder)> unchanged;
+};
+
+bool Exists(const std::u16string& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Contents(const std::u16string& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(none)";
+  char bytes[256];
+  DWORD read = 0;
+  ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+  CloseHandle(file);
+  return std::string(bytes, read);
+}
+
+bool WriteBytes(const std::u16string& path, const std::string& bytes, DWORD disposition) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL wrote = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return wrote && written == bytes.size();
+}
+
+const FileSite kFileSites[] = {
+    {"CreateFileW creating", FaultSite::FileCreation, ERROR_DISK_FULL,
+     [](const std::u16string& folder) {
+       HANDLE file = CreateFileW((folder + u"\\new.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                 CREATE_NEW, 0, nullptr);
+       if (file == INVALID_HANDLE_VALUE) return false;
+       CloseHandle(file);
+       return DeleteFileW((folder + u"\\new.txt").c_str()) != FALSE;
+     },
+     [](const std::u16string& folder) { return !Exists(folder + u"\\new.txt"); }},
+    {"CreateFileW truncating", FaultSite::FileCreation, ERROR_DISK_FULL,
+     [](const std::u16string& folder) {
+       return WriteBytes(folder + u"\\kept.txt", "kept", CREATE_ALWAYS);
+     },
+     [](const std::u16string& folder) { return Contents(folder + u"\\kept.txt") == "kept"; }},
+    {"WriteFile", FaultSite::FileWrite, ERROR_DISK_FULL,
+     [](const std::u16string& folder) {
+       HANDLE file = CreateFileW((folder + u"\\kept.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+       if (file == INVALID_HANDLE_VALUE) return false;
+       DWORD written = 7;
+       BOOL wrote = WriteFile(file, "KEPT", 4, &written, nullptr);
+       DWORD error = GetLastError();
+       CloseHandle(file);
+       SetLastError(error);
+       return wrote && written == 4;
+     },
+     [](const std::u16string& folder) { return Contents(folder + u"\\kept.txt") == "kept"; }},
+    {"MoveFileW", FaultSite::FileMove, ERROR_DISK_FULL,
+     [](const std::u16string& folder) {
+       return MoveFileW((folder + u"\\kept.txt").c_str(), (folder + u"\\moved.txt").c_str()) !=
+              FALSE;
+     },
+     [](const std::u16string& folder) {
+       return Exists(folder + u"\\kept.txt") && !Exists(folder + u"\\moved.txt");
+     }},
+    {"WritePrivateProfileStringW", FaultSite::ProfileWrite, ERROR_DISK_FULL,
+     [](const std::u16string& folder) {
+       return WritePrivateProfileStringW(u"Section", u"Key", u"value",
+                                         (folder + u"\\kept.txt").c_str()) != FALSE;
+     },
+     [](const std::u16string& folder) { return Contents(folder + u"\\kept.txt") == "kept"; }},
+    {"WritePrivateProfileSectionW", FaultSite::ProfileWrite, ERROR_DISK_FULL,
+     [](const std::u16string& folder) {
+       return WritePrivateProfileSectionW(u"Section", u"Key=value\0",
+                                          (folder + u"\\kept.txt").c_str()) != FALSE;
+     },
+     [](const std::u16string& folder) { return Contents(folder + u"\\kept.txt") == "kept"; }},
+    {"GetTempFileNameW", FaultSite::TempFileName, ERROR_DISK_FULL,
+     [](const std::u16string& folder) {
+       WCHAR name[MAX_PATH];
+       if (GetTempFileNameW(folder.c_str(), u"flt", 0, name) == 0) return false;
+       return DeleteFileW(name) != FALSE;
+     },
+     [](const std::u16string& folder) {
+       WIN32_FIND_DATAW found;
+       HANDLE find = FindFirstFileW((folder + u"\\flt*").c_str(), &found);
+       if (find == INVALID_HANDLE_VALUE) return true;
+       FindClose(find);
+       return false;
+     }},
+    {"LoadLibraryW", FaultSite::ModuleLoad, ERROR_NOT_ENOUGH_MEMORY,
+     [](const std::u16string&) {
+       HMODULE module = LoadLibraryW(u"COMCTL32.DLL");
+       return module && FreeLibrary(module);
+     },
+     [](const std::u16string&) { return true; }},
+    {"EngLoadModule", FaultSite::ModuleLoad, ERROR_NOT_ENOUGH_MEMORY,
+     [](const std::u16string& folder) {
+       std::u16string path = folder + u"\\kept.txt";
+       HANDLE module = EngLoadModule(const_cast<LPWSTR>(path.c_str()));
+       if (!module) return false;
+       EngFreeModule(module);
+       return true;
+     },
+     [](const std::u16string&) { return true; }},
+};
+
+TEST(FaultInjection, TheArmedFileOrModuleCallFailsOnceAndLeavesWhatWasThere) {
+  WCHAR temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  std::u16string folder = std::u16string(temp) + u"faults";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(folder + u"\\kept.txt", "kept", CREATE_NEW));
+  for (const FileSite& site : kFileSites) {
+    SCOPED_TRACE(site.name);
+    auto reset = [&] {
+      DeleteFileW((folder + u"\\moved.txt").c_str());
+      ASSERT_TRUE(WriteBytes(folder + u"\\kept.txt", "kept", CREATE_ALWAYS));
+    };
+    reset();
+    {
+      ScopedFailNth count(site.site, 0);
+      EXPECT_TRUE(site.call(folder));
+      EXPECT_EQ(count.Calls(), 1);
+    }
+    reset();
+    {
+      ScopedFailNth fault(site.site, 1);
+      SetLastError(ERROR_SUCCESS);
+      EXPECT_FALSE(site.call(folder));
+      EXPECT_EQ(GetLastError(), site.error);
+      EXPECT_TRUE(site.unchanged(folder));
+      // The next call is not failed.
+      EXPECT_TRUE(site.call(folder));
+    }
+  }
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
-// Fault injection: the calls that can fail for want of memory, of spool or port space, of a store
-// that commits or of the window system's and GDI's room ask here first whether a test armed them to
-// fail. The platform's allocators, writers and creators ask, and so do the PCL core heap and the
-// UI core, which hand out memory and state in pieces of their own. While no test arms a site,
+// Fault injection: the calls that can fail for want of memory, of spool, port or disk space, of a
+// store that commits, of a module that loads or of the window system's and GDI's room ask here
+// first whether a test armed them to fail. The platform's allocators, writers, loaders and
+// creators ask, and so do the PCL core heap and the UI core, which hand out memory and state in
+// pieces of their own. While no test arms a site,
 // asking costs one load and a branch. The state lives in the platform library beside the calls
 // it fails, so that every module of the process shares it; the test side (arming a site, reading
 // its count) is in platform/testing.h.
@@ -29,8 +30,14 @@ enum class FaultSite : unsigned {
   UICoreHeapGrowth,    // the UI core heap taking more memory from the system
   ControlStateAllocation,  // the state a UI core control keeps beside its window
   ProcessCreation,         // CreateProcessW, and CreateProcessAsUserW through it
+  FileCreation,  // CreateFileW opening a file for writing or creating one (a disk without room)
+  FileWrite,     // WriteFile
+  FileMove,      // MoveFileW
+  ProfileWrite,  // WritePrivateProfileStringW and WritePrivateProfileSectionW
+  TempFileName,  // GetTempFileNameW
+  ModuleLoad,    // LoadLibraryW/ExW/A, EngLoadImage and EngLoadModule
 };
-inline constexpr unsigned kFaultSiteCount = 14;
+inline constexpr unsigned kFaultSiteCount = 20;
 
 // A site's count of calls since it was armed, and the call that fails (from 1; 0: none).
 struct FaultSiteState {
