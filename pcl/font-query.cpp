@@ -1,4 +1,5 @@
 // The font queries of the engine: the device's fonts, their glyph trees, glyph data and widths.
+#include <cmath>
 #include <cstring>
 
 #include "pcl/font-private.h"
@@ -153,14 +154,18 @@ LONG TwoByteWidth(PclPdev* device, const DeviceFontEntry* entry, FONTOBJ* font, 
   return code >= 256 ? 2 * average : average;
 }
 
-// The smallest integer not below the length of (x, y).
+// The smallest integer not below the length of (x, y). A vector along an axis is its own
+// length; another takes the double square root, corrected to the exact integer one.
 LONG CeilingLength(LONG x, LONG y) {
-  ULONGLONG square = ULONGLONG(LONGLONG(x) * x) + ULONGLONG(LONGLONG(y) * y);
-  ULONGLONG root = 0;
-  for (ULONGLONG bit = 1ull << 31; bit; bit >>= 1) {
-    ULONGLONG candidate = root + bit;
-    if (candidate <= square / candidate) root = candidate;
-  }
+  ULONGLONG ax = x < 0 ? ULONGLONG(-LONGLONG(x)) : ULONGLONG(x);
+  ULONGLONG ay = y < 0 ? ULONGLONG(-LONGLONG(y)) : ULONGLONG(y);
+  if (!ay) return LONG(ax);
+  if (!ax) return LONG(ay);
+  ULONGLONG square = ax * ax + ay * ay;
+  auto root = ULONGLONG(std::sqrt(double(square)));
+  // The double root is within one of the true one at these magnitudes (below 2^63).
+  while (root > 0 && root * root > square) --root;
+  while ((root + 1) * (root + 1) <= square) ++root;
   if (root * root < square) ++root;
   return LONG(root);
 }

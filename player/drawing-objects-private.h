@@ -70,6 +70,7 @@ struct PenEntry {
 constexpr DWORD kFontEntryTransform = 0x01;
 constexpr DWORD kFontEntryGlyphList = 0x02;
 constexpr DWORD kFontEntryGlyphTable = 0x04;
+constexpr DWORD kFontEntryAccepted = 0x08;  // CreatePlayerFont accepted its font as recorded
 
 #pragma pack(push, 1)
 // One answer of escape 15206 kind 13 for a listed glyph: how the driver wants it drawn.

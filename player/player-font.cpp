@@ -42,6 +42,19 @@ bool EqualFaceNames(const WCHAR* a, const WCHAR* b) {
   }
 }
 
+// The full name the realised font must have: a font the player installed from the journal
+// carries its new name as its full name as well (both were renamed), truncated as a face name
+// is; another the one the entry recorded.
+bool FullNameMatches(HDC dc, const LOGFONTW& asked, const FontEntry* entry) {
+  if (asked.lfClipPrecision & CLIP_EMBEDDED) {
+    std::u16string full = FullNameOf(dc);
+    if (full.size() > LF_FACESIZE - 1) full.resize(LF_FACESIZE - 1);
+    full.push_back(u'\0');
+    return EqualFaceNames(reinterpret_cast<const WCHAR*>(full.c_str()), asked.lfFaceName);
+  }
+  return entry->fullName.empty() || FullNameOf(dc) == entry->fullName;
+}
+
 // Whether the font selected in `dc` is the TrueType font the request and entry describe.
 bool Accepted(HDC dc, const LOGFONTW& asked, const FontEntry* entry, bool first,
               TEXTMETRICW* metrics) {
@@ -59,7 +72,7 @@ bool Accepted(HDC dc, const LOGFONTW& asked, const FontEntry* entry, bool first,
         (pitch == FIXED_PITCH && variable) || (pitch == VARIABLE_PITCH && !variable))
       return false;
   }
-  return entry->fullName.empty() || FullNameOf(dc) == entry->fullName;
+  return FullNameMatches(dc, asked, entry);
 }
 
 }  // namespace
@@ -68,6 +81,8 @@ HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntr
   HDC dc = context->printerDC;
   HFONT font = CreateFontIndirectW(&logFont);
   if (!font || logFont.lfOutPrecision != OUT_TT_PRECIS || !dc) return font;
+  // An entry's font once accepted is made as it was accepted, whatever turn it is drawn at.
+  if (entry && (entry->flags & kFontEntryAccepted)) return font;
   HGDIOBJ previous = SelectObject(dc, font);
   bool outline = GetOutlineTextMetricsW(dc, 0, nullptr) != 0;
   SelectObject(dc, previous);
@@ -89,7 +104,10 @@ HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntr
     bool accepted = Accepted(dc, asked, entry, attempt < 0, &metrics);
     SelectObject(dc, previous);
     if (accepted) {
-      if (entry) entry->logFont.lfCharSet = metrics.tmCharSet;
+      if (entry) {
+        entry->logFont.lfCharSet = metrics.tmCharSet;
+        entry->flags |= kFontEntryAccepted;
+      }
       return font;
     }
     DeleteObject(font);

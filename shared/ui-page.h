@@ -50,8 +50,8 @@ struct UIPageDefinition {
 };
 static_assert(sizeof(UIPageDefinition) == 12 * sizeof(void*));
 
-// An entry of a control's list: a string id and its condition (0 never, -1 always, else a
-// rule stream).
+// An entry of a control's list: a string id and its condition (0 and -1 hold, else a rule stream,
+// which holds when it gives nonzero; a rule giving 0 keeps a value without a choice in its place).
 struct UIListEntry {
   LONG_PTR stringId;
   LONG_PTR condition;

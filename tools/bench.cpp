@@ -1,6 +1,8 @@
 // The printing benchmark: three generated 600-dpi Letter pages (text-like raster, a photo, a
 // nearly white page), each printed in each graphics mode through GDI, the engine and the driver
-// set to a file port, beside Ghostscript's ljet4 device printing the same images:
+// set to a file port, beside Ghostscript's ljet4 device printing the same images; then a
+// ten-page document of LibreOffice metafiles printed by the print command plain, two pages a
+// sheet and as a booklet, beside Ghostscript printing the PDF the pages were made from:
 //   velmar-bench --root DIR --out-dir DIR [--seconds S] [--no-ghostscript]
 // Each case runs in a child process of its own (the program started again with --case), so that
 // its peak memory is its own:
@@ -19,6 +21,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -424,14 +428,169 @@ Measure MeasureGhostscript(const BenchPageInfo& page, const CaseResult& geometry
   return measure;
 }
 
-const char* Goal(bool known, bool met) { return !known ? "?" : met ? "met" : "MISSED"; }
-
 struct BenchRequest {
   std::string root;
   std::string outputDirectory;
   double seconds = 2;
   bool ghostscript = true;
 };
+
+const char* Goal(bool known, bool met) { return !known ? "?" : met ? "met" : "MISSED"; }
+
+// ---- The document cases -------------------------------------------------------------------
+
+// A document as users print it: ten pages of an office program's metafiles, printed by the
+// print command one to a sheet, two to a sheet and as a booklet, beside Ghostscript printing
+// the PDF the pages were made from.
+constexpr int kDocumentPages = 10;
+
+struct DocumentCase {
+  const char* name;
+  const char* description;
+  const char* option;  // the print command's, or null
+  double goal;         // pages per second at least this many times Ghostscript's
+};
+constexpr DocumentCase kDocumentCases[] = {
+    {"plain", "one page a sheet", nullptr, 2},
+    {"2-up", "two pages a sheet", "--pages-per-sheet", 1},
+    {"booklet", "a booklet", "--booklet", 1},
+};
+
+// The pages to print and, when LibreOffice made them, the PDF they came from.
+struct DocumentPages {
+  std::vector<std::string> metafiles;  // kDocumentPages of them
+  std::string pdf;                     // empty: no PDF for Ghostscript
+  std::string source;                  // what the pages are, for the table's heading
+};
+
+bool HostFileExists(const std::string& path) { return FileSize(path) >= 0; }
+
+// Runs LibreOffice headless with a profile of its own in `work`, writing into `work`.
+bool RunOffice(const std::string& work, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"env", "HOME=" + work + "/home", "soffice", "--headless"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  command.push_back("--outdir");
+  command.push_back(work);
+  Run run = RunProgram(command, true);
+  return run.started && run.status == 0;
+}
+
+// The document's pages: bench-document.fodt through LibreOffice (its PDF, and the metafile of
+// its first page through Draw's PDF import: its ten pages are alike), made once into the output
+// directory; without LibreOffice, the LibreOffice metafiles the tests keep, in turn.
+DocumentPages MakeDocumentPages(const std::string& outputDirectory) {
+  DocumentPages pages;
+  std::string work = outputDirectory + "/document";
+  MakeDirectories(work);
+  std::string pdf = work + "/bench-document.pdf", emf = work + "/bench-document.emf";
+  struct stat source {
+  }, made{};
+  bool current = stat(VELMAR_BENCH_DOCUMENT, &source) == 0 && stat(emf.c_str(), &made) == 0 &&
+                 HostFileExists(pdf) && made.st_mtime >= source.st_mtime;
+  if (!current) {
+    unlink(pdf.c_str());
+    unlink(emf.c_str());
+    if (RunOffice(work, {"--convert-to", "pdf", VELMAR_BENCH_DOCUMENT}))
+      RunOffice(work, {"--infilter=draw_pdf_import", "--convert-to", "emf", pdf});
+  }
+  if (HostFileExists(pdf) && FileSize(emf) > 0) {
+    pages.metafiles.assign(kDocumentPages, emf);
+    pages.pdf = pdf;
+    pages.source = "bench-document.fodt through LibreOffice";
+    return pages;
+  }
+  const char* committed[] = {"libreoffice-letter.emf", "libreoffice-mono.emf",
+                             "libreoffice-drawing.emf"};
+  for (int page = 0; page < kDocumentPages; ++page)
+    pages.metafiles.push_back(std::string(VELMAR_EMF_FIXTURES) + "/" + committed[page % 3]);
+  pages.source = "the tests' LibreOffice metafiles (no LibreOffice: no PDF for Ghostscript)";
+  return pages;
+}
+
+// Runs `job` once for the bytes of `output`, then again until `seconds` went by (at least
+// once more): pages per second over the repeated runs, each counted `pages` pages.
+Measure MeasureRuns(const std::function<Run(const std::string&)>& job, const std::string& output,
+                    const std::string& timed, int pages, double seconds) {
+  Measure measure;
+  Run single = job(output);
+  if (!single.started || single.status != 0) return measure;
+  measure.bytes = FileSize(output);
+  int runs = 0;
+  double elapsed = 0;
+  long long peak = single.peakKilobytes;
+  do {
+    Run again = job(timed);
+    if (!again.started || again.status != 0) return measure;
+    elapsed += again.seconds;
+    peak = std::max(peak, again.peakKilobytes);
+    ++runs;
+  } while (elapsed < seconds);
+  unlink(timed.c_str());
+  measure.ok = elapsed > 0;
+  measure.pagesPerSecond = elapsed > 0 ? pages * runs / elapsed : 0;
+  measure.peakMegabytes = static_cast<double>(peak) / 1024;
+  return measure;
+}
+
+// Prints the document cases' rows; the count of goals missed and of cases failed are added to.
+void RunDocumentCases(const BenchRequest& request, std::vector<std::string>* caseLines, int* missed,
+                      int* failed) {
+  DocumentPages pages = MakeDocumentPages(request.outputDirectory);
+  Measure ghostscript;
+  if (request.ghostscript && !pages.pdf.empty()) {
+    auto job = [&](const std::string& output) {
+      return RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ljet4", "-r600",
+                         "-sOutputFile=" + output, pages.pdf},
+                        false);
+    };
+    ghostscript = MeasureRuns(job, request.outputDirectory + "/document-gs.prn",
+                              request.outputDirectory + "/gs-timed.prn", kDocumentPages,
+                              request.seconds);
+  }
+  printf("\n%d-page document, %s:\n", kDocumentPages, pages.source.c_str());
+  for (const DocumentCase& document : kDocumentCases) {
+    auto job = [&](const std::string& output) {
+      std::vector<std::string> command = {VELMAR_PRINT};
+      command.insert(command.end(), pages.metafiles.begin(), pages.metafiles.end());
+      command.insert(command.end(), {"--root", request.root, "-o", output});
+      if (document.option) command.push_back(document.option);
+      if (document.option && strcmp(document.option, "--pages-per-sheet") == 0)
+        command.push_back("2");
+      return RunProgram(command, false);
+    };
+    Measure ours = MeasureRuns(job, request.outputDirectory + "/document-" + document.name + ".prn",
+                               request.outputDirectory + "/timed.prn", kDocumentPages,
+                               request.seconds);
+    if (!ours.ok) {
+      printf("%-22s %-7s| printing failed\n", "document", document.name);
+      caseLines->push_back(std::string("case page=document mode=") + document.name + " failed");
+      ++*failed;
+      continue;
+    }
+    bool compared = ghostscript.ok;
+    double ratio = compared ? ours.pagesPerSecond / ghostscript.pagesPerSecond : 0;
+    bool speed = ratio >= document.goal;
+    *missed += compared && !speed;
+    char gsSpeed[16] = "-", gsBytes[24] = "-", gsPeak[16] = "-", ratioText[16] = "-";
+    if (compared) {
+      snprintf(gsSpeed, sizeof gsSpeed, "%.2f", ghostscript.pagesPerSecond);
+      snprintf(gsBytes, sizeof gsBytes, "%lld", ghostscript.bytes);
+      snprintf(gsPeak, sizeof gsPeak, "%.1f", ghostscript.peakMegabytes);
+      snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+    }
+    printf("%-22s %-7s| %8.2f %8s %-6s | %9lld %9s %-6s | %8.1f %8s %-6s  %sx gs (goal %gx)\n",
+           document.description, document.name, ours.pagesPerSecond, gsSpeed, Goal(compared, speed),
+           ours.bytes, gsBytes, "-", ours.peakMegabytes, gsPeak, "-", ratioText, document.goal);
+    fflush(stdout);
+    char line[320];
+    snprintf(line, sizeof line,
+             "case page=document mode=%s pages_per_second=%.3f bytes=%lld peak_mb=%.1f "
+             "gs_pages_per_second=%s gs_bytes=%s gs_peak_mb=%s ratio=%s",
+             document.name, ours.pagesPerSecond, ours.bytes, ours.peakMegabytes, gsSpeed, gsBytes,
+             gsPeak, ratioText);
+    caseLines->push_back(line);
+  }
+}
 
 int RunBench(const char* self, const BenchRequest& request) {
   tools::DriverSetRequest install;
@@ -496,18 +655,23 @@ int RunBench(const char* self, const BenchRequest& request) {
       caseLines.push_back(line);
     }
   }
-  printf("\n"
-         "pages/s: pages of one document per second, from the device context's creation to the\n"
-         "  port's last byte (Ghostscript: its whole run, start-up included, over as many pages).\n"
-         "bytes: the port bytes of a one-page job (Ghostscript: its output file for one page).\n"
-         "peak MB: the printing process's peak resident size beyond what it held with the\n"
-         "  source image in memory, over both jobs; goal: at most the %g MB band budget plus\n"
-         "  %g MB (Ghostscript: its whole peak resident size, for comparison only).\n"
-         "Modes: raster renders each page into band bitmaps (iGraphicsMode 0); vector sends the\n"
-         "  drawing calls as HP-GL/2 and PCL (iGraphicsMode 1).\n"
-         "The photo goes to both as the 8-bit grey image; each halftones it its own way.\n"
-         "Port files and Ghostscript's output: %s\n",
-         kBandBudgetMegabytes, kAllowanceMegabytes, request.outputDirectory.c_str());
+  RunDocumentCases(request, &caseLines, &missed, &failed);
+  printf(
+      "\n"
+      "pages/s: pages of one document per second, from the device context's creation to the\n"
+      "  port's last byte (Ghostscript: its whole run, start-up included, over as many pages).\n"
+      "bytes: the port bytes of a one-page job (Ghostscript: its output file for one page).\n"
+      "peak MB: the printing process's peak resident size beyond what it held with the\n"
+      "  source image in memory, over both jobs; goal: at most the %g MB band budget plus\n"
+      "  %g MB (Ghostscript: its whole peak resident size, for comparison only).\n"
+      "Modes: raster renders each page into band bitmaps (iGraphicsMode 0); vector sends the\n"
+      "  drawing calls as HP-GL/2 and PCL (iGraphicsMode 1).\n"
+      "The photo goes to both as the 8-bit grey image; each halftones it its own way.\n"
+      "Document: the print command's whole run on the %d metafiles, start-up, the driver's\n"
+      "  finishing and the player's imposed job included, against Ghostscript's whole run on\n"
+      "  the PDF; peak MB is the print command's whole peak resident size, with no goal.\n"
+      "Port files and Ghostscript's output: %s\n",
+      kBandBudgetMegabytes, kAllowanceMegabytes, kDocumentPages, request.outputDirectory.c_str());
   if (!request.ghostscript) printf("Ghostscript was not run (--no-ghostscript).\n");
   printf("%d goal(s) missed, %d case(s) failed.\n", missed, failed);
   printf("\nThe cases, a line each (\"-\": not measured):\n");
@@ -519,7 +683,8 @@ constexpr char kHelp[] =
     "usage: velmar bench [--seconds S] [--no-ghostscript]\n"
     "Prints three generated 600-dpi Letter pages in each graphics mode on the driver set and\n"
     "with Ghostscript's ljet4 device, and tables pages per second, port bytes per page and peak\n"
-    "memory side by side.\n"
+    "memory side by side; then a ten-page document of LibreOffice metafiles through the print\n"
+    "command, one and two pages a sheet and as a booklet, beside Ghostscript on its PDF.\n"
     "  --seconds S        how long each case prints for its speed (default 2)\n"
     "  --no-ghostscript   leave the comparison out\n";
 

@@ -612,7 +612,10 @@ class Reader {
       ok = Controls(words, 1, &items) && Buttons(items);
     } else if (name == "hidden") {
       ok = Controls(words, 1, &items);
-      for (Control* item : items) ok = ok && Place(item, 0, 0, 1, 1);
+      for (Control* item : items) {
+        ok = ok && Place(item, 0, 0, 1, 1);
+        item->hidden = true;
+      }
     } else if (name == "at") {
       int x, y, cx, cy;
       if (words.size() != 6 || !number(2, &x) || !number(3, &y) || !number(4, &cx) ||

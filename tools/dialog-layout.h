@@ -57,6 +57,7 @@ struct Control {
   int x = 0, y = 0, cx = 0, cy = 0;
   int panel = -1;  // the panel set it belongs to (panel number * 100 + set), -1 for none
   bool placed = false;
+  bool hidden = false;  // placed by a `hidden` directive: always hidden by the model
 };
 
 struct Dialog {

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,20 @@ bool InRootTransaction(const std::function<bool(sqlite3*)>& body);
 // database however other processes write meanwhile. Inside another transaction it is part of
 // that one. A body that writes belongs in InRootTransaction.
 bool InRootRead(const std::function<bool(sqlite3*)>& body);
+
+// What tells a process whether the database may have changed since it last looked: the
+// connection it looked on, the commits of this process on it, and SQLite's data version, which
+// moves when another connection (another process) commits. Two equal stamps mean nothing was
+// committed in between; a changed stamp may mean nothing changed that a caller cares about.
+struct RootStamp {
+  uint64_t connection = 0;  // one number for every connection a process opens
+  uint64_t commits = 0;
+  sqlite3_int64 dataVersion = 0;
+  bool operator==(const RootStamp&) const = default;
+};
+// The stamp now; false when there is no database, or inside a transaction, whose writes are not
+// yet committed (what is read there cannot be kept past it).
+bool ReadRootStamp(RootStamp* stamp);
 
 // Closes this process's connection; the next use opens it again.
 void CloseRootDatabase();

@@ -72,7 +72,12 @@ struct Connection {
     bool inUse;
   };
   std::unordered_map<std::string_view, Kept> kept;
+  uint64_t serial = 0;   // of the open connection
+  uint64_t commits = 0;  // write transactions committed on it
 };
+
+// The serial of the next connection opened.
+uint64_t nextSerial = 1;
 
 Connection& ProcessConnection() {
   static Connection* connection = new Connection;  // never destroyed: used by exit-time code
@@ -151,6 +156,8 @@ bool Open(Connection& connection) {
   connection.db = db;
   connection.owner = getpid();
   connection.path = path;
+  connection.serial = nextSerial++;
+  connection.commits = 0;
   return true;
 }
 
@@ -185,7 +192,9 @@ bool InRootTransaction(const std::function<bool(sqlite3*)>& body) {
     if (sqlite3_get_autocommit(db) == 0)
       return Bracketed(db, "SAVEPOINT nested", "RELEASE nested",
                        "ROLLBACK TO nested; RELEASE nested", body);
-    return Bracketed(db, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", body);
+    if (!Bracketed(db, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", body)) return false;
+    ++ProcessConnection().commits;
+    return true;
   });
 }
 
@@ -193,6 +202,17 @@ bool InRootRead(const std::function<bool(sqlite3*)>& body) {
   return WithRootDatabase([&](sqlite3* db) {
     if (sqlite3_get_autocommit(db) == 0) return body(db);
     return Bracketed(db, "BEGIN", "COMMIT", "ROLLBACK", body);
+  });
+}
+
+bool ReadRootStamp(RootStamp* stamp) {
+  return WithRootDatabase([&](sqlite3* db) {
+    if (sqlite3_get_autocommit(db) == 0) return false;
+    Statement version(db, "PRAGMA data_version");
+    if (version.Step() != SQLITE_ROW) return false;
+    const Connection& connection = ProcessConnection();
+    *stamp = RootStamp{connection.serial, connection.commits, version.Number(0)};
+    return true;
   });
 }
 

@@ -199,4 +199,6 @@ std::vector<FontFace> AddedFontFaces() {
 
 ULONG FontFacesGeneration() { return generation.load(); }
 
+void NoteFontFacesChanged() { ++generation; }
+
 }  // namespace platform::engine

@@ -28,9 +28,9 @@ std::u16string NameAt(const std::vector<BYTE>& metrics, PTRDIFF32 offset) {
   return name;
 }
 
-std::vector<FontFace> ReadEngineFaces() {
+std::vector<FontFace> ReadEngineFaces(const std::vector<std::u16string>& files) {
   std::vector<FontFace> faces;
-  for (const std::u16string& file : RegisteredFontFiles()) {
+  for (const std::u16string& file : files) {
     std::shared_ptr<const FontFile> opened = OpenFontFile(file);
     if (!opened) continue;
     for (ULONG index = 0; index < opened->faces; ++index) {
@@ -70,9 +70,12 @@ std::vector<FontFace> EngineFontFaces() {
   static std::mutex lock;
   static std::string root;
   static std::vector<FontFace>* faces = new std::vector<FontFace>;  // used by exit-time code
+  static std::vector<std::u16string>* files = new std::vector<std::u16string>;  // read from
   std::lock_guard<std::mutex> guard(lock);
-  if (root != RootDirectory() || faces->empty()) {
-    *faces = ReadEngineFaces();
+  std::vector<std::u16string> registered = RegisteredFontFiles();
+  if (root != RootDirectory() || faces->empty() || registered != *files) {
+    *faces = ReadEngineFaces(registered);
+    *files = std::move(registered);
     root = RootDirectory();
   }
   std::vector<FontFace> all = *faces;

@@ -252,7 +252,9 @@ bool RenderGridFittedBits(FontObject::State* state, HGLYPH glyph, GlyphEntry* en
 }  // namespace
 
 GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool outline) {
-  std::unique_ptr<GlyphEntry>& slot = state->glyphs[glyph];
+  std::lock_guard<std::mutex> guard(state->glyphs->lock);
+  std::map<HGLYPH, std::unique_ptr<GlyphEntry>>& glyphs = state->glyphs->glyphs;
+  std::unique_ptr<GlyphEntry>& slot = glyphs[glyph];
   bool fresh = !slot;
   if (fresh) slot = std::make_unique<GlyphEntry>();
   GlyphEntry* entry = slot.get();
@@ -263,11 +265,13 @@ GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool 
     std::vector<short> ends;
     FT_Pos advance = 0;
     if (!DeviceOutline(state, glyph, &points, &tags, &ends, &advance)) {
-      state->glyphs.erase(glyph);
+      glyphs.erase(glyph);
       return nullptr;
     }
     if (fresh) FillMetrics(state, glyph, points, advance, &entry->data);
-    Outline shape = ToOutline(points, tags, ends);
+    // Metrics alone need no shape.
+    Outline shape;
+    if (needBits || needPath) shape = ToOutline(points, tags, ends);
     if (needBits) {
       if (!(state->gridFitted && RenderGridFittedBits(state, glyph, entry)) &&
           !RenderBits(shape, points, entry))
@@ -370,8 +374,9 @@ bool GlyphOutline(FONTOBJ* font, HGLYPH glyph, OutlineSpace space, GlyphContours
 }
 
 FD_GLYPHSET* EngineGlyphSet(FontObject::State* state) {
-  if (!state->ownGlyphSet.empty())
-    return reinterpret_cast<FD_GLYPHSET*>(state->ownGlyphSet.data());
+  SharedFace& shared = *state->sharedFace;
+  std::lock_guard<std::mutex> guard(shared.lock);
+  if (!shared.glyphSet.empty()) return reinterpret_cast<FD_GLYPHSET*>(shared.glyphSet.data());
   FT_Face face = ThreadFace(state->file, state->fileFace);
   if (!face) return nullptr;
   // Unicode, or a symbol font's own codes.
@@ -394,10 +399,10 @@ FD_GLYPHSET* EngineGlyphSet(FontObject::State* state) {
   size_t header = offsetof(FD_GLYPHSET, awcrun) + std::max<size_t>(runs.size(), 1) * sizeof(WCRUN);
   size_t glyphs = 0;
   for (const Run& run : runs) glyphs += run.glyphs.size();
-  state->ownGlyphSet.assign(header + glyphs * sizeof(HGLYPH), 0);
-  auto* set = reinterpret_cast<FD_GLYPHSET*>(state->ownGlyphSet.data());
-  auto* handles = reinterpret_cast<HGLYPH*>(state->ownGlyphSet.data() + header);
-  set->cjThis = static_cast<ULONG>(state->ownGlyphSet.size());
+  shared.glyphSet.assign(header + glyphs * sizeof(HGLYPH), 0);
+  auto* set = reinterpret_cast<FD_GLYPHSET*>(shared.glyphSet.data());
+  auto* handles = reinterpret_cast<HGLYPH*>(shared.glyphSet.data() + header);
+  set->cjThis = static_cast<ULONG>(shared.glyphSet.size());
   set->flAccel = 0;
   set->cGlyphsSupported = static_cast<ULONG>(glyphs);
   set->cRuns = static_cast<ULONG>(runs.size());

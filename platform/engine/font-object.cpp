@@ -128,19 +128,20 @@ namespace {
 std::unique_ptr<FontObject::State> TrueTypeState(std::shared_ptr<const FontFile> file, ULONG face,
                                                  const FontRealization& realization, HDEV device) {
   if (!file) return nullptr;
-  FT_Face freeType = ThreadFace(file, face);
-  if (!freeType) {
+  std::shared_ptr<SharedFace> shared = SharedFaceOf(file, face);
+  if (!shared) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   auto state = NewState(realization, device);
-  state->metrics = BuildFaceMetrics(freeType);
+  state->metrics = shared->metrics;
   if (!MetricsIn(state->metrics)) {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
   }
   state->file = std::move(file);
   state->fileFace = face;
+  state->sharedFace = std::move(shared);
   FONTOBJ& font = state->object;
   font.iFace = face + 1;
   font.flFontType |= FO_TYPE_TRUETYPE;
@@ -151,6 +152,7 @@ std::unique_ptr<FontObject::State> TrueTypeState(std::shared_ptr<const FontFile>
   double x = ifi->fwdMaxCharInc * state->transform.eM11;
   double y = ifi->fwdMaxCharInc * state->transform.eM12;
   font.cxMax = static_cast<ULONG>(std::ceil(std::sqrt(x * x + y * y)));
+  state->glyphs = SharedGlyphCache(*state);
   return state;
 }
 

@@ -55,8 +55,11 @@ std::vector<FontFace> AddedFontFaces();
 std::shared_ptr<const FontFile> FontFileOfImage(const BYTE* bytes, size_t size);
 
 // The font files registered on the machine (file names of C:\WINDOWS\Fonts or full paths), in
-// the registry's order; a machine without registration gets it now (font-registry.cpp).
+// the registry's order; a machine without registration gets it now (font-registry.cpp). Kept
+// for the process and read again once the root's database has been written.
 std::vector<std::u16string> RegisteredFontFiles();
+// Changes FontFacesGeneration, so that faces kept elsewhere are asked again (font-added.cpp).
+void NoteFontFacesChanged();
 
 // This thread's FreeType face (unscaled) for face `face` of a file; null when FreeType cannot
 // open it. The face lives as long as the thread or, once nothing but the thread's faces holds
@@ -88,6 +91,25 @@ struct GlyphEntry {
   bool haveBits = false;
 };
 
+// The glyphs of engine-font realisations alike, shared by all of them (font-cache.cpp); an
+// entry, once made, stays where it is for the cache's life.
+struct GlyphCache {
+  std::mutex lock;  // guards the map and its entries
+  std::map<HGLYPH, std::unique_ptr<GlyphEntry>> glyphs;
+};
+
+// What every realisation of one face of a font file shares: the face's metrics, and its
+// Unicode-to-glyph runs once asked for (FONTOBJ_pfdg).
+struct SharedFace {
+  std::vector<BYTE> metrics;   // BuildFaceMetrics; empty when the face has no usable tables
+  std::mutex lock;             // guards the glyph set
+  std::vector<BYTE> glyphSet;  // an FD_GLYPHSET whose runs point into it; empty until made
+};
+
+// The shared part of face `face` of a font file, made now when the process keeps none; null
+// when FreeType cannot open the face.
+std::shared_ptr<SharedFace> SharedFaceOf(const std::shared_ptr<const FontFile>& file, ULONG face);
+
 struct FontObject::State {
   FONTOBJ object{};  // first, so that a FONTOBJ* leads back to its state
   std::vector<BYTE> metrics;  // the face's IFIMETRICS with what follows it
@@ -96,15 +118,20 @@ struct FontObject::State {
   HDEV device = nullptr;  // device fonts: the device whose driver has the font
   std::shared_ptr<const FontFile> file;  // engine fonts
   ULONG fileFace = 0;
+  std::shared_ptr<SharedFace> sharedFace;  // engine fonts
   bool gridFitted = false;  // FontRealization::gridFitted
   std::mutex lock;  // guards what follows
-  FD_GLYPHSET* glyphSet = nullptr;  // the driver's, or the engine's own below
-  std::vector<BYTE> ownGlyphSet;
+  FD_GLYPHSET* glyphSet = nullptr;  // a device font's, from its driver
   bool glyphSetAsked = false;
   ULONG glyphMode = FO_GLYPHBITS;  // what strings hand out with their glyphs (DrvGetGlyphMode)
   bool glyphModeAsked = false;
-  std::map<HGLYPH, std::unique_ptr<GlyphEntry>> glyphs;
+  std::shared_ptr<GlyphCache> glyphs;  // engine fonts: shared with realisations alike
 };
+
+// The glyph cache of realisations like `state` (an engine font's, with its file, face,
+// transform, simulations and grid fitting set): the one the process keeps for them, made now
+// when there is none.
+std::shared_ptr<GlyphCache> SharedGlyphCache(const FontObject::State& state);
 
 // The state behind a FONTOBJ one of the engine's builders made; null for any other.
 FontObject::State* FontStateOf(FONTOBJ* font);
@@ -113,7 +140,8 @@ FontObject::State* FontStateOf(FONTOBJ* font);
 inline bool IsEngineFont(const FontObject::State* state) { return state && state->file; }
 
 // An engine font's glyph with its metrics, and its image or outline when asked (each made
-// once); null when the glyph cannot be loaded. Called with the state's lock held.
+// once, for every realisation alike); null when the glyph cannot be loaded. Takes the glyph
+// cache's lock.
 GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool outline);
 
 // What a string of the font hands out with its glyphs: FO_GLYPHBITS, FO_PATHOBJ or FO_HGLYPHS
@@ -121,7 +149,7 @@ GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool 
 // there is no driver to ask.
 ULONG StringGlyphMode(FontObject::State* state);
 
-// An engine font's Unicode-to-glyph runs (FONTOBJ_pfdg): built once from the face's cmap.
+// An engine font's Unicode-to-glyph runs (FONTOBJ_pfdg): built once per face from its cmap.
 FD_GLYPHSET* EngineGlyphSet(FontObject::State* state);
 
 // Calls visit(glyphs, count) for each batch of the string's glyphs, from the start, through

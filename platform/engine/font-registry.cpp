@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include <platform/engine-fonts.h>
 #include <platform/root.h>
@@ -17,6 +18,7 @@
 #include "base/base-internal.h"
 #include "base/root-database-internal.h"
 #include "engine/font-private.h"
+#include "registry/registry-internal.h"
 
 namespace platform::engine {
 namespace {
@@ -178,57 +180,109 @@ bool WriteRegistration() {
   });
 }
 
-// The string values of a key in their order, as name and data.
+// The string values of a key in their order, as name and data, read in one transaction.
 std::vector<std::pair<std::u16string, std::u16string>> StringValues(const char16_t* path) {
   std::vector<std::pair<std::u16string, std::u16string>> values;
-  Key key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
-    return values;
-  for (DWORD index = 0;; ++index) {
-    WCHAR name[256];
-    DWORD nameLength = 256;
-    BYTE data[1024];
-    DWORD dataSize = sizeof data;
-    DWORD type = 0;
-    LSTATUS status =
-        RegEnumValueW(key.get(), index, name, &nameLength, nullptr, &type, data, &dataSize);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
-    std::u16string text(reinterpret_cast<const char16_t*>(data), dataSize / sizeof(char16_t));
+  std::vector<registry::StoredValue> stored;
+  if (registry::ReadKeyValues(HKEY_LOCAL_MACHINE, path, &stored) != ERROR_SUCCESS) return values;
+  for (registry::StoredValue& value : stored) {
+    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) continue;
+    std::u16string text(reinterpret_cast<const char16_t*>(value.data.data()),
+                        value.data.size() / sizeof(char16_t));
     while (!text.empty() && text.back() == u'\0') text.pop_back();
-    values.emplace_back(std::u16string(name, nameLength), text);
+    values.emplace_back(std::move(value.name), std::move(text));
   }
   return values;
 }
 
-}  // namespace
+// What the machine's two font keys held when last read, kept for the process: the font files,
+// and the substitutes as bare face name ("Face" of "Face,charset") and bare target.
+struct Registration {
+  std::vector<std::u16string> files;
+  std::vector<Substitution> substitutes;
+  bool operator==(const Registration& other) const {
+    if (files != other.files || substitutes.size() != other.substitutes.size()) return false;
+    for (size_t at = 0; at < substitutes.size(); ++at)
+      if (substitutes[at].face != other.substitutes[at].face ||
+          substitutes[at].with != other.substitutes[at].with)
+        return false;
+    return true;
+  }
+};
 
-std::vector<std::u16string> RegisteredFontFiles() {
+std::u16string BeforeComma(std::u16string_view text) {
+  size_t comma = text.find(u',');
+  return std::u16string(comma == std::u16string_view::npos ? text : text.substr(0, comma));
+}
+
+// The registration as the registry holds it now; a machine without one gets it first.
+Registration ReadRegistration() {
   Key existing;
   bool registered = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, KEY_READ, existing.Out()) ==
                         ERROR_SUCCESS &&
                     HasValues(existing.get());
   if (!registered) WriteRegistration();
-  std::vector<std::u16string> files;
+  Registration registration;
   for (auto& [name, file] : StringValues(kFontsKey))
-    if (!file.empty()) files.push_back(file);
-  return files;
+    if (!file.empty()) registration.files.push_back(file);
+  for (auto& [face, with] : StringValues(kSubstitutesKey))
+    registration.substitutes.push_back({BeforeComma(face), BeforeComma(with)});
+  return registration;
+}
+
+// The registration kept, with the root and the database stamp it was read at. It is read again
+// when the root changes or the stamp moves (a commit of this process or of another); when what
+// it holds then differs, the engine's faces are asked again.
+struct KeptRegistration {
+  std::mutex lock;
+  std::string root;
+  RootStamp stamp;
+  bool kept = false;
+  std::shared_ptr<const Registration> registration;
+};
+
+KeptRegistration& Kept() {
+  static KeptRegistration* kept = new KeptRegistration;  // used by exit-time code
+  return *kept;
+}
+
+std::shared_ptr<const Registration> CurrentRegistration() {
+  KeptRegistration& kept = Kept();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  std::string root = RootDirectory();
+  RootStamp stamp;
+  bool stamped = ReadRootStamp(&stamp);
+  if (kept.kept && stamped && kept.root == root && kept.stamp == stamp) return kept.registration;
+  auto registration = std::make_shared<const Registration>(ReadRegistration());
+  // A registration written just now moved the stamp: the one after it is what was read.
+  if (stamped) stamped = ReadRootStamp(&stamp);
+  // The first read of a root is no change: the faces are read from it for the first time.
+  bool changed = kept.registration && kept.root == root && !(*kept.registration == *registration);
+  kept.registration = registration;
+  kept.root = root;
+  kept.stamp = stamp;
+  // Inside a caller's transaction what is read may yet be rolled back: it is not kept. Nor is
+  // a registration of no font, written before the Fonts directory had any: the next use looks
+  // at the directory again.
+  kept.kept = stamped && !registration->files.empty();
+  if (changed) NoteFontFacesChanged();
+  return registration;
+}
+
+}  // namespace
+
+std::vector<std::u16string> RegisteredFontFiles() { return CurrentRegistration()->files; }
+
+bool RefreshFontRegistration() {
+  ULONG before = FontFacesGeneration();
+  CurrentRegistration();
+  return FontFacesGeneration() != before;
 }
 
 std::u16string SubstituteFaceName(std::u16string_view name) {
-  RegisteredFontFiles();  // a new machine gets its substitutes with its fonts
-  for (auto& [face, with] : StringValues(kSubstitutesKey)) {
-    // "Face" or "Face,charset".
-    std::u16string_view bare(face);
-    size_t comma = bare.find(u',');
-    if (comma != std::u16string_view::npos) bare = bare.substr(0, comma);
-    if (EqualNoCase(bare, name)) {
-      std::u16string_view target(with);
-      size_t targetComma = target.find(u',');
-      if (targetComma != std::u16string_view::npos) target = target.substr(0, targetComma);
-      return std::u16string(target);
-    }
-  }
+  std::shared_ptr<const Registration> registration = CurrentRegistration();
+  for (const Substitution& substitute : registration->substitutes)
+    if (EqualNoCase(substitute.face, name)) return substitute.with;
   return std::u16string(name);
 }
 

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <platform/engine-objects.h>
@@ -18,11 +20,16 @@ namespace {
 
 bool IsZero(const RECTL& r) { return !r.left && !r.top && !r.right && !r.bottom; }
 
-void AddImage(const GLYPHBITS* bits, POINTL origin, std::vector<Span>* spans) {
+// The spans of a glyph image's set pixels, of its rows that cross `limit` (what the clip can
+// let through; the spans are clipped later).
+void AddImage(const GLYPHBITS* bits, POINTL origin, const RECTL& limit, std::vector<Span>* spans) {
   LONG width = bits->sizlBitmap.cx, height = bits->sizlBitmap.cy;
   LONG rowBytes = (width + 7) / 8;
   LONG left = origin.x + bits->ptlOrigin.x, top = origin.y + bits->ptlOrigin.y;
-  for (LONG y = 0; y < height; ++y) {
+  if (left >= limit.right || LONGLONG(left) + width <= limit.left) return;
+  auto first = static_cast<LONG>(std::max<LONGLONG>(0, LONGLONG(limit.top) - top));
+  auto last = static_cast<LONG>(std::min<LONGLONG>(height, LONGLONG(limit.bottom) - top));
+  for (LONG y = first; y < last; ++y) {
     const BYTE* row = bits->aj + static_cast<size_t>(y) * static_cast<size_t>(rowBytes);
     LONG run = -1;
     for (LONG x = 0; x <= width; ++x) {
@@ -43,7 +50,7 @@ void AddRectangle(const RECTL& given, std::vector<Span>* spans) {
 
 // The pixels of the string's glyphs at their positions; false with the last error set when a
 // glyph has no image.
-bool GlyphSpans(STROBJ* string, FONTOBJ* font, std::vector<Span>* spans) {
+bool GlyphSpans(STROBJ* string, FONTOBJ* font, const RECTL& limit, std::vector<Span>* spans) {
   bool fixed = string->ulCharInc != 0;
   LONG step = static_cast<LONG>(string->ulCharInc);
   if (string->flAccel & SO_REVERSED) step = -step;
@@ -70,7 +77,7 @@ bool GlyphSpans(STROBJ* string, FONTOBJ* font, std::vector<Span>* spans) {
           return false;
         bits = data->gdf.pgb;
       }
-      AddImage(bits, position, spans);
+      AddImage(bits, position, limit, spans);
     }
     return true;
   });
@@ -94,8 +101,12 @@ extern "C" BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, C
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
+  // Nothing outside the clip's bounds is drawn: no spans are made there.
+  constexpr LONG kLeast = std::numeric_limits<LONG>::min(), kMost = std::numeric_limits<LONG>::max();
+  RECTL limit{kLeast, kLeast, kMost, kMost};
+  if (pco && pco->iDComplexity != DC_TRIVIAL) limit = pco->rclBounds;
   std::vector<Span> glyphs;
-  if (!GlyphSpans(pstro, pfo, &glyphs)) {
+  if (!GlyphSpans(pstro, pfo, limit, &glyphs)) {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "gdi/text-private.h"
@@ -19,6 +21,10 @@ struct DcFonts {
   ULONG generation = 0;  // of the engine's faces when they were asked
   bool asked = false;
   std::vector<engine::FontFace> faces;  // the engine's, then the device's
+  std::vector<FaceDescription> descriptions;  // of `faces`, as the mapper reads them
+  // The mapper's choices among `faces`, by the request's bytes: a document that makes the same
+  // logical font for each run of text has it mapped once.
+  std::map<std::string, FaceChoice> choices;
   // The selected font's realisation and what it was made for.
   std::shared_ptr<FontObject> logical;
   LOGFONTW font{};
@@ -94,6 +100,11 @@ const std::vector<engine::FontFace>& FacesOf(DeviceContext& dc) {
       std::vector<engine::FontFace> own = engine::DeviceFontFaces(device->Handle());
       fonts.faces.insert(fonts.faces.end(), own.begin(), own.end());
     }
+    fonts.choices.clear();
+    fonts.descriptions.clear();
+    fonts.descriptions.reserve(fonts.faces.size());
+    for (const engine::FontFace& face : fonts.faces)
+      fonts.descriptions.push_back(DescribeFace(face));
     fonts.device = device;
     fonts.jobId = dc.jobId;
     fonts.generation = generation;
@@ -137,7 +148,7 @@ std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine:
 }
 
 std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
-  const std::vector<engine::FontFace>& faces = FacesOf(dc);
+  FacesOf(dc);
   DcFonts& fonts = FontsOf(dc);
   const DcState& state = dc.state;
   Transform toDevice = LogicalToUnmirrored(state);
@@ -149,14 +160,26 @@ std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
       SameTransform(fonts.toDevice, toDevice) && fonts.graphicsMode == state.graphicsMode)
     return fonts.realized;
 
-  std::vector<FaceDescription> descriptions;
-  descriptions.reserve(faces.size());
-  for (const engine::FontFace& face : faces) descriptions.push_back(DescribeFace(face));
+  // A font mapped anew sees the font keys as the registry holds them now.
+  if (engine::RefreshFontRegistration()) FacesOf(dc);
+  const std::vector<engine::FontFace>& faces = fonts.faces;
   MapperRequest request;
   request.font = font;
   request.printer = IsPrinter(dc);
   request.cellHeight = static_cast<LONG>(std::fabs(font.lfHeight * toDevice.m22) + 0.5);
-  std::optional<FaceChoice> choice = ChooseFace(request, descriptions, &engine::SubstituteFaceName);
+  std::string key(reinterpret_cast<const char*>(&request.font), sizeof request.font);
+  key.append(reinterpret_cast<const char*>(&request.cellHeight), sizeof request.cellHeight);
+  key.push_back(request.printer ? 1 : 0);
+  std::optional<FaceChoice> choice;
+  auto known = fonts.choices.find(key);
+  if (known != fonts.choices.end()) {
+    choice = known->second;
+  } else {
+    choice = ChooseFace(request, fonts.descriptions, &engine::SubstituteFaceName);
+    constexpr size_t kMostChoices = 1024;
+    if (fonts.choices.size() >= kMostChoices) fonts.choices.clear();
+    if (choice) fonts.choices.emplace(std::move(key), *choice);
+  }
   if (!choice) {
     SetLastError(ERROR_NOT_FOUND);
     return nullptr;

@@ -4,17 +4,6 @@
 
 using namespace platform::registry;
 
-namespace {
-
-// The key that `path` names below `base`.
-LSTATUS FindPath(sqlite3* db, KeyId base, LPCWSTR path, KeyId* key) {
-  std::vector<StoredName> names;
-  LSTATUS result = SplitKeyPath(path, &names);
-  return result ? result : FindKey(db, base, names, key);
-}
-
-}  // namespace
-
 extern "C" LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions,
                                         REGSAM samDesired, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "registry/registry-internal.h"
+
 namespace platform::registry {
 
 using KeyId = sqlite3_int64;
@@ -105,15 +107,14 @@ struct KeyInfo {
 };
 LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info);
 
-struct StoredValue {
-  std::u16string name;
-  DWORD type = REG_NONE;
-  std::string data;
-};
 // ERROR_FILE_NOT_FOUND when the key has no value of that name.
 LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* value);
 // The value at `index` in the order values were created; ERROR_NO_MORE_ITEMS past the last.
 LSTATUS ValueAt(sqlite3* db, KeyId key, DWORD index, StoredValue* value);
+// Every value of a key, in the order values were created.
+LSTATUS ValuesOfKey(sqlite3* db, KeyId key, std::vector<StoredValue>* values);
+// The key that `path` names below `base` (`base` itself for a null or empty path).
+LSTATUS FindPath(sqlite3* db, KeyId base, LPCWSTR path, KeyId* key);
 // Sets a value; one that exists keeps its name, its place in the order and takes the new data.
 LSTATUS WriteValue(sqlite3* db, KeyId key, const StoredName& name, DWORD type, const void* data,
                    DWORD size);

@@ -279,6 +279,22 @@ LSTATUS ValueAt(sqlite3* db, KeyId key, DWORD index, StoredValue* value) {
   return result;
 }
 
+LSTATUS ValuesOfKey(sqlite3* db, KeyId key, std::vector<StoredValue>* values) {
+  values->clear();
+  Statement select(db,
+                   "SELECT name, type, data FROM registry_values WHERE key_id = ?1 ORDER BY id");
+  select.Bind(1, key);
+  int step;
+  while ((step = select.Step()) == SQLITE_ROW) values->push_back(ValueFromRow(select));
+  return step == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+LSTATUS FindPath(sqlite3* db, KeyId base, LPCWSTR path, KeyId* key) {
+  std::vector<StoredName> names;
+  LSTATUS result = SplitKeyPath(path, &names);
+  return result ? result : FindKey(db, base, names, key);
+}
+
 LSTATUS WriteValue(sqlite3* db, KeyId key, const StoredName& name, DWORD type, const void* data,
                    DWORD size) {
   if (size > static_cast<DWORD>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)))

@@ -65,6 +65,23 @@ extern "C" LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   });
 }
 
+namespace platform::registry {
+
+LSTATUS ReadKeyValues(HKEY key, LPCWSTR subKey, std::vector<StoredValue>* values) {
+  values->clear();
+  // As RegOpenKeyExW then RegQueryValueExW would: opening needs no right on `key`, reading the
+  // key's values needs KEY_QUERY_VALUE, which every handle of a path opened for reading has.
+  bool own = !subKey || !*subKey;
+  return WithOpenKey(key, own ? KEY_QUERY_VALUE : 0, Transaction::Read,
+                     [&](sqlite3* db, KeyId base) {
+                       KeyId found = base;
+                       LSTATUS result = own ? ERROR_SUCCESS : FindPath(db, base, subKey, &found);
+                       return result ? result : ValuesOfKey(db, found, values);
+                     });
+}
+
+}  // namespace platform::registry
+
 extern "C" LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,
                                         LPDWORD lpcchValueName, LPDWORD lpReserved,
                                         LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {

@@ -453,6 +453,7 @@ TEST_F(DrawingObjectsTest, AnEmbeddedFontInstallsUnderATildeNameAndLeavesNoFiles
   fields.key = NextKey();
   fields.fontFile = fileKey;
   fields.face = u"Short";
+  fields.fullName = u"Short Regular";  // as recorded, before the font was renamed
   Add(FontRecord(fields));
   PlayerContext& context = Open();
   SeekJournal(context.journalFile, &context, LONG(fields.key + 1), FILE_BEGIN);
@@ -473,6 +474,9 @@ TEST_F(DrawingObjectsTest, AnEmbeddedFontInstallsUnderATildeNameAndLeavesNoFiles
   WCHAR face[LF_FACESIZE] = {};
   GetTextFaceW(context.printerDC, LF_FACESIZE, face);
   EXPECT_EQ(std::u16string(face), u"~AAAA");
+  // It is the font asked for, accepted as it was asked: its full name is its new name too.
+  EXPECT_TRUE(entry->flags & kFontEntryAccepted);
+  EXPECT_EQ(entry->logFont.lfCharSet, ANSI_CHARSET);
   ReleasePlayerFont(&context, fields.key);
 
   RemoveInstalledFonts(&context);

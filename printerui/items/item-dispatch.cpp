@@ -6,6 +6,9 @@
 
 #include "printerui/items/item-handler-private.h"
 #include "printerui/printerui-private.h"
+#include "settings/instance.h"
+#include "shared/model-descriptor.h"
+#include "shared/ui-page.h"
 
 LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* instance,
                            CompleteDevmode* settings, BOOL* handled) {
@@ -28,8 +31,39 @@ LONG_PTR ModelUIDispatch(UIHostEvent* event, DriverInstance* instance, CompleteD
   return handler ? handler(event, instance, settings) : 0;
 }
 
+namespace {
+
+// Whether a record is one of the control records of the model's page list or dialog list (the
+// dialog list's first two fields are a page list's).
+bool IsModelListControl(const DriverInstance* instance, const void* record) {
+  if (!instance || !instance->getModelField || !record) return false;
+  for (int field : {kModelFieldPageList, kModelFieldSecondPageList}) {
+    // The model field is the descriptor's word that holds the list's address.
+    auto word = static_cast<const void* const*>(
+        instance->getModelField(instance->descriptor, field));
+    auto list = static_cast<const PageList*>(word ? *word : nullptr);
+    if (!list || !list->pages) continue;
+    for (ULONG_PTR i = 0; i < list->count; ++i) {
+      const UIPageDefinition& page = list->pages[i].page;
+      const UIControlRecord* controls = page.controls;
+      if (controls && controls <= record && record < controls + page.controlCount) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
                           CompleteDevmode* settings) {
+  if (ModelUIDispatch(event, instance, settings)) return 1;
+  // placeholder: the model's item handlers (the dispatcher with the job items, the locks and
+  // paper choices, the accessories and device tools). Until they take their events, an event of
+  // a control of the model's pages goes to the UI core's default handling, so that each control
+  // stores its value as one without an event id does; page and dialog events, whose record is a
+  // page definition, stay untaken.
+  if (event && IsModelListControl(instance, event->controlRecord))
+    return ForwardItemEvent(event, instance);
   // No next model-event handler is ever installed: an event the model does not take ends here.
-  return ModelUIDispatch(event, instance, settings) ? 1 : 0;
+  return 0;
 }

@@ -14,63 +14,20 @@
 #include <platform/user.h>
 
 #include "printerui/testing/driver-fixture.h"
-#include "shared/ui-func-table.h"
 
 namespace {
 
+// The printer's sheet shows the model's pages; on its print quality page the edge smoothing
+// buttons 3010 and 3011 hold iETech ("Attivo" 0, "Disattivo" 1).
 constexpr char16_t kPrinter[] = u"Quality Printer";
-constexpr LONG_PTR kRadioType = 4;
-constexpr LONG_PTR kFirstSmoothingButton = 3010;
-constexpr LONG_PTR kQualityTemplate = 3000;
-constexpr LONG_PTR kSmoothingOnString = 7523;
-constexpr LONG_PTR kSmoothingOffString = 7524;
-
-// The models bring no page list yet: the sheet gets one of its own, the print quality page with
-// the edge smoothing buttons over iETech ("Attivo" 0, "Disattivo" 1).
-const UIListEntry kSmoothingEntries[] = {{kSmoothingOnString, -1}, {kSmoothingOffString, -1}};
-UIControlRecord SmoothingRecord() {
-  UIControlRecord record{};
-  record.iType = kRadioType;
-  record.iCtrlId = kFirstSmoothingButton;
-  record.nEntries = 2;
-  record.pEntries = kSmoothingEntries;
-  record.iDisabledValue = -1;
-  record.iHiddenValue = -1;
-  record.fHasValue = 1;
-  record.iLength = 1;
-  record.iValueOffset = kSettingDevmode | offsetof(CompleteDevmode, iETech);
-  return record;
-}
-const UIControlRecord kQualityControls[] = {SmoothingRecord()};
-const PageDescriptor kQualityPage[] = {
-    {-1, {kQualityTemplate, 0, -1, 0, 0, nullptr, 1, kQualityControls, 0, 1, 0, 0}}};
-const PageList kPages = {1, kQualityPage, 0, 0, 0, 0, 0};
-
-// The UI core's page creation, handed a driver table whose page-list slot answers that list.
-UIFuncTable* uiTable = nullptr;
-decltype(UIFuncTable::createPropertyPages) realCreatePages = nullptr;
-DriverCallbackTable withPages;
-
-const void* TestPageList(SheetSession*) { return &kPages; }
-
-LONG_PTR CreatePagesWithTestList(const DriverCallbackTable* table, SheetSession* session) {
-  withPages = *table;
-  if (!withPages.getSheetPageList(session)) withPages.getSheetPageList = TestPageList;
-  return realCreatePages(&withPages, session);
-}
 
 class DocumentSheet : public driver_tests::DriverInstances {
  public:
   void SetUp() override {
     DriverInstances::SetUp();
     UseModelPrinter(kPrinter, kModelTable[0].name);
-    // The UI core's table is the one module's, whichever copy of the driver loaded it.
-    uiTable = instance_->uiFuncTable;
-    realCreatePages = uiTable->createPropertyPages;
-    uiTable->createPropertyPages = CreatePagesWithTestList;
   }
   void TearDown() override {
-    if (uiTable) uiTable->createPropertyPages = realCreatePages;
     platform::user::ClearScript();
     DriverInstances::TearDown();
   }
@@ -88,7 +45,9 @@ TEST_F(DocumentSheet, DisattivoOnTheQualityPagePrintsWithoutSmoothing) {
 
   std::string picture = platform::RootDirectory() + "/quality-sheet.png";
   std::string error;
-  ASSERT_TRUE(platform::user::LoadScript("click 3011\npng \"" + picture + "\"\nsheet ok\n", &error))
+  ASSERT_TRUE(platform::user::LoadScript(
+      "sheet-tab \"Qualit\xc3\xa0 di stampa\"\nclick 3011\npng \"" + picture + "\"\nsheet ok\n",
+      &error))
       << error;
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
                                 reinterpret_cast<DEVMODEW*>(out.data()),

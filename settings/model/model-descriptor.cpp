@@ -6,6 +6,18 @@
 #include "settings/settings-field-list.h"
 #include "shared/macro-descriptor.h"
 
+#if VELMAR_MODEL_SHEET_LISTS
+#include "settings/model/sheet-lists-private.h"
+#include "shared/ui-page.h"
+
+extern const ModelRuleStream kInvalidUserCodeRule[];
+extern const ModelRuleStream kInvalidUserIdRule[];
+extern const ModelRuleStream kInvalidPasswordRule[];
+extern const ModelRuleStream kInvalidFileNameRule[];
+extern const ModelRuleStream kInvalidOwnerIdRule[];
+extern const ModelRuleStream kInvalidNetworkKeyRule[];
+#endif
+
 namespace {
 
 // The staple capability: 1 when a booklet finisher, the finisher or the booklet processor is
@@ -56,6 +68,42 @@ constexpr PrintRateRecord kPrintRates[kModelCount] = {
 constexpr ULONG_PTR kTrueTypeCaps = 11;         // bitmap, download, download as outline
 constexpr ULONG_PTR kLandscapeRotation = 90;
 
+#if VELMAR_MODEL_SHEET_LISTS
+// The job settings' checks (after a change; on leaving a page; none before apply): a check holds
+// while a job dialog's field check marks its value invalid, and shows that value's message under
+// the driver's caption 6000 with the exclamation icon.
+constexpr LONG_PTR kCheckCaption = 6000;
+constexpr LONG_PTR kCheckStyle = MB_ICONEXCLAMATION;
+LONG_PTR Rule(const ModelRuleStream* rule) { return reinterpret_cast<LONG_PTR>(rule); }
+const SheetMessageEntry kChangeChecks[] = {
+    {Rule(kInvalidUserCodeRule), kCheckCaption, 7851, kCheckStyle},
+    {Rule(kInvalidUserIdRule), kCheckCaption, 7849, kCheckStyle},
+};
+const SheetMessageEntry kPageLeaveChecks[] = {
+    {Rule(kInvalidUserCodeRule), kCheckCaption, 7851, kCheckStyle},
+    {Rule(kInvalidUserIdRule), kCheckCaption, 7849, kCheckStyle},
+    {Rule(kInvalidPasswordRule), kCheckCaption, 7852, kCheckStyle},
+    {Rule(kInvalidFileNameRule), kCheckCaption, 7853, kCheckStyle},
+    {Rule(kInvalidOwnerIdRule), kCheckCaption, 7850, kCheckStyle},
+    {Rule(kInvalidNetworkKeyRule), kCheckCaption, 7866, kCheckStyle},
+};
+const SheetMessageList kChangeCheckList = {2, kChangeChecks};
+const SheetMessageList kPageLeaveCheckList = {6, kPageLeaveChecks};
+const SheetMessageList kApplyCheckList = {0, nullptr};
+constexpr const void* kPageList = &kSheetPageList;
+constexpr const void* kChangeChecksField = &kChangeCheckList;
+constexpr const void* kPageLeaveChecksField = &kPageLeaveCheckList;
+constexpr const void* kApplyChecksField = &kApplyCheckList;
+constexpr const void* kDialogList = &kSheetDialogList;
+#else
+// The kernel-mode driver shows no property sheets.
+constexpr const void* kPageList = nullptr;
+constexpr const void* kChangeChecksField = nullptr;
+constexpr const void* kPageLeaveChecksField = nullptr;
+constexpr const void* kApplyChecksField = nullptr;
+constexpr const void* kDialogList = nullptr;
+#endif
+
 constexpr ModelDescriptor Descriptor(int model) {
   return {
       1,                                      // format
@@ -73,12 +121,12 @@ constexpr ModelDescriptor Descriptor(int model) {
       kPageStartCommands,
       kPageEndCommands,
       &kSettingsItemNameTable,
-      nullptr,  // placeholder: the property sheets' page list
-      nullptr,  // placeholder: the job dialogs' first check list
-      nullptr,  // placeholder: the job dialogs' second check list
-      nullptr,  // placeholder: the job dialogs' empty check list
+      kPageList,
+      kChangeChecksField,
+      kPageLeaveChecksField,
+      kApplyChecksField,
       nullptr,  // no final consistency rule
-      nullptr,  // placeholder: the property sheets' second page list
+      kDialogList,
       kSourceTriples,
       kSourceCopyLimits,
       kPrintQualityMap,

@@ -96,8 +96,25 @@ TEST(ExtDevSettingsFile, DescriptionFileBytes) {
   AppendCounted(&expected, "Tavelle 45 PCL 5e");
   AppendCounted(&expected, "Tavelle 55 PCL 5e");
   AppendCounted(&expected, "VelmarL.DLL");
-  // The model's dialog list is not in this build's model data: no dialogs.
-  expected.insert(expected.end(), {0x00, 0x00});
+  // The model's 16 dialogs: each its flags, template id and record count, then each record's
+  // type and control id.
+  const auto* dialogs = static_cast<const PageList*>(kModelTable[0].descriptor->secondPageList);
+  ASSERT_EQ(dialogs->count, 16u);
+  auto appendWord = [&](LONG_PTR word) {
+    expected.push_back(BYTE(word & 0xFF));
+    expected.push_back(BYTE((word >> 8) & 0xFF));
+  };
+  appendWord(16);
+  for (ULONG_PTR i = 0; i < dialogs->count; ++i) {
+    const UIPageDefinition& dialog = dialogs->pages[i].page;
+    appendWord(dialog.flags);
+    appendWord(dialog.templateId);
+    appendWord(dialog.controlCount);
+    for (LONG_PTR c = 0; c < dialog.controlCount; ++c) {
+      appendWord(dialog.controls[c].iType);
+      appendWord(dialog.controls[c].iCtrlId);
+    }
+  }
   EXPECT_EQ(ReadFileBytes(u"C:\\Description.bin"), expected);
   DWORD attributes = GetFileAttributesW(u"C:\\Description.bin");
   EXPECT_NE(attributes & FILE_ATTRIBUTE_TEMPORARY, 0u);
@@ -136,7 +153,9 @@ TEST(ExtDevSettingsFile, DialogsListTheirFlagsIdsAndControls) {
   ModelDescriptor model = *kModelTable[0].descriptor;
   model.secondPageList = &list;
 
-  std::vector<BYTE> plain = DescribeDriver(kModelTable[0].descriptor, nullptr, nullptr);
+  ModelDescriptor withoutDialogs = *kModelTable[0].descriptor;
+  withoutDialogs.secondPageList = nullptr;
+  std::vector<BYTE> plain = DescribeDriver(&withoutDialogs, nullptr, nullptr);
   std::vector<BYTE> bytes = DescribeDriver(&model, nullptr, nullptr);
   ASSERT_EQ(bytes.size(), plain.size() + 7 * 2 + 3 * 2);  // 3 + 2 * 2 words, then 3 words
   std::vector<BYTE> expected(plain.begin(), plain.end() - 2);

@@ -71,7 +71,11 @@ class PageDefaults : public ::testing::Test {
 TEST_F(PageDefaults, FindsPagesByTheirId) {
   EXPECT_EQ(FindPageDescriptor(fixture_->instance(), 3000), &kPages[1]);
   EXPECT_EQ(FindPageDescriptor(fixture_->instance(), 2000), nullptr);
-  InstanceFixture withoutList;
+  ModelDescriptor noList = *kModelTable[0].descriptor;
+  noList.pageList = nullptr;
+  InstanceOptions options;
+  options.descriptor = &noList;
+  InstanceFixture withoutList(options);
   EXPECT_EQ(FindPageDescriptor(withoutList.instance(), 1000), nullptr);
 }
 

@@ -34,8 +34,8 @@ constexpr char16_t kPrinter[] = u"Office";
 constexpr char16_t kModel[] = u"Tavelle 40 PCL 5e";
 constexpr LONG_PTR kQualityTemplate = 3000;
 
-// The models bring no page list yet: the sheet gets one page of its own before the watermark
-// page.
+// The sheet gets one page of its own in place of the model's, so that the watermark page comes
+// second.
 const PageDescriptor kQualityPage[] = {
     {-1, {kQualityTemplate, 0, -1, 0, 0, nullptr, 0, nullptr, 0, 1, 0, 0}}};
 const PageList kPages = {1, kQualityPage, 0, 0, 0, 0, 0};
@@ -52,7 +52,7 @@ const void* TestPageList(SheetSession*) { return testPages; }
 LONG_PTR CreatePagesWithTestList(const DriverCallbackTable* table, SheetSession* session) {
   sheetInstance = table->getSheetInstance(session);
   withPages = *table;
-  if (!withPages.getSheetPageList(session)) withPages.getSheetPageList = TestPageList;
+  withPages.getSheetPageList = TestPageList;
   return realCreatePages(&withPages, session);
 }
 

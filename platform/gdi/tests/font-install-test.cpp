@@ -1,7 +1,10 @@
 // Fonts added to the process: TrueType files and font resource files added and removed, the
 // resource file's refusal to overwrite, hidden faces left out of enumeration but mapped, every
-// DC's faces asked again, and the file an added face serves to drivers.
+// DC's faces asked again, and the file an added face serves to drivers; font files and
+// substitutes registered and unregistered while the process runs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 #include <winddi.h>
 
@@ -184,3 +187,87 @@ TEST_F(FontInstallation, AnAddedFaceServesItsFileAndItsCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr char16_t kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+constexpr char16_t kSubstitutesKey[] =
+    u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+
+void SetMachineString(const char16_t* keyPath, const char16_t* name, const std::u16string& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           DWORD((value.size() + 1) * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void DeleteMachineValue(const char16_t* keyPath, const char16_t* name) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, name), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+// The font keys are kept in memory between realisations; what the registry is told meanwhile
+// is what the next font mapped sees, whichever key and however it was changed.
+TEST_F(FontInstallation, RegistryChangesAreSeenByTheNextRealisation) {
+  std::u16string unknown = MappedFace(dc, u"Office Face");
+  ASSERT_FALSE(unknown.empty());
+  ASSERT_NE(unknown, u"DejaVu Serif");
+
+  SetMachineString(kSubstitutesKey, u"Office Face", u"DejaVu Serif");
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), u"DejaVu Serif");
+  SetMachineString(kSubstitutesKey, u"Office Face", u"Liberation Mono");
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), u"Liberation Mono");
+  DeleteMachineValue(kSubstitutesKey, u"Office Face");
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), unknown);
+  // A substitute with a character set in its name stands for the face as well.
+  SetMachineString(kSubstitutesKey, u"Office Face,0", u"DejaVu Serif,0");
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), u"DejaVu Serif");
+  DeleteMachineValue(kSubstitutesKey, u"Office Face,0");
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), unknown);
+
+  // A font file registered under the machine's Fonts directory, then unregistered; the DC
+  // that mapped fonts before it came sees it, and enumeration with it.
+  WriteFile(u"C:\\WINDOWS\\Fonts\\registered.ttf", FontNamed(u"Registered Face"));
+  EXPECT_NE(MappedFace(dc, u"Registered Face"), u"Registered Face");
+  SetMachineString(kFontsKey, u"Registered Face (TrueType)", u"registered.ttf");
+  EXPECT_EQ(MappedFace(dc, u"Registered Face"), u"Registered Face");
+  EXPECT_EQ(Enumerated(dc, u"Registered Face"), 1);
+  DeleteMachineValue(kFontsKey, u"Registered Face (TrueType)");
+  EXPECT_NE(MappedFace(dc, u"Registered Face"), u"Registered Face");
+  EXPECT_EQ(Enumerated(dc, u"Registered Face"), 0);
+
+  // A substitute naming a face that is not registered yet takes it once it is.
+  SetMachineString(kSubstitutesKey, u"Office Face", u"Registered Face");
+  EXPECT_NE(MappedFace(dc, u"Office Face"), u"Registered Face");
+  SetMachineString(kFontsKey, u"Registered Face (TrueType)", u"registered.ttf");
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), u"Registered Face");
+  DeleteMachineValue(kFontsKey, u"Registered Face (TrueType)");
+  DeleteMachineValue(kSubstitutesKey, u"Office Face");
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), unknown);
+
+  // What another process on the root writes is seen as well.
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    HKEY key = nullptr;
+    const std::u16string with = u"DejaVu Serif";
+    bool written = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSubstitutesKey, 0, KEY_SET_VALUE, &key) ==
+                       ERROR_SUCCESS &&
+                   RegSetValueExW(key, u"Office Face", 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(with.c_str()),
+                                  DWORD((with.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+    _exit(written ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(MappedFace(dc, u"Office Face"), u"DejaVu Serif");
+  DeleteMachineValue(kSubstitutesKey, u"Office Face");
+}

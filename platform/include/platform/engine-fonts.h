@@ -44,7 +44,8 @@ struct FontFace {
 // every face of it, in the order of the registry. A machine that has no Fonts key yet, or one
 // that lists no font, gets one listing the TrueType files of C:\WINDOWS\Fonts, and a
 // FontSubstitutes key mapping the common Windows faces to them when it has none, at its first
-// use. Read once per process and root (again while it finds no face).
+// use. Read once per process and root, again while it finds no face and when the registered
+// files change (RefreshFontRegistration).
 // The faces of the fonts added while the process runs follow the registered ones (font-added.cpp).
 std::vector<FontFace> EngineFontFaces();
 
@@ -65,6 +66,12 @@ bool WriteFontResourceFile(const std::u16string& resource, const std::u16string&
 // asked again.
 ULONG FontFacesGeneration();
 
+// Looks at the machine's font registration again: when what the Fonts or FontSubstitutes key
+// holds changed since the engine last read them (written by this process or by another), both
+// are read anew and FontFacesGeneration changes; true then. The keys are kept in memory
+// between looks, which cost next to nothing while the root's database has not been written.
+bool RefreshFontRegistration();
+
 // The device's driver fonts, asked of the driver now: DrvQueryFont with face 0 for the count,
 // then each face's IFIMETRICS. GDI asks at a DC's first font use (after the create-DC event),
 // again after ResetDC and at each StartDoc, and keeps the answer for the DC. Empty for a device
@@ -74,7 +81,8 @@ std::vector<FontFace> DeviceFontFaces(HDEV device);
 
 // The face a face name stands for through HKLM\...\CurrentVersion\FontSubstitutes ("Arial" is
 // "Liberation Sans"; a value name "Face,charset" also matches); the name itself when it has no
-// substitute. Names compare without regard to case.
+// substitute. Names compare without regard to case. Answered from the keys kept in memory, read
+// again first when the root's database has been written since.
 std::u16string SubstituteFaceName(std::u16string_view name);
 
 // A face realised at a transform with simulations: an engine font, or a device font of

@@ -91,9 +91,10 @@ TEST(ModelDescriptor, FieldIdsAddressTheirWords) {
   const auto* nup = WordAt<const NupChoice*>(GetModelField(descriptor, 73));
   const LONG pages[] = {1, 2, 4, 6, 9, 16};
   for (int i = 0; i < kNupChoiceCount; ++i) EXPECT_EQ(nup[i].pagesPerSheet, pages[i]);
-  // Words of tables that other parts of the driver set supply stay empty until then.
-  for (int id : {17, 18, 19, 20, 21, 22})
-    EXPECT_EQ(WordAt<const void*>(GetModelField(descriptor, id)), nullptr) << id;
+  // The property sheets' lists and checks (user-mode layer); no final consistency rule.
+  for (int id : {17, 18, 19, 20, 22})
+    EXPECT_NE(WordAt<const void*>(GetModelField(descriptor, id)), nullptr) << id;
+  EXPECT_EQ(WordAt<const void*>(GetModelField(descriptor, 21)), nullptr);
   // The macro manager's descriptor.
   const auto* macro = WordAt<const MacroDescriptor*>(GetModelField(descriptor, 67));
   ASSERT_NE(macro, nullptr);
