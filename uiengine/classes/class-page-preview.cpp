@@ -166,6 +166,8 @@ LRESULT CALLBACK PageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(window, message, wParam, lParam);
   }
   if (!state) return DefWindowProcW(window, message, wParam, lParam);
+  if (LRESULT answer; PaperFlagMessage(window, message, wParam, lParam, &state->flags, &answer))
+    return answer;
   switch (message) {
     case WM_CREATE:
       *state = {};
@@ -188,17 +190,6 @@ LRESULT CALLBACK PageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT:
       Paint(window, state);
       return 0;
-    case WM_ENABLE:
-      state->flags = wParam ? (state->flags & ~kPaperDisabled) : (state->flags | kPaperDisabled);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_SETREDRAW:
-      state->flags = wParam ? (state->flags & ~kPaperNoRedraw) : (state->flags | kPaperNoRedraw);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_SHOWWINDOW:
-      state->flags = wParam ? (state->flags & ~kPaperHidden) : (state->flags | kPaperHidden);
-      return DefWindowProcW(window, message, wParam, lParam);
     default:
       if (message > PAGM_SETPREVIEW && message <= 0x7FFF) return 1;
       return DefWindowProcW(window, message, wParam, lParam);

@@ -88,6 +88,11 @@ void FormatPaperDimension(LONG length, LONG unit, bool metric, bool edgeToEdge,
 // one-pixel edge when the style asks for one.
 void DrawPictureControlFrame(HWND window, HDC dc, const RECT& client, bool raised, bool sunken);
 
+// The enable, redraw and show messages, which both classes answer alike through their state
+// flags: true for one of them, with its answer in *answer.
+bool PaperFlagMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG_PTR* flags,
+                      LRESULT* answer);
+
 LRESULT CALLBACK PaperWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LONG_PTR RegisterPaperClass(HMODULE module, LPCWSTR classPrefix);
 LONG_PTR UnregisterPaperClass(HMODULE module, LPCWSTR classPrefix);

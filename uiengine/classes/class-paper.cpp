@@ -443,6 +443,23 @@ void DrawPictureControlFrame(HWND window, HDC dc, const RECT& client, bool raise
   DeleteObject(second);
 }
 
+bool PaperFlagMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LONG_PTR* flags,
+                      LRESULT* answer) {
+  LONG_PTR flag = message == WM_ENABLE       ? kPaperDisabled
+                  : message == WM_SETREDRAW  ? kPaperNoRedraw
+                  : message == WM_SHOWWINDOW ? kPaperHidden
+                                             : 0;
+  if (!flag) return false;
+  *flags = wParam ? (*flags & ~flag) : (*flags | flag);
+  if (message == WM_SHOWWINDOW) {
+    *answer = DefWindowProcW(window, message, wParam, lParam);
+  } else {
+    InvalidateRect(window, nullptr, FALSE);
+    *answer = 0;
+  }
+  return true;
+}
+
 LRESULT CALLBACK PaperWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   PaperState* state = StateOf(window);
   if (message == WM_NCCREATE) {
@@ -452,6 +469,8 @@ LRESULT CALLBACK PaperWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(window, message, wParam, lParam);
   }
   if (!state) return DefWindowProcW(window, message, wParam, lParam);
+  if (LRESULT answer; PaperFlagMessage(window, message, wParam, lParam, &state->flags, &answer))
+    return answer;
   switch (message) {
     case WM_CREATE:
       Initialise(state, GetWindowLongW(window, GWL_STYLE));
@@ -473,17 +492,6 @@ LRESULT CALLBACK PaperWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_PAINT:
       Paint(window, state);
       return 0;
-    case WM_ENABLE:
-      state->flags = wParam ? (state->flags & ~kPaperDisabled) : (state->flags | kPaperDisabled);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_SETREDRAW:
-      state->flags = wParam ? (state->flags & ~kPaperNoRedraw) : (state->flags | kPaperNoRedraw);
-      InvalidateRect(window, nullptr, FALSE);
-      return 0;
-    case WM_SHOWWINDOW:
-      state->flags = wParam ? (state->flags & ~kPaperHidden) : (state->flags | kPaperHidden);
-      return DefWindowProcW(window, message, wParam, lParam);
     case WM_CANCELMODE:
       if (GetCapture() == window) ReleaseCapture();
       state->flags &= ~kPaperPressed;
