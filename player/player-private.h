@@ -254,6 +254,9 @@ bool ReadFinishingRecord(PlayerContext* context);
 bool ReadOffsetTable(PlayerContext* context);
 bool ReadPageIndex(PlayerContext* context, std::vector<LogicalPage*>* pages);
 bool ReadInsertTable(PlayerContext* context, bool skip);
+// The most pages and sides one job's plan may hold (200,000), or a tighter bound a caller sets, as
+// the fuzz target does: a plan beyond it fails the job.
+void LimitPlanEntries(size_t entries);
 bool BuildPagePlan(PlayerContext* context, std::vector<LogicalPage*>* pages);
 bool FinishSheetPlan(PlayerContext* context);
 void LinkSheets(PlayerContext* context);

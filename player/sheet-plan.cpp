@@ -12,7 +12,7 @@ namespace {
 
 // The most pages and sides a plan may hold: repeats and copies multiply what the journal
 // holds, and a plan beyond this fails the job instead of exhausting memory.
-constexpr size_t kMaxPlanEntries = 200000;
+size_t g_maxPlanEntries = 200000;
 
 bool IsBlank(const LogicalPage* page) { return page->cellFlags & kCellBlank; }
 
@@ -23,7 +23,7 @@ const DEVMODEW* PublicPart(const std::vector<BYTE>& devmode, DEVMODEW* copy) {
 }
 
 bool Overfull(PlayerContext* context, size_t entries) {
-  if (entries <= kMaxPlanEntries) return false;
+  if (entries <= g_maxPlanEntries) return false;
   context->error = kPlayFailed;
   return true;
 }
@@ -234,7 +234,7 @@ bool ApplyDriverOrder(PlayerContext* context) {
   DWORD asked = 0;
   memcpy(&asked, answer + 6, 4);
   if (asked == 0) return true;
-  if (asked > kMaxPlanEntries) asked = kMaxPlanEntries;
+  if (asked > g_maxPlanEntries) asked = DWORD(g_maxPlanEntries);
   std::vector<BYTE> in(10 + 4 * size_t(asked), 0), out(in.size(), 0);
   memcpy(in.data(), query, sizeof query);
   if (ExtEscape(context->printerDC, JFESC_DEVICEQUERY, int(in.size()),
@@ -279,6 +279,8 @@ bool ApplyDriverOrder(PlayerContext* context) {
 }
 
 }  // namespace
+
+void LimitPlanEntries(size_t entries) { g_maxPlanEntries = std::min(g_maxPlanEntries, entries); }
 
 int CellsPerSide(const PlayerContext* context) {
   const FinishingSettings& finishing = context->finishing;

@@ -16,8 +16,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool installed = [] {
     player_tests::InstallPrinter();
-    // A bound of the fuzzer's own: a run-length surface's size does not follow from its data.
+    // Bounds of the fuzzer's own: a run-length surface's size does not follow from its data, and
+    // a few bytes of copies and repeats ask for thousands of sides, each a page image to print.
     player::LimitSurfaceBytes(size_t(16) << 20);
+    player::LimitPlanEntries(256);
     return true;
   }();
   (void)installed;

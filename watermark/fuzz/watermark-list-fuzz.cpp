@@ -23,9 +23,11 @@ namespace {
 constexpr char16_t kListFile[] = u"C:\\watermarks.ini";
 constexpr char16_t kModel[] = u"Tavelle 40 PCL 5e";
 
+// Every field read, summed without overflow: a parsed position may be any LONG.
 size_t Touch(const WatermarkDefinition& definition) {
-  return size_t(definition.x + definition.y + definition.size + definition.angle) +
-         std::u16string(definition.text).size() + std::u16string(definition.face).size();
+  return size_t(definition.x) + size_t(definition.y) + size_t(definition.size) +
+         size_t(definition.angle) + std::u16string(definition.text).size() +
+         std::u16string(definition.face).size();
 }
 
 // A value parsed, written back and parsed again: what the page stores of what it read.
