@@ -14,7 +14,8 @@ struct DrawingHookPair {
 };
 
 template <class Tuple, size_t... Index>
-void StoreArguments(const Tuple& arguments, DrawingHookBlock* block, std::index_sequence<Index...>) {
+void StoreArguments(const Tuple& arguments, DrawingHookBlock* block,
+                    std::index_sequence<Index...>) {
   ((block->arguments[Index] = HookArgumentWord(std::get<Index>(arguments))), ...);
 }
 
@@ -31,8 +32,7 @@ BOOL HookResult(const DrawingHookBlock& block) {
 
 // The drawing dispatcher: the target surface is the first argument.
 template <class Function, class... Arguments>
-BOOL CallDrawingSlot(CoreSlot slot, DrawingHookPair hooks, SURFOBJ* target,
-                     Arguments... rest) {
+BOOL CallDrawingSlot(CoreSlot slot, DrawingHookPair hooks, SURFOBJ* target, Arguments... rest) {
   CorePdev* device = AdmitDevice(DeviceOfSurface(target), CancelCheck::Applies);
   if (!device) return FALSE;
   int hookId = device->iPdevMode == kCorePdevRecording ? hooks.journal : hooks.other;
@@ -90,24 +90,23 @@ void QueryDrawingHooks(CorePdev* device) {
 BOOL APIENTRY DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                         XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint,
                         POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
-  return CallDrawingSlot<CoreBitBltFunction>(kCoreBitBlt, {kHookBitBltJournal, kHookBitBlt},
-                                             target, source, mask, clip, translation, targetRect,
+  return CallDrawingSlot<CoreBitBltFunction>(kCoreBitBlt, {kHookBitBltJournal, kHookBitBlt}, target,
+                                             source, mask, clip, translation, targetRect,
                                              sourcePoint, maskPoint, brush, brushOrigin, rop4);
 }
 
-BOOL APIENTRY DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
-                          XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint) {
-  return CallDrawingSlot<CoreCopyBitsFunction>(kCoreCopyBits,
-                                               {kHookCopyBitsJournal, kHookCopyBits}, target,
-                                               source, clip, translation, targetRect,
+BOOL APIENTRY DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
+                          RECTL* targetRect, POINTL* sourcePoint) {
+  return CallDrawingSlot<CoreCopyBitsFunction>(kCoreCopyBits, {kHookCopyBitsJournal, kHookCopyBits},
+                                               target, source, clip, translation, targetRect,
                                                sourcePoint);
 }
 
 BOOL APIENTRY DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
                           POINTL* brushOrigin, MIX mix, FLONG options) {
-  return CallDrawingSlot<CoreFillPathFunction>(kCoreFillPath,
-                                               {kHookFillPathJournal, kHookFillPath}, surface,
-                                               path, clip, brush, brushOrigin, mix, options);
+  return CallDrawingSlot<CoreFillPathFunction>(kCoreFillPath, {kHookFillPathJournal, kHookFillPath},
+                                               surface, path, clip, brush, brushOrigin, mix,
+                                               options);
 }
 
 BOOL APIENTRY DrvPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
@@ -128,24 +127,25 @@ BOOL APIENTRY DrvStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLI
 BOOL APIENTRY DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                             BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* lineAttributes,
                             MIX mix) {
-  return CallDrawingSlot<CoreStrokePathFunction>(
-      kCoreStrokePath, {kHookStrokePathJournal, kHookStrokePath}, surface, path, clip, transform,
-      brush, brushOrigin, lineAttributes, mix);
+  return CallDrawingSlot<CoreStrokePathFunction>(kCoreStrokePath,
+                                                 {kHookStrokePathJournal, kHookStrokePath}, surface,
+                                                 path, clip, transform, brush, brushOrigin,
+                                                 lineAttributes, mix);
 }
 
 BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
-                                   XFORMOBJ* transform, BRUSHOBJ* stroke,
-                                   LINEATTRS* lineAttributes, BRUSHOBJ* fill,
-                                   POINTL* brushOrigin, MIX fillMix, FLONG options) {
+                                   XFORMOBJ* transform, BRUSHOBJ* stroke, LINEATTRS* lineAttributes,
+                                   BRUSHOBJ* fill, POINTL* brushOrigin, MIX fillMix,
+                                   FLONG options) {
   return CallDrawingSlot<CoreStrokeAndFillPathFunction>(
       kCoreStrokeAndFillPath, {kHookStrokeAndFillPathJournal, kHookStrokeAndFillPath}, surface,
       path, clip, transform, stroke, lineAttributes, fill, brushOrigin, fillMix, options);
 }
 
-BOOL APIENTRY DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip,
-                         RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground,
-                         BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix) {
+BOOL APIENTRY DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
+                         RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
+                         MIX mix) {
   return CallDrawingSlot<CoreTextOutFunction>(kCoreTextOut, {kHookTextOutJournal, kHookTextOut},
-                                              surface, text, font, clip, extra, opaque,
-                                              foreground, opaqueBrush, origin, mix);
+                                              surface, text, font, clip, extra, opaque, foreground,
+                                              opaqueBrush, origin, mix);
 }

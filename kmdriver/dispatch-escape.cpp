@@ -42,8 +42,8 @@ ULONG DispatchEscape(CorePdev* device, SURFOBJ* surface, ULONG escape, ULONG inS
   return function ? function(surface, escape, inSize, input, outSize, output) : 0;
 }
 
-ULONG APIENTRY DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input,
-                         ULONG outSize, PVOID output) {
+ULONG APIENTRY DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input, ULONG outSize,
+                         PVOID output) {
   CorePdev* device = AdmitDevice(DeviceOfSurface(surface), CancelCheck::Applies);
   if (!device) return 0;
   return DispatchEscape(device, surface, escape, inSize, input, outSize, output);
@@ -58,8 +58,7 @@ ULONG APIENTRY DrvFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, UL
     memcpy(&asked, input, sizeof asked);
     return IsFontEscapeSupported(asked);
   }
-  return CallDeviceSlot<CoreFontManagementFunction>(DeviceOfSurface(surface),
-                                                    CancelCheck::Applies, kCoreFontManagement,
-                                                    surface, font, mode, inSize, input, outSize,
-                                                    output);
+  return CallDeviceSlot<CoreFontManagementFunction>(DeviceOfSurface(surface), CancelCheck::Applies,
+                                                    kCoreFontManagement, surface, font, mode,
+                                                    inSize, input, outSize, output);
 }

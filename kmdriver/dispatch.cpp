@@ -93,22 +93,21 @@ CorePdev* EnablePdevOnInstance(DriverInstance* instance, DEVMODEW* devmode, LPWS
 }
 
 DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount,
-                              HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo,
-                              ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
-                              HANDLE printer) {
+                              HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize,
+                              DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName, HANDLE printer) {
   RememberDriverDirectory(hdev);  // without it the siblings come from the initial directory
   DriverInstance* instance = AcquireKernelDriverInstance(deviceName, devmode, printer);
   if (!instance) return nullptr;
-  CorePdev* device =
-      EnablePdevOnInstance(instance, devmode, logAddress, patternCount, patterns, gdiInfoSize,
-                           gdiInfo, devInfoSize, devInfo, hdev, deviceName, printer);
+  CorePdev* device = EnablePdevOnInstance(instance, devmode, logAddress, patternCount, patterns,
+                                          gdiInfoSize, gdiInfo, devInfoSize, devInfo, hdev,
+                                          deviceName, printer);
   if (!device) ReleaseKernelDriverInstance(instance);
   return reinterpret_cast<DHPDEV>(device);
 }
 
 VOID APIENTRY DrvCompletePDEV(DHPDEV device, HDEV hdev) {
-  CallDeviceSlot<CoreCompletePdevFunction>(AsDevice(device), CancelCheck::Exempt,
-                                           kCoreCompletePdev, AsDevice(device), hdev);
+  CallDeviceSlot<CoreCompletePdevFunction>(AsDevice(device), CancelCheck::Exempt, kCoreCompletePdev,
+                                           AsDevice(device), hdev);
 }
 
 VOID APIENTRY DrvDisablePDEV(DHPDEV handle) {
@@ -160,15 +159,15 @@ PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV device, ULONG_PTR file, ULONG face, ULO
 PVOID APIENTRY DrvQueryFontTree(DHPDEV device, ULONG_PTR file, ULONG face, ULONG mode,
                                 ULONG_PTR* id) {
   return CallDeviceSlot<CoreQueryFontTreeFunction>(AsDevice(device), CancelCheck::Exempt,
-                                                   kCoreQueryFontTree, AsDevice(device), file,
-                                                   face, mode, id);
+                                                   kCoreQueryFontTree, AsDevice(device), file, face,
+                                                   mode, id);
 }
 
 LONG APIENTRY DrvQueryFontData(DHPDEV device, FONTOBJ* font, ULONG mode, HGLYPH glyph,
                                GLYPHDATA* glyphData, PVOID data, ULONG size) {
   return CallDeviceSlot<CoreQueryFontDataFunction>(AsDevice(device), CancelCheck::Applies,
-                                                   kCoreQueryFontData, AsDevice(device), font,
-                                                   mode, glyph, glyphData, data, size);
+                                                   kCoreQueryFontData, AsDevice(device), font, mode,
+                                                   glyph, glyphData, data, size);
 }
 
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV device, FONTOBJ* font) {

@@ -72,8 +72,8 @@ LONG SetHostValue(HostValueRecord* record, ULONG code, ULONG size, const void* v
   return 0;
 }
 
-LONG_PTR AnswerHostQuery(DriverInstance* instance, void* /*device*/, LONG_PTR value,
-                         void* /*data*/, int queryId, const ExtendedJobRecord* record) {
+LONG_PTR AnswerHostQuery(DriverInstance* instance, void* /*device*/, LONG_PTR value, void* /*data*/,
+                         int queryId, const ExtendedJobRecord* record) {
   auto* settings = reinterpret_cast<CompleteDevmode*>(value);
   // The caller's record, which the answer fills; it may sit at any byte address.
   auto* bytes = reinterpret_cast<BYTE*>(const_cast<ExtendedJobRecord*>(record));
@@ -151,8 +151,8 @@ BOOL ForwardDeviceQueryEscape(DriverInstance* instance, ULONG escape, ULONG inSi
   }
   return instance->handleModelHostEvent(instance, device,
                                         reinterpret_cast<LONG_PTR>(device->pSettings), nullptr,
-                                        kind, reinterpret_cast<const ExtendedJobRecord*>(record)) ==
-         1;
+                                        kind,
+                                        reinterpret_cast<const ExtendedJobRecord*>(record)) == 1;
 }
 
 LONG EvaluateModelRule(DriverInstance* instance, const ModelRuleStream* stream,

@@ -89,14 +89,13 @@ void TearDown() {
     if (auto cleanup = TableSlot<CoreDisableDriverFunction>(first->jobFinishingTable,
                                                             kJobFinishingCleanupSlot))
       cleanup();
-    if (auto disable = TableSlot<CoreDisableDriverFunction>(first->pclCoreTable,
-                                                            kCoreDisableDriver))
+    if (auto disable =
+            TableSlot<CoreDisableDriverFunction>(first->pclCoreTable, kCoreDisableDriver))
       disable();
     FreeAllKernelDriverInstances();
   }
   FreeKernelDriverFileModule();
-  if (HSEMAPHORE semaphore = state.cacheSemaphore.exchange(nullptr))
-    EngDeleteSemaphore(semaphore);
+  if (HSEMAPHORE semaphore = state.cacheSemaphore.exchange(nullptr)) EngDeleteSemaphore(semaphore);
   state.enabled = false;
 }
 

@@ -59,11 +59,9 @@ bool MacroFileLoads(HANDLE printer, bool* named) {
 }  // namespace
 
 void CheckMacroFile(DriverInstance* instance, DEVMODEW* devmode, HANDLE printer) {
-  if (!instance || !devmode || !instance->itemIdToSettingOffset || !HasMacroList(instance))
-    return;
+  if (!instance || !devmode || !instance->itemIdToSettingOffset || !HasMacroList(instance)) return;
   // Only a whole private part of this instance's layout carries the settings read here.
-  if (devmode->dmSize != kPublicDevmodeSize ||
-      instance->devmodeSize < kPublicDevmodeSize ||
+  if (devmode->dmSize != kPublicDevmodeSize || instance->devmodeSize < kPublicDevmodeSize ||
       devmode->dmDriverExtra != instance->devmodeSize - kPublicDevmodeSize)
     return;
   auto* settings = reinterpret_cast<CompleteDevmode*>(devmode);

@@ -123,8 +123,8 @@ DriverInstance* CreateKernelDriverInstance(int modelIndex, LPCWSTR, BOOL store, 
   const ModelDescriptor* descriptor = kModelTable[modelIndex].descriptor;
   int rows[kMaxKernelModuleRecords];
   int count = ListCoreModuleRows(descriptor->moduleFiles,
-                                 static_cast<int>(descriptor->moduleFileCount),
-                                 ModuleMode::Kernel, rows, kMaxKernelModuleRecords);
+                                 static_cast<int>(descriptor->moduleFileCount), ModuleMode::Kernel,
+                                 rows, kMaxKernelModuleRecords);
   if (count > kMaxKernelModuleRecords) count = kMaxKernelModuleRecords;
   size_t recordBytes = static_cast<size_t>(count) * sizeof(CoreModuleRecord);
 

@@ -106,17 +106,16 @@ BOOL CopyResetValues(CorePdev* oldDevice, CorePdev* newDevice);
 
 // The published graphics functions: the engine's arguments, the device handle being the CorePdev.
 DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount,
-                              HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo,
-                              ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
-                              HANDLE printer);
+                              HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize,
+                              DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName, HANDLE printer);
 VOID APIENTRY DrvCompletePDEV(DHPDEV device, HDEV hdev);
 VOID APIENTRY DrvDisablePDEV(DHPDEV device);
 HSURF APIENTRY DrvEnableSurface(DHPDEV device);
 VOID APIENTRY DrvDisableSurface(DHPDEV device);
 BOOL APIENTRY DrvResetPDEV(DHPDEV oldDevice, DHPDEV newDevice);
-BOOL APIENTRY DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip,
-                         RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground,
-                         BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix);
+BOOL APIENTRY DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
+                         RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
+                         MIX mix);
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV device, ULONG_PTR file, ULONG face, ULONG_PTR* id);
 PVOID APIENTRY DrvQueryFontTree(DHPDEV device, ULONG_PTR file, ULONG face, ULONG mode,
                                 ULONG_PTR* id);
@@ -131,8 +130,8 @@ BOOL APIENTRY DrvSendPage(SURFOBJ* surface);
 BOOL APIENTRY DrvEndDoc(SURFOBJ* surface, FLONG flags);
 BOOL APIENTRY DrvStartBanding(SURFOBJ* surface, POINTL* origin);
 BOOL APIENTRY DrvNextBand(SURFOBJ* surface, POINTL* origin);
-ULONG APIENTRY DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input,
-                         ULONG outSize, PVOID output);
+ULONG APIENTRY DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input, ULONG outSize,
+                         PVOID output);
 ULONG APIENTRY DrvDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* bounds,
                              ULONG inSize, PVOID input);
 BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
@@ -145,8 +144,8 @@ BOOL APIENTRY DrvStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLI
                             XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
                             POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                             POINTL* maskPoint, ULONG mode);
-BOOL APIENTRY DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
-                          XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint);
+BOOL APIENTRY DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
+                          RECTL* targetRect, POINTL* sourcePoint);
 BOOL APIENTRY DrvPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
                        MIX mix);
 BOOL APIENTRY DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
@@ -155,9 +154,8 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFOR
 BOOL APIENTRY DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
                           POINTL* brushOrigin, MIX mix, FLONG options);
 BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
-                                   XFORMOBJ* transform, BRUSHOBJ* stroke,
-                                   LINEATTRS* lineAttributes, BRUSHOBJ* fill,
-                                   POINTL* brushOrigin, MIX fillMix, FLONG options);
+                                   XFORMOBJ* transform, BRUSHOBJ* stroke, LINEATTRS* lineAttributes,
+                                   BRUSHOBJ* fill, POINTL* brushOrigin, MIX fillMix, FLONG options);
 ULONG APIENTRY DrvFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inSize,
                                  PVOID input, ULONG outSize, PVOID output);
 BOOL APIENTRY DrvQuerySpoolType(DHPDEV device, LPWSTR dataType);
@@ -194,7 +192,7 @@ auto CallDeviceSlot(CorePdev* device, CancelCheck check, CoreSlot slot, Argument
 // The device the DEVMODE is enabled for is a replay of a journal: the marker "QVX " in
 // dmDisplayFlags and "DSPL" in dmDisplayFrequency, with one of those fields named in dmFields.
 BOOL CarriesReplayMarker(const DEVMODEW* devmode);
-constexpr DWORD kReplayMarkerSize = 220;              // dmSize + dmDriverExtra at least
+constexpr DWORD kReplayMarkerSize = 220;  // dmSize + dmDriverExtra at least
 
 // DrvEnablePDEV once the device's instance is found (and counts the device): the macro check,
 // the device created by the job-finishing core or the PCL core, its mode and hooks. Null when
@@ -238,11 +236,11 @@ struct DrawingHookBlock {
   ULONG_PTR arguments[kDrawingHookArgumentCount];
 };
 enum DrawingHookFlag : ULONG {
-  kHookPreCall = 0x01,           // set for the call before the core's, clear for the one after
-  kHookGivesResult = 0x02,       // the hook decides the operation's result...
-  kHookResultTrue = 0x04,        // ...which is this bit
-  kHookSkipsCore = 0x08,         // the core is not called
-  kHookReplacesArguments = 0x10, // the core gets the arguments of the block
+  kHookPreCall = 0x01,            // set for the call before the core's, clear for the one after
+  kHookGivesResult = 0x02,        // the hook decides the operation's result...
+  kHookResultTrue = 0x04,         // ...which is this bit
+  kHookSkipsCore = 0x08,          // the core is not called
+  kHookReplacesArguments = 0x10,  // the core gets the arguments of the block
 };
 constexpr ULONG kHookBlockInitialFlags = kHookPreCall | kHookResultTrue;
 
@@ -274,7 +272,7 @@ void QueryDrawingHooks(CorePdev* device);
 
 // The host value record of query 24 and of SetHostValue.
 struct HostValueRecord {
-  ULONG size;   // must be sizeof(HostValueRecord)
+  ULONG size;  // must be sizeof(HostValueRecord)
   ULONG kind;
   ULONG value;  // for kind 23 only its low 16 bits are written
 };
@@ -296,9 +294,9 @@ constexpr int kHostQueryJobInfo = 7;
 constexpr int kHostQueryHostValue = 24;
 
 // The host-value codes SetHostValue takes, and the record kinds each requires.
-constexpr ULONG kHostValueCode32 = 256;    // kind 22, a 32-bit value
-constexpr ULONG kHostValueCode16 = 768;    // kind 23, a 16-bit value (codes 768-1023)
-constexpr ULONG kHostValueCodeFlag = 1024; // kind 24, a 32-bit value (codes 1024-1279)
+constexpr ULONG kHostValueCode32 = 256;     // kind 22, a 32-bit value
+constexpr ULONG kHostValueCode16 = 768;     // kind 23, a 16-bit value (codes 768-1023)
+constexpr ULONG kHostValueCodeFlag = 1024;  // kind 24, a 32-bit value (codes 1024-1279)
 
 // The command-script event after which a cancelled job gets its cancel marker.
 constexpr int kCancelJobEvent = 2722;

@@ -41,8 +41,8 @@ HSURF CreateBandBitmap(PclPdev* device) {
   HSURF surface = nullptr;
   while (plan.bandCount > 0) {
     SIZEL size = {width, plan.bandHeight};
-    surface = reinterpret_cast<HSURF>(EngCreateBitmap(
-        size, 0, classOne ? BMF_1BPP : BMF_24BPP, BMF_TOPDOWN | BMF_NOZEROINIT, nullptr));
+    surface = reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, classOne ? BMF_1BPP : BMF_24BPP,
+                                                      BMF_TOPDOWN | BMF_NOZEROINIT, nullptr));
     if (surface) break;
     plan = pdlHalveBands(plan, height, device->halftonePatternSize);
   }

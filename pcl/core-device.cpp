@@ -58,7 +58,6 @@ void FailEnable(PclPdev* device) {
   CountEnabledDevice(0);
 }
 
-
 }  // namespace
 
 BOOL pdlIsValidPdev(const CorePdev* device) {

@@ -33,8 +33,8 @@ constexpr ULONG kGranule = 16;
 constexpr ULONG kSmallestBlock = 16;
 constexpr ULONG kSplitRemainder = 32;  // a smaller remainder goes with the block
 constexpr ULONG kAllocated = 1;
-constexpr ULONG kArenaEdge = 1;        // allocated, size 0
-constexpr ULONG kBlockOverhead = 8;    // header and trailer
+constexpr ULONG kArenaEdge = 1;      // allocated, size 0
+constexpr ULONG kBlockOverhead = 8;  // header and trailer
 
 constexpr int kMaxArenas = 1024;
 constexpr int kMaxExtensions = 1024;
@@ -61,11 +61,11 @@ struct HeapState {
   USHORT arenasByAddress[kMaxArenas];  // arena indices in the order of their start addresses
   void* extensions[kMaxExtensions];    // engine blocks appended to an arena
   int extensionCount;
-  BYTE* reserveStart;                  // the unused tail of the last engine block
+  BYTE* reserveStart;  // the unused tail of the last engine block
   BYTE* reserveEnd;
   Link sentinelPrevious;
   Link sentinelNext;
-  Link roving;                         // where the next search begins
+  Link roving;  // where the next search begins
   LONG blocksInUse;
 };
 
@@ -295,8 +295,7 @@ void pdlDestroyHeap() {
 
 void* pdlAlloc(ULONG size) {
   if (size == 0 || size > kLargestBlock - kBlockOverhead) return nullptr;
-  if (platform::InjectedFault(platform::FaultSite::CoreHeapAllocation))
-    return nullptr;
+  if (platform::InjectedFault(platform::FaultSite::CoreHeapAllocation)) return nullptr;
   ULONG blockSize = AllocationSize(size);
   if (!HeapReady()) return nullptr;
   HeapLock lock;
@@ -407,7 +406,8 @@ LONG pdlAddHeapBlock(ULONG size, void* memory, BOOL counted) {
 
 LONG pdlGrowHeap(ULONG size) {
   // Room for a block of `size` in an arena of its own, in whole granules.
-  size_t wanted = (size_t(size) + kArenaOverhead + kGrowthGranule - 1) & ~size_t(kGrowthGranule - 1);
+  size_t wanted = (size_t(size) + kArenaOverhead + kGrowthGranule - 1) &
+                  ~size_t(kGrowthGranule - 1);
   if (wanted > kLargestArena || !HeapReady()) return -1;
   HeapLock lock;
   BYTE* oldReserveEnd = heap.reserveEnd;

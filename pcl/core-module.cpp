@@ -44,10 +44,10 @@ CoreFunctionTable table = {
         Slot(&pdlFontManagement),      // 30
         nullptr,                       // 31: DrvQuerySpoolType
         // 32 to 48: reserved
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        Slot(&pdlIsPlainPrintJob),     // 49
-        Slot(&pdlDisableDriver),       // 50
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        Slot(&pdlIsPlainPrintJob),  // 49
+        Slot(&pdlDisableDriver),    // 50
     },
     0,  // data word
     1,  // first call

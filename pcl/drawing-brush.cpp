@@ -49,21 +49,28 @@ LONG GreatestCommonDivisor(LONG a, LONG b) {
 // Bits per pixel of a pattern surface's rows as the brush keeps them; 0 for a format it cannot.
 ULONG BrushRowBits(ULONG format) {
   switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
     case BMF_16BPP:
     case BMF_24BPP:
-    case BMF_32BPP: return 24;
-    default: return 0;
+    case BMF_32BPP:
+      return 24;
+    default:
+      return 0;
   }
 }
 
 // The pixel of a 16, 24 or 32-bit surface's row as the surface stores it.
 ULONG DirectPixel(const BYTE* row, ULONG x, ULONG format) {
   switch (format) {
-    case BMF_16BPP: return ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
-    case BMF_24BPP: return ULONG(row[3 * x]) | ULONG(row[3 * x + 1]) << 8 | ULONG(row[3 * x + 2]) << 16;
+    case BMF_16BPP:
+      return ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
+    case BMF_24BPP:
+      return ULONG(row[3 * x]) | ULONG(row[3 * x + 1]) << 8 | ULONG(row[3 * x + 2]) << 16;
     default: {
       ULONG value;
       memcpy(&value, row + 4 * x, sizeof value);
@@ -98,8 +105,8 @@ void CopyPatternRows(const SURFOBJ* pattern, XLATEOBJ* translation, ULONG rowSiz
 
 }  // namespace
 
-void pdlBeginPatternDownload(PclPdev* device, ULONG id, ULONG dataBytes, ULONG height,
-                             ULONG width, ULONG xDpi, ULONG yDpi) {
+void pdlBeginPatternDownload(PclPdev* device, ULONG id, ULONG dataBytes, ULONG height, ULONG width,
+                             ULONG xDpi, ULONG yDpi) {
   pdlWriteFormat(device, LANG_PCL, "\x1b*c%dg%dW", LONG(id), LONG(dataBytes + 12));
   // Format 20 (with resolution), continuation 0, one bit a pixel, reserved, then big-endian
   // height, width and resolution.
@@ -130,10 +137,9 @@ BOOL pdlRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ
   }
   ULONGLONG rowSizeWide = isHatch ? 1 : (ULONGLONG(width) * rowBits + 31) / 32 * 4;
   ULONGLONG bitsSizeWide = rowSizeWide * ULONGLONG(height);
-  ULONG paletteCount =
-      translation && (translation->flXlate & XO_TABLE) && translation->pulXlate
-          ? translation->cEntries
-          : 0;
+  ULONG paletteCount = translation && (translation->flXlate & XO_TABLE) && translation->pulXlate
+                           ? translation->cEntries
+                           : 0;
   ULONGLONG recordSize = bitsSizeWide + 4ULL * paletteCount + kRealizedBrushHeaderSize + 4;
   if (recordSize > 0x7FFFFFFF) {
     EngSetLastError(ERROR_INVALID_PARAMETER);
@@ -141,8 +147,7 @@ BOOL pdlRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ
   }
   auto rowSize = ULONG(rowSizeWide);
   auto bitsSize = ULONG(bitsSizeWide);
-  auto* realized =
-      static_cast<RealizedBrush*>(BRUSHOBJ_pvAllocRbrush(brush, ULONG(recordSize)));
+  auto* realized = static_cast<RealizedBrush*>(BRUSHOBJ_pvAllocRbrush(brush, ULONG(recordSize)));
   if (!realized) return FALSE;
   memset(realized, 0, size_t(recordSize));
   realized->hatchStyle = hatch;
@@ -177,13 +182,21 @@ ULONG pdlGetBrushPixel(const RealizedBrush* brush, LONG x, LONG y, BOOL asColour
                         : brush->bits + (LONG(brush->height) - 1 - y) * rowSize;
   ULONG value;
   switch (brush->format) {
-    case BMF_1BPP: value = (row[x / 8] >> (7 - x % 8)) & 1; break;
-    case BMF_4BPP: value = x % 2 ? row[x / 2] & 0xF : row[x / 2] >> 4; break;
-    case BMF_8BPP: value = row[x]; break;
+    case BMF_1BPP:
+      value = (row[x / 8] >> (7 - x % 8)) & 1;
+      break;
+    case BMF_4BPP:
+      value = x % 2 ? row[x / 2] & 0xF : row[x / 2] >> 4;
+      break;
+    case BMF_8BPP:
+      value = row[x];
+      break;
     case BMF_24BPP:
       value = ULONG(row[3 * x]) | ULONG(row[3 * x + 1]) << 8 | ULONG(row[3 * x + 2]) << 16;
       break;
-    default: value = 0; break;
+    default:
+      value = 0;
+      break;
   }
   if (!asColour || brush->format == BMF_24BPP) return value;
   if (value < brush->paletteCount) return PaletteOf(brush)[value];
@@ -205,8 +218,7 @@ void pdlDownloadBrushPattern(PclPdev* device, const RealizedBrush* brush, USHORT
   const auto* dither = static_cast<const DitherRecord*>(device->ditherRecord);
   bool halftone = !IsBlackAndWhite(brush) && dither && dither->cellWidth && dither->cellHeight;
   LONG width = halftone ? pdlLeastCommonMultiple(scaledWidth, dither->cellWidth) : scaledWidth;
-  LONG height = halftone ? pdlLeastCommonMultiple(scaledHeight, dither->cellHeight)
-                         : scaledHeight;
+  LONG height = halftone ? pdlLeastCommonMultiple(scaledHeight, dither->cellHeight) : scaledHeight;
   // The pattern header holds 16-bit sides.
   if (width <= 0 || height <= 0 || ULONG(width) > kLargestPatternSide ||
       ULONG(height) > kLargestPatternSide)

@@ -55,10 +55,17 @@ void pdlPositionCursor(PclPdev* device, const POINTL* target, USHORT kind, BOOL 
     // The move in the coordinates of the current print direction.
     LONG x = dx, y = dy;
     switch (cursor.printDirection) {
-      case 90: x = -dy, y = dx; break;
-      case 180: x = -dx, y = -dy; break;
-      case 270: x = dy, y = -dx; break;
-      default: break;
+      case 90:
+        x = -dy, y = dx;
+        break;
+      case 180:
+        x = -dx, y = -dy;
+        break;
+      case 270:
+        x = dy, y = -dx;
+        break;
+      default:
+        break;
     }
     pdlMoveCursor(device, kMoveRelative, x, y);
   }

@@ -36,7 +36,8 @@ BYTE pdlColorToDarkness(PclPdev* device, ULONG colour) {
   ULONG weights = device->brushes.greyWeights;
   ULONG light = ((colour & 0xFF) * (weights & 0xFF) +
                  ((colour >> 8) & 0xFF) * ((weights >> 8) & 0xFF) +
-                 ((colour >> 16) & 0xFF) * ((weights >> 16) & 0xFF) + 128) >> 8;
+                 ((colour >> 16) & 0xFF) * ((weights >> 16) & 0xFF) + 128) >>
+                8;
   return BYTE(kBlackest - (light > kBlackest ? kBlackest : light));
 }
 

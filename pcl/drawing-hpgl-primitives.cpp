@@ -70,16 +70,21 @@ ULONG PixelWidth(const LINEATTRS* attributes, XFORMOBJ* transform) {
 
 ULONG RoundedWidth(ULONG h, LONG mode) {
   switch (mode) {
-    case 1: return h == 2 ? 1 : h;
-    case 2: return h == 2 ? 3 : h;
-    case 3: return h >= 2 ? h + 1 : h;
-    default: return h;
+    case 1:
+      return h == 2 ? 1 : h;
+    case 2:
+      return h == 2 ? 3 : h;
+    case 3:
+      return h >= 2 ? h + 1 : h;
+    default:
+      return h;
   }
 }
 
 void SetLineEndsAndJoins(PclPdev* device, const LINEATTRS* attributes) {
-  USHORT end = attributes->iEndCap == ENDCAP_ROUND ? 4 : attributes->iEndCap == ENDCAP_SQUARE ? 2
-                                                                                              : 1;
+  USHORT end = attributes->iEndCap == ENDCAP_ROUND    ? 4
+               : attributes->iEndCap == ENDCAP_SQUARE ? 2
+                                                      : 1;
   USHORT join = attributes->iJoin == JOIN_ROUND ? 4 : attributes->iJoin == JOIN_BEVEL ? 5 : 1;
   PclHpglState& hpgl = device->hpgl;
   if (end == hpgl.lineEnd && join == hpgl.lineJoin) return;
@@ -235,7 +240,8 @@ void pdlSetMix(PclPdev* device, MIX mix) {
 
 void pdlSetTextMix(PclPdev* device, MIX mix) {
   if (device->featureFlags & kFeatureNoMergeControl) return;
-  BYTE code = (MixEntry(kTextMix, (mix >> 8) & 0xFF) & 0xF0) | (MixEntry(kTextMix, mix & 0xFF) & 0x0F);
+  BYTE code = (MixEntry(kTextMix, (mix >> 8) & 0xFF) & 0xF0) |
+              (MixEntry(kTextMix, mix & 0xFF) & 0x0F);
   pdlSetMergeControl(device, code);
 }
 

@@ -49,13 +49,13 @@ constexpr USHORT kLargePatternIds[2] = {300, 301};
 struct RealizedBrush {
   ULONG width;
   ULONG height;
-  ULONG format;             // BMF_1BPP, BMF_4BPP, BMF_8BPP or BMF_24BPP (red first)
-  LONG stride;              // the row size, negative when the rows are stored bottom row first
-  ULONG flags;              // BMF_TOPDOWN
+  ULONG format;  // BMF_1BPP, BMF_4BPP, BMF_8BPP or BMF_24BPP (red first)
+  LONG stride;   // the row size, negative when the rows are stored bottom row first
+  ULONG flags;   // BMF_TOPDOWN
   ULONG paletteCount;
   ULONG paletteOffset;
-  ULONG hatchStyle;         // 0-5 a standard hatch, larger a bitmap pattern
-  ULONG patternIdentity;    // the pattern surface's iUniq
+  ULONG hatchStyle;       // 0-5 a standard hatch, larger a bitmap pattern
+  ULONG patternIdentity;  // the pattern surface's iUniq
   BYTE bits[1];
 };
 constexpr ULONG kRealizedBrushHeaderSize = 36;
@@ -166,8 +166,8 @@ void pdlSelectPclShade(PclPdev* device, ULONG colour);
 void pdlForgetShadePattern(PclPdev* device);
 // The command and 12-byte header of a PCL user-defined pattern `id` of `height` x `width` pixels
 // at the resolution given, with `dataBytes` bytes of rows to follow.
-void pdlBeginPatternDownload(PclPdev* device, ULONG id, ULONG dataBytes, ULONG height,
-                             ULONG width, ULONG xDpi, ULONG yDpi);
+void pdlBeginPatternDownload(PclPdev* device, ULONG id, ULONG dataBytes, ULONG height, ULONG width,
+                             ULONG xDpi, ULONG yDpi);
 // The pixel's value, or with `asColour` its colour; y = 0 is the top row.
 ULONG pdlGetBrushPixel(const RealizedBrush* brush, LONG x, LONG y, BOOL asColour);
 LONG pdlLeastCommonMultiple(LONG a, LONG b);

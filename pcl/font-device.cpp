@@ -19,7 +19,7 @@ constexpr CharsetRow kCharsetTable[] = {
 };
 
 constexpr USHORT kDefaultAnsiCodePage = 1252;
-constexpr ULONG kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr ULONG kInvalidParameter = 87;         // ERROR_INVALID_PARAMETER
 constexpr ULONG kTwoByteCapability = 0x100000;  // model feature flag
 constexpr BYTE kSymbolCharset = 2;
 constexpr ULONG kRestrictedRotations = FM_INFO_90DEGREE_ROTATIONS | FM_INFO_ISOTROPIC_SCALING_ONLY;
@@ -55,10 +55,10 @@ bool MetricsAreSound(const BYTE* record, ULONG size, ULONG offset) {
   if (offset % alignof(IFIMETRICS) || !RangeInside(size, offset, sizeof(IFIMETRICS))) return false;
   const auto* metrics = reinterpret_cast<const IFIMETRICS*>(record + offset);
   if (metrics->cjThis > size - offset) return false;
-  for (PTRDIFF32 name : {metrics->dpwszFamilyName, metrics->dpwszStyleName,
-                         metrics->dpwszFaceName, metrics->dpwszUniqueName}) {
-    if (name && (name < 0 || name % alignof(WCHAR) ||
-                 !WideTextInside(record, size, offset + ULONG(name))))
+  for (PTRDIFF32 name : {metrics->dpwszFamilyName, metrics->dpwszStyleName, metrics->dpwszFaceName,
+                         metrics->dpwszUniqueName}) {
+    if (name &&
+        (name < 0 || name % alignof(WCHAR) || !WideTextInside(record, size, offset + ULONG(name))))
       return false;
   }
   if (!metrics->dpFontSim) return true;
@@ -140,17 +140,18 @@ void RescaleBitmapFont(DeviceFontResource* font, ULONG widthCount, LONG x, LONG 
     memcpy(record + font->widthTable + i * sizeof(WORD), &width, sizeof width);
   }
   auto* metrics = reinterpret_cast<IFIMETRICS*>(record + font->metrics);
-  for (FWORD* field :
-       {&metrics->fwdUnitsPerEm, &metrics->fwdLowestPPEm, &metrics->fwdWinAscender,
-        &metrics->fwdWinDescender, &metrics->fwdMacAscender, &metrics->fwdMacDescender,
-        &metrics->fwdMacLineGap, &metrics->fwdTypoAscender, &metrics->fwdTypoDescender,
-        &metrics->fwdTypoLineGap, &metrics->fwdCapHeight, &metrics->fwdXHeight,
-        &metrics->fwdSubscriptXSize, &metrics->fwdSubscriptYSize, &metrics->fwdSubscriptXOffset,
-        &metrics->fwdSubscriptYOffset, &metrics->fwdSuperscriptXSize,
-        &metrics->fwdSuperscriptYSize, &metrics->fwdSuperscriptXOffset,
-        &metrics->fwdSuperscriptYOffset, &metrics->fwdUnderscoreSize,
-        &metrics->fwdUnderscorePosition, &metrics->fwdStrikeoutSize,
-        &metrics->fwdStrikeoutPosition})
+  for (FWORD* field : {&metrics->fwdUnitsPerEm,         &metrics->fwdLowestPPEm,
+                       &metrics->fwdWinAscender,        &metrics->fwdWinDescender,
+                       &metrics->fwdMacAscender,        &metrics->fwdMacDescender,
+                       &metrics->fwdMacLineGap,         &metrics->fwdTypoAscender,
+                       &metrics->fwdTypoDescender,      &metrics->fwdTypoLineGap,
+                       &metrics->fwdCapHeight,          &metrics->fwdXHeight,
+                       &metrics->fwdSubscriptXSize,     &metrics->fwdSubscriptYSize,
+                       &metrics->fwdSubscriptXOffset,   &metrics->fwdSubscriptYOffset,
+                       &metrics->fwdSuperscriptXSize,   &metrics->fwdSuperscriptYSize,
+                       &metrics->fwdSuperscriptXOffset, &metrics->fwdSuperscriptYOffset,
+                       &metrics->fwdUnderscoreSize,     &metrics->fwdUnderscorePosition,
+                       &metrics->fwdStrikeoutSize,      &metrics->fwdStrikeoutPosition})
     RescaleField(field, y, d);
   RescaleField(&metrics->fwdAveCharWidth, x, d);
   RescaleField(&metrics->fwdMaxCharInc, x, d);
@@ -214,8 +215,8 @@ ULONG CartridgeLists(PclPdev* device, const void* lists[2], ULONG sizes[2]) {
     if (slot == 0) break;
     if (slot > 0) continue;
     ULONG size = 0;
-    const void* list = EngFindResource(instance->resourceModule, -slot,
-                                       kFontCartridgeResourceType, &size);
+    const void* list =
+        EngFindResource(instance->resourceModule, -slot, kFontCartridgeResourceType, &size);
     if (!list) continue;
     lists[count] = list;
     sizes[count] = size;
@@ -265,8 +266,8 @@ BOOL BuildDeviceFontTable(PclPdev* device) {
 }
 
 const DeviceFontResource* LoadDeviceFont(PclPdev* device, int resourceId, BOOL* unscaled,
-                                         const GlyphSetResource** glyphSet,
-                                         const void* fontData, ULONG fontDataSize, BOOL* owned) {
+                                         const GlyphSetResource** glyphSet, const void* fontData,
+                                         ULONG fontDataSize, BOOL* owned) {
   *owned = FALSE;
   *unscaled = TRUE;
   *glyphSet = nullptr;
@@ -290,8 +291,8 @@ const DeviceFontResource* LoadDeviceFont(PclPdev* device, int resourceId, BOOL* 
   memcpy(&recordSize, font, sizeof recordSize);
   if (recordSize < available) available = recordSize;
   // A record that does not lie where its metrics can be read in place is read from a copy.
-  bool copy =
-      reinterpret_cast<ULONG_PTR>(font) % alignof(IFIMETRICS) != 0 || recordSize > available;
+  bool copy = reinterpret_cast<ULONG_PTR>(font) % alignof(IFIMETRICS) != 0 ||
+              recordSize > available;
   if (available < kHeaderSizeOfVersion[1]) return nullptr;
   if (copy) {
     DeviceFontResource* aligned = CopyFont(font, available);
@@ -329,8 +330,8 @@ const DeviceFontResource* LoadDeviceFont(PclPdev* device, int resourceId, BOOL* 
     if (!privateCopy) return refuse();
     *owned = TRUE;
   }
-  auto* changed = reinterpret_cast<IFIMETRICS*>(reinterpret_cast<BYTE*>(privateCopy) +
-                                                privateCopy->metrics);
+  auto* changed =
+      reinterpret_cast<IFIMETRICS*>(reinterpret_cast<BYTE*>(privateCopy) + privateCopy->metrics);
   if (bitmap) {
     ULONG entries = *glyphSet ? (*glyphSet)->glyphCount : privateCopy->widthCount;
     if (!privateCopy->widthTable) entries = 0;

@@ -142,8 +142,8 @@ bool MarkCoverage(const GlyphSetResource* set, ULONGLONG* coverage) {
   for (ULONG i = set->runCount; i-- > 0;) {
     const GlyphRun& run = runs[i];
     if (run.lastUnicode < run.firstUnicode) continue;
-    ULONG end = std::min<ULONG>(run.firstGlyph + (run.lastUnicode - run.firstUnicode) + 1,
-                                set->glyphCount);
+    ULONG end =
+        std::min<ULONG>(run.firstGlyph + (run.lastUnicode - run.firstUnicode) + 1, set->glyphCount);
     for (ULONG glyph = run.firstGlyph; glyph < end; ++glyph)
       unicodes[glyph] = run.firstUnicode + (glyph - run.firstGlyph);
   }
@@ -394,8 +394,8 @@ const GlyphSetResource* FindGlyphSet(PclPdev* device, DWORD maskLow, DWORD maskH
   return BuildMergedGlyphSet(device, maskLow, maskHigh);
 }
 
-ULONG GlyphSetCode(PclPdev* device, const GlyphSetResource* glyphSet, ULONG glyphIndex,
-                   BOOL hpgl, const SymbolSetEntry** symbolSet) {
+ULONG GlyphSetCode(PclPdev* device, const GlyphSetResource* glyphSet, ULONG glyphIndex, BOOL hpgl,
+                   const SymbolSetEntry** symbolSet) {
   const SymbolSetEntry* entries = SymbolSetsOf(glyphSet);
   *symbolSet = glyphSet->symbolSetCount ? &entries[0] : nullptr;
   if (glyphIndex >= glyphSet->glyphCount) return 0;

@@ -24,12 +24,12 @@ constexpr ULONG kDeviceFontInstalled = 0x2;  // an installed soft font: glyphs f
 
 // One device font; the engine's face index iFace is the entry's position plus one.
 struct DeviceFontEntry {
-  const DeviceFontResource* font;       // in the resource module, a cartridge, or a private copy
-  BOOL owned;                           // `font` is a private copy freed at disable
-  FD_GLYPHSET* glyphTree;               // built at the first glyph-tree query, null until then
+  const DeviceFontResource* font;  // in the resource module, a cartridge, or a private copy
+  BOOL owned;                      // `font` is a private copy freed at disable
+  FD_GLYPHSET* glyphTree;          // built at the first glyph-tree query, null until then
   ULONG glyphTreeSize;
-  ULONG flags;                          // kDeviceFont*
-  const GlyphSetResource* glyphSet;     // the glyph set bound to the font, or null
+  ULONG flags;                       // kDeviceFont*
+  const GlyphSetResource* glyphSet;  // the glyph set bound to the font, or null
 };
 
 // The glyph set of the device whose masks are exactly (maskLow, maskHigh), merged from the
@@ -40,8 +40,8 @@ const GlyphSetResource* FindGlyphSet(PclPdev* device, DWORD maskLow, DWORD maskH
 // The printer code of glyph `glyphIndex` of `glyphSet` (0 when it has none) and, in
 // `*symbolSet`, the symbol set to select for it: for a merged set the one of the glyph's symbol
 // sets that the language in use (HP-GL/2 when `hpgl`) has selected, else its first.
-ULONG GlyphSetCode(PclPdev* device, const GlyphSetResource* glyphSet, ULONG glyphIndex,
-                   BOOL hpgl, const SymbolSetEntry** symbolSet);
+ULONG GlyphSetCode(PclPdev* device, const GlyphSetResource* glyphSet, ULONG glyphIndex, BOOL hpgl,
+                   const SymbolSetEntry** symbolSet);
 
 // The entry of face `iFace` (1-based) of the device; null for 0 or beyond the count.
 DeviceFontEntry* DeviceFontOfFace(PclPdev* device, ULONG iFace);
@@ -83,8 +83,8 @@ BOOL BuildDeviceFontTable(PclPdev* device);
 // from `fontData` (of `fontDataSize` bytes) when given. Returns the record (a private copy when
 // it had to be changed; `*owned` says so) or null when the font cannot be used.
 const DeviceFontResource* LoadDeviceFont(PclPdev* device, int resourceId, BOOL* unscaled,
-                                         const GlyphSetResource** glyphSet,
-                                         const void* fontData, ULONG fontDataSize, BOOL* owned);
+                                         const GlyphSetResource** glyphSet, const void* fontData,
+                                         ULONG fontDataSize, BOOL* owned);
 // Frees the entries' owned fonts and glyph trees, the entry array and the glyph-set list.
 void FreeDeviceFonts(PclPdev* device);
 // Changes the count of enabled devices under the glyph-set semaphore: +1 at enable, -1 at

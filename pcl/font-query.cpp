@@ -74,8 +74,8 @@ void WalkGlyphs(const DeviceFontEntry* entry, GlyphTreeBuilder* builder) {
     return;
   }
   if (const GlyphSetResource* set = entry->glyphSet) {
-    const auto* runs = reinterpret_cast<const GlyphRun*>(reinterpret_cast<const BYTE*>(set) +
-                                                         set->runs);
+    const auto* runs =
+        reinterpret_cast<const GlyphRun*>(reinterpret_cast<const BYTE*>(set) + set->runs);
     for (ULONG r = 0; r < set->runCount; ++r) {
       builder->inRun = false;
       for (ULONG u = runs[r].firstUnicode; u <= runs[r].lastUnicode; ++u) {
@@ -97,9 +97,8 @@ FD_GLYPHSET* BuildGlyphTree(DeviceFontEntry* entry) {
   ULONGLONG header = offsetof(FD_GLYPHSET, awcrun) + ULONGLONG(sizeof(WCRUN)) * counting.runs;
   ULONGLONG size = header + ULONGLONG(sizeof(HGLYPH)) * counting.glyphs;
   if (size > 0xFFFFFFF0u) return nullptr;
-  auto* tree = static_cast<FD_GLYPHSET*>(pdlAlloc(ULONG(size < sizeof(FD_GLYPHSET)
-                                                            ? sizeof(FD_GLYPHSET)
-                                                            : size)));
+  auto* tree = static_cast<FD_GLYPHSET*>(
+      pdlAlloc(ULONG(size < sizeof(FD_GLYPHSET) ? sizeof(FD_GLYPHSET) : size)));
   if (!tree) return nullptr;
   memset(tree, 0, size < sizeof(FD_GLYPHSET) ? sizeof(FD_GLYPHSET) : size_t(size));
   tree->cjThis = ULONG(header);
@@ -171,9 +170,7 @@ LONG CeilingLength(LONG x, LONG y) {
 }
 
 // 28.4 to whole pixels, rounded, with the sign kept.
-FIX RoundToPixel(FIX value) {
-  return value < 0 ? -((-value + 8) & ~15) : (value + 8) & ~15;
-}
+FIX RoundToPixel(FIX value) { return value < 0 ? -((-value + 8) & ~15) : (value + 8) & ~15; }
 
 POINTL Transform(XFORMOBJ* transform, ULONG mode, LONG x, LONG y) {
   POINTL in = {x, y};
@@ -254,10 +251,10 @@ void DeviceGlyphData(PclPdev* device, const DeviceFontEntry* entry, FONTOBJ* fon
   memset(data, 0, sizeof *data);
   data->hg = glyph;
   data->fxD = Advance(entry, transform, width, &vector);
-  data->fxInkTop = RoundToPixel(TransformedLength(transform, 0, metrics->rclFontBox.top,
-                                                  metrics->rclFontBox.top));
-  data->fxInkBottom = RoundToPixel(TransformedLength(transform, 0, metrics->rclFontBox.bottom,
-                                                     metrics->rclFontBox.bottom));
+  data->fxInkTop = RoundToPixel(
+      TransformedLength(transform, 0, metrics->rclFontBox.top, metrics->rclFontBox.top));
+  data->fxInkBottom = RoundToPixel(
+      TransformedLength(transform, 0, metrics->rclFontBox.bottom, metrics->rclFontBox.bottom));
   SHORT extents[2];
   if (GlyphExtents(entry, glyph, extents)) {
     data->fxA = TransformedLength(transform, extents[0], 0, extents[0]);
@@ -308,10 +305,9 @@ void DeviceFontMetricsAt(PclPdev* device, const DeviceFontEntry* entry, XFORMOBJ
 
   if (withLeading) {
     bool fixedPitch = entry->font->flags & kDeviceFontFixedPitch;
-    LONG points = device->resolutionY
-                      ? LONG(LONGLONG(pixelHeight) * entry->font->widthUnits /
-                             (LONGLONG(device->resolutionY) * 100))
-                      : 0;
+    LONG points = device->resolutionY ? LONG(LONGLONG(pixelHeight) * entry->font->widthUnits /
+                                             (LONGLONG(device->resolutionY) * 100))
+                                      : 0;
     LONG leading = LONG(LONGLONG(LeadingPoints(metrics, points)) * device->resolutionY / 72);
     LONG internal = em ? LONG(LONGLONG(metrics->rclFontBox.top - metrics->rclFontBox.bottom - em) *
                               pixelHeight / em)

@@ -286,7 +286,7 @@ BOOL pdlNextBand(SURFOBJ* surface, POINTL* origin) {
   LONG pageHeight = device->pdev.pageGeometry.printableHeight;
   LONG bandHeight = surface->sizlBitmap.cy;
   LONG lines = pageHeight - device->bandTop < bandHeight ? pageHeight - device->bandTop
-                                                        : bandHeight;
+                                                         : bandHeight;
   if (lines < 0) lines = 0;
   RECTL band = {0, device->bandTop, surface->sizlBitmap.cx, device->bandTop + bandHeight};
   DriverInstance* instance = device->pdev.pInstance;

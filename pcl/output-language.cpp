@@ -73,8 +73,7 @@ ULONG pdlPutBytes(PclPdev* device, ULONG length, const void* data) {
   if (!(device->documentFlags & kPageStateBegun)) pdlBeginPageState(device);
   if (device->documentFlags & kOutputFailed) return 0;
   ULONG result;
-  if (device->output.currentDataOp == STREAM_OP_JOB_DATA &&
-      (device->documentFlags & kCaptureOn))
+  if (device->output.currentDataOp == STREAM_OP_JOB_DATA && (device->documentFlags & kCaptureOn))
     result = pdlAppendCapture(device, data, length) ? length : 0;
   else
     result = pdlAppendOutput(device, length, data);

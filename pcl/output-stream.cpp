@@ -61,8 +61,7 @@ BOOL ModelTagsOutput(PclPdev* device) {
   auto* tagging = static_cast<const TaggingRecord* const*>(
       instance->getModelField(instance->descriptor, kModelFieldTagging));
   if (!tagging || !*tagging || !(*tagging)->rule) return FALSE;
-  return pdlEvaluateExpression(instance, (*tagging)->rule, device->pdev.pSettings, nullptr, 0) !=
-         0;
+  return pdlEvaluateExpression(instance, (*tagging)->rule, device->pdev.pSettings, nullptr, 0) != 0;
 }
 
 }  // namespace

@@ -26,15 +26,15 @@
 
 // Bits of the document flags word.
 constexpr DWORD kDocumentStarted = 0x1;
-constexpr DWORD kOutputFailed = 0x2;            // every later write fails at once
-constexpr DWORD kDocumentCarriedOver = 0x100;   // the device continues a reset device's document
-constexpr DWORD kCaptureFromRaster = 0x200;     // capture begun by a raster page's first output
-constexpr DWORD kJobOpened = 0x1000;            // the job's opening sequence was sent
-constexpr DWORD kPageOpen = 0x2000;             // page opening sent, closing not yet
-constexpr DWORD kPageStateBegun = 0x4000;       // guards the page opening against re-entry
+constexpr DWORD kOutputFailed = 0x2;           // every later write fails at once
+constexpr DWORD kDocumentCarriedOver = 0x100;  // the device continues a reset device's document
+constexpr DWORD kCaptureFromRaster = 0x200;    // capture begun by a raster page's first output
+constexpr DWORD kJobOpened = 0x1000;           // the job's opening sequence was sent
+constexpr DWORD kPageOpen = 0x2000;            // page opening sent, closing not yet
+constexpr DWORD kPageStateBegun = 0x4000;      // guards the page opening against re-entry
 constexpr DWORD kPageHasOutput = 0x8000;
 constexpr DWORD kBandState = 0x20000 | 0x80000;  // cleared after every band
-constexpr DWORD kCaptureOn = 0x200000;          // job data goes to the capture buffer
+constexpr DWORD kCaptureOn = 0x200000;           // job data goes to the capture buffer
 constexpr DWORD kOutputSuppressed = 0x10000000;  // writes succeed without output
 // The document flags a reset device takes over from its predecessor.
 constexpr DWORD kDocumentFlagsCarriedAtReset = 0x100B7603;
@@ -44,7 +44,6 @@ constexpr ULONG kUnknownForeground = 0xF0000000;
 constexpr ULONG kFlushedForeground = 0x0F000000;
 constexpr BYTE kUnknownMergeControl = 0xFC;
 
-
 constexpr ULONG kOutputBufferSize = 4096;
 
 // The writer's mode that flushes instead of writing.
@@ -52,16 +51,16 @@ constexpr ULONG kWriteDevFlush = 7;
 
 // The output buffer and its stream state.
 struct PclOutputState {
-  LONG streamOptions[3];      // types 11, 12 and 13: reset kinds of three script operations
+  LONG streamOptions[3];  // types 11, 12 and 13: reset kinds of three script operations
   BOOL copyAfterSend;
-  LONG streamLevel;           // 3 unless a script sets it
-  ULONG bufferSize;           // kOutputBufferSize while the buffer exists
+  LONG streamLevel;  // 3 unless a script sets it
+  ULONG bufferSize;  // kOutputBufferSize while the buffer exists
   BYTE* buffer;
-  BYTE* currentRecord;        // header of the record being filled (not aligned)
+  BYTE* currentRecord;  // header of the record being filled (not aligned)
   BYTE* writePosition;
-  ULONG currentDataOp;        // STREAM_OP_JOB_DATA or STREAM_OP_PRINTER_DATA
-  BOOL tagged;                // the buffer holds tagged records for the spooler-side module
-  BOOL textState;             // set and cleared by script resets, read by text output
+  ULONG currentDataOp;  // STREAM_OP_JOB_DATA or STREAM_OP_PRINTER_DATA
+  BOOL tagged;          // the buffer holds tagged records for the spooler-side module
+  BOOL textState;       // set and cleared by script resets, read by text output
 };
 
 // The settings copies that the scripts' job operations push, send and drop: one node per
@@ -73,10 +72,10 @@ struct SettingsSnapshot {
   SettingsSnapshot* previous;
 };
 struct SettingsSnapshotStack {
-  ULONG capacity;                 // grows by 25 entries at a time
+  ULONG capacity;  // grows by 25 entries at a time
   ULONG count;
-  SettingsSnapshot** entries;     // bottom first
-  SettingsSnapshot* head;         // the node list
+  SettingsSnapshot** entries;  // bottom first
+  SettingsSnapshot* head;      // the node list
 };
 
 // The capture buffer of banded pages and the printer-state copies that capture exchanges.
@@ -84,17 +83,17 @@ struct PclCaptureState {
   BYTE* buffer;
   ULONG capacity;
   ULONG used;
-  LONG startMode;             // the language mode the captured bytes are written in
-  LONG savedLanguageMode;     // the device's mode word while capturing
-  BYTE mergeControl;          // merge-control copy
-  ULONG foreground[2];        // foreground-colour copies
-  USHORT stateWord;           // the 16-bit state copy beside them
+  LONG startMode;          // the language mode the captured bytes are written in
+  LONG savedLanguageMode;  // the device's mode word while capturing
+  BYTE mergeControl;       // merge-control copy
+  ULONG foreground[2];     // foreground-colour copies
+  USHORT stateWord;        // the 16-bit state copy beside them
 };
 
 // The printer-state caches of the drawing code that the output path resets.
 struct PclPrinterState {
-  ULONG rgbForeground;        // the colour last sent; kUnknownForeground when unknown
-  LONG sourceTransparency;    // the mode last sent with "\e*v#N"
+  ULONG rgbForeground;      // the colour last sent; kUnknownForeground when unknown
+  LONG sourceTransparency;  // the mode last sent with "\e*v#N"
 };
 
 // The job's page and band counters.
@@ -115,7 +114,7 @@ struct PclPageCounters {
 // The halftone record of a class-1 printer (allocated separately).
 struct PclHalftoneRecord {
   BYTE header[12];
-  BYTE patternState;          // 255 when no pattern is chosen
+  BYTE patternState;  // 255 when no pattern is chosen
   void* patternBuffer;
   ULONG patternWords[6];
 };
@@ -135,20 +134,20 @@ struct PclPageOffset {
 };
 
 struct PclPdev {
-  CorePdev pdev;                  // the shared front
+  CorePdev pdev;  // the shared front
   LONG resolutionX;
   LONG resolutionY;
   LONG logicalPixelsX;
   LONG logicalPixelsY;
   LONG copyCount;
-  const void* ditherRecord;       // halftone record of the job's resolution and dither type
-  HDEV hdev;                      // the engine's device (DrvCompletePDEV)
+  const void* ditherRecord;  // halftone record of the job's resolution and dither type
+  HDEV hdev;                 // the engine's device (DrvCompletePDEV)
   HSURF surface;
   HPALETTE palette;
   PclCaptureState capture;
   PclPrinterState printerState;
-  BOOL rasterMode;                // pages rendered into banding bitmaps and sent as raster
-  BOOL refuseComplexClip;         // vector fills and wide strokes decline complex clip regions
+  BOOL rasterMode;         // pages rendered into banding bitmaps and sent as raster
+  BOOL refuseComplexClip;  // vector fills and wide strokes decline complex clip regions
   // The drawing state, zeroed at enable (device-state-private.h).
   PclCursorState cursor;
   PclHpglState hpgl;
@@ -157,25 +156,25 @@ struct PclPdev {
   PclBlitState blits;
   PclOutputState output;
   DWORD documentFlags;
-  ULONG_PTR featureFlags;         // the model's device feature flags
+  ULONG_PTR featureFlags;  // the model's device feature flags
   BOOL copyAtPageStart;
   BOOL copyAtJobEnd;
-  BOOL fileOpen;                  // a script opened a file (job operation 1) not closed since
+  BOOL fileOpen;  // a script opened a file (job operation 1) not closed since
   SettingsSnapshotStack snapshots;
-  PclFontState fonts;             // the device-font table and glyph sets
-  LONG printerMemory;             // the printer-memory budget in bytes
-  PclHalftoneRecord* halftone;    // class-1 printers only
+  PclFontState fonts;           // the device-font table and glyph sets
+  LONG printerMemory;           // the printer-memory budget in bytes
+  PclHalftoneRecord* halftone;  // class-1 printers only
   ULONG halftonePatternSize;
   PclPageCounters counters;
-  LONG bandTop;                   // the first line of the next band
+  LONG bandTop;  // the first line of the next band
   // The page's sending left the whole band white, the band surface's uniqueness then.
   BOOL bandWhite;
   ULONG bandWhiteUniq;
   PclDrawOverride drawOverride;
   PclPageOffset pageOffset;
-  PclTextState text;              // zeroed at enable
-  PclSoftFontState softFonts;     // the downloaded fonts
-  DWORD endGuard;                 // kCorePdevSignature again
+  PclTextState text;           // zeroed at enable
+  PclSoftFontState softFonts;  // the downloaded fonts
+  DWORD endGuard;              // kCorePdevSignature again
 };
 
 // The layout of a banded page: how many bands, how tall each is.
@@ -326,8 +325,8 @@ using CommandSequence = ScriptInstruction;  // shared/command-script.h
 // was cut short as malformed (nesting too deep, a loop without end, a missing sequence).
 BOOL RunCommandSequence(PclPdev* device, const CommandSequence* sequence);
 // The same with the settings and page geometry given.
-BOOL CommandInterpreter(PclPdev* device, const CommandSequence* sequence,
-                        CompleteDevmode* settings, const PageGeometry* geometry);
+BOOL CommandInterpreter(PclPdev* device, const CommandSequence* sequence, CompleteDevmode* settings,
+                        const PageGeometry* geometry);
 // Kinds 0-4: the model's sequence sets (job start, job end, page start, page end, set 4); kinds
 // 0-6 of the font download record's sequences; null for any other kind.
 const CommandSequence* GetCommandSequence(DriverInstance* instance, LONG kind);

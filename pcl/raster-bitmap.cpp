@@ -41,8 +41,7 @@ void PrintExclusiveOrClipped(PclPdev* device, const BitmapView& view, PATHOBJ* c
   pdlSetInputWindow(device, &bounds);
   pdlPrintBitmapPiece(device, view, &bounds, targetRect, 0, verticalOffset, copyRows);
   SetOwnMergeControl(device, kMergeBlackness);
-  if (pdlWritePath(device, clipPath, FALSE, nullptr))
-    pdlWriteString(device, LANG_HPGL2, "FP");
+  if (pdlWritePath(device, clipPath, FALSE, nullptr)) pdlWriteString(device, LANG_HPGL2, "FP");
   SetOwnMergeControl(device, kMergeSourceXorDestination);
   pdlPrintBitmapPiece(device, view, &bounds, targetRect, 0, verticalOffset, copyRows);
 }
@@ -209,8 +208,8 @@ ULONG pdlPrintBitmapPiece(PclPdev* device, const BitmapView& view, const RECTL* 
       return 0;
     piece = shifted;
   }
-  ULONG sent = pdlSendRasterImage(device, piece.bits, static_cast<ULONG>(piece.width),
-                                  piece.stride, static_cast<ULONG>(piece.height), visible.left,
+  ULONG sent = pdlSendRasterImage(device, piece.bits, static_cast<ULONG>(piece.width), piece.stride,
+                                  static_cast<ULONG>(piece.height), visible.left,
                                   visible.top + verticalOffset, TRUE, colour, copyRows);
   pdlFree(const_cast<BYTE*>(shifted.bits));
   return sent;
@@ -223,8 +222,8 @@ LONG pdlPrintClippedBitmap(PclPdev* device, const BitmapView& view, CLIPOBJ* cli
     return pdlPrintBitmapPiece(device, view, nullptr, targetRect, colour, verticalOffset,
                                copyRows) != 0;
   if (clip->iDComplexity == DC_RECTANGLE)
-    return pdlPrintBitmapPiece(device, view, &clip->rclBounds, targetRect, colour,
-                               verticalOffset, copyRows) != 0;
+    return pdlPrintBitmapPiece(device, view, &clip->rclBounds, targetRect, colour, verticalOffset,
+                               copyRows) != 0;
   if (clip->iDComplexity != DC_COMPLEX) return 1;
   const PclHpglState& hpgl = device->hpgl;
   bool copyLike = hpgl.mergeCodeValid &&
@@ -277,9 +276,9 @@ BOOL pdlPrintMonoBitmap(PclPdev* device, SURFOBJ* source, XLATEOBJ* translation,
   }
   LONG left = sourceRect->left;
   ULONG rowBytes = static_cast<ULONG>(Abs(source->lDelta));
-  BitmapView view = {scan0 + LONG_PTR(sourceRect->top) * source->lDelta + left / 8,
-                     source->lDelta, sourceRect->right - sourceRect->left,
-                     sourceRect->bottom - sourceRect->top, rowBytes - static_cast<ULONG>(left / 8)};
+  BitmapView view = {scan0 + LONG_PTR(sourceRect->top) * source->lDelta + left / 8, source->lDelta,
+                     sourceRect->right - sourceRect->left, sourceRect->bottom - sourceRect->top,
+                     rowBytes - static_cast<ULONG>(left / 8)};
   if (device->printerState.sourceTransparency != 1) {
     pdlWriteString(device, LANG_PCL, "\x1b*v1N");
     device->printerState.sourceTransparency = 1;

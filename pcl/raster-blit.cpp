@@ -47,10 +47,10 @@ BOOL SourceIsPrinterPolarity(XLATEOBJ* translation) {
 
 }  // namespace
 
-BOOL pdlRenderBlit(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
-                   CLIPOBJ* clip, XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
-                   POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
-                   POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4, BOOL stretch) {
+BOOL pdlRenderBlit(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                   XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
+                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush,
+                   ROP4 rop4, BOOL stretch) {
   if (source && source->iType != STYPE_BITMAP)
     return EngEraseSurface(target, targetRect, 0xFFFFFFFF);
   if (!source || target->hsurf != device->surface) {
@@ -87,18 +87,17 @@ BOOL pdlRenderBlit(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* m
   if ((!stretch || sameSize) && targetRect->left <= targetRect->right &&
       (!negative || state.halftoneFallback)) {
     DriverInstance* instance = device->pdev.pInstance;
-    LONG_PTR taken = instance->bandHook
-                         ? instance->bandHook(device, target, source, mask, clip, translation,
-                                              colorAdjustment, &origin, targetRect, 0,
-                                              sourceRect, maskPoint)
-                         : 0;
+    LONG_PTR taken = instance->bandHook ? instance->bandHook(device, target, source, mask, clip,
+                                                             translation, colorAdjustment, &origin,
+                                                             targetRect, 0, sourceRect, maskPoint)
+                                        : 0;
     if (taken) {
       printed = true;
       result = static_cast<BOOL>(taken);
     } else if (source->iBitmapFormat == BMF_1BPP) {
       printed = true;
-      result = pdlPrintMonoBitmap(device, source, translation, clip, targetRect, sourceRect,
-                                  colour, SourceIsPrinterPolarity(translation));
+      result = pdlPrintMonoBitmap(device, source, translation, clip, targetRect, sourceRect, colour,
+                                  SourceIsPrinterPolarity(translation));
     }
   }
   if (!printed) {
@@ -115,9 +114,9 @@ BOOL pdlRenderBlit(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* m
       sourceTop.bottom = sourceBottom.top = sourceRect->top + Height(*sourceRect) / 2;
       BOOL top = pdlRenderBlit(device, target, source, mask, clip, translation, colorAdjustment,
                                &origin, &targetTop, &sourceTop, maskPoint, brush, rop4, stretch);
-      BOOL bottom = pdlRenderBlit(device, target, source, mask, clip, translation,
-                                  colorAdjustment, &origin, &targetBottom, &sourceBottom,
-                                  maskPoint, brush, rop4, stretch);
+      BOOL bottom = pdlRenderBlit(device, target, source, mask, clip, translation, colorAdjustment,
+                                  &origin, &targetBottom, &sourceBottom, maskPoint, brush, rop4,
+                                  stretch);
       result = top && bottom;
     }
   }
@@ -130,8 +129,8 @@ BOOL pdlRenderBlit(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* m
 }
 
 BOOL pdlHalftoneBitBlt(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
-                       CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
-                       RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4) {
+                       CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect, RECTL* sourceRect,
+                       POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4) {
   // The halftone origin is aligned to the device's halftone cell (T, not 0, when the target is).
   POINTL origin = {0, 0};
   if (LONG cell = pdlHalftoneCellSize(device->halftonePatternSize)) {
@@ -154,9 +153,8 @@ BOOL pdlHalftoneBitBlt(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOB
   BOOL result = FALSE;
   if (EngAssociateSurface(surface, device->hdev, 0) && (temporary = EngLockSurface(surface))) {
     RECTL whole = {0, 0, width, height};
-    if (EngStretchBlt(temporary, source, nullptr, nullptr, translation,
-                      JobColourAdjustment(device), &origin, &whole, sourceRect, nullptr,
-                      HALFTONE)) {
+    if (EngStretchBlt(temporary, source, nullptr, nullptr, translation, JobColourAdjustment(device),
+                      &origin, &whole, sourceRect, nullptr, HALFTONE)) {
       POINTL start = {0, 0};
       result = EngBitBlt(target, temporary, mask, clip, nullptr, targetRect, &start,
                          maskPoint ? &maskAt : nullptr, brush, &origin, rop4);
@@ -188,9 +186,8 @@ BOOL pdlCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* tran
 }
 
 BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                   XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
-                   POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint,
-                   ULONG mode) {
+                   XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
+                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode) {
   (void)mode;  // every stretch is halftoned
   PclPdev* device = pdlDeviceOfSurface(target);
   if (!device || !targetRect || !sourceRect) return FALSE;
@@ -201,9 +198,8 @@ BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
     POINTL origin = halftoneOrigin ? *halftoneOrigin : POINTL{0, 0};
     BOOL stretch = Width(*targetRect) != Width(*sourceRect) ||
                    Height(*targetRect) != Height(*sourceRect);
-    return pdlRenderBlit(device, target, source, mask, clip, translation, colorAdjustment,
-                         &origin, targetRect, sourceRect, maskPoint, nullptr, kSourceCopy,
-                         stretch);
+    return pdlRenderBlit(device, target, source, mask, clip, translation, colorAdjustment, &origin,
+                         targetRect, sourceRect, maskPoint, nullptr, kSourceCopy, stretch);
   }
   return EngStretchBlt(target, source, mask, clip, translation,
                        colorAdjustment ? colorAdjustment : JobColourAdjustment(device),
@@ -220,9 +216,8 @@ BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
     if (source && source->iBitmapFormat != target->iBitmapFormat) {
       if (rop4 == kSourceCopy) {
         POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
-        return EngStretchBlt(target, source, mask, clip, translation,
-                             JobColourAdjustment(device), &origin, targetRect, &sourceRect,
-                             maskPoint, HALFTONE);
+        return EngStretchBlt(target, source, mask, clip, translation, JobColourAdjustment(device),
+                             &origin, targetRect, &sourceRect, maskPoint, HALFTONE);
       }
       return pdlHalftoneBitBlt(device, target, source, mask, clip, translation, targetRect,
                                &sourceRect, maskPoint, brush, rop4);
@@ -255,8 +250,8 @@ BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
     PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
     if (!path) return FALSE;
     LINEATTRS line{};
-    line.elWidth.l =
-        device->resolutionX * static_cast<LONG>(device->drawOverride.outlineWidth) / 720;
+    line.elWidth.l = device->resolutionX * static_cast<LONG>(device->drawOverride.outlineWidth) /
+                     720;
     BOOL stroked = pdlStrokePath(target, path, nullptr, nullptr, brush, brushOrigin, &line,
                                  device->drawOverride.mixWord);
     EngDeletePath(path);

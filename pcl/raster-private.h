@@ -30,12 +30,12 @@ enum RasterRowMethod : USHORT {
 // (negative for a bottom-up image), sent with its first row's left edge at (x, y).
 struct RasterGraphic {
   const BYTE* bits;
-  ULONG width;     // pixels
+  ULONG width;  // pixels
   LONG stride;
   ULONG rows;
   LONG x;
   LONG y;
-  BOOL copyRows;   // the rows hold printer polarity (1 = black); else they are inverted
+  BOOL copyRows;  // the rows hold printer polarity (1 = black); else they are inverted
 };
 
 // PackBits (PCL method 2) of the n bytes of `source` into `destination` (n bytes of room): the
@@ -79,9 +79,9 @@ void pdlForgetRasterPosition(PclPdev* device);
 // `bits`; each row may be read for `readable` bytes from its first byte and no further.
 struct BitmapView {
   const BYTE* bits;
-  LONG stride;      // bytes from one row to the next; negative for a bottom-up source
-  LONG width;       // pixels per row
-  LONG height;      // rows
+  LONG stride;  // bytes from one row to the next; negative for a bottom-up source
+  LONG width;   // pixels per row
+  LONG height;  // rows
   ULONG readable;
 };
 
@@ -126,14 +126,14 @@ LONG pdlGetClipBounds(CLIPOBJ* clip, RECTL* bounds, PATHOBJ** path);
 // A vector-mode blit: 1-bit sources of the target's size print directly; everything else is
 // halftoned by the engine and comes back through pdlCopyBits. A failing halftoning stretch is
 // retried in halves; what ends unprinted is FALSE.
-BOOL pdlRenderBlit(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
-                   CLIPOBJ* clip, XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
-                   POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
-                   POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4, BOOL stretch);
+BOOL pdlRenderBlit(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                   XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
+                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush,
+                   ROP4 rop4, BOOL stretch);
 // A raster-mode blit of a source of another format with a ROP4 other than source copy: the
 // source halftoned into a temporary 1-bit bitmap aligned to the halftone cell, then blitted.
 BOOL pdlHalftoneBitBlt(PclPdev* device, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
-                       CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
-                       RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4);
+                       CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect, RECTL* sourceRect,
+                       POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4);
 
 #endif

@@ -103,7 +103,7 @@ bool ReadKernelToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) 
                                       : kind >= kRuleLongA ? evaluation.recordA
                                       : instance           ? instance->defaultSettings
                                                            : nullptr;
-      ULONG width = (kind == kRuleByteB || kind == kRuleByteA || kind == kRuleByteDefault) ? 1
+      ULONG width = (kind == kRuleByteB || kind == kRuleByteA || kind == kRuleByteDefault)   ? 1
                     : (kind == kRuleWordB || kind == kRuleWordA || kind == kRuleWordDefault) ? 2
                                                                                              : 4;
       evaluation.Push(ReadAt(instance, record, *token, width));
@@ -111,8 +111,8 @@ bool ReadKernelToken(RuleEvaluation& evaluation, const ModelRuleStream*& token) 
     }
     case kRuleTextLengthA:
     case kRuleTextLengthB: {
-      const CompleteDevmode* record =
-          *token == kRuleTextLengthA ? evaluation.recordA : evaluation.recordB;
+      const CompleteDevmode* record = *token == kRuleTextLengthA ? evaluation.recordA
+                                                                 : evaluation.recordB;
       evaluation.Push(TakeRuleOperand(token) ? TextLength(instance, record, *token) : 0);
       return true;
     }
@@ -136,6 +136,5 @@ LONG pdlEvaluateExpression(DriverInstance* instance, const ModelRuleStream* stre
   if (!stream) return 1;
   HeapRuleStack stack;
   if (!stack.entries()) return 0;
-  return RunRuleStream(instance, stream, recordA, recordB, value, stack.entries(),
-                       ReadKernelToken);
+  return RunRuleStream(instance, stream, recordA, recordB, value, stack.entries(), ReadKernelToken);
 }

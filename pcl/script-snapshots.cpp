@@ -21,8 +21,10 @@ LONG EntryIndex(const SettingsSnapshotStack& stack, LONG n) {
 }
 
 void Unlink(SettingsSnapshotStack& stack, SettingsSnapshot* node) {
-  if (node->previous) node->previous->next = node->next;
-  else stack.head = node->next;
+  if (node->previous)
+    node->previous->next = node->next;
+  else
+    stack.head = node->next;
   if (node->next) node->next->previous = node->previous;
 }
 
@@ -40,8 +42,7 @@ BOOL PushBytes(PclPdev* device, const void* settings, DWORD size) {
       }
   if (stack.count == stack.capacity) {
     ULONG capacity = stack.capacity + kSnapshotGrowth;
-    auto* entries =
-        static_cast<SettingsSnapshot**>(pdlAlloc(capacity * sizeof(SettingsSnapshot*)));
+    auto* entries = static_cast<SettingsSnapshot**>(pdlAlloc(capacity * sizeof(SettingsSnapshot*)));
     if (!entries) return FALSE;
     if (stack.count) memcpy(entries, stack.entries, stack.count * sizeof(SettingsSnapshot*));
     pdlFree(stack.entries);

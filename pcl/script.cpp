@@ -143,19 +143,34 @@ void SendHostEvent(PclPdev* device, const Frame& frame, const HostEventOperand& 
 // Opcode 20.
 void SetCopyFlags(PclPdev* device, const Frame& frame, ULONG_PTR operation) {
   switch (operation) {
-    case 0: device->copyAtPageStart = TRUE; break;
-    case 1: device->copyAtPageStart = FALSE; break;
-    case 2: device->copyAtJobEnd = TRUE; break;
-    case 3: device->copyAtJobEnd = FALSE; break;
-    case 4: device->output.copyAfterSend = TRUE; break;
-    case 5: device->output.copyAfterSend = FALSE; break;
-    case 6: CopyToPreviousSettings(device, frame.settings); break;
+    case 0:
+      device->copyAtPageStart = TRUE;
+      break;
+    case 1:
+      device->copyAtPageStart = FALSE;
+      break;
+    case 2:
+      device->copyAtJobEnd = TRUE;
+      break;
+    case 3:
+      device->copyAtJobEnd = FALSE;
+      break;
+    case 4:
+      device->output.copyAfterSend = TRUE;
+      break;
+    case 5:
+      device->output.copyAfterSend = FALSE;
+      break;
+    case 6:
+      CopyToPreviousSettings(device, frame.settings);
+      break;
     case 7:
       device->copyAtPageStart = FALSE;
       device->copyAtJobEnd = FALSE;
       device->output.copyAfterSend = FALSE;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -405,8 +420,8 @@ BOOL RunCommandSequence(PclPdev* device, const CommandSequence* sequence) {
   return CommandInterpreter(device, sequence, device->pdev.pSettings, &device->pdev.pageGeometry);
 }
 
-BOOL CommandInterpreter(PclPdev* device, const CommandSequence* sequence,
-                        CompleteDevmode* settings, const PageGeometry* geometry) {
+BOOL CommandInterpreter(PclPdev* device, const CommandSequence* sequence, CompleteDevmode* settings,
+                        const PageGeometry* geometry) {
   if (!device || !sequence) return TRUE;
   RunState state{device};
   return Run(state, sequence, Frame{settings, geometry}) ? TRUE : FALSE;
@@ -438,6 +453,6 @@ const CommandSequence* GetFontCommandSequence(DriverInstance* instance, LONG kin
 }
 
 LONG EvaluateDeviceRule(PclPdev* device, const ModelRuleStream* rule, CompleteDevmode* settings) {
-  return pdlEvaluateExpression(device->pdev.pInstance, rule, settings, pdlPreviousSettingsCopy(device),
-                               device->pdev.pageCounter);
+  return pdlEvaluateExpression(device->pdev.pInstance, rule, settings,
+                               pdlPreviousSettingsCopy(device), device->pdev.pageCounter);
 }

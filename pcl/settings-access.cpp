@@ -89,7 +89,8 @@ void WriteRuntimeSetting(DriverInstance* instance, CompleteDevmode* settings, in
 // The entry of a resolution list for `settings`: the first one for an index outside the list.
 const ResolutionEntry* ResolutionOf(DriverInstance* instance, CompleteDevmode* settings,
                                     LONG* index) {
-  const ResolutionEntry* resolutions = ModelPointer<ResolutionEntry>(instance, kModelFieldResolutions);
+  const ResolutionEntry* resolutions =
+      ModelPointer<ResolutionEntry>(instance, kModelFieldResolutions);
   ULONG_PTR count = ModelValue(instance, kModelFieldResolutionCount);
   if (!resolutions || count == 0) return nullptr;
   LONG chosen = ReadSetting(instance, settings, kItemResolution);
@@ -270,7 +271,8 @@ LONG pdlUseHpglText(DriverInstance* instance, CompleteDevmode* settings) {
   const DeviceFontRecord* record = DeviceFontRecordOf(instance);
   if (!record) return 1;
   LONG value = 0;
-  return MapValue(record->useHpglTextMap, ReadSetting(instance, settings, kItemUseHpglText), &value) &&
+  return MapValue(record->useHpglTextMap, ReadSetting(instance, settings, kItemUseHpglText),
+                  &value) &&
          value == 1;
 }
 

@@ -10,16 +10,16 @@ namespace {
 
 constexpr LONG kBitmapHeaderSize = 68;
 constexpr BYTE kBitmapHeaderFormat = 20;
-constexpr BYTE kBitmapFontType = 2;       // codes 0-255 all printable
-constexpr ULONG kBitmapLastCode = 255;    // the sub-fonts' codes run up to 255
+constexpr BYTE kBitmapFontType = 2;     // codes 0-255 all printable
+constexpr ULONG kBitmapLastCode = 255;  // the sub-fonts' codes run up to 255
 
 constexpr BYTE kCharacterFormat = 4;
 constexpr BYTE kCharacterDescriptorSize = 14;
 constexpr BYTE kClassUncompressed = 1;
 constexpr BYTE kClassCompressed = 2;
-constexpr ULONG kFirstBlockHead = 16;     // format, continuation and the 14-byte descriptor
-constexpr ULONG kContinuationHead = 2;    // format and continuation
-constexpr ULONG kBlockData = 16384;       // image bytes at most in one block
+constexpr ULONG kFirstBlockHead = 16;   // format, continuation and the 14-byte descriptor
+constexpr ULONG kContinuationHead = 2;  // format and continuation
+constexpr ULONG kBlockData = 16384;     // image bytes at most in one block
 
 void PutWord(BYTE* at, LONG value) {
   at[0] = BYTE(ULONG(value) >> 8);
@@ -52,8 +52,8 @@ void FillBitmapHeader(PclPdev* device, XFORMOBJ* transform, const IFIMETRICS* me
     PutWord(header + 14, symbolSets[0].value);
   PutWord(header + 16, ScaledFontLength(transform, metrics->fwdAveCharWidth) * 4);
   PutWord(header + 18, boxHeight);
-  PutWord(header + 20, metrics->fwdXHeight ? ScaledFontLength(transform, metrics->fwdXHeight)
-                                           : boxHeight);
+  PutWord(header + 20,
+          metrics->fwdXHeight ? ScaledFontLength(transform, metrics->fwdXHeight) : boxHeight);
   ULONG typeface = kFontIdTop - record->idBase;
   header[25] = BYTE(typeface);
   header[26] = BYTE(typeface >> 8);
@@ -76,15 +76,15 @@ LONG DeltaX(PclPdev* device, XFORMOBJ* transform, const IFIMETRICS* metrics, LON
 
 // The glyph's image, offered to the model's bold hook for a simulated bold font. `*allocated`
 // is a replacement image the download frees afterwards.
-GLYPHBITS* BoldImage(PclPdev* device, FONTOBJ* fontObject, GLYPHBITS* image,
-                     SoftFontRecord* record, GLYPHBITS** allocated) {
+GLYPHBITS* BoldImage(PclPdev* device, FONTOBJ* fontObject, GLYPHBITS* image, SoftFontRecord* record,
+                     GLYPHBITS** allocated) {
   *allocated = nullptr;
   DriverInstance* instance = device->pdev.pInstance;
   if (!(fontObject->flFontType & FO_SIM_BOLD) || !instance || !instance->callModelHook)
     return image;
   BoldGlyphHookBlock block = {fontObject, image, &record->engineGlyphBuffer, nullptr};
-  if (instance->callModelHook(instance, device, device->pdev.pSettings, kModelHookBoldGlyph,
-                              &block, 0) != 1 ||
+  if (instance->callModelHook(instance, device, device->pdev.pSettings, kModelHookBoldGlyph, &block,
+                              0) != 1 ||
       !block.replacement)
     return image;
   if (block.replacement != image && block.replacement != record->engineGlyphBuffer)
@@ -94,8 +94,8 @@ GLYPHBITS* BoldImage(PclPdev* device, FONTOBJ* fontObject, GLYPHBITS* image,
 
 // The character's data as blocks of "\e(s#W": the descriptor with the first block, the format
 // and a continuation mark with the others.
-void SendCharacterBlocks(PclPdev* device, const GLYPHBITS* image, BYTE characterClass,
-                         LONG deltaX, const BYTE* data, ULONG size) {
+void SendCharacterBlocks(PclPdev* device, const GLYPHBITS* image, BYTE characterClass, LONG deltaX,
+                         const BYTE* data, ULONG size) {
   BYTE descriptor[kFirstBlockHead] = {kCharacterFormat, 0, kCharacterDescriptorSize,
                                       characterClass};
   PutWord(descriptor + 6, image->ptlOrigin.x);
@@ -134,8 +134,8 @@ BOOL DownloadBitmapHeader(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transf
   return TRUE;
 }
 
-BOOL DownloadBitmapGlyph(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
-                         HGLYPH handle, ULONG glyph, SoftFontRecord* record) {
+BOOL DownloadBitmapGlyph(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform, HGLYPH handle,
+                         ULONG glyph, SoftFontRecord* record) {
   GLYPHDATA* data = nullptr;
   if (FONTOBJ_cGetGlyphs(fontObject, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&data)) !=
           1 ||

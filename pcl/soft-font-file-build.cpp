@@ -54,14 +54,14 @@ struct Build {
   ULONG bias;
   WalkCode* codes;
   ULONG codeCount;
-  ULONG capacity;       // entries of `codes`; 0 while counting
+  ULONG capacity;  // entries of `codes`; 0 while counting
   ULONG runCount;
   BOOL bound;
   ULONG breakPosition;  // positions of the break and default characters in the walk
   ULONG defaultPosition;
   ULONG downloadSize;
   TrueTypeReverseMap reverse;  // the walk's first code of each glyph, for composites' components
-  BYTE* bytes;          // scratch for one header or character
+  BYTE* bytes;                 // scratch for one header or character
   ULONG byteCapacity;
 };
 
@@ -216,8 +216,8 @@ BOOL SendCharacters(Build* build) {
 ULONG SendHeader(Build* build, const WCHAR* familyName) {
   PclPdev* device = build->device;
   const SymbolSetEntry* symbolSet = device->fonts.defaultSymbolSets;
-  TrueTypeHeaderRequest request = {kTrueTypeBuildForm, FontFileTypeface(familyName),
-                                   !build->bound, USHORT(symbolSet ? symbolSet->value : 0),
+  TrueTypeHeaderRequest request = {kTrueTypeBuildForm, FontFileTypeface(familyName), !build->bound,
+                                   USHORT(symbolSet ? symbolSet->value : 0),
                                    (device->featureFlags & kFeatureLargeFontHeaders) != 0};
   ULONG size = BuildTrueTypeHeader(build->record, &request, nullptr, 0);
   if (size == 0 || !Reserve(build, size) ||
@@ -451,10 +451,10 @@ FontFileBuild* BuildFontFile(PclPdev* device, FONTOBJ* fontObject, ULONG destina
   // The font lives on as an installed font; its record served only the build.
   FreeSoftFontRecord(device, record);
   // The rest of the job prints with it at once.
-  if (result && !AddLoadedFont(device,
-                               reinterpret_cast<const DeviceFontResource*>(result->bytes +
-                                                                           kPrefixSize),
-                               result->size - kPrefixSize, TRUE)) {
+  if (result &&
+      !AddLoadedFont(device,
+                     reinterpret_cast<const DeviceFontResource*>(result->bytes + kPrefixSize),
+                     result->size - kPrefixSize, TRUE)) {
     pdlFree(result->bytes);
     pdlFree(result);
     result = nullptr;

@@ -7,7 +7,7 @@ namespace {
 
 // The runs of equal bits in one byte, from the most significant bit on.
 struct ByteRuns {
-  BYTE count;       // 1 to 8
+  BYTE count;  // 1 to 8
   BYTE lengths[8];
 };
 

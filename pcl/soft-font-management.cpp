@@ -42,9 +42,7 @@ ULONG Refuse() {
   return 0;
 }
 
-bool IsDeviceFontObject(const FONTOBJ* font) {
-  return font && (font->flFontType & FO_TYPE_DEVICE);
-}
+bool IsDeviceFontObject(const FONTOBJ* font) { return font && (font->flFontType & FO_TYPE_DEVICE); }
 
 // The device-font entry a font object names; null for an engine font or an unknown face.
 DeviceFontEntry* EntryOfFontObject(PclPdev* device, const FONTOBJ* font) {
@@ -111,8 +109,8 @@ ULONG GetFontFile(PclPdev* device, ULONG outSize, void* out) {
 }
 
 // Code 515: the selected TrueType font downloaded whole and described as a font file.
-ULONG BuildFontFileCode(PclPdev* device, FONTOBJ* font, ULONG inSize, const void* in,
-                        ULONG outSize, void* out) {
+ULONG BuildFontFileCode(PclPdev* device, FONTOBJ* font, ULONG inSize, const void* in, ULONG outSize,
+                        void* out) {
   if (outSize < sizeof(DWORD)) return Refuse();
   ULONG destination = 0;
   if (!ReadInputWord(inSize, in, &destination)) return 0;
@@ -277,8 +275,8 @@ void StoreSoftFontName(PclPdev* device, const WCHAR* faceName) {
   ULONG units = 0;
   while (faceName[units]) ++units;
   ULONG written = 0;
-  EngUnicodeToMultiByteN(converted, kSoftFontNameBytes - 1, &written,
-                         const_cast<WCHAR*>(faceName), units * ULONG(sizeof(WCHAR)));
+  EngUnicodeToMultiByteN(converted, kSoftFontNameBytes - 1, &written, const_cast<WCHAR*>(faceName),
+                         units * ULONG(sizeof(WCHAR)));
   if (written > kSoftFontNameBytes - 1) written = kSoftFontNameBytes - 1;
   converted[written] = '\0';
   // The name becomes part of printer file-system paths: only a bare file name is kept.
@@ -340,8 +338,7 @@ void pdlPrepareFontDownloadJob(PclPdev* device) {
   pdlSetUseDeviceFonts(instance, settings, downloading == 1 || downloading == 2 ? FALSE : TRUE);
 }
 
-BOOL AddLoadedFont(PclPdev* device, const DeviceFontResource* font, ULONG size,
-                   BOOL installed) {
+BOOL AddLoadedFont(PclPdev* device, const DeviceFontResource* font, ULONG size, BOOL installed) {
   return GrowDeviceFontTable(device, 1) && PutLoadedFont(device, font, size, installed);
 }
 

@@ -15,8 +15,8 @@
 #include "shared/font-resource-format.h"
 
 struct PclPdev;
-struct TrueTypeFont;     // the parse state of a font's TrueType file (truetype-private.h)
-struct FontFileBuild;    // the font file being built by FMESC_BUILD_FONT_FILE (font-management)
+struct TrueTypeFont;   // the parse state of a font's TrueType file (truetype-private.h)
+struct FontFileBuild;  // the font file being built by FMESC_BUILD_FONT_FILE (font-management)
 
 // Glyphs per sub-font: every sub-font is a PCL font of its own, with its own ID.
 constexpr ULONG kSubFontGlyphs = 253;
@@ -27,43 +27,43 @@ constexpr ULONG kMacroModeIdLowering = 8000;
 constexpr ULONG kSoftFontBitmapOnly = 0x1;  // never downloaded as outlines
 
 // The device's feature-flag bits (model field 37) that shape downloads; the models set none.
-constexpr ULONG_PTR kFeatureEightBitFonts = 0x10000;       // TrueType fonts always bound
-constexpr ULONG_PTR kFeatureUnmappedSpace = 0x20000;       // the space glyph keeps its own code
-constexpr ULONG_PTR kFeatureLargeFontHeaders = 0x40000;    // format 16 headers above 32,767 bytes
-constexpr ULONG_PTR kFeature300DpiAdvances = 0x80000;      // bitmap advances in 300-dpi units
-constexpr ULONG_PTR kFeatureBypassGlyphSet = 0x400000;     // 16-bit codes skip the default set
+constexpr ULONG_PTR kFeatureEightBitFonts = 0x10000;     // TrueType fonts always bound
+constexpr ULONG_PTR kFeatureUnmappedSpace = 0x20000;     // the space glyph keeps its own code
+constexpr ULONG_PTR kFeatureLargeFontHeaders = 0x40000;  // format 16 headers above 32,767 bytes
+constexpr ULONG_PTR kFeature300DpiAdvances = 0x80000;    // bitmap advances in 300-dpi units
+constexpr ULONG_PTR kFeatureBypassGlyphSet = 0x400000;   // 16-bit codes skip the default set
 
 // One downloaded engine font. A single core-heap block: this head, then the glyph bits
 // (ceil(glyphCount / 8) bytes) and the sub-font bits (ceil(subfonts / 8) bytes).
 struct SoftFontRecord {
-  ULONG recordSize;            // bytes of the whole block
-  ULONG realizationId;         // FONTOBJ iUniq
-  ULONG_PTR fileId;            // FONTOBJ iTTUniq
-  ULONG idBase;                // the record's first bit of the font-ID map plus one
-  ULONG flags;                 // kSoftFont*
-  ULONG pointSize;             // height of the last run, hundredths of a point
-  const BYTE* fontFile;        // the engine's image of the TrueType file (not owned)
-  ULONG fontFileSize;          // 0 when the engine gave none
-  LONG memoryHeld;             // printer memory charged so far
-  USHORT spaceGlyph;           // glyph of U+0020, 0 when none
-  USHORT wideSpaceGlyph;       // glyph of U+3000 for the CJK character sets, else 0
-  ULONG sequence;              // the lowest is the least recently used
-  ULONG holdsMemory;           // set at the first reservation, never cleared
-  ULONG unbound;               // 1: one 16-bit font; 0: 8-bit sub-fonts of 253 glyphs
-  ULONG codeChanged;           // a symbol font's code was remapped through its cmap
-  ULONG encodings;             // bit n: a platform-3 cmap subtable of encoding n exists
-  ULONG glyphIndexMode;        // 1: glyph handles as they come; 0: codes through the cmap
+  ULONG recordSize;       // bytes of the whole block
+  ULONG realizationId;    // FONTOBJ iUniq
+  ULONG_PTR fileId;       // FONTOBJ iTTUniq
+  ULONG idBase;           // the record's first bit of the font-ID map plus one
+  ULONG flags;            // kSoftFont*
+  ULONG pointSize;        // height of the last run, hundredths of a point
+  const BYTE* fontFile;   // the engine's image of the TrueType file (not owned)
+  ULONG fontFileSize;     // 0 when the engine gave none
+  LONG memoryHeld;        // printer memory charged so far
+  USHORT spaceGlyph;      // glyph of U+0020, 0 when none
+  USHORT wideSpaceGlyph;  // glyph of U+3000 for the CJK character sets, else 0
+  ULONG sequence;         // the lowest is the least recently used
+  ULONG holdsMemory;      // set at the first reservation, never cleared
+  ULONG unbound;          // 1: one 16-bit font; 0: 8-bit sub-fonts of 253 glyphs
+  ULONG codeChanged;      // a symbol font's code was remapped through its cmap
+  ULONG encodings;        // bit n: a platform-3 cmap subtable of encoding n exists
+  ULONG glyphIndexMode;   // 1: glyph handles as they come; 0: codes through the cmap
   ULONG glyphCount;
-  USHORT lowestSpecialCode;    // the least of the first, default and break characters
-  BYTE* subFontBits;           // into this block, after the glyph bits
-  PclPdev* owner;              // rewritten when the records move to a reset device
-  TrueTypeFont* trueType;      // the file's parse state, null when none (owned)
-  ULONG addedCodes;            // codes the font-file build's reverse lookup added
-  const IFIMETRICS* metrics;   // the engine's
-  void* engineGlyphBuffer;     // left by the bold model hook; freed with EngFreeMem
-  FontFileBuild* build;        // the device's font-file build while one is made
+  USHORT lowestSpecialCode;   // the least of the first, default and break characters
+  BYTE* subFontBits;          // into this block, after the glyph bits
+  PclPdev* owner;             // rewritten when the records move to a reset device
+  TrueTypeFont* trueType;     // the file's parse state, null when none (owned)
+  ULONG addedCodes;           // codes the font-file build's reverse lookup added
+  const IFIMETRICS* metrics;  // the engine's
+  void* engineGlyphBuffer;    // left by the bold model hook; freed with EngFreeMem
+  FontFileBuild* build;       // the device's font-file build while one is made
   SoftFontRecord* next;
-  BYTE* glyphBits;             // into this block, after the head
+  BYTE* glyphBits;  // into this block, after the head
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -123,8 +123,7 @@ void EndFontDownload(PclPdev* device);
 
 void SelectSoftFontPcl(PclPdev* device, const SoftFontRecord* record, ULONG glyph, BOOL primary);
 void SelectSoftFontHpgl(PclPdev* device, const SoftFontRecord* record, ULONG glyph);
-void AnnounceSoftFontId(PclPdev* device, const SoftFontRecord* record, ULONG glyph,
-                        BOOL primary);
+void AnnounceSoftFontId(PclPdev* device, const SoftFontRecord* record, ULONG glyph, BOOL primary);
 void ForgetSoftFontSelection(PclPdev* device, BOOL primary);
 // Forgets the HP-GL/2 soft-font selection.
 void ForgetSoftFontHpgl(PclPdev* device);
@@ -141,12 +140,12 @@ inline BOOL IsFixedPitchFont(const IFIMETRICS* metrics) {
 
 // The text output's state of one realised font for a run.
 struct DownloadRunState {
-  BOOL outline;                // outlines wanted; cleared when they turn out impossible
-  BOOL images;                 // the printer memory cannot hold the run: print glyph images
+  BOOL outline;  // outlines wanted; cleared when they turn out impossible
+  BOOL images;   // the printer memory cannot hold the run: print glyph images
 };
 // Makes the font and every glyph of the string's run exist in the printer and selects it.
-BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
-                     DownloadRunState* state, BOOL pcl);
+BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string, DownloadRunState* state,
+                     BOOL pcl);
 // A glyph's advance in font units for positioning (hmtx, else the average width).
 LONG RunGlyphAdvance(const SoftFontRecord* record, ULONG glyph, WCHAR character);
 // Font units through the font transform to device pixels: the length of (0, value), rounded up.
@@ -168,12 +167,12 @@ constexpr ULONG kTrueTypeBuildForm = 1;
 
 // What a TrueType font header is built for.
 struct TrueTypeHeaderRequest {
-  ULONG form;           // kTrueType*Form
-  ULONG typeface;       // the typeface bytes: the sub-font's font ID, or the build's name hash
-  BOOL unbound;         // one 16-bit font (type 11, "CC" segment, symbol set 56), else a bound
-                        // sub-font (type 2, codes to 255)
-  USHORT symbolSet;     // a bound sub-font's symbol set: the default glyph set's value
-  BOOL largeHeaders;    // format 16 may carry an unbound header over 32,767 bytes
+  ULONG form;         // kTrueType*Form
+  ULONG typeface;     // the typeface bytes: the sub-font's font ID, or the build's name hash
+  BOOL unbound;       // one 16-bit font (type 11, "CC" segment, symbol set 56), else a bound
+                      // sub-font (type 2, codes to 255)
+  USHORT symbolSet;   // a bound sub-font's symbol set: the default glyph set's value
+  BOOL largeHeaders;  // format 16 may carry an unbound header over 32,767 bytes
 };
 // The font header of the record's TrueType font as it follows "\e)s%dW": 72 bytes, the "CC",
 // "PA", "GT" and null segments, the reserved byte and the checksum. Returns its byte count, or
@@ -186,8 +185,7 @@ ULONG BuildTrueTypeHeader(const SoftFontRecord* record, const TrueTypeHeaderRequ
 // class 15): the descriptor, data size, glyph id, the glyph's data, reserved byte and checksum.
 // Returns its byte count (the glyph data length + 10), or 0 when the glyph has no data or the
 // bytes do not fit `capacity`. With `out` null only the count is returned.
-ULONG BuildTrueTypeCharacter(const SoftFontRecord* record, ULONG glyph, BYTE* out,
-                             ULONG capacity);
+ULONG BuildTrueTypeCharacter(const SoftFontRecord* record, ULONG glyph, BYTE* out, ULONG capacity);
 // Sends the header of the sub-font of `glyph` (of the only font when unbound) unless it is
 // already in the printer; FALSE when it cannot be sent.
 BOOL DownloadTrueTypeHeader(PclPdev* device, SoftFontRecord* record, ULONG glyph);
@@ -209,8 +207,8 @@ BOOL LookupGlyph(const SoftFontRecord* record, ULONG code, ULONG* glyph);
 
 BOOL DownloadBitmapHeader(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
                           const IFIMETRICS* metrics, SoftFontRecord* record, ULONG glyph);
-BOOL DownloadBitmapGlyph(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
-                         HGLYPH handle, ULONG glyph, SoftFontRecord* record);
+BOOL DownloadBitmapGlyph(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform, HGLYPH handle,
+                         ULONG glyph, SoftFontRecord* record);
 // The character of DownloadBitmapGlyph from the glyph image the engine gave for it.
 BOOL DownloadBitmapImage(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
                          GLYPHBITS* image, ULONG glyph, SoftFontRecord* record);

@@ -37,8 +37,7 @@ void SelectSoftFontHpgl(PclPdev* device, const SoftFontRecord* record, ULONG gly
   pdlWriteFormat(device, LANG_HPGL2, "FI%d;SS", kFontIdTop - number);
 }
 
-void AnnounceSoftFontId(PclPdev* device, const SoftFontRecord* record, ULONG glyph,
-                        BOOL primary) {
+void AnnounceSoftFontId(PclPdev* device, const SoftFontRecord* record, ULONG glyph, BOOL primary) {
   FlushTextRun(device, TRUE);
   pdlWriteFormat(device, LANG_PCL, "\x1b*c%dD", SoftFontId(device, record, glyph));
   PclFontSlot(device, primary) = 0;

@@ -116,8 +116,8 @@ ULONG DeviceFontCharCode(PclPdev* device, const DeviceFontResource* font, WCHAR 
   // default character last.
   WCHAR code = character ? character : CharacterOfGlyph(device, font, glyph);
   if (!code) {
-    const auto* metrics = reinterpret_cast<const IFIMETRICS*>(
-        reinterpret_cast<const BYTE*>(font) + font->metrics);
+    const auto* metrics =
+        reinterpret_cast<const IFIMETRICS*>(reinterpret_cast<const BYTE*>(font) + font->metrics);
     code = metrics->wcDefaultChar;
   }
   return MapDeviceFontChar(device, code, hpgl);

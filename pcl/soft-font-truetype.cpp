@@ -131,8 +131,8 @@ LONG FontBoxHeight(const IFIMETRICS* metrics) {
 }
 
 // The 72 bytes of the header descriptor.
-void FillDescriptor(const HeaderSource& source, const TrueTypeHeaderRequest& request,
-                    BYTE format, BYTE* out) {
+void FillDescriptor(const HeaderSource& source, const TrueTypeHeaderRequest& request, BYTE format,
+                    BYTE* out) {
   const IFIMETRICS* metrics = source.metrics;
   bool build = request.form == kTrueTypeBuildForm;
   bool pclt = source.hasPclt;
@@ -148,8 +148,9 @@ void FillDescriptor(const HeaderSource& source, const TrueTypeHeaderRequest& req
   PutU16(out + 14, request.unbound ? kUnboundSymbolSet : request.symbolSet);
   PutU16(out + 16, source.pitch);
   LONG box = FontBoxHeight(metrics);
-  LONG xHeight = pclt ? source.pclt.xHeight
-                      : metrics && metrics->fwdXHeight ? metrics->fwdXHeight : box * 3 / 4;
+  LONG xHeight = pclt                             ? source.pclt.xHeight
+                 : metrics && metrics->fwdXHeight ? metrics->fwdXHeight
+                                                  : box * 3 / 4;
   PutU16(out + 20, ULONG(xHeight));
   out[22] = pcltStyle ? source.pclt.widthType : 0;
   bool italic = metrics && (metrics->fsSelection & FM_SEL_ITALIC);
@@ -165,8 +166,9 @@ void FillDescriptor(const HeaderSource& source, const TrueTypeHeaderRequest& req
   PutU16(out + 32, textHeight);
   PutU16(out + 34, source.hasOs2 ? ULONG(source.averageWidth) : em / 2);
   PutU16(out + 38, request.unbound ? source.glyphCount : kBoundLastCode);
-  LONG capHeight = pclt ? source.pclt.capHeight
-                        : metrics && metrics->fwdCapHeight ? metrics->fwdCapHeight : box;
+  LONG capHeight = pclt                               ? source.pclt.capHeight
+                   : metrics && metrics->fwdCapHeight ? metrics->fwdCapHeight
+                                                      : box;
   PutU16(out + 42, ULONG(capHeight));
   PutU32(out + 44, pclt ? source.pclt.fontNumber : 0);
   if (build) {
@@ -333,9 +335,8 @@ BOOL ReadHeaderSource(const SoftFontRecord* record, HeaderSource* source) {
   TrueTypePclt pclt{};
   source->hasPclt = ReadTrueTypePclt(font, &pclt);
   if (source->hasPclt)
-    source->pclt = {pclt.style,          BYTE(pclt.widthType), BYTE(pclt.strokeWeight),
-                    pclt.serifStyle,     pclt.xHeight,         pclt.capHeight,
-                    pclt.fontNumber};
+    source->pclt = {pclt.style,   BYTE(pclt.widthType), BYTE(pclt.strokeWeight), pclt.serifStyle,
+                    pclt.xHeight, pclt.capHeight,       pclt.fontNumber};
   TrueTypeOs2 os2{};
   source->hasOs2 = ReadTrueTypeOs2(font, &os2);
   if (source->hasOs2) {
@@ -406,12 +407,10 @@ ULONG BuildTrueTypeHeader(const SoftFontRecord* record, const TrueTypeHeaderRequ
   return FillHeader(source, *request, out, capacity);
 }
 
-ULONG BuildTrueTypeCharacter(const SoftFontRecord* record, ULONG glyph, BYTE* out,
-                             ULONG capacity) {
+ULONG BuildTrueTypeCharacter(const SoftFontRecord* record, ULONG glyph, BYTE* out, ULONG capacity) {
   const BYTE* data = nullptr;
   ULONG length = 0;
-  if (!record || !GlyphData(record, glyph, &data, &length) || !length ||
-      length > kLargestGlyphData)
+  if (!record || !GlyphData(record, glyph, &data, &length) || !length || length > kLargestGlyphData)
     return 0;
   ULONG total = length + kCharacterOverhead;
   if (!out) return total;
@@ -463,8 +462,7 @@ LONG RunGlyphAdvance(const SoftFontRecord* record, ULONG glyph, WCHAR character)
 namespace {
 
 // The header of the sub-font of `glyph` as the device downloads it.
-TrueTypeHeaderRequest DownloadRequest(PclPdev* device, const SoftFontRecord* record,
-                                      ULONG glyph) {
+TrueTypeHeaderRequest DownloadRequest(PclPdev* device, const SoftFontRecord* record, ULONG glyph) {
   const SymbolSetEntry* symbolSet = device->fonts.defaultSymbolSets;
   return {kTrueTypeDownloadForm, SoftFontId(device, record, glyph), record->unbound != 0,
           USHORT(symbolSet ? symbolSet->value : 0),
@@ -550,8 +548,8 @@ BOOL ForEachRunGlyph(STROBJ* string, Visit&& visit) {
   const WCHAR* unicode = string->pwszOrg;
   return ForEachGlyphBatch(string, [&](ULONG count, const GLYPHPOS* glyphs, ULONG first) {
     for (ULONG i = 0; i < count; ++i) {
-      WCHAR character =
-          unicode && first + i < string->cGlyphs ? unicode[first + i] : kNoRunCharacter;
+      WCHAR character = unicode && first + i < string->cGlyphs ? unicode[first + i]
+                                                               : kNoRunCharacter;
       if (!visit(glyphs[i].hg, character)) return FALSE;
     }
     return TRUE;
@@ -564,8 +562,8 @@ enum class WalkEnd { kDone, kReset, kNoMemory, kFailed };
 // Downloads every glyph of the run not yet in the printer. A reservation that had to delete the
 // font's own downloads clears every glyph bit: a glyph of the run seen in the printer and no
 // longer marked shows it, whichever download reserved the memory.
-WalkEnd DownloadRunGlyphs(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform,
-                          STROBJ* string, SoftFontRecord* record, BOOL outline) {
+WalkEnd DownloadRunGlyphs(PclPdev* device, FONTOBJ* fontObject, XFORMOBJ* transform, STROBJ* string,
+                          SoftFontRecord* record, BOOL outline) {
   WalkEnd end = WalkEnd::kDone;
   ULONG witness = record->glyphCount;
   BOOL walked = ForEachRunGlyph(string, [&](HGLYPH handle, WCHAR character) {
@@ -654,8 +652,8 @@ ULONG RecordGlyphCount(FONTOBJ* fontObject) {
 
 }  // namespace
 
-BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string,
-                     DownloadRunState* state, BOOL pcl) {
+BOOL DownloadTextRun(PclPdev* device, FONTOBJ* fontObject, STROBJ* string, DownloadRunState* state,
+                     BOOL pcl) {
   const IFIMETRICS* metrics = FONTOBJ_pifi(fontObject);
   XFORMOBJ* transform = FONTOBJ_pxoGetXform(fontObject);
   if (!fontObject->iUniq || !transform || !metrics) return FALSE;

@@ -23,9 +23,7 @@ ULONG SearchableIdBits(PclPdev* device) {
   return MacroModeOn(device) ? kMacroModeSearchBits : kFontIdSearchBits;
 }
 
-ULONG RecordSubFontCount(const SoftFontRecord* record) {
-  return SubFontCount(record->glyphCount);
-}
+ULONG RecordSubFontCount(const SoftFontRecord* record) { return SubFontCount(record->glyphCount); }
 
 // The sub-font number of sub-font `subFont` of the record.
 ULONG SubFontNumber(PclPdev* device, const SoftFontRecord* record, ULONG subFont) {

@@ -21,8 +21,8 @@ constexpr LabelTerminators kTwoByteTerminators = {"\x00\x03", "\x00\xff", 2};
 
 void WriteLabel(PclPdev* device, POINTL start, const RECTL* clipRect, BOOL more) {
   PclTextState& text = device->text;
-  const LabelTerminators& terminators =
-      text.labelByteMode == kLabelTwoBytes ? kTwoByteTerminators : kOneByteTerminators;
+  const LabelTerminators& terminators = text.labelByteMode == kLabelTwoBytes ? kTwoByteTerminators
+                                                                             : kOneByteTerminators;
   if (clipRect) {
     POINTL topLeft = TextOnPage(device, {clipRect->left, clipRect->top});
     POINTL bottomRight = TextOnPage(device, {clipRect->right, clipRect->bottom});
@@ -48,8 +48,7 @@ void WriteLabel(PclPdev* device, POINTL start, const RECTL* clipRect, BOOL more)
       if (i > 0) {
         pdlWriteString(device, LANG_HPGL2, "LB");
         pdlWriteBytes(device, LANG_HPGL2, bytes + from, i - from);
-        pdlWriteBytes(device, LANG_HPGL2,
-                      alternate ? terminators.alternate : terminators.normal,
+        pdlWriteBytes(device, LANG_HPGL2, alternate ? terminators.alternate : terminators.normal,
                       terminators.length);
         from = i;
       }

@@ -123,8 +123,7 @@ BYTE SymbolFontCode(WCHAR u, STROBJ* string) {
 
 // The code and width index of glyph `h` through the font's glyph set; the symbol set the code
 // belongs to is selected.
-ULONG GlyphSetGlyphCode(PclPdev* device, const TextDeviceFont* font, HGLYPH h,
-                        ULONG* widthIndex) {
+ULONG GlyphSetGlyphCode(PclPdev* device, const TextDeviceFont* font, HGLYPH h, ULONG* widthIndex) {
   BOOL hpgl = IsLabelMode(device->text.mode);
   if (!font->glyphSet) return h < 256 ? h : 0;
   const SymbolSetEntry* symbolSet = nullptr;
@@ -177,7 +176,8 @@ BOOL DeviceGlyph(PclPdev* device, const TextDeviceFont* font, HGLYPH h, WCHAR u,
   if (record->flags & kDeviceFontTwoByte) {
     const FONTDIFF* simulation = SimulationOf(font);
     LONG average = simulation ? simulation->fwdAveCharWidth
-                              : metrics ? metrics->fwdAveCharWidth : 0;
+                   : metrics  ? metrics->fwdAveCharWidth
+                              : 0;
     if (record->widthTable && code < 256) {
       width = DeviceFontWidthEntry(font->entry, code);
       if (simulation && metrics) width += simulation->fwdAveCharWidth - metrics->fwdAveCharWidth;
@@ -245,8 +245,8 @@ BOOL DrawBoldOutline(PclPdev* device, FONTOBJ* fontObject, HGLYPH glyph, POINTL 
   edge.eMiterLimit = kBoldEdgeMiterLimit;
   edge.elWidth.e = kBoldEdgeShare * metrics->fwdUnitsPerEm;
   POINTL offset = TextOnPage(device, position);
-  *drawn = pdlFillOutline(device, path, clip, FONTOBJ_pxoGetXform(fontObject), brush, &edge, 0,
-                          mix, &offset);
+  *drawn = pdlFillOutline(device, path, clip, FONTOBJ_pxoGetXform(fontObject), brush, &edge, 0, mix,
+                          &offset);
   return TRUE;
 }
 
@@ -256,8 +256,7 @@ BOOL DrawGlyphImage(PclPdev* device, FONTOBJ* fontObject, HGLYPH glyph, POINTL p
   GLYPHDATA* data = nullptr;
   ULONG got =
       FONTOBJ_cGetGlyphs(fontObject, FO_GLYPHBITS, 1, &glyph, reinterpret_cast<PVOID*>(&data));
-  if (got != 1 || !data || !data->gdf.pgb)
-    return FALSE;
+  if (got != 1 || !data || !data->gdf.pgb) return FALSE;
   const GLYPHBITS* bits = data->gdf.pgb;
   LONG width = bits->sizlBitmap.cx, height = bits->sizlBitmap.cy;
   if (width <= 0 || height <= 0 || (width == 1 && height == 1)) return TRUE;
@@ -370,8 +369,7 @@ BOOL DownloadedGlyph(PclPdev* device, const SoftFontRecord* record, FONTOBJ* fon
     FlushTextRun(device, TRUE);
     bool space = record && ((record->spaceGlyph && glyph == record->spaceGlyph) ||
                             (record->wideSpaceGlyph && glyph == record->wideSpaceGlyph));
-    if (!space &&
-        !DrawGlyphImage(device, fontObject, handle, imagePosition, clip, &text.brush))
+    if (!space && !DrawGlyphImage(device, fontObject, handle, imagePosition, clip, &text.brush))
       return FALSE;
   }
   device->cursor.position = {-1, -1};
@@ -491,9 +489,9 @@ void BeginText(PclPdev* device, FONTOBJ* fontObject, STROBJ* string, TextContext
   text.run.count = 0;
 }
 
-BOOL pdlTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* clip,
-                RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush,
-                POINTL* origin, MIX mix) {
+BOOL pdlTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* clip, RECTL* extra,
+                RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
+                MIX mix) {
   PclPdev* device = pdlDeviceOfSurface(surface);
   if (!device) return FALSE;
   if (!string || !fontObject || !clip) {
@@ -554,8 +552,7 @@ BOOL pdlTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* fontObject, CLIPOBJ* 
   // The rectangles are drawing operations of their own.
   device->hpgl.mergeControlDone = FALSE;
   if (drawn && extra) {
-    for (const RECTL* rect = extra;
-         rect->left || rect->top || rect->right || rect->bottom; ++rect)
+    for (const RECTL* rect = extra; rect->left || rect->top || rect->right || rect->bottom; ++rect)
       pdlFillRectangle(device, rect, &text.brush, fillClip, 0);
   }
   device->hpgl.mergeControlDone = FALSE;

@@ -51,12 +51,12 @@ inline const FONTDIFF* SimulationOf(const TextDeviceFont* deviceFont) {
 // What one text call decided (pdlTextOut).
 struct TextContext {
   ULONG face;
-  BOOL deviceFont;         // the font object is one of the device's fonts
-  BOOL outline;            // a TrueType font downloaded as outlines
-  BOOL characterSize;      // "SI" was sent and is reset at the end of the call
-  BOOL ownPositions;       // PCL cannot turn the text: each character at the engine's position
-  BOOL glyphImages;        // the downloaded font could not be made ready: glyphs as images
-  STROBJ* string;          // the call's string, whose glyphs a downloaded font must have
+  BOOL deviceFont;     // the font object is one of the device's fonts
+  BOOL outline;        // a TrueType font downloaded as outlines
+  BOOL characterSize;  // "SI" was sent and is reset at the end of the call
+  BOOL ownPositions;   // PCL cannot turn the text: each character at the engine's position
+  BOOL glyphImages;    // the downloaded font could not be made ready: glyphs as images
+  STROBJ* string;      // the call's string, whose glyphs a downloaded font must have
 };
 
 // Device flags a text run or glyph image leaves cleared.
@@ -119,8 +119,8 @@ BOOL AddTextChar(PclPdev* device, ULONG code, POINTL position, const TextTransfo
                  const IFIMETRICS* metrics);
 // 1 inside, 2 partly inside, 3 outside the saved clip: a character of `width` (pixels when
 // `transform` is null, else font units) at `position`, or a glyph image.
-ULONG ClassifyTextChar(PclPdev* device, POINTL position, const TextTransform* transform,
-                       LONG width, const IFIMETRICS* metrics, const GLYPHBITS* image);
+ULONG ClassifyTextChar(PclPdev* device, POINTL position, const TextTransform* transform, LONG width,
+                       const IFIMETRICS* metrics, const GLYPHBITS* image);
 
 // The height of a font in hundredths of a point, its pitch in hundredths of characters per inch,
 // and an advance of `width` in pixels at height `height`. `font` is the device font, or null for

@@ -43,10 +43,18 @@ void AdvanceRun(PclPdev* device, const TextTransform* transform, LONG width, ULO
   if (!IsLabelMode(text.mode)) {
     LONG v = ScaledAdvance(width, text.pclHeight, metrics, device->resolutionX, units);
     switch (text.printDirection) {
-      case 90: next.y -= v; break;
-      case 180: next.x -= v; break;
-      case 270: next.y += v; break;
-      default: next.x += v; break;
+      case 90:
+        next.y -= v;
+        break;
+      case 180:
+        next.x -= v;
+        break;
+      case 270:
+        next.y += v;
+        break;
+      default:
+        next.x += v;
+        break;
     }
     return;
   }
@@ -153,15 +161,14 @@ ULONG FontPitch(PclPdev* device, const IFIMETRICS* metrics, const DeviceFontReso
   return ULONG(LONGLONG(device->resolutionX) * 100 / d);
 }
 
-ULONG ClassifyTextChar(PclPdev* device, POINTL position, const TextTransform* transform,
-                       LONG width, const IFIMETRICS* metrics, const GLYPHBITS* image) {
+ULONG ClassifyTextChar(PclPdev* device, POINTL position, const TextTransform* transform, LONG width,
+                       const IFIMETRICS* metrics, const GLYPHBITS* image) {
   PclTextState& text = device->text;
   CLIPOBJ* clip = text.clip;
   if (!clip || clip->iDComplexity == DC_TRIVIAL) return kClipInside;
   RECTL box;
   if (image) {
-    box = {0, image->ptlOrigin.y, image->sizlBitmap.cx,
-           image->ptlOrigin.y + image->sizlBitmap.cy};
+    box = {0, image->ptlOrigin.y, image->sizlBitmap.cx, image->ptlOrigin.y + image->sizlBitmap.cy};
   } else {
     const TextTransform& font = text.transform;
     const TextTransform& t = transform ? *transform : font;

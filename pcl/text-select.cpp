@@ -194,8 +194,7 @@ void SelectHpglDeviceFont(PclPdev* device, TextContext* context, FONTOBJ* fontOb
     return;
   }
   SelectionRecord parsed{};
-  ParseSelectionTemplate(DeviceFontTemplate(deviceFont->entry), &parsed,
-                         SimulationOf(deviceFont));
+  ParseSelectionTemplate(DeviceFontTemplate(deviceFont->entry), &parsed, SimulationOf(deviceFont));
   if ((parsed.flags & kSelectionTypeface) && parsed.typeface > kLargestHpglTypeface) {
     // The printer keeps the typeface PCL selected for HP-GL/2 ("\e*c1d6F" makes the PCL font
     // the HP-GL/2 font); "SD" then names typeface 1.
@@ -383,8 +382,7 @@ namespace {
 // ready has its glyphs drawn as images.
 void SelectDownloadedFont(PclPdev* device, TextContext* context, FONTOBJ* fontObject, BOOL pcl) {
   DownloadRunState state = {context->outline, FALSE};
-  BOOL ready =
-      context->string && DownloadTextRun(device, fontObject, context->string, &state, pcl);
+  BOOL ready = context->string && DownloadTextRun(device, fontObject, context->string, &state, pcl);
   context->outline = state.outline;
   context->glyphImages = !ready || state.images;
 }

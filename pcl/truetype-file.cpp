@@ -275,8 +275,7 @@ struct ReverseMapFill {
 BOOL VisitReverseMap(void* context, ULONG code, ULONG glyph) {
   auto* fill = static_cast<ReverseMapFill*>(context);
   TrueTypeReverseMap* map = fill->map;
-  if (glyph != 0 && glyph < map->glyphCount &&
-      map->entries[glyph].position == kNoReversePosition) {
+  if (glyph != 0 && glyph < map->glyphCount && map->entries[glyph].position == kNoReversePosition) {
     map->entries[glyph] = {code, fill->visited};
   }
   ++fill->visited;
@@ -360,8 +359,7 @@ BOOL TrueTypeFaceMatches(const BYTE* file, ULONG fileSize, ULONG fontOffset,
   for (ULONG index = 0; index < count; ++index) {
     ULONG record = 6 + index * 12;
     USHORT platform, nameId, length, offset;
-    if (!ReadTrueTypeU16(name, record, &platform) ||
-        !ReadTrueTypeU16(name, record + 6, &nameId) ||
+    if (!ReadTrueTypeU16(name, record, &platform) || !ReadTrueTypeU16(name, record + 6, &nameId) ||
         !ReadTrueTypeU16(name, record + 8, &length) ||
         !ReadTrueTypeU16(name, record + 10, &offset)) {
       return FALSE;
@@ -488,16 +486,15 @@ BOOL TrueTypeGlyphData(const TrueTypeFont* font, ULONG glyph, TrueTypeSpan* data
 BOOL TrueTypeGlyphAdvance(const TrueTypeFont* font, ULONG glyph, USHORT* advance) {
   USHORT longMetrics;
   if (!font || glyph >= font->glyphCount ||
-      !ReadTrueTypeU16(TrueTypeTableData(font, kTableHhea), 34, &longMetrics) ||
-      longMetrics == 0) {
+      !ReadTrueTypeU16(TrueTypeTableData(font, kTableHhea), 34, &longMetrics) || longMetrics == 0) {
     return FALSE;
   }
   ULONG metric = glyph < longMetrics ? glyph : longMetrics - 1u;
   return ReadTrueTypeU16(TrueTypeTableData(font, kTableHmtx), metric * 4, advance);
 }
 
-BOOL WalkTrueTypeComponents(const TrueTypeFont* font, ULONG glyph,
-                            TrueTypeComponentVisitor visitor, void* context) {
+BOOL WalkTrueTypeComponents(const TrueTypeFont* font, ULONG glyph, TrueTypeComponentVisitor visitor,
+                            void* context) {
   ULONG path[kTrueTypeComponentDepth];
   return font && WalkComponentsBelow(font, glyph, path, 0, visitor, context);
 }
@@ -576,8 +573,7 @@ void FreeTrueTypeReverseMap(TrueTypeReverseMap* map) {
 
 BOOL LookupTrueTypeReverseMap(const TrueTypeReverseMap& map, ULONG glyph, ULONG* code,
                               ULONG* position) {
-  if (glyph == 0 || glyph >= map.glyphCount ||
-      map.entries[glyph].position == kNoReversePosition) {
+  if (glyph == 0 || glyph >= map.glyphCount || map.entries[glyph].position == kNoReversePosition) {
     return FALSE;
   }
   *code = map.entries[glyph].code;

@@ -60,16 +60,16 @@ struct TrueTypeOffsetTable {
 struct TrueTypeFont {
   const BYTE* file;
   ULONG fileSize;
-  ULONG fontOffset;                  // the offset table's position: non-zero within a collection
+  ULONG fontOffset;  // the offset table's position: non-zero within a collection
   TrueTypeOffsetTable offsetTable;
   const TrueTypeTableEntry* directory;  // every entry in file order, into this block
   TrueTypeTableEntry tables[kTrueTypeTableCount];
-  ULONG locaFormat;                  // head indexToLocFormat: 0 short offsets, 1 long offsets
-  ULONG glyphCount;                  // maxp numGlyphs
-  ULONG cmapSubtable;                // file offset of the chosen platform-3 subtable: the last
-                                     // of format 4 or 2, else the last
-  ULONG cmapSubtableLength;          // its bytes up to the end of the cmap table
-  ULONG encodings;                   // bit n (mod 32): a platform-3 subtable of encoding n
+  ULONG locaFormat;          // head indexToLocFormat: 0 short offsets, 1 long offsets
+  ULONG glyphCount;          // maxp numGlyphs
+  ULONG cmapSubtable;        // file offset of the chosen platform-3 subtable: the last
+                             // of format 4 or 2, else the last
+  ULONG cmapSubtableLength;  // its bytes up to the end of the cmap table
+  ULONG encodings;           // bit n (mod 32): a platform-3 subtable of encoding n
 };
 
 // A checked stretch of the file.
@@ -92,8 +92,7 @@ BOOL ParseTrueTypeImage(const BYTE* file, ULONG fileSize, const WCHAR* faceName,
 void FreeTrueTypeFont(TrueTypeFont* font);
 // Whether the name table of the font at `fontOffset` in `file` has a platform-3 record of name
 // id 1 (family) or 4 (full name) whose UTF-16BE string equals `faceName` exactly.
-BOOL TrueTypeFaceMatches(const BYTE* file, ULONG fileSize, ULONG fontOffset,
-                         const WCHAR* faceName);
+BOOL TrueTypeFaceMatches(const BYTE* file, ULONG fileSize, ULONG fontOffset, const WCHAR* faceName);
 
 // ---------------------------------------------------------------------------------------------
 // Readers
@@ -128,8 +127,8 @@ BOOL TrueTypeGlyphAdvance(const TrueTypeFont* font, ULONG glyph, USHORT* advance
 // for the glyph's own components.
 constexpr ULONG kTrueTypeComponentDepth = 8;
 typedef BOOL (*TrueTypeComponentVisitor)(void* context, ULONG component, ULONG depth);
-BOOL WalkTrueTypeComponents(const TrueTypeFont* font, ULONG glyph,
-                            TrueTypeComponentVisitor visitor, void* context);
+BOOL WalkTrueTypeComponents(const TrueTypeFont* font, ULONG glyph, TrueTypeComponentVisitor visitor,
+                            void* context);
 
 // The format-4 code walk: visits, in ascending code order and each once, every code of the chosen
 // subtable that has a glyph, and `defaultCode` and `breakCode` also where they fall in a gap

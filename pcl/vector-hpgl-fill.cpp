@@ -139,14 +139,13 @@ BOOL pdlHpglFillRectangle(PclPdev* device, const RECTL* rectangle, BRUSHOBJ* bru
   bool complex = clip && clip->iDComplexity == DC_COMPLEX;
   bool fromBottom = device->featureFlags & kFeatureRectangleFromBottom;
   POINTL corner = {rectangle->left, fromBottom ? rectangle->bottom : rectangle->top};
-  POINTL extent = {rectangle->right - rectangle->left,
-                   fromBottom ? rectangle->top - rectangle->bottom
-                              : rectangle->bottom - rectangle->top};
+  POINTL extent = {rectangle->right - rectangle->left, fromBottom
+                                                           ? rectangle->top - rectangle->bottom
+                                                           : rectangle->bottom - rectangle->top};
   if (!complex) pdlMovePen(device, kMoveAbsolute, &corner);
   BOOL filled = pdlSetFillType(device, brush);
   if (filled) {
-    const char* command =
-        device->featureFlags & kFeatureRectangleQuick ? "RQ%d,%d" : "RR%d,%d";
+    const char* command = device->featureFlags & kFeatureRectangleQuick ? "RQ%d,%d" : "RR%d,%d";
     if (!clip || clip->iDComplexity == DC_TRIVIAL) {
       pdlSetInputWindow(device, nullptr);
       pdlWriteFormat(device, LANG_HPGL2, command, extent.x, extent.y);

@@ -49,8 +49,8 @@ BRUSHOBJ* BrushOrSolid(PclPdev* device, BRUSHOBJ* brush, BRUSHOBJ* solid) {
 
 // Whether a geometric pen's transform keeps it round enough for the printer's pen.
 bool AcceptsGeometricPen(PclPdev* device, XFORMOBJ* transform) {
-  return pdlIsUniformTransform(
-      transform, pdlGetAspectTolerance(device->pdev.pSettings, device->pdev.pInstance));
+  return pdlIsUniformTransform(transform, pdlGetAspectTolerance(device->pdev.pSettings,
+                                                                device->pdev.pInstance));
 }
 
 // The path's bounds in pixels, moved by the offset when there is one.
@@ -208,8 +208,7 @@ RECTL* pdlIntersectRect(const RECTL* a, const RECTL* b, RECTL* out) {
 }
 
 BOOL pdlRectsIntersect(const RECTL* a, const RECTL* b) {
-  return a->left <= b->right && a->right >= b->left && a->top <= b->bottom &&
-         a->bottom >= b->top;
+  return a->left <= b->right && a->right >= b->left && a->top <= b->bottom && a->bottom >= b->top;
 }
 
 BOOL pdlIsUniformTransform(XFORMOBJ* transform, LONG tolerance) {
@@ -252,9 +251,8 @@ BOOL pdlStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tra
   pdlSetLineAttributes(device, transform, lineAttributes);
   if (!pdlSetScreenedVectors(device, brush, TRUE)) return EndOperation(device, FALSE);
   pdlSetPixelPlacement(device, 1);
-  BOOL drawn = ForEachClipArea(device, clip, PathBounds(path, nullptr), [&] {
-    return pdlWritePath(device, path, TRUE, nullptr);
-  });
+  BOOL drawn = ForEachClipArea(device, clip, PathBounds(path, nullptr),
+                               [&] { return pdlWritePath(device, path, TRUE, nullptr); });
   return EndOperation(device, drawn);
 }
 
@@ -299,8 +297,7 @@ BOOL pdlStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMO
     EngSetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if ((lineAttributes->fl & LA_GEOMETRIC) && !AcceptsGeometricPen(device, transform))
-    return FALSE;
+  if ((lineAttributes->fl & LA_GEOMETRIC) && !AcceptsGeometricPen(device, transform)) return FALSE;
   if (IsComplex(clip) && device->refuseComplexClip) return FALSE;
   if (RefusedInRasterMode(device)) return FALSE;
   BRUSHOBJ solid;

@@ -33,8 +33,8 @@ class PathWriter {
   PclPdev* device_;
   BOOL stroke_;
   POINTL offset_;
-  BOOL drawn_ = FALSE;    // something was drawn since the polygon or figure began
-  BOOL penDown_ = FALSE;  // a pen-down command was sent in this sub-path
+  BOOL drawn_ = FALSE;        // something was drawn since the polygon or figure began
+  BOOL penDown_ = FALSE;      // a pen-down command was sent in this sub-path
   BOOL polygonOpen_ = FALSE;  // fill mode: "PM" opened the polygon buffer
   POINTL start_ = {0, 0};
   BOOL ended_ = FALSE;

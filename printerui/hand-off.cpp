@@ -79,8 +79,8 @@ void ApplyText(LONG* area, size_t areaBytes, bool (*isValid)(std::u16string_view
     StoreText(area, areaBytes, {});
 }
 
-void ApplyJobControlText(const HandOffTargets& targets, DWORD valueId, bool valid,
-                         LPCWSTR value, bool keep) {
+void ApplyJobControlText(const HandOffTargets& targets, DWORD valueId, bool valid, LPCWSTR value,
+                         bool keep) {
   if (valid)
     SetJobControlValue(value, valueId, targets.printerName);
   else if (!keep)

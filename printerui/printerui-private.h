@@ -77,14 +77,14 @@ constexpr AnswerArea kAuthPasswordArea{offsetof(RuntimeSettings, AuthPassword),
 constexpr AnswerArea kAuthNetkeyArea{offsetof(RuntimeSettings, AuthNetkey),
                                      offsetof(RuntimeSettings, InvalidUserCode) -
                                          offsetof(RuntimeSettings, AuthNetkey)};
-constexpr AnswerArea kAuthConfirmPasswordArea{
-    offsetof(RuntimeSettings, AuthConfirmPasswordEditBox),
-    offsetof(RuntimeSettings, InvalidLogName) -
-        offsetof(RuntimeSettings, AuthConfirmPasswordEditBox)};
-constexpr AnswerArea kNetworkKeyConfirmArea{
-    offsetof(RuntimeSettings, NetworkkeyConfirmEditBox),
-    offsetof(RuntimeSettings, InvalidNetworkkey) -
-        offsetof(RuntimeSettings, NetworkkeyConfirmEditBox)};
+constexpr AnswerArea kAuthConfirmPasswordArea{offsetof(RuntimeSettings, AuthConfirmPasswordEditBox),
+                                              offsetof(RuntimeSettings, InvalidLogName) -
+                                                  offsetof(RuntimeSettings,
+                                                           AuthConfirmPasswordEditBox)};
+constexpr AnswerArea kNetworkKeyConfirmArea{offsetof(RuntimeSettings, NetworkkeyConfirmEditBox),
+                                            offsetof(RuntimeSettings, InvalidNetworkkey) -
+                                                offsetof(RuntimeSettings,
+                                                         NetworkkeyConfirmEditBox)};
 // Characters a copy of any answer area's text needs, its terminator included.
 constexpr size_t kAnswerTextChars = kAuthLogNameArea.bytes / sizeof(WCHAR) + 1;
 

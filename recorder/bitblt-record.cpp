@@ -28,9 +28,15 @@ bool IsRunLength(const SURFOBJ* bitmap) {
 bool IsPlainBitmap(const SURFOBJ* bitmap) {
   if (bitmap->iType != STYPE_BITMAP) return false;
   switch (bitmap->iBitmapFormat) {
-    case BMF_1BPP: case BMF_4BPP: case BMF_8BPP: case BMF_16BPP: case BMF_24BPP: case BMF_32BPP:
+    case BMF_1BPP:
+    case BMF_4BPP:
+    case BMF_8BPP:
+    case BMF_16BPP:
+    case BMF_24BPP:
+    case BMF_32BPP:
       return bitmap->pvScan0 != nullptr;
-    case BMF_4RLE: case BMF_8RLE:
+    case BMF_4RLE:
+    case BMF_8RLE:
       return bitmap->pvBits != nullptr;
     default:
       return false;
@@ -128,9 +134,9 @@ BOOL jfWriteBitBlt(CorePdev* device, BYTE operation, SURFOBJ* target, SURFOBJ* s
   return error == 0;
 }
 
-BOOL jfBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-              XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint,
-              BRUSHOBJ* brush, POINTL*, ROP4 rop4) {
+BOOL jfBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
+              RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL*,
+              ROP4 rop4) {
   if (!targetRect) return jfBeginDrawing(jfDeviceOf(target));  // nothing to draw
   // The source rectangle: the source point extended by the target's size.
   POINTL origin = sourcePoint ? *sourcePoint : POINTL{0, 0};
@@ -147,15 +153,14 @@ BOOL jfCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* trans
   POINTL origin = sourcePoint ? *sourcePoint : POINTL{0, 0};
   RECTL sourceRect = {origin.x, origin.y, origin.x + (targetRect->right - targetRect->left),
                       origin.y + (targetRect->bottom - targetRect->top)};
-  return jfWriteBitBlt(jfDeviceOf(target), kBitBltCopy, target, source, nullptr, clip,
-                       translation, nullptr, targetRect, &sourceRect, nullptr, nullptr,
-                       kRop4Copy, 0);
+  return jfWriteBitBlt(jfDeviceOf(target), kBitBltCopy, target, source, nullptr, clip, translation,
+                       nullptr, targetRect, &sourceRect, nullptr, nullptr, kRop4Copy, 0);
 }
 
 BOOL jfStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                   XLATEOBJ* translation, COLORADJUSTMENT* colourAdjustment, POINTL*,
                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode) {
-  return jfWriteBitBlt(jfDeviceOf(target), kBitBltStretch, target, source, mask, clip,
-                       translation, colourAdjustment, targetRect, sourceRect, maskPoint, nullptr,
+  return jfWriteBitBlt(jfDeviceOf(target), kBitBltStretch, target, source, mask, clip, translation,
+                       colourAdjustment, targetRect, sourceRect, maskPoint, nullptr,
                        mask ? kRop4CopyMasked : kRop4Copy, mode);
 }

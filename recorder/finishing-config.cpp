@@ -38,8 +38,8 @@ const FinishingModel* FinishingModelOf(DriverInstance* instance) {
 LONG SettingValue(DriverInstance* instance, CompleteDevmode* settings, ULONG_PTR word) {
   ULONG byteOffset = 0;
   BOOL stored = FALSE;
-  if (!word || !DecodeSettingOffset(instance, static_cast<SettingOffset>(word), &byteOffset,
-                                    &stored))
+  if (!word ||
+      !DecodeSettingOffset(instance, static_cast<SettingOffset>(word), &byteOffset, &stored))
     return 0;
   if (ULONGLONG(byteOffset) + sizeof(LONG) > instance->completeSize) return 0;
   LONG value = 0;
@@ -75,10 +75,9 @@ BOOL HostValueIsSet(DriverInstance* instance, CorePdev* device, CompleteDevmode*
                     int query) {
   if (!instance->handleModelHostEvent) return FALSE;
   HostValueQuery record = {sizeof(HostValueQuery), ULONG(query), 0};
-  LONG_PTR answered =
-      instance->handleModelHostEvent(instance, device, reinterpret_cast<LONG_PTR>(settings),
-                                     nullptr, query,
-                                     reinterpret_cast<const ExtendedJobRecord*>(&record));
+  LONG_PTR answered = instance->handleModelHostEvent(
+      instance, device, reinterpret_cast<LONG_PTR>(settings), nullptr, query,
+      reinterpret_cast<const ExtendedJobRecord*>(&record));
   return answered == 1 && record.value != 0;
 }
 
@@ -145,8 +144,7 @@ void SetWord(BYTE* at, WORD value) { memcpy(at, &value, sizeof value); }
 
 }  // namespace
 
-BOOL jfRuleHolds(DriverInstance* instance, const ModelRuleStream* rule,
-                 CompleteDevmode* settings) {
+BOOL jfRuleHolds(DriverInstance* instance, const ModelRuleStream* rule, CompleteDevmode* settings) {
   if (!rule || !instance->pclCoreTable) return FALSE;
   auto evaluate = CoreSlotFunction<LONG (*)(DriverInstance*, const ModelRuleStream*,
                                             CompleteDevmode*, CompleteDevmode*, LONG)>(
@@ -189,8 +187,8 @@ void jfBuildRotationRule(const BYTE* rowBytes, BYTE* ruleBytes, BOOL defaultForK
   rule.bAngleBySide = angleBySide;
   rule.wCellTurnRule = cellTurnRule;
   rule.wPortraitAngle = row.firstAngle == 90 ? 90 : 270;
-  rule.wLandscapeAngle =
-      row.secondAngle == 90 || row.secondAngle == 270 ? WORD(row.secondAngle) : 90;
+  rule.wLandscapeAngle = row.secondAngle == 90 || row.secondAngle == 270 ? WORD(row.secondAngle)
+                                                                         : 90;
   memcpy(ruleBytes, &rule, sizeof rule);
 }
 
@@ -241,8 +239,7 @@ BOOL jfReadFinishingConfig(DriverInstance* instance, CompleteDevmode* settings,
   if (f.fBooklet && mode != kJFModeNatural && mode != kJFModeBooklet) f.fBooklet = 0;
 
   // The border, for the modes that draw one.
-  if (mode == kJFModeMultiple || mode == kJFModeNaturalOnPaper ||
-      mode == kJFModeMultipleOnPaper) {
+  if (mode == kJFModeMultiple || mode == kJFModeNaturalOnPaper || mode == kJFModeMultipleOnPaper) {
     const FinishingBorderRow* border =
         RowFor(model->borderTable, SettingValue(instance, settings, model->borderSetting));
     if (border) {
@@ -295,19 +292,19 @@ BOOL jfReadFinishingConfig(DriverInstance* instance, CompleteDevmode* settings,
 
   const FinishingRotationRow* rotation = nullptr;
   if (model->rotationSetting)
-    rotation = RowFor(model->rotationTable,
-                      SettingValue(instance, settings, model->rotationSetting));
-  jfBuildRotationRule(reinterpret_cast<const BYTE*>(rotation),
-                      reinterpret_cast<BYTE*>(&f.rotation), FALSE);
+    rotation =
+        RowFor(model->rotationTable, SettingValue(instance, settings, model->rotationSetting));
+  jfBuildRotationRule(reinterpret_cast<const BYTE*>(rotation), reinterpret_cast<BYTE*>(&f.rotation),
+                      FALSE);
 
   // The decision.
-  bool needed = (f.wFlags & (kFinishingCollate | kFinishingManualDuplex |
-                             kFinishingMultiplePages)) ||
-                f.wJFMode != kJFModeNatural || f.fBooklet || f.wOutputOrder != 1;
+  bool needed =
+      (f.wFlags & (kFinishingCollate | kFinishingManualDuplex | kFinishingMultiplePages)) ||
+      f.wJFMode != kJFModeNatural || f.fBooklet || f.wOutputOrder != 1;
   bool forced = jfRuleHolds(instance, model->forcedOnRule, settings);
   if (!needed && !forced) return FALSE;
-  auto plainJob = CoreSlotFunction<CoreIsPlainPrintJobFunction>(instance->pclCoreTable,
-                                                                kCoreIsPlainPrintJob);
+  auto plainJob =
+      CoreSlotFunction<CoreIsPlainPrintJobFunction>(instance->pclCoreTable, kCoreIsPlainPrintJob);
   if (plainJob) {
     int special = 0;
     if (!plainJob(instance, settings, &f, &special) && (special || (!needed && !forced)))

@@ -14,8 +14,7 @@ BOOL SameClip(const void* payload, const void* probe) {
   if (!payload || !probe) return FALSE;
   const auto* entered = static_cast<const ObjectClipPayload*>(payload);
   const auto* wanted = static_cast<const ObjectClipPayload*>(probe);
-  return entered->complexity == wanted->complexity &&
-         entered->bounds.left == wanted->bounds.left &&
+  return entered->complexity == wanted->complexity && entered->bounds.left == wanted->bounds.left &&
          entered->bounds.top == wanted->bounds.top &&
          entered->bounds.right == wanted->bounds.right &&
          entered->bounds.bottom == wanted->bounds.bottom;
@@ -43,8 +42,8 @@ ObjectHashTable* CreatedTable(JobFinishingState* state, int type) {
 
 }  // namespace
 
-BOOL jfHashInsert(JobFinishingState* state, ULONG key, ULONG value, int type,
-                  const void* payload, ULONG payloadBytes) {
+BOOL jfHashInsert(JobFinishingState* state, ULONG key, ULONG value, int type, const void* payload,
+                  ULONG payloadBytes) {
   ObjectHashTable* table = CreatedTable(state, type);
   if (!table) return FALSE;
   if (!payload) payloadBytes = 0;

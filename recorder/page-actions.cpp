@@ -51,8 +51,9 @@ void jfRunPageActions(CorePdev* device, PageActionList list) {
       case kPageActionBranch: {
         auto* branch = static_cast<const PageActionBranch*>(entry->data);
         if (!branch || depth == kMaxBranchDepth) break;
-        const PageAction* next = jfRuleHolds(instance, branch->rule, device->pSettings) ? branch->whenHolds
-                                                                  : branch->otherwise;
+        const PageAction* next = jfRuleHolds(instance, branch->rule, device->pSettings)
+                                     ? branch->whenHolds
+                                     : branch->otherwise;
         if (!next) break;
         returns[depth++] = entry + 1;
         entry = next;
@@ -64,8 +65,8 @@ void jfRunPageActions(CorePdev* device, PageActionList list) {
       case kPageActionHostEvent: {
         auto* event = static_cast<const PageActionEvent*>(entry->data);
         if (event && instance->sendCancelJobMarker)
-          instance->sendCancelJobMarker(instance, device, device->pSettings,
-                                        int(event->eventId), event->data, device->pageCounter);
+          instance->sendCancelJobMarker(instance, device, device->pSettings, int(event->eventId),
+                                        event->data, device->pageCounter);
         break;
       }
       default:

@@ -84,7 +84,8 @@ void BuildInsertList(CorePdev* device, JobFinishingState* state) {
     InsertEntry entry = {position, position, 0, 0};
     if (!jfHostQuery(device, kQueryInsert, &entry)) continue;
     if (!state->insertList) {
-      state->insertList = static_cast<InsertEntry*>(pdlAlloc(kInsertEntryMax * sizeof(InsertEntry)));
+      state->insertList =
+          static_cast<InsertEntry*>(pdlAlloc(kInsertEntryMax * sizeof(InsertEntry)));
       if (!state->insertList) return;
     }
     state->insertList[state->insertCount++] = entry;
@@ -158,8 +159,9 @@ LONG WriteDocHeader(CorePdev* device, JobFinishingState* state, BOOL passThrough
   header.wVersion = kDocumentHeaderVersion;
   header.bMajor = kDocumentHeaderMajor;
   header.bMinor = kDocumentHeaderMinor;
-  header.wFlags = WORD((passThrough ? kDocumentBeganWithPassThrough : 0) |
-                       (jfPlayerWindowHidden(device->pInstance, settings) ? kDocumentHidePlayer : 0));
+  header.wFlags =
+      WORD((passThrough ? kDocumentBeganWithPassThrough : 0) |
+           (jfPlayerWindowHidden(device->pInstance, settings) ? kDocumentHidePlayer : 0));
   header.cbLeadingPart = 0;
   header.cbDeviceName = StringBytes(state->deviceNameBytes);
   header.cbPortName = PortNameBytes(settings);
@@ -316,9 +318,10 @@ void AskRepeatCount(CorePdev* device, FinishingSettings* finishing, FinishingTai
 // together with the data they announce.
 void CompleteFinishing(CorePdev* device, JobFinishingState* state, FinishingSettings* finishing,
                        FinishingTails* tails) {
-  finishing->wFlags &= WORD(~(kFinishingMessageId | kFinishingMessageText | kFinishingCopyCount |
-                              kFinishingRepeatCount));
-  if (finishing->wOutputOrder == kOutputOrderAskAtEnd) AskOutputOrder(device, state, finishing, tails);
+  finishing->wFlags &= WORD(
+      ~(kFinishingMessageId | kFinishingMessageText | kFinishingCopyCount | kFinishingRepeatCount));
+  if (finishing->wOutputOrder == kOutputOrderAskAtEnd)
+    AskOutputOrder(device, state, finishing, tails);
   if (finishing->fBooklet == 1) AskBooklet(device, finishing);
   if ((finishing->wFlags & kFinishingMultiplePages) && finishing->wPageLayout == kPageLayoutCustom)
     AskCellMaps(device, finishing, tails);

@@ -16,7 +16,7 @@ struct PagePalette {
 
 namespace {
 
-constexpr LONG kErrorInvalid = 87;      // ERROR_INVALID_PARAMETER
+constexpr LONG kErrorInvalid = 87;  // ERROR_INVALID_PARAMETER
 
 ULONG* EntriesOf(PagePalette* palette) { return reinterpret_cast<ULONG*>(palette + 1); }
 
@@ -25,9 +25,7 @@ ULONG TableEntryOf(ULONG colour) {
   return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
-bool Trivial(XLATEOBJ* translation) {
-  return !translation || (translation->flXlate & XO_TRIVIAL);
-}
+bool Trivial(XLATEOBJ* translation) { return !translation || (translation->flXlate & XO_TRIVIAL); }
 
 bool OneBitDevice(const JobFinishingState* state) { return state->surfaceFormat == BMF_1BPP; }
 
@@ -87,8 +85,7 @@ void jfBuildPalette(CorePdev* device, XLATEOBJ* translation, ULONG sourceFormat,
   if (count > kPaletteCaptureMaxEntries) count = kPaletteCaptureMaxEntries;
 
   const bool trivialOneBit = Trivial(translation) && OneBitDevice(state);
-  if ((sourceFormat == BMF_16BPP || sourceFormat == BMF_32BPP) && !trivialOneBit &&
-      translation) {
+  if ((sourceFormat == BMF_16BPP || sourceFormat == BMF_32BPP) && !trivialOneBit && translation) {
     ULONG masks[3];
     if (jfDeriveColourMasks(translation, masks) && !UsualMasks(sourceFormat, masks)) {
       capture->count = kPaletteBitFieldEntries;

@@ -14,9 +14,8 @@ namespace {
 // The drawing calls a recording surface hooks: bit-block, stretch, text, stroke, fill,
 // stroke-and-fill and copy.
 constexpr FLONG kRecordingHooks = 0x4EB;
-static_assert(kRecordingHooks == (HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT |
-                                  HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH |
-                                  HOOK_COPYBITS));
+static_assert(kRecordingHooks == (HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH |
+                                  HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_COPYBITS));
 
 // The capabilities a recording device announces: what the engine may hand it as it stands.
 constexpr FLONG kKeptTextCaps = 0x198;
@@ -198,7 +197,8 @@ CorePdev* jfEnablePDEV(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logAd
   auto* state = static_cast<JobFinishingState*>(pdlAlloc(sizeof(JobFinishingState)));
   if (!state) {
     // Nobody else holds the device the PCL core made: it goes with the failed enable.
-    if (auto disable = jfPclSlot<CoreDisablePdevFunction>(device, kCoreDisablePdev)) disable(device);
+    if (auto disable = jfPclSlot<CoreDisablePdevFunction>(device, kCoreDisablePdev))
+      disable(device);
     EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -262,8 +262,8 @@ HSURF jfEnableSurface(CorePdev* device) {
   }
   if (state->surface) jfDisableSurface(device);
   SIZEL size = {device->pageGeometry.printableWidth, device->pageGeometry.printableHeight};
-  HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(device), size,
-                                         state->surfaceFormat);
+  HSURF surface =
+      EngCreateDeviceSurface(reinterpret_cast<DHSURF>(device), size, state->surfaceFormat);
   if (!surface) return nullptr;
   if (!EngAssociateSurface(surface, state->hdev, kRecordingHooks)) {
     EngDeleteSurface(surface);

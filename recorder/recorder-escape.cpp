@@ -19,22 +19,22 @@ constexpr LONG kErrorOutOfMemory = 14;
 
 // The platform's escape numbers the recorder answers (the system's own are shared).
 enum RecorderEscapeNumber : ULONG {
-  kEscQuerySupport = 8,            // QUERYESCSUPPORT
-  kEscSetCopyCount = 17,           // SETCOPYCOUNT
-  kEscPassThrough = 19,            // PASSTHROUGH
-  kEscGetTechnology = 20,          // GETTECHNOLOGY
-  kEscEpsPrinting = 33,            // EPSPRINTING
-  kEscPostScriptData = 37,         // POSTSCRIPT_DATA
-  kEscPostScriptIgnore = 38,       // POSTSCRIPT_IGNORE
-  kEscDownloadFace = 514,          // DOWNLOADFACE
-  kEscBeginPath = 4096,            // BEGIN_PATH
-  kEscClipToPath = 4097,           // CLIP_TO_PATH
-  kEscEndPath = 4098,              // END_PATH
-  kEscOpenChannel = 4111,          // the channel escape the core answers
+  kEscQuerySupport = 8,              // QUERYESCSUPPORT
+  kEscSetCopyCount = 17,             // SETCOPYCOUNT
+  kEscPassThrough = 19,              // PASSTHROUGH
+  kEscGetTechnology = 20,            // GETTECHNOLOGY
+  kEscEpsPrinting = 33,              // EPSPRINTING
+  kEscPostScriptData = 37,           // POSTSCRIPT_DATA
+  kEscPostScriptIgnore = 38,         // POSTSCRIPT_IGNORE
+  kEscDownloadFace = 514,            // DOWNLOADFACE
+  kEscBeginPath = 4096,              // BEGIN_PATH
+  kEscClipToPath = 4097,             // CLIP_TO_PATH
+  kEscEndPath = 4098,                // END_PATH
+  kEscOpenChannel = 4111,            // the channel escape the core answers
   kEscPostScriptPassThrough = 4115,  // POSTSCRIPT_PASSTHROUGH
-  kEscPostScriptIdentify = 4117,   // POSTSCRIPT_IDENTIFY
-  kEscGetPsFeatureSetting = 4121,  // GET_PS_FEATURESETTING
-  kEscSpecialPassThrough2 = 4568,  // SPCLPASSTHROUGH2
+  kEscPostScriptIdentify = 4117,     // POSTSCRIPT_IDENTIFY
+  kEscGetPsFeatureSetting = 4121,    // GET_PS_FEATURESETTING
+  kEscSpecialPassThrough2 = 4568,    // SPCLPASSTHROUGH2
   kEscCoreQuery30001 = 30001,
 };
 
@@ -91,8 +91,7 @@ bool IsSetEscape(ULONG escape) {
          escape == JFESC_SETDOCNAME || escape == JFESC_SETDEVICENAME;
 }
 
-ULONG PclEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize,
-                PVOID out) {
+ULONG PclEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
   auto forward = jfPclSlot<CoreEscapeFunction>(jfDeviceOf(surface), kCoreEscape);
   return forward ? forward(surface, escape, inSize, in, outSize, out) : kEscapeFailed;
 }
@@ -109,8 +108,7 @@ ULONG Failed(LONG error) {
 
 // Records `length` bytes of the input and answers `answer`; a record that could not be written
 // fails the escape.
-ULONG RecordAndAnswer(CorePdev* device, ULONG escape, const void* in, ULONG length,
-                      ULONG answer) {
+ULONG RecordAndAnswer(CorePdev* device, ULONG escape, const void* in, ULONG length, ULONG answer) {
   if (!jfWriteEscapeRecord(device, escape, length, in, FALSE)) return kEscapeFailed;
   return answer;
 }
@@ -203,9 +201,9 @@ BOOL RecordDownloadFace(CorePdev* device, JobFinishingState* state, FONTOBJ* fon
   BOOL recorded = FALSE;
   if (jfWriteFont(device, font, nullptr, &reference) && state->memoryBytes) {
     data.cbInlineFont = state->memoryBytes;
-    recorded = jfWriteEscapeRecord(device, kEscDownloadFace, sizeof data, &data, FALSE) &&
-               jfWriteEscapeRecord(device, kEscDownloadFace, state->memoryBytes,
-                                   state->memoryBlock, TRUE);
+    recorded =
+        jfWriteEscapeRecord(device, kEscDownloadFace, sizeof data, &data, FALSE) &&
+        jfWriteEscapeRecord(device, kEscDownloadFace, state->memoryBytes, state->memoryBlock, TRUE);
   }
   state->memoryMode = FALSE;
   pdlFree(state->memoryBlock);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr ULONG kGlyphBitmaps = 1;  // FO_GLYPHBITS
+constexpr ULONG kGlyphBitmaps = 1;   // FO_GLYPHBITS
 constexpr LONG kFontDataError = -1;  // FD_ERROR
 
 template <class Function>
@@ -32,8 +32,8 @@ LONG jfQueryFontData(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH glyph,
 // The recorder takes glyphs as bitmaps.
 ULONG jfGetGlyphMode(CorePdev*, FONTOBJ*) { return kGlyphBitmaps; }
 
-BOOL jfQueryAdvanceWidths(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH* glyphs,
-                          PVOID widths, ULONG glyphCount) {
+BOOL jfQueryAdvanceWidths(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths,
+                          ULONG glyphCount) {
   auto query = jfPclSlot<CoreQueryAdvanceWidthsFunction>(device, kCoreQueryAdvanceWidths);
   return query ? query(device, font, mode, glyphs, widths, glyphCount) : FALSE;
 }

@@ -40,10 +40,10 @@ constexpr ULONG kJournalDocumentRefused = 0x2;  // refused at its start, or abor
 
 // The four object tables, one per object type.
 enum JobFinishingObjectType : int {
-  kObjectFont = 3,            // key: the engine's unique font id; value: the record's offset
-  kObjectUnnamedFont = 4,     // key and value: the record's offset; never searched
-  kObjectEscapeSupport = 5,   // key: the escape number; value: the answer
-  kObjectClip = 6,            // key: the clip's unique id; payload: complexity and bounds
+  kObjectFont = 3,           // key: the engine's unique font id; value: the record's offset
+  kObjectUnnamedFont = 4,    // key and value: the record's offset; never searched
+  kObjectEscapeSupport = 5,  // key: the escape number; value: the answer
+  kObjectClip = 6,           // key: the clip's unique id; payload: complexity and bounds
 };
 constexpr int kFirstObjectType = kObjectFont;
 constexpr int kObjectTypeCount = 4;
@@ -68,7 +68,7 @@ using ObjectHashEquality = BOOL (*)(const void* payload, const void* probe);
 struct ObjectHashTable {
   ObjectHashEntry** buckets;  // null until the first insertion
   ULONG bucketCount;
-  ObjectHashEquality equal;   // or null
+  ObjectHashEquality equal;  // or null
 };
 
 // One recorded page, in recording order; defined with the page control.
@@ -93,40 +93,40 @@ constexpr ULONG kDeviceFontQueryCapacity = 255;
 
 // A recording device's state, zeroed at creation.
 struct JobFinishingState {
-  CoreFunctionTable mergedTable;      // the PCL core's table with the recorder's slots over it
-  ULONG documentFlags;                // kJournalDocument*
-  LONG stickyError;                   // 0 while all is well
-  BYTE* journalPath;                  // escape 15221: UTF-16 bytes, no terminator
+  CoreFunctionTable mergedTable;  // the PCL core's table with the recorder's slots over it
+  ULONG documentFlags;            // kJournalDocument*
+  LONG stickyError;               // 0 while all is well
+  BYTE* journalPath;              // escape 15221: UTF-16 bytes, no terminator
   ULONG journalPathBytes;
-  ULONG jobStartStamp;                // milliseconds since local midnight at the document's start
+  ULONG jobStartStamp;  // milliseconds since local midnight at the document's start
   ObjectHashTable objectTables[kObjectTypeCount];  // types 3 to 6
-  BYTE* fontQueryData;                // escape 15010: 70-byte entries
+  BYTE* fontQueryData;                             // escape 15010: 70-byte entries
   ULONG fontQueryEntryCount;
-  BOOL embedAllTrueType;              // the model asks for every TrueType font to be embedded
+  BOOL embedAllTrueType;  // the model asks for every TrueType font to be embedded
   EmbeddedFontFile* embeddedFonts;
   PagePalette* pagePalettes;
-  ULONG* deviceFontQuery;             // glyph codes
-  ULONG deviceFontQueryCapacity;      // at most kDeviceFontQueryCapacity
-  BOOL deviceFontQueriesEnabled;      // initially on
+  ULONG* deviceFontQuery;         // glyph codes
+  ULONG deviceFontQueryCapacity;  // at most kDeviceFontQueryCapacity
+  BOOL deviceFontQueriesEnabled;  // initially on
   BOOL pageOpen;
-  ULONG runningByteCount;             // the journal offset of the next byte
+  ULONG runningByteCount;  // the journal offset of the next byte
   ULONG pagesEnded;
-  CompleteDevmode* pendingDevmode;    // settings that take effect with the next page, or null
+  CompleteDevmode* pendingDevmode;  // settings that take effect with the next page, or null
   JournalPageNode* pageHead;
   JournalPageNode* pageTail;
   ULONG surfaceSizeCapacity;
   ULONG surfaceSizeCount;
   ULONG* surfaceSizes;
   ULONG bufferFill;
-  BYTE* buffer;                       // kJournalBufferBytes, allocated at the first write
+  BYTE* buffer;  // kJournalBufferBytes, allocated at the first write
   FinishingSettings finishing;
-  BYTE* outputPort;                   // escape 15223
+  BYTE* outputPort;  // escape 15223
   ULONG outputPortBytes;
-  BYTE* documentName;                 // escape 15225
+  BYTE* documentName;  // escape 15225
   ULONG documentNameBytes;
-  BYTE* deviceName;                   // escape 15228: the printer's name
+  BYTE* deviceName;  // escape 15228: the printer's name
   ULONG deviceNameBytes;
-  BOOL escapeSupportUnanswerable;     // the host cannot answer escape-support queries
+  BOOL escapeSupportUnanswerable;  // the host cannot answer escape-support queries
   LONG physicalPageNumber;
   LONG jobPageNumber;
   LONG instructionPageNumber;
@@ -140,23 +140,21 @@ struct JobFinishingState {
   ULONG penRecordCapacity;
   HSURF surface;
   HDEV hdev;
-  ULONG memoryBytes;                  // memory mode: bytes in the block
+  ULONG memoryBytes;  // memory mode: bytes in the block
   BYTE* memoryBlock;
-  BOOL memoryMode;                    // journal writes go to the memory block
-  InsertEntry* insertList;            // at most kInsertEntryMax (front, back)
+  BOOL memoryMode;          // journal writes go to the memory block
+  InsertEntry* insertList;  // at most kInsertEntryMax (front, back)
   ULONG insertCount;
   // The drawing objects' records.
-  ULONG documentSerial;               // unique in the module per document; brushes keep it
-  ULONG embeddedFontCount;            // entries of embeddedFonts
+  ULONG documentSerial;     // unique in the module per document; brushes keep it
+  ULONG embeddedFontCount;  // entries of embeddedFonts
   ULONG embeddedFontCapacity;
 };
 
 inline JobFinishingState* jfStateOf(CorePdev* device) {
   return device ? static_cast<JobFinishingState*>(device->jobFinishingState) : nullptr;
 }
-inline FinishingSettings* jfFinishingOf(JobFinishingState* state) {
-  return &state->finishing;
-}
+inline FinishingSettings* jfFinishingOf(JobFinishingState* state) { return &state->finishing; }
 inline CorePdev* jfDeviceOf(SURFOBJ* surface) {
   return surface ? reinterpret_cast<CorePdev*>(surface->dhpdev) : nullptr;
 }
@@ -188,17 +186,15 @@ void jfFreeState(JobFinishingState* state);
 // --- Drawing (recorder-drawing.cpp; the path, brush, pen, clip, text and font records in
 // path-record.cpp, brush-record.cpp, clip-record.cpp, text-record.cpp and font-record.cpp) ---
 BOOL jfTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
-               RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
-               MIX mix);
+               RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix);
 BOOL jfRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
                     XLATEOBJ* translation, ULONG hatch);
-BOOL jfBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-              XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint,
-              BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL jfBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
+              RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
+              POINTL* brushOrigin, ROP4 rop4);
 BOOL jfStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                  XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
-                  POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
-                  POINTL* maskPoint, ULONG mode);
+                  XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
+                  RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode);
 BOOL jfCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
                 RECTL* targetRect, POINTL* sourcePoint);
 BOOL jfStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
@@ -239,8 +235,7 @@ BOOL jfWritePath(CorePdev* device, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* trans
 using PathRecordWriter = LONG (*)(CorePdev* device, void* context);
 // Builds the path's PathData (a u32 0 without a path), then writes the head through `writeHead`
 // (none: the data alone) and the data; nothing is written when the data cannot be built.
-BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHead,
-                       void* context);
+BOOL jfWritePathPoints(CorePdev* device, PATHOBJ* path, PathRecordWriter writeHead, void* context);
 // The positions of a string's glyphs.
 struct GlyphPositions {
   ULONG count;  // at least 1

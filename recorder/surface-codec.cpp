@@ -66,8 +66,7 @@ ULONG jfEncodeDeltaRow(const BYTE* bytes, ULONG count, BYTE* out) {
   return written;
 }
 
-void jfDiff24Row(const BYTE* line, const BYTE* previous, ULONG pixels, BOOL swapPlanes,
-                 BYTE* out) {
+void jfDiff24Row(const BYTE* line, const BYTE* previous, ULONG pixels, BOOL swapPlanes, BYTE* out) {
   BYTE before = 0;
   ULONG k = 0;
   for (ULONG plane = 0; plane < 3; ++plane) {

@@ -65,8 +65,7 @@ ULONG jfEncodeDeltaRow(const BYTE* bytes, ULONG count, BYTE* out);
 // The 3 x `pixels` difference values of a 24-bit tile line: plane after plane, each component
 // minus the line before's (none for a tile's first line), then each value minus the one before;
 // the planes are component bytes 2, 1, 0 with `swapPlanes`, else 0, 1, 2.
-void jfDiff24Row(const BYTE* line, const BYTE* previous, ULONG pixels, BOOL swapPlanes,
-                 BYTE* out);
+void jfDiff24Row(const BYTE* line, const BYTE* previous, ULONG pixels, BOOL swapPlanes, BYTE* out);
 // The differential plane codec's ops for `count` difference values; returns the bytes written.
 ULONG jfEncodeDiff24(const BYTE* values, ULONG count, BYTE* out);
 

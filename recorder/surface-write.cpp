@@ -31,15 +31,32 @@ struct SurfaceFormat {
 // carry.
 bool FormatOf(ULONG bitmapFormat, SurfaceFormat* format) {
   switch (bitmapFormat) {
-    case BMF_1BPP: *format = {1, kSurfaceUncompressed}; return true;
-    case BMF_4BPP: *format = {4, kSurfaceUncompressed}; return true;
-    case BMF_8BPP: *format = {8, kSurfaceUncompressed}; return true;
-    case BMF_16BPP: *format = {16, kSurfaceUncompressed}; return true;
-    case BMF_24BPP: *format = {24, kSurfaceUncompressed}; return true;
-    case BMF_32BPP: *format = {32, kSurfaceUncompressed}; return true;
-    case BMF_4RLE: *format = {4, kSurfaceRle4}; return true;
-    case BMF_8RLE: *format = {8, kSurfaceRle8}; return true;
-    default: return false;
+    case BMF_1BPP:
+      *format = {1, kSurfaceUncompressed};
+      return true;
+    case BMF_4BPP:
+      *format = {4, kSurfaceUncompressed};
+      return true;
+    case BMF_8BPP:
+      *format = {8, kSurfaceUncompressed};
+      return true;
+    case BMF_16BPP:
+      *format = {16, kSurfaceUncompressed};
+      return true;
+    case BMF_24BPP:
+      *format = {24, kSurfaceUncompressed};
+      return true;
+    case BMF_32BPP:
+      *format = {32, kSurfaceUncompressed};
+      return true;
+    case BMF_4RLE:
+      *format = {4, kSurfaceRle4};
+      return true;
+    case BMF_8RLE:
+      *format = {8, kSurfaceRle8};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -198,8 +215,8 @@ BOOL jfReserveSurfaceSizes(JobFinishingState* state, ULONG count) {
     if (capacity > kMaxBytes / ULONG(sizeof(ULONG)) / 2) return FALSE;
     capacity = capacity < kSurfaceSizeStep ? capacity + kSurfaceSizeStep : capacity * 2;
   }
-  auto* grown = static_cast<ULONG*>(
-      jfHeapRealloc(state->surfaceSizes, capacity * ULONG(sizeof(ULONG))));
+  auto* grown =
+      static_cast<ULONG*>(jfHeapRealloc(state->surfaceSizes, capacity * ULONG(sizeof(ULONG))));
   if (!grown) return FALSE;
   state->surfaceSizes = grown;
   state->surfaceSizeCapacity = capacity;

@@ -31,8 +31,7 @@ HANDLE OpenPrinterByName(LPCWSTR printerName, ACCESS_MASK access) {
 // Fills the working record as the printer has it: the instance's defaults, the stored printer
 // part and the printer's own DEVMODE when it is this driver's. The printer is closed again, so
 // the record names no printer. FALSE (the last error set) when the printer does not open.
-bool ReadPrinterIntoRecord(DriverInstance* instance, LPCWSTR printerName,
-                           CompleteDevmode* record) {
+bool ReadPrinterIntoRecord(DriverInstance* instance, LPCWSTR printerName, CompleteDevmode* record) {
   HANDLE printer = OpenPrinterByName(printerName, PRINTER_ACCESS_USE);
   if (!printer) return false;
   AttachedPrinterUI()->readPrinterSettings(instance, printer, record);
@@ -73,8 +72,8 @@ void CopyOut(const DriverInstance* instance, const CompleteDevmode* record, DEVM
 DriverInstance* NewInstanceWithStoredDefaults(DriverInstance* instance, LPCWSTR printerName) {
   size_t recordsSize = instance->coreModuleCount * sizeof(CoreModuleRecord);
   size_t headerSize = sizeof(DriverInstance) + recordsSize;
-  auto* copy = static_cast<DriverInstance*>(
-      GlobalAlloc(GMEM_FIXED, headerSize + instance->completeSize));
+  auto* copy =
+      static_cast<DriverInstance*>(GlobalAlloc(GMEM_FIXED, headerSize + instance->completeSize));
   if (!copy) return nullptr;
   memcpy(copy, instance, headerSize);
   copy->defaultSettings =
@@ -201,8 +200,8 @@ BOOL BuildPrinterInitFilePath(LPCWSTR directory, LPCWSTR fileName, LPWSTR path) 
 }
 
 LONG ApplyPrinterInitFile(DriverInstance* instance, LPCWSTR printerName, int requestKind) {
-  DWORD bit =
-      requestKind == kDefaultRequest ? kPrinterInitByDefaultRequest : kPrinterInitByOtherRequest;
+  DWORD bit = requestKind == kDefaultRequest ? kPrinterInitByDefaultRequest
+                                             : kPrinterInitByOtherRequest;
   DWORD flags = 0;
   if (ReadPrinterInitFlags(printerName, &flags) && (flags & bit)) return 0;
   flags |= bit;
@@ -242,8 +241,8 @@ BOOL WINAPI DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pd
   // a private copy with the printer's stored defaults (the cached record when none can be made).
   ApplyPrinterInitFile(instance, pPrinterName, kDefaultRequest);
   DriverInstance* working = NewInstanceWithStoredDefaults(instance, pPrinterName);
-  BOOL result = ConvertSettings(working ? working : instance, pPrinterName, pdmIn, pdmOut,
-                                pcbNeeded, fMode);
+  BOOL result =
+      ConvertSettings(working ? working : instance, pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
   if (working) GlobalFree(working);
   return result;
 }

@@ -92,8 +92,8 @@ LONG CallExtDevSettingsModule(LPCWSTR modulePath, LPCWSTR descriptionPath, LPCWS
 std::vector<BYTE> DescribeDriver(const ModelDescriptor* model, LPCWSTR sourceText,
                                  LPCWSTR modelText) {
   DescriptionWriter writer;
-  writer.Word(static_cast<WORD>(
-      *static_cast<const ULONG_PTR*>(GetModelField(model, kDriverVersionField))));
+  writer.Word(
+      static_cast<WORD>(*static_cast<const ULONG_PTR*>(GetModelField(model, kDriverVersionField))));
   writer.Text(sourceText);
   writer.Text(modelText);
   writer.Word(static_cast<WORD>(kModelCount));
@@ -131,8 +131,8 @@ LONG ApplyExtDevSettingsFile(DriverInstance* instance, LPCWSTR settingsFilePath,
     return kExtDevNoInstance;
   const ModelDescriptor* descriptor = instance->descriptor;
   LPCWSTR moduleName = ModuleFileName(descriptor, kExtDevSettingsRow);
-  if (!settingsFilePath || !settingsFilePath[0] || !printerName || !printerName[0] ||
-      !moduleName || !moduleName[0])
+  if (!settingsFilePath || !settingsFilePath[0] || !printerName || !printerName[0] || !moduleName ||
+      !moduleName[0])
     return kExtDevMissingArgument;
 
   HANDLE settingsFile = CreateFileW(settingsFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr,

@@ -72,8 +72,8 @@ int UnicodeToAnsi(LPSTR target, LPCWSTR source, int targetBytes) {
   int written = WideCharToMultiByte(CP_ACP, 0, source, -1, target, targetBytes, nullptr, nullptr);
   if (written == 0) {
     int units = lstrlenW(source) < targetBytes - 1 ? lstrlenW(source) : targetBytes - 1;
-    written = WideCharToMultiByte(CP_ACP, 0, source, units, target, targetBytes - 1, nullptr,
-                                  nullptr);
+    written =
+        WideCharToMultiByte(CP_ACP, 0, source, units, target, targetBytes - 1, nullptr, nullptr);
     target[written] = 0;
     ++written;
   }

@@ -9,8 +9,8 @@ namespace {
 constexpr size_t kNameChars = CCHDEVICENAME;
 static_assert(sizeof(CompleteDevmode::szDeviceName) == kNameChars * sizeof(WCHAR));
 // A record whose sizes reach this far has a private model name.
-constexpr size_t kDeviceNameEnd =
-    offsetof(CompleteDevmode, szDeviceName) + kNameChars * sizeof(WCHAR);
+constexpr size_t kDeviceNameEnd = offsetof(CompleteDevmode, szDeviceName) +
+                                  kNameChars * sizeof(WCHAR);
 
 size_t NameLength(const WCHAR* name) {
   size_t length = 0;

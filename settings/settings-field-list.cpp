@@ -25,13 +25,14 @@ constexpr SettingsFieldDefault Values(const LONG (&values)[N]) {
 constexpr LONG kColorAdjustmentDefault[] = {24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
 // DEVHTINFO: flags, pattern size, device DPI, then the device's colour information (the seven
 // chromaticities, the three gammas and the six dye values).
-constexpr LONG kHalftoneInfoDefault[] = {
-    2,    7,    0,                                               // flags, pattern size, DPI
-    6380, 3350, 0,    2345, 6075, 0,    1410, 932,  0,           // red, green, blue
-    2000, 2450, 0,    5210, 2100, 0,    4750, 5100, 0,           // cyan, magenta, yellow
-    3127, 3290, 0,                                               // alignment white
-    12500, 12500, 12500,                                         // gammas
-    585,  120,  0,    0,    0,    10000};                        // dyes
+constexpr LONG kHalftoneInfoDefault[] = {2,     7,     0,  // flags, pattern size, DPI
+                                         6380,  3350,  0,     2345, 6075, 0,
+                                         1410,  932,   0,  // red, green, blue
+                                         2000,  2450,  0,     5210, 2100, 0,
+                                         4750,  5100,  0,      // cyan, magenta, yellow
+                                         3127,  3290,  0,      // alignment white
+                                         12500, 12500, 12500,  // gammas
+                                         585,   120,   0,     0,    0,    10000};  // dyes
 
 }  // namespace
 
@@ -1321,8 +1322,8 @@ struct ItemNameCode {
   DWORD code;
 };
 constexpr ItemNameCode kItemNameCodes[] = {
-    {2, 13},   {3, 16},   {254, 7},  {257, 7},  {258, 7},  {259, 6},  {264, 7},  {265, 7},
-    {268, 7},  {269, 15}, {270, 7},  {271, 7},  {272, 13}, {275, 13}, {433, 1000},
+    {2, 13},  {3, 16},   {254, 7}, {257, 7}, {258, 7},  {259, 6},  {264, 7},    {265, 7},
+    {268, 7}, {269, 15}, {270, 7}, {271, 7}, {272, 13}, {275, 13}, {433, 1000},
 };
 
 constexpr DWORD ItemNameCode(size_t row) {

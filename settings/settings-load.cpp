@@ -83,8 +83,7 @@ BOOL GetPrinterSettingsOrDefaults(DriverInstance* instance, LPCWSTR printerName,
   return TRUE;
 }
 
-CompleteDevmode* LoadStoredSettingsCopy(DriverInstance* instance,
-                                        const CompleteDevmode* settings) {
+CompleteDevmode* LoadStoredSettingsCopy(DriverInstance* instance, const CompleteDevmode* settings) {
   if (!instance || !settings) return nullptr;
   auto info = static_cast<PRINTER_INFO_2W*>(GetPrinterInfo(PrinterOfRecord(instance, settings), 2));
   CompleteDevmode* copy = nullptr;

@@ -81,7 +81,8 @@ BOOL WINAPI SPLWritePrinter(HANDLE jobBlock, LPVOID data, DWORD size, LPDWORD wr
   }
   if (!job->firstWriteChecked) {
     job->firstWriteChecked = 1;
-    job->cancelled = data && size >= kCancelMarkSize && memcmp(data, kCancelMark, kCancelMarkSize) == 0;
+    job->cancelled = data && size >= kCancelMarkSize &&
+                     memcmp(data, kCancelMark, kCancelMarkSize) == 0;
   }
   if (job->cancelled) {
     if (written) *written = size;

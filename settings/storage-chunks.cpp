@@ -78,8 +78,7 @@ DWORD StoreChunks(HANDLE printer, const ChunkedBlobNames& names, const BYTE* byt
 BOOL ReadChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, DWORD* size, void* buffer,
                      DWORD capacity);
 
-BOOL WriteChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, const void* data,
-                      DWORD size) {
+BOOL WriteChunkedBlob(HANDLE printer, const ChunkedBlobNames& names, const void* data, DWORD size) {
   if ((!data && size) || size > kPrinterDataMaxBlobSize) {
     StoreSetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -16,8 +16,8 @@ void* ReadPrinterDataAlloc(HANDLE printer, LPCWSTR valueName, DWORD* size) {
   void* block = StoreAllocZeroed(SIZE_T{needed} + sizeof(WCHAR));
   if (!block) return nullptr;
   DWORD read = 0;
-  if (StoreGetPrinterData(printer, valueName, nullptr, static_cast<LPBYTE>(block), needed,
-                          &read) != ERROR_SUCCESS ||
+  if (StoreGetPrinterData(printer, valueName, nullptr, static_cast<LPBYTE>(block), needed, &read) !=
+          ERROR_SUCCESS ||
       read == 0) {
     StoreFree(block);
     return nullptr;

@@ -37,8 +37,7 @@ BOOL ReadChunkedPrinterData(HANDLE printer, DWORD* size, void* buffer, DWORD cap
 
 // The same for a default blob of `kind` (kDefaultPrinterSettings or kDefaultDocumentSettings);
 // another kind gives ERROR_INVALID_PARAMETER.
-BOOL ReadDefaultSettingsChunks(HANDLE printer, DWORD* size, void* buffer, DWORD capacity,
-                               int kind);
+BOOL ReadDefaultSettingsChunks(HANDLE printer, DWORD* size, void* buffer, DWORD capacity, int kind);
 
 // The routines run in both modes: user mode reaches printer data through the spooler and keeps
 // its blocks in global memory (GPTR), kernel mode through the graphics engine in pool memory.

@@ -16,8 +16,8 @@ struct SheetSession;
 constexpr ULONG_PTR kAddOnFuncTableKind = 1235;
 
 // The hooks of an add-on.
-using AddOnNotifyHook = void (*)(ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR,
-                                 ULONG_PTR, ULONG_PTR);
+using AddOnNotifyHook = void (*)(ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR,
+                                 ULONG_PTR);
 // Called for every sheet session before its pages are created.
 using AddOnSheetHook = LONG_PTR (*)(DriverInstance* instance, SheetSession* session,
                                     CompleteDevmode* workingSettings);
@@ -40,28 +40,28 @@ struct AddOnServiceTable {
 };
 
 struct AddOnFuncTable {
-  ULONG_PTR kind;                       // 0: kAddOnFuncTableKind
-  ULONG_PTR size;                       // 1: sizeof(AddOnFuncTable)
-  ULONG_PTR reserved2;                  // 2
-  ULONG_PTR idAddOn;                    // 3: the add-on's module id
-  ULONG_PTR cbDevmodePart;              // 4: bytes appended to the document part
-  ULONG_PTR cbPrinterPart;              // 5: bytes appended to the printer part
-  ULONG_PTR cbRuntimePart;              // 6: bytes appended to the runtime part
-  const void* pDefaultDevmodePart;      // 7
-  const void* pDefaultPrinterPart;      // 8
-  const void* pDefaultRuntimePart;      // 9
-  ULONG_PTR reserved10;                 // 10
-  ULONG_PTR reserved11;                 // 11
-  AddOnNotifyHook pfnNotify;            // 12
-  ULONG_PTR reserved13;                 // 13
-  AddOnSheetHook pfnSheetHook;          // 14
-  AddOnSheetEndHook pfnSheetEnd;        // 15
-  ULONG_PTR reserved16;                 // 16
-  ULONG_PTR reserved17;                 // 17
-  ULONG_PTR reserved18;                 // 18
+  ULONG_PTR kind;                           // 0: kAddOnFuncTableKind
+  ULONG_PTR size;                           // 1: sizeof(AddOnFuncTable)
+  ULONG_PTR reserved2;                      // 2
+  ULONG_PTR idAddOn;                        // 3: the add-on's module id
+  ULONG_PTR cbDevmodePart;                  // 4: bytes appended to the document part
+  ULONG_PTR cbPrinterPart;                  // 5: bytes appended to the printer part
+  ULONG_PTR cbRuntimePart;                  // 6: bytes appended to the runtime part
+  const void* pDefaultDevmodePart;          // 7
+  const void* pDefaultPrinterPart;          // 8
+  const void* pDefaultRuntimePart;          // 9
+  ULONG_PTR reserved10;                     // 10
+  ULONG_PTR reserved11;                     // 11
+  AddOnNotifyHook pfnNotify;                // 12
+  ULONG_PTR reserved13;                     // 13
+  AddOnSheetHook pfnSheetHook;              // 14
+  AddOnSheetEndHook pfnSheetEnd;            // 15
+  ULONG_PTR reserved16;                     // 16
+  ULONG_PTR reserved17;                     // 17
+  ULONG_PTR reserved18;                     // 18
   AddOnDocumentEventHook pfnDocumentEvent;  // 19
-  AddOnUICommandHook pfnUICommand;      // 20
-  const AddOnServiceTable* pServices;   // 21
+  AddOnUICommandHook pfnUICommand;          // 20
+  const AddOnServiceTable* pServices;       // 21
 };
 
 static_assert(sizeof(AddOnFuncTable) == 22 * sizeof(void*));

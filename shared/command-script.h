@@ -34,20 +34,20 @@ struct OptionCommand {
 // An option command table is an array of OptionCommand indexed by the value of one setting.
 
 enum ScriptOpcode : LONG {
-  kScriptReturn = 0,           // ends a branch or called sequence
-  kScriptEnd = 1,              // ends a top-level script
-  kScriptBranch = 2,           // operand: BranchOperand
-  kScriptModuleEvent = 4,      // operand: ModuleEventOperand
-  kScriptEmit = 5,             // operand: a cell holding the address of an OptionCommand
-  kScriptEmitIndexed = 6,      // operand: EmitIndexedOperand
-  kScriptEmitNumber = 7,       // operand: EmitValueOperand; the value in decimal
-  kScriptEmitString = 8,       // operand: EmitValueOperand; the NUL-terminated 8-bit string
-  kScriptEmitPclParameter = 9, // operand: EmitValueOperand; ESC, two bytes, value, third byte
-  kScriptPictureFrame = 10,    // no operand
-  kScriptHostEvent = 12,       // operand: HostEventOperand
-  kScriptJobOperation = 17,    // operand: JobOperation
-  kScriptLoop = 18,            // operand: LoopOperation
-  kScriptCall = 19,            // operand: the sequence to call
+  kScriptReturn = 0,              // ends a branch or called sequence
+  kScriptEnd = 1,                 // ends a top-level script
+  kScriptBranch = 2,              // operand: BranchOperand
+  kScriptModuleEvent = 4,         // operand: ModuleEventOperand
+  kScriptEmit = 5,                // operand: a cell holding the address of an OptionCommand
+  kScriptEmitIndexed = 6,         // operand: EmitIndexedOperand
+  kScriptEmitNumber = 7,          // operand: EmitValueOperand; the value in decimal
+  kScriptEmitString = 8,          // operand: EmitValueOperand; the NUL-terminated 8-bit string
+  kScriptEmitPclParameter = 9,    // operand: EmitValueOperand; ESC, two bytes, value, third byte
+  kScriptPictureFrame = 10,       // no operand
+  kScriptHostEvent = 12,          // operand: HostEventOperand
+  kScriptJobOperation = 17,       // operand: JobOperation
+  kScriptLoop = 18,               // operand: LoopOperation
+  kScriptCall = 19,               // operand: the sequence to call
   kScriptSettingsCopyFlags = 20,  // operand: the sub-operation number itself (0-7)
 };
 
@@ -131,17 +131,17 @@ struct HostEventOperand {
 // The job operations' types; each but 8 and 10-14 ends by writing a tagged stream record whose
 // op is the type.
 enum JobOperationType : ULONG {
-  kJobOpSetFileName = 0,        // the wide string at the variable (offset < 0: no name)
-  kJobOpOpenFile = 1,           // push a snapshot, apply stream option 12
-  kJobOpCloseFile = 2,          // apply stream option 11
-  kJobOpDropSnapshot = 3,       // drop snapshot number `parameter`
-  kJobOpSendSnapshot = 4,       // run the body over snapshot number `parameter`
-  kJobOpSendFile = 5,           // run the body; the wide string at the variable
-  kJobOpFileNameRecord = 6,     // as type 0
-  kJobOpFileNameAndValue = 7,   // the string's characters and `parameter`
+  kJobOpSetFileName = 0,       // the wide string at the variable (offset < 0: no name)
+  kJobOpOpenFile = 1,          // push a snapshot, apply stream option 12
+  kJobOpCloseFile = 2,         // apply stream option 11
+  kJobOpDropSnapshot = 3,      // drop snapshot number `parameter`
+  kJobOpSendSnapshot = 4,      // run the body over snapshot number `parameter`
+  kJobOpSendFile = 5,          // run the body; the wide string at the variable
+  kJobOpFileNameRecord = 6,    // as type 0
+  kJobOpFileNameAndValue = 7,  // the string's characters and `parameter`
   kJobOpNothing = 8,
-  kJobOpKeptFileSize = 9,       // `parameter`
-  kJobOpResetPrinterState = 10, // apply `parameter` to the printer-state cache
+  kJobOpKeptFileSize = 9,        // `parameter`
+  kJobOpResetPrinterState = 10,  // apply `parameter` to the printer-state cache
   kJobOpSetStreamOption11 = 11,
   kJobOpSetStreamOption12 = 12,
   kJobOpSetStreamOption13 = 13,
@@ -196,12 +196,12 @@ struct FontAliasGroup {
 
 // Model field 56. The value readers use it only with kind 3 and size 40.
 struct FontDownloadRecord {
-  ULONG kind;      // 3
-  ULONG size;      // 40
-  WORD firstResidentFontId;  // 8: 101, the resource id of the first resident font
-  SHORT residentFontCount;  // 10: 46, the number of resident fonts
-  ULONG_PTR word3;  // 10
-  ULONG_PTR word4;  // 32767
+  ULONG kind;                   // 3
+  ULONG size;                   // 40
+  WORD firstResidentFontId;     // 8: 101, the resource id of the first resident font
+  SHORT residentFontCount;      // 10: 46, the number of resident fonts
+  ULONG_PTR word3;              // 10
+  ULONG_PTR word4;              // 32767
   const char* defaultFontName;  // "Courier"
   ULONG_PTR aliasGroupCount;    // 18
   const FontAliasGroup* aliasGroups;
@@ -221,10 +221,10 @@ using ValueOrSetting = ULONG_PTR;
 // PCL model record word 9: the maps of fUseDeviceFonts and fUseHPGLText. Like the PCL model
 // record itself, its sub-records are made of pointer-sized words.
 struct DeviceFontRecord {
-  ULONG_PTR kind;            // 1
-  ULONG_PTR size;            // 24
-  ULONG_PTR useDeviceFonts;  // SettingOffset of fUseDeviceFonts
-  ULONG_PTR useHpglText;     // SettingOffset of fUseHPGLText
+  ULONG_PTR kind;                 // 1
+  ULONG_PTR size;                 // 24
+  ULONG_PTR useDeviceFonts;       // SettingOffset of fUseDeviceFonts
+  ULONG_PTR useHpglText;          // SettingOffset of fUseHPGLText
   const LONG* useDeviceFontsMap;  // {0, 1}
   const LONG* useHpglTextMap;     // {0, 1}
 };
@@ -240,24 +240,24 @@ struct MappedValueRecord {
 
 // Model field 59: 19 words.
 struct PclModelRecord {
-  ULONG_PTR kind;  // 5
-  ULONG_PTR size;  // 76
-  const LONG* class6Memory;              // 2: printer class 6: {count, values in KB}
-  const LONG* classMemory;               // 3: printer classes 1-4: {count, values in KB}
-  const LONG* graphicsModeMap;           // 4: by iGraphicsMode; 1 marks raster graphics
-  ULONG_PTR rasterCompression;           // 5: 0, 3 or 5
-  const ULONG_PTR* fontAliasPrefix;      // 6: the two words {1, 2} before the alias name list
-  ULONG_PTR textToBlackLimit;            // 7: 256
-  const LONG* textToBlackMap;            // 8: by fAllTextToBlack
-  const DeviceFontRecord* deviceFonts;   // 9
-  ValueOrSetting halftoneKind;           // 10: 0 gives 6
-  const LONG* halftoneKindMap;           // 11: may be null
-  ValueOrSetting greyWeights;            // 12: red bits 0-7, green 8-15, blue 16-23
-  const LONG* greyWeightsMap;            // 13: may be null
-  ULONG_PTR lineWidthRounding;           // 14: copied into the device record at creation
-  const MappedValueRecord* value15;      // 15: may be null
+  ULONG_PTR kind;                       // 5
+  ULONG_PTR size;                       // 76
+  const LONG* class6Memory;             // 2: printer class 6: {count, values in KB}
+  const LONG* classMemory;              // 3: printer classes 1-4: {count, values in KB}
+  const LONG* graphicsModeMap;          // 4: by iGraphicsMode; 1 marks raster graphics
+  ULONG_PTR rasterCompression;          // 5: 0, 3 or 5
+  const ULONG_PTR* fontAliasPrefix;     // 6: the two words {1, 2} before the alias name list
+  ULONG_PTR textToBlackLimit;           // 7: 256
+  const LONG* textToBlackMap;           // 8: by fAllTextToBlack
+  const DeviceFontRecord* deviceFonts;  // 9
+  ValueOrSetting halftoneKind;          // 10: 0 gives 6
+  const LONG* halftoneKindMap;          // 11: may be null
+  ValueOrSetting greyWeights;           // 12: red bits 0-7, green 8-15, blue 16-23
+  const LONG* greyWeightsMap;           // 13: may be null
+  ULONG_PTR lineWidthRounding;          // 14: copied into the device record at creation
+  const MappedValueRecord* value15;     // 15: may be null
   const MappedValueRecord* bitmapFontCompression;  // 16: fCompressBitmapFonts, tested for 1
-  ValueOrSetting complexClipAllowed;     // 17: zero refuses complex clip regions
+  ValueOrSetting complexClipAllowed;               // 17: zero refuses complex clip regions
   ValueOrSetting restrictFontRotations;  // 18: non-zero restricts transformed device fonts
 };
 static_assert(sizeof(PclModelRecord) == 19 * sizeof(void*));
@@ -271,7 +271,7 @@ struct DitherRecord {
   BYTE cellWidth;
   BYTE bytesPerRow;
   BYTE bytesPerPattern;
-  const BYTE* levelMap;  // 256 entries: darkness to pattern index
+  const BYTE* levelMap;    // 256 entries: darkness to pattern index
   WORD totalPatternBytes;  // patternCount x bytesPerPattern
   WORD reserved;
   LONG patternCount;
@@ -291,9 +291,9 @@ struct RasterScaleRecord {
 constexpr int kPageProtectionCount = 4;
 constexpr int kDitherTypeCount = 3;
 struct RenderingRecord {
-  const ULONG* pageProtectionKilobytes;    // kPageProtectionCount entries
-  const DitherRecord* const* halftones;    // kDitherTypeCount entries
-  const RasterScaleRecord* rasterScale;    // null: dpi / 150 from the resolution
+  const ULONG* pageProtectionKilobytes;  // kPageProtectionCount entries
+  const DitherRecord* const* halftones;  // kDitherTypeCount entries
+  const RasterScaleRecord* rasterScale;  // null: dpi / 150 from the resolution
 };
 
 #endif

@@ -32,10 +32,10 @@ static_assert(kModelRuntimeOffset + kModelRuntimePartSize == kModelCompleteSize)
 // The region bits of a SettingOffset (bits 15-14) and its region-relative byte offset.
 constexpr SettingOffset kSettingRegionMask = 0xC000;
 constexpr SettingOffset kSettingOffsetMask = 0x3FFF;
-constexpr SettingOffset kSettingPlainValue = 0x0000;  // a plain value, not a setting
-constexpr SettingOffset kSettingPrinterPart = 0x4000;     // from the printer part's start
-constexpr SettingOffset kSettingDevmode = 0x8000;     // from the record's start
-constexpr SettingOffset kSettingRuntimePart = 0xC000;     // from the runtime part's start
+constexpr SettingOffset kSettingPlainValue = 0x0000;   // a plain value, not a setting
+constexpr SettingOffset kSettingPrinterPart = 0x4000;  // from the printer part's start
+constexpr SettingOffset kSettingDevmode = 0x8000;      // from the record's start
+constexpr SettingOffset kSettingRuntimePart = 0xC000;  // from the runtime part's start
 
 // The DEVMODE region of the model: the public DEVMODEW (dmBlank1 and dmBlank2 of the field table
 // are its dmPanningWidth and dmPanningHeight), then the private part. Text areas are runs of

@@ -69,10 +69,10 @@ static_assert(offsetof(CoreFunctionTable, firstCall) == 52 * sizeof(void*));
 
 // The signatures of the slots the hosts call by name.
 using CoreEnablePdevFunction = CorePdev* (*)(DriverInstance* instance, DEVMODEW* devmode,
-                                             LPWSTR logAddress, ULONG patternCount,
-                                             HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo,
-                                             ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev,
-                                             LPWSTR deviceName, HANDLE printer);
+                                             LPWSTR logAddress, ULONG patternCount, HSURF* patterns,
+                                             ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize,
+                                             DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
+                                             HANDLE printer);
 using CoreResetPdevFunction = BOOL (*)(CorePdev* oldDevice, CorePdev* newDevice);
 using CoreCompletePdevFunction = VOID (*)(CorePdev* device, HDEV hdev);
 using CoreDisablePdevFunction = VOID (*)(CorePdev* device);
@@ -94,7 +94,8 @@ using CoreQueryAdvanceWidthsFunction = BOOL (*)(CorePdev* device, FONTOBJ* font,
 using CoreStartDocFunction = BOOL (*)(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
 using CorePageFunction = BOOL (*)(SURFOBJ* surface);  // DrvStartPage, DrvSendPage
 using CoreEndDocFunction = BOOL (*)(SURFOBJ* surface, FLONG flags);
-using CoreBandFunction = BOOL (*)(SURFOBJ* surface, POINTL* origin);  // DrvStartBanding, DrvNextBand
+using CoreBandFunction = BOOL (*)(SURFOBJ* surface,
+                                  POINTL* origin);  // DrvStartBanding, DrvNextBand
 using CoreEscapeFunction = ULONG (*)(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in,
                                      ULONG outSize, PVOID out);
 using CoreDrawEscapeFunction = ULONG (*)(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip,
@@ -102,10 +103,10 @@ using CoreDrawEscapeFunction = ULONG (*)(SURFOBJ* surface, ULONG escape, CLIPOBJ
 using CoreRealizeBrushFunction = BOOL (*)(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern,
                                           SURFOBJ* mask, XLATEOBJ* translation, ULONG hatch);
 using CoreDitherColorFunction = ULONG (*)(CorePdev* device, ULONG mode, ULONG rgb, ULONG* dither);
-using CoreBitBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
-                                    CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
-                                    POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
-                                    POINTL* brushOrigin, ROP4 rop4);
+using CoreBitBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                                    XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint,
+                                    POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin,
+                                    ROP4 rop4);
 using CoreStretchBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
                                         CLIPOBJ* clip, XLATEOBJ* translation,
                                         COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
@@ -117,11 +118,10 @@ using CoreCopyBitsFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, CLIPOBJ*
 using CorePaintFunction = BOOL (*)(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush,
                                    POINTL* brushOrigin, MIX mix);
 using CoreStrokePathFunction = BOOL (*)(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
-                                        XFORMOBJ* transform, BRUSHOBJ* brush,
-                                        POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
+                                        XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin,
+                                        LINEATTRS* lineAttributes, MIX mix);
 using CoreFillPathFunction = BOOL (*)(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
-                                      BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
-                                      FLONG options);
+                                      BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix, FLONG options);
 using CoreStrokeAndFillPathFunction = BOOL (*)(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip,
                                                XFORMOBJ* transform, BRUSHOBJ* stroke,
                                                LINEATTRS* lineAttributes, BRUSHOBJ* fill,

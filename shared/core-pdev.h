@@ -47,28 +47,28 @@ constexpr int kDrawingHookCount = 16;
 constexpr size_t kDocumentNameBytes = 159;
 
 struct CorePdev {
-  DWORD dwSignature;                  // kCorePdevSignature; every entry point checks it
-  DWORD reserved1[2];                 // zero
-  DriverInstance* pInstance;          // the model's driver instance
-  CoreFunctionTable* pFuncTable;      // the table in force; the graphics DLL dispatches through it
-  DWORD cbSettingsOffset;             // offset of the job's settings copy from the record's start
-  DWORD cbPrinterPartOffset;          // offset of the job copy's printer part
-  DWORD cbSettings;                   // size of one settings copy (the complete settings size)
-  DWORD cbSecondCopyOffset;           // cbSettingsOffset + cbSettings
-  DWORD reserved2;                    // zero
-  PageGeometry pageGeometry;          // model data for the job's paper and resolution
-  CoreDeviceWriter pfnWriteDev;       // the PCL core's writer, or the job-finishing core's own
-  LONG languageMode;                  // the output's current LanguageMode
-  LONG pageCounter;                   // pages sent in this document
-  DWORD fAbortJob;                    // set by the abort escape: every call but the exempt fails
+  DWORD dwSignature;              // kCorePdevSignature; every entry point checks it
+  DWORD reserved1[2];             // zero
+  DriverInstance* pInstance;      // the model's driver instance
+  CoreFunctionTable* pFuncTable;  // the table in force; the graphics DLL dispatches through it
+  DWORD cbSettingsOffset;         // offset of the job's settings copy from the record's start
+  DWORD cbPrinterPartOffset;      // offset of the job copy's printer part
+  DWORD cbSettings;               // size of one settings copy (the complete settings size)
+  DWORD cbSecondCopyOffset;       // cbSettingsOffset + cbSettings
+  DWORD reserved2;                // zero
+  PageGeometry pageGeometry;      // model data for the job's paper and resolution
+  CoreDeviceWriter pfnWriteDev;   // the PCL core's writer, or the job-finishing core's own
+  LONG languageMode;              // the output's current LanguageMode
+  LONG pageCounter;               // pages sent in this document
+  DWORD fAbortJob;                // set by the abort escape: every call but the exempt fails
   char documentName[kDocumentNameBytes];  // narrow copy of the document name of DrvStartDoc
-  HANDLE hDriver;                     // printer handle of DrvEnablePDEV (output and printer data)
-  DWORD reserved3;                    // zero
-  void* jobFinishingState;            // the job-finishing core's; null in a device of the PCL core
-  ULONG iPdevMode;                    // CorePdevMode, written by the graphics DLL or job finishing
-  CompleteDevmode* pSettings;         // the job's settings copy
-  SURFOBJ* psoCurrent;                // surface of the document, page or band call in progress
-  DWORD fPageStarted;                 // set by DrvStartPage and the page-start escape
+  HANDLE hDriver;              // printer handle of DrvEnablePDEV (output and printer data)
+  DWORD reserved3;             // zero
+  void* jobFinishingState;     // the job-finishing core's; null in a device of the PCL core
+  ULONG iPdevMode;             // CorePdevMode, written by the graphics DLL or job finishing
+  CompleteDevmode* pSettings;  // the job's settings copy
+  SURFOBJ* psoCurrent;         // surface of the document, page or band call in progress
+  DWORD fPageStarted;          // set by DrvStartPage and the page-start escape
   DWORD afDrawingHooks[kDrawingHookCount];  // presence of drawing hooks 7 to 22
 };
 

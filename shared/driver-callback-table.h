@@ -30,9 +30,8 @@ using SetDuplexModeService = LONG_PTR (*)(DriverInstance* instance, CompleteDevm
 using SetCopyCountService = LONG_PTR (*)(DriverInstance* instance, CompleteDevmode* settings,
                                          const LONG* copies, LONG* copiesSet);
 // `entries` holds `*maxCount` 32-bit source codes, then as many 24-character names.
-using GetPaperSourceListService = LONG_PTR (*)(DriverInstance* instance,
-                                               CompleteDevmode* settings, const LONG* maxCount,
-                                               void* entries);
+using GetPaperSourceListService = LONG_PTR (*)(DriverInstance* instance, CompleteDevmode* settings,
+                                               const LONG* maxCount, void* entries);
 // `position` receives {current position, source count}.
 using SetPaperSourceService = LONG_PTR (*)(DriverInstance* instance, CompleteDevmode* settings,
                                            const LONG* sourceCode, LONG* position);
@@ -82,19 +81,21 @@ using HostControlTypeService = LONG_PTR (*)(DriverInstance* instance,
 struct DriverCallbackTable {
   HostServices hostServices;  // 0-8: shared with the UI table
   // Settings provider, extension and reload.
-  LONG (*queryProviderSetting)(DriverInstance* instance, CompleteDevmode* settings, LONG code,
-                               LONG* answer);                               // 9
-  LONG (*queryProviderOption)(DriverInstance* instance, CompleteDevmode* settings, LONG code,
-                              LONG fallback);                               // 10
+  LONG(*queryProviderSetting)
+  (DriverInstance* instance, CompleteDevmode* settings, LONG code,
+   LONG* answer);  // 9
+  LONG(*queryProviderOption)
+  (DriverInstance* instance, CompleteDevmode* settings, LONG code,
+   LONG fallback);  // 10
   void (*hostReloadPrinterSettings)(DriverInstance* instance, CompleteDevmode* settings,
-                                    const LONG* valueOffsets);              // 11
-  InstanceQuery canReloadPrinterSettings;                                   // 12
+                                    const LONG* valueOffsets);  // 11
+  InstanceQuery canReloadPrinterSettings;                       // 12
   // The About box's module list.
-  InstanceQuery getModuleListCount;                                         // 13
-  InstanceNumberQuery getModuleListRow;                                     // 14
-  InstanceNumberQuery getModuleStringId;                                    // 15
-  LPCWSTR (*getModuleFileName)(DriverInstance* instance, LONG row);         // 16
-  InstanceNumberQuery isKernelModeModule;                                   // 17
+  InstanceQuery getModuleListCount;                                  // 13
+  InstanceNumberQuery getModuleListRow;                              // 14
+  InstanceNumberQuery getModuleStringId;                             // 15
+  LPCWSTR (*getModuleFileName)(DriverInstance* instance, LONG row);  // 16
+  InstanceNumberQuery isKernelModeModule;                            // 17
   // Paper, orientation and picture settings.
   SettingsQuery isPortrait;                   // 18
   SettingsQuery getMirror;                    // 19
@@ -128,99 +129,105 @@ struct DriverCallbackTable {
   InstanceQuery getOrientationItemOffset;     // 47
   // Single printer-driver values, as decimal text.
   LONG (*readPrinterDriverDataInt)(LPCWSTR printerName, LPCWSTR valueName,
-                                   LONG fallback);                          // 48
+                                   LONG fallback);  // 48
   LONG (*writePrinterDriverDataInt)(LPCWSTR printerName, LPCWSTR valueName,
-                                    LONG number);                           // 49
+                                    LONG number);  // 49
   // Forwarders to the UI table.
-  LONG_PTR (*hostAddPageDescriptors)(DriverInstance* instance, LONG_PTR a, LONG_PTR b,
-                                     LONG_PTR c, LONG_PTR d, LONG_PTR e,
-                                     LONG_PTR f);                           // 50
-  LONG_PTR (*hostDialogNotify)(DriverInstance* instance, HWND window, UINT code,
-                               LONG_PTR ignored);                           // 51
-  LONG (*hostGetControlValue)(HWND window, DriverInstance* instance, LONG offset,
-                              LONG which);                                  // 52
-  LONG (*hostSetControlValue)(HWND window, DriverInstance* instance, LONG offset, LONG value,
-                              LONG which);                                  // 53
+  LONG_PTR(*hostAddPageDescriptors)
+  (DriverInstance* instance, LONG_PTR a, LONG_PTR b, LONG_PTR c, LONG_PTR d, LONG_PTR e,
+   LONG_PTR f);  // 50
+  LONG_PTR(*hostDialogNotify)
+  (DriverInstance* instance, HWND window, UINT code,
+   LONG_PTR ignored);  // 51
+  LONG(*hostGetControlValue)
+  (HWND window, DriverInstance* instance, LONG offset,
+   LONG which);  // 52
+  LONG(*hostSetControlValue)
+  (HWND window, DriverInstance* instance, LONG offset, LONG value,
+   LONG which);  // 53
   void* (*hostGetControlString)(HWND window, DriverInstance* instance, LONG offset,
-                                LONG which);                                // 54
+                                LONG which);  // 54
   void* (*hostSetControlData)(HWND window, DriverInstance* instance, LONG offset,
                               const void* source, LONG byteCount, LONG which);  // 55
   // Session calls.
-  LONG_PTR (*callSessionCallback)(SheetSession* session, LONG_PTR context,
-                                  UIHostEvent* event);                      // 56
-  LONG_PTR (*callComPropSheet)(SheetSession* session, HANDLE handle, LONG function,
-                               LPARAM lParam1, LPARAM lParam2);             // 57
-  LONG (*endSheetSessionCall)(SheetSession* session, LONG_PTR a, LONG final);  // 58
+  LONG_PTR(*callSessionCallback)
+  (SheetSession* session, LONG_PTR context,
+   UIHostEvent* event);  // 56
+  LONG_PTR(*callComPropSheet)
+  (SheetSession* session, HANDLE handle, LONG function, LPARAM lParam1, LPARAM lParam2);  // 57
+  LONG (*endSheetSessionCall)(SheetSession* session, LONG_PTR a, LONG final);             // 58
   // Session fields.
-  SessionTableQuery getSheetPageList;                           // 59: model table 17
-  SessionTableQuery getSheetDialogList;                         // 60: model table 22
-  SessionTableQuery getSheetChangeMessages;                     // 61: model table 18
-  SessionTableQuery getSheetPageLeaveMessages;                  // 62: model table 19
-  SessionTableQuery getSheetApplyMessages;                      // 63: model table 20
+  SessionTableQuery getSheetPageList;                                         // 59: model table 17
+  SessionTableQuery getSheetDialogList;                                       // 60: model table 22
+  SessionTableQuery getSheetChangeMessages;                                   // 61: model table 18
+  SessionTableQuery getSheetPageLeaveMessages;                                // 62: model table 19
+  SessionTableQuery getSheetApplyMessages;                                    // 63: model table 20
   const HtmlViewHostValues* (*getSheetHtmlViewValue)(SheetSession* session);  // 64: model value 79
-  DriverInstance* (*getSheetInstance)(SheetSession* session);   // 65
-  SessionModuleQuery getSheetResourceModule;                    // 66
-  SessionModuleQuery getSheetDriverModule;                      // 67
-  SessionTextQuery getSheetDeviceName;                          // 68
-  SessionTextQuery getSheetTitle;                               // 69
-  SessionTextQuery getSheetAboutTitle;                          // 70
-  LONG_PTR (*getSheetContextValue)(SheetSession* session);      // 71
-  LONG_PTR (*getSheetUserValue)(SheetSession* session);         // 72
-  HANDLE (*getSheetComPropHandle)(SheetSession* session);       // 73
-  UIPageEntry* (*getSheetPageEntries)(SheetSession* session);   // 74
-  SessionQuery getSheetPageEntryCount;                          // 75
-  SessionQuery getSheetDevmodeSize;                             // 76
-  SessionQuery getSheetRuntimeOffset;                           // 77
-  SessionQuery getSheetSettingsSize;                            // 78
-  SessionQuery getSheetDevmodeSizeAtStart;                      // 79
-  SessionQuery getSheetRuntimeOffsetAtStart;                    // 80
-  SessionSettingsQuery getSheetSettings;                        // 81
-  SessionSettingsQuery getSheetDefaultSettings;                 // 82
-  SheetSession* (*setSheetResult)(SheetSession* session, LONG_PTR value);  // 83
-  SessionSetter setSheetUserValue;                              // 84
-  SessionSetter adjustSheetBusyCount;                           // 85
-  void (*setSheetPageEntries)(SheetSession* session, UIPageEntry* entries);  // 86
-  SessionSetter setSheetPageEntryCount;                         // 87
-  SessionQuery hasComPropSheet;                                 // 88
-  SessionQuery hasSheetEndFunction;                             // 89
-  LONG_PTR (*getSheetResult)(SheetSession* session);            // 90
-  SessionQuery isDocumentSheet;                                 // 91
-  SessionQuery isDeviceSheet;                                   // 92
-  SessionQuery isSheetBusy;                                     // 93
-  SessionQuery isSheetNoPermission;                             // 94
-  SessionQuery isSheetAlternatePageSet;                         // 95
-  SessionQuery isNotDeviceSheet;                                // 96
+  DriverInstance* (*getSheetInstance)(SheetSession* session);                 // 65
+  SessionModuleQuery getSheetResourceModule;                                  // 66
+  SessionModuleQuery getSheetDriverModule;                                    // 67
+  SessionTextQuery getSheetDeviceName;                                        // 68
+  SessionTextQuery getSheetTitle;                                             // 69
+  SessionTextQuery getSheetAboutTitle;                                        // 70
+  LONG_PTR (*getSheetContextValue)(SheetSession* session);                    // 71
+  LONG_PTR (*getSheetUserValue)(SheetSession* session);                       // 72
+  HANDLE (*getSheetComPropHandle)(SheetSession* session);                     // 73
+  UIPageEntry* (*getSheetPageEntries)(SheetSession* session);                 // 74
+  SessionQuery getSheetPageEntryCount;                                        // 75
+  SessionQuery getSheetDevmodeSize;                                           // 76
+  SessionQuery getSheetRuntimeOffset;                                         // 77
+  SessionQuery getSheetSettingsSize;                                          // 78
+  SessionQuery getSheetDevmodeSizeAtStart;                                    // 79
+  SessionQuery getSheetRuntimeOffsetAtStart;                                  // 80
+  SessionSettingsQuery getSheetSettings;                                      // 81
+  SessionSettingsQuery getSheetDefaultSettings;                               // 82
+  SheetSession* (*setSheetResult)(SheetSession* session, LONG_PTR value);     // 83
+  SessionSetter setSheetUserValue;                                            // 84
+  SessionSetter adjustSheetBusyCount;                                         // 85
+  void (*setSheetPageEntries)(SheetSession* session, UIPageEntry* entries);   // 86
+  SessionSetter setSheetPageEntryCount;                                       // 87
+  SessionQuery hasComPropSheet;                                               // 88
+  SessionQuery hasSheetEndFunction;                                           // 89
+  LONG_PTR (*getSheetResult)(SheetSession* session);                          // 90
+  SessionQuery isDocumentSheet;                                               // 91
+  SessionQuery isDeviceSheet;                                                 // 92
+  SessionQuery isSheetBusy;                                                   // 93
+  SessionQuery isSheetNoPermission;                                           // 94
+  SessionQuery isSheetAlternatePageSet;                                       // 95
+  SessionQuery isNotDeviceSheet;                                              // 96
   // Forwarders to the UI core's add-on support.
-  HostCreateAddOnStateService hostCreateAddOnPageState;         // 97
-  HostCreateAddOnStateService hostCreateAddOnDialogState;       // 98
-  void (*hostDestroyAddOnState)(DriverInstance* instance, void* state);  // 99
+  HostCreateAddOnStateService hostCreateAddOnPageState;                             // 97
+  HostCreateAddOnStateService hostCreateAddOnDialogState;                           // 98
+  void (*hostDestroyAddOnState)(DriverInstance* instance, void* state);             // 99
   SheetSession* (*hostGetAddOnHostContext)(DriverInstance* instance, void* state);  // 100
-  AddOnStateQuery hostIsAddOnAttached;                          // 101
-  AddOnStateSettingsQuery hostGetAddOnSettings;                 // 102
-  void (*hostHideAddOnWindow)(DriverInstance* instance, void* state);  // 103
-  LONG_PTR (*hostEnableAddOnWindow)(DriverInstance* instance, void* state, HWND window,
-                                    BOOL enable);               // 104
-  INT_PTR (*hostRunAddOnDialog)(DriverInstance* instance, HMODULE module, LONG_PTR templateId,
-                                HWND owner, DLGPROC dialogProc,
-                                const void* definition);        // 105
+  AddOnStateQuery hostIsAddOnAttached;                                              // 101
+  AddOnStateSettingsQuery hostGetAddOnSettings;                                     // 102
+  void (*hostHideAddOnWindow)(DriverInstance* instance, void* state);               // 103
+  LONG_PTR(*hostEnableAddOnWindow)
+  (DriverInstance* instance, void* state, HWND window,
+   BOOL enable);  // 104
+  INT_PTR(*hostRunAddOnDialog)
+  (DriverInstance* instance, HMODULE module, LONG_PTR templateId, HWND owner, DLGPROC dialogProc,
+   const void* definition);  // 105
   const UIPageDefinition* (*hostGetAddOnTemplate)(DriverInstance* instance,
                                                   void* state);  // 106
-  HostControlTypeService hostRegisterControlType;               // 107
-  HostControlTypeService hostUnregisterControlType;             // 108
-  AddOnStateSettingsQuery hostGetSavedValues;                   // 109
-  AddOnStateSettingsQuery hostGetWorkingValues;                 // 110
+  HostControlTypeService hostRegisterControlType;                // 107
+  HostControlTypeService hostUnregisterControlType;              // 108
+  AddOnStateSettingsQuery hostGetSavedValues;                    // 109
+  AddOnStateSettingsQuery hostGetWorkingValues;                  // 110
   // More session fields.
-  SessionQuery getSheetOptionFlag;                              // 111
-  SessionQuery isSheetRightToLeft;                              // 112
-  SessionQuery getSheetCreatedPageCount;                        // 113
-  SessionSetter setSheetCreatedPageCount;                       // 114
+  SessionQuery getSheetOptionFlag;         // 111
+  SessionQuery isSheetRightToLeft;         // 112
+  SessionQuery getSheetCreatedPageCount;   // 113
+  SessionSetter setSheetCreatedPageCount;  // 114
   // Forwarders to the UI core's look of add-on windows.
-  AddOnWindowQuery hostIsAddOnThemed;                           // 115
-  LONG_PTR (*hostDrawAddOnThemeBackground)(HWND window, DriverInstance* instance, HDC dc,
-                                           const RECT* rect);   // 116
-  AddOnWindowQuery hostIsAddOnRightToLeft;                      // 117
-  AddOnWindowQuery hostAddOnHasNativeMirroring;                 // 118
-  ULONG_PTR end;                                                // 119: always 0
+  AddOnWindowQuery hostIsAddOnThemed;  // 115
+  LONG_PTR(*hostDrawAddOnThemeBackground)
+  (HWND window, DriverInstance* instance, HDC dc,
+   const RECT* rect);                            // 116
+  AddOnWindowQuery hostIsAddOnRightToLeft;       // 117
+  AddOnWindowQuery hostAddOnHasNativeMirroring;  // 118
+  ULONG_PTR end;                                 // 119: always 0
 };
 
 constexpr size_t kDriverCallbackSlotCount = 119;

@@ -92,25 +92,25 @@ using BandHookService = LONG_PTR (*)(void* device, void* target, void* source, v
 // The header: 58 slots. Slots marked "kernel" are filled by VelmarKX only; in user mode they stay
 // zero, as do the slots marked empty.
 struct DriverInstance {
-  ULONG_PTR kind;                  // 0: kDriverInstanceKind
-  ULONG_PTR headerSize;            // 1: sizeof(DriverInstance)
-  ULONG_PTR osLevel;               // 2: kOsLevel*
-  HMODULE uiCoreModule;            // 3: VelmarC (user mode)
-  HANDLE pclCoreImage;             // 4: kernel: VelmarP image
-  HANDLE pclCoreModule;            // 5: kernel: VelmarP as a data module
-  ULONG_PTR unused6;               // 6
-  ULONG_PTR unused7;               // 7
-  HANDLE jobFinishingImage;        // 8: kernel: VelmarJ image
-  HMODULE languageModule;          // 9: VelmarL
-  HMODULE resourceModule;          // 10: VelmarX (outside the set; may be null)
-  ULONG_PTR useCount;              // 11: kernel: devices enabled on this instance
-  HMODULE ownModule;               // 12: the module that built the instance
-  ULONG_PTR coreModuleCount;       // 13: number of CoreModuleRecords after the header
-  ULONG_PTR modelIndex;            // 14: 0..2, the model table row
-  ULONG_PTR printerClass;          // 15: model field 60
-  ULONG_PTR runtimeOffset;         // 16: offset of the runtime part, add-ons included
-  ULONG_PTR completeSize;          // 17: complete settings record size, add-ons included
-  ULONG_PTR devmodeSize;           // 18: DEVMODE region size, add-ons included (printer part offset)
+  ULONG_PTR kind;             // 0: kDriverInstanceKind
+  ULONG_PTR headerSize;       // 1: sizeof(DriverInstance)
+  ULONG_PTR osLevel;          // 2: kOsLevel*
+  HMODULE uiCoreModule;       // 3: VelmarC (user mode)
+  HANDLE pclCoreImage;        // 4: kernel: VelmarP image
+  HANDLE pclCoreModule;       // 5: kernel: VelmarP as a data module
+  ULONG_PTR unused6;          // 6
+  ULONG_PTR unused7;          // 7
+  HANDLE jobFinishingImage;   // 8: kernel: VelmarJ image
+  HMODULE languageModule;     // 9: VelmarL
+  HMODULE resourceModule;     // 10: VelmarX (outside the set; may be null)
+  ULONG_PTR useCount;         // 11: kernel: devices enabled on this instance
+  HMODULE ownModule;          // 12: the module that built the instance
+  ULONG_PTR coreModuleCount;  // 13: number of CoreModuleRecords after the header
+  ULONG_PTR modelIndex;       // 14: 0..2, the model table row
+  ULONG_PTR printerClass;     // 15: model field 60
+  ULONG_PTR runtimeOffset;    // 16: offset of the runtime part, add-ons included
+  ULONG_PTR completeSize;     // 17: complete settings record size, add-ons included
+  ULONG_PTR devmodeSize;      // 18: DEVMODE region size, add-ons included (printer part offset)
   const ModelDescriptor* descriptor;   // 19
   const ModelTableRow* modelRow;       // 20: its name is the model's name
   LPCWSTR kernelDriverFileName;        // 21: "VelmarK.DLL"
@@ -122,30 +122,30 @@ struct DriverInstance {
   GetModelFieldService getModelField;  // 27
   void* jobFinishingTable;             // 28: kernel: VelmarJ's table
   DriverCallbackTable* callbackTable;  // 29: user mode
-  ReloadSettingsService reloadSettingsFromPrinter;      // 30
-  MergeDevmodeService mergeDevmode;                     // 31
-  ModelSettingsService initModelSettings;               // 32
-  ModelSettingsService validateModelSettings;           // 33
-  ItemIdToSettingOffsetService itemIdToSettingOffset;   // 34
-  DispatchItemEventService dispatchItemEvent;           // 35
-  ULONG_PTR empty36;                                    // 36
-  ULONG_PTR empty37;                                    // 37
-  ULONG_PTR empty38;                                    // 38
-  SheetSessionStartService onSheetSessionStart;         // 39
-  SheetSessionEndService onSheetSessionEnd;             // 40
-  FieldFromDevmodeService orientationFromDevmode;       // 41
-  FieldFromDevmodeService paperSizeFromDevmode;         // 42
-  FieldFromDevmodeService paperSourceFromDevmode;       // 43
-  FieldFromDevmodeService copiesFromDevmode;            // 44
-  FieldFromDevmodeService duplexFromDevmode;            // 45
-  SendCancelJobMarkerService sendCancelJobMarker;       // 46: kernel
-  BandHookService bandHook;                             // 47: kernel
-  SettingsProviderCallback settingsProvider;            // 48: never set
-  RuleEvaluatorService ruleEvaluatorOverride;           // 49: never set
-  ULONG_PTR printTimeSwitch;                            // 50: user mode: model field 63
-  const void* jobFinishingModelRecord;                  // 51: kernel: row 8's record of the model
-  ModelHostEventService handleModelHostEvent;           // 52
-  CallModelHookService callModelHook;                   // 53
+  ReloadSettingsService reloadSettingsFromPrinter;     // 30
+  MergeDevmodeService mergeDevmode;                    // 31
+  ModelSettingsService initModelSettings;              // 32
+  ModelSettingsService validateModelSettings;          // 33
+  ItemIdToSettingOffsetService itemIdToSettingOffset;  // 34
+  DispatchItemEventService dispatchItemEvent;          // 35
+  ULONG_PTR empty36;                                   // 36
+  ULONG_PTR empty37;                                   // 37
+  ULONG_PTR empty38;                                   // 38
+  SheetSessionStartService onSheetSessionStart;        // 39
+  SheetSessionEndService onSheetSessionEnd;            // 40
+  FieldFromDevmodeService orientationFromDevmode;      // 41
+  FieldFromDevmodeService paperSizeFromDevmode;        // 42
+  FieldFromDevmodeService paperSourceFromDevmode;      // 43
+  FieldFromDevmodeService copiesFromDevmode;           // 44
+  FieldFromDevmodeService duplexFromDevmode;           // 45
+  SendCancelJobMarkerService sendCancelJobMarker;      // 46: kernel
+  BandHookService bandHook;                            // 47: kernel
+  SettingsProviderCallback settingsProvider;           // 48: never set
+  RuleEvaluatorService ruleEvaluatorOverride;          // 49: never set
+  ULONG_PTR printTimeSwitch;                           // 50: user mode: model field 63
+  const void* jobFinishingModelRecord;                 // 51: kernel: row 8's record of the model
+  ModelHostEventService handleModelHostEvent;          // 52
+  CallModelHookService callModelHook;                  // 53
   WriteChunkedPrinterDataService writeChunkedPrinterData;  // 54
   ReadChunkedPrinterDataService readChunkedPrinterData;    // 55
   AddDataFileEntryService addDataFileEntry;                // 56
@@ -162,15 +162,15 @@ static_assert(offsetof(DriverInstance, registerDataFile) == 57 * sizeof(void*));
 
 // One add-on (or extra core) module of the instance: 10 slots.
 struct CoreModuleRecord {
-  ULONG_PTR kind;               // 0: kCoreModuleRecordKind
-  ULONG_PTR size;               // 1: sizeof(CoreModuleRecord)
-  HMODULE module;               // 2: null when the file is missing
-  ULONG_PTR reserved;           // 3: 0
-  const AddOnFuncTable* addOn;  // 4: the module's GetFuncTable result, or null
-  ULONG_PTR documentPartOffset;  // 5
-  ULONG_PTR printerPartOffset;   // 6
-  ULONG_PTR runtimePartOffset;   // 7
-  LONG_PTR descriptionId;        // 8: the file-table row's description string id
+  ULONG_PTR kind;                    // 0: kCoreModuleRecordKind
+  ULONG_PTR size;                    // 1: sizeof(CoreModuleRecord)
+  HMODULE module;                    // 2: null when the file is missing
+  ULONG_PTR reserved;                // 3: 0
+  const AddOnFuncTable* addOn;       // 4: the module's GetFuncTable result, or null
+  ULONG_PTR documentPartOffset;      // 5
+  ULONG_PTR printerPartOffset;       // 6
+  ULONG_PTR runtimePartOffset;       // 7
+  LONG_PTR descriptionId;            // 8: the file-table row's description string id
   const ModelRuleStream* addOnRule;  // 9: the file-table row's add-on rule
 };
 

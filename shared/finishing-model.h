@@ -75,10 +75,10 @@ struct PageAction {
   const void* data;  // by type: a PageActionBranch, a module id, a PageActionEvent
 };
 enum PageActionType : ULONG_PTR {
-  kPageActionReturn = 0,   // back to where the last branch was taken
-  kPageActionEnd = 1,      // the end of the list
-  kPageActionBranch = 2,   // data: PageActionBranch
-  kPageActionAddOnHook = 4,  // data: the add-on's module id
+  kPageActionReturn = 0,      // back to where the last branch was taken
+  kPageActionEnd = 1,         // the end of the list
+  kPageActionBranch = 2,      // data: PageActionBranch
+  kPageActionAddOnHook = 4,   // data: the add-on's module id
   kPageActionHostEvent = 12,  // data: PageActionEvent
 };
 struct PageActionBranch {
@@ -92,45 +92,45 @@ struct PageActionEvent {
 };
 
 struct FinishingModel {
-  ULONG_PTR kind;                               // 1: kFinishingModelKind
-  ULONG_PTR size;                               // 2: kFinishingModelSize
-  ULONG_PTR flags;                              // 3: kFinishingNo*
-  const PageAction* startPageActions;           // 4
-  const PageAction* endPageActions;             // 5
-  const ModelRuleStream* forcedOnRule;          // 6: finishing applies whatever the settings
-  const ModelRuleStream* reverseSecondPassRule; // 7: the second manual-duplex pass runs reversed
-  ULONG_PTR cellOrderSetting;                   // 8: iPageLayout
-  ULONG_PTR modeSetting;                        // 9: iJFOption, for the mode
-  ULONG_PTR borderSetting;                      // 10: iBorderType
-  ULONG_PTR bookletSetting;                     // 11: iJFOption, for the booklet flag
-  ULONG_PTR unused12;                           // 12
-  ULONG_PTR stapleSetting;                      // 13: iStaple, for the output order
-  ULONG_PTR multiPaperSetting;                  // 14: iMultiPaperInd, or 0
-  ULONG_PTR scalePositionSetting;               // 15: iScalePosition
-  ULONG_PTR scaleFactorSetting;                 // 16: iScaleFactor
-  ULONG_PTR sizeUnitsSetting;                   // 17: iSizeUnits
-  ULONG_PTR pageChangeSetting;                  // 18: iPageChange
-  ULONG_PTR posterOverlapSetting;               // 19: iPosterOverlap
-  const FinishingValueMap* cellOrderMap;        // 20: by word 8
-  const FinishingValueMap* modeMap;             // 21: by word 9; the low 16 bits are the mode
+  ULONG_PTR kind;                                // 1: kFinishingModelKind
+  ULONG_PTR size;                                // 2: kFinishingModelSize
+  ULONG_PTR flags;                               // 3: kFinishingNo*
+  const PageAction* startPageActions;            // 4
+  const PageAction* endPageActions;              // 5
+  const ModelRuleStream* forcedOnRule;           // 6: finishing applies whatever the settings
+  const ModelRuleStream* reverseSecondPassRule;  // 7: the second manual-duplex pass runs reversed
+  ULONG_PTR cellOrderSetting;                    // 8: iPageLayout
+  ULONG_PTR modeSetting;                         // 9: iJFOption, for the mode
+  ULONG_PTR borderSetting;                       // 10: iBorderType
+  ULONG_PTR bookletSetting;                      // 11: iJFOption, for the booklet flag
+  ULONG_PTR unused12;                            // 12
+  ULONG_PTR stapleSetting;                       // 13: iStaple, for the output order
+  ULONG_PTR multiPaperSetting;                   // 14: iMultiPaperInd, or 0
+  ULONG_PTR scalePositionSetting;                // 15: iScalePosition
+  ULONG_PTR scaleFactorSetting;                  // 16: iScaleFactor
+  ULONG_PTR sizeUnitsSetting;                    // 17: iSizeUnits
+  ULONG_PTR pageChangeSetting;                   // 18: iPageChange
+  ULONG_PTR posterOverlapSetting;                // 19: iPosterOverlap
+  const FinishingValueMap* cellOrderMap;         // 20: by word 8
+  const FinishingValueMap* modeMap;              // 21: by word 9; the low 16 bits are the mode
   const FinishingTable<FinishingBorderRow>* borderTable;  // 22: by word 10
-  const FinishingValueMap* bookletMap;          // 23: by word 11; 0 or 1
-  const FinishingBookletPaperRow* bookletPaperMap;  // 24
-  const FinishingTable<FinishingCellsRow>* cellsTable;  // 25: by iMultiImage, 1 first
-  const FinishingValueMap* outputOrderMap;      // 26: by word 13
-  const FinishingValueMap* scalePositionMap;    // 27: by word 15
-  const FinishingValueMap* pageChangeMap;       // 28: by word 18; the low 16 bits are the code
-  const ModelRuleStream* embedTrueTypeRule;     // 29
-  const ModelRuleStream* borderScalesRule;      // 30
-  const ModelRuleStream* rightToLeftRule;       // 31
-  const ModelRuleStream* noManualDuplexRule;    // 32
-  const ModelRuleStream* noCollationRule;       // 33
-  ULONG_PTR rotationSetting;                    // 34: iRotationRule
+  const FinishingValueMap* bookletMap;                    // 23: by word 11; 0 or 1
+  const FinishingBookletPaperRow* bookletPaperMap;        // 24
+  const FinishingTable<FinishingCellsRow>* cellsTable;    // 25: by iMultiImage, 1 first
+  const FinishingValueMap* outputOrderMap;                // 26: by word 13
+  const FinishingValueMap* scalePositionMap;              // 27: by word 15
+  const FinishingValueMap* pageChangeMap;     // 28: by word 18; the low 16 bits are the code
+  const ModelRuleStream* embedTrueTypeRule;   // 29
+  const ModelRuleStream* borderScalesRule;    // 30
+  const ModelRuleStream* rightToLeftRule;     // 31
+  const ModelRuleStream* noManualDuplexRule;  // 32
+  const ModelRuleStream* noCollationRule;     // 33
+  ULONG_PTR rotationSetting;                  // 34: iRotationRule
   const FinishingTable<FinishingRotationRow>* rotationTable;  // 35: by word 34
-  const ModelRuleStream* hiddenPlayerRule;      // 36
-  const ModelRuleStream* dropBlankSideRule;     // 37
-  ULONG_PTR cardSetting;                        // 38: fPrintCards
-  const FinishingValueMap* cardMap;             // 39: by word 38
+  const ModelRuleStream* hiddenPlayerRule;                    // 36
+  const ModelRuleStream* dropBlankSideRule;                   // 37
+  ULONG_PTR cardSetting;                                      // 38: fPrintCards
+  const FinishingValueMap* cardMap;                           // 39: by word 38
 };
 static_assert(sizeof(FinishingModel) == 39 * sizeof(void*));
 

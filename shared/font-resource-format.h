@@ -13,15 +13,15 @@
 #include <cstddef>
 
 // Resource types of the font resource module.
-constexpr int kDeviceFontResourceType = 259;     // one DeviceFontResource; ids from the model's range
-constexpr int kGlyphSetResourceType = 263;       // one GlyphSetResource; ids 1, 2, 3, ...
+constexpr int kDeviceFontResourceType = 259;  // one DeviceFontResource; ids from the model's range
+constexpr int kGlyphSetResourceType = 263;    // one GlyphSetResource; ids 1, 2, 3, ...
 constexpr int kFontCartridgeResourceType = 264;  // one font list; id = the negated cartridge value
 
 // DeviceFontResource flags.
 constexpr DWORD kDeviceFontBitmap = 0x04;      // fixed sizes; metrics in design-resolution units
 constexpr DWORD kDeviceFontFixedPitch = 0x08;  // selected by pitch, not height
-constexpr DWORD kDeviceFontOwnCodes = 0x10;    // addressed by its own codes (break/default at 72/73)
-constexpr DWORD kDeviceFontTwoByte = 0x20;     // needs the model's two-byte capability
+constexpr DWORD kDeviceFontOwnCodes = 0x10;  // addressed by its own codes (break/default at 72/73)
+constexpr DWORD kDeviceFontTwoByte = 0x20;   // needs the model's two-byte capability
 
 // Symbol-set masks: a low and a high word, one bit per PCL symbol set.
 constexpr DWORD kSymbolSetMaskUseDefault = 0x10000000;  // high word: use the default glyph set
@@ -39,32 +39,32 @@ constexpr WORD kMergedGlyphSetFormat = 0x0100;
 
 // A font the printer can print with: 136 bytes of header, then the tables its offsets name.
 struct DeviceFontResource {
-  DWORD size;              // 0: the whole record
-  DWORD version;           // 4: 1 to 3; above 1 glyphExtents is valid, above 2 heightMetrics
-  DWORD flags;             // 8: kDeviceFont*
-  DWORD reserved12;        // 12
-  DWORD symbolSetMaskLow;  // 16
-  DWORD symbolSetMaskHigh;  // 20: kSymbolSetMaskUseDefault asks for the default glyph set
-  WORD designResolution;   // 24: dots per inch
-  WORD widthUnits;         // 26: units per inch of the width table (7200: 1/7200 inch)
-  DWORD pclTemplate;       // 28: the PCL selection template, NUL-terminated text
-  DWORD hpglTemplate;      // 32: the HP-GL/2 template of an installed soft font, 0 if none
-  DWORD reserved36;        // 36
-  DWORD kerningPairCount;  // 40
-  DWORD kerningPairs;      // 44: FD_KERNINGPAIR array
-  DWORD widthTable;        // 48: u16 per glyph index (per code 0-255 without a glyph set)
-  DWORD metrics;           // 52: the font's IFIMETRICS
-  DWORD runTable;          // 56: installed fonts: u16 run count, then GlyphRun records
-  WORD widthCount;         // 60: width-table entries; 0 = indexed without a bound
-  WORD softFontId;         // 62: soft-font identifier of an installed font
-  DWORD downloadSize;      // 64: bytes of an installed or downloaded font's download
-  DWORD reserved68;        // 68
-  BYTE breakCode;          // 72: own-code fonts: the code of the break (space) character
-  BYTE defaultCode;        // 73: own-code fonts: the code printed for codes of 256 and above
+  DWORD size;                     // 0: the whole record
+  DWORD version;                  // 4: 1 to 3; above 1 glyphExtents is valid, above 2 heightMetrics
+  DWORD flags;                    // 8: kDeviceFont*
+  DWORD reserved12;               // 12
+  DWORD symbolSetMaskLow;         // 16
+  DWORD symbolSetMaskHigh;        // 20: kSymbolSetMaskUseDefault asks for the default glyph set
+  WORD designResolution;          // 24: dots per inch
+  WORD widthUnits;                // 26: units per inch of the width table (7200: 1/7200 inch)
+  DWORD pclTemplate;              // 28: the PCL selection template, NUL-terminated text
+  DWORD hpglTemplate;             // 32: the HP-GL/2 template of an installed soft font, 0 if none
+  DWORD reserved36;               // 36
+  DWORD kerningPairCount;         // 40
+  DWORD kerningPairs;             // 44: FD_KERNINGPAIR array
+  DWORD widthTable;               // 48: u16 per glyph index (per code 0-255 without a glyph set)
+  DWORD metrics;                  // 52: the font's IFIMETRICS
+  DWORD runTable;                 // 56: installed fonts: u16 run count, then GlyphRun records
+  WORD widthCount;                // 60: width-table entries; 0 = indexed without a bound
+  WORD softFontId;                // 62: soft-font identifier of an installed font
+  DWORD downloadSize;             // 64: bytes of an installed or downloaded font's download
+  DWORD reserved68;               // 68
+  BYTE breakCode;                 // 72: own-code fonts: the code of the break (space) character
+  BYTE defaultCode;               // 73: own-code fonts: the code printed for codes of 256 and above
   DWORD extendedTextMetrics[13];  // 74: the font's extended text metrics (52 bytes)
-  BYTE reserved126[2];     // 126
-  DWORD glyphExtents;      // 128: per glyph {i16 A, i16 B}, notional units
-  DWORD heightMetrics;     // 132: HeightMetricsTable
+  BYTE reserved126[2];            // 126
+  DWORD glyphExtents;             // 128: per glyph {i16 A, i16 B}, notional units
+  DWORD heightMetrics;            // 132: HeightMetricsTable
 };
 
 // The height-metrics table: the second word is 1, the fourth the offset (from the table's start)
@@ -118,23 +118,23 @@ struct GlyphCodeEntry {
 // Unicode to a printer's symbol sets: 52 bytes of header, then the tables its offsets name
 // (merged sets built in memory have a 56-byte header with the same fields).
 struct GlyphSetResource {
-  DWORD kind;               // 0: kGlyphSet*
-  WORD format;              // 4
-  WORD reserved6;           // 6
-  DWORD size;               // 8: the whole record
-  WORD symbolSetCount;      // 12
-  WORD reserved14;          // 14
-  DWORD maskLow;            // 16
-  DWORD maskHigh;           // 20
-  WORD textParsingMethod;   // 24: two-byte sets, 0 otherwise
-  WORD runCount;            // 26
-  DWORD runs;               // 28: GlyphRun array
-  WORD glyphCount;          // 32
-  WORD reserved34;          // 34
-  DWORD codeEntries;        // 36: GlyphCodeEntry array (merged)
-  DWORD wordCodes;          // 40: u16 per glyph (two-byte)
-  DWORD byteCodes;          // 44: byte per glyph (single-byte)
-  DWORD symbolSets;         // 48: SymbolSetEntry array
+  DWORD kind;              // 0: kGlyphSet*
+  WORD format;             // 4
+  WORD reserved6;          // 6
+  DWORD size;              // 8: the whole record
+  WORD symbolSetCount;     // 12
+  WORD reserved14;         // 14
+  DWORD maskLow;           // 16
+  DWORD maskHigh;          // 20
+  WORD textParsingMethod;  // 24: two-byte sets, 0 otherwise
+  WORD runCount;           // 26
+  DWORD runs;              // 28: GlyphRun array
+  WORD glyphCount;         // 32
+  WORD reserved34;         // 34
+  DWORD codeEntries;       // 36: GlyphCodeEntry array (merged)
+  DWORD wordCodes;         // 40: u16 per glyph (two-byte)
+  DWORD byteCodes;         // 44: byte per glyph (single-byte)
+  DWORD symbolSets;        // 48: SymbolSetEntry array
 };
 
 constexpr ULONG kMergedGlyphSetHeaderSize = 56;

@@ -32,27 +32,27 @@
 // The record types. The recorder writes the types its comment marks "written"; the others are
 // accepted by a reader only. A type not listed has no body.
 enum JournalRecordType : BYTE {
-  JR_SKIP = 0,         // u16 a, u16 b, then a + b bytes a reader skips
-  JR_DOCHEADER = 1,    // written: DocumentHeader and its parts
-  JR_DEVMODE = 2,      // written in the page index: DevmodeEntry
-  JR_PAGEINDEX = 3,    // written in the page index: PageIndexEntry
-  JR_FINISHING = 4,    // written: FinishingSettings and its tails
-  JR_ENDPAGE = 5,      // written: no body
-  JR_FONTOLD = 10,     // no body; accepted where a font is expected
-  JR_FONT = 11,        // written: font record
-  JR_SKIP4 = 12,       // 12 to 14 (to kJournalSkip4Last): 4 bytes, skipped
-  JR_BRUSH = 15,       // written: brush record
-  JR_PENOLD = 16,      // 12 bytes: own offset, u8 style, u8 flags, u16 width, u32 colour
-  JR_PEN = 17,         // written: pen record
-  JR_TEXT = 20,        // written: text record
-  JR_BITBLT = 28,      // written: bit-block record
-  JR_PALETTE = 29,     // written: palette record
-  JR_PATH = 30,        // written: path record
-  JR_FONTFILE = 31,    // written: font file record
-  JR_NOP39 = 39,       // no body
-  JR_ESCAPE = 40,      // written: EscapeRecordHead and its data
-  JR_CLIP = 41,        // written: clip record
-  JR_NOP42 = 42,       // no body
+  JR_SKIP = 0,       // u16 a, u16 b, then a + b bytes a reader skips
+  JR_DOCHEADER = 1,  // written: DocumentHeader and its parts
+  JR_DEVMODE = 2,    // written in the page index: DevmodeEntry
+  JR_PAGEINDEX = 3,  // written in the page index: PageIndexEntry
+  JR_FINISHING = 4,  // written: FinishingSettings and its tails
+  JR_ENDPAGE = 5,    // written: no body
+  JR_FONTOLD = 10,   // no body; accepted where a font is expected
+  JR_FONT = 11,      // written: font record
+  JR_SKIP4 = 12,     // 12 to 14 (to kJournalSkip4Last): 4 bytes, skipped
+  JR_BRUSH = 15,     // written: brush record
+  JR_PENOLD = 16,    // 12 bytes: own offset, u8 style, u8 flags, u16 width, u32 colour
+  JR_PEN = 17,       // written: pen record
+  JR_TEXT = 20,      // written: text record
+  JR_BITBLT = 28,    // written: bit-block record
+  JR_PALETTE = 29,   // written: palette record
+  JR_PATH = 30,      // written: path record
+  JR_FONTFILE = 31,  // written: font file record
+  JR_NOP39 = 39,     // no body
+  JR_ESCAPE = 40,    // written: EscapeRecordHead and its data
+  JR_CLIP = 41,      // written: clip record
+  JR_NOP42 = 42,     // no body
 };
 
 constexpr BYTE kJournalSkip4Last = 14;
@@ -86,17 +86,17 @@ constexpr DWORD kReplayMarkerFrequency = 0x4C505344;  // "DSPL" in memory order
 // document name (UTF-16 without terminator), the job's settings record as a DEVMODE with the
 // replay marker, and the pre-document escape block.
 struct DocumentHeader {
-  WORD wVersion;              // kDocumentHeaderVersion
-  BYTE bMajor;                // kDocumentHeaderMajor
-  BYTE bMinor;                // kDocumentHeaderMinor
-  WORD wFlags;                // kDocumentBeganWithPassThrough, kDocumentHidePlayer
-  WORD cbLeadingPart;         // always 0
-  WORD cbDeviceName;          // the printer's name (escape 15228)
-  WORD cbPortName;            // szPortName of the job's settings record
-  WORD cbOutputPort;          // escape 15223; 0 when there is none
-  WORD cbDocumentName;        // escape 15225
-  WORD cbDevmode;             // dmSize + dmDriverExtra
-  DWORD cbPreDocumentEscapes; // the sizes of all pre-document escape entries
+  WORD wVersion;               // kDocumentHeaderVersion
+  BYTE bMajor;                 // kDocumentHeaderMajor
+  BYTE bMinor;                 // kDocumentHeaderMinor
+  WORD wFlags;                 // kDocumentBeganWithPassThrough, kDocumentHidePlayer
+  WORD cbLeadingPart;          // always 0
+  WORD cbDeviceName;           // the printer's name (escape 15228)
+  WORD cbPortName;             // szPortName of the job's settings record
+  WORD cbOutputPort;           // escape 15223; 0 when there is none
+  WORD cbDocumentName;         // escape 15225
+  WORD cbDevmode;              // dmSize + dmDriverExtra
+  DWORD cbPreDocumentEscapes;  // the sizes of all pre-document escape entries
 };
 constexpr WORD kDocumentHeaderVersion = 10;
 constexpr BYTE kDocumentHeaderMajor = 2;
@@ -134,62 +134,62 @@ struct DevmodeEntryHead {
 
 // The body of JR_PAGEINDEX: one recorded page.
 struct PageIndexEntry {
-  WORD wPageNumber;      // 1-based, in recording order
-  DWORD cbPage;          // from the page's first record's type byte through its JR_ENDPAGE byte
-  BYTE bPageFlags;       // kPageIndexFlags
-  BYTE bReserved;        // 0
-  BYTE abReserved[16];   // 0
-  DWORD dwFirstRecord;   // journal offset of the page's first record
-  SHORT sPaperSize;      // dmPaperSize code of the sheet the page needs
-  SHORT sOrientation;    // dmOrientation code
+  WORD wPageNumber;     // 1-based, in recording order
+  DWORD cbPage;         // from the page's first record's type byte through its JR_ENDPAGE byte
+  BYTE bPageFlags;      // kPageIndexFlags
+  BYTE bReserved;       // 0
+  BYTE abReserved[16];  // 0
+  DWORD dwFirstRecord;  // journal offset of the page's first record
+  SHORT sPaperSize;     // dmPaperSize code of the sheet the page needs
+  SHORT sOrientation;   // dmOrientation code
 };
 constexpr BYTE kPageIndexFlags = 3;
 
 // How the sheet and the cells are turned, filled from the model's rotation table.
 struct RotationRule {
-  WORD wKind;                 // 1: the sheet's rotation is chosen by the next two words; 2; 3
-  WORD wPortraitSheet;        // 1 or 2 (0 for kind 2): sheet rotation for portrait pages
-  WORD wLandscapeSheet;       // 1 or 2 (0 for kind 2): sheet rotation for landscape pages
-  BYTE bPortraitTurn180;      // turn the sheet by 180 degrees for portrait pages
-  BYTE bLandscapeTurn180;     // turn the sheet by 180 degrees for landscape pages
-  BYTE bAngleBySide;          // the cells' angle follows the side's orientation (1) or its first
-                              // page's (0)
-  WORD wCellTurnRule;         // 1: a cell turns when its page's orientation differs from the
-                              // reference below; 2: when it differs from the cell area's
-  WORD wPortraitReference;    // 1 or 2 (0 for kind 2): compared when the side's first page is
-                              // portrait
-  WORD wLandscapeReference;   // 1 or 2 (0 for kind 2): compared when it is landscape
-  WORD wPortraitAngle;        // 90 or 270: a turned cell's angle for a portrait reference
-  WORD wLandscapeAngle;       // 90 or 270: a turned cell's angle for a landscape reference
+  WORD wKind;                // 1: the sheet's rotation is chosen by the next two words; 2; 3
+  WORD wPortraitSheet;       // 1 or 2 (0 for kind 2): sheet rotation for portrait pages
+  WORD wLandscapeSheet;      // 1 or 2 (0 for kind 2): sheet rotation for landscape pages
+  BYTE bPortraitTurn180;     // turn the sheet by 180 degrees for portrait pages
+  BYTE bLandscapeTurn180;    // turn the sheet by 180 degrees for landscape pages
+  BYTE bAngleBySide;         // the cells' angle follows the side's orientation (1) or its first
+                             // page's (0)
+  WORD wCellTurnRule;        // 1: a cell turns when its page's orientation differs from the
+                             // reference below; 2: when it differs from the cell area's
+  WORD wPortraitReference;   // 1 or 2 (0 for kind 2): compared when the side's first page is
+                             // portrait
+  WORD wLandscapeReference;  // 1 or 2 (0 for kind 2): compared when it is landscape
+  WORD wPortraitAngle;       // 90 or 270: a turned cell's angle for a portrait reference
+  WORD wLandscapeAngle;      // 90 or 270: a turned cell's angle for a landscape reference
 };
 constexpr WORD kRotationRuleFromHost = 3;  // rebuilt at the end of the document with several
                                            // pages per sheet
 
 // The body of JR_FINISHING before its tails: how the player imposes and prints the job.
 struct FinishingSettings {
-  WORD wReserved0;         // 0
-  WORD fBooklet;           // 1 for booklet imposition (job-finishing mode 1 or 4)
-  BYTE abBorder[16];       // the model's border row (valid with kFinishingBorder)
-  BYTE abBorderExtra[8];   // left, top, right, bottom cell spacing as i16 (kFinishingCellSpacing)
-  RotationRule rotation;   // the model's rotation row
-  WORD wPageLayout;        // kPageLayout*
-  WORD wReserved49;        // 0
-  WORD wJFMode;            // job-finishing mode 1-9 (kJFMode*)
-  WORD wColumns;           // cells across a sheet
-  WORD wRows;              // cells down a sheet
-  WORD wOutputOrder;       // kOutputOrder*
-  WORD wCardMode;          // 1, or 2 for repeating each page in the cells
-  BYTE bHeldPages;         // pages at the start that are not imposed
-  WORD wBookletA;          // booklet gutter in 1/wSizeUnits inch, from the host
-  WORD wBookletB;          // booklet creep per sheet in 1/wSizeUnits inch, from the host
-  WORD wBookletC;          // booklet signature size in pages, from the host; 0 one signature
-  WORD wScalePosition;     // low nibble 1 left, 2 right, 4 centre; high 0x10 top, 0x20 middle,
-                           // 0x40 bottom; default 17
-  WORD wScalePercent;      // modes 5 and 6; 100 otherwise
-  WORD wSizeUnits;         // lengths in these settings are in 1/wSizeUnits inch
-  WORD wPageChange;        // kPageChange* bits
-  WORD wPosterOverlap;     // mode 6, else 0
-  WORD wFlags;             // kFinishing* bits
+  WORD wReserved0;        // 0
+  WORD fBooklet;          // 1 for booklet imposition (job-finishing mode 1 or 4)
+  BYTE abBorder[16];      // the model's border row (valid with kFinishingBorder)
+  BYTE abBorderExtra[8];  // left, top, right, bottom cell spacing as i16 (kFinishingCellSpacing)
+  RotationRule rotation;  // the model's rotation row
+  WORD wPageLayout;       // kPageLayout*
+  WORD wReserved49;       // 0
+  WORD wJFMode;           // job-finishing mode 1-9 (kJFMode*)
+  WORD wColumns;          // cells across a sheet
+  WORD wRows;             // cells down a sheet
+  WORD wOutputOrder;      // kOutputOrder*
+  WORD wCardMode;         // 1, or 2 for repeating each page in the cells
+  BYTE bHeldPages;        // pages at the start that are not imposed
+  WORD wBookletA;         // booklet gutter in 1/wSizeUnits inch, from the host
+  WORD wBookletB;         // booklet creep per sheet in 1/wSizeUnits inch, from the host
+  WORD wBookletC;         // booklet signature size in pages, from the host; 0 one signature
+  WORD wScalePosition;    // low nibble 1 left, 2 right, 4 centre; high 0x10 top, 0x20 middle,
+                          // 0x40 bottom; default 17
+  WORD wScalePercent;     // modes 5 and 6; 100 otherwise
+  WORD wSizeUnits;        // lengths in these settings are in 1/wSizeUnits inch
+  WORD wPageChange;       // kPageChange* bits
+  WORD wPosterOverlap;    // mode 6, else 0
+  WORD wFlags;            // kFinishing* bits
 };
 
 // wPageLayout: the order of pages in the cells.
@@ -232,17 +232,17 @@ constexpr WORD kPageChangeBookletKeepsPages = 0x0800;
 constexpr WORD kFinishingCollate = 0x0001;
 constexpr WORD kFinishingManualDuplex = 0x0002;
 constexpr WORD kFinishingManualDuplexReverse = 0x0004;
-constexpr WORD kFinishingMessageId = 0x0008;       // tail: u32 message string id
-constexpr WORD kFinishingMessageText = 0x0010;     // tail: u32 byte count and UTF-16 text
+constexpr WORD kFinishingMessageId = 0x0008;    // tail: u32 message string id
+constexpr WORD kFinishingMessageText = 0x0010;  // tail: u32 byte count and UTF-16 text
 constexpr WORD kFinishingRightToLeft = 0x0020;
-constexpr WORD kFinishingMultiplePages = 0x0040;   // wColumns x wRows cells
-constexpr WORD kFinishingBorder = 0x0080;          // abBorder holds a valid border
+constexpr WORD kFinishingMultiplePages = 0x0040;  // wColumns x wRows cells
+constexpr WORD kFinishingBorder = 0x0080;         // abBorder holds a valid border
 constexpr WORD kFinishingBorderScales = 0x0100;
-constexpr WORD kFinishingFitted = 0x0200;          // modes 2-6, 8 and 9
-constexpr WORD kFinishingCopyCount = 0x0400;       // tail: u32 copy count
-constexpr WORD kFinishingCellSpacing = 0x0800;     // abBorderExtra is filled
-constexpr WORD kFinishingSignatures = 0x1000;      // booklet filled to a multiple of wBookletC
-constexpr WORD kFinishingRepeatCount = 0x2000;     // tail: u16 repeat count
+constexpr WORD kFinishingFitted = 0x0200;       // modes 2-6, 8 and 9
+constexpr WORD kFinishingCopyCount = 0x0400;    // tail: u32 copy count
+constexpr WORD kFinishingCellSpacing = 0x0800;  // abBorderExtra is filled
+constexpr WORD kFinishingSignatures = 0x1000;   // booklet filled to a multiple of wBookletC
+constexpr WORD kFinishingRepeatCount = 0x2000;  // tail: u16 repeat count
 constexpr WORD kFinishingDropBlankBack = 0x4000;
 
 // The tails of JR_FINISHING, in this order after the 80 bytes:
@@ -309,25 +309,25 @@ struct OldPenRecord {
 // An inline font record (DOWNLOADFACE before the document) has own offset and font file 0.
 struct FontRecordHead {
   DWORD dwOwnOffset;
-  DWORD dwFontFile;       // reference to the JR_FONTFILE record; 0 none
-  LONG lEmHeight;         // in device units
-  LONG lAverageWidth;     // when the font is scaled unequally in x and y, else 0
-  LONG lBaselineX;        // first glyph to the glyph with the largest step of the text that
-  LONG lBaselineY;        // introduced the font (0 for a DOWNLOADFACE font)
-  LONG lXAxisX;           // the vector (average width, 0) through the font transform, or
-  LONG lXAxisY;           // untransformed when the transform follows
-  WORD wWeight;           // +300, at most 1000, when bold is simulated
-  WORD wStyle;            // kFontStyle* bits
+  DWORD dwFontFile;    // reference to the JR_FONTFILE record; 0 none
+  LONG lEmHeight;      // in device units
+  LONG lAverageWidth;  // when the font is scaled unequally in x and y, else 0
+  LONG lBaselineX;     // first glyph to the glyph with the largest step of the text that
+  LONG lBaselineY;     // introduced the font (0 for a DOWNLOADFACE font)
+  LONG lXAxisX;        // the vector (average width, 0) through the font transform, or
+  LONG lXAxisY;        // untransformed when the transform follows
+  WORD wWeight;        // +300, at most 1000, when bold is simulated
+  WORD wStyle;         // kFontStyle* bits
   BYTE bCharSet;
-  BYTE bOutPrecision;     // kFontOutPrecision*
-  BYTE bClipPrecision;    // kFontClipPrecisionEmbedded or 0
-  BYTE bQuality;          // kFontQuality
+  BYTE bOutPrecision;   // kFontOutPrecision*
+  BYTE bClipPrecision;  // kFontClipPrecisionEmbedded or 0
+  BYTE bQuality;        // kFontQuality
   BYTE bPitchAndFamily;
   BYTE cchFamilyName;
-  BYTE fDeviceFont;       // 1 for a device font
-  BYTE fTransform;        // 1 when a FontRecordTransform follows the glyph codes
-  BYTE cGlyphCodes;       // device fonts only; 0 when the host supplies none
-  BYTE cchUniqueName;     // 0 when the font has none
+  BYTE fDeviceFont;    // 1 for a device font
+  BYTE fTransform;     // 1 when a FontRecordTransform follows the glyph codes
+  BYTE cGlyphCodes;    // device fonts only; 0 when the host supplies none
+  BYTE cchUniqueName;  // 0 when the font has none
 };
 // The font's transform matrix as four IEEE singles.
 struct FontRecordTransform {
@@ -388,17 +388,17 @@ struct PatternBrushHead {
 // Pens are never shared: each stroke writes its own.
 struct PenRecordHead {
   DWORD dwOwnOffset;
-  DWORD dwBrush;         // brush reference (solid colour form allowed)
-  DWORD dwStyle;         // kPen* bits; 0 for a cosmetic pen
-  LONG lWidth;           // a geometric pen's floating width converted to an integer
-  DWORD dwMiterLimit;    // IEEE single bits
-  BYTE fTransform;       // 1 when a PenRecordTransform follows the style entries
-  DWORD cStyle;          // 0 when the line has no style array
+  DWORD dwBrush;       // brush reference (solid colour form allowed)
+  DWORD dwStyle;       // kPen* bits; 0 for a cosmetic pen
+  LONG lWidth;         // a geometric pen's floating width converted to an integer
+  DWORD dwMiterLimit;  // IEEE single bits
+  BYTE fTransform;     // 1 when a PenRecordTransform follows the style entries
+  DWORD cStyle;        // 0 when the line has no style array
 };
 constexpr DWORD kPenGeometric = 0x10000;
-constexpr DWORD kPenJoinBevel = 0x1000;   // neither join bit: round
+constexpr DWORD kPenJoinBevel = 0x1000;  // neither join bit: round
 constexpr DWORD kPenJoinMiter = 0x2000;
-constexpr DWORD kPenEndSquare = 0x100;    // neither end bit: round
+constexpr DWORD kPenEndSquare = 0x100;  // neither end bit: round
 constexpr DWORD kPenEndFlat = 0x200;
 // The world-to-device transform as six IEEE singles, written when it is not the identity.
 struct PenRecordTransform {
@@ -419,11 +419,11 @@ struct PenRecordTransform {
 // the last glyph to the background rectangle's far edge in the writing direction, at least 1 in
 // magnitude, and 1 when the text is neither horizontal nor vertical.
 struct TextRecordHead {
-  DWORD dwFont;              // font reference
-  LONG x;                    // the first glyph
+  DWORD dwFont;  // font reference
+  LONG x;        // the first glyph
   LONG y;
   DWORD cGlyphs;
-  DWORD dwClip;              // clip reference
+  DWORD dwClip;  // clip reference
   WORD wMix;
   DWORD dwTextColour;        // the solid foreground colour; 0 when it is not solid
   DWORD dwBackgroundColour;  // of the opaque rectangle
@@ -442,14 +442,14 @@ constexpr WORD kTextGlyphIndices = 0x0100;  // the codes are glyph indices
 // kBitBltMask.
 struct BitBltRecordHead {
   WORD wRop4;
-  BYTE bFlags;                 // operation, kBitBlt* bits and the stretch mode
-  DWORD dwClip;                // clip reference
-  DWORD dwBrush;               // brush reference; 0 when the raster operation needs no pattern
+  BYTE bFlags;    // operation, kBitBlt* bits and the stretch mode
+  DWORD dwClip;   // clip reference
+  DWORD dwBrush;  // brush reference; 0 when the raster operation needs no pattern
   JournalRectSize target;
   // x and y are relative to the recorded (cropped) source surface: y 0, x the left edge modulo 8
   // at 1 bit per pixel, modulo 2 at 4 bits, else 0.
   JournalRectSize source;
-  LONG xMask;                  // mask origin; 0 without a mask
+  LONG xMask;  // mask origin; 0 without a mask
   LONG yMask;
 };
 constexpr BYTE kBitBltOperationMask = 0x03;
@@ -553,12 +553,12 @@ constexpr BYTE kClipKindPath = 5;
 // codec, 16 and 32 stored plain. Nothing in the data marks the end of a tile or a line; the data's
 // byte count is the surface's JournalOffsetTable entry.
 struct BitmapTileHeader {
-  DWORD dwIndex;     // the surface's entry in the JournalOffsetTable
-  DWORD dwPalette;   // reference to the JR_PALETTE of the pixel values; 0 none
-  DWORD cxWidth;     // in pixels
-  LONG cyHeight;     // positive: bottom line first; negative: top line first; 1 for one line
-  WORD wBitCount;    // 1, 4, 8, 16, 24 or 32
-  WORD wCompression; // kSurface*
+  DWORD dwIndex;      // the surface's entry in the JournalOffsetTable
+  DWORD dwPalette;    // reference to the JR_PALETTE of the pixel values; 0 none
+  DWORD cxWidth;      // in pixels
+  LONG cyHeight;      // positive: bottom line first; negative: top line first; 1 for one line
+  WORD wBitCount;     // 1, 4, 8, 16, 24 or 32
+  WORD wCompression;  // kSurface*
 };
 constexpr WORD kSurfaceUncompressed = 0;
 constexpr WORD kSurfaceRle8 = 1;
@@ -581,10 +581,10 @@ constexpr ULONG kDeltaRowRepeatMax = 129;
 // two bits, a count k + 1 in the low six (k = op & kDiff24CountMask).
 constexpr BYTE kDiff24KindMask = 0xC0;
 constexpr BYTE kDiff24CountMask = 0x3F;
-constexpr BYTE kDiff24Literal = 0x00;   // k + 1 literal bytes follow
-constexpr BYTE kDiff24Nibbles = 0x40;   // k + 1 signed nibbles follow, two a byte, low first
-constexpr BYTE kDiff24OneNibble = 0x80; // one value, the signed nibble in the op's low 4 bits
-constexpr BYTE kDiff24Zeros = 0xC0;     // k + 1 zero values
+constexpr BYTE kDiff24Literal = 0x00;    // k + 1 literal bytes follow
+constexpr BYTE kDiff24Nibbles = 0x40;    // k + 1 signed nibbles follow, two a byte, low first
+constexpr BYTE kDiff24OneNibble = 0x80;  // one value, the signed nibble in the op's low 4 bits
+constexpr BYTE kDiff24Zeros = 0xC0;      // k + 1 zero values
 constexpr ULONG kDiff24RunMax = 64;
 
 // --- The escape-15010 font list ---
@@ -595,8 +595,8 @@ struct FontFamilyEntry {
   WORD wWeight;          // lfWeight
   BYTE bCharSet;
   BYTE bPitchAndFamily;
-  BYTE bFlags;           // kFontFamily* bits
-  BYTE bReserved;        // 0
+  BYTE bFlags;     // kFontFamily* bits
+  BYTE bReserved;  // 0
 };
 constexpr BYTE kFontFamilyItalic = 0x01;
 constexpr BYTE kFontFamilyUnderline = 0x02;

@@ -141,8 +141,7 @@ bool SurfaceSizeFits(size_t width, size_t height, size_t bitCount, bool uncompre
   const unsigned long long decoded = rowBytes * height;
   if (uncompressed &&
       decoded > static_cast<unsigned long long>(dataBytes) * kMaxDecodedPerCodedByte)
-    return *why = "is larger than its " + std::to_string(dataBytes) + " data bytes can code",
-           false;
+    return *why = "is larger than its " + std::to_string(dataBytes) + " data bytes can code", false;
   if (decoded > maxBytes)
     return *why = "is larger than the " + std::to_string(maxBytes) + " bytes this reader rebuilds",
            false;

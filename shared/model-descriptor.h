@@ -55,84 +55,84 @@ struct PaperExtent {
 };
 
 struct ModelDescriptor {
-  ULONG_PTR formatWord;                         // 0 (id 0)
-  ULONG_PTR driverVersion;                      // 1 (id 1): dmDriverVersion's source
-  ULONG_PTR devmodeSize;                        // 2 (id 2): public and private part
-  ULONG_PTR runtimeOffset;                      // 3 (id 3)
-  ULONG_PTR completeSize;                       // 4 (id 4): without add-on parts
-  const void* defaultDevmode;                   // 5 (id 5): devmodeSize bytes
-  const void* defaultPrinterPart;               // 6 (id 8): runtimeOffset - devmodeSize bytes
-  ULONG_PTR moduleFileCount;                    // 7 (id 9)
-  const ModuleFileEntry* moduleFiles;           // 8 (id 10)
-  const void* jobStartCommands;                 // 9 (id 11): command-sequence set 0
-  const void* jobEndCommands;                   // 10 (id 12): set 1
-  const void* commandSet4;                      // 11 (id 13): set 4, offered to the UI side
-  const void* pageStartCommands;                // 12 (id 14): set 2
-  const void* pageEndCommands;                  // 13 (id 15): set 3
+  ULONG_PTR formatWord;                            // 0 (id 0)
+  ULONG_PTR driverVersion;                         // 1 (id 1): dmDriverVersion's source
+  ULONG_PTR devmodeSize;                           // 2 (id 2): public and private part
+  ULONG_PTR runtimeOffset;                         // 3 (id 3)
+  ULONG_PTR completeSize;                          // 4 (id 4): without add-on parts
+  const void* defaultDevmode;                      // 5 (id 5): devmodeSize bytes
+  const void* defaultPrinterPart;                  // 6 (id 8): runtimeOffset - devmodeSize bytes
+  ULONG_PTR moduleFileCount;                       // 7 (id 9)
+  const ModuleFileEntry* moduleFiles;              // 8 (id 10)
+  const void* jobStartCommands;                    // 9 (id 11): command-sequence set 0
+  const void* jobEndCommands;                      // 10 (id 12): set 1
+  const void* commandSet4;                         // 11 (id 13): set 4, offered to the UI side
+  const void* pageStartCommands;                   // 12 (id 14): set 2
+  const void* pageEndCommands;                     // 13 (id 15): set 3
   const SettingsItemNameTable* settingsItemNames;  // 14 (id 16)
-  const void* pageList;                         // 15 (id 17): {count, page descriptors}
-  const void* jobDialogChecks;                  // 16 (id 18)
-  const void* jobDialogChecks2;                 // 17 (id 19)
-  const void* jobDialogChecks3;                 // 18 (id 20)
-  const ModelRuleStream* finalConsistencyRule;  // 19 (id 21)
-  const void* secondPageList;                   // 20 (id 22)
-  const SourceCopyTriple* sourceTriples;        // 21 (id 23)
-  const ValueMapEntry* sourceCopyLimits;        // 22 (id 24)
-  const ValueMapEntry* printQualityMap;         // 23 (id 25)
-  const ValueMapEntry* ttOptionMap;             // 24 (id 26)
-  const ValueMapEntry* orientationMap;          // 25 (id 27)
-  const ValueMapEntry* duplexMap;               // 26 (id 28)
-  const ValueMapEntry* collateMap;              // 27 (id 29)
-  const ValueMapEntry* colorMap;                // 28 (id 30)
-  const ValueMapEntry* unusedMaps[4];           // 29-32 (ids 31-34)
-  const CopiesRuleEntry* copiesRules;           // 33 (id 35)
-  const SettingsFieldEntry* settingsFields;     // 34 (id 36)
-  ULONG_PTR deviceFeatureFlags;                 // 35 (id 37)
-  ULONG_PTR paperUnits;                         // 36 (id 38): units per inch
-  ULONG_PTR paperCount;                         // 37 (id 39)
-  const PaperRecord* papers;                    // 38 (id 40)
-  PaperExtent largestPaper;                     // 39-40 (id 41)
-  PaperExtent smallestPaper;                    // 41-42 (id 42)
-  ULONG_PTR paperSourceCount;                   // 43 (id 43)
-  const PaperSourceRecord* paperSources;        // 44 (id 44)
-  ULONG_PTR resolutionCount;                    // 45 (id 45)
-  const ResolutionEntry* resolutions;           // 46 (id 46)
-  const void* renderingRecords;                 // 47 (id 47)
-  ULONG_PTR trueTypeCapsAndRotation;            // 48: low 16 bits id 48, bits 16-31 id 49
-  const FeatureSwitch* duplexSwitch;            // 49 (id 50)
-  const FeatureSwitch* collateSwitch;           // 50 (id 51)
-  ULONG_PTR capabilityNumber;                   // 51 (id 52): answered as a 16-bit number
-  ULONG_PTR emfCompliant;                       // 52 (id 53)
-  ULONG_PTR dataTypeCount;                      // 53 (id 54)
-  const DataTypeEntry* dataTypes;               // 54 (id 55)
-  const void* fontDownloadRecord;               // 55 (id 56)
-  LONG_PTR unused56;                            // 56 (id 57)
-  LONG_PTR unused57;                            // 57 (id 58)
-  const void* pclModelRecord;                   // 58 (id 59)
-  ULONG_PTR printerClass;                       // 59 (id 60)
-  ULONG_PTR word60;                             // 60 (id 61)
-  const BYTE* zeroArea;                         // 61 (id 62): 32 zero bytes
-  ULONG_PTR printTimeSwitch;                    // 62 (id 63): copied into the user-mode instance
-  ULONG_PTR paperRecordSize;                    // 63 (id 64)
-  ULONG_PTR word64;                             // 64 (id 65)
-  const TaggingRecord* tagging;                 // 65 (id 66)
-  const void* macroNumberList;                  // 66 (id 67): the MacroDescriptor
-                                                //   (shared/macro-descriptor.h), null for none
-  ULONG_PTR word67;                             // 67 (id 68)
-  ValueOrRule colorCapability;                  // 68 (id 70): 1 monochrome, 2 colour
-  ValueOrRule mediaReadyCapability;             // 69 (id 71)
-  ULONG_PTR nupCount;                           // 70 (id 72)
-  const NupChoice* nupChoices;                  // 71 (id 73)
-  ULONG_PTR personalityCount;                   // 72 (id 74)
-  const PersonalityEntry* personalities;        // 73 (id 75)
-  ValueOrRule memoryCapability;                 // 74 (id 76): 0 computed, 1 no answer
-  const PrintRateRecord* printRate;             // 75 (id 77): the one per-model word
-  ValueOrRule stapleCapability;                 // 76 (id 78)
-  ULONG_PTR word77;                             // 77 (id 79)
-  ULONG_PTR word78;                             // 78 (id 80)
-  const void* pathFillRecord;                   // 79 (id 81)
-  ULONG_PTR word80;                             // 80
-  ULONG_PTR word81;                             // 81
+  const void* pageList;                            // 15 (id 17): {count, page descriptors}
+  const void* jobDialogChecks;                     // 16 (id 18)
+  const void* jobDialogChecks2;                    // 17 (id 19)
+  const void* jobDialogChecks3;                    // 18 (id 20)
+  const ModelRuleStream* finalConsistencyRule;     // 19 (id 21)
+  const void* secondPageList;                      // 20 (id 22)
+  const SourceCopyTriple* sourceTriples;           // 21 (id 23)
+  const ValueMapEntry* sourceCopyLimits;           // 22 (id 24)
+  const ValueMapEntry* printQualityMap;            // 23 (id 25)
+  const ValueMapEntry* ttOptionMap;                // 24 (id 26)
+  const ValueMapEntry* orientationMap;             // 25 (id 27)
+  const ValueMapEntry* duplexMap;                  // 26 (id 28)
+  const ValueMapEntry* collateMap;                 // 27 (id 29)
+  const ValueMapEntry* colorMap;                   // 28 (id 30)
+  const ValueMapEntry* unusedMaps[4];              // 29-32 (ids 31-34)
+  const CopiesRuleEntry* copiesRules;              // 33 (id 35)
+  const SettingsFieldEntry* settingsFields;        // 34 (id 36)
+  ULONG_PTR deviceFeatureFlags;                    // 35 (id 37)
+  ULONG_PTR paperUnits;                            // 36 (id 38): units per inch
+  ULONG_PTR paperCount;                            // 37 (id 39)
+  const PaperRecord* papers;                       // 38 (id 40)
+  PaperExtent largestPaper;                        // 39-40 (id 41)
+  PaperExtent smallestPaper;                       // 41-42 (id 42)
+  ULONG_PTR paperSourceCount;                      // 43 (id 43)
+  const PaperSourceRecord* paperSources;           // 44 (id 44)
+  ULONG_PTR resolutionCount;                       // 45 (id 45)
+  const ResolutionEntry* resolutions;              // 46 (id 46)
+  const void* renderingRecords;                    // 47 (id 47)
+  ULONG_PTR trueTypeCapsAndRotation;               // 48: low 16 bits id 48, bits 16-31 id 49
+  const FeatureSwitch* duplexSwitch;               // 49 (id 50)
+  const FeatureSwitch* collateSwitch;              // 50 (id 51)
+  ULONG_PTR capabilityNumber;                      // 51 (id 52): answered as a 16-bit number
+  ULONG_PTR emfCompliant;                          // 52 (id 53)
+  ULONG_PTR dataTypeCount;                         // 53 (id 54)
+  const DataTypeEntry* dataTypes;                  // 54 (id 55)
+  const void* fontDownloadRecord;                  // 55 (id 56)
+  LONG_PTR unused56;                               // 56 (id 57)
+  LONG_PTR unused57;                               // 57 (id 58)
+  const void* pclModelRecord;                      // 58 (id 59)
+  ULONG_PTR printerClass;                          // 59 (id 60)
+  ULONG_PTR word60;                                // 60 (id 61)
+  const BYTE* zeroArea;                            // 61 (id 62): 32 zero bytes
+  ULONG_PTR printTimeSwitch;                       // 62 (id 63): copied into the user-mode instance
+  ULONG_PTR paperRecordSize;                       // 63 (id 64)
+  ULONG_PTR word64;                                // 64 (id 65)
+  const TaggingRecord* tagging;                    // 65 (id 66)
+  const void* macroNumberList;                     // 66 (id 67): the MacroDescriptor
+                                                   //   (shared/macro-descriptor.h), null for none
+  ULONG_PTR word67;                                // 67 (id 68)
+  ValueOrRule colorCapability;                     // 68 (id 70): 1 monochrome, 2 colour
+  ValueOrRule mediaReadyCapability;                // 69 (id 71)
+  ULONG_PTR nupCount;                              // 70 (id 72)
+  const NupChoice* nupChoices;                     // 71 (id 73)
+  ULONG_PTR personalityCount;                      // 72 (id 74)
+  const PersonalityEntry* personalities;           // 73 (id 75)
+  ValueOrRule memoryCapability;                    // 74 (id 76): 0 computed, 1 no answer
+  const PrintRateRecord* printRate;                // 75 (id 77): the one per-model word
+  ValueOrRule stapleCapability;                    // 76 (id 78)
+  ULONG_PTR word77;                                // 77 (id 79)
+  ULONG_PTR word78;                                // 78 (id 80)
+  const void* pathFillRecord;                      // 79 (id 81)
+  ULONG_PTR word80;                                // 80
+  ULONG_PTR word81;                                // 81
 };
 
 constexpr size_t kModelDescriptorWords = 82;
@@ -233,18 +233,18 @@ using ModuleFileTable = ModuleFileEntry[kModuleFileRowCount];
 
 // The rows of the module file table that the modules of the set load or read by number.
 enum ModuleFileRow : int {
-  kLanguageModuleRow = 1,      // VelmarL
-  kResourceModuleRow = 2,      // VelmarX
-  kUICoreRow = 3,              // VelmarC
-  kInterfaceDllRow = 4,        // VelmarU itself
-  kPclCoreRow = 5,             // VelmarP
-  kExtraCoreModuleRow = 7,     // an extra core, when the row names a file
-  kJobFinishingRow = 8,        // VelmarJ
-  kSpoolerModuleRow = 14,      // VelmarS
-  kPrinterInitFileRow = 25,    // the printer's initial settings file
+  kLanguageModuleRow = 1,    // VelmarL
+  kResourceModuleRow = 2,    // VelmarX
+  kUICoreRow = 3,            // VelmarC
+  kInterfaceDllRow = 4,      // VelmarU itself
+  kPclCoreRow = 5,           // VelmarP
+  kExtraCoreModuleRow = 7,   // an extra core, when the row names a file
+  kJobFinishingRow = 8,      // VelmarJ
+  kSpoolerModuleRow = 14,    // VelmarS
+  kPrinterInitFileRow = 25,  // the printer's initial settings file
   kJobTicketRow = 26,
   kExtDevSettingsRow = 28,
-  kFirstAddOnRow = 30,         // add-on pairs from here on
+  kFirstAddOnRow = 30,  // add-on pairs from here on
 };
 
 // The file name of a row of a model's module file table; null for a row outside the table.

@@ -22,19 +22,21 @@ struct PrinterUIServices {
   // the record's `hPrinter`.
   BOOL (*readPrinterSettings)(DriverInstance* instance, HANDLE printer, CompleteDevmode* settings);
   // The printer's settings by its name, its stored defaults allowed.
-  BOOL (*loadPrinterSettingsByName)(DriverInstance* instance, LPCWSTR printerName,
-                                    CompleteDevmode* settings, ULONG_PTR size, LONG_PTR ignored);
+  BOOL(*loadPrinterSettingsByName)
+  (DriverInstance* instance, LPCWSTR printerName, CompleteDevmode* settings, ULONG_PTR size,
+   LONG_PTR ignored);
   // The macro page's share of the item events; `handled` tells whether the event was the page's.
-  LONG_PTR (*macroPageDispatch)(int eventId, UIHostEvent* event, DriverInstance* instance,
-                                CompleteDevmode* settings, BOOL* handled);
+  LONG_PTR(*macroPageDispatch)
+  (int eventId, UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings,
+   BOOL* handled);
   // The model's item handlers: the result of the handler that took the event, else 0.
-  LONG_PTR (*modelUIEventHook)(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
-                               CompleteDevmode* settings);
+  LONG_PTR(*modelUIEventHook)
+  (LONG_PTR context, UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
   // The instance's host-event slot.
   ModelHostEventService handleModelHostEvent;
   // The printer-initialisation step's import of the settings file and the hand-off file.
-  LONG (*importHandOffSettings)(DriverInstance* instance, LPCWSTR settingsFilePath,
-                                BOOL filePresent, LPCWSTR printerName);
+  LONG(*importHandOffSettings)
+  (DriverInstance* instance, LPCWSTR settingsFilePath, BOOL filePresent, LPCWSTR printerName);
 };
 
 #endif

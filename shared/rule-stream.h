@@ -25,15 +25,15 @@ enum RuleToken : ModelRuleStream {
   kRuleBitAnd = -14,
   kRuleBitOr = -15,
   kRuleBitXor = -16,
-  kRuleAdd = -17,            // A + B
-  kRuleSubtract = -18,       // B - A
-  kRuleMultiply = -19,       // A * B
-  kRuleDivide = -20,         // B / A
-  kRuleRemainder = -21,      // B % A
-  kRuleStore = -22,          // pop A; operand: a SettingOffset written with A
-  kRuleCallerValue = -31,    // the caller's value
-  kRuleLiteral = -41,        // operand: pushed as it stands
-  kRuleOne = -42,            // 1
+  kRuleAdd = -17,          // A + B
+  kRuleSubtract = -18,     // B - A
+  kRuleMultiply = -19,     // A * B
+  kRuleDivide = -20,       // B / A
+  kRuleRemainder = -21,    // B % A
+  kRuleStore = -22,        // pop A; operand: a SettingOffset written with A
+  kRuleCallerValue = -31,  // the caller's value
+  kRuleLiteral = -41,      // operand: pushed as it stands
+  kRuleOne = -42,          // 1
 };
 
 // The evaluation stack's depth.

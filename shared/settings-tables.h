@@ -9,27 +9,26 @@
 
 // Type codes of the settings field table: what a field of that code holds.
 enum SettingsFieldType : WORD {
-  kFieldWord = 6,            // 16-bit unsigned value
-  kFieldFlag = 7,            // 32-bit flag, 0 or 1
-  kFieldDword = 9,           // 32-bit unsigned value of the public part
-  kFieldLong = 10,           // 32-bit signed value
-  kFieldPathText = 13,       // wide text of 260 characters
-  kFieldPointer = 14,        // 32-bit handle value, runtime only
+  kFieldWord = 6,              // 16-bit unsigned value
+  kFieldFlag = 7,              // 32-bit flag, 0 or 1
+  kFieldDword = 9,             // 32-bit unsigned value of the public part
+  kFieldLong = 10,             // 32-bit signed value
+  kFieldPathText = 13,         // wide text of 260 characters
+  kFieldPointer = 14,          // 32-bit handle value, runtime only
   kFieldColorAdjustment = 15,  // COLORADJUSTMENT
-  kFieldHalftoneInfo = 16,   // DEVHTINFO
-  kFieldFontNameText = 17,   // wide text of 40 characters
-  kFieldText = 19,           // wide text of size / 2 characters
-  kFieldPrinterHandle = 20,  // 32-bit printer handle value, runtime only
-  kFieldAppNameText = 22,    // wide text of 64 characters
-  kFieldVersionPart = 23,    // 32-bit part of an application version
+  kFieldHalftoneInfo = 16,     // DEVHTINFO
+  kFieldFontNameText = 17,     // wide text of 40 characters
+  kFieldText = 19,             // wide text of size / 2 characters
+  kFieldPrinterHandle = 20,    // 32-bit printer handle value, runtime only
+  kFieldAppNameText = 22,      // wide text of 64 characters
+  kFieldVersionPart = 23,      // 32-bit part of an application version
 };
 
 // The layout rule: these codes start on a 2-byte boundary, every other code on a 4-byte one.
 constexpr bool IsTwoByteAlignedField(WORD typeCode) {
   return typeCode == kFieldWord || typeCode == kFieldPathText ||
          typeCode == kFieldColorAdjustment || typeCode == kFieldFontNameText ||
-         typeCode == kFieldText || typeCode == kFieldAppNameText ||
-         typeCode == kFieldVersionPart;
+         typeCode == kFieldText || typeCode == kFieldAppNameText || typeCode == kFieldVersionPart;
 }
 
 // One row of the field table: 36 bytes. The table ends with an all-zero row.

@@ -35,10 +35,10 @@ using UIControlTypeService = LONG_PTR (*)(const UIControlType* controlType, HMOD
 struct UIFuncTable {
   HostServices hostServices;  // 0-8: the host's services
   // Sheets and pages.
-  LONG_PTR (*addPageDescriptors)
+  LONG_PTR(*addPageDescriptors)
   (const DriverCallbackTable* hostTable, SheetSession* session, const void* pageList, LONG_PTR a,
    LONG_PTR b, LONG_PTR c, LONG_PTR d, LONG_PTR e, LONG_PTR f, LONG_PTR g);  // 9
-  LONG_PTR (*createPropertyPages)
+  LONG_PTR(*createPropertyPages)
   (const DriverCallbackTable* hostTable,
    SheetSession* session);  // 10
   // With an array, fills one {host event id, window} pair per control.
@@ -62,7 +62,7 @@ struct UIFuncTable {
   LONG_PTR (*removeStringOverride)(HWND window, UINT stringId);  // 24
   UIListEntryService insertControlListEntry;                     // 25
   UIListEntryService replaceControlListEntry;                    // 26
-  LONG_PTR (*deleteControlListEntry)
+  LONG_PTR(*deleteControlListEntry)
   (HWND window, LONG_PTR pageKey, LONG controlId, LONG subList, LONG position);      // 27
   UIConditionService setControlHideCondition;                                        // 28
   UIConditionService setControlDisableCondition;                                     // 29
@@ -76,7 +76,7 @@ struct UIFuncTable {
   UIAddOnStateSettings getAddOnSettings;                                 // 36
   void (*hideAddOnWindow)(void* state);                                  // 37
   LONG_PTR (*enableAddOnWindow)(void* state, HWND window, BOOL enable);  // 38
-  INT_PTR (*runAddOnDialog)
+  INT_PTR(*runAddOnDialog)
   (const DriverCallbackTable* ignored, HMODULE module, LONG_PTR templateId, HWND owner,
    DLGPROC dialogProc,
    const void* definition);                                  // 39

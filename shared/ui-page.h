@@ -87,17 +87,17 @@ static_assert(sizeof(HtmlViewNode) == sizeof(UIGroupedListEntry));
 static_assert(offsetof(HtmlViewNode, disableCondition) == 8 * sizeof(void*));
 
 // The HTML view's messages (wParam 0, lParam an ArgumentListBase*, shared/argument-list.h).
-constexpr UINT UIHV_START = 2025;           // default URL
-constexpr UINT UIHV_REFRESH = 2026;         // refresh text
-constexpr UINT UIHV_GETVALUE = 2028;        // element name; the result string is its value
-constexpr UINT UIHV_SETPROPERTY = 2029;     // name, value text
-constexpr UINT UIHV_SETOPTION = 2033;       // integer a
-constexpr UINT UIHV_SETNUMBER2 = 2034;      // integer e
-constexpr UINT UIHV_SETNUMBER1 = 2035;      // integer d
-constexpr UINT UIHV_SETCODETEXT = 2036;     // code 120-125, its text
-constexpr UINT UIHV_SETMAINMODULE = 2037;   // driver module path, integer b, integer c
-constexpr UINT UIHV_SETLANGMODULE = 2038;   // language module path
-constexpr UINT UIHV_SETHOSTVALUE = 2039;    // name, value
+constexpr UINT UIHV_START = 2025;          // default URL
+constexpr UINT UIHV_REFRESH = 2026;        // refresh text
+constexpr UINT UIHV_GETVALUE = 2028;       // element name; the result string is its value
+constexpr UINT UIHV_SETPROPERTY = 2029;    // name, value text
+constexpr UINT UIHV_SETOPTION = 2033;      // integer a
+constexpr UINT UIHV_SETNUMBER2 = 2034;     // integer e
+constexpr UINT UIHV_SETNUMBER1 = 2035;     // integer d
+constexpr UINT UIHV_SETCODETEXT = 2036;    // code 120-125, its text
+constexpr UINT UIHV_SETMAINMODULE = 2037;  // driver module path, integer b, integer c
+constexpr UINT UIHV_SETLANGMODULE = 2038;  // language module path
+constexpr UINT UIHV_SETHOSTVALUE = 2039;   // name, value
 // The view's WM_NOTIFY code when an element's value changed.
 constexpr UINT UIHVN_VALUECHANGED = 1;
 struct HtmlViewNotification {

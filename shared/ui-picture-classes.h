@@ -38,11 +38,11 @@ constexpr UINT IMGM_SETENABLED = WM_USER + 10;
 constexpr UINT IMGM_HITTEST = WM_USER + 11;
 
 // Notification codes (WM_NOTIFY to the parent, wParam 0).
-constexpr UINT IMGN_SELECTING = 1;       // answer 0 cancels the selection
-constexpr UINT IMGN_HOVER = 2;           // nonzero shows the hand cursor
-constexpr UINT IMGN_PREPAINTITEM = 3;    // 0 skips the picture
-constexpr UINT IMGN_SELCHANGE = 4;       // sent also without IMGS_NOTIFY
-constexpr UINT IMGN_GETHELP = 5;         // ImageHelpNotify
+constexpr UINT IMGN_SELECTING = 1;     // answer 0 cancels the selection
+constexpr UINT IMGN_HOVER = 2;         // nonzero shows the hand cursor
+constexpr UINT IMGN_PREPAINTITEM = 3;  // 0 skips the picture
+constexpr UINT IMGN_SELCHANGE = 4;     // sent also without IMGS_NOTIFY
+constexpr UINT IMGN_GETHELP = 5;       // ImageHelpNotify
 constexpr UINT IMGN_POSTPAINTITEM = 6;
 constexpr UINT IMGN_POSTPAINT = 7;
 
@@ -89,8 +89,8 @@ struct ImageHelpNotify {
 struct ImageGroupRecord {
   LONG_PTR pictureCount;
   const UIListEntry* pictures;
-  LONG_PTR valueOffset;  // SettingOffset; -1 bound to no setting
-  LONG_PTR condition;    // under which the group is shown
+  LONG_PTR valueOffset;              // SettingOffset; -1 bound to no setting
+  LONG_PTR condition;                // under which the group is shown
   const LONG_PTR* dependentOffsets;  // ended by -1; compared for the changed test
   LONG_PTR valueCount;
   const UIListEntry* values;
@@ -107,14 +107,14 @@ static_assert(offsetof(ImageGroupRecord, dependentOffsets) ==
 
 // ---- The paper diagram ----
 
-constexpr LONG PAPS_NOFOCUS = 0x0002;        // a click does not take the focus
-constexpr LONG PAPS_RAISED = 0x0004;         // raised one-pixel frame (wins over sunken)
-constexpr LONG PAPS_SUNKEN = 0x0008;         // sunken one-pixel frame
-constexpr LONG PAPS_NODIMENSIONS = 0x0020;   // no dimension arrows and texts
-constexpr LONG PAPS_STATIC = 0x0040;         // not clickable; a fixed generic sheet
-constexpr LONG PAPS_NOPRINTABLE = 0x0080;    // no lines for the printable area
+constexpr LONG PAPS_NOFOCUS = 0x0002;           // a click does not take the focus
+constexpr LONG PAPS_RAISED = 0x0004;            // raised one-pixel frame (wins over sunken)
+constexpr LONG PAPS_SUNKEN = 0x0008;            // sunken one-pixel frame
+constexpr LONG PAPS_NODIMENSIONS = 0x0020;      // no dimension arrows and texts
+constexpr LONG PAPS_STATIC = 0x0040;            // not clickable; a fixed generic sheet
+constexpr LONG PAPS_NOPRINTABLE = 0x0080;       // no lines for the printable area
 constexpr LONG PAPS_PRINTABLEISPAPER = 0x0100;  // the printable size is the paper size
-constexpr LONG PAPS_NOGRID = 0x0200;         // no N-up cells
+constexpr LONG PAPS_NOGRID = 0x0200;            // no N-up cells
 
 constexpr UINT PAPM_SETSIZE = WM_USER + 0;    // PaperSizeDesc
 constexpr UINT PAPM_SETLAYOUT = WM_USER + 1;  // wParam nonzero repaints; PaperLayoutDesc

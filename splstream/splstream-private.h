@@ -18,30 +18,30 @@ constexpr DWORD kStreamHeaderSize = sizeof(StreamRecordHeader);
 
 // The job record VelmarS gives the spooler as its handle of the job (fixed global memory).
 struct SplJob {
-  DWORD signature;  // kSplJobSignature while the record is live
+  DWORD signature;   // kSplJobSignature while the record is live
   HANDLE jobHandle;  // SPLStartDoc's job block, or the spooler's printer handle without one
   HANDLE printer;    // the spooler's printer handle of the job
   DWORD jobId;
-  DWORD state;          // 1; kJobEnded and kJobAborted added at the end
-  BOOL lastWriteOk;     // FALSE stops the interpretation for the rest of the job
-  HANDLE heap;          // the job's buffers
-  HANDLE outputFile;    // the file job data goes to, or INVALID_HANDLE_VALUE
-  LPWSTR outputName;    // on the job heap: the named output file's name; null for a temporary one
-  LPWSTR fileName;      // on the job heap: the name for the next open; null or empty = temporary
-  BOOL writingToFile;   // job data goes to the output file
-  BOOL decided;         // the first 12 bytes have arrived and told tagged from pass-through
-  BOOL passThrough;     // the job is not a tagged stream
+  DWORD state;         // 1; kJobEnded and kJobAborted added at the end
+  BOOL lastWriteOk;    // FALSE stops the interpretation for the rest of the job
+  HANDLE heap;         // the job's buffers
+  HANDLE outputFile;   // the file job data goes to, or INVALID_HANDLE_VALUE
+  LPWSTR outputName;   // on the job heap: the named output file's name; null for a temporary one
+  LPWSTR fileName;     // on the job heap: the name for the next open; null or empty = temporary
+  BOOL writingToFile;  // job data goes to the output file
+  BOOL decided;        // the first 12 bytes have arrived and told tagged from pass-through
+  BOOL passThrough;    // the job is not a tagged stream
   DWORD keptCount;
   DWORD keptCapacity;
-  HANDLE* keptFiles;    // on the job heap, oldest first
+  HANDLE* keptFiles;  // on the job heap, oldest first
   // The record being received: its header, and its data as far as it has arrived.
   BYTE header[kStreamHeaderSize];
   DWORD headerBytes;
   DWORD dataLength;
   DWORD dataBytes;
   DWORD dataCapacity;
-  BYTE* data;           // on the job heap
-  BYTE* copyBuffer;     // on the job heap: kFileCopyChunk bytes for sending and copying files
+  BYTE* data;        // on the job heap
+  BYTE* copyBuffer;  // on the job heap: kFileCopyChunk bytes for sending and copying files
 };
 
 // "GSRD" read as a little-endian dword.

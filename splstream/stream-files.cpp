@@ -84,10 +84,9 @@ HANDLE CreateTemporaryFile(SplJob* job) {
   WCHAR name[MAX_PATH];
   HANDLE file = INVALID_HANDLE_VALUE;
   if (GetTempFileNameW(directory, u"KRL", 0, name)) {
-    file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE |
-                           FILE_FLAG_SEQUENTIAL_SCAN,
-                       nullptr);
+    file = CreateFileW(
+        name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       DeleteFileW(name);  // the empty file that reserved the name
@@ -135,7 +134,8 @@ void DiscardOutputFile(SplJob* job) {
 }
 
 BYTE* CopyBuffer(SplJob* job) {
-  if (!job->copyBuffer) job->copyBuffer = static_cast<BYTE*>(HeapAlloc(job->heap, 0, kFileCopyChunk));
+  if (!job->copyBuffer)
+    job->copyBuffer = static_cast<BYTE*>(HeapAlloc(job->heap, 0, kFileCopyChunk));
   return job->copyBuffer;
 }
 
@@ -185,8 +185,8 @@ void OpenOutputFile(SplJob* job) {
     if (IsCaptureFile(job, name)) {
       job->outputName = CopyText(job, name);
       if (job->outputName)
-        job->outputFile = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        job->outputFile = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
       if (job->outputFile == INVALID_HANDLE_VALUE && job->outputName) {
         HeapFree(job->heap, 0, job->outputName);
         job->outputName = nullptr;

@@ -18,18 +18,39 @@ constexpr DWORD kJobHeapInitialSize = 8192;
 
 HMODULE g_spoolerModule = nullptr;
 std::mutex g_bindingLock;
-bool g_bound = false;        // guarded by g_bindingLock
+bool g_bound = false;            // guarded by g_bindingLock
 PassThroughExports g_exports{};  // written once under g_bindingLock, before g_bound
 
 // The spooler's functions as the UI DLL gets them.
 const SplFunctionTable kSpoolerFunctions = {
-    sizeof(SplFunctionTable), &AbortPrinter,     &AddFormW,        &AddJobW,
-    &ClosePrinter,            &DeleteFormW,      &DeletePrinter,   &DeletePrinterDataW,
-    &EndDocPrinter,           &EndPagePrinter,   &EnumFormsW,      &EnumJobsW,
-    &EnumPrinterDataW,        &GetFormW,         &GetJobW,         &GetPrinterW,
-    &GetPrinterDataW,         &GetPrinterDriverW, &ReadPrinter,    &ResetPrinterW,
-    &ScheduleJob,             &SetFormW,         &SetJobW,         &SetPrinterDataW,
-    &StartDocPrinterW,        &StartPagePrinter, &WaitForPrinterChange, &WritePrinter,
+    sizeof(SplFunctionTable),
+    &AbortPrinter,
+    &AddFormW,
+    &AddJobW,
+    &ClosePrinter,
+    &DeleteFormW,
+    &DeletePrinter,
+    &DeletePrinterDataW,
+    &EndDocPrinter,
+    &EndPagePrinter,
+    &EnumFormsW,
+    &EnumJobsW,
+    &EnumPrinterDataW,
+    &GetFormW,
+    &GetJobW,
+    &GetPrinterW,
+    &GetPrinterDataW,
+    &GetPrinterDriverW,
+    &ReadPrinter,
+    &ResetPrinterW,
+    &ScheduleJob,
+    &SetFormW,
+    &SetJobW,
+    &SetPrinterDataW,
+    &StartDocPrinterW,
+    &StartPagePrinter,
+    &WaitForPrinterChange,
+    &WritePrinter,
 };
 
 template <class Function>

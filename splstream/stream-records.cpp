@@ -107,7 +107,8 @@ void SetPrinterDataRecord(SplJob* job, const BYTE* data, DWORD size) {
   }
   LPWSTR valueName = CopyName(job, texts[0], static_cast<DWORD>(texts[1] - texts[0]));
   LPWSTR printerName = CopyName(job, texts[1], static_cast<DWORD>(data + at - texts[1]));
-  if (valueName && printerName) SetJobPrinterData(job, valueName, printerName, data + at, size - at);
+  if (valueName && printerName)
+    SetJobPrinterData(job, valueName, printerName, data + at, size - at);
   if (valueName) HeapFree(job->heap, 0, valueName);
   if (printerName) HeapFree(job->heap, 0, printerName);
 }

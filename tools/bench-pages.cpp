@@ -26,14 +26,14 @@ const BenchPageInfo* FindBenchPage(const std::string& name) {
 namespace {
 
 // Type metrics in pixels at 600 dpi: 12-point type on 14-point lines.
-constexpr int kAscent = 62;    // cap and ascender height above the baseline
-constexpr int kXHeight = 40;   // lower-case height
-constexpr int kDescent = 20;   // below the baseline
-constexpr int kStem = 8;       // stroke width
+constexpr int kAscent = 62;   // cap and ascender height above the baseline
+constexpr int kXHeight = 40;  // lower-case height
+constexpr int kDescent = 20;  // below the baseline
+constexpr int kStem = 8;      // stroke width
 constexpr int kLinePitch = 117;
-constexpr int kGlyphGap = 6;   // between the glyphs of a word
-constexpr int kWordGap = 30;   // between words
-constexpr int kMargin = 600;   // one inch around the text
+constexpr int kGlyphGap = 6;  // between the glyphs of a word
+constexpr int kWordGap = 30;  // between words
+constexpr int kMargin = 600;  // one inch around the text
 constexpr int kGlyphCount = 40;
 
 // A small deterministic generator (xorshift), so the pages never depend on the library's.
@@ -90,9 +90,9 @@ struct Canvas {
     int top = (y0 < y1 ? y0 : y1) - thickness, bottom = (y0 < y1 ? y1 : y0) + thickness;
     for (int y = top; y <= bottom; ++y)
       for (int x = left; x <= right; ++x) {
-        double t = lengthSquared > 0 ? ((x - x0) * double(x1 - x0) + (y - y0) * double(y1 - y0)) /
-                                           lengthSquared
-                                     : 0;
+        double t = lengthSquared > 0
+                       ? ((x - x0) * double(x1 - x0) + (y - y0) * double(y1 - y0)) / lengthSquared
+                       : 0;
         t = t < 0 ? 0 : t > 1 ? 1 : t;
         double dx = x - (x0 + t * (x1 - x0)), dy = y - (y0 + t * (y1 - y0));
         if (dx * dx + dy * dy <= half * half) Set(x, y);
@@ -162,8 +162,8 @@ std::vector<Canvas> DrawAlphabet(Random& random) {
 
 // Sets one line of words from x = left to at most x = right with its baseline at `baseline`;
 // `glyphs` limits the number of glyphs (negative: no limit).
-void SetLine(Canvas& page, const std::vector<Canvas>& alphabet, Random& random, int left,
-             int right, int baseline, int glyphs) {
+void SetLine(Canvas& page, const std::vector<Canvas>& alphabet, Random& random, int left, int right,
+             int baseline, int glyphs) {
   int x = left;
   while (glyphs != 0) {
     int length = random.Between(2, 9);
@@ -238,7 +238,7 @@ double PhotoTone(double x, double y, double width, double height) {
     double cx, cy, radius, depth;
   };
   constexpr Disc kDiscs[] = {
-      {0.30, 0.30, 0.18, 0.55}, {0.70, 0.25, 0.12, -0.35}, {0.55, 0.55, 0.22, 0.40},
+      {0.30, 0.30, 0.18, 0.55},  {0.70, 0.25, 0.12, -0.35}, {0.55, 0.55, 0.22, 0.40},
       {0.20, 0.75, 0.10, -0.30}, {0.80, 0.80, 0.15, 0.45},
   };
   for (const Disc& disc : kDiscs) {

@@ -162,8 +162,8 @@ bool PrintImage(const std::u16string& printer, const std::vector<BYTE>& devMode,
   auto draw = [&](HDC dc, int) {
     ++pages;
     int drawn = StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, dib.bits.data(),
-                              reinterpret_cast<const BITMAPINFO*>(dib.info.data()),
-                              DIB_RGB_COLORS, SRCCOPY);
+                              reinterpret_cast<const BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS,
+                              SRCCOPY);
     return drawn != 0 && drawn != static_cast<int>(GDI_ERROR);
   };
   double start = Now();
@@ -600,11 +600,12 @@ int RunBench(const char* self, const BenchRequest& request) {
   install.quiet = true;
   if (int status = tools::InstallDriverSet(kProgram, install)) return status;
 
-  printf("Printing on \"%s\", Letter at 600 dpi, about %g s a case; Ghostscript's ljet4 device "
-         "at -r600 on the same images.\n\n",
-         Utf16ToUtf8(tools::kModelNames[0]).c_str(), request.seconds);
-  printf("%-22s %-7s| %8s %8s %-6s | %9s %9s %-6s | %8s %8s %-6s\n", "page", "mode",
-         "pages/s", "gs", "goal", "bytes", "gs", "goal", "peak MB", "gs", "goal");
+  printf(
+      "Printing on \"%s\", Letter at 600 dpi, about %g s a case; Ghostscript's ljet4 device "
+      "at -r600 on the same images.\n\n",
+      Utf16ToUtf8(tools::kModelNames[0]).c_str(), request.seconds);
+  printf("%-22s %-7s| %8s %8s %-6s | %9s %9s %-6s | %8s %8s %-6s\n", "page", "mode", "pages/s",
+         "gs", "goal", "bytes", "gs", "goal", "peak MB", "gs", "goal");
   double memoryLimit = kBandBudgetMegabytes + kAllowanceMegabytes;
   int missed = 0, failed = 0;
   // A line per case for programs comparing runs, printed after the table.
@@ -613,8 +614,8 @@ int RunBench(const char* self, const BenchRequest& request) {
     Measure ghostscript;
     bool ghostscriptRun = false;
     for (const GraphicsMode& mode : kGraphicsModes) {
-      CaseResult result = MeasureVelmar(self, page, mode, request.root, request.outputDirectory,
-                                        request.seconds);
+      CaseResult result =
+          MeasureVelmar(self, page, mode, request.root, request.outputDirectory, request.seconds);
       if (!result.velmar.ok) {
         printf("%-22s %-7s| printing failed (see above)\n", page.description, mode.name);
         caseLines.push_back(std::string("case page=") + page.name + " mode=" + mode.name +

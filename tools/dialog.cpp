@@ -13,7 +13,6 @@
 #include <windows.h>
 #include <winspool.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +48,6 @@ int Usage() {
   return 2;
 }
 
-
 // What stands in for a class nobody registered: a frame with the class's name in it where the
 // name fits inside the frame; a frame alone where it does not (a separator's thin line).
 LRESULT CALLBACK UnregisteredClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -75,7 +73,8 @@ LRESULT CALLBACK UnregisteredClassProc(HWND window, UINT message, WPARAM wParam,
 }
 
 void RegisterMissingClasses(HMODULE module, LPCWSTR templateName) {
-  for (const std::u16string& name : platform::user::DialogTemplateClassNames(module, templateName)) {
+  for (const std::u16string& name :
+       platform::user::DialogTemplateClassNames(module, templateName)) {
     WNDCLASSEXW existing{sizeof existing};
     if (GetClassInfoExW(module, name.c_str(), &existing)) continue;
     WNDCLASSEXW placeholder{sizeof placeholder};
@@ -124,8 +123,10 @@ void PictureSheetPages(HWND frame) {
       continue;
     }
     std::string path = pictureDirectory + "/page-" + std::to_string(i + 1) + ".png";
-    if (platform::user::SavePng(frame, path)) pictures.push_back(path);
-    else fprintf(stderr, "%s: cannot write %s\n", kProgram, path.c_str());
+    if (platform::user::SavePng(frame, path))
+      pictures.push_back(path);
+    else
+      fprintf(stderr, "%s: cannot write %s\n", kProgram, path.c_str());
   }
 }
 
@@ -185,14 +186,22 @@ int main(int argc, char** argv) {
     std::string option = argv[i];
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
-    if (option == "--root") root = value;
-    else if (option == "--module") moduleFile = value;
-    else if (option == "--template") templateArgument = value;
-    else if (option == "--sheet") sheetArgument = value;
-    else if (option == "--png-dir") pngDirectory = value;
-    else if (option == "--script") scriptFile = value;
-    else if (option == "--png") png = value;
-    else return Usage();
+    if (option == "--root")
+      root = value;
+    else if (option == "--module")
+      moduleFile = value;
+    else if (option == "--template")
+      templateArgument = value;
+    else if (option == "--sheet")
+      sheetArgument = value;
+    else if (option == "--png-dir")
+      pngDirectory = value;
+    else if (option == "--script")
+      scriptFile = value;
+    else if (option == "--png")
+      png = value;
+    else
+      return Usage();
   }
   bool sheet = !sheetArgument.empty();
   if (root.empty() || moduleFile.empty() || templateArgument.empty() == !sheet ||
@@ -237,7 +246,8 @@ int main(int argc, char** argv) {
   std::u16string templateName;
   LPCWSTR templateId = TemplateId(templateArgument, &templateName);
   if (!FindResourceW(module, templateId, RT_DIALOG))
-    return tools::ReportFailure(kProgram, moduleFile + " has no dialog template " + templateArgument);
+    return tools::ReportFailure(kProgram,
+                                moduleFile + " has no dialog template " + templateArgument);
   RegisterMissingClasses(module, templateId);
 
   std::string steps;

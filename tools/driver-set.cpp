@@ -401,9 +401,11 @@ bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &handle, &defaults)) return false;
   std::vector<BYTE> block;
-  bool read = ReadGrowing(&block, [&](BYTE* data, DWORD size, DWORD* needed) {
-    return GetPrinterW(handle, 2, data, size, needed);
-  }) && !block.empty();
+  bool read = ReadGrowing(&block,
+                          [&](BYTE* data, DWORD size, DWORD* needed) {
+                            return GetPrinterW(handle, 2, data, size, needed);
+                          }) &&
+              !block.empty();
   DWORD error = read ? 0 : GetLastError();
   ClosePrinter(handle);
   if (!read) {

@@ -54,9 +54,9 @@ HMODULE LoadDriverDirectoryModule(const std::string& file);
 // after `program`'s name; the result is the command's exit status (0 for success).
 int InstallDriverSet(const char* program, const DriverSetRequest& request);
 
-// What an application needs of an installed printer to print on it: its driver, its DEVMODE (the public part
-// and the driver's private part, or a public one naming the printer when it has none) and its
-// port with the host file the port writes (empty for a port that is no file port).
+// What an application needs of an installed printer to print on it: its driver, its DEVMODE (the
+// public part and the driver's private part, or a public one naming the printer when it has none)
+// and its port with the host file the port writes (empty for a port that is no file port).
 struct PrinterSetup {
   std::u16string driver;  // the printer's driver: its model
   std::vector<BYTE> devMode;

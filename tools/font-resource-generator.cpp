@@ -209,8 +209,7 @@ class MetricsFont {
   }
   std::string NameOf(FT_UInt glyph) const {
     char name[64] = {};
-    if (!FT_HAS_GLYPH_NAMES(face_) || FT_Get_Glyph_Name(face_, glyph, name, sizeof name))
-      return {};
+    if (!FT_HAS_GLYPH_NAMES(face_) || FT_Get_Glyph_Name(face_, glyph, name, sizeof name)) return {};
     return name;
   }
   // The unscaled metrics of a glyph (zero for glyph 0, the missing glyph).
@@ -577,8 +576,8 @@ void Generate(const std::string& directory) {
       const ResidentFontSource& source = kResidentFonts[i];
       std::string file = directory + "/device-font-" + std::to_string(source.id) + ".bin";
       WriteFile(file, DeviceFontBytes(library, source, sets));
-      script += std::to_string(source.id) + " " + std::to_string(kDeviceFontResourceType) +
-                " \"" + file + "\"\n";
+      script += std::to_string(source.id) + " " + std::to_string(kDeviceFontResourceType) + " \"" +
+                file + "\"\n";
     }
   } catch (...) {
     FT_Done_FreeType(library);

@@ -24,9 +24,9 @@ struct CodeChange {
 struct SymbolSetSource {
   const char* id;
   int maskBit;
-  UINT codePage;               // 0 when the table below is used
-  const char16_t* upperHalf;   // 96 values for 0xA0-0xFF, or null (ASCII only)
-  const CodeChange* changes;   // ends at code 0, or null
+  UINT codePage;              // 0 when the table below is used
+  const char16_t* upperHalf;  // 96 values for 0xA0-0xFF, or null (ASCII only)
+  const CodeChange* changes;  // ends at code 0, or null
 };
 
 // A character the printer has no glyph for, printed as a look-alike character's code.
@@ -61,12 +61,12 @@ constexpr BYTE kVariablePitch = 2;
 
 // A resident font of the printer and the free font with its metrics.
 struct ResidentFontSource {
-  WORD id;                  // resource id in the model's range 101..146
-  const char16_t* family;   // the printer's font name, the first name of its alias group
-  const char16_t* style;    // as the printer's font list names the member
-  WORD typeface;            // PCL typeface number
-  int strokeWeight;         // PCL stroke weight: 0 medium, 3 bold
-  int pclStyle;             // PCL style: 0 upright, 1 italic
+  WORD id;                 // resource id in the model's range 101..146
+  const char16_t* family;  // the printer's font name, the first name of its alias group
+  const char16_t* style;   // as the printer's font list names the member
+  WORD typeface;           // PCL typeface number
+  int strokeWeight;        // PCL stroke weight: 0 medium, 3 bold
+  int pclStyle;            // PCL style: 0 upright, 1 italic
   BYTE familyKind;         // kFamily*
   bool fixedPitch;
   bool symbolFont;          // selects its own symbol set, codes 0-255 without a glyph set

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   bool wellFormed = tools::ListJournal(bytes, &listing, &error);
   // A refused journal is told first, and then what was read before its fault.
   if (!wellFormed) {
-    fprintf(stderr, "velmar-journal: %s is not a well-formed journal: %s%s\n", path,
-            error.c_str(), listing.empty() ? "" : "; what was read before it follows");
+    fprintf(stderr, "velmar-journal: %s is not a well-formed journal: %s%s\n", path, error.c_str(),
+            listing.empty() ? "" : "; what was read before it follows");
     fflush(stderr);
   }
   fwrite(listing.data(), 1, listing.size(), stdout);

@@ -93,8 +93,7 @@ bool MetafileDocument::Open(const std::string& path, const std::string& bytes,
     return false;
   }
   constexpr LONG kLargest = 1 << 16;
-  RECT area{0, 0,
-            Clamped(frameWidth * kRehearsalDpi / kHundredthsOfMillimetrePerInch, 1, kLargest),
+  RECT area{0, 0, Clamped(frameWidth * kRehearsalDpi / kHundredthsOfMillimetrePerInch, 1, kLargest),
             Clamped(frameHeight * kRehearsalDpi / kHundredthsOfMillimetrePerInch, 1, kLargest)};
   // A memory DC holds one pixel: the records are read and played, next to nothing is drawn.
   HDC rehearsal = CreateCompatibleDC(nullptr);

@@ -64,7 +64,9 @@ bool Number(const std::string& word, int* value) {
   return true;
 }
 
-std::string At(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
+std::string At(const std::string& file, int line) {
+  return file + ":" + std::to_string(line) + ": ";
+}
 
 // "7007-7015", "7019" or "7019:RULE", comma-separated.
 bool ReadEntries(const std::string& text, std::vector<Entry>* entries) {
@@ -111,23 +113,39 @@ bool TypeFits(int type, const dialoglayout::Control& control,
                kind == "manual 3-state box";
   bool button = kind == "push button" || kind == "default button" || kind == "owner-draw button";
   switch (type) {
-    case 5: case 27: case 29: case 42:
+    case 5:
+    case 27:
+    case 29:
+    case 42:
       return combo;
-    case 6: case 14: case 26: case 28: case 41:
+    case 6:
+    case 14:
+    case 26:
+    case 28:
+    case 41:
       return kind == "list box";
     case 7:
       return check;
     case 4:
       return IsRadio(control) && !(previous && IsRadio(*previous));
-    case 8: case 9: case 10: case 31: case 33:
+    case 8:
+    case 9:
+    case 10:
+    case 31:
+    case 33:
       return kind == "edit";
-    case 19: case 20: case 24:
+    case 19:
+    case 20:
+    case 24:
       return button || kind == "custom";
     case 25:
       return kind == "balloon";
     case 21:
       return kind == "spinner";
-    case 1: case 2: case 12: case 23:
+    case 1:
+    case 2:
+    case 12:
+    case 23:
       return kind == "image";
     case 0:
       return kind == "label" || kind == "centred label" || kind == "right label";
@@ -230,7 +248,8 @@ bool ReadTable(const std::string& text, const std::string& fileName, Table* tabl
       } else if (clause == "depends" && hasArgument) {
         row.depends = Split(words[++at], ',');
       } else {
-        return fail("no clause " + clause + " (entries, driver-entries, disable, hide, depends, "
+        return fail("no clause " + clause +
+                    " (entries, driver-entries, disable, hide, depends, "
                     "shares)");
       }
     }
@@ -276,9 +295,8 @@ bool CheckTable(const Table& table, const Context& context, std::string* error) 
       return fail(row.line, name + " is in template " + dialog.name + " more than once");
     if (!seen.insert(row.controlId).second) return fail(row.line, name + " has a record already");
     if (!TypeFits(row.type, *control, previous))
-      return fail(row.line, std::string(TypeNameOf(row.type)) + " does not fit " + name +
-                                " (" + (control->kind.empty() ? control->className : control->kind) +
-                                ")");
+      return fail(row.line, std::string(TypeNameOf(row.type)) + " does not fit " + name + " (" +
+                                (control->kind.empty() ? control->className : control->kind) + ")");
     // The value: an existing field the length fits, held by one record unless shared.
     if (row.field != "-") {
       auto field = context.fields.find(row.field);
@@ -361,8 +379,8 @@ std::string WriteSource(const std::vector<Table>& tables, const Context& context
           << ", " << (row.depends.empty() ? "nullptr" : name + "Depends") << ", "
           << RuleValue(row.disable.rule) << ", " << row.disable.value << ", "
           << RuleValue(row.hide.rule) << ", " << row.hide.value << ", " << (value ? 1 : 0) << ", "
-          << row.length << ", " << (value ? Offset(row.field, context) : "-1")
-          << "},  // line " << row.line << "\n";
+          << row.length << ", " << (value ? Offset(row.field, context) : "-1") << "},  // line "
+          << row.line << "\n";
     }
     out << "};\n";
   }

@@ -205,8 +205,8 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error,
   size_t rowBytes = static_cast<size_t>((width + 7) / 8);
   size_t sampleBytes = maximum > 255 ? 2 : 1;
   bool tooShort = result.kind == PnmKind::Bitmap && raw
-                    ? reader.Left() / rowBytes < static_cast<size_t>(height)
-                    : reader.Left() / (raw ? sampleBytes : 1) < count;
+                      ? reader.Left() / rowBytes < static_cast<size_t>(height)
+                      : reader.Left() / (raw ? sampleBytes : 1) < count;
   if (tooShort) return Fail(error, "the image ends before its last pixel");
   SampleSink sink(&result, width, height, keptWidth, keptHeight);
 
@@ -225,8 +225,8 @@ bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error,
   } else if (raw) {
     const uint8_t* data = reader.Here();
     for (size_t i = 0; i < count; ++i) {
-      long long sample =
-          sampleBytes == 2 ? (data[2 * i] << 8) | data[2 * i + 1] : static_cast<long long>(data[i]);
+      long long sample = sampleBytes == 2 ? (data[2 * i] << 8) | data[2 * i + 1]
+                                          : static_cast<long long>(data[i]);
       if (sample > maximum) return Fail(error, "a sample is above the image's maximum");
       sink.Put(Scale(sample, maximum));
     }

@@ -30,8 +30,8 @@ struct PnmImage {
 // FitPnmImage gives: each box of pixels that lands on one kept pixel becomes that pixel, black
 // for a bitmap where any pixel of the box is black, the box's mean for other images; only the
 // kept samples are held, never the image at its own size.
-bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error,
-                  int maxWidth = 0, int maxHeight = 0);
+bool ReadPnmImage(const std::string& bytes, PnmImage* image, std::string* error, int maxWidth = 0,
+                  int maxHeight = 0);
 
 // The largest size within maxWidth x maxHeight that keeps the image's aspect (the larger of the
 // two ratios decides, each side at least 1); the image's own size when it fits or a bound is 0.

@@ -21,10 +21,14 @@ std::string Quoted(const std::string& text) {
   std::string quoted = "\"";
   for (size_t i = 0; i < text.size() && i < kShownText; ++i) {
     unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\r') quoted += "\\r";
-    else if (byte == '\n') quoted += "\\n";
-    else if (byte == '\f') quoted += "\\f";
-    else if (byte == '"' || byte == '\\') quoted += std::string("\\") + static_cast<char>(byte);
+    if (byte == '\r')
+      quoted += "\\r";
+    else if (byte == '\n')
+      quoted += "\\n";
+    else if (byte == '\f')
+      quoted += "\\f";
+    else if (byte == '"' || byte == '\\')
+      quoted += std::string("\\") + static_cast<char>(byte);
     else if (byte < 0x20 || byte >= 0x7F) {
       char escaped[8];
       snprintf(escaped, sizeof escaped, "\\x%02X", byte);
@@ -100,7 +104,8 @@ class Dumper {
     // The count, built piece by piece (GCC 12 warns wrongly of overlapping copies where a text
     // is put before a temporary string).
     const std::string counts[] = {
-        Count(pjlLines_, "PJL line"), Count(escapes_, "PCL command"),
+        Count(pjlLines_, "PJL line"),
+        Count(escapes_, "PCL command"),
         Count(hpglInstructions_, "HP-GL/2 instruction"),
         Count(graphic, "raster graphic") + " (" + Count(rasterRows_, "row") + ")",
         Count(fonts_, "font") + " downloaded (" + Count(characters_, "character") + ")",
@@ -217,8 +222,8 @@ class Dumper {
       return;
     }
     hpglInstructions_ += page.commands.size();
-    Line(block, "HP-GL/2", Count(page.commands.size(), "instruction") + ": " +
-                               Instructions(page.commands));
+    Line(block, "HP-GL/2",
+         Count(page.commands.size(), "instruction") + ": " + Instructions(page.commands));
     for (const hpgl_tests::HpglPage::Label& label : page.labels)
       out_ += std::string(20, ' ') + "LB " + Quoted(label.text) + "\n";
   }

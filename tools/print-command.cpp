@@ -133,9 +133,9 @@ struct PrintRequest {
   short resolution = 0;
   LONG pagesPerSheetChoice = -1;  // iMultiImage, -1 unchanged
   bool booklet = false;
-  LONG watermark = 0;  // the list entry, 0 none
+  LONG watermark = 0;       // the list entry, 0 none
   std::string devModeFile;  // a DEVMODE the job starts from, in place of the printer's
-  LONG jobType = -1;   // JobType, -1 unchanged
+  LONG jobType = -1;        // JobType, -1 unchanged
   bool askJobDetails = false;
   bool askUserCode = false;
   std::string script;
@@ -170,10 +170,21 @@ int Fail(const std::string& what, DWORD error = 0) {
 
 // The options that are followed by a value.
 bool TakesValue(const std::string& option) {
-  static const char* const kValueOptions[] = {
-      "-o",      "--out-dir",     "--root",   "--printer", "--model",
-      "--paper", "--orientation", "--copies", "--duplex",  "--resolution",
-      "--pages-per-sheet", "--watermark", "--devmode", "--job-type", "--script"};
+  static const char* const kValueOptions[] = {"-o",
+                                              "--out-dir",
+                                              "--root",
+                                              "--printer",
+                                              "--model",
+                                              "--paper",
+                                              "--orientation",
+                                              "--copies",
+                                              "--duplex",
+                                              "--resolution",
+                                              "--pages-per-sheet",
+                                              "--watermark",
+                                              "--devmode",
+                                              "--job-type",
+                                              "--script"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
@@ -304,8 +315,8 @@ constexpr char kStandardInputName[] = "stdin";
 std::string OutputPath(const PrintRequest& request) {
   if (!request.output.empty()) return AbsolutePath(request.output);
   const std::string& file = request.files.front();
-  std::string name =
-      file == "-" ? std::string(kStandardInputName) : file.substr(file.rfind('/') + 1);
+  std::string name = file == "-" ? std::string(kStandardInputName)
+                                 : file.substr(file.rfind('/') + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   mkdir(request.outputDirectory.c_str(), 0777);
@@ -382,8 +393,8 @@ bool DrawImage(HDC dc, const std::string& bytes) {
   int width = image.width, height = image.height;
   std::vector<uint8_t>().swap(image.samples);
   int drawn = StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, dib.bits.data(),
-                            reinterpret_cast<const BITMAPINFO*>(dib.info.data()),
-                            DIB_RGB_COLORS, SRCCOPY);
+                            reinterpret_cast<const BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS,
+                            SRCCOPY);
   return drawn != 0 && drawn != static_cast<int>(GDI_ERROR);
 }
 
@@ -455,10 +466,9 @@ class TextJob {
     // From the end, so that the positions before stay where they were.
     for (size_t i = lacking.size(); i-- > 0;) {
       size_t at = lacking[i];
-      size_t length = IsHighSurrogate(text_[at]) && at + 1 < text_.size() &&
-                              IsLowSurrogate(text_[at + 1])
-                          ? 2
-                          : 1;
+      size_t length =
+          IsHighSurrogate(text_[at]) && at + 1 < text_.size() && IsLowSurrogate(text_[at + 1]) ? 2
+                                                                                               : 1;
       text_.replace(at, length, 1, u'\uFFFD');
     }
     replaced_ = lacking.size();
@@ -542,7 +552,8 @@ std::string ReadDevModeFile(const std::string& path, std::vector<BYTE>* bytes) {
   std::string file;
   if (!tools::ReadHostFile(path, &file)) return "cannot read it";
   const auto* printer = reinterpret_cast<const DEVMODEW*>(bytes->data());
-  if (file.size() < sizeof(DEVMODEW)) return "it is no DEVMODE (" + std::to_string(file.size()) + " bytes)";
+  if (file.size() < sizeof(DEVMODEW))
+    return "it is no DEVMODE (" + std::to_string(file.size()) + " bytes)";
   DEVMODEW saved;
   memcpy(&saved, file.data(), sizeof saved);
   if (size_t(saved.dmSize) + saved.dmDriverExtra != file.size())
@@ -628,8 +639,8 @@ std::string SelectWatermark(const std::u16string& model, LONG entry, std::vector
            Utf16ToUtf8(model) + "]";
   std::string problem = WatermarkValueProblem(value);
   if (!problem.empty())
-    return "entry " + Utf16ToUtf8(key) + " of " + Utf16ToUtf8(list) + " is no watermark: " +
-           problem;
+    return "entry " + Utf16ToUtf8(key) + " of " + Utf16ToUtf8(list) +
+           " is no watermark: " + problem;
   const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
   size_t end = size_t(devMode->dmSize) + devMode->dmDriverExtra;
   constexpr size_t kWatermarkPartSize = 28;
@@ -1060,7 +1071,7 @@ class Interruption {
   static inline Interruption* volatile active_ = nullptr;
   int wake_[2] = {-1, -1};
   std::thread watcher_;
-  struct sigaction saved_[std::size(kSignals)] {};
+  struct sigaction saved_[std::size(kSignals)]{};
   std::atomic<int> signal_{0};
   std::mutex lock_;
   std::condition_variable stoppedChanged_;
@@ -1086,8 +1097,7 @@ std::string FollowPlayer(size_t playersBefore, const std::u16string& jobOutput,
   };
   if (players.empty()) {
     if (journals.empty()) return std::string();
-    std::u16string player =
-        std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kPlayerFile;
+    std::u16string player = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kPlayerFile;
     if (GetFileAttributesW(player.c_str()) == INVALID_FILE_ATTRIBUTES)
       return "the job was recorded for finishing, but the journal player is not installed" +
              stayed(journals.back());
@@ -1166,8 +1176,8 @@ bool JobCancelledAtItsDialog(HDC dc) {
 void ReportScript(const std::string& script) {
   for (const platform::user::UnscriptedAnswer& answer : platform::user::UnscriptedAnswers())
     fprintf(stderr, "%s: unscripted: the %s \"%s\" was answered as %s would\n", kProgram,
-           Utf16ToUtf8(answer.kind).c_str(), Utf16ToUtf8(answer.caption).c_str(),
-           Utf16ToUtf8(answer.key).c_str());
+            Utf16ToUtf8(answer.kind).c_str(), Utf16ToUtf8(answer.caption).c_str(),
+            Utf16ToUtf8(answer.key).c_str());
   for (const std::string& problem : platform::user::ScriptProblems())
     fprintf(stderr, "%s: %s: %s\n", kProgram, script.c_str(), problem.c_str());
   if (size_t left = platform::user::PendingScriptSteps())
@@ -1190,7 +1200,8 @@ int Print(const PrintRequest& request, Interruption* interruption) {
     const std::string& name = file == "-" ? kStandardInputName : file;
     kind = KindOf(file == "-" ? std::string() : file, bytes);
     if (kind == FileKind::kUnknown)
-      return Fail(name + " is neither a PBM, PGM or PPM image, an enhanced metafile nor a "
+      return Fail(name +
+                  " is neither a PBM, PGM or PPM image, an enhanced metafile nor a "
                   "text file");
     if (request.files.size() > 1 && kind != FileKind::kMetafile)
       return Usage(name + " is no enhanced metafile: only metafiles print several to a job");
@@ -1283,8 +1294,8 @@ int Print(const PrintRequest& request, Interruption* interruption) {
   if ((request.pagesPerSheetChoice >= 0 &&
        !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, iMultiImage),
                          request.pagesPerSheetChoice)) ||
-      (request.booklet && !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, Duplex),
-                                            kBookletDuplexChoice)))
+      (request.booklet &&
+       !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, Duplex), kBookletDuplexChoice)))
     return Fail("the printer \"" + Utf16ToUtf8(printerName) +
                 "\" has no settings of the driver's for pages per sheet or booklets");
   if (request.jobType >= 0 &&
@@ -1293,11 +1304,11 @@ int Print(const PrintRequest& request, Interruption* interruption) {
                 "\" has no settings of the driver's for job types");
   if (request.watermark) {
     std::string missing = SelectWatermark(setup.driver, request.watermark, &setup.devMode);
-    if (!missing.empty()) return Fail("cannot print watermark " +
-                                      std::to_string(request.watermark) + ": " + missing);
+    if (!missing.empty())
+      return Fail("cannot print watermark " + std::to_string(request.watermark) + ": " + missing);
   }
-  if (const char* problem =
-          request.collate ? CollateCopies(printerName, setup.port, &setup.devMode) : nullptr)
+  if (const char* problem = request.collate ? CollateCopies(printerName, setup.port, &setup.devMode)
+                                            : nullptr)
     return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" cannot collate copies (" +
                 problem + "); print without --collate");
 

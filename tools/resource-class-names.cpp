@@ -92,6 +92,7 @@ class Cursor {
   void SkipString() {
     String([](size_t, size_t) {});
   }
+
  private:
   bool Has(size_t count) {
     if (!ok_ || at_ + count > end_) ok_ = false;
@@ -129,7 +130,9 @@ bool RestoreCase(std::string& bytes, size_t start, size_t length,
 bool RestoreDialogClasses(std::string& bytes, size_t start, size_t end,
                           const std::vector<std::string>& texts) {
   bool changed = false;
-  auto restore = [&](size_t at, size_t length) { changed |= RestoreCase(bytes, at, length, texts); };
+  auto restore = [&](size_t at, size_t length) {
+    changed |= RestoreCase(bytes, at, length, texts);
+  };
   Cursor cursor(bytes, start, end);
   bool extended = cursor.Word() == 1 && cursor.Word() == 0xFFFF;
   Cursor fields(bytes, start, end);
@@ -143,7 +146,7 @@ bool RestoreDialogClasses(std::string& bytes, size_t start, size_t end,
     fields.Skip(4);  // extended style
   }
   items = fields.Word();
-  fields.Skip(8);  // the rectangle
+  fields.Skip(8);                               // the rectangle
   fields.NameOrOrdinal([](size_t, size_t) {});  // the menu
   fields.NameOrOrdinal(restore);                // the dialog's class
   fields.SkipString();                          // the title

@@ -343,8 +343,7 @@ void PrintFields(SettingsFieldRegion region, const BYTE* bytes, size_t size, siz
     if (field.defaultValue.inTextArea) continue;
     printf("  %s = %s\n", field.name, FieldText(field, bytes + field.offset).c_str());
   }
-  if (size > end && end)
-    printf("  (%zu more bytes, the add-on modules' parts)\n", size - end);
+  if (size > end && end) printf("  (%zu more bytes, the add-on modules' parts)\n", size - end);
 }
 
 // The names of the root's printers, quoted and separated by commas.
@@ -352,8 +351,8 @@ std::string PrinterNames() {
   DWORD needed = 0, count = 0;
   EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0, &needed, &count);
   std::vector<BYTE> block(needed);
-  if (!needed || !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, block.data(), needed, &needed,
-                                &count))
+  if (!needed ||
+      !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, block.data(), needed, &needed, &count))
     return std::string();
   std::string names;
   const auto* printers = reinterpret_cast<const PRINTER_INFO_1W*>(block.data());

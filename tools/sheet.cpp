@@ -26,7 +26,6 @@
 #include <compstui.h>
 #include <prsht.h>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +84,6 @@ int Usage() {
           "[--with FILE]... [--root-setting NAME=VALUE]...\n");
   return 2;
 }
-
 
 bool ParseIds(const std::string& text, std::vector<LONG_PTR>* ids) {
   size_t from = 0;
@@ -240,8 +238,8 @@ void PrintChangedSettings(const std::vector<BYTE>& before, const BYTE* after, si
 }
 
 std::string RequestLine(const platform::RecordedRequest& request) {
-  static const char* const kKinds[] = {"help",  "HTML help",  "shell",
-                                       "run",   "multimedia", "printer impersonation"};
+  static const char* const kKinds[] = {"help", "HTML help",  "shell",
+                                       "run",  "multimedia", "printer impersonation"};
   std::string line = kKinds[static_cast<int>(request.kind)];
   for (const std::u16string& text : request.texts) line += " \"" + Utf16ToUtf8(text) + "\"";
   char numbers[96];
@@ -395,9 +393,9 @@ int main(int argc, char** argv) {
   hostQuery = reinterpret_cast<SheetTestHostQueryEntry>(
       reinterpret_cast<void (*)()>(GetProcAddress(language, "SheetTestHostQuery")));
   if (hostQuery) host.settingsQuery = &AskModule;
-  std::vector<BYTE> settingsBefore(
-      reinterpret_cast<const BYTE*>(host.settings()),
-      reinterpret_cast<const BYTE*>(host.settings()) + host.settingsSize());
+  std::vector<BYTE> settingsBefore(reinterpret_cast<const BYTE*>(host.settings()),
+                                   reinterpret_cast<const BYTE*>(host.settings()) +
+                                       host.settingsSize());
   platform::ClearRecordedRequests();
 
   if (!pngDirectory.empty()) {

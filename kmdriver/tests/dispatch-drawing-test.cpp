@@ -43,13 +43,13 @@ const DrawingOperation kDrawingOperations[] = {
      }},
     {"DrvStrokeAndFillPath", kCoreStrokeAndFillPath, kHookStrokeAndFillPathJournal,
      [](SURFOBJ* s) {
-       return DrvStrokeAndFillPath(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, 0x0D0D, 1);
+       return DrvStrokeAndFillPath(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   0x0D0D, 1);
      }},
     {"DrvTextOut", kCoreTextOut, kHookTextOutJournal,
      [](SURFOBJ* s) {
-       return DrvTextOut(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, 0x0D0D);
+       return DrvTextOut(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         0x0D0D);
      }},
 };
 
@@ -68,8 +68,8 @@ struct HookCall {
 struct HookScript {
   std::vector<ULONG> present;
   HookResponse pre, post;
-  ULONG resultWord = 1;                // the pre-hook's result word when it answers
-  std::vector<ULONG_PTR> replacements; // arguments the pre-hook puts into the block
+  ULONG resultWord = 1;                 // the pre-hook's result word when it answers
+  std::vector<ULONG_PTR> replacements;  // arguments the pre-hook puts into the block
   std::vector<HookCall> calls;
 };
 HookScript script;
@@ -165,17 +165,31 @@ TEST_F(DrawingDispatch, APresentHookSeesTheBlockBeforeAndAfterTheCore) {
       {"declined twice", {0}, {0}, 1, BOOL(kSlotAnswer), 1, 2},
       {"pre answers without deciding", {1}, {0}, 1, BOOL(kSlotAnswer), 1, 2},
       {"pre decides FALSE and skips the core",
-       {1, kHookGivesResult | kHookSkipsCore, kHookResultTrue}, {0}, 1, FALSE, 0, 1},
-      {"pre decides TRUE and skips the core", {1, kHookGivesResult | kHookSkipsCore}, {0}, 0,
-       TRUE, 0, 1},
+       {1, kHookGivesResult | kHookSkipsCore, kHookResultTrue},
+       {0},
+       1,
+       FALSE,
+       0,
+       1},
+      {"pre decides TRUE and skips the core",
+       {1, kHookGivesResult | kHookSkipsCore},
+       {0},
+       0,
+       TRUE,
+       0,
+       1},
       {"pre skips the core with its result word", {1, kHookSkipsCore}, {0}, 3, 3, 0, 1},
-      {"pre decides without skipping: the core's result", {1, kHookGivesResult}, {0}, 0,
-       BOOL(kSlotAnswer), 1, 2},
+      {"pre decides without skipping: the core's result",
+       {1, kHookGivesResult},
+       {0},
+       0,
+       BOOL(kSlotAnswer),
+       1,
+       2},
       {"post decides FALSE", {0}, {1, kHookGivesResult, kHookResultTrue}, 1, FALSE, 1, 2},
       {"post decides TRUE", {0}, {1, kHookGivesResult}, 1, TRUE, 1, 2},
       {"post answers without deciding", {0}, {1, kHookSkipsCore}, 1, BOOL(kSlotAnswer), 1, 2},
-      {"a declined pre's flags do not count", {0, kHookSkipsCore}, {0}, 1, BOOL(kSlotAnswer), 1,
-       2},
+      {"a declined pre's flags do not count", {0, kHookSkipsCore}, {0}, 1, BOOL(kSlotAnswer), 1, 2},
   };
   test.device.afDrawingHooks[kHookPaint - kDrawingHookFirst] = 1;
   CLIPOBJ* clip = reinterpret_cast<CLIPOBJ*>(ULONG_PTR(0xC11B));

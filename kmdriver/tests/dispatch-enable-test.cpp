@@ -58,8 +58,8 @@ CorePdev* StandInEnable(DriverInstance* instance, DEVMODEW* devmode, LPWSTR logA
                         HANDLE printer) {
   standIn.enables.push_back(instance);
   if (standIn.refuse) return nullptr;
-  return pdlEnablePDEV(instance, devmode, logAddress, patternCount, patterns, gdiInfoSize,
-                       gdiInfo, devInfoSize, devInfo, hdev, deviceName, printer);
+  return pdlEnablePDEV(instance, devmode, logAddress, patternCount, patterns, gdiInfoSize, gdiInfo,
+                       devInfoSize, devInfo, hdev, deviceName, printer);
 }
 
 // The model's hooks as slot 53 reports them: CopyBits only.
@@ -90,10 +90,10 @@ class EnableDispatch : public ::testing::Test {
   CorePdev* Enable(DEVMODEW* devmode) {
     GDIINFO gdi{};
     DEVINFO info{};
-    CorePdev* device = EnablePdevOnInstance(
-        kernel.instance(), devmode, const_cast<LPWSTR>(u"TESTFILE:"), 0, nullptr,
-        sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof info, &info, nullptr,
-        const_cast<LPWSTR>(u"Office Printer"), kPrinter);
+    CorePdev* device =
+        EnablePdevOnInstance(kernel.instance(), devmode, const_cast<LPWSTR>(u"TESTFILE:"), 0,
+                             nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof info,
+                             &info, nullptr, const_cast<LPWSTR>(u"Office Printer"), kPrinter);
     if (device) devices.push_back(device);
     return device;
   }
@@ -122,8 +122,8 @@ TEST_F(EnableDispatch, TheReplayMarkerNeedsItsFieldsNamedAndBothWords) {
   };
   const Case cases[] = {
       {"display flags named", DM_DISPLAYFLAGS, kReplayMarkerFlags, kReplayMarkerFrequency, 0, 1},
-      {"display frequency named", DM_DISPLAYFREQUENCY, kReplayMarkerFlags,
-       kReplayMarkerFrequency, 0, 1},
+      {"display frequency named", DM_DISPLAYFREQUENCY, kReplayMarkerFlags, kReplayMarkerFrequency,
+       0, 1},
       {"neither field named", 0, kReplayMarkerFlags, kReplayMarkerFrequency, 0, 0},
       {"other display flags", DM_DISPLAYFLAGS, 0x20585650, kReplayMarkerFrequency, 0, 0},
       {"other frequency", DM_DISPLAYFLAGS, kReplayMarkerFlags, 60, 0, 0},

@@ -27,24 +27,37 @@ std::vector<Operation> Operations(TestDevice& other) {
   using C = CancelCheck;
   return {
       {"DrvCompletePDEV", kCoreCompletePdev, C::Exempt,
-       [](TestDevice& t) { DrvCompletePDEV(t.handle(), nullptr); return Answered(); }},
+       [](TestDevice& t) {
+         DrvCompletePDEV(t.handle(), nullptr);
+         return Answered();
+       }},
       {"DrvDisablePDEV", kCoreDisablePdev, C::Exempt,
-       [](TestDevice& t) { DrvDisablePDEV(t.handle()); return Answered(); }},
+       [](TestDevice& t) {
+         DrvDisablePDEV(t.handle());
+         return Answered();
+       }},
       {"DrvEnableSurface", kCoreEnableSurface, C::Applies,
        [](TestDevice& t) { return HookArgumentWord(DrvEnableSurface(t.handle())); }},
       {"DrvDisableSurface", kCoreDisableSurface, C::Exempt,
-       [](TestDevice& t) { DrvDisableSurface(t.handle()); return Answered(); }},
+       [](TestDevice& t) {
+         DrvDisableSurface(t.handle());
+         return Answered();
+       }},
       {"DrvResetPDEV", kCoreResetPdev, C::Applies,
-       [&other](TestDevice& t) { return HookArgumentWord(DrvResetPDEV(other.handle(), t.handle())); }},
+       [&other](TestDevice& t) {
+         return HookArgumentWord(DrvResetPDEV(other.handle(), t.handle()));
+       }},
       {"DrvTextOut", kCoreTextOut, C::Applies,
        [](TestDevice& t) {
          return HookArgumentWord(DrvTextOut(&t.surface, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr, 0x0D0D));
+                                            nullptr, nullptr, nullptr, 0x0D0D));
        }},
       {"DrvQueryFont", kCoreQueryFont, C::Applies,
        [](TestDevice& t) { return HookArgumentWord(DrvQueryFont(t.handle(), 0, 1, nullptr)); }},
       {"DrvQueryFontTree", kCoreQueryFontTree, C::Exempt,
-       [](TestDevice& t) { return HookArgumentWord(DrvQueryFontTree(t.handle(), 0, 1, 2, nullptr)); }},
+       [](TestDevice& t) {
+         return HookArgumentWord(DrvQueryFontTree(t.handle(), 0, 1, 2, nullptr));
+       }},
       {"DrvQueryFontData", kCoreQueryFontData, C::Applies,
        [](TestDevice& t) {
          return HookArgumentWord(DrvQueryFontData(t.handle(), nullptr, 1, 2, nullptr, nullptr, 0));
@@ -53,7 +66,8 @@ std::vector<Operation> Operations(TestDevice& other) {
        [](TestDevice& t) { return HookArgumentWord(DrvGetGlyphMode(t.handle(), nullptr)); }},
       {"DrvQueryAdvanceWidths", kCoreQueryAdvanceWidths, C::Applies,
        [](TestDevice& t) {
-         return HookArgumentWord(DrvQueryAdvanceWidths(t.handle(), nullptr, 1, nullptr, nullptr, 0));
+         return HookArgumentWord(
+             DrvQueryAdvanceWidths(t.handle(), nullptr, 1, nullptr, nullptr, 0));
        }},
       {"DrvStartDoc", kCoreStartDoc, C::Applies,
        [](TestDevice& t) {
@@ -79,18 +93,22 @@ std::vector<Operation> Operations(TestDevice& other) {
        }},
       {"DrvRealizeBrush", kCoreRealizeBrush, C::Applies,
        [](TestDevice& t) {
-         return HookArgumentWord(DrvRealizeBrush(nullptr, &t.surface, nullptr, nullptr, nullptr, 0));
+         return HookArgumentWord(
+             DrvRealizeBrush(nullptr, &t.surface, nullptr, nullptr, nullptr, 0));
        }},
       {"DrvDitherColor", kCoreDitherColor, C::Applies,
-       [](TestDevice& t) { return HookArgumentWord(DrvDitherColor(t.handle(), 0, 0xFF, nullptr)); }},
+       [](TestDevice& t) {
+         return HookArgumentWord(DrvDitherColor(t.handle(), 0, 0xFF, nullptr));
+       }},
       {"DrvBitBlt", kCoreBitBlt, C::Applies,
        [](TestDevice& t) {
          return HookArgumentWord(DrvBitBlt(&t.surface, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr, nullptr, 0xCCCC));
+                                           nullptr, nullptr, nullptr, nullptr, 0xCCCC));
        }},
       {"DrvFontManagement", kCoreFontManagement, C::Applies,
        [](TestDevice& t) {
-         return HookArgumentWord(DrvFontManagement(&t.surface, nullptr, 515, 0, nullptr, 0, nullptr));
+         return HookArgumentWord(
+             DrvFontManagement(&t.surface, nullptr, 515, 0, nullptr, 0, nullptr));
        }},
       {"DrvQuerySpoolType", kCoreQuerySpoolType, C::Exempt,
        [](TestDevice& t) { return HookArgumentWord(DrvQuerySpoolType(t.handle(), nullptr)); }},
@@ -260,8 +278,7 @@ TEST_F(Dispatch, ThePageStartedEscapeIsAnsweredWithoutTheCore) {
   TestDevice invalid;
   invalid.device.dwSignature = 0;
   SetLastError(0);
-  EXPECT_EQ(DispatchEscape(&invalid.device, nullptr, ESC_MARK_PAGE_STARTED, 0, nullptr, 0,
-                           nullptr),
+  EXPECT_EQ(DispatchEscape(&invalid.device, nullptr, ESC_MARK_PAGE_STARTED, 0, nullptr, 0, nullptr),
             0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(invalid.device.fPageStarted);

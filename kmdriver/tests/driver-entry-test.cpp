@@ -47,16 +47,21 @@ PFN AsPfn(Function* function) {
 // What the PCL core implements, in the map's order: every graphics function but DrvDrawEscape
 // and DrvQuerySpoolType.
 const std::vector<ULONG> kPclCoreFunctions = {
-    INDEX_DrvEnablePDEV,     INDEX_DrvResetPDEV,          INDEX_DrvCompletePDEV,
-    INDEX_DrvDisablePDEV,    INDEX_DrvEnableSurface,      INDEX_DrvDisableSurface,
-    INDEX_DrvTextOut,        INDEX_DrvQueryFont,          INDEX_DrvQueryFontTree,
-    INDEX_DrvQueryFontData,  INDEX_DrvGetGlyphMode,       INDEX_DrvQueryAdvanceWidths,
-    INDEX_DrvStartPage,      INDEX_DrvStartDoc,           INDEX_DrvEndDoc,
-    INDEX_DrvSendPage,       INDEX_DrvStartBanding,       INDEX_DrvNextBand,
-    INDEX_DrvRealizeBrush,   INDEX_DrvDitherColor,        INDEX_DrvEscape,
-    INDEX_DrvBitBlt,         INDEX_DrvStretchBlt,         INDEX_DrvCopyBits,
-    INDEX_DrvPaint,          INDEX_DrvStrokePath,         INDEX_DrvFillPath,
-    INDEX_DrvStrokeAndFillPath, INDEX_DrvFontManagement,  INDEX_DrvDisableDriver,
+    INDEX_DrvEnablePDEV,     INDEX_DrvResetPDEV,
+    INDEX_DrvCompletePDEV,   INDEX_DrvDisablePDEV,
+    INDEX_DrvEnableSurface,  INDEX_DrvDisableSurface,
+    INDEX_DrvTextOut,        INDEX_DrvQueryFont,
+    INDEX_DrvQueryFontTree,  INDEX_DrvQueryFontData,
+    INDEX_DrvGetGlyphMode,   INDEX_DrvQueryAdvanceWidths,
+    INDEX_DrvStartPage,      INDEX_DrvStartDoc,
+    INDEX_DrvEndDoc,         INDEX_DrvSendPage,
+    INDEX_DrvStartBanding,   INDEX_DrvNextBand,
+    INDEX_DrvRealizeBrush,   INDEX_DrvDitherColor,
+    INDEX_DrvEscape,         INDEX_DrvBitBlt,
+    INDEX_DrvStretchBlt,     INDEX_DrvCopyBits,
+    INDEX_DrvPaint,          INDEX_DrvStrokePath,
+    INDEX_DrvFillPath,       INDEX_DrvStrokeAndFillPath,
+    INDEX_DrvFontManagement, INDEX_DrvDisableDriver,
 };
 
 std::string HostPath(const std::u16string& fileName) {
@@ -108,8 +113,8 @@ TEST(DriverEntry, TheModulesDriverEntryWritesTheSameList) {
   std::u16string path = kDriverDirectory + u"VelmarKX.DLL";
   HANDLE image = EngLoadImage(const_cast<LPWSTR>(path.c_str()));
   ASSERT_NE(image, nullptr) << GetLastError();
-  auto entry = reinterpret_cast<PFN_DrvEnableDriver>(reinterpret_cast<void (*)()>(
-      platform::ModuleDriverEntry(static_cast<HMODULE>(image))));
+  auto entry = reinterpret_cast<PFN_DrvEnableDriver>(
+      reinterpret_cast<void (*)()>(platform::ModuleDriverEntry(static_cast<HMODULE>(image))));
   ASSERT_NE(entry, nullptr);
   // The module publishes nothing by name.
   EXPECT_EQ(EngFindImageProcAddress(image, const_cast<LPSTR>("DrvEnableDriver")), nullptr);

@@ -88,8 +88,8 @@ class FontInstall : public ::testing::Test {
 // TrueType font only; the font to select back.
 HGDIOBJ SelectFace(HDC dc, const char16_t* face, BYTE pitch, bool trueTypeOnly = false) {
   BYTE precision = trueTypeOnly ? OUT_TT_ONLY_PRECIS : OUT_DEVICE_PRECIS;
-  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, precision, 0, 0,
-                           pitch, face);
+  HFONT font =
+      CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, precision, 0, 0, pitch, face);
   return SelectObject(dc, font);
 }
 
@@ -125,22 +125,19 @@ TEST_F(FontInstall, APrinterFontGivesItsExtendedTextMetrics) {
   ASSERT_TRUE(IsDeviceFont(dc));
   BYTE metrics[60] = {};
   memset(metrics, 0xEE, sizeof metrics);
-  EXPECT_EQ(ExtEscape(dc, kGetExtendedTextMetrics, 0, nullptr, 52,
-                      reinterpret_cast<LPSTR>(metrics)),
-            1);
+  EXPECT_EQ(
+      ExtEscape(dc, kGetExtendedTextMetrics, 0, nullptr, 52, reinterpret_cast<LPSTR>(metrics)), 1);
   EXPECT_EQ(metrics[52], 0xEE);  // no more than 52 bytes
   // A buffer too small for them is refused.
-  EXPECT_EQ(ExtEscape(dc, kGetExtendedTextMetrics, 0, nullptr, 51,
-                      reinterpret_cast<LPSTR>(metrics)),
-            0);
+  EXPECT_EQ(
+      ExtEscape(dc, kGetExtendedTextMetrics, 0, nullptr, 51, reinterpret_cast<LPSTR>(metrics)), 0);
   RestoreFont(dc, previous);
 
   // An engine font names no printer font.
   previous = SelectFace(dc, u"Liberation Sans", DEFAULT_PITCH, true);
   ASSERT_FALSE(IsDeviceFont(dc));
-  EXPECT_EQ(ExtEscape(dc, kGetExtendedTextMetrics, 0, nullptr, 52,
-                      reinterpret_cast<LPSTR>(metrics)),
-            0);
+  EXPECT_EQ(
+      ExtEscape(dc, kGetExtendedTextMetrics, 0, nullptr, 52, reinterpret_cast<LPSTR>(metrics)), 0);
   RestoreFont(dc, previous);
   EXPECT_TRUE(DeleteDC(dc));
 }
@@ -203,8 +200,7 @@ TEST_F(FontInstall, AFontBuiltInAFontJobPrintsAsAnInstalledFontInALaterJob) {
   EXPECT_NE(At<WORD>(record, kFontFilePrefix + font.widthTable + 2 * ('A' - ' ')), 0);
   // What the printer received: the font made permanent under its ID, and its characters.
   std::string id = std::to_string(font.softFontId);
-  EXPECT_NE(download.find("\x1b*c" + id + "D\x1b*c2F\x1b*c" + id + "D\x1b)s"),
-            std::string::npos);
+  EXPECT_NE(download.find("\x1b*c" + id + "D\x1b*c2F\x1b*c" + id + "D\x1b)s"), std::string::npos);
   EXPECT_NE(download.find("\x1b*c" + id + "D\x1b*c5F"), std::string::npos);
   EXPECT_GT(download.size(), font.downloadSize);
 
@@ -214,8 +210,8 @@ TEST_F(FontInstall, AFontBuiltInAFontJobPrintsAsAnInstalledFontInALaterJob) {
   std::vector<BYTE> list = FontListOf(resource, font.size);
   dc = PrinterDc(UseDeviceFonts);
   ASSERT_NE(dc, nullptr) << GetLastError();
-  EXPECT_EQ(ExtEscape(dc, kLoadSoftFont, int(list.size()), reinterpret_cast<LPCSTR>(list.data()),
-                      0, nullptr),
+  EXPECT_EQ(ExtEscape(dc, kLoadSoftFont, int(list.size()), reinterpret_cast<LPCSTR>(list.data()), 0,
+                      nullptr),
             1);
   EXPECT_TRUE(DeleteDC(dc));
   dc = PrinterDc(UseDeviceFonts);

@@ -281,8 +281,8 @@ TEST(HostServices, KernelHostQueryAnswersNeitherEscapeKind) {
     BYTE input[8] = {};
     memcpy(input, &kind, sizeof kind);
     BYTE output[8] = {};
-    EXPECT_FALSE(ForwardDeviceQueryEscape(&instance, JFESC_DEVICEQUERY, 8, input, 8, output,
-                                          &device.pdev));
+    EXPECT_FALSE(
+        ForwardDeviceQueryEscape(&instance, JFESC_DEVICEQUERY, 8, input, 8, output, &device.pdev));
   }
 }
 
@@ -333,9 +333,9 @@ TEST(HostServices, LoadResourceStringCutsAtItsMaximum) {
   KernelInstance kernel(0);
   HANDLE module = reinterpret_cast<HANDLE>(kernel.instance()->languageModule);
   constexpr LONG kLongStringId = 805;
-  HMODULE language = LoadLibraryExW(
-      u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL", nullptr,
-      LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE language =
+      LoadLibraryExW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL", nullptr,
+                     LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(language, nullptr);
   WCHAR expected[64] = {};
   int expectedLength = LoadStringW(language, kLongStringId, expected, 64);

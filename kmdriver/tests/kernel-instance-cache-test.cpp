@@ -76,8 +76,7 @@ TEST(KernelInstanceCache, DevicesOnSeveralThreadsNeverLoseTheirInstance) {
     threads.emplace_back([t, &failures] {
       auto block = ModelDevmode(t % kModelCount);
       for (int round = 0; round < kRounds; ++round) {
-        DriverInstance* instance =
-            AcquireKernelDriverInstance(nullptr, AsDevmode(block), nullptr);
+        DriverInstance* instance = AcquireKernelDriverInstance(nullptr, AsDevmode(block), nullptr);
         if (!instance) {
           ++failures;
           continue;

@@ -88,7 +88,8 @@ TEST(KernelInstance, AnInstanceHoldsThePclCoreTheResourcesAndTheKernelSlots) {
   ASSERT_NE(instance->jobFinishingTable, nullptr);
   EXPECT_NE(static_cast<CoreFunctionTable*>(instance->jobFinishingTable)->slots[kCoreEnablePdev],
             nullptr);
-  EXPECT_EQ(instance->jobFinishingModelRecord, descriptor->moduleFiles[kJobFinishingRow].modelData[1]);
+  EXPECT_EQ(instance->jobFinishingModelRecord,
+            descriptor->moduleFiles[kJobFinishingRow].modelData[1]);
   // VelmarZK, outside the set, is missing: its record stays empty. VelmarWK appends the
   // watermark's 28 document bytes, so the layout is the user-mode side's with VelmarWU.
   ASSERT_EQ(instance->coreModuleCount, 2u);
@@ -233,8 +234,9 @@ TEST(KernelInstance, VelmarJRecordsOnlyTheJobsThatNeedFinishing) {
                {"a zoom", &settings->dm, kCorePdevRecording}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    CorePdev* device = EnablePdevOnInstance(instance, test.devmode, const_cast<LPWSTR>(u"TESTFILE:"),
-                                            0, nullptr, 0, nullptr, 0, nullptr, nullptr,
+    CorePdev* device = EnablePdevOnInstance(instance, test.devmode,
+                                            const_cast<LPWSTR>(u"TESTFILE:"), 0, nullptr, 0,
+                                            nullptr, 0, nullptr, nullptr,
                                             const_cast<LPWSTR>(u"Office Printer"), nullptr);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->iPdevMode, test.mode);

@@ -148,9 +148,7 @@ const Site kSites[] = {
 
 class PrintJobFaults : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name);
-  }
+  static void SetUpTestSuite() { driver_tests::AddModelPrinter(kPrinter, kModelTable[0].name); }
 };
 
 TEST_F(PrintJobFaults, EachFailingCallAbortsTheJobAndLeavesNothingHalfDone) {

@@ -17,9 +17,9 @@ constexpr ULONG kSlotAnswer = 7;
 
 struct SlotCall {
   int slot;
-  CorePdev* current;       // the current device during the call
-  SURFOBJ* psoCurrent;     // that device's current surface during the call
-  DHPDEV surfaceDevice;    // the device of the first argument, when it is a surface
+  CorePdev* current;     // the current device during the call
+  SURFOBJ* psoCurrent;   // that device's current surface during the call
+  DHPDEV surfaceDevice;  // the device of the first argument, when it is a surface
   ULONG_PTR arguments[12];
 };
 
@@ -40,8 +40,11 @@ template <int Slot, class Result, class... Parameters>
 struct Recorder<Slot, Result (*)(Parameters...)> {
   static Result Call(Parameters... arguments) {
     CorePdev* current = CurrentDevice();
-    SlotCalls().push_back({Slot, current, current ? current->psoCurrent : nullptr,
-                           FirstSurfaceDevice(arguments...), {HookArgumentWord(arguments)...}});
+    SlotCalls().push_back({Slot,
+                           current,
+                           current ? current->psoCurrent : nullptr,
+                           FirstSurfaceDevice(arguments...),
+                           {HookArgumentWord(arguments)...}});
     if constexpr (std::is_pointer_v<Result>)
       return reinterpret_cast<Result>(ULONG_PTR(kSlotAnswer));
     else if constexpr (!std::is_void_v<Result>)

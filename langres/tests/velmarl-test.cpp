@@ -104,8 +104,8 @@ TEST(VelmarL, VersionResource) {
     ASSERT_TRUE(VerQueryValueW(block.data(), key, &value, &length));
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"1.3.0.0");
   }
-  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\CompanyName", &value,
-                              &length));
+  EXPECT_FALSE(
+      VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\CompanyName", &value, &length));
 }
 
 TEST(VelmarL, AsAModuleExportsByOrdinalAndGivesItsStrings) {
@@ -134,8 +134,12 @@ TEST(VelmarL, AsAModuleExportsByOrdinalAndGivesItsStrings) {
     UINT id;
     const char16_t* text;
   } strings[] = {
-      {760, u"Printer Driver"},    {761, u"PCL Core DLL"},      {762, u"UI Core DLL"},
-      {763, u"Property Sheet DLL"}, {764, u"Language Resource"}, {765, u"Font Resource"},
+      {760, u"Printer Driver"},
+      {761, u"PCL Core DLL"},
+      {762, u"UI Core DLL"},
+      {763, u"Property Sheet DLL"},
+      {764, u"Language Resource"},
+      {765, u"Font Resource"},
       {768, u"Job Finishing Core DLL"},
       {7865, u"The input string contains non-digit characters."},
       // The macro manager's texts.

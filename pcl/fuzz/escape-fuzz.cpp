@@ -19,10 +19,11 @@
 
 namespace {
 
-constexpr ULONG kEscapes[] = {
-    QUERYESCSUPPORT, SETCOPYCOUNT, PASSTHROUGH, GETTECHNOLOGY, 15000, 15001, 15002, 15003,
-    15004, 15005, 15011, 15012, 15020, 15021, 15022, 15023, 15200, 15201, 15202, 15203, 15204,
-    15208, 15210};
+constexpr ULONG kEscapes[] = {QUERYESCSUPPORT, SETCOPYCOUNT, PASSTHROUGH, GETTECHNOLOGY, 15000,
+                              15001,           15002,        15003,       15004,         15005,
+                              15011,           15012,        15020,       15021,         15022,
+                              15023,           15200,        15201,       15202,         15203,
+                              15204,           15208,        15210};
 
 void UseDeviceFonts(DriverInstance*, CompleteDevmode* settings) { settings->fUseDeviceFonts = 1; }
 

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pdlFontManagement(job.surface(), &font, kGetExtendedTextMetrics, 0, nullptr, sizeof metrics,
                       metrics);
     ULONG destination = 1;
-    pdlFontManagement(job.surface(), &font, kSendInstalledFont, sizeof destination, &destination,
-                      0, nullptr);
+    pdlFontManagement(job.surface(), &font, kSendInstalledFont, sizeof destination, &destination, 0,
+                      nullptr);
   }
   std::vector<uint8_t> file(64 * 1024);
   pdlFontManagement(job.surface(), nullptr, kGetFontFile, 0, nullptr,

@@ -64,7 +64,11 @@ std::vector<BYTE> SeedCollection() {
 std::vector<Seed> Seeds() {
   return {
       {"unbound-outlines", 0, kSize100 | kUnicode, kSecondFont, {2, 3, 1, 4, 2}, SeedSans()},
-      {"unbound-composites", 0, kSize100, 0, {6, 2, 1, 8},
+      {"unbound-composites",
+       0,
+       kSize100,
+       0,
+       {6, 2, 1, 8},
        TrueTypeBuilder(10)
            .Map(' ', 1)
            .MapRange('A', 'C', 2)
@@ -75,10 +79,18 @@ std::vector<Seed> Seeds() {
            .Os2()
            .Name(u"Seed Composite")
            .Build()},
-      {"bound-sub-fonts", kBound, kSize100, kSecondFont, {0, 1, 2, 252, 253, 254, 505, 506, 599},
+      {"bound-sub-fonts",
+       kBound,
+       kSize100,
+       kSecondFont,
+       {0, 1, 2, 252, 253, 254, 505, 506, 599},
        TrueTypeBuilder(600).Map(' ', 1).MapRange('A', 'Z', 2).Os2().Name(u"Seed Six").Build()},
       {"bitmaps", kBitmaps, kSize100 | kUnicode, kSecondFont, {2, 3, 1, 4}, SeedSans()},
-      {"large-header-format-16", kLargeHeaders, kSize100, 0, {2, 3},
+      {"large-header-format-16",
+       kLargeHeaders,
+       kSize100,
+       0,
+       {2, 3},
        TrueTypeBuilder(8)
            .Map(' ', 1)
            .MapRange('A', 'C', 2)
@@ -86,7 +98,11 @@ std::vector<Seed> Seeds() {
            .Name(u"Seed Large")
            .Padding("fpgm", 32800)
            .Build()},
-      {"pclt-vdmx-bound-build-first", kBound | kBuildFirst, kSize100, 0, {2, 3, 4},
+      {"pclt-vdmx-bound-build-first",
+       kBound | kBuildFirst,
+       kSize100,
+       0,
+       {2, 3, 4},
        TrueTypeBuilder(8)
            .Map(' ', 1)
            .MapRange('A', 'D', 2)
@@ -95,7 +111,11 @@ std::vector<Seed> Seeds() {
            .Vdmx({{1, 1, 1, {{10, 9, -2}, {12, 11, -3}}}})
            .Name(u"Seed Pclt")
            .Build()},
-      {"symbol-cmap", 0, kSize100 | kUnicode, 0, {2, 3, 1, 7},
+      {"symbol-cmap",
+       0,
+       kSize100 | kUnicode,
+       0,
+       {2, 3, 1, 7},
        TrueTypeBuilder(8)
            .Cmaps({{3, 0, 4}})
            .Map(0xF020, 1)
@@ -105,7 +125,11 @@ std::vector<Seed> Seeds() {
            .Os2()
            .Name(u"Seed Symbol")
            .Build()},
-      {"format-2-short-loca", kBound, kSize100, 0, {1, 2, 3, 5},
+      {"format-2-short-loca",
+       kBound,
+       kSize100,
+       0,
+       {1, 2, 3, 5},
        TrueTypeBuilder(8)
            .Cmaps({{3, 1, 2}})
            .Map(' ', 1)
@@ -116,14 +140,25 @@ std::vector<Seed> Seeds() {
            .Os2()
            .Name(u"Seed Format Two")
            .Build()},
-      {"turned-30-hpgl-labels", kHpglText, kSize100 | kTurn30 | kUnicode, 0, {2, 3, 1},
-       SeedSans()},
+      {"turned-30-hpgl-labels", kHpglText, kSize100 | kTurn30 | kUnicode, 0, {2, 3, 1}, SeedSans()},
       {"turned-90-italic", 0, kSize100 | kTurn90 | kItalic, 0, {2, 3}, SeedSans()},
-      {"tight-memory-bound", kTightMemory | kBound, kSize100, kSecondFont, {2, 300, 2, 550},
+      {"tight-memory-bound",
+       kTightMemory | kBound,
+       kSize100,
+       kSecondFont,
+       {2, 300, 2, 550},
        TrueTypeBuilder(600).Map(' ', 1).Os2().Name(u"Seed Tight").Build()},
-      {"macro-mode-unmapped-space", kMacroMode | kUnmappedSpace, kSize100 | kGlyphIndices, 0,
-       {1, 2, 1}, SeedSans()},
-      {"fixed-pitch", kBound, kSize100, 0, {2, 3, 1},
+      {"macro-mode-unmapped-space",
+       kMacroMode | kUnmappedSpace,
+       kSize100 | kGlyphIndices,
+       0,
+       {1, 2, 1},
+       SeedSans()},
+      {"fixed-pitch",
+       kBound,
+       kSize100,
+       0,
+       {2, 3, 1},
        TrueTypeBuilder(8)
            .Map(' ', 1)
            .MapRange('A', 'D', 2)

@@ -28,7 +28,7 @@ Escape ReadEscape(const uint8_t* bytes, size_t size, size_t* at) {
   uint8_t parameterised = bytes[*at];
   ++*at;
   if (parameterised < 0x21 || parameterised > 0x2F) return Escape::kOther;  // two characters
-  if (*at < size && bytes[*at] >= 0x60 && bytes[*at] <= 0x7E) ++*at;      // the group
+  if (*at < size && bytes[*at] >= 0x60 && bytes[*at] <= 0x7E) ++*at;        // the group
   Escape result = Escape::kOther;
   for (bool last = false; !last;) {
     size_t start = *at;
@@ -36,8 +36,9 @@ Escape ReadEscape(const uint8_t* bytes, size_t size, size_t* at) {
                           (bytes[*at] >= '0' && bytes[*at] <= '9')))
       ++*at;
     if (*at >= size) return Escape::kBroken;
-    long value = strtol(std::string(reinterpret_cast<const char*>(bytes) + start,
-                                    *at - start).c_str(), nullptr, 10);
+    long value =
+        strtol(std::string(reinterpret_cast<const char*>(bytes) + start, *at - start).c_str(),
+               nullptr, 10);
     uint8_t letter = bytes[(*at)++];
     if (letter >= 0x40 && letter <= 0x5E) {
       last = true;
@@ -50,8 +51,8 @@ Escape ReadEscape(const uint8_t* bytes, size_t size, size_t* at) {
       if (letter == 'A') result = Escape::kLeaveHpgl;
     }
     // Sequences followed by data: transfers ("W") and transparent print data ("&p#X").
-    if (lower == 'w' || (parameterised == '&' && lower == 'x' && start > 0 &&
-                         bytes[start - 1] == 'p')) {
+    if (lower == 'w' ||
+        (parameterised == '&' && lower == 'x' && start > 0 && bytes[start - 1] == 'p')) {
       if (value < 0 || size - *at < static_cast<size_t>(value)) return Escape::kBroken;
       *at += static_cast<size_t>(value);
     }
@@ -72,8 +73,7 @@ std::string EncodePE(int value) {
 std::string EncodePE(int x, int y) { return EncodePE(x) + EncodePE(y); }
 
 HpglPage::HpglPage(int width, int height, int dpi)
-    : width_(width), height_(height), dpi_(dpi),
-      pixels_(static_cast<size_t>(width) * height, 0) {
+    : width_(width), height_(height), dpi_(dpi), pixels_(static_cast<size_t>(width) * height, 0) {
   ResetState();
 }
 
@@ -286,10 +286,22 @@ bool HpglPage::PolylineEncoded(const uint8_t* bytes, size_t size, size_t* at) {
     if (byte == ';') return true;
     if (byte == kEscape) return Fail("an escape inside PE");
     if (value == 0 && scale == 1) {
-      if (byte == '<') { up = true; continue; }
-      if (byte == '=') { absolute = true; continue; }
-      if (byte == '>') { readingFraction = true; continue; }
-      if (byte == '7') { sevenBit = true; continue; }
+      if (byte == '<') {
+        up = true;
+        continue;
+      }
+      if (byte == '=') {
+        absolute = true;
+        continue;
+      }
+      if (byte == '>') {
+        readingFraction = true;
+        continue;
+      }
+      if (byte == '7') {
+        sevenBit = true;
+        continue;
+      }
     }
     uint64_t base = sevenBit ? 32 : 64;
     bool terminal;
@@ -483,8 +495,8 @@ bool HpglPage::DecodeHpgl(const uint8_t* bytes, size_t size, size_t* at) {
                             (bytes[*at] >= '0' && bytes[*at] <= '9')))
         ++*at;
       if (*at == start) return Fail("a stray byte in the parameters of " + name);
-      values.push_back(strtod(std::string(reinterpret_cast<const char*>(bytes) + start,
-                                          *at - start).c_str(), nullptr));
+      values.push_back(strtod(
+          std::string(reinterpret_cast<const char*>(bytes) + start, *at - start).c_str(), nullptr));
     }
     if (!Command(name, values)) return false;
   }

@@ -17,9 +17,9 @@ JobDevice::JobDevice(int model, const ModelDescriptor* descriptor, bool tagged,
         *written = size;
         return TRUE;
       });
-  core_ = pdlEnablePDEV(kernel_.instance(), nullptr, const_cast<LPWSTR>(u"TESTFILE:"), 0,
-                        nullptr, 0, nullptr, 0, nullptr, nullptr,
-                        const_cast<LPWSTR>(u"Office Printer"), kPrinter);
+  core_ = pdlEnablePDEV(kernel_.instance(), nullptr, const_cast<LPWSTR>(u"TESTFILE:"), 0, nullptr,
+                        0, nullptr, 0, nullptr, nullptr, const_cast<LPWSTR>(u"Office Printer"),
+                        kPrinter);
   EXPECT_NE(core_, nullptr);
   if (core_) AsPclPdev(core_)->output.tagged = tagged;
   surface_.dhpdev = reinterpret_cast<DHPDEV>(core_);

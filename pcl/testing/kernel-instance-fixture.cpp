@@ -34,7 +34,6 @@ std::vector<ULONG_PTR> ZeroedWords(size_t bytes) {
   return std::vector<ULONG_PTR>((bytes + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR), 0);
 }
 
-
 }  // namespace
 
 KernelInstance::KernelInstance(int modelIndex, const ModelDescriptor* descriptor)

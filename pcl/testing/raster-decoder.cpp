@@ -156,8 +156,8 @@ bool RasterPage::Decode(const std::string& stream) {
     for (const command_tests::Parameter& parameter : command.parameters) {
       const char letter =
           static_cast<char>(std::tolower(static_cast<unsigned char>(parameter.letter)));
-      const bool relative =
-          !parameter.value.empty() && (parameter.value[0] == '+' || parameter.value[0] == '-');
+      const bool relative = !parameter.value.empty() &&
+                            (parameter.value[0] == '+' || parameter.value[0] == '-');
       const int value = static_cast<int>(strtod(parameter.value.c_str(), nullptr));
       if (parameterised == '*' && group == 'b' && letter == 'w') {
         if (!Transfer(bytes + parameter.dataOffset, parameter.dataSize)) return false;

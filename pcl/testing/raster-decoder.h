@@ -18,15 +18,15 @@ constexpr int kPatternWhite = -1;
 
 // One raster graphic as the stream gave it.
 struct DecodedGraphic {
-  int x = 0;                  // the first row's left edge
+  int x = 0;  // the first row's left edge
   int y = 0;
-  int width = 0;              // the raster width in force ("\e*r#S")
-  int rows = 0;               // rows transferred, empty and duplicate rows included
-  int transfers = 0;          // "\e*b#W" transfers
-  int largestTransfer = 0;    // the most bytes one transfer carried
-  std::vector<int> methods;   // the compression methods the graphic used, in order
+  int width = 0;             // the raster width in force ("\e*r#S")
+  int rows = 0;              // rows transferred, empty and duplicate rows included
+  int transfers = 0;         // "\e*b#W" transfers
+  int largestTransfer = 0;   // the most bytes one transfer carried
+  std::vector<int> methods;  // the compression methods the graphic used, in order
   int pattern = kPatternBlack;
-  bool ended = false;         // "\e*rB" or "\e*rC" closed it
+  bool ended = false;  // "\e*rB" or "\e*rC" closed it
 };
 
 class RasterPage {

@@ -78,7 +78,7 @@ bool PrintedText::Decode(const std::string& stream) {
 
   const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
   const size_t size = stream.size();
-  bool pjl = false;   // after a universal exit: PJL lines until the first byte of a language
+  bool pjl = false;  // after a universal exit: PJL lines until the first byte of a language
   bool hpglMode = false;
   size_t at = 0;
   while (at < size) {
@@ -160,9 +160,8 @@ bool PrintedText::Decode(const std::string& stream) {
       } else if (letter < 0x60 || letter > 0x7E) {
         return Fail("a malformed escape sequence");
       }
-      char lower = static_cast<char>(letter >= 0x40 && letter <= 0x5E && letter != '@'
-                                         ? letter + 0x20
-                                         : letter);
+      char lower = static_cast<char>(
+          letter >= 0x40 && letter <= 0x5E && letter != '@' ? letter + 0x20 : letter);
       int whole = static_cast<int>(value);
 
       // Sequences followed by data: transparent print data prints it, the others carry it.
@@ -187,13 +186,26 @@ bool PrintedText::Decode(const std::string& stream) {
         }
       } else if (parameterised == '(' && group == 's') {
         switch (lower) {
-          case 'p': font_.spacing = whole; break;
-          case 'h': font_.pitch = value; break;
-          case 'v': font_.height = value; break;
-          case 's': font_.style = whole; break;
-          case 'b': font_.strokeWeight = whole; break;
-          case 't': font_.typeface = whole; break;
-          default: break;
+          case 'p':
+            font_.spacing = whole;
+            break;
+          case 'h':
+            font_.pitch = value;
+            break;
+          case 'v':
+            font_.height = value;
+            break;
+          case 's':
+            font_.style = whole;
+            break;
+          case 'b':
+            font_.strokeWeight = whole;
+            break;
+          case 't':
+            font_.typeface = whole;
+            break;
+          default:
+            break;
         }
         font_.fontId = -1;
         hmi_ = -1;
@@ -211,12 +223,23 @@ bool PrintedText::Decode(const std::string& stream) {
         font_.assignedId = whole;
       } else if (parameterised == '&' && group == 'a') {
         switch (lower) {
-          case 'h': x_ = Moved(x_, value * units_ / 720, relative); break;
-          case 'v': y_ = Moved(y_, value * units_ / 720, relative); break;
-          case 'c': x_ = Moved(x_, value * Advance(), relative); break;
-          case 'r': y_ = Moved(y_, value * LineAdvance(), relative); break;
-          case 'p': direction_ = whole; break;
-          default: break;
+          case 'h':
+            x_ = Moved(x_, value * units_ / 720, relative);
+            break;
+          case 'v':
+            y_ = Moved(y_, value * units_ / 720, relative);
+            break;
+          case 'c':
+            x_ = Moved(x_, value * Advance(), relative);
+            break;
+          case 'r':
+            y_ = Moved(y_, value * LineAdvance(), relative);
+            break;
+          case 'p':
+            direction_ = whole;
+            break;
+          default:
+            break;
         }
       } else if (parameterised == '&' && group == 'k' && lower == 'h') {
         hmi_ = value;

@@ -24,24 +24,24 @@ namespace text_tests {
 
 // The primary font selection in force. Values the stream never set keep these defaults.
 struct FontSelection {
-  std::string symbolSet;  // "\e(#X": the id text, e.g. "19U"; empty until one is selected
-  int spacing = -1;       // "\e(s#P": 0 fixed, 1 proportional
-  double pitch = 0;       // "\e(s#H": characters per inch
-  double height = 0;      // "\e(s#V": points
-  int style = -1;         // "\e(s#S"
-  int strokeWeight = -99; // "\e(s#B"
-  int typeface = -1;      // "\e(s#T"
-  int fontId = -1;        // "\e(#X": the soft font selected by its ID; -1 when selected by the
-                          // characteristics above
-  int assignedId = -1;    // "\e*c#D": the font ID the next font commands refer to
+  std::string symbolSet;   // "\e(#X": the id text, e.g. "19U"; empty until one is selected
+  int spacing = -1;        // "\e(s#P": 0 fixed, 1 proportional
+  double pitch = 0;        // "\e(s#H": characters per inch
+  double height = 0;       // "\e(s#V": points
+  int style = -1;          // "\e(s#S"
+  int strokeWeight = -99;  // "\e(s#B"
+  int typeface = -1;       // "\e(s#T"
+  int fontId = -1;         // "\e(#X": the soft font selected by its ID; -1 when selected by the
+                           // characteristics above
+  int assignedId = -1;     // "\e*c#D": the font ID the next font commands refer to
 };
 
 struct PrintedChar {
   int code = 0;  // the byte printed (a label's byte)
   int x = 0;     // the cursor (PCL units) or, for a label, the pen (HP-GL/2 units)
   int y = 0;
-  int page = 0;         // from 0, one more after every form feed
-  int direction = 0;    // "\e&a#P" degrees
+  int page = 0;              // from 0, one more after every form feed
+  int direction = 0;         // "\e&a#P" degrees
   bool transparent = false;  // sent as transparent print data ("\e&p#X")
   bool label = false;        // a character of an HP-GL/2 label
   FontSelection font;        // the PCL selection in force (a label's is what PCL had)

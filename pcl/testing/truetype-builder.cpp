@@ -243,8 +243,10 @@ TrueTypeBuilder& TrueTypeBuilder::Composite(USHORT glyph,
       data.push_back(10);
       data.push_back(20);
     }
-    int scales = (flags & kComponentTwoByTwo) ? 4 : (flags & kComponentXYScale) ? 2
-                 : (flags & kComponentScale)  ? 1 : 0;
+    int scales = (flags & kComponentTwoByTwo)  ? 4
+                 : (flags & kComponentXYScale) ? 2
+                 : (flags & kComponentScale)   ? 1
+                                               : 0;
     for (int scale = 0; scale < scales; ++scale) Put16(data, 0x4000);  // 1.0 in 2.14
   }
   glyphs_[glyph] = std::move(data);
@@ -422,8 +424,8 @@ std::vector<BYTE> TrueTypeBuilder::BuildGlyph(USHORT glyph) const {
   SHORT width = SHORT(100 + glyph), height = SHORT(200 + glyph);
   Put16(data, 1);
   for (SHORT value : {SHORT(0), SHORT(0), width, height}) Put16(data, USHORT(value));
-  Put16(data, 2);  // endPtsOfContours
-  Put16(data, 0);  // instructionLength
+  Put16(data, 2);                                                // endPtsOfContours
+  Put16(data, 0);                                                // instructionLength
   for (int point = 0; point < 3; ++point) data.push_back(0x01);  // on curve, word deltas
   for (SHORT x : {SHORT(0), width, SHORT(-width / 2)}) Put16(data, USHORT(x));
   for (SHORT y : {SHORT(0), SHORT(0), height}) Put16(data, USHORT(y));
@@ -484,12 +486,12 @@ std::vector<BYTE> TrueTypeBuilder::Build() const {
 
   std::vector<BYTE> hhea;
   Put32(hhea, 0x00010000);
-  Put16(hhea, USHORT(box_[3]));  // ascender
-  Put16(hhea, USHORT(box_[1]));  // descender
-  Put16(hhea, 0);                // lineGap
-  Put16(hhea, 2000);             // advanceWidthMax
+  Put16(hhea, USHORT(box_[3]));                         // ascender
+  Put16(hhea, USHORT(box_[1]));                         // descender
+  Put16(hhea, 0);                                       // lineGap
+  Put16(hhea, 2000);                                    // advanceWidthMax
   for (int word = 0; word < 3; ++word) Put16(hhea, 0);  // minLSB, minRSB, xMaxExtent
-  Put16(hhea, 1);                // caretSlopeRise
+  Put16(hhea, 1);                                       // caretSlopeRise
   for (int word = 0; word < 7; ++word) Put16(hhea, 0);  // run, offset, reserved, format
   Put16(hhea, longMetrics_);
   tables["hhea"] = hhea;

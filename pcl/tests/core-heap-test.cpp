@@ -169,10 +169,10 @@ TEST_F(CoreHeap, AddedMemoryOpensArenasOrExtendsTheOneItFollows) {
   std::vector<Chunk> chunks(2);
   BYTE* memory = chunks[0].bytes;
   EXPECT_EQ(pdlAddHeapBlock(15, memory, FALSE), -1);
-  EXPECT_EQ(pdlAddHeapBlock(16, memory, FALSE), -1);  // no room for an arena's edges
-  ASSERT_EQ(pdlAddHeapBlock(32, memory, FALSE), 0);   // one 16-byte block
+  EXPECT_EQ(pdlAddHeapBlock(16, memory, FALSE), -1);      // no room for an arena's edges
+  ASSERT_EQ(pdlAddHeapBlock(32, memory, FALSE), 0);       // one 16-byte block
   ASSERT_EQ(pdlAddHeapBlock(40, memory + 32, FALSE), 0);  // extends it by 32 bytes (40 rounded)
-  void* block = pdlAlloc(40);  // the merged 48 bytes, exactly
+  void* block = pdlAlloc(40);                             // the merged 48 bytes, exactly
   EXPECT_EQ(Bytes(block), memory + 16);
   EXPECT_EQ(HeaderOf(block), 48u | 1);
   EXPECT_EQ(platform::engine::LivePoolBlocks(kHeapTag), 0u);
@@ -191,8 +191,8 @@ TEST_F(CoreHeap, TheArenaTableHoldsOneThousandTwentyFourArenas) {
 }
 
 TEST_F(CoreHeap, ABlockResizesInPlaceIntoTheFreeBlockBehindIt) {
-  void* block = pdlAlloc(24);                         // 32 bytes
-  void* free48 = FreeFortyEightBetweenNeighbours();   // behind it, with a guard behind that
+  void* block = pdlAlloc(24);                        // 32 bytes
+  void* free48 = FreeFortyEightBetweenNeighbours();  // behind it, with a guard behind that
   ASSERT_EQ(Bytes(free48), Bytes(block) + 32);
   EXPECT_EQ(pdlBlockPayloadSize(block), 24u);
   // 48 of the 80 would leave 32: split off and free again.

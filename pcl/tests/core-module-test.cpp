@@ -70,13 +70,11 @@ TEST_F(CoreModule, LaterPartsSlotsDeclineWithoutALastError) {
     LONG_PTR expected;
   };
   const Answer answers[] = {
-      {10, CoreSlotFunction<decltype(&pdlGetGlyphMode)>(table, kCoreGetGlyphMode)(nullptr,
-                                                                                 nullptr),
+      {10, CoreSlotFunction<decltype(&pdlGetGlyphMode)>(table, kCoreGetGlyphMode)(nullptr, nullptr),
        FO_GLYPHBITS},
   };
   for (const Answer& answer : answers) EXPECT_EQ(answer.answer, answer.expected) << answer.slot;
   EXPECT_EQ(EngGetLastError(), kUntouchedError);
-
 }
 
 TEST_F(CoreModule, DocumentSlotsRefuseASurfaceWithoutADeviceOfTheCore) {
@@ -105,8 +103,8 @@ TEST_F(CoreModule, DocumentSlotsRefuseASurfaceWithoutADeviceOfTheCore) {
     }
     POINTL point{5, 5};
     EXPECT_FALSE(CoreSlotFunction<decltype(&pdlNextBand)>(table, kCoreNextBand)(surface, &point));
-    EXPECT_EQ(CoreSlotFunction<decltype(&pdlEscape)>(table, kCoreEscape)(surface, 20, 0, nullptr,
-                                                                         0, nullptr),
+    EXPECT_EQ(CoreSlotFunction<decltype(&pdlEscape)>(table, kCoreEscape)(surface, 20, 0, nullptr, 0,
+                                                                         nullptr),
               0u);
     EngSetLastError(0);
     EXPECT_FALSE(pdlStartDoc(surface, name, 1));
@@ -146,9 +144,8 @@ TEST_F(CoreModule, PlainJobQueryTellsFontDownloadsAndMacroJobsApart) {
     int plain;
   };
   const Case cases[] = {
-      {FALSE, 0, 1, 0}, {FALSE, 1, 1, 0}, {FALSE, 2, 0, 1}, {FALSE, 3, 0, 1},
-      {FALSE, 4, 0, 1}, {FALSE, 5, 1, 0}, {FALSE, -1, 1, 0}, {TRUE, 0, 0, 1},
-      {TRUE, 3, 0, 1},
+      {FALSE, 0, 1, 0}, {FALSE, 1, 1, 0},  {FALSE, 2, 0, 1}, {FALSE, 3, 0, 1}, {FALSE, 4, 0, 1},
+      {FALSE, 5, 1, 0}, {FALSE, -1, 1, 0}, {TRUE, 0, 0, 1},  {TRUE, 3, 0, 1},
   };
   for (const Case& c : cases) {
     settings->fDownloadingFont = c.downloadingFont;

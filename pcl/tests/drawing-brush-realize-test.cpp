@@ -73,8 +73,8 @@ TEST(RealizeBrush, AHatchUsesTheStandardPatternAndTheTranslationsColours) {
   for (LONG y = 0; y < 8; ++y)
     for (LONG x = 0; x < 8; ++x)
       EXPECT_EQ(pdlGetBrushPixel(brush, x, y, FALSE), x == y ? 1u : 0u) << x << "," << y;
-  const ULONG* palette = reinterpret_cast<const ULONG*>(
-      reinterpret_cast<const BYTE*>(brush) + brush->paletteOffset);
+  const ULONG* palette =
+      reinterpret_cast<const ULONG*>(reinterpret_cast<const BYTE*>(brush) + brush->paletteOffset);
   EXPECT_EQ(palette[1], translation.Get()->pulXlate[1]);
 }
 
@@ -89,7 +89,9 @@ TEST(RealizeBrush, DirectColoursAreTranslatedIntoRedGreenBlueBytes) {
   const DirectCase cases[] = {
       {"16 bits", BMF_16BPP, {0x00, 0x7C, 0x1F, 0x00, 0, 0, 0, 0}, {0x7C00, 0x001F}},
       {"24 bits", BMF_24BPP, {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0}, {0xFF0000, 0x0000FF}},
-      {"32 bits", BMF_32BPP, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00},
+      {"32 bits",
+       BMF_32BPP,
+       {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00},
        {0xFF0000, 0x0000FF}},
   };
   for (const DirectCase& c : cases) {
@@ -132,7 +134,8 @@ TEST(RealizeBrush, IndexedRowsAreCopiedAsTheyLieBottomUpOrTopDown) {
     EXPECT_EQ(brush->stride, topDown ? 4 : -4);
     EXPECT_EQ(brush->paletteCount, 0u);
     for (LONG y = 0; y < 3; ++y)
-      for (LONG x = 0; x < 3; ++x) EXPECT_EQ(pdlGetBrushPixel(brush, x, y, FALSE), ULONG(scan[y * 4 + x]));
+      for (LONG x = 0; x < 3; ++x)
+        EXPECT_EQ(pdlGetBrushPixel(brush, x, y, FALSE), ULONG(scan[y * 4 + x]));
   }
 }
 

@@ -35,7 +35,9 @@ class BrushRecord {
       memcpy(reinterpret_cast<BYTE*>(brush) + brush->paletteOffset, palette.data(),
              4 * palette.size());
   }
-  const RealizedBrush* get() const { return reinterpret_cast<const RealizedBrush*>(storage_.data()); }
+  const RealizedBrush* get() const {
+    return reinterpret_cast<const RealizedBrush*>(storage_.data());
+  }
 
  private:
   std::vector<ULONG> storage_;
@@ -87,9 +89,10 @@ TEST(BrushPixel, AOneBitBrushWithoutPaletteIsBlackAndWhite) {
 }
 
 TEST(LeastCommonMultiple, OfSignedValues) {
-  const LONG cases[][3] = {{0, 0, 0}, {10, 8, 40}, {6, 8, 24}, {32, 16, 32}, {-4, 6, 12},
-                           {0, 5, 0}, {7, 7, 7}};
-  for (const auto& c : cases) EXPECT_EQ(pdlLeastCommonMultiple(c[0], c[1]), c[2]) << c[0] << "," << c[1];
+  const LONG cases[][3] = {{0, 0, 0},   {10, 8, 40}, {6, 8, 24}, {32, 16, 32},
+                           {-4, 6, 12}, {0, 5, 0},   {7, 7, 7}};
+  for (const auto& c : cases)
+    EXPECT_EQ(pdlLeastCommonMultiple(c[0], c[1]), c[2]) << c[0] << "," << c[1];
 }
 
 TEST(BrushPattern, ABlackAndWhiteHatchIsScaledToTheDevice) {
@@ -134,7 +137,7 @@ TEST(BrushPattern, AColouredHatchIsHalftonedOverBothCells) {
 
 TEST(BrushPattern, AColourBitmapRepeatsBrushAndCell) {
   DrawingDevice device;
-  device.UseSettings(0, 1);  // 300 dpi: scale 2, the 8 x 8 set
+  device.UseSettings(0, 1);          // 300 dpi: scale 2, the 8 x 8 set
   std::vector<BYTE> rows(3 * 8, 0);  // 5 x 3 at 8 bits, rows of 8 bytes
   BrushRecord brush(5, 3, BMF_8BPP, false, rows, {0x808080});
   EXPECT_EQ(pdlDownloadLargePattern(device.get(), brush.get(), 300), 300);
@@ -197,7 +200,7 @@ TEST(BrushPattern, EveryDownloadForgetsASelectedShadePatternButNotBlackOrWhite) 
     USHORT after;
   };
   const Case cases[] = {
-      {1, kUnknownShade}, {127, kUnknownShade}, {kShadeBlack, kShadeBlack},
+      {1, kUnknownShade},         {127, kUnknownShade},           {kShadeBlack, kShadeBlack},
       {kShadeWhite, kShadeWhite}, {kUnknownShade, kUnknownShade},
   };
   for (const Case& c : cases) {

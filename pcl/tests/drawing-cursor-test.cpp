@@ -165,7 +165,8 @@ TEST(FillRectangle, AColourThatIsNotSolidFillsBlack) {
   device->printerState.rgbForeground = 0x123456;
   RECTL rectangle = {10, 20, 12, 21};
   pdlFillRectangle(device.get(), &rectangle, &brush, nullptr, 0);
-  EXPECT_EQ(device.Take(), "\x1b*l240O\x1b*p10x20Y\x1b*v0a0b0c1I\x1b*v1S\x1b*v0a0b0c1I\x1b*c2a1b0P");
+  EXPECT_EQ(device.Take(),
+            "\x1b*l240O\x1b*p10x20Y\x1b*v0a0b0c1I\x1b*v1S\x1b*v0a0b0c1I\x1b*c2a1b0P");
 }
 
 TEST(FillRectangle, AnEmptyRectangleFillsNothing) {
@@ -183,8 +184,8 @@ TEST(FillRectangle, WithAClipOrInHpglTheVectorFillDoesIt) {
     DrawingDevice device;
     platform::engine::ClipObject clip(rectangle);
     pdlFillRectangle(device.get(), &rectangle, &brush, clip.Get(), 0);
-    EXPECT_EQ(device.Take(), "\x1b*l240O\x1b*l1R\x1b%0BPE=<" + Bytes({0xD3, 0xE7}) +
-                                 ";FT1IWRR100,50");
+    EXPECT_EQ(device.Take(),
+              "\x1b*l240O\x1b*l1R\x1b%0BPE=<" + Bytes({0xD3, 0xE7}) + ";FT1IWRR100,50");
   }
   {
     DrawingDevice device;

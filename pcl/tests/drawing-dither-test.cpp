@@ -18,8 +18,8 @@ struct DarknessCase {
 TEST(Darkness, ComesFromTheModelsGreyWeights) {
   // Red 77, green 151, blue 28.
   const DarknessCase cases[] = {
-      {0x000000, 255}, {0xFFFFFF, 0}, {0x0000FF, 178}, {0x00FF00, 105}, {0xFF0000, 227},
-      {0x808080, 127},
+      {0x000000, 255}, {0xFFFFFF, 0},   {0x0000FF, 178},
+      {0x00FF00, 105}, {0xFF0000, 227}, {0x808080, 127},
   };
   DrawingDevice device;
   for (const DarknessCase& c : cases) {
@@ -92,8 +92,8 @@ TEST(PclShade, IsSelectedOnlyWhenItChanges) {
   ASSERT_EQ(pdlColorToDarkness(device.get(), greyColour), grey);
   pdlSelectPclShade(device.get(), greyColour);
   pdlSelectPclShade(device.get(), greyColour);
-  EXPECT_EQ(device.Take(), ShadeDownload(device, pattern, 600) + "\x1b*c" +
-                               std::to_string(pattern) + "G\x1b*v4T");
+  EXPECT_EQ(device.Take(),
+            ShadeDownload(device, pattern, 600) + "\x1b*c" + std::to_string(pattern) + "G\x1b*v4T");
 }
 
 TEST(PclShade, AnotherDownloadForgetsASelectedPatternButNotBlackOrWhite) {
@@ -137,8 +137,7 @@ TEST(DitherColor, SetsTheWhitePixelsOfTheCellTiledTo32) {
               ULONG(DCR_DRIVER));
     const BYTE* shade = pdlGetShadeBits(device.get(), pdlColorToDarkness(device.get(), colour));
     for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(cell[y * 4 + x], BYTE(~shade[y % 8])) << y << "," << x;
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(cell[y * 4 + x], BYTE(~shade[y % 8])) << y << "," << x;
   }
   // Black pixels keep what the buffer held.
   std::vector<BYTE> cell(32 * 4, 0x5A);

@@ -63,8 +63,8 @@ TEST(Escape, QueryEscapeSupport) {
 
 TEST(Escape, UnsupportedNumbersChangeNothing) {
   JobDevice job;
-  for (ULONG escape : {15006u, 15010u, 15013u, 15019u, 15024u, 15199u, 15205u, 15207u, 15209u,
-                       32801u, 9u}) {
+  for (ULONG escape :
+       {15006u, 15010u, 15013u, 15019u, 15024u, 15199u, 15205u, 15207u, 15209u, 32801u, 9u}) {
     SCOPED_TRACE(escape);
     EngSetLastError(0);
     EXPECT_EQ(Escape(job, escape, nullptr, 0), kUnsupported);
@@ -164,7 +164,9 @@ TEST(Escape, PassThroughUntaggedAndAfterTheDocumentStarts) {
   EXPECT_EQ(Escape(job, 19, in.data(), ULONG(in.size())), 2u);
   EXPECT_EQ(job.TakeWritten(), "");  // buffered
   pdlFlushOutput(job.device());
-  EXPECT_EQ(job.TakeWritten(), "\x1b%0A" "AB");
+  EXPECT_EQ(job.TakeWritten(),
+            "\x1b%0A"
+            "AB");
 
   // After an output failure the count comes back and nothing is written.
   job.device()->documentFlags |= kOutputFailed;
@@ -250,7 +252,11 @@ TEST(Escape, CommentDropsQuotesAndControlBytes) {
   EXPECT_EQ(job.TakeWritten(), "@PJL COMMENT abc\n");
 
   job.device()->documentFlags |= kDocumentStarted;
-  EXPECT_EQ(Escape(job, 15023, "a\x1b" "E\nb\"", 6), 1u);
+  EXPECT_EQ(Escape(job, 15023,
+                   "a\x1b"
+                   "E\nb\"",
+                   6),
+            1u);
   pdlFlushOutput(job.device());
   EXPECT_EQ(job.TakeWritten(), "@PJL ENTER LANGUAGE=PCL\n\x1b%0BCO\"aEb\"");
 

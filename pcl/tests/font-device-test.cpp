@@ -15,8 +15,8 @@
 
 namespace {
 
-using font_fixture::FontRecord;
 using font_fixture::FontDescription;
+using font_fixture::FontRecord;
 using font_fixture::HandDevice;
 using font_fixture::Put;
 
@@ -62,8 +62,8 @@ TEST(DeviceFont, ABitmapFontAtAnotherResolutionIsARescaledCopy) {
     LONG boxBottom;
   } cases[] = {
       {600, {0, 10, 14}, 600, -120},
-      {400, {0, 7, 10}, 400, -80},   // 5 x 4/3 and 7 x 4/3 rounded up
-      {200, {0, 4, 5}, 200, -40},    // 5 x 2/3 = 3.3 and 7 x 2/3 = 4.7 rounded up
+      {400, {0, 7, 10}, 400, -80},  // 5 x 4/3 and 7 x 4/3 rounded up
+      {200, {0, 4, 5}, 200, -40},   // 5 x 2/3 = 3.3 and 7 x 2/3 = 4.7 rounded up
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.resolution);
@@ -120,14 +120,25 @@ TEST(DeviceFont, MalformedRecordsAreRefusedWithoutReadingBeyondThem) {
   } cases[] = {
       {"version 0", [](auto& r) { Put(r, 4, DWORD(0)); }},
       {"version 4", [](auto& r) { Put(r, 4, DWORD(4)); }},
-      {"shorter than its header", [](auto& r) { r.resize(100); Put(r, 0, DWORD(100)); }},
+      {"shorter than its header",
+       [](auto& r) {
+         r.resize(100);
+         Put(r, 0, DWORD(100));
+       }},
       {"design resolution 0", [](auto& r) { Put(r, 24, WORD(0)); }},
       {"metrics beyond the record", [](auto& r) { Put(r, 52, DWORD(r.size() - 100)); }},
       {"metrics not aligned", [](auto& r) { Put(r, 52, DWORD(font_fixture::kMetricsOffset + 2)); }},
-      {"template without an end", [](auto& r) { Put(r, 28, DWORD(r.size() - 1)); r.back() = 'x'; }},
+      {"template without an end",
+       [](auto& r) {
+         Put(r, 28, DWORD(r.size() - 1));
+         r.back() = 'x';
+       }},
       {"template beyond the record", [](auto& r) { Put(r, 28, DWORD(r.size())); }},
       {"kerning pairs beyond the record",
-       [](auto& r) { Put(r, 40, DWORD(1000)); Put(r, 44, DWORD(font_fixture::kWidthOffset)); }},
+       [](auto& r) {
+         Put(r, 40, DWORD(1000));
+         Put(r, 44, DWORD(font_fixture::kWidthOffset));
+       }},
       {"width table beyond the record", [](auto& r) { Put(r, 60, WORD(3)); }},
       {"run table beyond the record", [](auto& r) { Put(r, 56, DWORD(r.size() - 1)); }},
       {"simulations beyond the record",
@@ -147,7 +158,10 @@ TEST(DeviceFont, MalformedRecordsAreRefusedWithoutReadingBeyondThem) {
          Put(r, at + 2, WCHAR(0));
        }},
       {"height metrics beyond the record",
-       [](auto& r) { Put(r, 4, DWORD(3)); Put(r, 132, DWORD(r.size() - 8)); }},
+       [](auto& r) {
+         Put(r, 4, DWORD(3));
+         Put(r, 132, DWORD(r.size() - 8));
+       }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -221,7 +235,7 @@ TEST(FontList, HeadersAndEmptyLists) {
     size_t size;
     BOOL result;
   } cases[] = {
-      {"FONT", 20, TRUE}, {"FNTX", 20, FALSE}, {"FNTX", 24, TRUE},
+      {"FONT", 20, TRUE},  {"FNTX", 20, FALSE}, {"FNTX", 24, TRUE},
       {"FONX", 24, FALSE}, {"FONT", 19, FALSE},
   };
   for (const Case& test : cases) {
@@ -333,8 +347,8 @@ TEST(Charset, TheCodePagesOfTheDefaultFonts) {
     USHORT codePage;
     BOOL listed;
     BYTE charset;
-  } cases[] = {{1252, TRUE, 0},   {932, TRUE, 128},  {1361, TRUE, 130}, {1250, TRUE, 238},
-               {874, TRUE, 222},  {437, FALSE, 0},   {65001, FALSE, 0}};
+  } cases[] = {{1252, TRUE, 0},  {932, TRUE, 128}, {1361, TRUE, 130}, {1250, TRUE, 238},
+               {874, TRUE, 222}, {437, FALSE, 0},  {65001, FALSE, 0}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.codePage);
     BYTE charset = 99;

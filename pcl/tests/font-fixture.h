@@ -148,8 +148,8 @@ struct HandDevice {
     device.fonts.glyphSetCount = ULONG(sets.size());
   }
   // One table entry per record, in place.
-  void SetFonts(std::initializer_list<std::pair<const std::vector<BYTE>*, const GlyphSetResource*>>
-                    fonts) {
+  void SetFonts(
+      std::initializer_list<std::pair<const std::vector<BYTE>*, const GlyphSetResource*>> fonts) {
     auto* entries =
         static_cast<DeviceFontEntry*>(pdlAlloc(ULONG(fonts.size() * sizeof(DeviceFontEntry))));
     size_t i = 0;

@@ -100,8 +100,8 @@ TEST_F(TwoLatinSets, AFontWhoseMasksCannotBeMergedIsLeftOut) {
   BOOL unscaled = FALSE;
   BOOL owned = TRUE;
   const GlyphSetResource* glyphSet = nullptr;
-  EXPECT_EQ(LoadDeviceFont(hand.get(), 0, &unscaled, &glyphSet, record.data(),
-                           ULONG(record.size()), &owned),
+  EXPECT_EQ(LoadDeviceFont(hand.get(), 0, &unscaled, &glyphSet, record.data(), ULONG(record.size()),
+                           &owned),
             nullptr);
   EXPECT_FALSE(owned);
 }

@@ -18,8 +18,8 @@
 
 namespace {
 
-using font_fixture::FontRecord;
 using font_fixture::FontDescription;
+using font_fixture::FontRecord;
 using font_fixture::HandDevice;
 using font_fixture::SingleByteGlyphSet;
 using platform::engine::TransformObject;
@@ -243,8 +243,8 @@ struct VelmarXFonts : ::testing::Test {
   ULONG FaceOf(const char16_t* name) {
     for (ULONG face = 1; face <= DeviceFontCount(hand.get()); ++face) {
       const IFIMETRICS* metrics = DeviceFontMetrics(DeviceFontOfFace(hand.get(), face));
-      auto* faceName = reinterpret_cast<const char16_t*>(
-          reinterpret_cast<const BYTE*>(metrics) + metrics->dpwszFaceName);
+      auto* faceName = reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(metrics) +
+                                                         metrics->dpwszFaceName);
       if (std::u16string(faceName) == name) return face;
     }
     return 0;
@@ -282,8 +282,8 @@ TEST_F(VelmarXFonts, ArialsTreeGlyphDataAndDeviceMetrics) {
   EXPECT_EQ(data.fxD, 1360);  // 1366 rounded to 85 pixels
   EXPECT_EQ(data.fxA, 4);
   EXPECT_EQ(data.fxAB, 4 + 1358);
-  EXPECT_EQ(data.fxInkTop, 1872);      // 1864 rounded to 117 pixels
-  EXPECT_EQ(data.fxInkBottom, -624);   // 621 rounded to 39 pixels
+  EXPECT_EQ(data.fxInkTop, 1872);     // 1864 rounded to 117 pixels
+  EXPECT_EQ(data.fxInkBottom, -624);  // 621 rounded to 39 pixels
   EXPECT_EQ(data.ptqD.x.HighPart, 1360);
   EXPECT_EQ(DeviceFontAdvanceWidth(hand.get(), entry, &font, transform.Get(), a), 1360);
 
@@ -293,9 +293,9 @@ TEST_F(VelmarXFonts, ArialsTreeGlyphDataAndDeviceMetrics) {
   EXPECT_EQ(metrics.lD, 0);        // 2240 is not the average width 1208
   EXPECT_EQ(metrics.fxMaxAscender, 1872);
   EXPECT_EQ(metrics.fxMaxDescender, 624);
-  EXPECT_EQ(metrics.ptlUnderline1.y, 4);    // 67 / 16
-  EXPECT_EQ(metrics.ptlStrikeOut.y, -34);   // x-height 1082 / 2 = 541, / 16
-  EXPECT_EQ(metrics.ptlULThickness.y, 9);   // 150 / 16
+  EXPECT_EQ(metrics.ptlUnderline1.y, 4);   // 67 / 16
+  EXPECT_EQ(metrics.ptlStrikeOut.y, -34);  // x-height 1082 / 2 = 541, / 16
+  EXPECT_EQ(metrics.ptlULThickness.y, 9);  // 150 / 16
   // E = 128 pixels, 15 points (128 x 7200 / 60000); a swiss face of 14 points or more leads by
   // 4 points = 33 pixels, less the internal leading of (1864 + 621 - 2048) x 128 / 2048 = 27.
   EXPECT_EQ(DeviceFontMetrics(entry)->jWinPitchAndFamily & 0xF0, FF_SWISS);
@@ -355,8 +355,8 @@ TEST_F(VelmarXFonts, CourierIsFixedPitch) {
   for (WCHAR c : {u'i', u'W', u' '}) {
     SCOPED_TRACE(int(c));
     ULONG_PTR id = 0;
-    auto* tree = static_cast<const FD_GLYPHSET*>(
-        pdlQueryFontTree(hand.core(), 0, face, QFT_GLYPHSET, &id));
+    auto* tree =
+        static_cast<const FD_GLYPHSET*>(pdlQueryFontTree(hand.core(), 0, face, QFT_GLYPHSET, &id));
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(DeviceFontAdvanceWidth(hand.get(), entry, &font, transform.Get(), HandleOf(tree, c)),
               1232);  // 1229 rounded to 77 pixels

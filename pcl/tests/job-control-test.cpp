@@ -74,9 +74,7 @@ struct MarkedModel {
 const char kRasterFollowsOrientation[] = "\x1b*r0F";
 const char kSourceTransparent[] = "\x1b*v0n1O";
 
-std::string Page() {
-  return std::string("<page-start>") + kSourceTransparent + "<page-end>";
-}
+std::string Page() { return std::string("<page-start>") + kSourceTransparent + "<page-end>"; }
 
 LPWSTR Name(const char16_t* name) { return const_cast<LPWSTR>(name); }
 
@@ -84,8 +82,8 @@ TEST(JobControl, InvalidDevicesFailWithError87) {
   SURFOBJ surface{};
   POINTL origin{};
   using Call = BOOL (*)(SURFOBJ*);
-  Call calls[] = {[](SURFOBJ* s) { return pdlStartDoc(s, nullptr, 1); }, pdlStartPage,
-                  pdlSendPage, [](SURFOBJ* s) { return pdlEndDoc(s, 0); }};
+  Call calls[] = {[](SURFOBJ* s) { return pdlStartDoc(s, nullptr, 1); }, pdlStartPage, pdlSendPage,
+                  [](SURFOBJ* s) { return pdlEndDoc(s, 0); }};
   for (Call call : calls) {
     EngSetLastError(0);
     EXPECT_FALSE(call(&surface));
@@ -123,8 +121,8 @@ TEST(JobControl, ADocumentWithoutPagesSendsNoJobSequence) {
   job.device()->featureFlags |= 0x4;
   ASSERT_TRUE(pdlStartDoc(job.surface(), nullptr, 2));
   ASSERT_TRUE(pdlEndDoc(job.surface(), 0));
-  EXPECT_EQ(job.TakeWritten(), std::string("<job-start>") + kRasterFollowsOrientation +
-                                   "<job-end>");
+  EXPECT_EQ(job.TakeWritten(),
+            std::string("<job-start>") + kRasterFollowsOrientation + "<job-end>");
 }
 
 TEST(JobControl, MacroModeSendsOnlyTheFirstPage) {

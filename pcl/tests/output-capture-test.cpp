@@ -44,8 +44,7 @@ TEST(CaptureBuffer, FlushWritesTheBytesInTheStartingLanguage) {
   EXPECT_EQ(device->capture.foreground[1], kFlushedForeground);
   EXPECT_EQ(device->capture.stateWord, 0xFFFF);
   pdlFlushOutput(device.get());
-  EXPECT_EQ(device.AllWritten(),
-            "@PJL ENTER LANGUAGE=PCL\n\x1b%0B\x1b%0A\x1b*b3W");
+  EXPECT_EQ(device.AllWritten(), "@PJL ENTER LANGUAGE=PCL\n\x1b%0B\x1b%0A\x1b*b3W");
 }
 
 TEST(CaptureBuffer, AnEmptyCaptureFlushesNothing) {
@@ -106,8 +105,7 @@ TEST(CaptureBuffer, BeginAndEndExchangeThePrinterStateCaches) {
     EXPECT_EQ(device->printerState.rgbForeground, 0x123456u);
     EXPECT_TRUE(device->hpgl.mergeCodeValid);
     EXPECT_EQ(device->hpgl.mergeCode, 0xCC);
-    EXPECT_EQ(device->capture.mergeControl,
-              test.installedValid ? test.copy : kUnknownMergeControl);
+    EXPECT_EQ(device->capture.mergeControl, test.installedValid ? test.copy : kUnknownMergeControl);
   }
 }
 

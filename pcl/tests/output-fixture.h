@@ -30,7 +30,7 @@ inline std::string Header(ULONG op, ULONG lengthOrParameter) {
 
 struct ModelChoice {
   const ModelRuleStream* taggingRule = kRuleHolds;  // null: no tagging record
-  const char16_t* spoolerModule = u"VelmarS.DLL";  // row 14's file name
+  const char16_t* spoolerModule = u"VelmarS.DLL";   // row 14's file name
 };
 
 class OutputDevice {

@@ -6,8 +6,8 @@ using namespace output_tests;
 
 namespace {
 
-constexpr LONG kModes[] = {LANG_RAW, LANG_PJL, LANG_PCL, LANG_HPGL2, LANG_HPGL2_LABEL,
-                           LANG_PCL_FROM_PEN};
+constexpr LONG kModes[] = {LANG_RAW,   LANG_PJL,         LANG_PCL,
+                           LANG_HPGL2, LANG_HPGL2_LABEL, LANG_PCL_FROM_PEN};
 
 struct Transition {
   LONG from;

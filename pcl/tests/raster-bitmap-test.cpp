@@ -164,8 +164,8 @@ TEST(MonoBitmap, TwoColourTranslationsChooseHowTheBitsPrint) {
   struct Case {
     const char* name;
     ULONG zero, one;
-    bool setBitsBlack;   // the printed pixels are the set bits (else the clear ones)
-    bool shaded;         // printed with a shade pattern rather than solid black
+    bool setBitsBlack;  // the printed pixels are the set bits (else the clear ones)
+    bool shaded;        // printed with a shade pattern rather than solid black
   };
   const Case cases[] = {
       {"white and black print the bits unchanged", kWhite, kBlack, true, false},
@@ -190,7 +190,7 @@ TEST(MonoBitmap, TwoColourTranslationsChooseHowTheBitsPrint) {
 TEST(MonoBitmap, BlackAndRedAreDitheredPixelByPixelAtTheirDevicePlace) {
   VectorDevice device;
   MonoBitmap source(32, 16);
-  source.Fill(true);  // every pixel red
+  source.Fill(true);                                      // every pixel red
   for (LONG x = 0; x < 32; ++x) source.Set(x, 0, false);  // the top row black
   Translation translation(TwoColours(kBlack, kRed), DeviceRgb());
   RECTL target = {5, 3, 37, 19};
@@ -303,8 +303,8 @@ TEST(MonoBitmap, ACopyInsideItsComplexClipIsCutByExclusiveOr) {
   ASSERT_TRUE(CopyBits(device, source, translation.Get(), clip.Get(), {0, 0, 40, 20}, {0, 0}));
   std::string sent = device.Sent();
   // The piece within the clip's bounds with exclusive-or, the clip filled black, the piece again.
-  const std::string steps[] = {"\x1b*l102O", "IW10,2,30,12", "\x1b*r", "\x1b*l0O",
-                               "PM", "PM1", "PM2FP", "MC1,102", "\x1b*r"};
+  const std::string steps[] = {"\x1b*l102O", "IW10,2,30,12", "\x1b*r",  "\x1b*l0O", "PM",
+                               "PM1",        "PM2FP",        "MC1,102", "\x1b*r"};
   size_t at = 0;
   for (const std::string& step : steps) {
     size_t found = sent.find(step, at);
@@ -380,9 +380,13 @@ TEST(MonoBitmap, ClipBoundsOfNegativeAndEmptyRegions) {
     RECTL expected;
   };
   const Case cases[] = {
-      {"negative coordinates", {-100, -100, 100, 100},
-       {{-40, -30, -10, -5}, {-20, -10, -2, -1}}, {-40, -30, -2, -1}},
-      {"spanning zero", {-100, -100, 100, 100}, {{-5, -6, 7, 8}, {10, 10, 20, 20}},
+      {"negative coordinates",
+       {-100, -100, 100, 100},
+       {{-40, -30, -10, -5}, {-20, -10, -2, -1}},
+       {-40, -30, -2, -1}},
+      {"spanning zero",
+       {-100, -100, 100, 100},
+       {{-5, -6, 7, 8}, {10, 10, 20, 20}},
        {-5, -6, 20, 20}},
       {"no rectangle inside", {0, 0, 10, 10}, {{20, 20, 30, 30}, {40, 40, 50, 50}}, {0, 0, 0, 0}},
   };
@@ -456,7 +460,7 @@ TEST(VectorBlit, TheTransparentBrushColourPrintsTheSourcesPixels) {
   ASSERT_TRUE(page.Decode(device.Sent())) << page.error();
   ASSERT_EQ(page.graphics.size(), 1u);
   EXPECT_NE(page.graphics[0].pattern, raster_tests::kPatternBlack);  // red's shade
-  EXPECT_FALSE(device.device()->blits.transparentBrushBlit);  // one call only
+  EXPECT_FALSE(device.device()->blits.transparentBrushBlit);         // one call only
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ struct PrintedPage {
   bool rasterMode = false;
   LONG bandCount = 0;
   LONG bandHeight = 0;
-  int width = 0;   // the printable area in device pixels
+  int width = 0;  // the printable area in device pixels
   int height = 0;
   std::string port;
 };
@@ -183,8 +183,7 @@ struct MonoDib {
   void Scribble() {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        Set(x, y,
-            x == 0 || y == 0 || x == width - 1 || y == height - 1 || (x * 7 + y * 3) % 5 < 2);
+        Set(x, y, x == 0 || y == 0 || x == width - 1 || y == height - 1 || (x * 7 + y * 3) % 5 < 2);
   }
   const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(&info); }
 };
@@ -283,8 +282,7 @@ void DrawScene(HDC dc, int line) {
     RGBQUAD colors[256];
   } grey8{};
   grey8.header = {sizeof(BITMAPINFOHEADER), 256, 200, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
-  for (int i = 0; i < 256; ++i)
-    grey8.colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+  for (int i = 0; i < 256; ++i) grey8.colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
   std::vector<BYTE> ramp(256 * 200);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 256; ++x) ramp[size_t(y) * 256 + size_t(x)] = BYTE((x + y) & 0xFF);

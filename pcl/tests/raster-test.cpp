@@ -38,7 +38,8 @@ TEST(RasterEncoders, PackBits) {
   const Case cases[] = {
       {"128 equal bytes are one group", equal128, {0x81, 0xAA}},
       {"129 equal bytes add a one-byte literal", equal129, {0x81, 0xAA, 0x00, 0xAA}},
-      {"a pair that did not open its group stays literal", {1, 2, 2, 2, 2, 2},
+      {"a pair that did not open its group stays literal",
+       {1, 2, 2, 2, 2, 2},
        {0x01, 1, 2, 0xFD, 2}},
       {"exactly n bytes is no gain", {1, 1, 1, 2}, {}},
       {"all different is no gain", {1, 2, 3, 4}, {}},
@@ -69,15 +70,21 @@ TEST(RasterEncoders, DeltaRow) {
     Bytes encoded;                // the changed bytes are 0x5A; empty: no gain
   };
   const Case cases[] = {
-      {"eight changed bytes at offset 0", 10, {0, 1, 2, 3, 4, 5, 6, 7},
+      {"eight changed bytes at offset 0",
+       10,
+       {0, 1, 2, 3, 4, 5, 6, 7},
        {0xE0, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}},
-      {"nine changed bytes are two runs", 12, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+      {"nine changed bytes are two runs",
+       12,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8},
        {0xE0, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x00, 0x5A}},
       {"offset 30 fits the command byte", 40, {30}, {0x1E, 0x5A}},
       {"offset 31", 40, {31}, {0x1F, 0x00, 0x5A}},
       {"offset 286", 300, {286}, {0x1F, 0xFF, 0x00, 0x5A}},
       {"offset 541", 600, {541}, {0x1F, 0xFF, 0xFF, 0x00, 0x5A}},
-      {"offsets count from the end of the run before", 20, {2, 3, 10},
+      {"offsets count from the end of the run before",
+       20,
+       {2, 3, 10},
        {0x22, 0x5A, 0x5A, 0x06, 0x5A}},
       {"an unchanged row is empty", 10, {}, {}},
       {"as long as the row still counts", 4, {0, 2}, {0x00, 0x5A, 0x01, 0x5A}},
@@ -112,8 +119,12 @@ TEST(RasterEncoders, RowMethodChoice) {
   };
   const Case cases[] = {
       {"an all-white row is empty", true, {1, 2, 3, 4}, {0, 0, 0, 0}, kRowEmpty, 0},
-      {"a row equal to the one before is a duplicate", true, {9, 8, 7, 6}, {9, 8, 7, 6},
-       kRowDuplicate, 0},
+      {"a row equal to the one before is a duplicate",
+       true,
+       {9, 8, 7, 6},
+       {9, 8, 7, 6},
+       kRowDuplicate,
+       0},
       {"the first row is never a duplicate", false, {}, {9, 8, 7, 6}, kRowUncompressed, 4},
       {"a run of equal bytes packs", false, {}, Bytes(16, 0x33), kRowPackBits, 2},
       {"one changed byte is a delta row", true, Bytes{1, 2, 3, 4, 5, 6, 7, 8},
@@ -139,7 +150,8 @@ TEST(RasterEncoders, RowMethodChoice) {
 class EngineImage {
  public:
   EngineImage(int width, int height, int stride = 0)
-      : width_(width), height_(height),
+      : width_(width),
+        height_(height),
         stride_(stride ? stride : ((width + 31) / 32) * 4),
         bits_(size_t(stride_) * height, 0xFF) {}
   void SetBlack(int x, int y) { bits_[size_t(y) * stride_ + x / 8] &= BYTE(~(0x80 >> (x % 8))); }
@@ -204,8 +216,8 @@ TEST(RasterImage, RowsWithInkApartFromEachOtherAreSeparateGraphicsCutAfterTheirI
   RasterOutput output;
   EngineImage band(400, 12);
   for (int y = 2; y < 5; ++y) band.SetBlack(75, y);  // the tenth byte
-  band.SetBlack(3, 6);                                // row 5 is white
-  band.SetBlack(399, 11);                              // the last row, the last pixel
+  band.SetBlack(3, 6);                               // row 5 is white
+  band.SetBlack(399, 11);                            // the last row, the last pixel
   ASSERT_EQ(output.Send(band, 0, 100, FALSE), 1u);
   std::string sent = output.Sent();
   RasterPage page(400, 200);
@@ -255,7 +267,7 @@ TEST(RasterImage, DuplicateAndEmptyRowsAreCountedRecords) {
   RasterOutput output;
   EngineImage image(64, 7);
   for (int y : {0, 1, 2, 3}) image.SetBlack(5, y);  // rows 1-3 repeat row 0
-  image.SetBlack(9, 6);                              // rows 4 and 5 are white
+  image.SetBlack(9, 6);                             // rows 4 and 5 are white
   ASSERT_EQ(output.Send(image, 10, 20, TRUE), 1u);
   RasterPage page(100, 100);
   ASSERT_TRUE(page.Decode(output.Sent())) << page.error();

@@ -108,8 +108,8 @@ class ScriptDevice {
 
 // Builders of hand-made scripts.
 inline OptionCommand Command(const char* text, ULONG language = kCommandLanguagePcl) {
-  return OptionCommand{0, reinterpret_cast<const BYTE*>(text),
-                       static_cast<ULONG>(strlen(text)), language};
+  return OptionCommand{0, reinterpret_cast<const BYTE*>(text), static_cast<ULONG>(strlen(text)),
+                       language};
 }
 inline ScriptInstruction Op(LONG opcode, ULONG_PTR value = 0) {
   ScriptInstruction instruction{};

@@ -47,7 +47,8 @@ TEST(ModelScripts, JobStartOfEachModel) {
       {"5 copies, job type 1", {0, 5, 1, 0, 0}, ExpectedJobStart(kSimplex, "@PJL SET QTY=5\r\n")},
       {"5 copies, job type 0", {0, 5, 0, 0, 0}, ExpectedJobStart(kSimplex, "")},
       {"macro mode 1", {0, 5, 1, 1, 0}, ""},
-      {"output bin 5", {0, 1, 0, 0, 5},
+      {"output bin 5",
+       {0, 1, 0, 0, 5},
        ExpectedJobStart(kSimplex, "", "@PJL SET OUTBIN=OPTIONALOUTPUTBIN1\r\n")},
   };
   for (int model = 0; model < 3; ++model)
@@ -134,18 +135,23 @@ std::string PrintEmptyPages(job_tests::JobDevice& job, int pages) {
 TEST(ModelScripts, WholeJobsOfEmptyPagesOfEachModel) {
   const std::string defaultStart = ExpectedJobStart(kSimplex, "");
   const JobCase cases[] = {
-      {"default job: no OUTBIN line, the second page omits its unchanged steps", {0, 1, 0, 0, 0},
+      {"default job: no OUTBIN line, the second page omits its unchanged steps",
+       {0, 1, 0, 0, 0},
        ExpectedEmptyPagesJob(defaultStart, "\x1b&l1X", 2)},
-      {"long-edge duplex", {1, 1, 0, 0, 0},
+      {"long-edge duplex",
+       {1, 1, 0, 0, 0},
        ExpectedEmptyPagesJob(ExpectedJobStart(kLongEdgeDuplex, ""), "\x1b&l1X", 2)},
-      {"5 copies, job type 1: counted in the job header", {0, 5, 1, 0, 0},
+      {"5 copies, job type 1: counted in the job header",
+       {0, 5, 1, 0, 0},
        ExpectedEmptyPagesJob(ExpectedJobStart(kSimplex, "@PJL SET QTY=5\r\n"), "\x1b&l1X", 2)},
-      {"5 copies, job type 0: counted by every page", {0, 5, 0, 0, 0},
+      {"5 copies, job type 0: counted by every page",
+       {0, 5, 0, 0, 0},
        ExpectedEmptyPagesJob(defaultStart, "\x1b&l5X", 2)},
-      {"output bin 5", {0, 1, 0, 0, 5},
-       ExpectedEmptyPagesJob(
-           ExpectedJobStart(kSimplex, "", "@PJL SET OUTBIN=OPTIONALOUTPUTBIN1\r\n"), "\x1b&l1X",
-           2)},
+      {"output bin 5",
+       {0, 1, 0, 0, 5},
+       ExpectedEmptyPagesJob(ExpectedJobStart(kSimplex, "",
+                                              "@PJL SET OUTBIN=OPTIONALOUTPUTBIN1\r\n"),
+                             "\x1b&l1X", 2)},
       // No job header, page set-up or job end: the first page opens the macro file (a record of
       // a tagged stream only) for its comment, and nothing after the first page is sent.
       {"macro mode 1", {0, 1, 0, 1, 0}, "\x1b%0BCOM\"Report (600 dpi)\"\x1b%0A"},

@@ -57,7 +57,9 @@ TEST(ScriptInterpreter, EachEmitOpcodeWritesItsBytes) {
   EmitValueOperand parameter{&lpx, kScriptRegionSettings, kCopiesOffset};
   EmitValueOperand decimal{&number, kScriptRegionSettings, kCopiesOffset};
   Case cases[] = {
-      {"emit in PJL from PCL", 1, {Op(kScriptEmit, &pjlCell), kEnd},
+      {"emit in PJL from PCL",
+       1,
+       {Op(kScriptEmit, &pjlCell), kEnd},
        "\x1b%-12345X@PJL SET A=1\r\n"},
       {"emit indexed", 1, {Op(kScriptEmitIndexed, &indexed), kEnd}, "\x1b&l1O"},
       {"emit indexed beyond the table", 2, {Op(kScriptEmitIndexed, &indexed), kEnd}, ""},
@@ -65,8 +67,7 @@ TEST(ScriptInterpreter, EachEmitOpcodeWritesItsBytes) {
       {"PCL parameter 3", 3, {Op(kScriptEmitPclParameter, &parameter), kEnd}, "\x1b&l3X"},
       {"PCL parameter 0", 0, {Op(kScriptEmitPclParameter, &parameter), kEnd}, "\x1b&lX"},
       {"number", -25, {Op(kScriptEmitNumber, &decimal), kEnd}, "\x1b%-12345X-25"},
-      {"no-effect opcodes", 1,
-       {Op(3), Op(11), Op(13), Op(16), Op(21), Op(99), kEnd}, ""},
+      {"no-effect opcodes", 1, {Op(3), Op(11), Op(13), Op(16), Op(21), Op(99), kEnd}, ""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -78,7 +79,9 @@ TEST(ScriptInterpreter, EachEmitOpcodeWritesItsBytes) {
 
 TEST(ScriptInterpreter, EmittedTextNeverEndsItsFieldOrStartsACommand) {
   ScriptDevice device;
-  const char name[] = "Re\"port\x1b" "E\r\n\tC:\\x";
+  const char name[] =
+      "Re\"port\x1b"
+      "E\r\n\tC:\\x";
   memcpy(device->pdev.documentName, name, sizeof name);
   OptionCommand hpgl = Command("", kCommandLanguageHpgl2);
   EmitValueOperand text{&hpgl, kScriptRegionDevice, kDocumentNameOffset};
@@ -94,7 +97,9 @@ TEST(ScriptInterpreter, EmittedTextNeverEndsItsFieldOrStartsACommand) {
   EmitValueOperand atEnd{&hpgl, kScriptRegionSettings,
                          static_cast<LONG>(device->pdev.cbSettings) - 3};
   const ScriptInstruction tail[] = {Op(kScriptEmitString, &atEnd), kEnd};
-  EXPECT_EQ(RunScript(device, tail), "\x1b%0B" "BBB");
+  EXPECT_EQ(RunScript(device, tail),
+            "\x1b%0B"
+            "BBB");
 }
 
 TEST(ScriptInterpreter, VariablesOutsideTheirRecordReadAsZero) {
@@ -242,8 +247,8 @@ TEST(ScriptInterpreter, SettingsCopyFlags) {
     ULONG_PTR operation;
     BOOL pageStart, jobEnd, afterSend;
   } cases[] = {
-      {7, FALSE, FALSE, FALSE}, {0, TRUE, FALSE, FALSE}, {2, TRUE, TRUE, FALSE},
-      {4, TRUE, TRUE, TRUE},    {1, FALSE, TRUE, TRUE},  {3, FALSE, FALSE, TRUE},
+      {7, FALSE, FALSE, FALSE}, {0, TRUE, FALSE, FALSE},  {2, TRUE, TRUE, FALSE},
+      {4, TRUE, TRUE, TRUE},    {1, FALSE, TRUE, TRUE},   {3, FALSE, FALSE, TRUE},
       {5, FALSE, FALSE, FALSE}, {8, FALSE, FALSE, FALSE},
   };
   for (const Case& test : cases) {
@@ -280,14 +285,18 @@ TEST(ScriptJobOperations, RecordsOfEachType) {
     JobOperation operation;
     std::string expected;
   } cases[] = {
-      {"file name", {kJobOpSetFileName, kScriptRegionSettings, kMacroOffset, 0, nullptr},
+      {"file name",
+       {kJobOpSetFileName, kScriptRegionSettings, kMacroOffset, 0, nullptr},
        Header(0, 38) + WideBytes(macro, true)},
       // A negative offset names no file: the record carries the offset and no data.
-      {"no file name", {kJobOpSetFileName, kScriptRegionSettings, -1, 0, nullptr},
+      {"no file name",
+       {kJobOpSetFileName, kScriptRegionSettings, -1, 0, nullptr},
        Header(0, ULONG(-1))},
-      {"no file size", {kJobOpFileNameRecord, kScriptRegionSettings, -2, 0, nullptr},
+      {"no file size",
+       {kJobOpFileNameRecord, kScriptRegionSettings, -2, 0, nullptr},
        Header(6, ULONG(-2))},
-      {"file size", {kJobOpFileNameRecord, kScriptRegionSettings, kMacroOffset, 0, nullptr},
+      {"file size",
+       {kJobOpFileNameRecord, kScriptRegionSettings, kMacroOffset, 0, nullptr},
        Header(6, 38) + WideBytes(macro, true)},
       {"file size plus",
        {kJobOpFileNameAndValue, kScriptRegionSettings, kMacroOffset, 7, nullptr},
@@ -355,9 +364,9 @@ TEST(ScriptJobOperations, SendingAStoredMacroLeavesItsFileUnchanged) {
   const ScriptInstruction script[] = {Op(kScriptJobOperation, &name),
                                       Op(kScriptJobOperation, &send), kEnd};
   std::string name16 = WideBytes(macro, true);
-  EXPECT_EQ(RunScript(device, script),
-            Header(0, 38) + name16 + Header(0, ULONG(-1)) + Header(1, 0) + Header(15, 15) +
-                "\x1b%0BCOM\"Doc\x1b%0A" + Header(5, 38) + name16);
+  EXPECT_EQ(RunScript(device, script), Header(0, 38) + name16 + Header(0, ULONG(-1)) +
+                                           Header(1, 0) + Header(15, 15) +
+                                           "\x1b%0BCOM\"Doc\x1b%0A" + Header(5, 38) + name16);
 }
 
 TEST(ScriptJobOperations, UntaggedOutputCarriesNoRecords) {
@@ -410,7 +419,8 @@ TEST(SettingsSnapshotStack, GrowsAndIsCopiedAtReset) {
   ASSERT_TRUE(pdlPushSnapshot(newDevice.get(), newDevice.settings()));
   pdlCopySnapshots(newDevice.get(), oldDevice.get());
   ASSERT_EQ(newDevice->snapshots.count, 30u);
-  for (LONG n = 1; n <= 30; ++n) EXPECT_EQ(pdlGetSnapshot(newDevice.get(), n)->iCopies, (n - 1) % 10);
+  for (LONG n = 1; n <= 30; ++n)
+    EXPECT_EQ(pdlGetSnapshot(newDevice.get(), n)->iCopies, (n - 1) % 10);
   LONG nodes = 0;
   for (SettingsSnapshot* node = newDevice->snapshots.head; node; node = node->next) {
     EXPECT_EQ(node->referenceCount, 3);
@@ -464,10 +474,10 @@ TEST(KernelRuleEvaluator, Tokens) {
   reinterpret_cast<char*>(a->dm.dmDeviceName)[0] = 'x';
   reinterpret_cast<char*>(a->dm.dmDeviceName)[1] = 'y';
   reinterpret_cast<char*>(a->dm.dmDeviceName)[2] = 0;
-  const ModelRuleStream fiftyOne[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                      15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                      29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-                                      43, 44, 45, 46, 47, 48, 49, 50, 51, kRuleEnd};
+  const ModelRuleStream fiftyOne[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                      14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                      27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                                      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, kRuleEnd};
   struct Case {
     const char* name;
     std::vector<ModelRuleStream> stream;
@@ -515,8 +525,8 @@ TEST(KernelRuleEvaluator, Tokens) {
   EXPECT_EQ(pdlEvaluateExpression(instance, nullptr, a, b, 0), 1);
 
   // Stores into record A, bounded by the record.
-  const ModelRuleStream stores[] = {0x1234, -36, copies, 0x77, -34, copies, 0x5, -36, 0x7FFFFFF0,
-                                    1,      kRuleEnd};
+  const ModelRuleStream stores[] = {0x1234, -36, copies,     0x77, -34,     copies,
+                                    0x5,    -36, 0x7FFFFFF0, 1,    kRuleEnd};
   EXPECT_EQ(pdlEvaluateExpression(instance, stores, a, b, 0), 1);
   EXPECT_EQ(a->iCopies, 0x1277);
   EXPECT_EQ(b->iCopies, 9);

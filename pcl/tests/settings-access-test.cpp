@@ -26,12 +26,30 @@ TEST(SettingsAccess, PageGeometryInDots) {
     LONG paperWidth, paperHeight;  // the user-defined paper's, model units
     PageGeometry expected;
   } cases[] = {
-      {"Letter portrait 600 dpi", DMPAPER_LETTER, DMORIENT_PORTRAIT, k600Dpi, FALSE, 0, 0,
+      {"Letter portrait 600 dpi",
+       DMPAPER_LETTER,
+       DMORIENT_PORTRAIT,
+       k600Dpi,
+       FALSE,
+       0,
+       0,
        {5100, 6600, 4800, 6400, 150, 100}},
-      {"Letter edge to edge", DMPAPER_LETTER, DMORIENT_PORTRAIT, k600Dpi, TRUE, 0, 0,
+      {"Letter edge to edge",
+       DMPAPER_LETTER,
+       DMORIENT_PORTRAIT,
+       k600Dpi,
+       TRUE,
+       0,
+       0,
        {5100, 6600, 5100, 6600, 0, 0}},
-      {"user-defined landscape 300 dpi", kUserDefinedPaperCode, DMORIENT_LANDSCAPE, k300Dpi,
-       FALSE, 2550, 3300, {3300, 2550, 3182, 2450, 59, 50}},
+      {"user-defined landscape 300 dpi",
+       kUserDefinedPaperCode,
+       DMORIENT_LANDSCAPE,
+       k300Dpi,
+       FALSE,
+       2550,
+       3300,
+       {3300, 2550, 3182, 2450, 59, 50}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -89,7 +107,7 @@ TEST(SettingsAccess, ValuesFromTheModelAndTheSettings) {
 TEST(SettingsAccess, AvailableMemoryFromTheModelsTables) {
   static const ULONG protection600[] = {0, 1738, 1738, 2136};
   static const RenderingRecord records[] = {{protection600, nullptr, nullptr},
-                                                 {protection600, nullptr, nullptr}};
+                                            {protection600, nullptr, nullptr}};
   PclModelRecord pcl{};
   auto descriptor = CopyOfDescriptor(0);
   descriptor->pclModelRecord = &pcl;
@@ -112,9 +130,9 @@ TEST(SettingsAccess, KernelStringSeamReadsTheLanguageModule) {
     if (kernel.instance()->descriptor->papers[i].code == DMPAPER_LETTER)
       letter = &kernel.instance()->descriptor->papers[i];
   ASSERT_NE(letter, nullptr);
-  HMODULE language = LoadLibraryExW(
-      u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL", nullptr,
-      LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE language =
+      LoadLibraryExW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL", nullptr,
+                     LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(language, nullptr);
   WCHAR expected[64] = {};
   int expectedLength = LoadStringW(language, static_cast<UINT>(letter->nameId), expected, 64);

@@ -62,8 +62,8 @@ class TestImage {
     bits->sizlBitmap = {width, height};
     for (LONG r = 0; r < height; ++r)
       for (LONG i = 0; i < rowBytes; ++i)
-        bits->aj[size_t(r) * size_t(rowBytes) + size_t(i)] =
-            alternate && (r % 2) ? BYTE(~fill) : fill;
+        bits->aj[size_t(r) * size_t(rowBytes) + size_t(i)] = alternate && (r % 2) ? BYTE(~fill)
+                                                                                  : fill;
   }
   GLYPHBITS* get() { return reinterpret_cast<GLYPHBITS*>(storage_.data()); }
 
@@ -153,17 +153,17 @@ TEST(BitmapDownload, TheFirstCharacterSendsItsSubFontHeader) {
   EXPECT_EQ(header[2], 20);
   EXPECT_EQ(header[3], 2);
   // The metrics at 100 pixels to the em of 2048 units, rounded up.
-  EXPECT_EQ(Word(header, 6), 91);            // baseline: the ascender
-  EXPECT_EQ(Word(header, 8), 98);            // cell width: the largest advance
-  EXPECT_EQ(Word(header, 10), 112);          // cell height: the font box
-  EXPECT_EQ(header[13], 1);                  // proportional
-  EXPECT_EQ(Word(header, 16), 49 * 4);       // pitch: the average width in quarter dots
-  EXPECT_EQ(Word(header, 18), 112);          // height
-  EXPECT_EQ(Word(header, 20), 112);          // x-height: the box without one of its own
-  EXPECT_EQ(BYTE(header[25]), 0xFF);         // typeface 16383: the first sub-font's ID
+  EXPECT_EQ(Word(header, 6), 91);       // baseline: the ascender
+  EXPECT_EQ(Word(header, 8), 98);       // cell width: the largest advance
+  EXPECT_EQ(Word(header, 10), 112);     // cell height: the font box
+  EXPECT_EQ(header[13], 1);             // proportional
+  EXPECT_EQ(Word(header, 16), 49 * 4);  // pitch: the average width in quarter dots
+  EXPECT_EQ(Word(header, 18), 112);     // height
+  EXPECT_EQ(Word(header, 20), 112);     // x-height: the box without one of its own
+  EXPECT_EQ(BYTE(header[25]), 0xFF);    // typeface 16383: the first sub-font's ID
   EXPECT_EQ(BYTE(header[26]), 0x3F);
   EXPECT_EQ(Word(header, 36), 0);
-  EXPECT_EQ(Word(header, 38), 255);          // the codes run to 255
+  EXPECT_EQ(Word(header, 38), 255);  // the codes run to 255
   EXPECT_EQ(header.substr(48, 16),
             std::string(reinterpret_cast<const char*>(kSoftFontHeaderName), 16));
   EXPECT_EQ(Word(header, 64), 600);
@@ -185,8 +185,8 @@ TEST(BitmapDownload, AGlyphImageGoesInBlocksOfAtMost16384Bytes) {
     LONG charged;  // the character's share of the printer memory
   };
   const BlockCase cases[] = {
-      {40, 600, {3016}, 3016},                // 3,000 bytes in one block
-      {160, 1000, {16400, 3618}, 20032},      // 20,000 bytes: 16,384 + 16, then 3,616 + 2
+      {40, 600, {3016}, 3016},            // 3,000 bytes in one block
+      {160, 1000, {16400, 3618}, 20032},  // 20,000 bytes: 16,384 + 16, then 3,616 + 2
   };
   for (const BlockCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -203,8 +203,8 @@ TEST(BitmapDownload, AGlyphImageGoesInBlocksOfAtMost16384Bytes) {
     EXPECT_EQ(sizes, c.blockSizes);
     const std::string& first = characters[0].blocks[0];
     EXPECT_EQ(first.substr(0, 6), drawing_tests::Bytes({4, 0, 14, 1, 0, 0}));
-    EXPECT_EQ(Word(first, 6), -2);                 // left offset: the origin's x
-    EXPECT_EQ(Word(first, 8), c.height - 5);       // top offset: minus the origin's y
+    EXPECT_EQ(Word(first, 6), -2);            // left offset: the origin's x
+    EXPECT_EQ(Word(first, 8), c.height - 5);  // top offset: minus the origin's y
     EXPECT_EQ(Word(first, 10), c.width);
     EXPECT_EQ(Word(first, 12), c.height);
     const BYTE* bits = image.get()->aj;
@@ -267,7 +267,7 @@ TEST(BitmapDownload, GlyphsTakeTheCodesOfTheirSubFonts) {
     ULONG subFont;
   };
   const CodeCase cases[] = {
-      {0, 1, 0},     {30, 31, 0},  {31, 33, 0}, {157, 159, 0},
+      {0, 1, 0},     {30, 31, 0},   {31, 33, 0}, {157, 159, 0},
       {158, 161, 0}, {252, 255, 0}, {253, 1, 1}, {506, 1, 2},
   };
   for (const CodeCase& c : cases) {
@@ -358,8 +358,8 @@ TEST(BitmapDownload, AGlyphOfAnEngineFontIsSentAsTheEngineRendersIt) {
   BitmapDevice device;
   platform::engine::FontRealization realization;
   realization.transform = {FLOATL(100.0 / 2048), 0, 0, FLOATL(100.0 / 2048), 0, 0};
-  auto font = platform::engine::FontObject::TrueTypeFont(u"LiberationSans-Regular.ttf", 0,
-                                                         realization);
+  auto font =
+      platform::engine::FontObject::TrueTypeFont(u"LiberationSans-Regular.ttf", 0, realization);
   ASSERT_TRUE(font);
   TestRecord record;
   record->metrics = FONTOBJ_pifi(font->Get());

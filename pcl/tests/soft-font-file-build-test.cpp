@@ -142,8 +142,11 @@ TEST(FontFileBuild, TheRecordDescribesTheWholeDownload) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
   for (size_t i = 0; i < codes.size(); ++i) {
     WORD width = At<WORD>(built.record, 8 + resource.widthTable + i * 2);
-    WORD glyph = codes[i] == ' ' ? 1 : codes[i] >= 'A' && codes[i] <= 'C' ? codes[i] - 'A' + 2
-                 : codes[i] == 'E' ? 5 : codes[i] == 'a' ? 6 : 0;
+    WORD glyph = codes[i] == ' '                      ? 1
+                 : codes[i] >= 'A' && codes[i] <= 'C' ? codes[i] - 'A' + 2
+                 : codes[i] == 'E'                    ? 5
+                 : codes[i] == 'a'                    ? 6
+                                                      : 0;
     EXPECT_EQ(width, 1000 + 10 * glyph) << codes[i];
   }
   // The break and default characters have their download codes (positions in the walk).
@@ -222,12 +225,8 @@ TEST(FontFileBuild, AFontWhoseCodesAllNameCompositesIsBuilt) {
 
 TEST(FontFileBuild, AFontThatCannotBeBuiltLeavesNothingToGet) {
   // A font whose only cmap subtable is not of format 4 has no codes to build.
-  Install(u"No Cmap.ttf", TrueTypeBuilder(4)
-                              .Map(' ', 1)
-                              .Cmaps({{3, 1, 12}})
-                              .Os2()
-                              .Name(u"No Cmap")
-                              .Build());
+  Install(u"No Cmap.ttf",
+          TrueTypeBuilder(4).Map(' ', 1).Cmaps({{3, 1, 12}}).Os2().Name(u"No Cmap").Build());
   auto font = EngineFont(u"No Cmap.ttf");
   ASSERT_TRUE(font);
   JobDevice job;

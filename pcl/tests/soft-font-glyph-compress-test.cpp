@@ -48,7 +48,9 @@ TEST(GlyphCompress, EncodesRunsAndRepeatedRows) {
       {"16x3 white", 16, 3, {0x00, 0x00}, {}, {0x02, 0x10}},
       {"0xF0 0x0F", 16, 1, {0xF0, 0x0F}, {}, {0x00, 0, 4, 8, 4}},
       {"300-pixel white row", 300, 1, std::vector<BYTE>(38, 0x00), {}, {0x00, 255, 0, 45}},
-      {"black run of exactly 255 then white", 256, 1,
+      {"black run of exactly 255 then white",
+       256,
+       1,
        [] {
          std::vector<BYTE> row(32, 0xFF);
          row[31] = 0xFE;

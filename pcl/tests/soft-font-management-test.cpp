@@ -89,8 +89,7 @@ FONTOBJ DeviceFontObject(ULONG face) {
 
 ULONG Manage(JobDevice& job, FONTOBJ* font, ULONG code, const void* in, ULONG inSize,
              void* out = nullptr, ULONG outSize = 0) {
-  return pdlFontManagement(job.surface(), font, code, inSize, const_cast<void*>(in), outSize,
-                           out);
+  return pdlFontManagement(job.surface(), font, code, inSize, const_cast<void*>(in), outSize, out);
 }
 
 TEST(FontList, WhatALoadAdds) {
@@ -346,7 +345,9 @@ TEST(FontManagement, TheFontNameIsKeptToABareFileName) {
       {u"v1.2", "v1.2"},
       {u"..", "__"},
       {u".", "_"},
-      {u"\u00c9cole", "\xc9" "cole"},  // in the system code page
+      {u"\u00c9cole",
+       "\xc9"
+       "cole"},  // in the system code page
   };
   JobDevice job;
   for (const Case& test : cases) {
@@ -358,8 +359,8 @@ TEST(FontManagement, TheFontNameIsKeptToABareFileName) {
   }
   std::u16string longName(200, u'n');
   StoreSoftFontName(job.device(), longName.c_str());
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(
-                pdlGetSoftFontName(job.instance(), job.settings()))),
+  EXPECT_EQ(std::string(
+                reinterpret_cast<const char*>(pdlGetSoftFontName(job.instance(), job.settings()))),
             std::string(79, 'n'));
 }
 

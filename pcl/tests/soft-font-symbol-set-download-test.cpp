@@ -148,8 +148,8 @@ TEST(UnicodeSymbolSet, AnInstalledFontPrintsThroughTheSymbolSets) {
   platform::engine::FontRealization realization;
   realization.transform = {100.0f / 2048, 0, 0, 100.0f / 2048, 0, 0};
   realization.uniq = 42;
-  auto fontObject = platform::engine::FontObject::DeviceFont(nullptr, 1, font.Metrics(),
-                                                             realization);
+  auto fontObject =
+      platform::engine::FontObject::DeviceFont(nullptr, 1, font.Metrics(), realization);
   ASSERT_TRUE(fontObject);
   platform::engine::StringDescription text;
   text.glyphs = {1, 2};

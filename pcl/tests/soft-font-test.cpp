@@ -134,7 +134,7 @@ TEST(SoftFontIds, MacroModeSearchStopsBeforeIdsFallBelowOne) {
 TEST(SoftFontIds, AFullMapEvictsTheLeastRecentlyUsedFontWithEverySubFont) {
   SoftFontDevice device;
   PclPdev* pdev = device.device();
-  SoftFontRecord* idle = device.Create(1);  // bit 0, never holds memory
+  SoftFontRecord* idle = device.Create(1);                           // bit 0, never holds memory
   SoftFontRecord* old = device.CreateHolding(253 * 3, {0, 2}, 300);  // bits 1-3
   ASSERT_NE(old, nullptr);
   SoftFontRecord* rest = device.CreateHolding(253 * (16383 - 4), {0});
@@ -293,12 +293,12 @@ TEST(SoftFontOutlines, AFileThatChangedSizeFailsAndAMovedFileIsParsedAgain) {
 
 struct ReserveCase {
   const char* name;
-  LONG budget;          // the printer memory left before the requests
-  LONG otherBytes;      // memory of an older font (0: no other font)
-  LONG ownBytes;        // what the requesting font holds already
+  LONG budget;      // the printer memory left before the requests
+  LONG otherBytes;  // memory of an older font (0: no other font)
+  LONG ownBytes;    // what the requesting font holds already
   LONG request;
   LONG result;
-  bool reset;           // the requesting font's own downloads were deleted
+  bool reset;  // the requesting font's own downloads were deleted
   bool otherSurvives;
 };
 
@@ -321,8 +321,7 @@ TEST(SoftFontMemory, ReservationsEvictOthersThenTheFontsOwnDownloadsThenGiveUp) 
     ASSERT_NE(own, nullptr);
     MarkGlyphDownloaded(own, 7);
     LONG before = pdev->printerMemory;
-    std::string ownDeleted =
-        "\x1b*c" + std::to_string(SoftFontId(pdev, own, 0)) + "D\x1b*c2F";
+    std::string ownDeleted = "\x1b*c" + std::to_string(SoftFontId(pdev, own, 0)) + "D\x1b*c2F";
     device.Sent();
     BOOL reset = FALSE;
     EXPECT_EQ(ReserveFontMemory(pdev, own, c.request, &reset), c.result);
@@ -353,7 +352,7 @@ struct DeletionCase {
 
 TEST(SoftFontDeletion, ScriptModesDeleteTheFontsHoldingMemoryOrAll) {
   const DeletionCase cases[] = {
-      {0, true, true}, {1, true, false}, {2, true, false},
+      {0, true, true},   {1, true, false},  {2, true, false},
       {3, false, false}, {4, false, false}, {5, true, true},
   };
   for (const DeletionCase& c : cases) {
@@ -369,8 +368,7 @@ TEST(SoftFontDeletion, ScriptModesDeleteTheFontsHoldingMemoryOrAll) {
     EXPECT_EQ(device.Holds(holding), c.holdingSurvives);
     std::string sent = device.Sent();
     EXPECT_EQ(sent.find("\x1b*c16383D\x1b*c2F") != std::string::npos, !c.idleSurvives) << sent;
-    EXPECT_EQ(sent.find("\x1b*c16382D\x1b*c2F") != std::string::npos, !c.holdingSurvives)
-        << sent;
+    EXPECT_EQ(sent.find("\x1b*c16382D\x1b*c2F") != std::string::npos, !c.holdingSurvives) << sent;
   }
 }
 

@@ -37,9 +37,9 @@ using platform::engine::TransformObject;
 
 // One download command of a printer stream.
 struct DownloadBlock {
-  char kind;          // 'H' font header "\e)s#W", 'C' character "\e(s#W"
-  int fontId;         // the last "\e*c#D" before it
-  int code;           // the last "\e*c#E" before a character
+  char kind;   // 'H' font header "\e)s#W", 'C' character "\e(s#W"
+  int fontId;  // the last "\e*c#D" before it
+  int code;    // the last "\e*c#E" before a character
   std::string data;
 };
 
@@ -80,9 +80,8 @@ DownloadStream ReadDownloads(const std::string& stream) {
     // Parameters: value letter, value letter, ... up to an upper-case letter.
     for (;;) {
       size_t valueStart = at;
-      while (at < stream.size() &&
-             (isdigit(BYTE(stream[at])) || stream[at] == '.' || stream[at] == '-' ||
-              stream[at] == '+'))
+      while (at < stream.size() && (isdigit(BYTE(stream[at])) || stream[at] == '.' ||
+                                    stream[at] == '-' || stream[at] == '+'))
         ++at;
       if (at >= stream.size()) {
         out.wellFormed = false;
@@ -117,9 +116,7 @@ DownloadStream ReadDownloads(const std::string& stream) {
   return out;
 }
 
-int U16(const std::string& bytes, size_t at) {
-  return BYTE(bytes[at]) << 8 | BYTE(bytes[at + 1]);
-}
+int U16(const std::string& bytes, size_t at) { return BYTE(bytes[at]) << 8 | BYTE(bytes[at + 1]); }
 
 std::string Bytes10(std::initializer_list<int> values) {
   std::string bytes;
@@ -141,7 +138,7 @@ TEST(TrueTypeCodes, BoundGlyphsTakeCodesAroundTheControlAndSpacePositions) {
   const struct {
     ULONG glyph;
     ULONG code;
-  } cases[] = {{0, 1},    {30, 31},  {31, 33},  {157, 159}, {158, 161},
+  } cases[] = {{0, 1},     {30, 31}, {31, 33},  {157, 159}, {158, 161},
                {252, 255}, {253, 1}, {284, 33}, {505, 255}, {506, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.glyph);
@@ -157,8 +154,8 @@ TEST(TrueTypeCodes, UnboundGlyphsCountFrom33AndTheSpaceGlyphIs32) {
     ULONG glyph;
     ULONG code;
     ULONG_PTR features;
-  } cases[] = {{0, 33, 0},     {3, 32, 0}, {3, 36, kFeatureUnmappedSpace}, {126, 159, 0},
-               {127, 161, 0},  {599, 633, 0}};
+  } cases[] = {{0, 33, 0},    {3, 32, 0},    {3, 36, kFeatureUnmappedSpace},
+               {126, 159, 0}, {127, 161, 0}, {599, 633, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.glyph);
     device.device()->featureFlags = c.features;
@@ -270,18 +267,18 @@ TEST(TrueTypeHeader, AnOs2LessFontTakesItsTextHeightAndWidthFromTheEm) {
   EXPECT_EQ(U16(header, 0), 72);
   EXPECT_EQ(BYTE(header[2]), 15);
   EXPECT_EQ(BYTE(header[3]), 2);
-  EXPECT_EQ(U16(header, 8), 1800);               // head box width
-  EXPECT_EQ(U16(header, 10), 2000);              // and height
-  EXPECT_EQ(U16(header, 14), 277);               // the default glyph set's symbol set
-  EXPECT_EQ(U16(header, 16), 1010);              // the advance of the space, glyph 1
-  EXPECT_EQ(U16(header, 20), 1500);              // three quarters of the font box
-  EXPECT_EQ(BYTE(header[24]), 0);                // weight 400: stroke weight 0
+  EXPECT_EQ(U16(header, 8), 1800);   // head box width
+  EXPECT_EQ(U16(header, 10), 2000);  // and height
+  EXPECT_EQ(U16(header, 14), 277);   // the default glyph set's symbol set
+  EXPECT_EQ(U16(header, 16), 1010);  // the advance of the space, glyph 1
+  EXPECT_EQ(U16(header, 20), 1500);  // three quarters of the font box
+  EXPECT_EQ(BYTE(header[24]), 0);    // weight 400: stroke weight 0
   EXPECT_EQ(BYTE(header[25]) | BYTE(header[26]) << 8, 16383);
-  EXPECT_EQ(BYTE(header[28]), 2);                // quality without PCLT
-  EXPECT_EQ(U16(header, 32), 4505);              // 2048 + 2048 x 12 / 10
-  EXPECT_EQ(U16(header, 34), 1024);              // 2048 / 2
+  EXPECT_EQ(BYTE(header[28]), 2);    // quality without PCLT
+  EXPECT_EQ(U16(header, 32), 4505);  // 2048 + 2048 x 12 / 10
+  EXPECT_EQ(U16(header, 34), 1024);  // 2048 / 2
   EXPECT_EQ(U16(header, 38), 255);
-  EXPECT_EQ(U16(header, 42), 2000);              // the font box height
+  EXPECT_EQ(U16(header, 42), 2000);  // the font box height
   EXPECT_EQ(header.substr(48, 16), std::string(reinterpret_cast<const char*>(kSoftFontHeaderName),
                                                sizeof kSoftFontHeaderName));
   EXPECT_EQ(U16(header, 64), 2048);
@@ -297,11 +294,8 @@ TEST(TrueTypeHeader, AnOs2LessFontTakesItsTextHeightAndWidthFromTheEm) {
 }
 
 TEST(TrueTypeHeader, PcltAndOs2FieldsFillTheHeader) {
-  ParsedRecord font(TrueTypeBuilder(4)
-                        .Map(' ', 1)
-                        .Os2(1100, 300)
-                        .Pclt(77, 1050, 1400, 0x0102, -3, 2, 9)
-                        .Build());
+  ParsedRecord font(
+      TrueTypeBuilder(4).Map(' ', 1).Os2(1100, 300).Pclt(77, 1050, 1400, 0x0102, -3, 2, 9).Build());
   ASSERT_TRUE(font.parsed());
   std::string header = font.Header(Bound());
   EXPECT_EQ(BYTE(header[4]), 0x01);   // style MSB
@@ -418,16 +412,15 @@ TEST(TrueTypeHeader, TheFontFileBuildNamesTheFamilyAndTakesStyleFromTheMetrics) 
   block.metrics.fsSelection = FM_SEL_ITALIC;
   block.metrics.usWinWeight = 700;
   font.record()->metrics = &block.metrics;
-  std::string header =
-      font.Header({kTrueTypeBuildForm, 3000, FALSE, 277, FALSE});
+  std::string header = font.Header({kTrueTypeBuildForm, 3000, FALSE, 277, FALSE});
   ASSERT_FALSE(header.empty());
-  EXPECT_EQ(BYTE(header[13]), 0);     // fixed pitch
-  EXPECT_EQ(BYTE(header[4]), 0);      // no PCLT style in a build
+  EXPECT_EQ(BYTE(header[13]), 0);  // fixed pitch
+  EXPECT_EQ(BYTE(header[4]), 0);   // no PCLT style in a build
   EXPECT_EQ(BYTE(header[22]), 0);
-  EXPECT_EQ(BYTE(header[23]), 1);     // italic
-  EXPECT_EQ(BYTE(header[24]), 3);     // (700 - 400) x 7 / 600
+  EXPECT_EQ(BYTE(header[23]), 1);  // italic
+  EXPECT_EQ(BYTE(header[24]), 3);  // (700 - 400) x 7 / 600
   EXPECT_EQ(BYTE(header[27]), 0);
-  EXPECT_EQ(BYTE(header[28]), 0);     // PCLT's quality and heights still apply
+  EXPECT_EQ(BYTE(header[28]), 0);  // PCLT's quality and heights still apply
   EXPECT_EQ(U16(header, 20), 1050);
   EXPECT_EQ(BYTE(header[25]) | BYTE(header[26]) << 8, 3000);
   EXPECT_EQ(header.substr(48, 16), std::string("A Very Long Fam") + '\0');
@@ -499,8 +492,8 @@ class DownloadDevice : public JobDevice {
     ClipObject clip({0, 0, 5000, 7000});
     BRUSHOBJ brush = {0, nullptr, 0};
     POINTL origin = {0, 0};
-    return pdlTextOut(surface(), string.Get(), font, clip.Get(), nullptr, nullptr, &brush,
-                      nullptr, &origin, 0x0D0D);
+    return pdlTextOut(surface(), string.Get(), font, clip.Get(), nullptr, nullptr, &brush, nullptr,
+                      &origin, 0x0D0D);
   }
   std::string Sent() {
     pdlFlushOutput(device());
@@ -556,12 +549,9 @@ TEST(TrueTypeDownload, ABound600GlyphFontFillsSubFontZeroThenStartsSubFontOne) {
 }
 
 TEST(TrueTypeDownload, AHeaderTooLargeForItsFormatMakesABitmapFont) {
-  DownloadDevice::Install(u"Large.ttf", TrueTypeBuilder(8)
-                                            .Map(' ', 1)
-                                            .Os2()
-                                            .Name(u"Large")
-                                            .Padding("fpgm", 40000)
-                                            .Build());
+  DownloadDevice::Install(
+      u"Large.ttf",
+      TrueTypeBuilder(8).Map(' ', 1).Os2().Name(u"Large").Padding("fpgm", 40000).Build());
   const struct {
     const char* name;
     ULONG_PTR features;

@@ -19,15 +19,15 @@ using drawing_tests::Bytes;
 
 // What a test font is made of.
 struct FontDescription {
-  DWORD flags = 0;                      // kDeviceFont*
+  DWORD flags = 0;  // kDeviceFont*
   std::string pclTemplate = "\x1b(s1p%d.%d%dv0s0b4148T";
-  std::string hpglTemplate;             // empty: none
+  std::string hpglTemplate;  // empty: none
   SHORT unitsPerEm = 2048;
   SHORT ascender = 1600;
   SHORT descender = 448;
   SHORT averageWidth = 1000;
   WORD widthUnits = 7200;
-  WORD charWidth = 1000;                // every entry of the width table
+  WORD charWidth = 1000;  // every entry of the width table
   BYTE charSet = 0;
   std::u16string family = u"Tavel";
   // The simulations: bold, italic and bold italic.
@@ -60,8 +60,10 @@ class TestFont {
     font->widthTable = widthOffset;
     font->metrics = metricsOffset;
     font->widthCount = 256;
-    memcpy(&bytes_[templateOffset], description.pclTemplate.c_str(), description.pclTemplate.size() + 1);
-    memcpy(&bytes_[hpglOffset], description.hpglTemplate.c_str(), description.hpglTemplate.size() + 1);
+    memcpy(&bytes_[templateOffset], description.pclTemplate.c_str(),
+           description.pclTemplate.size() + 1);
+    memcpy(&bytes_[hpglOffset], description.hpglTemplate.c_str(),
+           description.hpglTemplate.size() + 1);
     for (int i = 0; i < 256; ++i) memcpy(&bytes_[widthOffset + 2 * i], &description.charWidth, 2);
     IFIMETRICS* ifi = MetricsMutable();
     ifi->cjThis = metricsSize;

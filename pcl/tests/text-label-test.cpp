@@ -59,10 +59,17 @@ TEST(Label, APlainRunIsOneLabelInTheDefaultWindow) {
 TEST(Label, ControlBytesSwitchTheTerminatorInTransparentMode) {
   LabelDevice device;
   device.Text().mode = TEXT_LABEL_TRANSPARENT;
-  device.Run("A\x03" "B", {100, 100});
+  device.Run(
+      "A\x03"
+      "B",
+      {100, 100});
   FlushTextRun(device.get(), TRUE);
   EXPECT_EQ(device.Take(), kLabelSetup + "IW" + PenMove({100, 100}) +
-                               "TD1LBA\x03" "DT\xff" "LB\x03" "B\xff" "DT\x03;TD0");
+                               "TD1LBA\x03"
+                               "DT\xff"
+                               "LB\x03"
+                               "B\xff"
+                               "DT\x03;TD0");
   EXPECT_EQ(device.Text().mode, TEXT_LABEL);
 }
 
@@ -86,8 +93,7 @@ TEST(Label, ARectangleClipIsTheLabelsWindow) {
 
 TEST(Label, StackedClipRectanglesGiveOneLabelInTheirUnion) {
   LabelDevice device;
-  ClipObject clip({0, 0, 4000, 4000},
-                  {{50, 0, 500, 40}, {50, 40, 500, 80}, {50, 80, 500, 150}});
+  ClipObject clip({0, 0, 4000, 4000}, {{50, 0, 500, 40}, {50, 40, 500, 80}, {50, 80, 500, 150}});
   device.Text().clip = clip.Get();
   device.Run("AB", {100, 100});
   FlushTextRun(device.get(), TRUE);

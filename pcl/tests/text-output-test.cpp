@@ -56,8 +56,8 @@ class TextCallDevice : public TextDevice {
     realization.uniq = 42;
     return FontObject::DeviceFont(nullptr, face, font_.Metrics(), realization);
   }
-  BOOL Draw(FONTOBJ* font, STROBJ* string, CLIPOBJ* clip, BRUSHOBJ* brush,
-            RECTL* extra = nullptr, RECTL* opaque = nullptr, BRUSHOBJ* opaqueBrush = nullptr) {
+  BOOL Draw(FONTOBJ* font, STROBJ* string, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL* extra = nullptr,
+            RECTL* opaque = nullptr, BRUSHOBJ* opaqueBrush = nullptr) {
     POINTL origin = {0, 0};
     return pdlTextOut(&surface_, string, font, clip, extra, opaque, brush, opaqueBrush, &origin,
                       0x0D0D);
@@ -114,8 +114,7 @@ TEST(TextCall, AnUprightStringIsOneRunAfterItsFont) {
   StringObject string(Glyphs("Hello", {100, 200}, {kAdvance, 0}));
   ClipObject clip(kPage);
   EXPECT_TRUE(device.Draw(font->Get(), string.Get(), clip.Get(), device.Solid(0)));
-  EXPECT_EQ(device.Take(),
-            "\x1b(s0p12.24h0s0b4099T\x1b*l252O\x1b*l1R\x1b*v0T\x1b*p100x200YHello");
+  EXPECT_EQ(device.Take(), "\x1b(s0p12.24h0s0b4099T\x1b*l252O\x1b*l1R\x1b*v0T\x1b*p100x200YHello");
   // The same font again: no font command.
   StringObject again(Glyphs("Hi", {100, 400}, {kAdvance, 0}));
   EXPECT_TRUE(device.Draw(font->Get(), again.Get(), clip.Get(), device.Solid(0)));
@@ -187,9 +186,9 @@ TEST(TextCall, ASymbolFontPrintsCharactersThroughTheStringsCodePage) {
     FLONG extraAccelerators;
     std::string bytes;
   } cases[] = {
-      {u"\u03b1\u03a9", 1253, 0, "\xe1\xd9"},                       // alpha, omega in Greek
+      {u"\u03b1\u03a9", 1253, 0, "\xe1\xd9"},  // alpha, omega in Greek
       {u"\u03b1", 1253, SO_DO_NOT_SUBSTITUTE_DEVICE_FONT, "\xe1"},
-      {u"\u0416\u044f", 1251, 0, "\xc6\xff"},                       // zhe, ya in Cyrillic
+      {u"\u0416\u044f", 1251, 0, "\xc6\xff"},                           // zhe, ya in Cyrillic
       {u"\u0141\u03a9", 0, SO_DO_NOT_SUBSTITUTE_DEVICE_FONT, "A\xa9"},  // the low bytes
       // Through 1252; the euro's code goes as transparent data (its low bits are a control code).
       {u"\u20ac", 0, 0, "\x1b&p1X\x80"},
@@ -304,7 +303,7 @@ TEST(TextCall, ASimulatedBoldEngineFontIsFilledAndEdgedAsOutlines) {
 
 struct EngineDrawnCase {
   const char* name;
-  ULONG colour;        // the band's palette index of the text
+  ULONG colour;  // the band's palette index of the text
   LONG allTextToBlack;
   bool blackGlyphs;
 };

@@ -86,8 +86,8 @@ TEST(ResidentText, EveryResidentFontPrintsHelloAfterItsTemplate) {
     SCOPED_TRACE(face);
     ResidentText text = Hello(job, face);
     if (!text.font || !text.string) continue;  // a font without these characters
-    ASSERT_TRUE(pdlTextOut(job.surface(), text.string->Get(), text.font->Get(), clip.Get(),
-                           nullptr, nullptr, &black, nullptr, &origin, 0x0D0D));
+    ASSERT_TRUE(pdlTextOut(job.surface(), text.string->Get(), text.font->Get(), clip.Get(), nullptr,
+                           nullptr, &black, nullptr, &origin, 0x0D0D));
     pdlFlushOutput(job.device());
     std::string sent = job.TakeWritten();
     const char* selection = DeviceFontTemplate(DeviceFontOfFace(job.device(), face));
@@ -112,8 +112,8 @@ TEST(ResidentText, AClippedStringInAResidentFontGoesAsAClippedLabel) {
   ClipObject clip({0, 0, 5000, 7000}, {{0, 0, 450, 7000}});
   BRUSHOBJ black = {0, nullptr, 0};
   POINTL origin = {0, 0};
-  ASSERT_TRUE(pdlTextOut(job.surface(), text.string->Get(), text.font->Get(), clip.Get(),
-                         nullptr, nullptr, &black, nullptr, &origin, 0x0D0D));
+  ASSERT_TRUE(pdlTextOut(job.surface(), text.string->Get(), text.font->Get(), clip.Get(), nullptr,
+                         nullptr, &black, nullptr, &origin, 0x0D0D));
   pdlFlushOutput(job.device());
   std::string sent = job.TakeWritten();
   EXPECT_NE(sent.find("SD"), std::string::npos) << sent;

@@ -112,8 +112,8 @@ TEST(TextRun, AdvancesAlongThePrintDirection) {
     device.Add('A', {1000, 1000});
     device.Add('B', {1000 + c.step.x, 1000 + c.step.y});
     FlushTextRun(device.get(), TRUE);
-    std::string direction =
-        c.direction ? "\x1b&a" + std::to_string(c.direction) + "P" : std::string();
+    std::string direction = c.direction ? "\x1b&a" + std::to_string(c.direction) + "P"
+                                        : std::string();
     EXPECT_EQ(device.Take(), kRunSetup + "\x1b*p1000x1000Y" + direction + "AB");
     EXPECT_EQ(device->cursor.position.x, 1000 + 2 * c.step.x);
     EXPECT_EQ(device->cursor.position.y, 1000 + 2 * c.step.y);

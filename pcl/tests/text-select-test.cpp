@@ -16,10 +16,10 @@ struct SelectionCase {
   const char* name;
   FontDescription description;
   LONG dpi;
-  double emPixels;        // the em under the font transform
-  USHORT simulation;      // FM_SEL_* of the font object's simulation, 0 none
+  double emPixels;    // the em under the font transform
+  USHORT simulation;  // FM_SEL_* of the font object's simulation, 0 none
   BOOL pcl;
-  std::string expected;   // from PCL
+  std::string expected;  // from PCL
 };
 
 TEST(SelectFont, SendsTheTemplateFilledForTheFontAndLanguage) {

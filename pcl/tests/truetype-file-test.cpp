@@ -21,8 +21,10 @@
 
 namespace {
 
-constexpr char kLiberationSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-constexpr char kLiberationMono[] = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
+constexpr char kLiberationSans[] =
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+constexpr char kLiberationMono[] =
+    "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
 
 std::vector<BYTE> FontFileBytes(const char* path) {
   std::string bytes = platform::testing::ReadHostFile(path);
@@ -84,8 +86,8 @@ void ReadEverything(const TrueTypeFont* font, ULONG codeStep = 7) {
     USHORT advance;
     TrueTypeGlyphData(font, glyph, &data);
     TrueTypeGlyphAdvance(font, glyph, &advance);
-    WalkTrueTypeComponents(font, glyph, [](void*, ULONG, ULONG) -> BOOL { return TRUE; },
-                           nullptr);
+    WalkTrueTypeComponents(
+        font, glyph, [](void*, ULONG, ULONG) -> BOOL { return TRUE; }, nullptr);
   }
   for (ULONG code = 0; code < 0x10000; code += codeStep) GlyphOf(font, code);
   BOOL complete;
@@ -123,9 +125,9 @@ TEST_F(TrueTypeFile, LiberationSansMatchesFreeType) {
   ASSERT_EQ(FT_New_Memory_Face(library, sans.bytes.data(), FT_Long(sans.bytes.size()), 0, &face),
             0);
   EXPECT_EQ(sans.font->glyphCount, ULONG(face->num_glyphs));
-  for (ULONG table : {kTableHead, kTableHhea, kTableLoca, kTableMaxp, kTableCvt, kTablePrep,
-                      kTableGlyf, kTableHmtx, kTableCmap, kTableFpgm, kTableName, kTableOs2,
-                      kTablePost}) {
+  for (ULONG table :
+       {kTableHead, kTableHhea, kTableLoca, kTableMaxp, kTableCvt, kTablePrep, kTableGlyf,
+        kTableHmtx, kTableCmap, kTableFpgm, kTableName, kTableOs2, kTablePost}) {
     EXPECT_NE(TrueTypeTableData(sans.font, table).data, nullptr) << table;
   }
   EXPECT_TRUE(sans.font->encodings & (1u << 1));  // Unicode BMP
@@ -155,8 +157,8 @@ TEST_F(TrueTypeFile, LiberationSansMatchesFreeType) {
 TEST_F(TrueTypeFile, InstalledFontsReadAsFreeTypeReadsThem) {
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  for (const char* path : {kLiberationSans, kLiberationMono,
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+  for (const char* path :
+       {kLiberationSans, kLiberationMono, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
     ParsedFont parsed(FontFileBytes(path));
     ASSERT_TRUE(parsed.parsed) << path;
     FT_Face face;
@@ -188,8 +190,7 @@ TEST_F(TrueTypeFile, InstalledFontsReadAsFreeTypeReadsThem) {
         FT_Int index, arg1, arg2;
         FT_UInt flags;
         FT_Matrix matrix;
-        ASSERT_EQ(FT_Get_SubGlyph_Info(face->glyph, sub, &index, &flags, &arg1, &arg2, &matrix),
-                  0);
+        ASSERT_EQ(FT_Get_SubGlyph_Info(face->glyph, sub, &index, &flags, &arg1, &arg2, &matrix), 0);
         direct.push_back({ULONG(index), 1});
       }
       std::vector<Visit> visits = ComponentsOf(parsed.font, glyphIndex, &complete);
@@ -228,8 +229,8 @@ TEST_F(TrueTypeFile, LiberationCollectionChoosesTheFaceByName) {
     ASSERT_TRUE(parsed.parsed);
     EXPECT_EQ(parsed.font->glyphCount, c.glyphCount);
     EXPECT_EQ(parsed.font->fontOffset != 12 + 2 * 4, c.second);
-    EXPECT_EQ(GlyphOf(parsed.font, 'A'), c.second ? GlyphOf(monoAlone.font, 'A')
-                                                  : GlyphOf(sansAlone.font, 'A'));
+    EXPECT_EQ(GlyphOf(parsed.font, 'A'),
+              c.second ? GlyphOf(monoAlone.font, 'A') : GlyphOf(sansAlone.font, 'A'));
     USHORT advance;
     ASSERT_TRUE(TrueTypeGlyphAdvance(parsed.font, GlyphOf(parsed.font, 'A'), &advance));
     EXPECT_EQ(advance, c.second ? 1229 : 1366);
@@ -287,10 +288,8 @@ TEST_F(TrueTypeFile, CmapSubtableChoiceAndEncodings) {
     USHORT format;
     ULONG glyphOfA;
   } choices[] = {
-      {{{3, 1, 4}, {3, 2, 2}}, 2, 1},
-      {{{3, 1, 2}, {3, 1, 4}}, 4, 1},
-      {{{3, 1, 4}, {3, 10, 12}}, 4, 1},
-      {{{3, 10, 12}, {3, 1, 4}, {1, 0, 4}}, 4, 1},
+      {{{3, 1, 4}, {3, 2, 2}}, 2, 1},   {{{3, 1, 2}, {3, 1, 4}}, 4, 1},
+      {{{3, 1, 4}, {3, 10, 12}}, 4, 1}, {{{3, 10, 12}, {3, 1, 4}, {1, 0, 4}}, 4, 1},
       {{{3, 10, 12}}, 12, 0},  // no lookups, but the font still parses
   };
   for (const Choice& c : choices) {
@@ -305,7 +304,7 @@ TEST_F(TrueTypeFile, CmapSubtableChoiceAndEncodings) {
 
 TEST_F(TrueTypeFile, Format4Lookup) {
   TrueTypeBuilder builder(400);
-  builder.MapRange(0x20, 0x7E, 1);              // a delta segment
+  builder.MapRange(0x20, 0x7E, 1);                       // a delta segment
   builder.Map(0xA0, 200).Map(0xA1, 150).Map(0xA2, 399);  // an array segment
   for (ULONG code = 0x400; code < 0x480; code += 2) builder.Map(code, USHORT(code - 0x300));
   builder.Map(0xF000, 399);
@@ -315,17 +314,20 @@ TEST_F(TrueTypeFile, Format4Lookup) {
     ULONG code;
     ULONG glyph;
   } cases[] = {
-      {0x20, 1}, {0x41, 34}, {0x7E, 95}, {0x7F, 0}, {0x1F, 0}, {0xA0, 200}, {0xA1, 150},
-      {0xA2, 399}, {0xA3, 0}, {0x400, 0x100}, {0x401, 0}, {0x47E, 0x17E}, {0xF000, 399},
-      {0xFFFF, 0}, {0x10041, 0},
+      {0x20, 1},   {0x41, 34},     {0x7E, 95},    {0x7F, 0},   {0x1F, 0},
+      {0xA0, 200}, {0xA1, 150},    {0xA2, 399},   {0xA3, 0},   {0x400, 0x100},
+      {0x401, 0},  {0x47E, 0x17E}, {0xF000, 399}, {0xFFFF, 0}, {0x10041, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(GlyphOf(parsed.font, c.code), c.glyph) << c.code;
 }
 
 TEST_F(TrueTypeFile, Format2Lookup) {
   ParsedFont parsed(TrueTypeBuilder(10)
-                        .Map('A', 1).Map('B', 2)
-                        .Map(0x8140, 5).Map(0x81FF, 6).Map(0x9F40, 7)
+                        .Map('A', 1)
+                        .Map('B', 2)
+                        .Map(0x8140, 5)
+                        .Map(0x81FF, 6)
+                        .Map(0x9F40, 7)
                         .Cmaps({{3, 2, 2}})
                         .Build());
   ASSERT_TRUE(parsed.parsed);
@@ -333,9 +335,9 @@ TEST_F(TrueTypeFile, Format2Lookup) {
     ULONG code;
     ULONG glyph;
   } cases[] = {
-      {'A', 1}, {'B', 2}, {'C', 0}, {0x8140, 5}, {0x81FF, 6}, {0x9F40, 7}, {0x8141, 0},
-      {0x81, 0},    // a lead byte alone is no character
-      {0x4141, 0},  // a single byte is no lead byte
+      {'A', 1},     {'B', 2},    {'C', 0},    {0x8140, 5},
+      {0x81FF, 6},  {0x9F40, 7}, {0x8141, 0}, {0x81, 0},  // a lead byte alone is no character
+      {0x4141, 0},                                        // a single byte is no lead byte
       {0x10000, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(GlyphOf(parsed.font, c.code), c.glyph) << c.code;
@@ -343,8 +345,8 @@ TEST_F(TrueTypeFile, Format2Lookup) {
 
 TEST_F(TrueTypeFile, GlyphDataAndAdvances) {
   for (bool shortLoca : {false, true}) {
-    ParsedFont parsed(TrueTypeBuilder(6).ShortLoca(shortLoca).Empty(2).LongMetrics(3)
-                          .Advance(2, 555).Build());
+    ParsedFont parsed(
+        TrueTypeBuilder(6).ShortLoca(shortLoca).Empty(2).LongMetrics(3).Advance(2, 555).Build());
     ASSERT_TRUE(parsed.parsed);
     EXPECT_EQ(parsed.font->locaFormat, shortLoca ? 0u : 1u);
     TrueTypeSpan data;
@@ -362,9 +364,9 @@ TEST_F(TrueTypeFile, GlyphDataAndAdvances) {
       ULONG glyph;
       BOOL found;
       USHORT advance;
-    } cases[] = {{0, TRUE, 1000}, {1, TRUE, 1010}, {2, TRUE, 555},
-                 {3, TRUE, 555},  // beyond numberOfHMetrics: the last long metric
-                 {5, TRUE, 555}, {6, FALSE, 0}};
+    } cases[] = {{0, TRUE, 1000}, {1, TRUE, 1010},
+                 {2, TRUE, 555},  {3, TRUE, 555},  // beyond numberOfHMetrics: the last long metric
+                 {5, TRUE, 555},  {6, FALSE, 0}};
     for (const Case& c : cases) {
       USHORT advance = 0;
       EXPECT_EQ(TrueTypeGlyphAdvance(parsed.font, c.glyph, &advance), c.found) << c.glyph;
@@ -404,10 +406,10 @@ TEST_F(TrueTypeFile, CompositeWalkVisitsNestedComponentsInOrder) {
 
 TEST_F(TrueTypeFile, CompositeWalkStopsOnCyclesDepthAndBadRecords) {
   TrueTypeBuilder builder(20);
-  builder.Composite(1, {{1}});                  // itself
-  builder.Composite(2, {{4}, {3}});             // 3 -> 2
+  builder.Composite(1, {{1}});       // itself
+  builder.Composite(2, {{4}, {3}});  // 3 -> 2
   builder.Composite(3, {{2}});
-  builder.Composite(5, {{25}});                 // past the glyph count
+  builder.Composite(5, {{25}});  // past the glyph count
   for (USHORT glyph = 10; glyph < 19; ++glyph) builder.Composite(glyph, {{USHORT(glyph + 1)}});
   builder.GlyphBytes(6, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x21});  // cut record
   ParsedFont parsed(builder.Build());
@@ -447,16 +449,17 @@ TEST_F(TrueTypeFile, CodeWalkInCodeOrderWithGapVisits) {
     ULONG defaultCode, breakCode;
     std::vector<Visit> visits;
   } cases[] = {
-      {0x20, 0x50,
-       {{0x20, 0}, {0x41, 1}, {0x42, 2}, {0x43, 3}, {0x50, 0}, {0x61, 9}, {0x62, 5},
-        {0x100, 4}}},
+      {0x20,
+       0x50,
+       {{0x20, 0}, {0x41, 1}, {0x42, 2}, {0x43, 3}, {0x50, 0}, {0x61, 9}, {0x62, 5}, {0x100, 4}}},
       // In a segment: visited once, with its glyph; after the last segment: at the end.
       {0x42, 0x42, {{0x41, 1}, {0x42, 2}, {0x43, 3}, {0x61, 9}, {0x62, 5}, {0x100, 4}}},
-      {0x200, 0x41,
+      {0x200,
+       0x41,
        {{0x41, 1}, {0x42, 2}, {0x43, 3}, {0x61, 9}, {0x62, 5}, {0x100, 4}, {0x200, 0}}},
-      {0x1F, 0x20,
-       {{0x1F, 0}, {0x20, 0}, {0x41, 1}, {0x42, 2}, {0x43, 3}, {0x61, 9}, {0x62, 5},
-        {0x100, 4}}},
+      {0x1F,
+       0x20,
+       {{0x1F, 0}, {0x20, 0}, {0x41, 1}, {0x42, 2}, {0x43, 3}, {0x61, 9}, {0x62, 5}, {0x100, 4}}},
   };
   for (const Case& c : cases) {
     BOOL complete;
@@ -483,10 +486,8 @@ TEST_F(TrueTypeFile, ReverseLookupFindsTheFirstCodeOfAGlyph) {
     ULONG code, position;
   } cases[] = {
       {4, TRUE, 0x30, 1},  // position 0 is the default character 0x20 in its gap
-      {5, TRUE, 0x41, 2},
-      {6, TRUE, 0x60, 4},
-      {7, FALSE, 0, 0},
-      {0, FALSE, 0, 0},  // not the default character in its gap
+      {5, TRUE, 0x41, 2}, {6, TRUE, 0x60, 4},
+      {7, FALSE, 0, 0},   {0, FALSE, 0, 0},  // not the default character in its gap
   };
   TrueTypeReverseMap map;
   ASSERT_TRUE(BuildTrueTypeReverseMap(parsed.font, 0x20, 0x20, &map));
@@ -517,7 +518,9 @@ TEST_F(TrueTypeFile, ReverseLookupFindsTheFirstCodeOfAGlyph) {
 TEST_F(TrueTypeFile, HeadOs2AndPcltFields) {
   for (bool littleEndian : {false, true}) {
     ParsedFont parsed(TrueTypeBuilder(4)
-                          .UnitsPerEm(1000).Box(-50, -200, 900, 800).FontRevision(0x00018000)
+                          .UnitsPerEm(1000)
+                          .Box(-50, -200, 900, 800)
+                          .FontRevision(0x00018000)
                           .Os2(480, 90)
                           .Pclt(0x12345678, 530, 700, 0x0102, -3, 2, 0x40, littleEndian)
                           .Build());
@@ -567,7 +570,7 @@ TEST_F(TrueTypeFile, VdmxGroupOfTheFirstFittingRatio) {
     std::vector<std::vector<SHORT>> chosen;  // empty: no group
   } cases[] = {
       {{{2, 1, 1, {r20}}, {1, 1, 1, {r8, r9}}}, {r8, r9}},
-      {{{1, 0, 2, {r9}}, {0, 0, 0, {r20}}}, {r9}},  // y range 0-2 holds 1
+      {{{1, 0, 2, {r9}}, {0, 0, 0, {r20}}}, {r9}},   // y range 0-2 holds 1
       {{{1, 2, 3, {r8}}, {0, 0, 0, {r20}}}, {r20}},  // 0:0-0 takes any ratio
       {{{2, 1, 1, {r8}}}, {}},
       {{}, {}},
@@ -612,8 +615,8 @@ TEST_F(TrueTypeFile, BuiltCollectionByFamilyOrFullName) {
     const WCHAR* face;
     ULONG glyphCount;
   } cases[] = {
-      {u"Beta", 4}, {u"Beta Bold", 4}, {u"Gamma", 5}, {u"Alpha", 3}, {u"beta", 3}, {u"Bet", 3},
-      {u"", 3},
+      {u"Beta", 4}, {u"Beta Bold", 4}, {u"Gamma", 5}, {u"Alpha", 3},
+      {u"beta", 3}, {u"Bet", 3},       {u"", 3},
   };
   for (const Case& c : cases) {
     ParsedFont parsed(collection, c.face);
@@ -658,17 +661,21 @@ TEST_F(TrueTypeFile, MalformedFilesAreRefusedOrAnswerNone) {
       {"empty", {}, FALSE, 0, 0},
       {"offset table cut", truncatedFile(good, 10), FALSE, 0, 0},
       {"directory cut", truncatedFile(good, 12 + 16 * 3), FALSE, 0, 0},
-      {"numTables too large", [&] {
+      {"numTables too large",
+       [&] {
          std::vector<BYTE> file = good;
          PutBigEndian16(file, 4, 0x4000);
          return file;
-       }(), FALSE, 0, 0},
+       }(),
+       FALSE, 0, 0},
       {"file cut inside glyf", truncatedFile(good, good.size() - 40), FALSE, 0, 0},
-      {"OpenType outlines", [&] {
+      {"OpenType outlines",
+       [&] {
          std::vector<BYTE> file = good;
          PutBigEndian32(file, 0, TrueTypeTag("OTTO"));
          return file;
-       }(), FALSE, 0, 0},
+       }(),
+       FALSE, 0, 0},
       {"head cut", font().Truncate("head", 40).Build(), FALSE, 0, 0},
       {"maxp cut", font().Truncate("maxp", 5).Build(), FALSE, 0, 0},
       {"cmap cut to its header", font().Truncate("cmap", 3).Build(), FALSE, 0, 0},
@@ -685,39 +692,53 @@ TEST_F(TrueTypeFile, MalformedFilesAreRefusedOrAnswerNone) {
       {"format 4 segment arrays past the cmap", patched(good, "cmap", subtable + 6, 0x2000, 2),
        TRUE, 0, 0},
       {"format 4 arrays cut", font().Truncate("cmap", subtable + 30).Build(), TRUE, 0, 0},
-      {"idRangeOffset out of range",
-       patched(good, "cmap", rangeOffsets + 2, 0xFFF0, 2), TRUE, 1, 0},
-      {"glyph index past the glyph count", patched(good, "cmap", rangeOffsets + 8, 0x100, 2),
-       TRUE, 1, 0},
-      {"format 2 subheader key out of range", [&] {
+      {"idRangeOffset out of range", patched(good, "cmap", rangeOffsets + 2, 0xFFF0, 2), TRUE, 1,
+       0},
+      {"glyph index past the glyph count", patched(good, "cmap", rangeOffsets + 8, 0x100, 2), TRUE,
+       1, 0},
+      {"format 2 subheader key out of range",
+       [&] {
          std::vector<BYTE> file = font().Cmaps({{3, 1, 2}}).Build();
          return patched(file, "cmap", subtable + 6 + 'A' * 2, 0xFFF8, 2);
-       }(), TRUE, 0, 6},
+       }(),
+       TRUE, 0, 6},
       {"unknown subtable format", patched(good, "cmap", subtable, 12, 2), TRUE, 0, 0},
       {"hmtx cut", font().Truncate("hmtx", 6).Build(), TRUE, 1, 6},
       {"hhea cut", font().Truncate("hhea", 30).Build(), TRUE, 1, 6},
       {"loca past glyf", patched(good, "loca", 4 * 3, 0x00FFFFFF, 4), TRUE, 1, 6},
       {"loca cut", font().Truncate("loca", 10).Build(), TRUE, 1, 6},
       {"loca backwards", patched(good, "loca", 4 * 4, 0, 4), TRUE, 1, 6},
-      {"PCLT, OS/2 and VDMX cut", font().Os2().Pclt(1, 2, 3, 4, 5, 6, 7)
-                                         .Vdmx({{1, 1, 1, {{8, 7, -2}}}})
-                                         .Truncate("OS/2", 50).Truncate("PCLT", 40)
-                                         .Truncate("VDMX", 9).Build(), TRUE, 1, 6},
-      {"collection offset past the file", [&] {
+      {"PCLT, OS/2 and VDMX cut",
+       font()
+           .Os2()
+           .Pclt(1, 2, 3, 4, 5, 6, 7)
+           .Vdmx({{1, 1, 1, {{8, 7, -2}}}})
+           .Truncate("OS/2", 50)
+           .Truncate("PCLT", 40)
+           .Truncate("VDMX", 9)
+           .Build(),
+       TRUE, 1, 6},
+      {"collection offset past the file",
+       [&] {
          std::vector<BYTE> file = BuildTrueTypeCollection({good});
          PutBigEndian32(file, 12, 0xFFFFFFF0);
          return file;
-       }(), FALSE, 0, 0},
-      {"collection count too large", [&] {
+       }(),
+       FALSE, 0, 0},
+      {"collection count too large",
+       [&] {
          std::vector<BYTE> file = BuildTrueTypeCollection({good});
          PutBigEndian32(file, 8, 0x40000000);
          return file;
-       }(), FALSE, 0, 0},
-      {"collection version 3", [&] {
+       }(),
+       FALSE, 0, 0},
+      {"collection version 3",
+       [&] {
          std::vector<BYTE> file = BuildTrueTypeCollection({good});
          PutBigEndian32(file, 4, 0x00030000);
          return file;
-       }(), FALSE, 0, 0},
+       }(),
+       FALSE, 0, 0},
       {"collection header cut", truncatedFile(BuildTrueTypeCollection({good}), 14), FALSE, 0, 0},
   };
   for (const Case& c : cases) {
@@ -732,9 +753,15 @@ TEST_F(TrueTypeFile, MalformedFilesAreRefusedOrAnswerNone) {
 
 TEST_F(TrueTypeFile, EveryTableCutShortIsSafe) {
   std::vector<BYTE> full = TrueTypeBuilder(8)
-                               .MapRange('A', 'D', 1).Map('a', 7).Composite(5, {{1}, {2}})
-                               .Os2().Pclt(1, 2, 3, 4, 5, 6, 7).Vdmx({{1, 1, 1, {{8, 7, -2}}}})
-                               .Name(u"Face").Padding("cvt ", 8).Build();
+                               .MapRange('A', 'D', 1)
+                               .Map('a', 7)
+                               .Composite(5, {{1}, {2}})
+                               .Os2()
+                               .Pclt(1, 2, 3, 4, 5, 6, 7)
+                               .Vdmx({{1, 1, 1, {{8, 7, -2}}}})
+                               .Name(u"Face")
+                               .Padding("cvt ", 8)
+                               .Build();
   for (const char* tag : {"OS/2", "PCLT", "VDMX", "cmap", "cvt ", "glyf", "head", "hhea", "hmtx",
                           "loca", "maxp", "name", "post"}) {
     ULONG offset, length;
@@ -763,13 +790,16 @@ TEST_F(TrueTypeFile, EveryTableCutShortIsSafe) {
 
 TEST_F(TrueTypeFile, EveryByteCorruptedIsSafe) {
   std::vector<BYTE> full = TrueTypeBuilder(6)
-                               .MapRange('A', 'C', 1).Map('a', 5).Map('b', 4)
+                               .MapRange('A', 'C', 1)
+                               .Map('a', 5)
+                               .Map('b', 4)
                                .Composite(4, {{1}, {2, kComponentArgsAreWords}})
                                .Composite(5, {{4, kComponentTwoByTwo}})
-                               .Os2().Vdmx({{1, 1, 1, {{8, 7, -2}}}})
+                               .Os2()
+                               .Vdmx({{1, 1, 1, {{8, 7, -2}}}})
                                .Build();
-  std::vector<BYTE> format2 = TrueTypeBuilder(6).Map('A', 1).Map(0x8140, 2)
-                                  .Cmaps({{3, 1, 2}}).Build();
+  std::vector<BYTE> format2 =
+      TrueTypeBuilder(6).Map('A', 1).Map(0x8140, 2).Cmaps({{3, 1, 2}}).Build();
   for (const std::vector<BYTE>* original : {&full, &format2}) {
     for (size_t at = 0; at < original->size(); ++at) {
       for (BYTE value : {BYTE(0xFF), BYTE(0x80), BYTE(0x01)}) {
@@ -795,10 +825,8 @@ SoftFontRecord RecordOf(const std::vector<BYTE>& file, const IFIMETRICS* metrics
 }
 
 TEST_F(TrueTypeFile, RecordParseAndBiasedLookup) {
-  std::vector<BYTE> file = TrueTypeBuilder(8)
-                               .Map(0xF041, 3).Map(0xF020, 1).Map(0x41, 5)
-                               .Cmaps({{3, 0, 4}})
-                               .Build();
+  std::vector<BYTE> file =
+      TrueTypeBuilder(8).Map(0xF041, 3).Map(0xF020, 1).Map(0x41, 5).Cmaps({{3, 0, 4}}).Build();
   IFIMETRICS metrics = {};
   SoftFontRecord record = RecordOf(file, &metrics);
   ASSERT_TRUE(ParseTrueTypeFile(nullptr, &record, u"Face"));
@@ -812,10 +840,7 @@ TEST_F(TrueTypeFile, RecordParseAndBiasedLookup) {
   } cases[] = {
       {0xF000, 0x41, TRUE, 3},    // below the bias: biased
       {0xF000, 0xF041, TRUE, 3},  // above: as it is
-      {0xF000, 0xF000, FALSE, 0},
-      {0, 0x41, TRUE, 5},
-      {0, 0xF041, TRUE, 3},
-      {0, 0x42, FALSE, 0},
+      {0xF000, 0xF000, FALSE, 0}, {0, 0x41, TRUE, 5}, {0, 0xF041, TRUE, 3}, {0, 0x42, FALSE, 0},
   };
   for (const Case& c : cases) {
     metrics.lCharBias = c.bias;
@@ -837,10 +862,8 @@ TEST_F(TrueTypeFile, RecordParseAndBiasedLookup) {
 
 TEST_F(TrueTypeFile, SymbolRemapping) {
   // Code page 1255 bytes 0xA4 and 0xE0 are U+20AA (new sheqel sign) and U+05D0 (alef).
-  std::vector<BYTE> file = TrueTypeBuilder(8)
-                               .Map(0xF041, 3).Map(0xF0A4, 6).Map(0xF0E0, 7)
-                               .Cmaps({{3, 0, 4}})
-                               .Build();
+  std::vector<BYTE> file =
+      TrueTypeBuilder(8).Map(0xF041, 3).Map(0xF0A4, 6).Map(0xF0E0, 7).Cmaps({{3, 0, 4}}).Build();
   IFIMETRICS metrics = {};
   metrics.lCharBias = 0xF000;
   SoftFontRecord record = RecordOf(file, &metrics);
@@ -853,11 +876,11 @@ TEST_F(TrueTypeFile, SymbolRemapping) {
     ULONG changed;
   } cases[] = {
       {u"1252", 0x41, 0xFFFF, 3, 1},
-      {u"1252", 0x41, 0x20AA, 3, 1},   // the character only counts under 1255
+      {u"1252", 0x41, 0x20AA, 3, 1},     // the character only counts under 1255
       {u"1252", 0x42, 0xFFFF, 0x42, 0},  // nothing found: the handle stays
-      {u"1255", 0x41, 0x20AA, 6, 1},   // the character's code-page byte first
+      {u"1255", 0x41, 0x20AA, 6, 1},     // the character's code-page byte first
       {u"1255", 0x41, 0x05D0, 7, 1},
-      {u"1255", 0x41, 0x4E00, 3, 1},   // not in the code page: the handle
+      {u"1255", 0x41, 0x4E00, 3, 1},  // not in the code page: the handle
       {u"1255", 0x41, 0xFFFF, 3, 1},
       {u"1255", 0x43, 0x0042, 0x43, 0},
   };

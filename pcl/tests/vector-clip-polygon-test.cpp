@@ -51,28 +51,36 @@ TEST(ClipPolygons, SpansBecomeOnePolygonEach) {
     std::string sent;  // after "IW"
   };
   const Case cases[] = {
-      {"one rectangle", kPage, {{0, 0, 100, 50}},
-       "PE=<" + EncodePE(100, 0) + ";PMPE" +
-           Offsets({{-100, 0}, {0, 50}, {100, 0}, {0, -50}}) + ";PM2FP"},
-      {"an L shape is one polygon without the zero step between its left corners", kPage,
+      {"one rectangle",
+       kPage,
+       {{0, 0, 100, 50}},
+       "PE=<" + EncodePE(100, 0) + ";PMPE" + Offsets({{-100, 0}, {0, 50}, {100, 0}, {0, -50}}) +
+           ";PM2FP"},
+      {"an L shape is one polygon without the zero step between its left corners",
+       kPage,
        {{0, 0, 100, 50}, {0, 50, 50, 100}},
        "PE=<" + EncodePE(100, 0) + ";PMPE" +
-           Offsets({{-100, 0}, {0, 50}, {0, 50}, {50, 0}, {0, -50}, {50, 0}, {0, -50}}) +
-           ";PM2FP"},
-      {"two rectangles side by side are two polygons", kPage,
+           Offsets({{-100, 0}, {0, 50}, {0, 50}, {50, 0}, {0, -50}, {50, 0}, {0, -50}}) + ";PM2FP"},
+      {"two rectangles side by side are two polygons",
+       kPage,
        {{0, 0, 50, 50}, {60, 0, 100, 50}},
        "PE=<" + EncodePE(50, 0) + ";PMPE" + Offsets({{-50, 0}, {0, 50}, {50, 0}, {0, -50}}) +
            ";PM2FPPE=<" + EncodePE(100, 0) + ";PMPE" +
            Offsets({{-40, 0}, {0, 50}, {40, 0}, {0, -50}}) + ";PM2FP"},
-      {"stacked rectangles of one width are merged first", kPage,
+      {"stacked rectangles of one width are merged first",
+       kPage,
        {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 20, 10, 30}},
        "PE=<" + EncodePE(10, 0) + ";PMPE" + Offsets({{-10, 0}, {0, 30}, {10, 0}, {0, -30}}) +
            ";PM2FP"},
-      {"a rectangle partly outside is cut to the bounds", {10, 10, 60, 40}, {{0, 0, 100, 50}},
+      {"a rectangle partly outside is cut to the bounds",
+       {10, 10, 60, 40},
+       {{0, 0, 100, 50}},
        "PE=<" + EncodePE(60, 10) + ";PMPE" + Offsets({{-50, 0}, {0, 30}, {50, 0}, {0, -30}}) +
            ";PM2FP"},
-      {"rectangles outside the bounds give nothing", {0, 0, 10, 10},
-       {{20, 20, 30, 30}, {40, 40, 50, 50}}, ""},
+      {"rectangles outside the bounds give nothing",
+       {0, 0, 10, 10},
+       {{20, 20, 30, 30}, {40, 40, 50, 50}},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -126,8 +126,8 @@ BOOL StrokeAndFillShape(SURFOBJ* surface, HPALETTE palette, const std::vector<RE
 // The engine's own drawing of the shape under the same clip on a white bitmap of the area: one
 // byte per pixel, 1 black.
 std::vector<BYTE> EngineDrawing(const std::vector<RECT>& pieces) {
-  HSURF bitmap = reinterpret_cast<HSURF>(
-      EngCreateBitmap({kArea, kArea}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  HSURF bitmap =
+      reinterpret_cast<HSURF>(EngCreateBitmap({kArea, kArea}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
   SURFOBJ* surface = EngLockSurface(bitmap);
   RECTL all = {0, 0, kArea, kArea};
   EngEraseSurface(surface, &all, 1);
@@ -186,8 +186,7 @@ class VectorFallback : public ::testing::Test {
 
   // The shape printed under a clip of `pieces`, read back; its commands and how many pixels lie
   // apart from the engine's own drawing.
-  void PrintShape(const std::vector<RECT>& pieces, std::vector<std::string>* commands,
-                  int* apart) {
+  void PrintShape(const std::vector<RECT>& pieces, std::vector<std::string>* commands, int* apart) {
     Printed printed =
         PrintPage(reinterpret_cast<const DEVMODEW*>(settings_.data()), [&](HDC, SURFOBJ* surface) {
           SetLastError(ERROR_SUCCESS);

@@ -88,8 +88,7 @@ std::string MoveTo(int x, int y) { return "PE=<" + EncodePE(x, y) + ";"; }
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
@@ -100,9 +99,8 @@ TEST(StrokePath, ATriangleIsDrawnWithPenDownLinesAndClosedBack) {
   BRUSHOBJ black = Solid(kBlack);
   ASSERT_TRUE(pdlStrokePath(target.surface(), path->Get(), nullptr, nullptr, &black, nullptr,
                             line->Get(), kCopyPen));
-  EXPECT_EQ(target.Take(), "MC1,240PW0.043LTSV0PP1IW" + MoveTo(10, 10) + "PE" +
-                               EncodePE(10, 0) + EncodePE(-10, 10) + ";PE" + EncodePE(0, -10) +
-                               ";PU");
+  EXPECT_EQ(target.Take(), "MC1,240PW0.043LTSV0PP1IW" + MoveTo(10, 10) + "PE" + EncodePE(10, 0) +
+                               EncodePE(-10, 10) + ";PE" + EncodePE(0, -10) + ";PU");
   EXPECT_FALSE(target.device()->hpgl.mergeControlDone);
   EXPECT_EQ(target.device()->hpgl.penPosition.x, -1);
 }
@@ -121,21 +119,24 @@ TEST(FillPath, PolygonsGoThroughThePolygonBuffer) {
       {"a triangle, even-odd", {kTriangle}, FP_ALTERNATEMODE, triangle, "FP"},
       {"a triangle, non-zero winding", {kTriangle}, FP_WINDINGMODE, triangle, "FP1"},
       {"a second sub-path closes the first sub-polygon",
-       {{{{0, 0}, {10, 0}, {10, 10}}}, {{{20, 20}, {30, 20}, {30, 30}}}}, FP_ALTERNATEMODE,
-       MoveTo(0, 0) + "PMPE" + EncodePE(10, 0) + EncodePE(0, 10) + ";PM1" + MoveTo(20, 20) +
-           "PE" + EncodePE(10, 0) + EncodePE(0, 10) + ";PM2",
+       {{{{0, 0}, {10, 0}, {10, 10}}}, {{{20, 20}, {30, 20}, {30, 30}}}},
+       FP_ALTERNATEMODE,
+       MoveTo(0, 0) + "PMPE" + EncodePE(10, 0) + EncodePE(0, 10) + ";PM1" + MoveTo(20, 20) + "PE" +
+           EncodePE(10, 0) + EncodePE(0, 10) + ";PM2",
        "FP"},
       {"a point repeated keeps only the record's last offset",
-       {{{{0, 0}, {0, 0}, {5, 0}, {5, 0}}}}, FP_ALTERNATEMODE,
-       MoveTo(0, 0) + "PMPE" + EncodePE(5, 0) + EncodePE(0, 0) + ";PM2", "FP"},
+       {{{{0, 0}, {0, 0}, {5, 0}, {5, 0}}}},
+       FP_ALTERNATEMODE,
+       MoveTo(0, 0) + "PMPE" + EncodePE(5, 0) + EncodePE(0, 0) + ";PM2",
+       "FP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VectorSurface target;
     auto path = MakePath(c.figures);
     BRUSHOBJ black = Solid(kBlack);
-    ASSERT_TRUE(pdlFillPath(target.surface(), path->Get(), nullptr, &black, nullptr, kCopyPen,
-                            c.options));
+    ASSERT_TRUE(
+        pdlFillPath(target.surface(), path->Get(), nullptr, &black, nullptr, kCopyPen, c.options));
     EXPECT_EQ(target.Take(), "MC1,240FT1PP1" + c.path + "IW" + c.fill);
   }
 }
@@ -268,9 +269,11 @@ TEST(ClipLoop, EachVisibleClipAreaGetsItsInputWindow) {
       {"one rectangle: its bounds", {{0, 0, 15, 15}}, "IW0,0,15,15" + path},
       {"a rectangle the path misses: nothing", {{100, 100, 200, 200}}, ""},
       {"three stacked rectangles of one width: one window, one path",
-       {{0, 0, 100, 10}, {0, 10, 100, 20}, {0, 20, 100, 30}}, "IW0,0,100,30" + path},
+       {{0, 0, 100, 10}, {0, 10, 100, 20}, {0, 20, 100, 30}},
+       "IW0,0,100,30" + path},
       {"two rectangles side by side: the path twice",
-       {{0, 0, 15, 30}, {15, 0, 40, 30}}, "IW0,0,15,30" + path + "IW15,0,40,30" + path},
+       {{0, 0, 15, 30}, {15, 0, 40, 30}},
+       "IW0,0,15,30" + path + "IW15,0,40,30" + path},
       {"rectangles the path misses are left out",
        {{0, 0, 15, 30}, {15, 0, 40, 30}, {500, 0, 600, 30}},
        "IW0,0,15,30" + path + "IW15,0,40,30" + path},
@@ -280,8 +283,8 @@ TEST(ClipLoop, EachVisibleClipAreaGetsItsInputWindow) {
     VectorSurface target;
     ClipObject clip(kPage, c.rectangles);
     auto figure = MakePath({kTriangle});
-    ASSERT_TRUE(pdlStrokePath(target.surface(), figure->Get(), clip.Get(), nullptr, &black,
-                              nullptr, line->Get(), kCopyPen));
+    ASSERT_TRUE(pdlStrokePath(target.surface(), figure->Get(), clip.Get(), nullptr, &black, nullptr,
+                              line->Get(), kCopyPen));
     EXPECT_EQ(target.Take(), "MC1,240PW0.043LTSV0PP1" + c.clipped);
   }
 }
@@ -446,10 +449,9 @@ TEST(FillType, BitmapBrushesTakeTheTwoLargePatternIdsInTurn) {
     const char* selected;
   };
   const Step steps[] = {
-      {&a, 300, "FT22,300"}, {&b, 301, "FT22,301"}, {&a, 0, "FT22,300"}, {&b, 0, "FT22,301"},
-      {&redA, 300, "FT22,300"},  // not a's pattern: its colours differ
-      {&b, 0, "FT22,301"},
-      {&c, 300, "FT22,300"},  // the last fill used 301
+      {&a, 300, "FT22,300"}, {&b, 301, "FT22,301"},    {&a, 0, "FT22,300"},
+      {&b, 0, "FT22,301"},   {&redA, 300, "FT22,300"},  // not a's pattern: its colours differ
+      {&b, 0, "FT22,301"},   {&c, 300, "FT22,300"},     // the last fill used 301
   };
   int index = 0;
   for (const Step& step : steps) {
@@ -489,9 +491,13 @@ TEST(HpglFillRectangle, FillsWithRRFromItsCorner) {
   };
   const Case cases[] = {
       {"no clip", {}, 0, "MC1,240PP1" + MoveTo(10, 20) + "FT1IWRR100,50"},
-      {"a clip rectangle meeting it", {{0, 0, 50, 50}}, 0,
+      {"a clip rectangle meeting it",
+       {{0, 0, 50, 50}},
+       0,
        "MC1,240PP1" + MoveTo(10, 20) + "FT1IW0,0,50,50RR100,50"},
-      {"a clip rectangle beside it", {{200, 200, 300, 300}}, 0,
+      {"a clip rectangle beside it",
+       {{200, 200, 300, 300}},
+       0,
        "MC1,240PP1" + MoveTo(10, 20) + "FT1"},
       {"from the lower left corner", {}, 0x800, "MC1,240PP1" + MoveTo(10, 70) + "FT1IWRR100,-50"},
       {"the quick rectangle", {}, 0x800000, "MC1,240PP1" + MoveTo(10, 20) + "FT1IWRQ100,50"},

@@ -18,7 +18,7 @@ extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName,
   }
   struct stat info;
   ULONGLONG created = stat(mapped.hostPath.c_str(), &info) == 0 ? FileTimeFromTimespec(info.st_mtim)
-                                                                 : CurrentFileTime();
+                                                                : CurrentFileTime();
   RecordNewFile(mapped.hostPath, 0, created);
   return TRUE;
 }

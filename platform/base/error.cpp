@@ -48,8 +48,9 @@ constexpr SystemMessage kSystemMessages[] = {
     {ERROR_NOT_SUPPORTED, u"The request is not supported.\r\n"},
     {ERROR_BAD_NETPATH, u"The network path was not found.\r\n"},
     {ERROR_PRINTQ_FULL, u"The printer queue is full.\r\n"},
-    {ERROR_NO_SPOOL_SPACE, u"Space to store the file waiting to be printed is not available on the "
-                           u"server.\r\n"},
+    {ERROR_NO_SPOOL_SPACE,
+     u"Space to store the file waiting to be printed is not available on the "
+     u"server.\r\n"},
     {ERROR_PRINT_CANCELLED, u"Your file waiting to be printed was deleted.\r\n"},
     {ERROR_BAD_NET_NAME, u"The network name cannot be found.\r\n"},
     {ERROR_FILE_EXISTS, u"The file exists.\r\n"},
@@ -78,8 +79,9 @@ constexpr SystemMessage kSystemMessages[] = {
     {ERROR_BUSY, u"The requested resource is in use.\r\n"},
     {ERROR_ALREADY_EXISTS, u"Cannot create a file when that file already exists.\r\n"},
     {ERROR_BAD_EXE_FORMAT, u"%1 is not a valid Win32 application.\r\n"},
-    {ERROR_ENVVAR_NOT_FOUND, u"The system could not find the environment option that was "
-                             u"entered.\r\n"},
+    {ERROR_ENVVAR_NOT_FOUND,
+     u"The system could not find the environment option that was "
+     u"entered.\r\n"},
     {ERROR_FILENAME_EXCED_RANGE, u"The filename or extension is too long.\r\n"},
     {ERROR_BAD_PIPE, u"The pipe state is invalid.\r\n"},
     {ERROR_PIPE_BUSY, u"All pipe instances are busy.\r\n"},
@@ -89,39 +91,48 @@ constexpr SystemMessage kSystemMessages[] = {
     {ERROR_DIRECTORY, u"The directory name is invalid.\r\n"},
     {ERROR_NOT_OWNER, u"Attempt to release mutex not owned by caller.\r\n"},
     {ERROR_TOO_MANY_POSTS, u"Too many posts were made to a semaphore.\r\n"},
-    {ERROR_PARTIAL_COPY, u"Only part of a ReadProcessMemory or WriteProcessMemory request was "
-                         u"completed.\r\n"},
-    {ERROR_MR_MID_NOT_FOUND, u"The system cannot find message text for message number 0x%1 in the "
-                             u"message file for %2.\r\n"},
+    {ERROR_PARTIAL_COPY,
+     u"Only part of a ReadProcessMemory or WriteProcessMemory request was "
+     u"completed.\r\n"},
+    {ERROR_MR_MID_NOT_FOUND,
+     u"The system cannot find message text for message number 0x%1 in the "
+     u"message file for %2.\r\n"},
     {ERROR_INVALID_ADDRESS, u"Attempt to access invalid address.\r\n"},
     {ERROR_ARITHMETIC_OVERFLOW, u"Arithmetic result exceeded 32 bits.\r\n"},
-    {ERROR_OPERATION_ABORTED, u"The I/O operation has been aborted because of either a thread exit "
-                              u"or an application request.\r\n"},
+    {ERROR_OPERATION_ABORTED,
+     u"The I/O operation has been aborted because of either a thread exit "
+     u"or an application request.\r\n"},
     {ERROR_IO_INCOMPLETE, u"Overlapped I/O event is not in a signaled state.\r\n"},
     {ERROR_IO_PENDING, u"Overlapped I/O operation is in progress.\r\n"},
     {ERROR_NOACCESS, u"Invalid access to memory location.\r\n"},
     {ERROR_CAN_NOT_COMPLETE, u"Cannot complete this function.\r\n"},
     {ERROR_INVALID_FLAGS, u"Invalid flags.\r\n"},
-    {ERROR_FILE_INVALID, u"The volume for a file has been externally altered so that the opened "
-                         u"file is no longer valid.\r\n"},
+    {ERROR_FILE_INVALID,
+     u"The volume for a file has been externally altered so that the opened "
+     u"file is no longer valid.\r\n"},
     {ERROR_BADDB, u"The configuration registry database is corrupt.\r\n"},
     {ERROR_BADKEY, u"The configuration registry key is invalid.\r\n"},
     {ERROR_CANTOPEN, u"The configuration registry key could not be opened.\r\n"},
     {ERROR_CANTREAD, u"The configuration registry key could not be read.\r\n"},
     {ERROR_CANTWRITE, u"The configuration registry key could not be written.\r\n"},
-    {ERROR_REGISTRY_CORRUPT, u"One of the files containing the system's Registry data had to be "
-                             u"recovered by use of a log or alternate copy. The recovery was "
-                             u"successful.\r\n"},
-    {ERROR_REGISTRY_IO_FAILED, u"An I/O operation initiated by the registry failed unrecoverably. "
-                               u"The registry could not read in, or write out, or flush, one of "
-                               u"the files that contain the system's image of the registry.\r\n"},
-    {ERROR_KEY_DELETED, u"Illegal operation attempted on a registry key that has been marked for "
-                        u"deletion.\r\n"},
-    {ERROR_KEY_HAS_CHILDREN, u"Cannot create a symbolic link in a registry key that already has "
-                             u"subkeys or values.\r\n"},
+    {ERROR_REGISTRY_CORRUPT,
+     u"One of the files containing the system's Registry data had to be "
+     u"recovered by use of a log or alternate copy. The recovery was "
+     u"successful.\r\n"},
+    {ERROR_REGISTRY_IO_FAILED,
+     u"An I/O operation initiated by the registry failed unrecoverably. "
+     u"The registry could not read in, or write out, or flush, one of "
+     u"the files that contain the system's image of the registry.\r\n"},
+    {ERROR_KEY_DELETED,
+     u"Illegal operation attempted on a registry key that has been marked for "
+     u"deletion.\r\n"},
+    {ERROR_KEY_HAS_CHILDREN,
+     u"Cannot create a symbolic link in a registry key that already has "
+     u"subkeys or values.\r\n"},
     {ERROR_SERVICE_EXISTS, u"The specified service already exists.\r\n"},
-    {ERROR_NO_UNICODE_TRANSLATION, u"No mapping for the Unicode character exists in the target "
-                                   u"multi-byte code page.\r\n"},
+    {ERROR_NO_UNICODE_TRANSLATION,
+     u"No mapping for the Unicode character exists in the target "
+     u"multi-byte code page.\r\n"},
     {ERROR_DLL_INIT_FAILED, u"A dynamic link library (DLL) initialization routine failed.\r\n"},
     {ERROR_NOT_FOUND, u"Element not found.\r\n"},
     {ERROR_CANCELLED, u"The operation was canceled by the user.\r\n"},
@@ -136,17 +147,21 @@ constexpr SystemMessage kSystemMessages[] = {
     {ERROR_CLASS_HAS_WINDOWS, u"Class still has open windows.\r\n"},
     {ERROR_INVALID_INDEX, u"Invalid index.\r\n"},
     {ERROR_INVALID_ICON_HANDLE, u"Invalid icon handle.\r\n"},
-    {ERROR_RESOURCE_NOT_FOUND, u"The specified resource name cannot be found in the image "
-                               u"file.\r\n"},
-    {ERROR_NO_SYSTEM_RESOURCES, u"Insufficient system resources exist to complete the requested "
-                                u"service.\r\n"},
+    {ERROR_RESOURCE_NOT_FOUND,
+     u"The specified resource name cannot be found in the image "
+     u"file.\r\n"},
+    {ERROR_NO_SYSTEM_RESOURCES,
+     u"Insufficient system resources exist to complete the requested "
+     u"service.\r\n"},
     {ERROR_TIMEOUT, u"This operation returned because the timeout period expired.\r\n"},
     {ERROR_INVALID_MONITOR_HANDLE, u"Invalid monitor handle.\r\n"},
-    {ERROR_INVALID_USER_BUFFER, u"The supplied user buffer is not valid for the requested "
-                                u"operation.\r\n"},
+    {ERROR_INVALID_USER_BUFFER,
+     u"The supplied user buffer is not valid for the requested "
+     u"operation.\r\n"},
     {ERROR_UNRECOGNIZED_MEDIA, u"The disk media is not recognized. It may not be formatted.\r\n"},
-    {ERROR_PRINTER_DRIVER_ALREADY_INSTALLED, u"The specified printer driver is already "
-                                             u"installed.\r\n"},
+    {ERROR_PRINTER_DRIVER_ALREADY_INSTALLED,
+     u"The specified printer driver is already "
+     u"installed.\r\n"},
     {ERROR_UNKNOWN_PORT, u"The specified port is unknown.\r\n"},
     {ERROR_UNKNOWN_PRINTER_DRIVER, u"The printer driver is unknown.\r\n"},
     {ERROR_UNKNOWN_PRINTPROCESSOR, u"The print processor is unknown.\r\n"},
@@ -157,14 +172,18 @@ constexpr SystemMessage kSystemMessages[] = {
     {ERROR_INVALID_PRINTER_COMMAND, u"The printer command is invalid.\r\n"},
     {ERROR_INVALID_DATATYPE, u"The specified datatype is invalid.\r\n"},
     {ERROR_INVALID_ENVIRONMENT, u"The environment specified is invalid.\r\n"},
-    {ERROR_RESOURCE_DATA_NOT_FOUND, u"The specified image file did not contain a resource "
-                                    u"section.\r\n"},
-    {ERROR_RESOURCE_TYPE_NOT_FOUND, u"The specified resource type cannot be found in the image "
-                                    u"file.\r\n"},
-    {ERROR_RESOURCE_NAME_NOT_FOUND, u"The specified resource name cannot be found in the image "
-                                    u"file.\r\n"},
-    {ERROR_RESOURCE_LANG_NOT_FOUND, u"The specified resource language ID cannot be found in the "
-                                    u"image file.\r\n"},
+    {ERROR_RESOURCE_DATA_NOT_FOUND,
+     u"The specified image file did not contain a resource "
+     u"section.\r\n"},
+    {ERROR_RESOURCE_TYPE_NOT_FOUND,
+     u"The specified resource type cannot be found in the image "
+     u"file.\r\n"},
+    {ERROR_RESOURCE_NAME_NOT_FOUND,
+     u"The specified resource name cannot be found in the image "
+     u"file.\r\n"},
+    {ERROR_RESOURCE_LANG_NOT_FOUND,
+     u"The specified resource language ID cannot be found in the "
+     u"image file.\r\n"},
     {ERROR_NOT_ENOUGH_QUOTA, u"Not enough quota is available to process this command.\r\n"},
     {ERROR_INVALID_TIME, u"The specified time is invalid.\r\n"},
     {ERROR_INVALID_FORM_NAME, u"The specified form name is invalid.\r\n"},
@@ -207,7 +226,8 @@ void AppendInsert(std::u16string& out, const InsertArguments& args, unsigned num
                   const std::u16string& conversion) {
   DWORD_PTR value = InsertArgument(args, number);
   std::string conversionText(conversion.begin(), conversion.end());
-  if (conversionText == "s" || conversionText == "ls" || conversionText == "ws" || conversionText == "S" || conversionText == "hs") {
+  if (conversionText == "s" || conversionText == "ls" || conversionText == "ws" ||
+      conversionText == "S" || conversionText == "hs") {
     if (conversionText == "hs" || conversionText == "S") {
       const char* text = reinterpret_cast<const char*>(value);
       if (!text) text = "(null)";

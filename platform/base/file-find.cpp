@@ -21,11 +21,11 @@ namespace platform {
 namespace {
 
 enum class PatternPart : uint8_t {
-  Character,  // one character, compared without case
-  AnyRun,     // '*'
+  Character,     // one character, compared without case
+  AnyRun,        // '*'
   RunToLastDot,  // '*' before a dot: any run that does not pass the name's last dot
-  OneOrNone,  // '?': one character, or none at a dot or the end
-  DotOrEnd,   // '.' before a wildcard or at the end: a dot, or the end of the name
+  OneOrNone,     // '?': one character, or none at a dot or the end
+  DotOrEnd,      // '.' before a wildcard or at the end: a dot, or the end of the name
 };
 
 struct PatternToken {

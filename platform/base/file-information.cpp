@@ -221,8 +221,10 @@ void MoveFileRecords(const std::string& from, const std::string& to) {
   InRootTransaction([&](sqlite3* db) {
     // Records left behind by a file that was once at the new name are stale.
     if (!DeleteRecordsBelow(db, toKey)) return false;
-    std::string sql = std::string("UPDATE file_records SET path = ?2 || substr(path, length(?1) + 1) "
-                                  "WHERE ") + kKeyOrBelow;
+    std::string sql = std::string(
+                          "UPDATE file_records SET path = ?2 || substr(path, length(?1) + 1) "
+                          "WHERE ") +
+                      kKeyOrBelow;
     Statement move(db, sql.c_str());
     move.Bind(1, fromKey).Bind(2, toKey);
     return move.Run();
@@ -285,8 +287,9 @@ extern "C" BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttrib
   if (!platform::StatExisting(mapped.hostPath, &info)) return FALSE;
   // Bits that are no settable attribute (the directory bit, FILE_ATTRIBUTE_NORMAL) are ignored.
   DWORD attributes = dwFileAttributes & platform::kStoredAttributes;
-  if (!platform::UpdateFileRecord(mapped.hostPath, info,
-                                  [&](platform::FileRecord& record) { record.attributes = attributes; }))
+  if (!platform::UpdateFileRecord(mapped.hostPath, info, [&](platform::FileRecord& record) {
+        record.attributes = attributes;
+      }))
     return platform::FailWithError(ERROR_GEN_FAILURE);
   return TRUE;
 }

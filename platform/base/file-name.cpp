@@ -74,7 +74,8 @@ extern "C" BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
   }
   if (RenameWithoutReplacing(from.hostPath, destination) != 0) {
     if (errno == EEXIST) return FailWithError(ERROR_ALREADY_EXISTS);
-    return FailWithError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+    return FailWithError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                             : ErrorFromErrno(errno));
   }
   MoveFileRecords(from.hostPath, destination);
   NoteOpenFileMoved(info, destination);

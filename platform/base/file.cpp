@@ -65,8 +65,8 @@ bool SharingAllows(const OpenFile& file, DWORD access, DWORD share) {
 
 // The specific rights a requested access stands for.
 DWORD SpecificAccess(DWORD access) {
-  DWORD specific = access & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL |
-                              MAXIMUM_ALLOWED);
+  DWORD specific =
+      access & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED);
   if (access & GENERIC_READ) specific |= FILE_GENERIC_READ;
   if (access & GENERIC_WRITE) specific |= FILE_GENERIC_WRITE;
   if (access & GENERIC_EXECUTE) specific |= FILE_GENERIC_EXECUTE;
@@ -336,11 +336,12 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
     RecordNewFile(hostPath, newAttributes, FileTimeFromTimespec(info.st_mtim));
   } else if (dwCreationDisposition == CREATE_ALWAYS) {
     // An overwritten file takes the new attributes and keeps its creation time.
-    UpdateFileRecord(hostPath, info, [&](FileRecord& record) { record.attributes = newAttributes; });
+    UpdateFileRecord(hostPath, info,
+                     [&](FileRecord& record) { record.attributes = newAttributes; });
   }
 
-  auto object = std::make_shared<FileObject>(descriptor, request.access, identity,
-                                             S_ISDIR(info.st_mode));
+  auto object =
+      std::make_shared<FileObject>(descriptor, request.access, identity, S_ISDIR(info.st_mode));
   OpenFile& file = files[identity];
   file.hostPath = hostPath;
   file.opens.push_back({object.get(), request.access, request.share});
@@ -352,8 +353,8 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
     object.reset();
     return FailOpen(ERROR_TOO_MANY_OPEN_FILES);
   }
-  bool existed = !created && (dwCreationDisposition == CREATE_ALWAYS ||
-                              dwCreationDisposition == OPEN_ALWAYS);
+  bool existed = !created &&
+                 (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS);
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return HandleFromValue(value);
 }

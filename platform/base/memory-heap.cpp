@@ -33,8 +33,8 @@ struct Heap : platform::HandleObject {
   bool processHeap = false;
 };
 
-constexpr DWORD kCreateOptions =
-    HEAP_NO_SERIALIZE | HEAP_GENERATE_EXCEPTIONS | HEAP_CREATE_ENABLE_EXECUTE | HEAP_GROWABLE;
+constexpr DWORD kCreateOptions = HEAP_NO_SERIALIZE | HEAP_GENERATE_EXCEPTIONS |
+                                 HEAP_CREATE_ENABLE_EXECUTE | HEAP_GROWABLE;
 
 std::shared_ptr<Heap> FindHeap(HANDLE handle) {
   auto heap = platform::LookupHandleAs<Heap>(handle, HandleKind::Heap);
@@ -123,9 +123,8 @@ extern "C" LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, 
     return nullptr;
   }
   HeapBlock block = found->second;
-  if (dwBytes > block.size &&
-      (!HasRoom(*heap, dwBytes - block.size) ||
-       platform::InjectedFault(platform::FaultSite::HeapAllocation))) {
+  if (dwBytes > block.size && (!HasRoom(*heap, dwBytes - block.size) ||
+                               platform::InjectedFault(platform::FaultSite::HeapAllocation))) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

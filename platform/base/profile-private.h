@@ -52,7 +52,8 @@ std::optional<size_t> FindProfileEntry(const ProfileText& text, const ProfileSec
 std::vector<std::u16string> ProfileSectionNames(const ProfileText& text);
 // The entry lines of a section: keys, or whole lines ("key=value").
 std::vector<std::u16string> ProfileKeyNames(const ProfileText& text, const ProfileSection& section);
-std::vector<std::u16string> ProfileEntryLines(const ProfileText& text, const ProfileSection& section);
+std::vector<std::u16string> ProfileEntryLines(const ProfileText& text,
+                                              const ProfileSection& section);
 
 // Edits; each returns whether the text changed.
 bool SetProfileValue(ProfileText& text, std::u16string_view section, std::u16string_view key,

@@ -10,10 +10,12 @@ namespace {
 // Profile files without a byte-order mark are in the ANSI code page.
 std::u16string AnsiToUnicode(std::string_view bytes) {
   if (bytes.empty()) return {};
-  int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  int count =
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::u16string text(count > 0 ? count : 0, u'\0');
   if (count > 0)
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), count);
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                        count);
   return text;
 }
 
@@ -132,17 +134,20 @@ ProfileLine ParseProfileLine(std::u16string_view line) {
   } else if (text.front() == u'[') {
     parsed.kind = ProfileLineKind::Section;
     size_t close = text.find(u']');
-    parsed.name = TrimProfileText(text.substr(1, close == std::u16string_view::npos ? close : close - 1));
+    parsed.name =
+        TrimProfileText(text.substr(1, close == std::u16string_view::npos ? close : close - 1));
   } else {
     parsed.kind = ProfileLineKind::Entry;
     size_t equals = text.find(u'=');
     parsed.name = TrimProfileText(text.substr(0, equals));
-    if (equals != std::u16string_view::npos) parsed.value = TrimProfileText(text.substr(equals + 1));
+    if (equals != std::u16string_view::npos)
+      parsed.value = TrimProfileText(text.substr(equals + 1));
   }
   return parsed;
 }
 
-std::optional<ProfileSection> FindProfileSection(const ProfileText& text, std::u16string_view name) {
+std::optional<ProfileSection> FindProfileSection(const ProfileText& text,
+                                                 std::u16string_view name) {
   for (size_t i = 0; i < text.lines.size(); ++i) {
     ProfileLine line = ParseProfileLine(text.lines[i]);
     if (line.kind != ProfileLineKind::Section || !EqualNoCase(line.name, name)) continue;
@@ -173,7 +178,8 @@ std::vector<std::u16string> ProfileSectionNames(const ProfileText& text) {
   return names;
 }
 
-std::vector<std::u16string> ProfileKeyNames(const ProfileText& text, const ProfileSection& section) {
+std::vector<std::u16string> ProfileKeyNames(const ProfileText& text,
+                                            const ProfileSection& section) {
   std::vector<std::u16string> keys;
   for (size_t i = section.header + 1; i < section.end; ++i) {
     ProfileLine line = ParseProfileLine(text.lines[i]);

@@ -140,7 +140,8 @@ bool ReplaceProfileFile(const ProfileFile& file, const std::string& bytes) {
   if (!written || rename(temporary.c_str(), file.hostPath.c_str()) != 0) {
     int error = written ? errno : writeError;
     unlink(temporary.c_str());
-    SetLastError(error == ENOENT || error == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error));
+    SetLastError(error == ENOENT || error == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                     : ErrorFromErrno(error));
     return false;
   }
   return true;
@@ -271,7 +272,8 @@ extern "C" DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKe
   bool readable = ReadProfile(lpFileName, &file);
   if (!lpAppName) return CopyList(ProfileSectionNames(file.text), lpReturnedString, nSize);
   if (!lpKeyName) {
-    std::optional<ProfileSection> section = FindProfileSection(file.text, TrimProfileText(lpAppName));
+    std::optional<ProfileSection> section =
+        FindProfileSection(file.text, TrimProfileText(lpAppName));
     if (!section) SetLastError(ERROR_FILE_NOT_FOUND);
     return CopyList(section ? ProfileKeyNames(file.text, *section) : std::vector<std::u16string>(),
                     lpReturnedString, nSize);
@@ -365,7 +367,6 @@ extern "C" UINT WINAPI GetProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT 
   return GetPrivateProfileIntW(lpAppName, lpKeyName, nDefault, nullptr);
 }
 
-extern "C" BOOL WINAPI WriteProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
-                                           LPCWSTR lpString) {
+extern "C" BOOL WINAPI WriteProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString) {
   return WritePrivateProfileStringW(lpAppName, lpKeyName, lpString, nullptr);
 }

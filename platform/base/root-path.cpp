@@ -121,13 +121,13 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string* full, DWORD*
   bool trailingSeparator = view.back() == u'\\';
 
   // Win32 and NT namespace prefixes name the same files.
-  if (StartsWithNoCase(view, u"\\\\?\\") || StartsWithNoCase(view, u"\\??\\")) view.remove_prefix(4);
+  if (StartsWithNoCase(view, u"\\\\?\\") || StartsWithNoCase(view, u"\\??\\"))
+    view.remove_prefix(4);
 
   char16_t drive;
   std::u16string_view rest;
   std::vector<std::u16string> components;
-  if (StartsWithNoCase(view, u"\\SystemRoot") &&
-      (view.size() == 11 || view[11] == u'\\')) {
+  if (StartsWithNoCase(view, u"\\SystemRoot") && (view.size() == 11 || view[11] == u'\\')) {
     drive = u'C';
     FoldComponents(u"WINDOWS", components);
     rest = view.substr(11);
@@ -140,7 +140,8 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string* full, DWORD*
     if (rest.empty() || rest[0] != u'\\') {
       // Drive-relative: against the current directory when it is on that drive.
       std::u16string current = GetCurrentDirectoryCopy();
-      if (UpcaseChar(current[0]) == drive) FoldComponents(std::u16string_view(current).substr(2), components);
+      if (UpcaseChar(current[0]) == drive)
+        FoldComponents(std::u16string_view(current).substr(2), components);
     }
   } else {
     std::u16string current = GetCurrentDirectoryCopy();

@@ -88,8 +88,9 @@ int CompareLevel(const SortKey& a, const SortKey& b, Field field) {
 int CompareWords(LPCWSTR left, LPCWSTR right, bool ignoreCase) {
   SortKey a = KeyOf(left);
   SortKey b = KeyOf(right);
-  int result = CompareLevel(
-      a, b, [](const SortWeight& w) { return (static_cast<uint32_t>(w.group) << 16) | w.primary; });
+  int result = CompareLevel(a, b, [](const SortWeight& w) {
+    return (static_cast<uint32_t>(w.group) << 16) | w.primary;
+  });
   if (result == 0) result = CompareLevel(a, b, [](const SortWeight& w) { return w.accent; });
   if (result == 0 && !ignoreCase)
     result = CompareLevel(a, b, [](const SortWeight& w) { return w.upper; });

@@ -142,13 +142,15 @@ int Format(Char* output, const Char* format, va_list args) {
     Char type = *f;
     if (!type) break;
     ++f;
-    size_t minimumDigits = conversion.hasPrecision && conversion.precision > 0 ? conversion.precision : 1;
+    size_t minimumDigits =
+        conversion.hasPrecision && conversion.precision > 0 ? conversion.precision : 1;
     switch (type) {
       case 'c':
       case 'C': {
         // A size says which width the character has; without one, c is the output's width and
         // C the other one. A character of value 0 writes nothing.
-        bool wideArg = conversion.size == 'l' || (conversion.size != 'h' && ((type == 'c') == kWide));
+        bool wideArg = conversion.size == 'l' ||
+                       (conversion.size != 'h' && ((type == 'c') == kWide));
         int value = va_arg(args, int);
         if ((wideArg ? static_cast<char16_t>(value) : static_cast<char>(value)) == 0) break;
         std::basic_string<Char> body;
@@ -164,7 +166,8 @@ int Format(Char* output, const Char* format, va_list args) {
       }
       case 's':
       case 'S': {
-        bool wideArg = conversion.size == 'l' || (conversion.size != 'h' && ((type == 's') == kWide));
+        bool wideArg = conversion.size == 'l' ||
+                       (conversion.size != 'h' && ((type == 's') == kWide));
         // No more of a string is read than can show: at most two bytes make one character.
         size_t limit = conversion.hasPrecision ? conversion.precision : 2 * kOutputLimit;
         std::basic_string<Char> body;
@@ -205,7 +208,8 @@ int Format(Char* output, const Char* format, va_list args) {
       }
       case 'p': {
         auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-        PutNumber(out, value, false, 16, true, conversion, std::max(minimumDigits, 2 * sizeof(void*)));
+        PutNumber(out, value, false, 16, true, conversion,
+                  std::max(minimumDigits, 2 * sizeof(void*)));
         break;
       }
       default:  // %% and any character without meaning as a type stand for themselves

@@ -82,9 +82,9 @@ class EventObject : public platform::WaitableObject {
   }
 
   bool manualReset_;
-  bool signaled_;                            // an unnamed event; a named one keeps it in its file
+  bool signaled_;                             // an unnamed event; a named one keeps it in its file
   std::unique_ptr<SharedObjectFile> shared_;  // null for an unnamed event
-  bool reserved_ = false;                    // a named auto-reset event's signal held for a wait
+  bool reserved_ = false;                     // a named auto-reset event's signal held for a wait
 };
 
 template <class Change>

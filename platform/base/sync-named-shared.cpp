@@ -1,8 +1,8 @@
 // The cross-process part of named events, semaphores and mutexes: one lock file per name under
-// the root's "sync" directory. A name's file is numbered by the root's database, which keeps a number for every
-// name ever used, so that any name (any characters, up to MAX_PATH of them) gives a safe file
-// name. Files are never removed: whether a mutex exists is told by the locks on its file, not by
-// the file, so no process can remove a file that another is about to use.
+// the root's "sync" directory. A name's file is numbered by the root's database, which keeps a
+// number for every name ever used, so that any name (any characters, up to MAX_PATH of them) gives
+// a safe file name. Files are never removed: whether a mutex exists is told by the locks on its
+// file, not by the file, so no process can remove a file that another is about to use.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,8 +83,7 @@ bool NameNumber(std::u16string_view name, bool create, sqlite3_int64* number) {
 
 std::unique_ptr<SharedObjectFile> SharedObjectFile::Open(std::u16string_view name,
                                                          const SharedObjectState& initial,
-                                                         bool create, bool* existed,
-                                                         DWORD* error) {
+                                                         bool create, bool* existed, DWORD* error) {
   std::string root = RootDirectory();
   sqlite3_int64 number = 0;
   if (root.empty() || !NameNumber(name, create, &number)) {

@@ -90,8 +90,7 @@ HANDLE CreateSyncObject(LPCWSTR name, HandleKind kind, const CreateNamedObject& 
     if (!lookup.object) return nullptr;
     Remember(lookup);
   }
-  return InsertSyncHandle(std::move(lookup.object),
-                          existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return InsertSyncHandle(std::move(lookup.object), existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
 }
 
 HANDLE OpenSyncObject(LPCWSTR name, HandleKind kind, const OpenNamedObject& open) {

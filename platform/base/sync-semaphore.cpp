@@ -72,10 +72,10 @@ class SemaphoreObject : public platform::WaitableObject {
   }
 
  private:
-  LONG count_;    // an unnamed semaphore; a named one keeps its count in its file
+  LONG count_;  // an unnamed semaphore; a named one keeps its count in its file
   LONG maximum_;
   std::unique_ptr<SharedObjectFile> shared_;  // null for an unnamed semaphore
-  bool reserved_ = false;                    // a named semaphore's count held for a wait
+  bool reserved_ = false;                     // a named semaphore's count held for a wait
 };
 
 }  // namespace

@@ -68,8 +68,8 @@ bool SelectWindowsVersion(DWORD major, DWORD minor) {
 // (15 bits) and, in bit 31, the mark of a system that is not NT.
 extern "C" DWORD WINAPI GetVersion(void) {
   VersionAnswer version = ReadVersion();
-  DWORD packed =
-      (version.major & 0xFF) | (version.minor & 0xFF) << 8 | (version.build & 0x7FFF) << 16;
+  DWORD packed = (version.major & 0xFF) | (version.minor & 0xFF) << 8 |
+                 (version.build & 0x7FFF) << 16;
   if (version.platformId != VER_PLATFORM_WIN32_NT) packed |= 0x80000000u;
   return packed;
 }
@@ -94,9 +94,9 @@ extern "C" BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation) {
   info.dwMajorVersion = version.major;
   info.dwMinorVersion = version.minor;
   // A system that is not NT puts its version in the high word of the build number.
-  info.dwBuildNumber =
-      nt ? version.build
-         : (version.build & 0xFFFF) | (version.major & 0xFF) << 24 | (version.minor & 0xFF) << 16;
+  info.dwBuildNumber = nt ? version.build
+                          : (version.build & 0xFFFF) | (version.major & 0xFF) << 24 |
+                                (version.minor & 0xFF) << 16;
   info.dwPlatformId = version.platformId;
   size_t length = version.servicePack.size() < 127 ? version.servicePack.size() : 127;
   version.servicePack.copy(info.szCSDVersion, length);

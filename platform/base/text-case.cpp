@@ -95,9 +95,9 @@ char16_t UpcaseChar(char16_t c) {
     if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
     return (c & 1) ? c - 1 : c;
   }
-  if (c == 0x3C2) return 0x3A3;                                 // final sigma
-  if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;                // Greek
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;                // Cyrillic
+  if (c == 0x3C2) return 0x3A3;                   // final sigma
+  if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;  // Greek
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // Cyrillic
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;
   if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;  // full-width Latin
   return c;

@@ -129,10 +129,10 @@ extern "C" BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFI
     return FALSE;
   }
   int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay) + kDaysFrom1601To1970;
-  uint64_t ticks =
-      static_cast<uint64_t>(days) * kTicksPerDay +
-      (static_cast<uint64_t>(t.wHour) * 3600 + t.wMinute * 60 + t.wSecond) * kTicksPerSecond +
-      static_cast<uint64_t>(t.wMilliseconds) * kTicksPerMillisecond;
+  uint64_t ticks = static_cast<uint64_t>(days) * kTicksPerDay +
+                   (static_cast<uint64_t>(t.wHour) * 3600 + t.wMinute * 60 + t.wSecond) *
+                       kTicksPerSecond +
+                   static_cast<uint64_t>(t.wMilliseconds) * kTicksPerMillisecond;
   *lpFileTime = FromTicks(ticks);
   return TRUE;
 }

@@ -103,7 +103,7 @@ constexpr char16_t kSubstitutesKey[] =
     u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
 
 // The substitutes that stand for other faces on every machine, which no font list offers.
-constexpr const char16_t* kAliases[] = {u"Helv",         u"Helvetica", u"MS Shell Dlg",
+constexpr const char16_t* kAliases[] = {u"Helv",           u"Helvetica", u"MS Shell Dlg",
                                         u"MS Shell Dlg 2", u"Times",     u"Tms Rmn"};
 
 // The registry's face substitutes: each face name an application knows, with the face that

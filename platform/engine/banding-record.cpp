@@ -215,8 +215,8 @@ class Call final : public RecordedCall {
 };
 
 // The objects shared by the blits, or null with the last error set.
-std::unique_ptr<Objects> BlitObjects(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
-                                     CLIPOBJ* clip, XLATEOBJ* translation, BRUSHOBJ* brush) {
+std::unique_ptr<Objects> BlitObjects(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                                     XLATEOBJ* translation, BRUSHOBJ* brush) {
   auto objects = std::make_unique<Objects>(clip);
   bool failed = false;
   objects->source = std::make_unique<SurfaceCopy>(source);
@@ -242,22 +242,21 @@ auto Get(const std::unique_ptr<T>& object) -> decltype(object->Get()) {
 std::unique_ptr<RecordedCall> RecordBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
                                            CLIPOBJ* clip, XLATEOBJ* translation,
                                            RECTL* targetRectangle, POINTL* sourcePoint,
-                                           POINTL* maskPoint, BRUSHOBJ* brush,
-                                           POINTL* brushOrigin, ROP4 rop4) {
+                                           POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin,
+                                           ROP4 rop4) {
   auto objects = BlitObjects(target, source, mask, clip, translation, brush);
   if (!objects) return nullptr;
   objects->targetRectangle = *targetRectangle;
   objects->sourcePoint = Objects::Copy(sourcePoint);
   objects->maskPoint = Objects::Copy(maskPoint);
   objects->brushOrigin = Objects::Copy(brushOrigin);
-  return std::make_unique<Call>(
-      std::move(objects), [rop4](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
-        RECTL rectangle = Moved(*o.targetRectangle, origin);
-        return PerformBitBlt(band, o.source->Get(), o.mask->Get(), clip, Get(o.translation),
-                             &rectangle, Objects::Pointer(o.sourcePoint),
-                             Objects::Pointer(o.maskPoint), Get(o.brush),
-                             Objects::Pointer(o.brushOrigin), rop4, origin);
-      });
+  return std::make_unique<Call>(std::move(objects), [rop4](Objects& o, SURFOBJ* band, POINTL origin,
+                                                           CLIPOBJ* clip) {
+    RECTL rectangle = Moved(*o.targetRectangle, origin);
+    return PerformBitBlt(band, o.source->Get(), o.mask->Get(), clip, Get(o.translation), &rectangle,
+                         Objects::Pointer(o.sourcePoint), Objects::Pointer(o.maskPoint),
+                         Get(o.brush), Objects::Pointer(o.brushOrigin), rop4, origin);
+  });
 }
 
 std::unique_ptr<RecordedCall> RecordCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
@@ -267,12 +266,12 @@ std::unique_ptr<RecordedCall> RecordCopyBits(SURFOBJ* target, SURFOBJ* source, C
   if (!objects) return nullptr;
   objects->targetRectangle = *targetRectangle;
   objects->sourcePoint = *sourcePoint;
-  return std::make_unique<Call>(
-      std::move(objects), [](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
-        RECTL rectangle = Moved(*o.targetRectangle, origin);
-        return PerformCopyBits(band, o.source->Get(), clip, Get(o.translation), &rectangle,
-                               Objects::Pointer(o.sourcePoint));
-      });
+  return std::make_unique<Call>(std::move(objects), [](Objects& o, SURFOBJ* band, POINTL origin,
+                                                       CLIPOBJ* clip) {
+    RECTL rectangle = Moved(*o.targetRectangle, origin);
+    return PerformCopyBits(band, o.source->Get(), clip, Get(o.translation), &rectangle,
+                           Objects::Pointer(o.sourcePoint));
+  });
 }
 
 std::unique_ptr<RecordedCall> RecordStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
@@ -288,15 +287,15 @@ std::unique_ptr<RecordedCall> RecordStretchBlt(SURFOBJ* target, SURFOBJ* source,
   objects->maskPoint = Objects::Copy(maskPoint);
   objects->halftoneOrigin = Objects::Copy(halftoneOrigin);
   if (colorAdjustment) objects->colorAdjustment = *colorAdjustment;
-  return std::make_unique<Call>(
-      std::move(objects), [mode](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
-        RECTL rectangle = Moved(*o.targetRectangle, origin);
-        RECTL from = *o.sourceRectangle;
-        COLORADJUSTMENT* adjustment = o.colorAdjustment ? &*o.colorAdjustment : nullptr;
-        return PerformStretchBlt(band, o.source->Get(), o.mask->Get(), clip, Get(o.translation),
-                                 adjustment, Objects::Pointer(o.halftoneOrigin), &rectangle,
-                                 &from, Objects::Pointer(o.maskPoint), mode, origin);
-      });
+  return std::make_unique<Call>(std::move(objects), [mode](Objects& o, SURFOBJ* band, POINTL origin,
+                                                           CLIPOBJ* clip) {
+    RECTL rectangle = Moved(*o.targetRectangle, origin);
+    RECTL from = *o.sourceRectangle;
+    COLORADJUSTMENT* adjustment = o.colorAdjustment ? &*o.colorAdjustment : nullptr;
+    return PerformStretchBlt(band, o.source->Get(), o.mask->Get(), clip, Get(o.translation),
+                             adjustment, Objects::Pointer(o.halftoneOrigin), &rectangle, &from,
+                             Objects::Pointer(o.maskPoint), mode, origin);
+  });
 }
 
 std::unique_ptr<RecordedCall> RecordPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush,
@@ -306,18 +305,16 @@ std::unique_ptr<RecordedCall> RecordPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHO
   objects->brush = CopyBrush(brush, target, &failed);
   if (failed) return nullptr;
   objects->brushOrigin = Objects::Copy(brushOrigin);
-  return std::make_unique<Call>(
-      std::move(objects), [mix](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
-        return PerformPaint(band, clip, Get(o.brush), Objects::Pointer(o.brushOrigin), mix,
-                            origin);
-      });
+  return std::make_unique<Call>(std::move(objects), [mix](Objects& o, SURFOBJ* band, POINTL origin,
+                                                          CLIPOBJ* clip) {
+    return PerformPaint(band, clip, Get(o.brush), Objects::Pointer(o.brushOrigin), mix, origin);
+  });
 }
 
-std::unique_ptr<RecordedCall> RecordPath(PathOperation operation, SURFOBJ* target,
-                                         PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
-                                         BRUSHOBJ* strokeBrush, LINEATTRS* line,
-                                         BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix,
-                                         FLONG options) {
+std::unique_ptr<RecordedCall> RecordPath(PathOperation operation, SURFOBJ* target, PATHOBJ* path,
+                                         CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
+                                         LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
+                                         MIX mix, FLONG options) {
   auto objects = std::make_unique<Objects>(clip);
   bool failed = false;
   objects->brush = CopyBrush(strokeBrush, target, &failed);
@@ -360,9 +357,9 @@ std::unique_ptr<RecordedCall> RecordPath(PathOperation operation, SURFOBJ* targe
             return PerformFillPath(band, moved->Get(), clip, Get(o.fillBrush), brushOrigin, mix,
                                    options, origin);
           case PathOperation::StrokeAndFill:
-            return PerformStrokeAndFillPath(band, moved->Get(), clip, Get(transform),
-                                            Get(o.brush), Get(line), Get(o.fillBrush),
-                                            brushOrigin, mix, options, origin);
+            return PerformStrokeAndFillPath(band, moved->Get(), clip, Get(transform), Get(o.brush),
+                                            Get(line), Get(o.fillBrush), brushOrigin, mix, options,
+                                            origin);
         }
         return FALSE;
       });
@@ -389,10 +386,10 @@ std::unique_ptr<RecordedCall> RecordTextOut(SURFOBJ* target, STROBJ* string, FON
   auto include = [&](const RECTL& given) {
     RECTL r = Ordered(given);
     if (IsEmptyRect(r)) return;
-    bounds = IsEmptyRect(bounds) ? r
-                                 : RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
-                                         std::max(bounds.right, r.right),
-                                         std::max(bounds.bottom, r.bottom)};
+    bounds = IsEmptyRect(bounds)
+                 ? r
+                 : RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                         std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
   };
   bool bounded = !IsEmptyRect(Ordered(bounds));
   if (opaqueRectangle) {
@@ -410,25 +407,25 @@ std::unique_ptr<RecordedCall> RecordTextOut(SURFOBJ* target, STROBJ* string, FON
   }
   if (bounded) objects->targetRectangle = bounds;
   objects->string = std::move(description);
-  return std::make_unique<Call>(
-      std::move(objects), [mix](Objects& o, SURFOBJ* band, POINTL origin, CLIPOBJ* clip) {
-        StringDescription moved = *o.string;
-        for (POINTL& position : moved.positions) {
-          position.x -= origin.x;
-          position.y -= origin.y;
-        }
-        moved.background = Moved(moved.background, origin);
-        moved.batch = 0;
-        StringObject string(moved, o.font->Get());
-        std::vector<RECTL> extras = o.extraRectangles;
-        for (size_t at = 0; at + 1 < extras.size(); ++at) extras[at] = Moved(extras[at], origin);
-        std::optional<RECTL> opaque = o.opaqueRectangle;
-        if (opaque) *opaque = Moved(*opaque, origin);
-        return PerformTextOut(band, string.Get(), o.font->Get(), clip,
-                              extras.empty() ? nullptr : extras.data(), opaque ? &*opaque : nullptr,
-                              Get(o.brush), Get(o.fillBrush), Objects::Pointer(o.brushOrigin), mix,
-                              origin);
-      });
+  return std::make_unique<Call>(std::move(objects), [mix](Objects& o, SURFOBJ* band, POINTL origin,
+                                                          CLIPOBJ* clip) {
+    StringDescription moved = *o.string;
+    for (POINTL& position : moved.positions) {
+      position.x -= origin.x;
+      position.y -= origin.y;
+    }
+    moved.background = Moved(moved.background, origin);
+    moved.batch = 0;
+    StringObject string(moved, o.font->Get());
+    std::vector<RECTL> extras = o.extraRectangles;
+    for (size_t at = 0; at + 1 < extras.size(); ++at) extras[at] = Moved(extras[at], origin);
+    std::optional<RECTL> opaque = o.opaqueRectangle;
+    if (opaque) *opaque = Moved(*opaque, origin);
+    return PerformTextOut(band, string.Get(), o.font->Get(), clip,
+                          extras.empty() ? nullptr : extras.data(), opaque ? &*opaque : nullptr,
+                          Get(o.brush), Get(o.fillBrush), Objects::Pointer(o.brushOrigin), mix,
+                          origin);
+  });
 }
 
 }  // namespace platform::engine

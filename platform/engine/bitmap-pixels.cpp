@@ -44,29 +44,41 @@ ULONG ValueOfChannel(BYTE channel, FLONG mask) {
 
 ULONG BitsPerPixel(ULONG format) {
   switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
+    case BMF_16BPP:
+      return 16;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
   }
 }
 
 ULONG ReadPixel(const SURFOBJ* surface, LONG x, LONG y) {
   const BYTE* row = ScanLine(surface, y);
   switch (surface->iBitmapFormat) {
-    case BMF_1BPP: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case BMF_4BPP: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    case BMF_8BPP: return row[x];
-    case BMF_16BPP: return ULONG{row[2 * x]} | ULONG{row[2 * x + 1]} << 8;
+    case BMF_1BPP:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case BMF_4BPP:
+      return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    case BMF_8BPP:
+      return row[x];
+    case BMF_16BPP:
+      return ULONG{row[2 * x]} | ULONG{row[2 * x + 1]} << 8;
     case BMF_24BPP:
       return ULONG{row[3 * x]} | ULONG{row[3 * x + 1]} << 8 | ULONG{row[3 * x + 2]} << 16;
     case BMF_32BPP:
       return ULONG{row[4 * x]} | ULONG{row[4 * x + 1]} << 8 | ULONG{row[4 * x + 2]} << 16 |
              ULONG{row[4 * x + 3]} << 24;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -84,7 +96,9 @@ void WritePixel(SURFOBJ* surface, LONG x, LONG y, ULONG value) {
                      : static_cast<BYTE>((pair & 0x0F) | (value & 0x0F) << 4);
       return;
     }
-    case BMF_8BPP: row[x] = static_cast<BYTE>(value); return;
+    case BMF_8BPP:
+      row[x] = static_cast<BYTE>(value);
+      return;
     case BMF_16BPP:
       row[2 * x] = static_cast<BYTE>(value);
       row[2 * x + 1] = static_cast<BYTE>(value >> 8);
@@ -97,7 +111,8 @@ void WritePixel(SURFOBJ* surface, LONG x, LONG y, ULONG value) {
     case BMF_32BPP:
       for (int i = 0; i < 4; ++i) row[4 * x + i] = static_cast<BYTE>(value >> (8 * i));
       return;
-    default: return;
+    default:
+      return;
   }
 }
 

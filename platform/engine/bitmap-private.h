@@ -128,7 +128,7 @@ class BrushPainter {
   ULONG color_ = 0;
   LONG width_ = 8, height_ = 8;
   LONG originX_ = 0, originY_ = 0;
-  std::vector<ULONG> values_;  // width_ x height_, rows top first
+  std::vector<ULONG> values_;     // width_ x height_, rows top first
   std::vector<BYTE> foreground_;  // the same, 1 for a foreground pixel; empty: no implicit mask
   // The pattern pixel that target pixel (x, y) shows, from the brush origin.
   size_t IndexAt(LONG x, LONG y) const;

@@ -30,20 +30,18 @@ struct BrushObject::State {
   BRUSHOBJ object{};  // first, so that a BRUSHOBJ* leads back to its state
   BrushDescription description;
   BrushTarget target;
-  PaletteDescription palette;          // the target's colours
+  PaletteDescription palette;                       // the target's colours
   std::optional<PaletteDescription> patternColors;  // a pattern's palette, when it has one
-  HSURF ownPattern = nullptr;          // a copy's own pattern bitmap
+  HSURF ownPattern = nullptr;                       // a copy's own pattern bitmap
   std::unique_ptr<std::max_align_t[]> realization;  // what BRUSHOBJ_pvAllocRbrush gave
-  std::vector<BYTE> dither;            // the driver's dither cell, one bit per pixel
+  std::vector<BYTE> dither;                         // the driver's dither cell, one bit per pixel
   LONG ditherWidth = 0, ditherHeight = 0;
   bool realizing = false;
 };
 
 namespace {
 
-BrushObject::State* StateOf(BRUSHOBJ* brush) {
-  return LiveStates<BrushObject::State>::Find(brush);
-}
+BrushObject::State* StateOf(BRUSHOBJ* brush) { return LiveStates<BrushObject::State>::Find(brush); }
 
 LONG DitherRowBytes(LONG width) { return (width + 31) / 32 * 4; }
 
@@ -118,8 +116,9 @@ bool Realize(BrushObject::State& state) {
     made = MonochromeBitmap(8, 8, rows, 4);
     pattern = made;
     // Pixel 0 is the background between the lines, pixel 1 the hatch's colour.
-    source = PaletteDescription{
-        PAL_INDEXED, {description.background & 0x00FFFFFF, description.color & 0x00FFFFFF}};
+    source =
+        PaletteDescription{PAL_INDEXED,
+                           {description.background & 0x00FFFFFF, description.color & 0x00FFFFFF}};
     hatch = description.hatch;
   } else if (description.style == BrushDescription::Style::Pattern) {
     pattern = description.pattern;
@@ -192,8 +191,8 @@ std::unique_ptr<BrushObject> BrushObject::CopyOf(BRUSHOBJ* brush) {
   if (original->description.style == BrushDescription::Style::Pattern) {
     // The pattern's bitmap and palette belong to the caller's brush and may go before the copy.
     state->description.patternPalette = nullptr;
-    SURFOBJ* pattern =
-        original->description.pattern ? EngLockSurface(original->description.pattern) : nullptr;
+    SURFOBJ* pattern = original->description.pattern ? EngLockSurface(original->description.pattern)
+                                                     : nullptr;
     if (!pattern) {
       SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
@@ -235,8 +234,8 @@ bool BrushPainter::Prepare(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL*
     LONG rowBytes = DitherRowBytes(width_);
     for (LONG y = 0; y < height_; ++y)
       for (LONG x = 0; x < width_; ++x)
-        values_.push_back(state->dither[size_t(y) * size_t(rowBytes) + size_t(x >> 3)] >>
-                              (7 - (x & 7)) & 1);
+        values_.push_back(
+            state->dither[size_t(y) * size_t(rowBytes) + size_t(x >> 3)] >> (7 - (x & 7)) & 1);
     return true;
   }
   if (description.style == BrushDescription::Style::Hatch) {

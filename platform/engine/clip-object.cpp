@@ -11,7 +11,7 @@
 namespace platform::engine {
 
 struct ClipObject::State {
-  CLIPOBJ object{};  // first, so that a CLIPOBJ* leads back to its state
+  CLIPOBJ object{};               // first, so that a CLIPOBJ* leads back to its state
   std::vector<RECTL> rectangles;  // the region, top to bottom and left to right
   std::vector<RECTL> order;       // the rectangles in the order of the running enumeration
   size_t next = 0;
@@ -20,9 +20,7 @@ struct ClipObject::State {
 namespace {
 
 // The state behind a clip object a builder made; null for any other.
-ClipObject::State* StateOf(CLIPOBJ* clip) {
-  return LiveStates<ClipObject::State>::Find(clip);
-}
+ClipObject::State* StateOf(CLIPOBJ* clip) { return LiveStates<ClipObject::State>::Find(clip); }
 
 bool RightDown(const RECTL& a, const RECTL& b) {
   return a.top != b.top ? a.top < b.top : a.left < b.left;
@@ -126,8 +124,8 @@ bool TakeBackPath(PATHOBJ* path) {
 
 using namespace platform::engine;
 
-extern "C" ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType,
-                                             ULONG iDirection, ULONG cLimit) {
+extern "C" ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection,
+                                             ULONG cLimit) {
   (void)bAll;  // every rectangle lies within the bounds the drawing call reaches
   ClipObject::State* state = StateOf(pco);
   if (!state || iType != CT_RECTANGLES) {
@@ -176,8 +174,10 @@ extern "C" PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   std::vector<POINTFIX> points;
   std::vector<BYTE> types;
   for (const RECTL& r : state->rectangles) {
-    const POINTFIX corners[4] = {{r.left << 4, r.top << 4}, {r.right << 4, r.top << 4},
-                                 {r.right << 4, r.bottom << 4}, {r.left << 4, r.bottom << 4}};
+    const POINTFIX corners[4] = {{r.left << 4, r.top << 4},
+                                 {r.right << 4, r.top << 4},
+                                 {r.right << 4, r.bottom << 4},
+                                 {r.left << 4, r.bottom << 4}};
     for (int i = 0; i < 4; ++i) {
       points.push_back(corners[i]);
       types.push_back(i == 0 ? PT_MOVETO : i == 3 ? (PT_LINETO | PT_CLOSEFIGURE) : PT_LINETO);

@@ -74,8 +74,7 @@ BOOL PerformStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ*
                        POINTL* halftoneOrigin, RECTL* targetRectangle, RECTL* sourceRectangle,
                        POINTL* maskPoint, ULONG mode, POINTL band) {
   std::shared_ptr<DriverImage> keep;
-  auto function =
-      Hooked<PFN_DrvStretchBlt>(target, HOOK_STRETCHBLT, INDEX_DrvStretchBlt, &keep);
+  auto function = Hooked<PFN_DrvStretchBlt>(target, HOOK_STRETCHBLT, INDEX_DrvStretchBlt, &keep);
   return DriverOrEngine(
       function,
       [&](PFN_DrvStretchBlt stretch) {
@@ -114,8 +113,8 @@ BOOL PerformTextOut(SURFOBJ* target, STROBJ* string, FONTOBJ* font, CLIPOBJ* cli
       },
       [&] {
         BandOrigin origin(brushOrigin, band);
-        return EngTextOut(target, string, font, clip, extraRectangles, opaqueRectangle,
-                          foreground, opaque, origin.pointer, mix);
+        return EngTextOut(target, string, font, clip, extraRectangles, opaqueRectangle, foreground,
+                          opaque, origin.pointer, mix);
       });
 }
 
@@ -140,17 +139,15 @@ BOOL DrawCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* tra
 }
 
 BOOL DrawStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                    XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
-                    POINTL* halftoneOrigin, RECTL* targetRectangle, RECTL* sourceRectangle,
-                    POINTL* maskPoint, ULONG mode) {
+                    XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
+                    RECTL* targetRectangle, RECTL* sourceRectangle, POINTL* maskPoint, ULONG mode) {
   if (!target || !source || !targetRectangle || !sourceRectangle) return Invalid();
   if (Recording(target))
     return Recorded(target, RecordStretchBlt(target, source, mask, clip, translation,
                                              colorAdjustment, halftoneOrigin, targetRectangle,
                                              sourceRectangle, maskPoint, mode));
-  return PerformStretchBlt(target, source, mask, clip, translation, colorAdjustment,
-                           halftoneOrigin, targetRectangle, sourceRectangle, maskPoint, mode,
-                           POINTL{});
+  return PerformStretchBlt(target, source, mask, clip, translation, colorAdjustment, halftoneOrigin,
+                           targetRectangle, sourceRectangle, maskPoint, mode, POINTL{});
 }
 
 BOOL DrawPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
@@ -164,10 +161,9 @@ BOOL DrawStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tra
                     BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
   if (!target || !path || !line) return Invalid();
   if (Recording(target))
-    return Recorded(target, RecordPath(PathOperation::Stroke, target, path, clip, transform,
-                                       brush, line, nullptr, brushOrigin, mix, 0));
-  return PerformStrokePath(target, path, clip, transform, brush, brushOrigin, line, mix,
-                           POINTL{});
+    return Recorded(target, RecordPath(PathOperation::Stroke, target, path, clip, transform, brush,
+                                       line, nullptr, brushOrigin, mix, 0));
+  return PerformStrokePath(target, path, clip, transform, brush, brushOrigin, line, mix, POINTL{});
 }
 
 BOOL DrawFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
@@ -184,9 +180,8 @@ BOOL DrawStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMO
                            POINTL* brushOrigin, MIX mix, FLONG options) {
   if (!target || !path || !line) return Invalid();
   if (Recording(target))
-    return Recorded(target, RecordPath(PathOperation::StrokeAndFill, target, path, clip,
-                                       transform, strokeBrush, line, fillBrush, brushOrigin, mix,
-                                       options));
+    return Recorded(target, RecordPath(PathOperation::StrokeAndFill, target, path, clip, transform,
+                                       strokeBrush, line, fillBrush, brushOrigin, mix, options));
   return PerformStrokeAndFillPath(target, path, clip, transform, strokeBrush, line, fillBrush,
                                   brushOrigin, mix, options, POINTL{});
 }
@@ -194,8 +189,7 @@ BOOL DrawStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMO
 BOOL DrawTextOut(SURFOBJ* target, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip,
                  RECTL* extraRectangles, RECTL* opaqueRectangle, BRUSHOBJ* foreground,
                  BRUSHOBJ* opaque, POINTL* brushOrigin, MIX mix) {
-  if (!target || !string || !font || !foreground || (opaqueRectangle && !opaque))
-    return Invalid();
+  if (!target || !string || !font || !foreground || (opaqueRectangle && !opaque)) return Invalid();
   if (Recording(target))
     return Recorded(target, RecordTextOut(target, string, font, clip, extraRectangles,
                                           opaqueRectangle, foreground, opaque, brushOrigin, mix));

@@ -102,8 +102,8 @@ BOOL PaintRegion(SURFOBJ* target, std::vector<RECTL> region, BRUSHOBJ* brush, PO
   auto blit = Hooked<PFN_DrvBitBlt>(target, HOOK_BITBLT, INDEX_DrvBitBlt, &keep);
   if (blit) {
     DriverAnswer answer = AskDriver([&] {
-      return blit(target, nullptr, nullptr, clip.Get(), nullptr, &bounds, nullptr, nullptr,
-                  brush, brushOrigin, rop3 | rop3 << 8);
+      return blit(target, nullptr, nullptr, clip.Get(), nullptr, &bounds, nullptr, nullptr, brush,
+                  brushOrigin, rop3 | rop3 << 8);
     });
     if (answer != DriverAnswer::Declined) return answer == DriverAnswer::Done;
   }
@@ -148,9 +148,9 @@ BOOL FillRoad(SURFOBJ* target, PATHOBJ* path, const std::vector<Figure>& figures
                      band);
 }
 
-BOOL StrokeRoad(SURFOBJ* target, PATHOBJ* path, const std::vector<Figure>& figures,
-                CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin,
-                LINEATTRS* line, MIX mix, POINTL band) {
+BOOL StrokeRoad(SURFOBJ* target, PATHOBJ* path, const std::vector<Figure>& figures, CLIPOBJ* clip,
+                XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix,
+                POINTL band) {
   std::shared_ptr<DriverImage> keep;
   auto stroke = Hooked<PFN_DrvStrokePath>(target, HOOK_STROKEPATH, INDEX_DrvStrokePath, &keep);
   if (!stroke && IsEngineBitmap(target)) {
@@ -165,8 +165,8 @@ BOOL StrokeRoad(SURFOBJ* target, PATHOBJ* path, const std::vector<Figure>& figur
     std::vector<Figure> widened;
     if (!WidenFigures(figures, transform, *line, &widened)) return FALSE;
     std::unique_ptr<PathObject> outline = PathFromFigures(widened, POINTFIX{});
-    return FillRoad(target, outline->Get(), widened, clip, brush, brushOrigin, mix,
-                    FP_WINDINGMODE, band);
+    return FillRoad(target, outline->Get(), widened, clip, brush, brushOrigin, mix, FP_WINDINGMODE,
+                    band);
   }
   std::vector<Span> spans;
   if (!StrokeSpans(target, figures, clip, transform, line, &spans)) return FALSE;
@@ -179,8 +179,8 @@ BOOL StrokeRoad(SURFOBJ* target, PATHOBJ* path, const std::vector<Figure>& figur
 BOOL PerformStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                        BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix,
                        POINTL band) {
-  return StrokeRoad(target, path, ReadFigures(path), clip, transform, brush, brushOrigin, line,
-                    mix, band);
+  return StrokeRoad(target, path, ReadFigures(path), clip, transform, brush, brushOrigin, line, mix,
+                    band);
 }
 
 BOOL PerformFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
@@ -188,10 +188,9 @@ BOOL PerformFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* br
   return FillRoad(target, path, ReadFigures(path), clip, brush, brushOrigin, mix, options, band);
 }
 
-BOOL PerformStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip,
-                              XFORMOBJ* transform, BRUSHOBJ* strokeBrush, LINEATTRS* line,
-                              BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options,
-                              POINTL band) {
+BOOL PerformStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                              BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush,
+                              POINTL* brushOrigin, MIX mix, FLONG options, POINTL band) {
   std::shared_ptr<DriverImage> keep;
   auto both = Hooked<PFN_DrvStrokeAndFillPath>(target, HOOK_STROKEANDFILLPATH,
                                                INDEX_DrvStrokeAndFillPath, &keep);

@@ -63,8 +63,7 @@ struct BandOrigin {
 // the driver declines is answered as the platform does (dispatch-paths.cpp).
 BOOL PerformBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                    XLATEOBJ* translation, RECTL* targetRectangle, POINTL* sourcePoint,
-                   POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4,
-                   POINTL band);
+                   POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4, POINTL band);
 BOOL PerformCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
                      RECTL* targetRectangle, POINTL* sourcePoint);
 BOOL PerformStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
@@ -74,14 +73,12 @@ BOOL PerformStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ*
 BOOL PerformPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                   POINTL band);
 BOOL PerformStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
-                       BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix,
-                       POINTL band);
+                       BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix, POINTL band);
 BOOL PerformFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
                      POINTL* brushOrigin, MIX mix, FLONG options, POINTL band);
-BOOL PerformStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip,
-                              XFORMOBJ* transform, BRUSHOBJ* strokeBrush, LINEATTRS* line,
-                              BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options,
-                              POINTL band);
+BOOL PerformStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                              BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush,
+                              POINTL* brushOrigin, MIX mix, FLONG options, POINTL band);
 BOOL PerformTextOut(SURFOBJ* target, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip,
                     RECTL* extraRectangles, RECTL* opaqueRectangle, BRUSHOBJ* foreground,
                     BRUSHOBJ* opaque, POINTL* brushOrigin, MIX mix, POINTL band);
@@ -106,8 +103,8 @@ BOOL Record(SURFOBJ* surface, std::unique_ptr<RecordedCall> call);
 std::unique_ptr<RecordedCall> RecordBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
                                            CLIPOBJ* clip, XLATEOBJ* translation,
                                            RECTL* targetRectangle, POINTL* sourcePoint,
-                                           POINTL* maskPoint, BRUSHOBJ* brush,
-                                           POINTL* brushOrigin, ROP4 rop4);
+                                           POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin,
+                                           ROP4 rop4);
 std::unique_ptr<RecordedCall> RecordCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
                                              XLATEOBJ* translation, RECTL* targetRectangle,
                                              POINTL* sourcePoint);
@@ -120,11 +117,10 @@ std::unique_ptr<RecordedCall> RecordStretchBlt(SURFOBJ* target, SURFOBJ* source,
 std::unique_ptr<RecordedCall> RecordPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush,
                                           POINTL* brushOrigin, MIX mix);
 enum class PathOperation { Stroke, Fill, StrokeAndFill };
-std::unique_ptr<RecordedCall> RecordPath(PathOperation operation, SURFOBJ* target,
-                                         PATHOBJ* path, CLIPOBJ* clip,
-                                         XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
-                                         LINEATTRS* line, BRUSHOBJ* fillBrush,
-                                         POINTL* brushOrigin, MIX mix, FLONG options);
+std::unique_ptr<RecordedCall> RecordPath(PathOperation operation, SURFOBJ* target, PATHOBJ* path,
+                                         CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
+                                         LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
+                                         MIX mix, FLONG options);
 // A string with copies of its glyph positions and text, its font (a font object of the same
 // face, transform and realisation id, so that it outlives the caller's), its rectangles up to
 // the all-zero one that ends the extra rectangles, and its brushes.

@@ -38,7 +38,8 @@ std::vector<PoolTagUsage> LivePoolAllocations() {
     PoolState& pool = Pool();
     std::lock_guard<std::mutex> guard(pool.lock);
     for (const auto& [address, block] : pool.blocks) {
-      PoolTagUsage& usage = byTag.try_emplace(block.tag, PoolTagUsage{block.tag, 0, 0}).first->second;
+      PoolTagUsage& usage =
+          byTag.try_emplace(block.tag, PoolTagUsage{block.tag, 0, 0}).first->second;
       ++usage.blocks;
       usage.bytes += block.size;
     }

@@ -29,8 +29,8 @@ class EngineObject : public HandleObject {
 // The engine object behind a handle if it is open and of T's type, else null.
 template <class T>
 std::shared_ptr<T> LookupEngineObject(const void* handle) {
-  auto object = std::static_pointer_cast<EngineObject>(
-      LookupHandle(HandleValue(handle), HandleKind::Engine));
+  auto object =
+      std::static_pointer_cast<EngineObject>(LookupHandle(HandleValue(handle), HandleKind::Engine));
   if (!object || object->Type() != T::kType) return nullptr;
   return std::static_pointer_cast<T>(object);
 }
@@ -57,7 +57,7 @@ class DeviceRecord final : public EngineObject {
   static constexpr EngineObjectType kType = EngineObjectType::Device;
   DeviceRecord() : EngineObject(kType) {}
 
-  std::u16string driverPath;     // what EngGetDriverName gives, with its terminator in place
+  std::u16string driverPath;      // what EngGetDriverName gives, with its terminator in place
   DHPDEV driverDevice = nullptr;  // the driver's PDEV, once DrvEnablePDEV gave it
   // What the engine's drawing needs of the device: the driver's functions and what
   // DrvEnablePDEV filled in.

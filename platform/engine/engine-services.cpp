@@ -42,8 +42,8 @@ bool ToMultiByte(UINT codePage, const WCHAR* wide, size_t units, char* out, ULON
     // A surrogate pair is one character.
     int length = (wide[at] >= 0xD800 && wide[at] <= 0xDBFF && at + 1 < units) ? 2 : 1;
     char bytes[8];
-    int size = WideCharToMultiByte(codePage, 0, wide + at, length, bytes, sizeof bytes, nullptr,
-                                   nullptr);
+    int size =
+        WideCharToMultiByte(codePage, 0, wide + at, length, bytes, sizeof bytes, nullptr, nullptr);
     if (size <= 0) return at > 0;
     if (*written + static_cast<ULONG>(size) > capacity) break;
     memcpy(out + *written, bytes, static_cast<size_t>(size));
@@ -57,9 +57,10 @@ bool ToMultiByte(UINT codePage, const WCHAR* wide, size_t units, char* out, ULON
 
 // The conversions fill what fits of the output and never split a character; no terminator is
 // added beyond what the input holds.
-extern "C" VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
-                                               PULONG BytesInMultiByteString, PWSTR UnicodeString,
-                                               ULONG BytesInUnicodeString) {
+extern "C" VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString,
+                                                ULONG MaxBytesInMultiByteString,
+                                                PULONG BytesInMultiByteString, PWSTR UnicodeString,
+                                                ULONG BytesInUnicodeString) {
   ULONG written = 0;
   if (UnicodeString && MultiByteString)
     ToMultiByte(CP_ACP, UnicodeString, BytesInUnicodeString / sizeof(WCHAR), MultiByteString,
@@ -68,8 +69,8 @@ extern "C" VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG Max
 }
 
 extern "C" INT APIENTRY EngWideCharToMultiByte(UINT CodePage, LPWSTR WideCharString,
-                                              INT BytesInWideCharString, LPSTR MultiByteString,
-                                              INT BytesInMultiByteString) {
+                                               INT BytesInWideCharString, LPSTR MultiByteString,
+                                               INT BytesInMultiByteString) {
   if (!WideCharString || !MultiByteString || BytesInWideCharString < 0 ||
       BytesInMultiByteString < 0)
     return -1;
@@ -81,8 +82,8 @@ extern "C" INT APIENTRY EngWideCharToMultiByte(UINT CodePage, LPWSTR WideCharStr
 }
 
 extern "C" VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
-                                               PULONG BytesInUnicodeString, PCHAR MultiByteString,
-                                               ULONG BytesInMultiByteString) {
+                                                PULONG BytesInUnicodeString, PCHAR MultiByteString,
+                                                ULONG BytesInMultiByteString) {
   ULONG written = 0;
   int count = MultiByteString && UnicodeString && BytesInMultiByteString <= INT32_MAX
                   ? MultiByteToWideChar(CP_ACP, 0, MultiByteString,

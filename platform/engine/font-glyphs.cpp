@@ -232,8 +232,9 @@ bool RenderGridFittedBits(FontObject::State* state, HGLYPH glyph, GlyphEntry* en
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   if (state->object.flFontType & FO_SIM_ITALIC) {
     // FreeType's y grows upwards: x moves right by the slant of each pixel up.
-    FT_Matrix shear{0x10000, static_cast<FT_Fixed>(std::lround(kItalicSlant * across / up * 0x10000)),
-                    0, 0x10000};
+    FT_Matrix shear{0x10000,
+                    static_cast<FT_Fixed>(std::lround(kItalicSlant * across / up * 0x10000)), 0,
+                    0x10000};
     FT_Outline_Transform(&slot->outline, &shear);
   }
   if (FT_Pos strength = BoldStrength(state)) {

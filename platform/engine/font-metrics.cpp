@@ -112,11 +112,11 @@ std::vector<BYTE> CharSetsOfCodePages(const TT_OS2* os2) {
     BYTE charSet;
   };
   static constexpr CodePageSet kSets[] = {
-      {0, ANSI_CHARSET},       {1, EASTEUROPE_CHARSET},   {2, RUSSIAN_CHARSET},
-      {3, GREEK_CHARSET},      {4, TURKISH_CHARSET},      {5, HEBREW_CHARSET},
-      {6, ARABIC_CHARSET},     {7, BALTIC_CHARSET},       {8, VIETNAMESE_CHARSET},
-      {16, THAI_CHARSET},      {17, SHIFTJIS_CHARSET},    {18, GB2312_CHARSET},
-      {19, HANGUL_CHARSET},    {20, CHINESEBIG5_CHARSET}, {21, JOHAB_CHARSET},
+      {0, ANSI_CHARSET},    {1, EASTEUROPE_CHARSET},   {2, RUSSIAN_CHARSET},
+      {3, GREEK_CHARSET},   {4, TURKISH_CHARSET},      {5, HEBREW_CHARSET},
+      {6, ARABIC_CHARSET},  {7, BALTIC_CHARSET},       {8, VIETNAMESE_CHARSET},
+      {16, THAI_CHARSET},   {17, SHIFTJIS_CHARSET},    {18, GB2312_CHARSET},
+      {19, HANGUL_CHARSET}, {20, CHINESEBIG5_CHARSET}, {21, JOHAB_CHARSET},
   };
   std::vector<BYTE> sets;
   if (os2->version >= 1)
@@ -148,8 +148,8 @@ std::vector<BYTE> BuildFaceMetrics(FT_Face face) {
   if ((ifi.jWinPitchAndFamily & 3) == FIXED_PITCH)
     ifi.flInfo |= FM_INFO_CONSTANT_WIDTH | FM_INFO_OPTICALLY_FIXED_PITCH;
   ifi.fsSelection = static_cast<USHORT>(os2->fsSelection & 0x7F);
-  ifi.fsType = static_cast<USHORT>(os2->fsType & (FM_TYPE_LICENSED | FM_READONLY_EMBED |
-                                                  FM_EDITABLE_EMBED));
+  ifi.fsType =
+      static_cast<USHORT>(os2->fsType & (FM_TYPE_LICENSED | FM_READONLY_EMBED | FM_EDITABLE_EMBED));
   ifi.fwdUnitsPerEm = static_cast<FWORD>(face->units_per_EM);
   ifi.fwdLowestPPEm = static_cast<FWORD>(head->Lowest_Rec_PPEM);
   ifi.fwdWinAscender = static_cast<FWORD>(os2->usWinAscent);
@@ -227,9 +227,9 @@ std::vector<BYTE> BuildFaceMetrics(FT_Face face) {
       FONTDIFF d{};
       d.usWinWeight = toBold ? static_cast<USHORT>(FW_BOLD) : ifi.usWinWeight;
       d.bWeight = static_cast<BYTE>(d.usWinWeight / 100);
-      d.fsSelection = static_cast<USHORT>(
-          (ifi.fsSelection & ~FM_SEL_REGULAR) | (toBold ? FM_SEL_BOLD : 0) |
-          (toItalic ? FM_SEL_ITALIC : 0));
+      d.fsSelection = static_cast<USHORT>((ifi.fsSelection & ~FM_SEL_REGULAR) |
+                                          (toBold ? FM_SEL_BOLD : 0) |
+                                          (toItalic ? FM_SEL_ITALIC : 0));
       FWORD wider = toBold ? static_cast<FWORD>(ifi.fwdUnitsPerEm * kBoldPartOfEm) : 0;
       d.fwdAveCharWidth = static_cast<FWORD>(ifi.fwdAveCharWidth + wider);
       d.fwdMaxCharInc = static_cast<FWORD>(ifi.fwdMaxCharInc + wider);

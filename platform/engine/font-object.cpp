@@ -30,8 +30,7 @@ std::shared_ptr<DeviceRecord> DeviceOf(HDEV device) {
 }
 
 SIZE ResolutionOf(const FontRealization& realization, HDEV device) {
-  if (realization.resolution.cx > 0 && realization.resolution.cy > 0)
-    return realization.resolution;
+  if (realization.resolution.cx > 0 && realization.resolution.cy > 0) return realization.resolution;
   if (auto record = DeviceOf(device))
     return SIZE{static_cast<LONG>(record->capabilities.ulLogPixelsX),
                 static_cast<LONG>(record->capabilities.ulLogPixelsY)};
@@ -70,8 +69,8 @@ size_t MetricsExtent(const IFIMETRICS* metrics) {
   const BYTE* base = reinterpret_cast<const BYTE*>(metrics);
   size_t extent = std::max<size_t>(metrics->cjThis, sizeof(IFIMETRICS));
   extent = std::min(extent, kFarthest);
-  for (PTRDIFF32 name : {metrics->dpwszFamilyName, metrics->dpwszStyleName,
-                         metrics->dpwszFaceName, metrics->dpwszUniqueName})
+  for (PTRDIFF32 name : {metrics->dpwszFamilyName, metrics->dpwszStyleName, metrics->dpwszFaceName,
+                         metrics->dpwszUniqueName})
     extent = std::max(extent, NameEnd(base, name, kFarthest));
   if (metrics->dpFontSim > 0 &&
       static_cast<size_t>(metrics->dpFontSim) + sizeof(FONTSIM) <= kFarthest) {
@@ -200,8 +199,8 @@ ULONG StringGlyphMode(FontObject::State* state) {
     std::shared_ptr<DriverImage> driver = record->driver;
     auto ask = driver ? driver->Get<PFN_DrvGetGlyphMode>(INDEX_DrvGetGlyphMode) : nullptr;
     if (ask) {
-      state->glyphMode =
-          ask(record->driverDevice, &state->object) == FO_PATHOBJ ? FO_PATHOBJ : FO_GLYPHBITS;
+      state->glyphMode = ask(record->driverDevice, &state->object) == FO_PATHOBJ ? FO_PATHOBJ
+                                                                                 : FO_GLYPHBITS;
     }
   }
   return state->glyphMode;
@@ -255,8 +254,8 @@ extern "C" ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg)
   return count;
 }
 
-extern "C" ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph,
-                                             HGLYPH* phg, PVOID* ppvGlyph) {
+extern "C" ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg,
+                                             PVOID* ppvGlyph) {
   FontObject::State* state = FontStateOf(pfo);
   if (!state || !phg || !ppvGlyph || cGlyph == 0 || iMode > FO_PATHOBJ) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -275,8 +274,8 @@ extern "C" ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cG
     return 0;
   }
   *ppvGlyph = iMode == FO_GLYPHBITS ? &entry->withBits
-              : iMode == FO_PATHOBJ  ? &entry->withPath
-                                     : &entry->data;
+              : iMode == FO_PATHOBJ ? &entry->withPath
+                                    : &entry->data;
   return 1;
 }
 

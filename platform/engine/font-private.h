@@ -72,8 +72,7 @@ std::vector<BYTE> BuildFaceMetrics(FT_Face face);
 
 // The metrics in a block of bytes (aligned as any heap block).
 inline IFIMETRICS* MetricsIn(std::vector<BYTE>& block) {
-  return block.size() >= sizeof(IFIMETRICS) ? reinterpret_cast<IFIMETRICS*>(block.data())
-                                            : nullptr;
+  return block.size() >= sizeof(IFIMETRICS) ? reinterpret_cast<IFIMETRICS*>(block.data()) : nullptr;
 }
 
 // The extent of a driver's IFIMETRICS: cjThis, or further when its names or simulation records
@@ -83,9 +82,9 @@ size_t MetricsExtent(const IFIMETRICS* metrics);
 // One glyph of a realised font: its metrics and its image or outline, made on first request and
 // kept for the font's life, so that pointers handed out stay valid.
 struct GlyphEntry {
-  GLYPHDATA data{};      // the metrics, gdf null
-  GLYPHDATA withBits{};  // the same with the image (gdf.pgb), once made
-  GLYPHDATA withPath{};  // the same with the outline (gdf.ppo), once made
+  GLYPHDATA data{};        // the metrics, gdf null
+  GLYPHDATA withBits{};    // the same with the image (gdf.pgb), once made
+  GLYPHDATA withPath{};    // the same with the outline (gdf.ppo), once made
   std::vector<BYTE> bits;  // GLYPHBITS with its rows
   std::unique_ptr<PathObject> path;
   bool haveBits = false;
@@ -111,17 +110,17 @@ struct SharedFace {
 std::shared_ptr<SharedFace> SharedFaceOf(const std::shared_ptr<const FontFile>& file, ULONG face);
 
 struct FontObject::State {
-  FONTOBJ object{};  // first, so that a FONTOBJ* leads back to its state
+  FONTOBJ object{};           // first, so that a FONTOBJ* leads back to its state
   std::vector<BYTE> metrics;  // the face's IFIMETRICS with what follows it
   XFORML transform{};
   std::unique_ptr<TransformObject> transformObject;
-  HDEV device = nullptr;  // device fonts: the device whose driver has the font
+  HDEV device = nullptr;                 // device fonts: the device whose driver has the font
   std::shared_ptr<const FontFile> file;  // engine fonts
   ULONG fileFace = 0;
   std::shared_ptr<SharedFace> sharedFace;  // engine fonts
-  bool gridFitted = false;  // FontRealization::gridFitted
-  std::mutex lock;  // guards what follows
-  FD_GLYPHSET* glyphSet = nullptr;  // a device font's, from its driver
+  bool gridFitted = false;                 // FontRealization::gridFitted
+  std::mutex lock;                         // guards what follows
+  FD_GLYPHSET* glyphSet = nullptr;         // a device font's, from its driver
   bool glyphSetAsked = false;
   ULONG glyphMode = FO_GLYPHBITS;  // what strings hand out with their glyphs (DrvGetGlyphMode)
   bool glyphModeAsked = false;

@@ -19,8 +19,7 @@ namespace {
 // A font query of a device font's driver, with the device whose PDEV it is asked for; null
 // with the last error set when there is no driver or it does not publish the query.
 template <class Function>
-Function DriverQuery(FontObject::State* state, ULONG index,
-                     std::shared_ptr<DeviceRecord>* record) {
+Function DriverQuery(FontObject::State* state, ULONG index, std::shared_ptr<DeviceRecord>* record) {
   *record = state ? LookupEngineObject<DeviceRecord>(state->device) : nullptr;
   if (!*record || !(*record)->driver) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -143,7 +142,7 @@ bool FontMetrics(FONTOBJ* font, RealizedMetrics* metrics) {
   *metrics = RealizedMetrics{};
   const XFORML& t = state->transform;
   double across = Length(t.eM11, t.eM12);  // pixels per font unit along the baseline
-  double up = Length(t.eM21, t.eM22);       // and across it
+  double up = Length(t.eM21, t.eM22);      // and across it
   LONG em = Pixels(ifi->fwdUnitsPerEm * up);
   if (IsEngineFont(state)) {
     metrics->ascent = Pixels(ifi->fwdWinAscender * up);

@@ -75,8 +75,7 @@ class Key {
 
 bool SetString(HKEY key, const std::u16string& name, const std::u16string& value) {
   return RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) ==
-         ERROR_SUCCESS;
+                        static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
 }
 
 // The TrueType files of the machine's Fonts directory, by name.
@@ -170,8 +169,7 @@ bool WriteRegistration() {
     }
     Key substitutes;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSubstitutesKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, substitutes.Out(), &disposition) !=
-        ERROR_SUCCESS)
+                        KEY_ALL_ACCESS, nullptr, substitutes.Out(), &disposition) != ERROR_SUCCESS)
       return false;
     if (disposition != REG_CREATED_NEW_KEY) return true;
     for (const Substitution& substitute : MachineSubstitutes(postScript, faceNames))

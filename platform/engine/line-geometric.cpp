@@ -76,18 +76,24 @@ LONG Held(double value) {
 
 FT_Stroker_LineCap CapOf(ULONG cap) {
   switch (cap) {
-    case ENDCAP_SQUARE: return FT_STROKER_LINECAP_SQUARE;
-    case ENDCAP_BUTT: return FT_STROKER_LINECAP_BUTT;
-    default: return FT_STROKER_LINECAP_ROUND;
+    case ENDCAP_SQUARE:
+      return FT_STROKER_LINECAP_SQUARE;
+    case ENDCAP_BUTT:
+      return FT_STROKER_LINECAP_BUTT;
+    default:
+      return FT_STROKER_LINECAP_ROUND;
   }
 }
 
 FT_Stroker_LineJoin JoinOf(ULONG join) {
   switch (join) {
-    case JOIN_BEVEL: return FT_STROKER_LINEJOIN_BEVEL;
+    case JOIN_BEVEL:
+      return FT_STROKER_LINEJOIN_BEVEL;
     // Beyond the miter limit a miter becomes a bevel.
-    case JOIN_MITER: return FT_STROKER_LINEJOIN_MITER_VARIABLE;
-    default: return FT_STROKER_LINEJOIN_ROUND;
+    case JOIN_MITER:
+      return FT_STROKER_LINEJOIN_MITER_VARIABLE;
+    default:
+      return FT_STROKER_LINEJOIN_ROUND;
   }
 }
 
@@ -238,8 +244,8 @@ void DashFigure(std::vector<PointD> points, bool closed, Dashes* dashes, Stroker
 
 }  // namespace
 
-bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform,
-                     const LINEATTRS& line, std::vector<Outline>* outlines) {
+bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform, const LINEATTRS& line,
+                     std::vector<Outline>* outlines) {
   FT_Library library = FreeTypeLibrary();
   FT_Stroker ftStroker = nullptr;
   if (!library || FT_Stroker_New(library, &ftStroker)) {
@@ -250,7 +256,8 @@ bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform,
   double width = (line.fl & LA_GEOMETRIC) ? double{line.elWidth.e} : double(line.elWidth.l);
   if (!std::isfinite(width) || width < 0) width = 0;
   width = std::clamp(width * space.scale, kNarrowestLine, kWidestLine);
-  double miterLimit = std::isfinite(line.eMiterLimit) ? std::max(double{line.eMiterLimit}, 1.0) : 10.0;
+  double miterLimit = std::isfinite(line.eMiterLimit) ? std::max(double{line.eMiterLimit}, 1.0)
+                                                      : 10.0;
   FT_Stroker_Set(ftStroker, static_cast<FT_Fixed>(std::lround(width * 32)), CapOf(line.iEndCap),
                  JoinOf(line.iJoin), static_cast<FT_Fixed>(std::min(miterLimit, 30000.0) * 65536));
 

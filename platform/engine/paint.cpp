@@ -5,8 +5,8 @@
 
 using namespace platform::engine;
 
-extern "C" BOOL APIENTRY EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo,
-                                  POINTL* pptlBrushOrg, MIX mix) {
+extern "C" BOOL APIENTRY EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                                  MIX mix) {
   ULONG foreground = mix & 0xFF;
   if (!pso || !pbo || foreground < R2_BLACK || foreground > R2_WHITE) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -16,6 +16,6 @@ extern "C" BOOL APIENTRY EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo,
   if (pco && pco->iDComplexity != DC_TRIVIAL) area = IntersectRect(area, pco->rclBounds);
   if (IsEmptyRect(area)) return TRUE;
   ULONG rop3 = MixToRop3(foreground);
-  return EngBitBlt(pso, nullptr, nullptr, pco, nullptr, &area, nullptr, nullptr, pbo,
-                   pptlBrushOrg, rop3 | rop3 << 8);
+  return EngBitBlt(pso, nullptr, nullptr, pco, nullptr, &area, nullptr, nullptr, pbo, pptlBrushOrg,
+                   rop3 | rop3 << 8);
 }

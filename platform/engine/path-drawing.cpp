@@ -24,8 +24,7 @@ BOOL Fill(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip, B
 }
 
 BOOL Stroke(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
-            XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line,
-            MIX mix) {
+            XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
   std::vector<Span> spans;
   if (!StrokeSpans(surface, figures, clip, transform, line, &spans)) return FALSE;
   return PaintSpans(surface, std::move(spans), clip, brush, brushOrigin, mix);
@@ -33,8 +32,8 @@ BOOL Stroke(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
 
 }  // namespace
 
-bool FillSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
-               FLONG options, std::vector<Span>* spans) {
+bool FillSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip, FLONG options,
+               std::vector<Span>* spans) {
   Outline outline;
   outline.AddFigures(figures);
   return outline.Fill(DrawableArea(surface, clip), (options & FP_WINDINGMODE) != 0, spans);
@@ -54,8 +53,8 @@ bool StrokeSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* 
   return true;
 }
 
-bool WidenFigures(const std::vector<Figure>& figures, XFORMOBJ* transform,
-                  const LINEATTRS& line, std::vector<Figure>* widened) {
+bool WidenFigures(const std::vector<Figure>& figures, XFORMOBJ* transform, const LINEATTRS& line,
+                  std::vector<Figure>* widened) {
   std::vector<Outline> outlines;
   if (!GeometricStroke(figures, transform, line, &outlines)) return false;
   for (const Outline& outline : outlines) outline.AppendFigures(widened);
@@ -67,8 +66,7 @@ StyleSteps SurfaceStyleSteps(SURFOBJ* surface) {
   auto device = surface ? LookupEngineObject<DeviceRecord>(surface->hdev) : nullptr;
   if (!device) return steps;
   const GDIINFO& capabilities = device->capabilities;
-  if (capabilities.xStyleStep > 0 && capabilities.yStyleStep > 0 &&
-      capabilities.denStyleStep > 0) {
+  if (capabilities.xStyleStep > 0 && capabilities.yStyleStep > 0 && capabilities.denStyleStep > 0) {
     steps.x = capabilities.xStyleStep;
     steps.y = capabilities.yStyleStep;
     steps.denominator = capabilities.denStyleStep;
@@ -81,8 +79,8 @@ StyleSteps SurfaceStyleSteps(SURFOBJ* surface) {
 using namespace platform::engine;
 
 extern "C" BOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
-                                       BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
-                                       LINEATTRS* plineattrs, MIX mix) {
+                                       BRUSHOBJ* pbo, POINTL* pptlBrushOrg, LINEATTRS* plineattrs,
+                                       MIX mix) {
   if (!pso || !ppo || !pbo || !plineattrs) return Invalid();
   return Stroke(pso, ReadFigures(ppo), pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
 }
@@ -96,8 +94,7 @@ extern "C" BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, B
 extern "C" BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco,
                                               XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
                                               LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
-                                              POINTL* pptlBrushOrg, MIX mixFill,
-                                              FLONG flOptions) {
+                                              POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions) {
   if (!pso || !ppo || !pboStroke || !plineattrs || !pboFill) return Invalid();
   std::vector<Figure> figures = ReadFigures(ppo);
   return Fill(pso, figures, pco, pboFill, pptlBrushOrg, mixFill, flOptions) &&

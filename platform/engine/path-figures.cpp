@@ -24,12 +24,14 @@ double DistanceFromChord(const PointD& point, const PointD& a, const PointD& b) 
 
 void FlattenCubic(const PointD& p0, const PointD& p1, const PointD& p2, const PointD& p3,
                   double tolerance, int depth, std::vector<PointD>* out) {
-  if (depth >= kMostSubdivisions || (DistanceFromChord(p1, p0, p3) <= tolerance &&
-                                     DistanceFromChord(p2, p0, p3) <= tolerance)) {
+  if (depth >= kMostSubdivisions ||
+      (DistanceFromChord(p1, p0, p3) <= tolerance && DistanceFromChord(p2, p0, p3) <= tolerance)) {
     out->push_back(p3);
     return;
   }
-  auto mid = [](const PointD& a, const PointD& b) { return PointD{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  auto mid = [](const PointD& a, const PointD& b) {
+    return PointD{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  };
   PointD a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
   PointD d = mid(a, b), e = mid(b, c);
   PointD m = mid(d, e);

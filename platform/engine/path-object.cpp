@@ -49,8 +49,8 @@ void BuildRecords(PathObject::State* state, const std::vector<BYTE>& types) {
     while (at < count && kind(at) != PT_MOVETO && !closed) {
       // A run of lines or of whole curves; the points of an incomplete curve go as lines.
       auto curveAt = [&](size_t point) {
-        return kind(point) == PT_BEZIERTO && point + 2 < count &&
-               kind(point + 1) == PT_BEZIERTO && kind(point + 2) == PT_BEZIERTO;
+        return kind(point) == PT_BEZIERTO && point + 2 < count && kind(point + 1) == PT_BEZIERTO &&
+               kind(point + 2) == PT_BEZIERTO;
       };
       bool curve = curveAt(at);
       size_t run = at;
@@ -120,14 +120,13 @@ std::unique_ptr<PathObject> PathFromFigures(const std::vector<Figure>& figures, 
   return std::make_unique<PathObject>(std::move(points), std::move(types));
 }
 
-void FlattenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
-                       double tolerance) {
-  PointsOfFigures(FlattenFigures(FiguresOfPoints(*points, *types), tolerance), POINTFIX{},
-                  points, types);
+void FlattenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types, double tolerance) {
+  PointsOfFigures(FlattenFigures(FiguresOfPoints(*points, *types), tolerance), POINTFIX{}, points,
+                  types);
 }
 
-bool WidenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
-                     XFORMOBJ* transform, const LINEATTRS& line, double tolerance) {
+bool WidenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types, XFORMOBJ* transform,
+                     const LINEATTRS& line, double tolerance) {
   std::vector<Figure> widened;
   if (!WidenFigures(FiguresOfPoints(*points, *types), transform, line, &widened)) return false;
   PointsOfFigures(FlattenFigures(widened, tolerance), POINTFIX{}, points, types);

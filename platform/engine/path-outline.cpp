@@ -158,8 +158,8 @@ void Outline::AddFigures(const std::vector<Figure>& figures) {
     // 28.4 to 26.6.
     for (size_t at = 0; at < figure.points.size(); ++at) {
       const POINTFIX& point = figure.points[at];
-      if (at > 0 && figure.curve[at] && at + 2 < figure.points.size() &&
-          figure.curve[at + 1] && figure.curve[at + 2]) {
+      if (at > 0 && figure.curve[at] && at + 2 < figure.points.size() && figure.curve[at + 1] &&
+          figure.curve[at + 2]) {
         const POINTFIX& second = figure.points[at + 1];
         const POINTFIX& end = figure.points[at + 2];
         CubicTo(point.x * 4, point.y * 4, second.x * 4, second.y * 4, end.x * 4, end.y * 4);
@@ -203,8 +203,8 @@ void Outline::AppendFigures(std::vector<Figure>* figures) const {
     Figure figure;
     figure.closed = true;
     auto add = [&](const Point& p, bool curve) {
-      figure.points.push_back({static_cast<FIX>(std::lround(p.x / 4)),
-                               static_cast<FIX>(std::lround(p.y / 4))});
+      figure.points.push_back(
+          {static_cast<FIX>(std::lround(p.x / 4)), static_cast<FIX>(std::lround(p.y / 4))});
       figure.curve.push_back(curve);
     };
     // The points after the start, then the start itself to close the contour.
@@ -337,9 +337,8 @@ Outline Outline::CutToGuard(const RECTL& area) const {
   AppendFigures(&figures);
   Outline cut;
   for (const Figure& figure : figures) {
-    std::vector<PointD> polygon =
-        CutToBox(FlattenFigure(figure, kCutTolerance), area.left - reach, area.top - reach,
-                 area.left + reach, area.top + reach);
+    std::vector<PointD> polygon = CutToBox(FlattenFigure(figure, kCutTolerance), area.left - reach,
+                                           area.top - reach, area.left + reach, area.top + reach);
     if (polygon.size() < 3) continue;
     cut.BeginContour();
     for (const PointD& point : polygon)

@@ -131,23 +131,23 @@ void CosmeticStroke(const std::vector<Figure>& figures, LINEATTRS* line, StyleSt
 // caps, miter limit and dashes in world units, mapped to the device by the transform (null: the
 // identity). The lines cover what the union of the outlines covers, each filled by the winding
 // rule. False with the last error set when the lines cannot be outlined.
-bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform,
-                     const LINEATTRS& line, std::vector<Outline>* outlines);
+bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform, const LINEATTRS& line,
+                     std::vector<Outline>* outlines);
 
 // The pixels the engine's own drawing of the figures covers inside the surface and the clip's
 // bounds (not yet cut by a complex clip): a fill by the rule of the fill options, a stroke by
 // the line attributes (a cosmetic stroke writes its final style state back to them). False
 // with the last error set when they cannot be computed.
-bool FillSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
-               FLONG options, std::vector<Span>* spans);
+bool FillSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip, FLONG options,
+               std::vector<Span>* spans);
 bool StrokeSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* clip,
                  XFORMOBJ* transform, LINEATTRS* line, std::vector<Span>* spans);
 
 // Geometric lines along the figures widened into the closed figures of their outline, which
 // cover the lines' pixels when filled by the winding rule. False with the last error set when
 // the lines cannot be outlined.
-bool WidenFigures(const std::vector<Figure>& figures, XFORMOBJ* transform,
-                  const LINEATTRS& line, std::vector<Figure>* widened);
+bool WidenFigures(const std::vector<Figure>& figures, XFORMOBJ* transform, const LINEATTRS& line,
+                  std::vector<Figure>* widened);
 
 }  // namespace platform::engine
 

@@ -33,9 +33,8 @@ void Normalize(std::vector<Span>* spans, const RECTL& area) {
     span.right = std::min(span.right, area.right);
     if (span.left < span.right) kept.push_back(span);
   }
-  std::sort(kept.begin(), kept.end(), [](const Span& a, const Span& b) {
-    return a.y != b.y ? a.y < b.y : a.left < b.left;
-  });
+  std::sort(kept.begin(), kept.end(),
+            [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.left < b.left; });
   spans->clear();
   for (const Span& span : kept) {
     if (!spans->empty() && spans->back().y == span.y && spans->back().right >= span.left)

@@ -90,12 +90,12 @@ HSURF CopyBitmap(const SURFOBJ* original) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto copy = reinterpret_cast<HSURF>(EngCreateBitmap(
-      original->sizlBitmap, 0, original->iBitmapFormat, BMF_TOPDOWN, nullptr));
+  auto copy = reinterpret_cast<HSURF>(
+      EngCreateBitmap(original->sizlBitmap, 0, original->iBitmapFormat, BMF_TOPDOWN, nullptr));
   auto record = copy ? LookupEngineObject<SurfaceRecord>(copy) : nullptr;
   if (!record) return nullptr;
-  size_t rowBytes =
-      (size_t(original->sizlBitmap.cx) * BitsPerPixel(original->iBitmapFormat) + 7) / 8;
+  size_t rowBytes = (size_t(original->sizlBitmap.cx) * BitsPerPixel(original->iBitmapFormat) + 7) /
+                    8;
   for (LONG y = 0; y < original->sizlBitmap.cy; ++y)
     memcpy(ScanLine(&record->object, y), ScanLine(original, y), rowBytes);
   return copy;

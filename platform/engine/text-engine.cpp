@@ -102,7 +102,8 @@ extern "C" BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, C
     return FALSE;
   }
   // Nothing outside the clip's bounds is drawn: no spans are made there.
-  constexpr LONG kLeast = std::numeric_limits<LONG>::min(), kMost = std::numeric_limits<LONG>::max();
+  constexpr LONG kLeast = std::numeric_limits<LONG>::min(),
+                 kMost = std::numeric_limits<LONG>::max();
   RECTL limit{kLeast, kLeast, kMost, kMost};
   if (pco && pco->iDComplexity != DC_TRIVIAL) limit = pco->rclBounds;
   std::vector<Span> glyphs;

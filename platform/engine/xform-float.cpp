@@ -56,9 +56,7 @@ BOOL APIENTRY FLOATOBJ_EqualLong(PFLOATOBJ pf, LONG l) { return Value(pf) == l; 
 BOOL APIENTRY FLOATOBJ_GreaterThanLong(PFLOATOBJ pf, LONG l) { return Value(pf) > l; }
 BOOL APIENTRY FLOATOBJ_LessThanLong(PFLOATOBJ pf, LONG l) { return Value(pf) < l; }
 BOOL APIENTRY FLOATOBJ_Equal(PFLOATOBJ pf, PFLOATOBJ pf1) { return Value(pf) == Value(pf1); }
-BOOL APIENTRY FLOATOBJ_GreaterThan(PFLOATOBJ pf, PFLOATOBJ pf1) {
-  return Value(pf) > Value(pf1);
-}
+BOOL APIENTRY FLOATOBJ_GreaterThan(PFLOATOBJ pf, PFLOATOBJ pf1) { return Value(pf) > Value(pf1); }
 BOOL APIENTRY FLOATOBJ_LessThan(PFLOATOBJ pf, PFLOATOBJ pf1) { return Value(pf) < Value(pf1); }
 
 }  // extern "C"

@@ -71,8 +71,8 @@ extern "C" ULONG APIENTRY XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFO
   return KindOf(form);
 }
 
-extern "C" BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints,
-                                              PVOID pvIn, PVOID pvOut) {
+extern "C" BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn,
+                                              PVOID pvOut) {
   if ((cPoints && (!pvIn || !pvOut)) || iMode > XF_INV_FXTOL) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -43,9 +43,14 @@ bool MasksOf(const PaletteDescription& palette, ULONG masks[3]) {
     case PAL_BITFIELDS:
       masks[0] = palette.red, masks[1] = palette.green, masks[2] = palette.blue;
       return true;
-    case PAL_RGB: masks[0] = 0x0000FF, masks[1] = 0x00FF00, masks[2] = 0xFF0000; return true;
-    case PAL_BGR: masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF; return true;
-    default: return false;
+    case PAL_RGB:
+      masks[0] = 0x0000FF, masks[1] = 0x00FF00, masks[2] = 0xFF0000;
+      return true;
+    case PAL_BGR:
+      masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -118,7 +123,7 @@ ULONG TranslateColor(XLATEOBJ* translation, ULONG value) {
   if (!translation || (translation->flXlate & XO_TRIVIAL)) return value;
   if (translation->flXlate & XO_TABLE)
     return value < translation->cEntries && translation->pulXlate ? translation->pulXlate[value]
-                                                                   : 0;
+                                                                  : 0;
   Translation::State* state = StateOf(translation);
   if (!state) return value;
   if (translation->flXlate & XO_TO_MONO)

@@ -88,7 +88,9 @@ extern "C" int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
   });
 }
 
-extern "C" int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) { return ExtSelectClipRgn(hdc, hrgn, RGN_COPY); }
+extern "C" int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
+  return ExtSelectClipRgn(hdc, hrgn, RGN_COPY);
+}
 
 extern "C" int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   return CombineClipRect(hdc, left, top, right, bottom, RGN_AND);

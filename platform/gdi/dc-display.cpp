@@ -34,7 +34,8 @@ std::shared_ptr<BitmapObject> BitmapView(const std::shared_ptr<BitmapObject>& wh
   return view;
 }
 
-HDC CreateDisplayDC(const std::shared_ptr<BitmapObject>& view, const std::optional<Region>& visible) {
+HDC CreateDisplayDC(const std::shared_ptr<BitmapObject>& view,
+                    const std::optional<Region>& visible) {
   if (!view) return nullptr;
   auto dc = std::make_shared<DeviceContext>(OBJ_DC);
   dc->display = true;

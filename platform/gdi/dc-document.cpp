@@ -23,8 +23,8 @@ int Failure(DWORD error) {
 }
 
 // Runs a document call on a printer DC under its lock; SP_ERROR for a handle that is no DC and
-// for an information context or a memory DC, which print nothing. With `needsDocument`, a DC without an open
-// document fails with ERROR_SPL_NO_STARTDOC.
+// for an information context or a memory DC, which print nothing. With `needsDocument`, a DC
+// without an open document fails with ERROR_SPL_NO_STARTDOC.
 template <class Call>
 int DocumentCall(HDC hdc, bool needsDocument, Call call) {
   auto dc = ResolveDC(hdc);

@@ -85,14 +85,12 @@ int DriverEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR 
     // The font the DC would draw text with, realised for the device.
     std::shared_ptr<RealizedFont> font;
     if (!fontQuery && !(font = RealizeFont(*dc))) return 0;
-    result = dc->device->FontManagement(font ? font->Object() : nullptr,
-                                        static_cast<ULONG>(escape), static_cast<ULONG>(inSize),
-                                        const_cast<LPSTR>(in), static_cast<ULONG>(outSize), out,
-                                        &answered);
+    result = dc->device->FontManagement(font ? font->Object() : nullptr, static_cast<ULONG>(escape),
+                                        static_cast<ULONG>(inSize), const_cast<LPSTR>(in),
+                                        static_cast<ULONG>(outSize), out, &answered);
   } else {
     result = dc->device->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(inSize),
-                                const_cast<LPSTR>(in), static_cast<ULONG>(outSize), out,
-                                &answered);
+                                const_cast<LPSTR>(in), static_cast<ULONG>(outSize), out, &answered);
   }
   return answered ? static_cast<int>(result) : 0;
 }

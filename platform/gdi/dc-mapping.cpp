@@ -27,7 +27,8 @@ int64_t ScaleRounded(__int128 a, __int128 b, __int128 c) {
 }
 
 LONG Clamp(int64_t value) {
-  return static_cast<LONG>(std::clamp<int64_t>(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit));
+  return static_cast<LONG>(
+      std::clamp<int64_t>(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit));
 }
 
 // The window extent of a fixed mode (`perMetre` logical units per metre) over the whole device,
@@ -47,13 +48,26 @@ void SetModeExtents(const GDIINFO& info, DcState& state, int mode) {
       state.windowExtent = SIZE{1, 1};
       state.viewportExtent = SIZE{1, 1};
       break;
-    case MM_LOMETRIC: SetFixedExtents(info, state, 10, 1000); break;       // 0.1 mm
-    case MM_HIMETRIC: SetFixedExtents(info, state, 100, 1000); break;      // 0.01 mm
-    case MM_LOENGLISH: SetFixedExtents(info, state, 100, 25400); break;    // 0.01 inch
-    case MM_HIENGLISH: SetFixedExtents(info, state, 1000, 25400); break;   // 0.001 inch
-    case MM_TWIPS: SetFixedExtents(info, state, 1440, 25400); break;       // 1/1440 inch
-    case MM_ISOTROPIC: SetFixedExtents(info, state, 10, 1000); break;      // starts as MM_LOMETRIC
-    default: break;                                                         // MM_ANISOTROPIC keeps them
+    case MM_LOMETRIC:
+      SetFixedExtents(info, state, 10, 1000);
+      break;  // 0.1 mm
+    case MM_HIMETRIC:
+      SetFixedExtents(info, state, 100, 1000);
+      break;  // 0.01 mm
+    case MM_LOENGLISH:
+      SetFixedExtents(info, state, 100, 25400);
+      break;  // 0.01 inch
+    case MM_HIENGLISH:
+      SetFixedExtents(info, state, 1000, 25400);
+      break;  // 0.001 inch
+    case MM_TWIPS:
+      SetFixedExtents(info, state, 1440, 25400);
+      break;  // 1/1440 inch
+    case MM_ISOTROPIC:
+      SetFixedExtents(info, state, 10, 1000);
+      break;  // starts as MM_LOMETRIC
+    default:
+      break;  // MM_ANISOTROPIC keeps them
   }
 }
 
@@ -87,7 +101,8 @@ bool Scalable(const DcState& state) {
 // recording DC records the call as `recordType` whatever the mode.
 BOOL SetExtent(HDC hdc, int x, int y, LPSIZE previous, SIZE DcState::*field, DWORD recordType) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
-    if (IsRecording(dc) && !Record(dc, recordType, EMRSETWINDOWEXTEX{{}, SIZEL{x, y}})) return FALSE;
+    if (IsRecording(dc) && !Record(dc, recordType, EMRSETWINDOWEXTEX{{}, SIZEL{x, y}}))
+      return FALSE;
     if (previous) *previous = dc.state.*field;
     return SetMappingExtent(dc.Capabilities(), dc.state, field, x, y);
   });
@@ -257,8 +272,7 @@ extern "C" BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd,
   return ScaleExtent(hdc, xn, xd, yn, yd, lpsz, &DcState::windowExtent, EMR_SCALEWINDOWEXTEX);
 }
 extern "C" BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int dx, int yn, int yd, LPSIZE lpsz) {
-  return ScaleExtent(hdc, xn, dx, yn, yd, lpsz, &DcState::viewportExtent,
-                     EMR_SCALEVIEWPORTEXTEX);
+  return ScaleExtent(hdc, xn, dx, yn, yd, lpsz, &DcState::viewportExtent, EMR_SCALEVIEWPORTEXTEX);
 }
 extern "C" BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize) {
   return Get(hdc, lpsize, &DcState::windowExtent);
@@ -284,5 +298,9 @@ extern "C" BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint) {
 extern "C" BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
   return Get(hdc, lppoint, &DcState::viewportOrigin);
 }
-extern "C" BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c) { return ConvertPoints(hdc, lppt, c, true); }
-extern "C" BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c) { return ConvertPoints(hdc, lppt, c, false); }
+extern "C" BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c) {
+  return ConvertPoints(hdc, lppt, c, true);
+}
+extern "C" BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c) {
+  return ConvertPoints(hdc, lppt, c, false);
+}

@@ -157,18 +157,15 @@ extern "C" COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color) {
   return Exchange(hdc, CLR_INVALID, &DcState::dcPenColor, color, 0);
 }
 extern "C" int WINAPI SetBkMode(HDC hdc, int mode) {
-  return SetMode(hdc, &DcState::backgroundMode, mode, TRANSPARENT, BKMODE_LAST,
-                 EMR_SETBKMODE);
+  return SetMode(hdc, &DcState::backgroundMode, mode, TRANSPARENT, BKMODE_LAST, EMR_SETBKMODE);
 }
 extern "C" int WINAPI GetBkMode(HDC hdc) { return Read(hdc, 0, &DcState::backgroundMode); }
 extern "C" int WINAPI SetROP2(HDC hdc, int rop2) {
-  return SetMode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_LAST,
-                 EMR_SETROP2);
+  return SetMode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_LAST, EMR_SETROP2);
 }
 extern "C" int WINAPI GetROP2(HDC hdc) { return Read(hdc, 0, &DcState::rop2); }
 extern "C" int WINAPI SetPolyFillMode(HDC hdc, int mode) {
-  return SetMode(hdc, &DcState::polyFillMode, mode, ALTERNATE, POLYFILL_LAST,
-                 EMR_SETPOLYFILLMODE);
+  return SetMode(hdc, &DcState::polyFillMode, mode, ALTERNATE, POLYFILL_LAST, EMR_SETPOLYFILLMODE);
 }
 extern "C" int WINAPI GetPolyFillMode(HDC hdc) { return Read(hdc, 0, &DcState::polyFillMode); }
 extern "C" int WINAPI SetStretchBltMode(HDC hdc, int mode) {
@@ -189,7 +186,8 @@ extern "C" BOOL WINAPI SetMiterLimit(HDC hdc, FLOAT limit, PFLOAT old) {
     return FALSE;
   }
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !Record(dc, EMR_SETMITERLIMIT, EMRSETMITERLIMIT{{}, limit})) return FALSE;
+    if (IsRecording(dc) && !Record(dc, EMR_SETMITERLIMIT, EMRSETMITERLIMIT{{}, limit}))
+      return FALSE;
     if (old) *old = dc.state.miterLimit;
     dc.state.miterLimit = limit;
     return TRUE;

@@ -43,5 +43,6 @@ extern "C" int WINAPI SetTextCharacterExtra(HDC hdc, int extra) {
 }
 
 extern "C" int WINAPI GetTextCharacterExtra(HDC hdc) {
-  return WithDC(hdc, int(0x80000000), [&](DeviceContext& dc) { return dc.state.text.characterExtra; });
+  return WithDC(hdc, int(0x80000000),
+                [&](DeviceContext& dc) { return dc.state.text.characterExtra; });
 }

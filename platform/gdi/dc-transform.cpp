@@ -123,9 +123,14 @@ extern "C" BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* lpxf, DWORD mo
     }
     Transform world;
     switch (mode) {
-      case MWT_IDENTITY: break;
-      case MWT_LEFTMULTIPLY: world = Transform::FromXform(*lpxf).Then(dc.state.world); break;
-      case MWT_RIGHTMULTIPLY: world = dc.state.world.Then(Transform::FromXform(*lpxf)); break;
+      case MWT_IDENTITY:
+        break;
+      case MWT_LEFTMULTIPLY:
+        world = Transform::FromXform(*lpxf).Then(dc.state.world);
+        break;
+      case MWT_RIGHTMULTIPLY:
+        world = dc.state.world.Then(Transform::FromXform(*lpxf));
+        break;
       default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -65,8 +65,8 @@ HDC CreatePrinterContext(LPCWSTR driver, LPCWSTR device, const DEVMODEW* devMode
   if (driverFiles->pConfigFile && *driverFiles->pConfigFile) {
     dc->interfaceModule = LoadLibraryW(driverFiles->pConfigFile);
     if (dc->interfaceModule)
-      dc->documentEvent = reinterpret_cast<PFN_DrvDocumentEvent>(reinterpret_cast<void (*)()>(
-          GetProcAddress(dc->interfaceModule, "DrvDocumentEvent")));
+      dc->documentEvent = reinterpret_cast<PFN_DrvDocumentEvent>(
+          reinterpret_cast<void (*)()>(GetProcAddress(dc->interfaceModule, "DrvDocumentEvent")));
   }
 
   std::u16string driverName = driver ? driver : u"";

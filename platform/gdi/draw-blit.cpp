@@ -30,15 +30,17 @@ std::shared_ptr<BitmapObject> StretchedCopy(const DeviceContext& dc, const Bitma
       width, height, source.bitCount, source.colors, source.masks, false, nullptr);
   if (!copy) return nullptr;
   RECTL into{0, 0, width, height};
-  if ((target.right < target.left) != (sourceRect.right < sourceRect.left)) std::swap(into.left, into.right);
-  if ((target.bottom < target.top) != (sourceRect.bottom < sourceRect.top)) std::swap(into.top, into.bottom);
+  if ((target.right < target.left) != (sourceRect.right < sourceRect.left))
+    std::swap(into.left, into.right);
+  if ((target.bottom < target.top) != (sourceRect.bottom < sourceRect.top))
+    std::swap(into.top, into.bottom);
   RECTL from = Normalized(sourceRect);
   engine::Translation same(source.palette, source.palette);
   engine::ClipObject clip(RECTL{0, 0, width, height});
   COLORADJUSTMENT adjustment = dc.state.colorAdjustment;
   POINTL origin{0, 0};
   ULONG mode = dc.state.stretchBltMode == HALFTONE || isMask ? COLORONCOLOR
-                                                               : ULONG(dc.state.stretchBltMode);
+                                                             : ULONG(dc.state.stretchBltMode);
   if (!EngStretchBlt(copy->surface, source.surface, nullptr, clip.Get(), same.Get(), &adjustment,
                      &origin, &into, &from, nullptr, mode))
     return nullptr;
@@ -63,8 +65,10 @@ bool ClipToSource(const BitmapObject& source, RECTL* target, RECTL* sourceRect) 
     *to = newTo;
     return *targetFrom != *targetTo;
   };
-  return clipAxis(&sourceRect->left, &sourceRect->right, &target->left, &target->right, source.Width()) &&
-         clipAxis(&sourceRect->top, &sourceRect->bottom, &target->top, &target->bottom, source.Height());
+  return clipAxis(&sourceRect->left, &sourceRect->right, &target->left, &target->right,
+                  source.Width()) &&
+         clipAxis(&sourceRect->top, &sourceRect->bottom, &target->top, &target->bottom,
+                  source.Height());
 }
 
 }  // namespace
@@ -109,7 +113,8 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
   if (mask && source && RopUsesSource(rop4)) {
     RECTL from = Normalized(clippedSource), whole = Normalized(sourceRect);
     maskRect = RECTL{maskOrigin.x + from.left - whole.left, maskOrigin.y + from.top - whole.top,
-                     maskOrigin.x + from.right - whole.left, maskOrigin.y + from.bottom - whole.top};
+                     maskOrigin.x + from.right - whole.left,
+                     maskOrigin.y + from.bottom - whole.top};
   }
   if (mask && (maskRect.left < 0 || maskRect.top < 0 || maskRect.right > mask->Width() ||
                maskRect.bottom > mask->Height())) {
@@ -136,14 +141,21 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
     if (rop4 == kSourceCopy && !mask) {
       // The source's mirroring moves to the target, which reaches the driver unnormalised.
       RECTL to = clippedTarget, from = clippedSource;
-      if (from.right < from.left) { std::swap(from.left, from.right); std::swap(to.left, to.right); }
-      if (from.bottom < from.top) { std::swap(from.top, from.bottom); std::swap(to.top, to.bottom); }
+      if (from.right < from.left) {
+        std::swap(from.left, from.right);
+        std::swap(to.left, to.right);
+      }
+      if (from.bottom < from.top) {
+        std::swap(from.top, from.bottom);
+        std::swap(to.top, to.bottom);
+      }
       COLORADJUSTMENT adjustment = dc.state.colorAdjustment;
       return DrawStretchBlt(drawTarget.surface, source->surface, nullptr, clip->Get(), xlate.Get(),
                             &adjustment, &brushOrigin, &to, &from, nullptr,
                             static_cast<ULONG>(dc.state.stretchBltMode));
     }
-    std::shared_ptr<BitmapObject> stretched = StretchedCopy(dc, *source, clippedTarget, clippedSource);
+    std::shared_ptr<BitmapObject> stretched =
+        StretchedCopy(dc, *source, clippedTarget, clippedSource);
     if (!stretched) return FALSE;
     RECTL whole{0, 0, stretched->Width(), stretched->Height()};
     if (maskStretches) {
@@ -153,8 +165,8 @@ BOOL Blit(DeviceContext& dc, const BitmapObject* source, const RECTL& target,
       std::shared_ptr<BitmapObject> stretchedMask =
           StretchedCopy(dc, *mask, clippedTarget, maskFrom, true);
       if (!stretchedMask) return FALSE;
-      return Blit(dc, stretched.get(), bounds, whole, rop, stretchedMask.get(), POINTL{0, 0},
-                  brush, sourceBackground);
+      return Blit(dc, stretched.get(), bounds, whole, rop, stretchedMask.get(), POINTL{0, 0}, brush,
+                  sourceBackground);
     }
     return Blit(dc, stretched.get(), bounds, whole, rop, mask, maskPoint, brush, sourceBackground);
   }
@@ -172,7 +184,8 @@ namespace {
 
 // A blit between two DCs: the source's logical rectangle in its own device pixels.
 BOOL BlitBetween(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
-                 int ySrc, int wSrc, int hSrc, DWORD rop, HBITMAP maskHandle, int xMask, int yMask) {
+                 int ySrc, int wSrc, int hSrc, DWORD rop, HBITMAP maskHandle, int xMask,
+                 int yMask) {
   return WithDC(hdcDest, FALSE, [&](DeviceContext& dc) -> BOOL {
     RECTL target = DeviceCorners(dc.state, xDest, yDest, wDest, hDest);
     std::shared_ptr<BitmapObject> mask;
@@ -187,7 +200,8 @@ BOOL BlitBetween(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hd
       return RecordBlit(dc, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop,
                         mask.get(), xMask, yMask);
     ROP4 rop4 = maskHandle ? ((rop >> 16) & 0xFF) | ((rop >> 24) & 0xFF) << 8 : Rop4Of(rop);
-    if (!RopUsesSource(rop4)) return Blit(dc, nullptr, target, target, rop, mask.get(), POINTL{xMask, yMask});
+    if (!RopUsesSource(rop4))
+      return Blit(dc, nullptr, target, target, rop, mask.get(), POINTL{xMask, yMask});
     if (!hdcSrc) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
@@ -232,9 +246,9 @@ extern "C" BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, 
 
 // Where the mask is 1 the foreground operation (bits 16-23) applies, where it is 0 the
 // background one (bits 24-31); without a mask the foreground one everywhere.
-extern "C" BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height,
-                               HDC hdcSrc, int xSrc, int ySrc, HBITMAP hbmMask, int xMask,
-                               int yMask, DWORD rop) {
+extern "C" BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc,
+                               int xSrc, int ySrc, HBITMAP hbmMask, int xMask, int yMask,
+                               DWORD rop) {
   if (!hbmMask) rop &= 0x00FFFFFF;
   return BlitBetween(hdcDest, xDest, yDest, width, height, hdcSrc, xSrc, ySrc, width, height, rop,
                      hbmMask, xMask, yMask);
@@ -270,7 +284,8 @@ extern "C" COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   return WithDC(hdc, CLR_INVALID, [&](DeviceContext& dc) -> COLORREF {
     const POINT at[1] = {POINT{x, y}};
     if (IsRecording(dc))
-      return Record(dc, EMR_SETPIXELV, EMRSETPIXELV{{}, POINTL{x, y}, color}, DrawnBounds(dc, at, false))
+      return Record(dc, EMR_SETPIXELV, EMRSETPIXELV{{}, POINTL{x, y}, color},
+                    DrawnBounds(dc, at, false))
                  ? color & 0x00FFFFFF
                  : CLR_INVALID;
     DrawTarget target;

@@ -42,7 +42,8 @@ BOOL BlitArea(DeviceContext& dc, const Region& area, DWORD rop, const BrushObjec
 // left and right and `height` pixels up and down are all in it.
 Region FrameOf(const Region& region, LONG width, LONG height) {
   Region inner = region;
-  for (POINTL shift : {POINTL{width, 0}, POINTL{-width, 0}, POINTL{0, height}, POINTL{0, -height}}) {
+  for (POINTL shift :
+       {POINTL{width, 0}, POINTL{-width, 0}, POINTL{0, height}, POINTL{0, -height}}) {
     Region moved = region;
     moved.Offset(shift.x, shift.y);
     inner = inner.Combined(moved, RGN_AND);

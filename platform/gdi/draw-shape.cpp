@@ -38,7 +38,8 @@ bool Refuse() {
 }
 
 // A list of points as one figure of lines, closed for a polygon.
-void AddPolyline(const DcState& state, const POINT* points, size_t count, bool closed, Figures* figures) {
+void AddPolyline(const DcState& state, const POINT* points, size_t count, bool closed,
+                 Figures* figures) {
   figures->MoveTo(ToDeviceFix(state, points[0]));
   for (size_t at = 1; at < count; ++at) figures->LineTo(ToDeviceFix(state, points[at]));
   if (closed) figures->Close();
@@ -61,16 +62,19 @@ ShapeBox BoxOf(const DeviceContext& dc, int left, int top, int right, int bottom
                    double(std::max(device.left, device.right - 1)),
                    double(std::max(device.top, device.bottom - 1))};
   } else {
-    box = ShapeBox{LogicalToDevice(state), double(std::min(left, right)), double(std::min(top, bottom)),
-                   double(std::max(left, right)), double(std::max(top, bottom))};
+    box = ShapeBox{LogicalToDevice(state), double(std::min(left, right)),
+                   double(std::min(top, bottom)), double(std::max(left, right)),
+                   double(std::max(top, bottom))};
   }
   // A geometric pen inside the frame keeps its whole width within the box.
   const PenObject& pen = *state.pen;
   if ((pen.style & PS_STYLE_MASK) == PS_INSIDEFRAME && pen.width > 1) {
-    double scale = state.graphicsMode == GM_COMPATIBLE
-                       ? std::sqrt(std::fabs(LogicalToDevice(state).m11 * LogicalToDevice(state).m22))
-                       : 1.0;
-    double inset = std::min({pen.width * scale / 2, (box.right - box.left) / 2, (box.bottom - box.top) / 2});
+    double scale =
+        state.graphicsMode == GM_COMPATIBLE
+            ? std::sqrt(std::fabs(LogicalToDevice(state).m11 * LogicalToDevice(state).m22))
+            : 1.0;
+    double inset =
+        std::min({pen.width * scale / 2, (box.right - box.left) / 2, (box.bottom - box.top) / 2});
     box.left += inset;
     box.top += inset;
     box.right -= inset;
@@ -86,8 +90,10 @@ constexpr double kPi = 3.14159265358979323846;
 struct EllipseOf {
   double cx, cy, rx, ry;
   explicit EllipseOf(const ShapeBox& box)
-      : cx((box.left + box.right) / 2), cy((box.top + box.bottom) / 2),
-        rx((box.right - box.left) / 2), ry((box.bottom - box.top) / 2) {}
+      : cx((box.left + box.right) / 2),
+        cy((box.top + box.bottom) / 2),
+        rx((box.right - box.left) / 2),
+        ry((box.bottom - box.top) / 2) {}
   double X(double angle) const { return cx + rx * std::cos(angle); }
   double Y(double angle) const { return cy - ry * std::sin(angle); }
   // The angle of the point where the ray from the centre through (x, y) meets the ellipse.
@@ -246,7 +252,8 @@ Figures CoveredByOutline(Figures outline) {
 
 // A closed curved shape drawn with its fill meeting its outline, or added to the open path.
 BOOL EmitCurvedShape(DeviceContext& dc, const Figures& outline) {
-  if (dc.state.path.state == PathRecord::State::Open) return Emit(dc, outline, Paint::StrokeAndFill);
+  if (dc.state.path.state == PathRecord::State::Open)
+    return Emit(dc, outline, Paint::StrokeAndFill);
   Figures covered = CoveredByOutline(outline);
   return FillFigures(dc, covered) && StrokeFigures(dc, PenIsCosmetic(dc) ? outline : covered);
 }
@@ -354,8 +361,8 @@ extern "C" BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, in
   for (int at = 0; at < csz; ++at)
     if (asz[at] < 2) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !RecordPolyPoly(dc, EMR_POLYPOLYGON, apt,
-                                           reinterpret_cast<const DWORD*>(asz), DWORD(csz)))
+    if (IsRecording(dc) &&
+        !RecordPolyPoly(dc, EMR_POLYPOLYGON, apt, reinterpret_cast<const DWORD*>(asz), DWORD(csz)))
       return FALSE;
     Figures figures;
     for (int at = 0; at < csz; apt += asz[at], ++at)
@@ -398,8 +405,7 @@ extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
     if (IsRecording(dc) &&
         !Record(dc, EMR_RECTANGLE, EMRRECTANGLE{{}, RecordedBox(dc, box)}, BoxBounds(dc, box)))
       return FALSE;
-    return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom)),
-                Paint::StrokeAndFill);
+    return Emit(dc, RectangleFigures(BoxOf(dc, left, top, right, bottom)), Paint::StrokeAndFill);
   });
 }
 
@@ -421,26 +427,28 @@ extern "C" BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bott
         !Record(dc, EMR_ROUNDRECT, EMRROUNDRECT{{}, RecordedBox(dc, box), {width, height}},
                 BoxBounds(dc, box)))
       return FALSE;
-    return EmitCurvedShape(dc, RoundRectFigures(dc, BoxOf(dc, left, top, right, bottom), width, height));
+    return EmitCurvedShape(dc, RoundRectFigures(dc, BoxOf(dc, left, top, right, bottom), width,
+                                                height));
   });
 }
 
 extern "C" BOOL WINAPI Arc(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                            int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !RecordArc(dc, EMR_ARC, RECT{left, top, right, bottom},
-                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+    if (IsRecording(dc) &&
+        !RecordArc(dc, EMR_ARC, RECT{left, top, right, bottom}, POINT{xr1, yr1}, POINT{xr2, yr2}))
       return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
-    return Emit(dc, ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2})), Paint::Stroke);
+    return Emit(dc, ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2})),
+                Paint::Stroke);
   });
 }
 
 extern "C" BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                              int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !RecordArc(dc, EMR_ARCTO, RECT{left, top, right, bottom},
-                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+    if (IsRecording(dc) &&
+        !RecordArc(dc, EMR_ARCTO, RECT{left, top, right, bottom}, POINT{xr1, yr1}, POINT{xr2, yr2}))
       return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
     return EmitArcFromCurrentPosition(dc, box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
@@ -451,8 +459,8 @@ extern "C" BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, 
 extern "C" BOOL WINAPI Chord(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                              int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !RecordArc(dc, EMR_CHORD, RECT{left, top, right, bottom},
-                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+    if (IsRecording(dc) &&
+        !RecordArc(dc, EMR_CHORD, RECT{left, top, right, bottom}, POINT{xr1, yr1}, POINT{xr2, yr2}))
       return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
     Figures figures = ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
@@ -465,8 +473,8 @@ extern "C" BOOL WINAPI Chord(HDC hdc, int left, int top, int right, int bottom, 
 extern "C" BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
                            int xr2, int yr2) {
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
-    if (IsRecording(dc) && !RecordArc(dc, EMR_PIE, RECT{left, top, right, bottom},
-                                      POINT{xr1, yr1}, POINT{xr2, yr2}))
+    if (IsRecording(dc) &&
+        !RecordArc(dc, EMR_PIE, RECT{left, top, right, bottom}, POINT{xr1, yr1}, POINT{xr2, yr2}))
       return FALSE;
     ShapeBox box = BoxOf(dc, left, top, right, bottom);
     Figures figures = ArcFigures(box, SpanOf(dc, box, POINT{xr1, yr1}, POINT{xr2, yr2}));
@@ -480,7 +488,8 @@ extern "C" BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, in
 // A line from the current position to the start of an arc of the circle round (x, y), from
 // `startAngle` over `sweepAngle` degrees (counter-clockwise when positive, whatever the arc
 // direction; more than a turn goes round again); the current position moves to its end.
-extern "C" BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT startAngle, FLOAT sweepAngle) {
+extern "C" BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT startAngle,
+                                FLOAT sweepAngle) {
   if (r > 0x7FFFFFFF || !std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return Refuse();
   return WithDC(hdc, FALSE, [&](DeviceContext& dc) {
     LONG reach = static_cast<LONG>(std::min<DWORD>(r, 0x3FFFFFFF));
@@ -493,7 +502,8 @@ extern "C" BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT startAngle
     ShapeBox box{LogicalToDevice(dc.state), x - radius, y - radius, x + radius, y + radius};
     double mirror = MirrorOf(box), sweep = sweepAngle * kPi / 180;
     // Going round again draws the same circle: one turn and the rest reach the same end.
-    if (std::fabs(sweep) > 2 * kPi) sweep = std::copysign(2 * kPi + std::fmod(std::fabs(sweep), 2 * kPi), sweep);
+    if (std::fabs(sweep) > 2 * kPi)
+      sweep = std::copysign(2 * kPi + std::fmod(std::fabs(sweep), 2 * kPi), sweep);
     return EmitArcFromCurrentPosition(dc, box,
                                       ArcSpan{startAngle * kPi / 180 * mirror, sweep * mirror});
   });

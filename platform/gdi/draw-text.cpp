@@ -58,8 +58,8 @@ void UpdateCurrentPosition(DcState& state, const Transform& toDevice, double ori
 
 }  // namespace
 
-TextSpacing SpacingOf(const DeviceContext& dc, const RealizedFont& font, const WCHAR* text, UINT count,
-                      UINT options, const INT* dx) {
+TextSpacing SpacingOf(const DeviceContext& dc, const RealizedFont& font, const WCHAR* text,
+                      UINT count, UINT options, const INT* dx) {
   const DcState& state = dc.state;
   const FontScale& scale = font.Scale();
   TextSpacing spacing;
@@ -79,7 +79,8 @@ TextSpacing SpacingOf(const DeviceContext& dc, const RealizedFont& font, const W
     return spacing;
   }
   const TextState& textState = state.text;
-  for (UINT at = 0; at < count; ++at) spacing.advances[at] += textState.characterExtra * alongBaseline;
+  for (UINT at = 0; at < count; ++at)
+    spacing.advances[at] += textState.characterExtra * alongBaseline;
   if (textState.breakCount > 0 && textState.breakExtra != 0 && !(options & ETO_GLYPH_INDEX)) {
     WCHAR breakChar = font.Metrics().wcBreakChar ? font.Metrics().wcBreakChar : u' ';
     int each = textState.breakExtra / textState.breakCount;
@@ -184,12 +185,14 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     if (!lpDx && justified) accel |= SO_BREAK_EXTRA;
     if (lpDx && (options & ETO_PDY)) accel |= SO_DXDY;
     if (options & ETO_GLYPH_INDEX) accel |= SO_GLYPHINDEX_TEXTOUT;
-    if (state.graphicsMode == GM_ADVANCED && font->Font().lfEscapement != font->Font().lfOrientation)
+    if (state.graphicsMode == GM_ADVANCED &&
+        font->Font().lfEscapement != font->Font().lfOrientation)
       accel |= SO_ESC_NOT_ORIENT;
     // A fixed-pitch line that steps by the same whole advance everywhere has ulCharInc.
     if (horizontal && !(accel & SO_DXDY) &&
         (DescribeFace(font->Face()).pitchAndFamily & 0x03) == FIXED_PITCH) {
-      LONG step = c > 1 ? layout.origins[1].x - layout.origins[0].x : RoundToPixel(spacing.advances[0]);
+      LONG step = c > 1 ? layout.origins[1].x - layout.origins[0].x
+                        : RoundToPixel(spacing.advances[0]);
       bool even = step > 0;
       for (UINT at = 1; even && at < c; ++at)
         even = layout.origins[at].x - layout.origins[at - 1].x == step;
@@ -299,12 +302,12 @@ struct CharSetCodePage {
   UINT codePage;
 };
 constexpr CharSetCodePage kCharSetCodePages[] = {
-    {ANSI_CHARSET, 1252},        {DEFAULT_CHARSET, CP_ACP},     {SYMBOL_CHARSET, CP_ACP},
-    {MAC_CHARSET, CP_MACCP},     {SHIFTJIS_CHARSET, 932},       {HANGUL_CHARSET, 949},
-    {JOHAB_CHARSET, 1361},       {GB2312_CHARSET, 936},         {CHINESEBIG5_CHARSET, 950},
-    {GREEK_CHARSET, 1253},       {TURKISH_CHARSET, 1254},       {VIETNAMESE_CHARSET, 1258},
-    {HEBREW_CHARSET, 1255},      {ARABIC_CHARSET, 1256},        {BALTIC_CHARSET, 1257},
-    {RUSSIAN_CHARSET, 1251},     {THAI_CHARSET, 874},           {EASTEUROPE_CHARSET, 1250},
+    {ANSI_CHARSET, 1252},    {DEFAULT_CHARSET, CP_ACP}, {SYMBOL_CHARSET, CP_ACP},
+    {MAC_CHARSET, CP_MACCP}, {SHIFTJIS_CHARSET, 932},   {HANGUL_CHARSET, 949},
+    {JOHAB_CHARSET, 1361},   {GB2312_CHARSET, 936},     {CHINESEBIG5_CHARSET, 950},
+    {GREEK_CHARSET, 1253},   {TURKISH_CHARSET, 1254},   {VIETNAMESE_CHARSET, 1258},
+    {HEBREW_CHARSET, 1255},  {ARABIC_CHARSET, 1256},    {BALTIC_CHARSET, 1257},
+    {RUSSIAN_CHARSET, 1251}, {THAI_CHARSET, 874},       {EASTEUROPE_CHARSET, 1250},
     {OEM_CHARSET, CP_OEMCP},
 };
 

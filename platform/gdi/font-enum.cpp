@@ -1,5 +1,5 @@
-// Font enumeration: EnumFontFamiliesExW, EnumFontFamiliesW and EnumFontsW list the engine's TrueType faces
-// and the DC's device faces with their logical fonts, metrics and font types.
+// Font enumeration: EnumFontFamiliesExW, EnumFontFamiliesW and EnumFontsW list the engine's
+// TrueType faces and the DC's device faces with their logical fonts, metrics and font types.
 #include <windows.h>
 #include <winddi.h>
 
@@ -28,17 +28,28 @@ void CopyName(WCHAR* to, size_t room, const std::u16string& name) {
 
 const char16_t* ScriptOf(BYTE charSet) {
   switch (charSet) {
-    case ANSI_CHARSET: return u"Western";
-    case SYMBOL_CHARSET: return u"Symbol";
-    case EASTEUROPE_CHARSET: return u"Central European";
-    case RUSSIAN_CHARSET: return u"Cyrillic";
-    case GREEK_CHARSET: return u"Greek";
-    case TURKISH_CHARSET: return u"Turkish";
-    case BALTIC_CHARSET: return u"Baltic";
-    case HEBREW_CHARSET: return u"Hebrew";
-    case ARABIC_CHARSET: return u"Arabic";
-    case VIETNAMESE_CHARSET: return u"Vietnamese";
-    default: return u"";
+    case ANSI_CHARSET:
+      return u"Western";
+    case SYMBOL_CHARSET:
+      return u"Symbol";
+    case EASTEUROPE_CHARSET:
+      return u"Central European";
+    case RUSSIAN_CHARSET:
+      return u"Cyrillic";
+    case GREEK_CHARSET:
+      return u"Greek";
+    case TURKISH_CHARSET:
+      return u"Turkish";
+    case BALTIC_CHARSET:
+      return u"Baltic";
+    case HEBREW_CHARSET:
+      return u"Hebrew";
+    case ARABIC_CHARSET:
+      return u"Arabic";
+    case VIETNAMESE_CHARSET:
+      return u"Vietnamese";
+    default:
+      return u"";
   }
 }
 
@@ -93,7 +104,8 @@ bool Describe(const DeviceContext& dc, const engine::FontFace& face, Enumerated*
 
 // Calls `proc` for each face of `family` (every face when empty; then only one face of each
 // family and charset), of `charSet` (all for DEFAULT_CHARSET); the last callback's answer, or 1.
-int Enumerate(HDC hdc, const std::u16string& family, BYTE charSet, FONTENUMPROCW proc, LPARAM lParam) {
+int Enumerate(HDC hdc, const std::u16string& family, BYTE charSet, FONTENUMPROCW proc,
+              LPARAM lParam) {
   if (!proc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -103,7 +115,9 @@ int Enumerate(HDC hdc, const std::u16string& family, BYTE charSet, FONTENUMPROCW
   bool known = WithDC(hdc, false, [&](DeviceContext& dc) {
     const std::vector<engine::FontFace>& faces = FacesOf(dc);
     std::u16string wanted = family;
-    auto named = [&](const engine::FontFace& face) { return EqualNoCase(face.FamilyName(), wanted); };
+    auto named = [&](const engine::FontFace& face) {
+      return EqualNoCase(face.FamilyName(), wanted);
+    };
     // A face name with no face of its own lists the faces it stands for.
     if (!wanted.empty() && std::none_of(faces.begin(), faces.end(), named))
       wanted = engine::SubstituteFaceName(wanted);
@@ -115,7 +129,8 @@ int Enumerate(HDC hdc, const std::u16string& family, BYTE charSet, FONTENUMPROCW
       if (!wanted.empty() && !named(face)) continue;
       if (wanted.empty()) {
         bool seen = std::any_of(listed.begin(), listed.end(), [&](const auto& entry) {
-          return EqualNoCase(entry.first, face.FamilyName()) && entry.second == metrics->jWinCharSet;
+          return EqualNoCase(entry.first, face.FamilyName()) &&
+                 entry.second == metrics->jWinCharSet;
         });
         if (seen) continue;
         listed.emplace_back(face.FamilyName(), metrics->jWinCharSet);

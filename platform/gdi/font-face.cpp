@@ -68,7 +68,8 @@ bool TextMetricsOf(const DeviceContext& dc, const RealizedFont& font, TEXTMETRIC
   metrics.tmExternalLeading = up(device.externalLeading);
   metrics.tmAveCharWidth = across(device.averageWidth);
   metrics.tmMaxCharWidth = across(device.maxWidth);
-  metrics.tmWeight = font.Choice().emboldened ? FW_BOLD : (face.usWinWeight ? face.usWinWeight : FW_NORMAL);
+  metrics.tmWeight = font.Choice().emboldened ? FW_BOLD
+                                              : (face.usWinWeight ? face.usWinWeight : FW_NORMAL);
   metrics.tmOverhang = 0;
   metrics.tmDigitizedAspectX = static_cast<LONG>(dc.Capabilities().ulLogPixelsX);
   metrics.tmDigitizedAspectY = static_cast<LONG>(dc.Capabilities().ulLogPixelsY);
@@ -76,13 +77,15 @@ bool TextMetricsOf(const DeviceContext& dc, const RealizedFont& font, TEXTMETRIC
   metrics.tmLastChar = face.wcLastChar;
   metrics.tmDefaultChar = face.wcDefaultChar;
   metrics.tmBreakChar = face.wcBreakChar;
-  metrics.tmItalic = static_cast<BYTE>((face.fsSelection & FM_SEL_ITALIC) || font.Choice().italicized);
+  metrics.tmItalic =
+      static_cast<BYTE>((face.fsSelection & FM_SEL_ITALIC) || font.Choice().italicized);
   metrics.tmUnderlined = font.Font().lfUnderline ? 1 : 0;
   metrics.tmStruckOut = font.Font().lfStrikeOut ? 1 : 0;
   FaceDescription description = DescribeFace(font.Face());
   // TMPF_FIXED_PITCH is set for a variable-pitch face, as the platform defines it.
   BYTE pitch = (description.pitchAndFamily & 0x03) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH;
-  if (face.flInfo & (FM_INFO_TECH_TRUETYPE | FM_INFO_TECH_OUTLINE_NOT_TRUETYPE | FM_INFO_TECH_STROKE))
+  if (face.flInfo &
+      (FM_INFO_TECH_TRUETYPE | FM_INFO_TECH_OUTLINE_NOT_TRUETYPE | FM_INFO_TECH_STROKE))
     pitch |= TMPF_VECTOR;
   if (face.flInfo & FM_INFO_TECH_TRUETYPE) pitch |= TMPF_TRUETYPE;
   if (font.Device()) pitch |= TMPF_DEVICE;

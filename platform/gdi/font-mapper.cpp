@@ -26,10 +26,10 @@ struct Penalty {
   static constexpr long kHeightBiggerPerPixel = 600;
   static constexpr long kVariablePitch = 350;
   static constexpr long kHeightSmallerPerPixel = 150;
-  static constexpr long kFamilyDefault = 8;  // not the face a family stands for by default
-  static constexpr long kItalic = 4;         // slant differs and cannot be simulated away
-  static constexpr long kWeightPerTen = 3;   // per 10 units of weight the face lacks or has over
-  static constexpr long kSimulation = 2;     // bold or italic simulated
+  static constexpr long kFamilyDefault = 8;     // not the face a family stands for by default
+  static constexpr long kItalic = 4;            // slant differs and cannot be simulated away
+  static constexpr long kWeightPerTen = 3;      // per 10 units of weight the face lacks or has over
+  static constexpr long kSimulation = 2;        // bold or italic simulated
   static constexpr long kEngineOverDevice = 2;  // an engine face named like a device face
   static constexpr long kOtherCharSet = 1;      // DEFAULT_CHARSET: a face not of the ANSI set
 };
@@ -39,11 +39,16 @@ struct Penalty {
 const char16_t* DefaultFaceOfFamily(BYTE family, BYTE pitch) {
   if (pitch == FIXED_PITCH) return u"Courier New";
   switch (family) {
-    case FF_ROMAN: return u"Times New Roman";
-    case FF_MODERN: return u"Courier New";
-    case FF_SCRIPT: return u"Comic Sans MS";
-    case FF_DECORATIVE: return u"Symbol";
-    default: return u"Arial";
+    case FF_ROMAN:
+      return u"Times New Roman";
+    case FF_MODERN:
+      return u"Courier New";
+    case FF_SCRIPT:
+      return u"Comic Sans MS";
+    case FF_DECORATIVE:
+      return u"Symbol";
+    default:
+      return u"Arial";
   }
 }
 
@@ -53,7 +58,8 @@ bool Serves(const FaceDescription& face, BYTE charSet) {
 }
 
 bool NamesFace(std::u16string_view name, const FaceDescription& face) {
-  return EqualNoCase(name, face.family) || (!face.fullName.empty() && EqualNoCase(name, face.fullName));
+  return EqualNoCase(name, face.family) ||
+         (!face.fullName.empty() && EqualNoCase(name, face.fullName));
 }
 
 // The name the request's face name stands for: itself when a face has it, else its substitute.
@@ -85,7 +91,8 @@ std::optional<FaceChoice> ChooseFace(const MapperRequest& request,
     nameExists = true;
     deviceHasName = deviceHasName || face.device;
   }
-  std::u16string familyDefault = SubstitutedName(DefaultFaceOfFamily(family, pitch), faces, substitute);
+  std::u16string familyDefault =
+      SubstitutedName(DefaultFaceOfFamily(family, pitch), faces, substitute);
   LONG weight = font.lfWeight == FW_DONTCARE ? FW_NORMAL : font.lfWeight;
 
   std::optional<FaceChoice> best;
@@ -97,8 +104,10 @@ std::optional<FaceChoice> ChooseFace(const MapperRequest& request,
     bool named = nameExists && NamesFace(name, face);
     // A symbol face is taken for symbols only, or when it is named.
     if (charSet == DEFAULT_CHARSET) {
-      if (face.charSet == SYMBOL_CHARSET && !named) penalty += Penalty::kCharSet;
-      else if (!Serves(face, ANSI_CHARSET)) penalty += Penalty::kOtherCharSet;
+      if (face.charSet == SYMBOL_CHARSET && !named)
+        penalty += Penalty::kCharSet;
+      else if (!Serves(face, ANSI_CHARSET))
+        penalty += Penalty::kOtherCharSet;
     } else if (!Serves(face, charSet)) {
       penalty += Penalty::kCharSet;
     }
@@ -114,17 +123,20 @@ std::optional<FaceChoice> ChooseFace(const MapperRequest& request,
       if (!named) penalty += Penalty::kFaceName;
     } else {
       if (!name.empty()) penalty += Penalty::kFaceName;
-      if (family != FF_DONTCARE && (face.pitchAndFamily & 0xF0) != family) penalty += Penalty::kFamily;
+      if (family != FF_DONTCARE && (face.pitchAndFamily & 0xF0) != family)
+        penalty += Penalty::kFamily;
       if (!EqualNoCase(face.family, familyDefault)) penalty += Penalty::kFamilyDefault;
     }
-    if (request.printer && deviceHasName && named && !face.device) penalty += Penalty::kEngineOverDevice;
+    if (request.printer && deviceHasName && named && !face.device)
+      penalty += Penalty::kEngineOverDevice;
     if (!face.scalable && request.cellHeight > 0) {
       LONG difference = face.cellHeight - request.cellHeight;
       penalty += difference > 0 ? difference * Penalty::kHeightBiggerPerPixel
                                 : -difference * Penalty::kHeightSmallerPerPixel;
     }
     FaceChoice choice{at, false, false,
-                      charSet != DEFAULT_CHARSET && Serves(face, charSet) ? charSet : BYTE(DEFAULT_CHARSET)};
+                      charSet != DEFAULT_CHARSET && Serves(face, charSet) ? charSet
+                                                                          : BYTE(DEFAULT_CHARSET)};
     // Bold is simulated for a request of semibold and over on a face lighter than that; the
     // weight the face still misses counts.
     LONG faceWeight = face.weight;

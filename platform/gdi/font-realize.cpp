@@ -20,7 +20,7 @@ struct DcFonts {
   DWORD jobId = 0;
   ULONG generation = 0;  // of the engine's faces when they were asked
   bool asked = false;
-  std::vector<engine::FontFace> faces;  // the engine's, then the device's
+  std::vector<engine::FontFace> faces;        // the engine's, then the device's
   std::vector<FaceDescription> descriptions;  // of `faces`, as the mapper reads them
   // The mapper's choices among `faces`, by the request's bytes: a document that makes the same
   // logical font for each run of text has it mapped once.
@@ -63,7 +63,8 @@ std::vector<HGLYPH> RealizedFont::Glyphs(const WCHAR* text, size_t count, bool g
 std::vector<double> RealizedFont::Advances(const std::vector<HGLYPH>& glyphs) const {
   std::vector<FIX> widths(glyphs.size(), 0);
   std::vector<double> advances(glyphs.size(), 0);
-  if (glyphs.empty() || !engine::AdvanceWidths(Object(), glyphs.data(), ULONG(glyphs.size()), widths.data()))
+  if (glyphs.empty() ||
+      !engine::AdvanceWidths(Object(), glyphs.data(), ULONG(glyphs.size()), widths.data()))
     return advances;
   for (size_t at = 0; at < glyphs.size(); ++at) advances[at] = widths[at] / 16.0;
   return advances;
@@ -120,8 +121,8 @@ std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine:
   FaceSize size = SizeOfFace(metrics);
   LONG logPixelsX = static_cast<LONG>(dc.Capabilities().ulLogPixelsX);
   LONG logPixelsY = static_cast<LONG>(dc.Capabilities().ulLogPixelsY);
-  FontScale scale = ScaleOfFont(font, size, dc.state, logPixelsX ? logPixelsX : 96,
-                                logPixelsY ? logPixelsY : 96);
+  FontScale scale =
+      ScaleOfFont(font, size, dc.state, logPixelsX ? logPixelsX : 96, logPixelsY ? logPixelsY : 96);
   if (!DescribeFace(face).scalable) {
     // A face of one size is drawn at its own size, upright.
     FontScale own;
@@ -134,14 +135,19 @@ std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine:
   // The engine's notional space runs y downwards, in font units.
   engine::FontRealization realization;
   double perUnit = 1 / size.unitsPerEm;
-  realization.transform = XFORML{FLOATL(scale.m11 * perUnit), FLOATL(scale.m12 * perUnit),
-                                 FLOATL(-scale.m21 * perUnit), FLOATL(-scale.m22 * perUnit), 0, 0};
+  realization.transform = XFORML{FLOATL(scale.m11 * perUnit),
+                                 FLOATL(scale.m12 * perUnit),
+                                 FLOATL(-scale.m21 * perUnit),
+                                 FLOATL(-scale.m22 * perUnit),
+                                 0,
+                                 0};
   if (choice.emboldened) realization.simulations |= FO_SIM_BOLD;
   if (choice.italicized) realization.simulations |= FO_SIM_ITALIC;
   // A display's text (a window's, the desktop's, a memory DC's made for them) is grid-fitted;
   // a printer's, and a memory DC's made for one, keeps the outline's own rasterisation.
   realization.gridFitted = dc.Capabilities().ulTechnology == DT_RASDISPLAY;
-  HDEV device = (face.kind == engine::FontFace::Kind::Device && dc.device) ? dc.device->Handle() : nullptr;
+  HDEV device = (face.kind == engine::FontFace::Kind::Device && dc.device) ? dc.device->Handle()
+                                                                           : nullptr;
   std::unique_ptr<engine::FontObject> object = engine::RealizeFont(face, device, realization);
   if (!object) return nullptr;
   return std::make_shared<RealizedFont>(font, face, choice, scale, std::move(object));
@@ -154,10 +160,12 @@ std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
   Transform toDevice = LogicalToUnmirrored(state);
   LOGFONTW font = state.font->font;
   // DEVICE_DEFAULT_FONT is the device's own default font where the device names one.
-  if (IsDeviceDefaultFont(*state.font) && IsPrinter(dc) && dc.device->Information().lfDefaultFont.lfFaceName[0])
+  if (IsDeviceDefaultFont(*state.font) && IsPrinter(dc) &&
+      dc.device->Information().lfDefaultFont.lfFaceName[0])
     font = dc.device->Information().lfDefaultFont;
-  if (fonts.realized && fonts.logical == state.font && memcmp(&fonts.font, &font, sizeof font) == 0 &&
-      SameTransform(fonts.toDevice, toDevice) && fonts.graphicsMode == state.graphicsMode)
+  if (fonts.realized && fonts.logical == state.font &&
+      memcmp(&fonts.font, &font, sizeof font) == 0 && SameTransform(fonts.toDevice, toDevice) &&
+      fonts.graphicsMode == state.graphicsMode)
     return fonts.realized;
 
   // A font mapped anew sees the font keys as the registry holds them now.

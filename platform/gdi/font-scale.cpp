@@ -35,7 +35,8 @@ FontScale ScaleOfFont(const LOGFONTW& font, const FaceSize& face, const DcState&
   if (font.lfHeight < 0)
     em = -double(font.lfHeight);
   else if (font.lfHeight > 0)
-    em = font.lfHeight * face.unitsPerEm / (face.cellHeight > 0 ? face.cellHeight : face.unitsPerEm);
+    em = font.lfHeight * face.unitsPerEm /
+         (face.cellHeight > 0 ? face.cellHeight : face.unitsPerEm);
   else
     em = kDefaultPoints * logPixelsY / 72.0 / scale.logicalY;
   double width = 1;

@@ -101,7 +101,9 @@ class BitmapObject final : public GdiObject {
   LONG Height() const { return surface->sizlBitmap.cy; }
   LONG Stride() const { return surface->lDelta < 0 ? -surface->lDelta : surface->lDelta; }
   // The first byte of row y, counting from the top.
-  BYTE* Row(LONG y) const { return static_cast<BYTE*>(surface->pvScan0) + int64_t{y} * surface->lDelta; }
+  BYTE* Row(LONG y) const {
+    return static_cast<BYTE*>(surface->pvScan0) + int64_t{y} * surface->lDelta;
+  }
   // The colour of a pixel as COLORREF, and a COLORREF as the nearest pixel value.
   COLORREF PixelColor(ULONG pixel) const;
   ULONG PixelOf(COLORREF color) const;
@@ -109,12 +111,12 @@ class BitmapObject final : public GdiObject {
   void SetPixelValue(LONG x, LONG y, ULONG pixel) const;
 
   ULONG bitCount = 0;
-  std::vector<RGBQUAD> colors;   // 1-8 bits
-  DWORD masks[3] = {};           // 16 and 32 bits: red, green, blue
+  std::vector<RGBQUAD> colors;  // 1-8 bits
+  DWORD masks[3] = {};          // 16 and 32 bits: red, green, blue
   HSURF surfaceHandle = nullptr;
-  SURFOBJ* surface = nullptr;    // locked for the bitmap's life
-  HPALETTE palette = nullptr;    // the engine palette of its pixels
-  bool dibSection = false;       // its bits (surface->pvBits) are the application's
+  SURFOBJ* surface = nullptr;  // locked for the bitmap's life
+  HPALETTE palette = nullptr;  // the engine palette of its pixels
+  bool dibSection = false;     // its bits (surface->pvBits) are the application's
   // A monochrome device bitmap: as a source or pattern its 0 takes the DC's text colour and its
   // 1 the background colour, whatever its own colours.
   bool monochromeDevice = false;
@@ -132,9 +134,9 @@ class BrushObject final : public GdiObject {
   BrushObject() : GdiObject(kObjectType) {}
   UINT style = BS_SOLID;
   COLORREF color = 0;
-  ULONG_PTR hatch = 0;                   // HS_* of a hatched brush
+  ULONG_PTR hatch = 0;                    // HS_* of a hatched brush
   std::shared_ptr<BitmapObject> pattern;  // BS_PATTERN, BS_DIBPATTERN
-  bool dcColor = false;                  // DC_BRUSH: the DC's brush colour
+  bool dcColor = false;                   // DC_BRUSH: the DC's brush colour
 };
 
 // A copy of a region's pixels (none for a handle that is no region), and a new region handle.
@@ -172,8 +174,10 @@ std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage);
 // last error set for a part outside it or a bitmap of another kind); a display DC drawing on
 // such a view, limited to `visible` (in the part's pixels); the desktop's bitmap, as large as
 // the desktop, that GetDC(NULL) and CreateDCW(u"DISPLAY", ...) draw on.
-std::shared_ptr<BitmapObject> BitmapView(const std::shared_ptr<BitmapObject>& whole, const RECT& part);
-HDC CreateDisplayDC(const std::shared_ptr<BitmapObject>& view, const std::optional<Region>& visible);
+std::shared_ptr<BitmapObject> BitmapView(const std::shared_ptr<BitmapObject>& whole,
+                                         const RECT& part);
+HDC CreateDisplayDC(const std::shared_ptr<BitmapObject>& view,
+                    const std::optional<Region>& visible);
 std::shared_ptr<BitmapObject> DesktopBitmap();
 
 // The bitmap selected into a DC (a memory or display DC's); null when it has none, and with

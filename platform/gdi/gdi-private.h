@@ -120,7 +120,7 @@ struct DcState {
   std::shared_ptr<BrushObject> brush;
   std::shared_ptr<PenObject> pen;
   std::shared_ptr<FontObject> font;
-  std::shared_ptr<BitmapObject> bitmap;  // a memory DC's bitmap
+  std::shared_ptr<BitmapObject> bitmap;    // a memory DC's bitmap
   std::shared_ptr<PaletteObject> palette;  // SelectPalette's; none: the default palette
   COLORREF dcBrushColor = RGB(255, 255, 255);
   COLORREF dcPenColor = RGB(0, 0, 0);
@@ -132,8 +132,18 @@ struct DcState {
   int stretchBltMode = BLACKONWHITE;
   int arcDirection = AD_COUNTERCLOCKWISE;
   FLOAT miterLimit = 10.0f;
-  COLORADJUSTMENT colorAdjustment{sizeof(COLORADJUSTMENT), 0, ILLUMINANT_DEVICE_DEFAULT, 10000,
-                                  10000, 10000, 0, 10000, 0, 0, 0, 0};
+  COLORADJUSTMENT colorAdjustment{sizeof(COLORADJUSTMENT),
+                                  0,
+                                  ILLUMINANT_DEVICE_DEFAULT,
+                                  10000,
+                                  10000,
+                                  10000,
+                                  0,
+                                  10000,
+                                  0,
+                                  0,
+                                  0,
+                                  0};
   POINT brushOrigin{0, 0};
   POINT currentPosition{0, 0};
   int mapMode = MM_TEXT;
@@ -176,8 +186,8 @@ class DeviceContext final : public GdiObject {
   HANDLE printer = nullptr;
   std::u16string printerName;
   std::u16string portName;
-  std::u16string driverPath;       // the graphics DLL
-  std::string devMode;             // the DEVMODE the device was enabled with; empty for none
+  std::u16string driverPath;  // the graphics DLL
+  std::string devMode;        // the DEVMODE the device was enabled with; empty for none
   std::unique_ptr<engine::Device> device;
   HMODULE interfaceModule = nullptr;
   PFN_DrvDocumentEvent documentEvent = nullptr;

@@ -76,11 +76,10 @@ struct BlitFields {
 // The fields BITBLT, STRETCHBLT and MASKBLT share; the source is as large as the destination.
 template <class Record>
 BlitFields SharedBlitFields(const Record& record) {
-  return BlitFields{record.xDest,      record.yDest,       record.cxDest,   record.cyDest,
-                    record.dwRop,      record.xSrc,        record.ySrc,     record.cxDest,
-                    record.cyDest,     record.xformSrc,    record.crBkColorSrc,
-                    record.iUsageSrc,  record.offBmiSrc,   record.cbBmiSrc, record.offBitsSrc,
-                    record.cbBitsSrc};
+  return BlitFields{record.xDest,     record.yDest,    record.cxDest,       record.cyDest,
+                    record.dwRop,     record.xSrc,     record.ySrc,         record.cxDest,
+                    record.cyDest,    record.xformSrc, record.crBkColorSrc, record.iUsageSrc,
+                    record.offBmiSrc, record.cbBmiSrc, record.offBitsSrc,   record.cbBitsSrc};
 }
 
 // Coordinates and sizes of bitmap records lie within GDI's 28-bit coordinate range, on the
@@ -106,9 +105,8 @@ bool InDeviceRange(const DcState& state, LONG x, LONG y, LONG width, LONG height
 }
 
 bool InDeviceRange(HDC hdc, LONG x, LONG y, LONG width, LONG height) {
-  return WithDC(hdc, false, [&](DeviceContext& dc) {
-    return InDeviceRange(dc.state, x, y, width, height);
-  });
+  return WithDC(hdc, false,
+                [&](DeviceContext& dc) { return InDeviceRange(dc.state, x, y, width, height); });
 }
 
 // The pixels of a bitmap inside a record, its top row first.
@@ -140,8 +138,7 @@ bool RecordBlitAgain(DeviceContext& dc, const BlitFields& blit,
   }
   bool recorded = RecordBlit(dc, blit.xDest, blit.yDest, blit.cxDest, blit.cyDest, sourceDc,
                              sourceRect.left, sourceRect.top, sourceRect.right - sourceRect.left,
-                             sourceRect.bottom - sourceRect.top, rop, mask, blit.xMask,
-                             blit.yMask);
+                             sourceRect.bottom - sourceRect.top, rop, mask, blit.xMask, blit.yMask);
   if (sourceDc) {
     SelectObject(sourceDc, original);
     DeleteDC(sourceDc);
@@ -186,8 +183,8 @@ bool PlayBlit(MetafilePlayback& playback, const MetafileRecord& record, const Bl
                      &bottom);
       for (double coordinate : {left, top, right, bottom})
         if (!(std::abs(coordinate) <= kCoordinateLimit)) return false;  // NaN too
-      sourceRect = RECTL{RoundToPixel(left), RoundToPixel(top), RoundToPixel(right),
-                         RoundToPixel(bottom)};
+      sourceRect =
+          RECTL{RoundToPixel(left), RoundToPixel(top), RoundToPixel(right), RoundToPixel(bottom)};
     }
     if (hasMask) {
       mask = ViewRecordDib(maskDib, blit.iUsageMask);
@@ -235,8 +232,22 @@ bool PlayStretchDIBits(MetafilePlayback& playback, const MetafileRecord& record)
     return false;
   if (!stretch.cbBmiSrc) {
     // A raster operation that needs no bitmap: the destination alone.
-    BlitFields fields{stretch.xDest, stretch.yDest, stretch.cxDest, stretch.cyDest,
-                      stretch.dwRop, 0, 0, 0, 0, XFORM{1, 0, 0, 1, 0, 0}, 0, 0, 0, 0, 0, 0};
+    BlitFields fields{stretch.xDest,
+                      stretch.yDest,
+                      stretch.cxDest,
+                      stretch.cyDest,
+                      stretch.dwRop,
+                      0,
+                      0,
+                      0,
+                      0,
+                      XFORM{1, 0, 0, 1, 0, 0},
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0};
     return PlayBlit(playback, record, fields);
   }
   RecordDib dib;

@@ -57,8 +57,7 @@ bool PlayPoints(MetafilePlayback& playback, const MetafileRecord& record) {
 // of points that follow them.
 template <class Point, bool kPolygons>
 bool PlayPolyPoints(MetafilePlayback& playback, const MetafileRecord& record) {
-  static_assert(offsetof(EMRPOLYPOLYLINE, aPolyCounts) ==
-                offsetof(EMRPOLYPOLYLINE16, aPolyCounts));
+  static_assert(offsetof(EMRPOLYPOLYLINE, aPolyCounts) == offsetof(EMRPOLYPOLYLINE16, aPolyCounts));
   constexpr size_t kCountsAt = offsetof(EMRPOLYPOLYLINE, aPolyCounts);
   EMRPOLYPOLYLINE head;
   std::vector<DWORD> counts;
@@ -135,8 +134,8 @@ bool PlayArc(MetafilePlayback& playback, const MetafileRecord& record) {
   EMRARC arc;
   if (!ReadWhole(record, &arc)) return false;
   const RECTL& box = arc.rclBox;
-  return Draw(playback.dc, box.left, box.top, box.right, box.bottom, arc.ptlStart.x,
-              arc.ptlStart.y, arc.ptlEnd.x, arc.ptlEnd.y);
+  return Draw(playback.dc, box.left, box.top, box.right, box.bottom, arc.ptlStart.x, arc.ptlStart.y,
+              arc.ptlEnd.x, arc.ptlEnd.y);
 }
 
 bool PlayAngleArc(MetafilePlayback& playback, const MetafileRecord& record) {
@@ -249,8 +248,6 @@ constexpr RecordPlayer kShapePlayers[] = {
 
 }  // namespace
 
-std::span<const RecordPlayer> ShapeRecordPlayers() {
-  return kShapePlayers;
-}
+std::span<const RecordPlayer> ShapeRecordPlayers() { return kShapePlayers; }
 
 }  // namespace platform::gdi

@@ -57,8 +57,8 @@ bool SetRecordedMapping(MetafilePlayback& playback, const DcState& next) {
 
 // A world transform of finite numbers that can be inverted.
 bool UsableTransform(const Transform& transform) {
-  for (double value : {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx,
-                       transform.dy})
+  for (double value :
+       {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy})
     if (!std::isfinite(value)) return false;
   Transform inverse;
   return transform.Invert(&inverse);
@@ -132,11 +132,16 @@ bool PlayModifyWorldTransform(MetafilePlayback& playback, const MetafileRecord& 
   if (modify.iMode != MWT_IDENTITY && !UsableTransform(given)) return false;
   const Transform& current = playback.recorded.world;
   switch (modify.iMode) {
-    case MWT_IDENTITY: return SetRecordedWorld(playback, Transform{});
-    case MWT_LEFTMULTIPLY: return SetRecordedWorld(playback, given.Then(current));
-    case MWT_RIGHTMULTIPLY: return SetRecordedWorld(playback, current.Then(given));
-    case kModifyWorldSet: return SetRecordedWorld(playback, given);
-    default: return false;
+    case MWT_IDENTITY:
+      return SetRecordedWorld(playback, Transform{});
+    case MWT_LEFTMULTIPLY:
+      return SetRecordedWorld(playback, given.Then(current));
+    case MWT_RIGHTMULTIPLY:
+      return SetRecordedWorld(playback, current.Then(given));
+    case kModifyWorldSet:
+      return SetRecordedWorld(playback, given);
+    default:
+      return false;
   }
 }
 
@@ -225,7 +230,8 @@ bool PenBrush(const MetafileRecord& record, const EMREXTCREATEPEN& create, LOGBR
       *brush = LOGBRUSH{BS_DIBPATTERNPT, usage, reinterpret_cast<ULONG_PTR>(packed->data())};
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -336,8 +342,7 @@ bool ReferenceToDevice(const MetafilePlayback& playback, Transform* transform) {
   std::shared_ptr<DeviceContext> dc = ResolveDC(playback.dc);
   if (!dc) return false;
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
-  *transform =
-      playback.referenceToStart.Then(playback.startWorld).Then(PageTransform(dc->state));
+  *transform = playback.referenceToStart.Then(playback.startWorld).Then(PageTransform(dc->state));
   return true;
 }
 
@@ -397,8 +402,7 @@ constexpr RecordPlayer kStatePlayers[] = {
     {EMR_SETROP2, PlaySetMode<int, SetROP2, R2_BLACK, R2_WHITE, 0>},
     {EMR_SETPOLYFILLMODE, PlaySetMode<int, SetPolyFillMode, ALTERNATE, WINDING, 0>},
     {EMR_SETSTRETCHBLTMODE, PlaySetMode<int, SetStretchBltMode, BLACKONWHITE, HALFTONE, 0>},
-    {EMR_SETARCDIRECTION,
-     PlaySetMode<int, SetArcDirection, AD_COUNTERCLOCKWISE, AD_CLOCKWISE, 0>},
+    {EMR_SETARCDIRECTION, PlaySetMode<int, SetArcDirection, AD_COUNTERCLOCKWISE, AD_CLOCKWISE, 0>},
     {EMR_SETTEXTALIGN, PlaySetTextAlign},
     {EMR_SETMITERLIMIT, PlaySetMiterLimit},
     {EMR_SETCOLORADJUSTMENT, PlaySetColorAdjustment},

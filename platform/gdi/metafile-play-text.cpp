@@ -47,10 +47,10 @@ struct RecordString {
   POINT reference{};
   UINT options = 0;
   std::optional<RECT> rectangle;
-  bool ansi = false;     // `bytes` holds the string; else `text` does
-  std::u16string text;   // UTF-16 units, or glyph indices
-  std::string bytes;     // characters of the DC's font's code page
-  std::vector<INT> dx;   // empty: none; ETO_PDY: pairs
+  bool ansi = false;    // `bytes` holds the string; else `text` does
+  std::u16string text;  // UTF-16 units, or glyph indices
+  std::string bytes;    // characters of the DC's font's code page
+  std::vector<INT> dx;  // empty: none; ETO_PDY: pairs
 };
 
 // The string of an EMRTEXT `at` bytes into the record: its string (nChars bytes of an ANSI
@@ -72,8 +72,7 @@ bool ReadString(const MetafileRecord& record, size_t at, bool ansi, RecordString
     out->bytes.assign(bytes.begin(), bytes.end());
   } else {
     std::vector<WCHAR> units;
-    if (text.offString % 2 || !record.ReadArray(text.offString, text.nChars, &units))
-      return false;
+    if (text.offString % 2 || !record.ReadArray(text.offString, text.nChars, &units)) return false;
     out->text.assign(units.begin(), units.end());
   }
   if (text.offDx && text.nChars) {
@@ -172,8 +171,8 @@ bool DrawString(MetafilePlayback& playback, DWORD graphicsMode, RecordString str
   POINT current{};
   if (updateCurrent && GetCurrentPositionEx(dc, &current))
     MoveToEx(dc, Flipped(current.x, space.x), Flipped(current.y, space.y), nullptr);
-  string.reference = POINT{Flipped(string.reference.x, space.x),
-                           Flipped(string.reference.y, space.y)};
+  string.reference =
+      POINT{Flipped(string.reference.x, space.x), Flipped(string.reference.y, space.y)};
   if (string.rectangle) {
     RECT& box = *string.rectangle;
     box = RECT{Flipped(box.left, space.x), Flipped(box.top, space.y), Flipped(box.right, space.x),
@@ -203,9 +202,8 @@ bool PlayExtCreateFontIndirectW(MetafilePlayback& playback, const MetafileRecord
 bool PlayExtTextOut(MetafilePlayback& playback, const MetafileRecord& record) {
   EMREXTTEXTOUTW text;
   RecordString string;
-  if (!record.Read(&text) ||
-      !ReadString(record, offsetof(EMREXTTEXTOUTW, emrtext), record.Type() == EMR_EXTTEXTOUTA,
-                  &string))
+  if (!record.Read(&text) || !ReadString(record, offsetof(EMREXTTEXTOUTW, emrtext),
+                                         record.Type() == EMR_EXTTEXTOUTA, &string))
     return false;
   return DrawString(playback, text.iGraphicsMode, string);
 }

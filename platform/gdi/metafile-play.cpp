@@ -72,10 +72,10 @@ Transform FrameToRectangle(const ENHMETAHEADER& header, const RECT& rect) {
   auto pixelsPerUnit = [](LONG pixels, LONG millimeters, LONG micrometers) {
     return micrometers > 0 ? pixels * 10.0 / micrometers : pixels / (millimeters * 100.0);
   };
-  double unitX = pixelsPerUnit(header.szlDevice.cx, header.szlMillimeters.cx,
-                               header.szlMicrometers.cx);
-  double unitY = pixelsPerUnit(header.szlDevice.cy, header.szlMillimeters.cy,
-                               header.szlMicrometers.cy);
+  double unitX =
+      pixelsPerUnit(header.szlDevice.cx, header.szlMillimeters.cx, header.szlMicrometers.cx);
+  double unitY =
+      pixelsPerUnit(header.szlDevice.cy, header.szlMillimeters.cy, header.szlMicrometers.cy);
   auto scale = [](double frameExtent, LONG rectExtent) {
     // A frame without extent has nothing to stretch: its pixels keep their size.
     return frameExtent == 0 ? 1.0 : rectExtent / frameExtent;
@@ -149,8 +149,7 @@ bool Enumerate(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, cons
   return completed;
 }
 
-int CALLBACK PlayEach(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* record, int count,
-                      LPARAM) {
+int CALLBACK PlayEach(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* record, int count, LPARAM) {
   if (!PlayEnhMetaFileRecord(hdc, table, record, static_cast<UINT>(count))) {
     MetafilePlayback* playback = PlaybackOf(hdc);
     if (playback) playback->failed = true;
@@ -214,8 +213,8 @@ extern "C" BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE pht, const E
   return PlayOne(playback, pmr);
 }
 
-extern "C" BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc,
-                                       LPVOID param, const RECT* lpRect) {
+extern "C" BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param,
+                                       const RECT* lpRect) {
   return Enumerate(hdc, hmf, proc, param, lpRect, nullptr);
 }
 

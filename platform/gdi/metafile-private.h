@@ -223,8 +223,8 @@ bool RecordFillRect(DeviceContext& dc, const RECT& rect, const std::shared_ptr<B
 bool RecordStretchDib(DeviceContext& dc, int xDest, int yDest, int wDest, int hDest, int xSrc,
                       int ySrc, int wSrc, int hSrc, const void* bits, const BITMAPINFO* info,
                       UINT usage, DWORD rop);
-bool RecordDibToDevice(DeviceContext& dc, int xDest, int yDest, DWORD width, DWORD height,
-                       int xSrc, int ySrc, UINT startScan, UINT lines, const void* bits,
+bool RecordDibToDevice(DeviceContext& dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
+                       int ySrc, UINT startScan, UINT lines, const void* bits,
                        const BITMAPINFO* info, UINT usage);
 
 }  // namespace platform::gdi

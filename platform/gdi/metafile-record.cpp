@@ -39,7 +39,7 @@ class MetafileRecorder {
   std::u16string description;  // with its terminating nulls
   // Slot 0 stands for the metafile itself; a slot is empty after DELETEOBJECT.
   std::vector<std::shared_ptr<GdiObject>> handles{nullptr};
-  size_t handlesUsed = 1;  // the table's size the records need
+  size_t handlesUsed = 1;              // the table's size the records need
   HANDLE file = INVALID_HANDLE_VALUE;  // open from creation until the metafile is written
   std::u16string fileName;
 
@@ -202,9 +202,17 @@ CapturedDib CaptureDib(const BitmapObject& bitmap, const RECTL& area, const RGBQ
   CapturedDib dib;
   dib.info.resize(sizeof(BITMAPINFOHEADER) + colors.size() * sizeof(RGBQUAD));
   size_t stride = (size_t(width) * bitCount + 31) / 32 * 4;
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, BI_RGB,
-                          static_cast<DWORD>(stride * height), 0, 0,
-                          static_cast<DWORD>(colors.size()), 0};
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER),
+                          width,
+                          height,
+                          1,
+                          bitCount,
+                          BI_RGB,
+                          static_cast<DWORD>(stride * height),
+                          0,
+                          0,
+                          static_cast<DWORD>(colors.size()),
+                          0};
   std::memcpy(dib.info.data(), &header, sizeof header);
   if (!colors.empty())
     std::memcpy(dib.info.data() + sizeof header, colors.data(), colors.size() * sizeof(RGBQUAD));
@@ -271,7 +279,8 @@ bool AppendCreation(DeviceContext& dc, const GdiObject& object, DWORD index) {
       fixed->elp.elpWidth = pen.width;
       fixed->elp.elpBrushStyle = pen.brush.lbStyle;
       fixed->elp.elpColor = pen.brush.lbColor;
-      fixed->elp.elpHatch = static_cast<ULONG>(pen.brush.lbStyle == BS_HATCHED ? pen.brush.lbHatch : 0);
+      fixed->elp.elpHatch =
+          static_cast<ULONG>(pen.brush.lbStyle == BS_HATCHED ? pen.brush.lbHatch : 0);
       fixed->elp.elpNumEntries = static_cast<DWORD>(entries);
       if (entries)
         std::memcpy(reinterpret_cast<BYTE*>(fixed) + offsetof(EMREXTCREATEPEN, elp.elpStyleEntry),
@@ -304,8 +313,8 @@ bool AppendCreation(DeviceContext& dc, const GdiObject& object, DWORD index) {
       RecordBytes record(sizeof(EMRCREATEDIBPATTERNBRUSHPT));
       DWORD offBmi, cbBmi, offBits, cbBits;
       AddDib(record, dib, &offBmi, &cbBmi, &offBits, &cbBits);
-      *record.Fixed<EMRCREATEDIBPATTERNBRUSHPT>() = EMRCREATEDIBPATTERNBRUSHPT{
-          {}, index, DIB_RGB_COLORS, offBmi, cbBmi, offBits, cbBits};
+      *record.Fixed<EMRCREATEDIBPATTERNBRUSHPT>() =
+          EMRCREATEDIBPATTERNBRUSHPT{{}, index, DIB_RGB_COLORS, offBmi, cbBmi, offBits, cbBits};
       return record.Append(dc, monochrome ? EMR_CREATEMONOBRUSH : EMR_CREATEDIBPATTERNBRUSHPT,
                            std::nullopt);
     }
@@ -431,10 +440,12 @@ std::optional<RECTL> BoxBounds(const DeviceContext& dc, const RECT& box, bool st
 }
 
 RECTL RecordedBox(const DeviceContext& dc, const RECT& box) {
-  if (dc.state.graphicsMode != GM_COMPATIBLE) return RECTL{box.left, box.top, box.right, box.bottom};
+  if (dc.state.graphicsMode != GM_COMPATIBLE)
+    return RECTL{box.left, box.top, box.right, box.bottom};
   RECTL device = ToDeviceRect(dc.state, box);
   Transform toLogical;
-  if (!LogicalToDevice(dc.state).Invert(&toLogical)) return RECTL{box.left, box.top, box.right, box.bottom};
+  if (!LogicalToDevice(dc.state).Invert(&toLogical))
+    return RECTL{box.left, box.top, box.right, box.bottom};
   double left, top, right, bottom;
   toLogical.Apply(device.left, device.top, &left, &top);
   toLogical.Apply(std::max(device.left, device.right - 1), std::max(device.top, device.bottom - 1),
@@ -518,8 +529,7 @@ namespace {
 std::vector<BYTE> RegionData(const Region& region) {
   std::vector<RECTL> rectangles = region.Rectangles();
   RECTL box = region.Box();
-  RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES,
-                       static_cast<DWORD>(rectangles.size()),
+  RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rectangles.size()),
                        static_cast<DWORD>(rectangles.size() * sizeof(RECT)),
                        RECT{box.left, box.top, box.right, box.bottom}};
   std::vector<BYTE> data(sizeof header + rectangles.size() * sizeof(RECT));
@@ -553,7 +563,8 @@ bool RecordRegionDrawing(DeviceContext& dc, DWORD type, const Region& region,
   std::vector<BYTE> data = RegionData(region);
   RECTL box = region.Box();
   std::optional<RECTL> bounds;
-  if (!region.Empty()) bounds = BoxBounds(dc, RECT{box.left, box.top, box.right, box.bottom}, false);
+  if (!region.Empty())
+    bounds = BoxBounds(dc, RECT{box.left, box.top, box.right, box.bottom}, false);
   size_t dataAt = type == EMR_FILLRGN    ? offsetof(EMRFILLRGN, RgnData)
                   : type == EMR_FRAMERGN ? offsetof(EMRFRAMERGN, RgnData)
                                          : offsetof(EMRINVERTRGN, RgnData);
@@ -690,11 +701,11 @@ bool RecordBlit(DeviceContext& dc, int xDest, int yDest, int wDest, int hDest, H
                  std::min(bitmap->Width(), std::max(first.x, second.x)),
                  std::min(bitmap->Height(), std::max(first.y, second.y))};
       if (area.left >= area.right || area.top >= area.bottom) return Refuse();
-      const RGBQUAD monochrome[2] = {
-          {GetBValue(dc.state.textColor), GetGValue(dc.state.textColor),
-           GetRValue(dc.state.textColor), 0},
-          {GetBValue(dc.state.backgroundColor), GetGValue(dc.state.backgroundColor),
-           GetRValue(dc.state.backgroundColor), 0}};
+      const RGBQUAD monochrome[2] = {{GetBValue(dc.state.textColor), GetGValue(dc.state.textColor),
+                                      GetRValue(dc.state.textColor), 0},
+                                     {GetBValue(dc.state.backgroundColor),
+                                      GetGValue(dc.state.backgroundColor),
+                                      GetRValue(dc.state.backgroundColor), 0}};
       source = CaptureDib(*bitmap, area, monochrome);
       sourceAt = POINTL{first.x - area.left, first.y - area.top};
       sourceSize = SIZEL{second.x - first.x, second.y - first.y};
@@ -703,12 +714,12 @@ bool RecordBlit(DeviceContext& dc, int xDest, int yDest, int wDest, int hDest, H
     });
     if (!captured) return false;
   }
-  DWORD type = mask ? EMR_MASKBLT
+  DWORD type = mask                                               ? EMR_MASKBLT
                : sourceSize.cx == wDest && sourceSize.cy == hDest ? EMR_BITBLT
                                                                   : EMR_STRETCHBLT;
-  size_t fixedSize = type == EMR_MASKBLT    ? sizeof(EMRMASKBLT)
-                     : type == EMR_BITBLT   ? sizeof(EMRBITBLT)
-                                            : sizeof(EMRSTRETCHBLT);
+  size_t fixedSize = type == EMR_MASKBLT  ? sizeof(EMRMASKBLT)
+                     : type == EMR_BITBLT ? sizeof(EMRBITBLT)
+                                          : sizeof(EMRSTRETCHBLT);
   RecordBytes record(fixedSize);
   DWORD offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0;
   if (!source.info.empty()) AddDib(record, source, &offBmi, &cbBmi, &offBits, &cbBits);
@@ -752,7 +763,8 @@ bool RecordBlit(DeviceContext& dc, int xDest, int yDest, int wDest, int hDest, H
   return record.Append(dc, type, bounds);
 }
 
-bool RecordFillRect(DeviceContext& dc, const RECT& rect, const std::shared_ptr<BrushObject>& brush) {
+bool RecordFillRect(DeviceContext& dc, const RECT& rect,
+                    const std::shared_ptr<BrushObject>& brush) {
   std::shared_ptr<GdiObject> own = dc.state.brush;
   return RecordSelectObject(dc, brush) &&
          RecordBlit(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
@@ -774,13 +786,13 @@ bool RecordStretchDib(DeviceContext& dc, int xDest, int yDest, int wDest, int hD
     offBits = record.Add(bits, bitsSize);
   }
   *record.Fixed<EMRSTRETCHDIBITS>() = EMRSTRETCHDIBITS{
-      {},     BoundsField(bounds), xDest, yDest, xSrc, ySrc, wSrc, hSrc, offBmi, cbBmi, offBits,
-      static_cast<DWORD>(bitsSize), usage, rop, wDest, hDest};
+      {},      BoundsField(bounds),          xDest, yDest, xSrc,  ySrc, wSrc, hSrc, offBmi, cbBmi,
+      offBits, static_cast<DWORD>(bitsSize), usage, rop,   wDest, hDest};
   return record.Append(dc, EMR_STRETCHDIBITS, bounds);
 }
 
-bool RecordDibToDevice(DeviceContext& dc, int xDest, int yDest, DWORD width, DWORD height,
-                       int xSrc, int ySrc, UINT startScan, UINT lines, const void* bits,
+bool RecordDibToDevice(DeviceContext& dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
+                       int ySrc, UINT startScan, UINT lines, const void* bits,
                        const BITMAPINFO* info, UINT usage) {
   size_t bitsSize = bits ? DibBitsSize(info, usage, static_cast<LONG>(lines)) : 0;
   if (!bitsSize) return Refuse();
@@ -795,10 +807,21 @@ bool RecordDibToDevice(DeviceContext& dc, int xDest, int yDest, DWORD width, DWO
   DWORD cbBmi = static_cast<DWORD>(DibInfoSize(info->bmiHeader, usage));
   DWORD offBmi = record.Add(info, cbBmi);
   DWORD offBits = record.Add(bits, bitsSize);
-  *record.Fixed<EMRSETDIBITSTODEVICE>() = EMRSETDIBITSTODEVICE{
-      {},      BoundsField(bounds), xDest, yDest, xSrc, ySrc, static_cast<LONG>(width),
-      static_cast<LONG>(height), offBmi, cbBmi, offBits, static_cast<DWORD>(bitsSize), usage,
-      startScan, lines};
+  *record.Fixed<EMRSETDIBITSTODEVICE>() = EMRSETDIBITSTODEVICE{{},
+                                                               BoundsField(bounds),
+                                                               xDest,
+                                                               yDest,
+                                                               xSrc,
+                                                               ySrc,
+                                                               static_cast<LONG>(width),
+                                                               static_cast<LONG>(height),
+                                                               offBmi,
+                                                               cbBmi,
+                                                               offBits,
+                                                               static_cast<DWORD>(bitsSize),
+                                                               usage,
+                                                               startScan,
+                                                               lines};
   return record.Append(dc, EMR_SETDIBITSTODEVICE, bounds);
 }
 
@@ -826,7 +849,8 @@ std::vector<BYTE> MetafileBytes(const DeviceContext& dc, const MetafileRecorder&
     double perPixelX, perPixelY;
     HundredthsPerPixel(info, &perPixelX, &perPixelY);
     const RECTL& bounds = recorder.bounds;
-    header.rclFrame = RECTL{RoundToPixel(bounds.left * perPixelX), RoundToPixel(bounds.top * perPixelY),
+    header.rclFrame = RECTL{RoundToPixel(bounds.left * perPixelX),
+                            RoundToPixel(bounds.top * perPixelY),
                             RoundToPixel((bounds.right + 1) * perPixelX) - 1,
                             RoundToPixel((bounds.bottom + 1) * perPixelY) - 1};
   }
@@ -838,8 +862,8 @@ std::vector<BYTE> MetafileBytes(const DeviceContext& dc, const MetafileRecorder&
   header.offDescription = recorder.description.empty() ? 0 : sizeof(ENHMETAHEADER);
   header.szlDevice = SIZEL{static_cast<LONG>(info.ulHorzRes), static_cast<LONG>(info.ulVertRes)};
   header.szlMicrometers = SIZEL{Micrometres(info.ulHorzSize), Micrometres(info.ulVertSize)};
-  header.szlMillimeters = SIZEL{(header.szlMicrometers.cx + 500) / 1000,
-                                (header.szlMicrometers.cy + 500) / 1000};
+  header.szlMillimeters =
+      SIZEL{(header.szlMicrometers.cx + 500) / 1000, (header.szlMicrometers.cy + 500) / 1000};
   EMREOF end{{EMR_EOF, sizeof(EMREOF)}, 0, sizeof(EMR) + 2 * sizeof(DWORD), sizeof(EMREOF)};
   size_t total = headerSize + recorder.records.size() + sizeof end;
   header.nBytes = static_cast<DWORD>(total);

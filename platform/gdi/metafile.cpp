@@ -60,13 +60,12 @@ std::string ReadHeader(const BYTE* bytes, size_t size, ENHMETAHEADER* header) {
       (header->offDescription < fieldsEnd ||
        !record.Holds(header->offDescription, header->nDescription, sizeof(WCHAR))))
     return "the metafile's description lies outside its header record";
-  if (header->cbPixelFormat &&
-      (header->offPixelFormat < fieldsEnd ||
-       !record.Holds(header->offPixelFormat, header->cbPixelFormat, 1)))
+  if (header->cbPixelFormat && (header->offPixelFormat < fieldsEnd ||
+                                !record.Holds(header->offPixelFormat, header->cbPixelFormat, 1)))
     return "the metafile's pixel format lies outside its header record";
   if (header->nHandles < 1) return "the metafile's handle table has no slots";
-  if (header->szlDevice.cx <= 0 || header->szlDevice.cy <= 0 ||
-      header->szlMillimeters.cx <= 0 || header->szlMillimeters.cy <= 0)
+  if (header->szlDevice.cx <= 0 || header->szlDevice.cy <= 0 || header->szlMillimeters.cx <= 0 ||
+      header->szlMillimeters.cy <= 0)
     return "the metafile's reference device has no size";
   if (header->nBytes < first.nSize || header->nBytes % 4)
     return "the metafile's size in its header is not a whole number of records";
@@ -82,9 +81,9 @@ std::string EndRecordFault(const ENHMETARECORD* eof) {
   EMREOF end;
   if (!record.Read(&end)) return "the metafile's end record is too short";
   static_assert(sizeof(PALETTEENTRY) == sizeof end.nSizeLast);
-  if (end.nPalEntries && (end.offPalEntries < offsetof(EMREOF, nSizeLast) ||
-                          !record.Holds(end.offPalEntries, size_t{end.nPalEntries} + 1,
-                                        sizeof(PALETTEENTRY))))
+  if (end.nPalEntries &&
+      (end.offPalEntries < offsetof(EMREOF, nSizeLast) ||
+       !record.Holds(end.offPalEntries, size_t{end.nPalEntries} + 1, sizeof(PALETTEENTRY))))
     return "the metafile's palette lies outside its end record";
   return {};
 }
@@ -184,8 +183,8 @@ bool ReadWholeFile(LPCWSTR name, std::vector<BYTE>* bytes) {
 
 // Writes bytes to a new file (replacing one there); false with the last error set.
 bool WriteWholeFile(LPCWSTR name, const std::vector<BYTE>& bytes) {
-  HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&

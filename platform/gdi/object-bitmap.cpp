@@ -12,13 +12,20 @@ namespace {
 
 ULONG FormatOf(ULONG bitCount) {
   switch (bitCount) {
-    case 1: return BMF_1BPP;
-    case 4: return BMF_4BPP;
-    case 8: return BMF_8BPP;
-    case 16: return BMF_16BPP;
-    case 24: return BMF_24BPP;
-    case 32: return BMF_32BPP;
-    default: return 0;
+    case 1:
+      return BMF_1BPP;
+    case 4:
+      return BMF_4BPP;
+    case 8:
+      return BMF_8BPP;
+    case 16:
+      return BMF_16BPP;
+    case 24:
+      return BMF_24BPP;
+    case 32:
+      return BMF_32BPP;
+    default:
+      return 0;
   }
 }
 
@@ -43,17 +50,15 @@ ULONG FieldOf(BYTE value, DWORD mask) {
 const DWORD kMasks555[3] = {0x7C00, 0x03E0, 0x001F};
 const DWORD kMasks888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
 
-std::vector<RGBQUAD> MonochromeColors() {
-  return {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
-}
+std::vector<RGBQUAD> MonochromeColors() { return {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}; }
 
 // The platform's default colours of 4- and 8-bit device bitmaps: the 16 standard colours, then
 // for 8 bits a 6x6x6 colour cube and a grey ramp.
 std::vector<RGBQUAD> DefaultColors(ULONG bitCount) {
   static const BYTE kStandard[16][3] = {
-      {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-      {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-      {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+      {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+      {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+      {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
   if (bitCount == 1) return MonochromeColors();
   std::vector<RGBQUAD> colors;
   for (const auto& rgb : kStandard) colors.push_back(RGBQUAD{rgb[2], rgb[1], rgb[0], 0});
@@ -70,8 +75,7 @@ std::vector<RGBQUAD> DefaultColors(ULONG bitCount) {
 
 std::shared_ptr<BitmapObject> BitmapObject::Create(LONG width, LONG height, ULONG bitCount,
                                                    const std::vector<RGBQUAD>& colors,
-                                                   const DWORD masks[3], bool topDown,
-                                                   void* bits) {
+                                                   const DWORD masks[3], bool topDown, void* bits) {
   ULONG format = FormatOf(bitCount);
   if (!format || width <= 0 || height <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -99,10 +103,11 @@ std::shared_ptr<BitmapObject> BitmapObject::Create(LONG width, LONG height, ULON
     std::vector<ULONG> entries;
     for (const RGBQUAD& color : bitmap->colors)
       entries.push_back(RGB(color.rgbRed, color.rgbGreen, color.rgbBlue));
-    bitmap->palette = EngCreatePalette(PAL_INDEXED, static_cast<ULONG>(entries.size()),
-                                       entries.data(), 0, 0, 0);
-  } else if (bitCount == 24 || (bitCount == 32 && bitmap->masks[0] == kMasks888[0] &&
-                                bitmap->masks[1] == kMasks888[1] && bitmap->masks[2] == kMasks888[2])) {
+    bitmap->palette =
+        EngCreatePalette(PAL_INDEXED, static_cast<ULONG>(entries.size()), entries.data(), 0, 0, 0);
+  } else if (bitCount == 24 ||
+             (bitCount == 32 && bitmap->masks[0] == kMasks888[0] &&
+              bitmap->masks[1] == kMasks888[1] && bitmap->masks[2] == kMasks888[2])) {
     bitmap->palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
   } else {
     bitmap->palette = EngCreatePalette(PAL_BITFIELDS, 0, nullptr, bitmap->masks[0],
@@ -135,7 +140,8 @@ ULONG BitmapObject::PixelOf(COLORREF color) const {
   ULONG best = 0;
   int bestDistance = 1 << 30;
   for (size_t at = 0; at < colors.size(); ++at) {
-    int dr = colors[at].rgbRed - red, dg = colors[at].rgbGreen - green, db = colors[at].rgbBlue - blue;
+    int dr = colors[at].rgbRed - red, dg = colors[at].rgbGreen - green,
+        db = colors[at].rgbBlue - blue;
     int distance = dr * dr + dg * dg + db * db;
     if (distance < bestDistance) {
       bestDistance = distance;
@@ -148,11 +154,16 @@ ULONG BitmapObject::PixelOf(COLORREF color) const {
 ULONG BitmapObject::GetPixelValue(LONG x, LONG y) const {
   const BYTE* row = Row(y);
   switch (bitCount) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-    case 8: return row[x];
-    case 16: return ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
-    case 24: return ULONG(row[3 * x]) | ULONG(row[3 * x + 1]) << 8 | ULONG(row[3 * x + 2]) << 16;
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+    case 8:
+      return row[x];
+    case 16:
+      return ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
+    case 24:
+      return ULONG(row[3 * x]) | ULONG(row[3 * x + 1]) << 8 | ULONG(row[3 * x + 2]) << 16;
     default: {
       ULONG value;
       memcpy(&value, row + 4 * x, 4);
@@ -175,14 +186,21 @@ void BitmapObject::SetPixelValue(LONG x, LONG y, ULONG pixel) const {
                      : static_cast<BYTE>((pair & 0x0F) | (pixel & 0x0F) << 4);
       return;
     }
-    case 8: row[x] = static_cast<BYTE>(pixel); return;
-    case 16: row[2 * x] = BYTE(pixel); row[2 * x + 1] = BYTE(pixel >> 8); return;
+    case 8:
+      row[x] = static_cast<BYTE>(pixel);
+      return;
+    case 16:
+      row[2 * x] = BYTE(pixel);
+      row[2 * x + 1] = BYTE(pixel >> 8);
+      return;
     case 24:
       row[3 * x] = BYTE(pixel);
       row[3 * x + 1] = BYTE(pixel >> 8);
       row[3 * x + 2] = BYTE(pixel >> 16);
       return;
-    default: memcpy(row + 4 * x, &pixel, 4); return;
+    default:
+      memcpy(row + 4 * x, &pixel, 4);
+      return;
   }
 }
 
@@ -213,7 +231,7 @@ std::shared_ptr<BitmapObject> CompatibleBitmap(const DeviceContext& dc, LONG wid
   SURFOBJ* surface = dc.Surface();
   static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
   ULONG bitCount = surface && surface->iBitmapFormat <= BMF_32BPP ? kBits[surface->iBitmapFormat]
-                                                                   : dc.Capabilities().cBitsPixel;
+                                                                  : dc.Capabilities().cBitsPixel;
   std::vector<RGBQUAD> colors = DefaultColors(bitCount <= 8 ? bitCount : 8);
   engine::PaletteDescription palette;
   if (bitCount <= 8 && engine::DescribePalette(dc.SurfacePalette(), &palette) &&
@@ -241,8 +259,8 @@ extern "C" HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UI
   }
   if (!nWidth || !nHeight) return static_cast<HBITMAP>(DefaultBitmap()->handle);
   std::shared_ptr<BitmapObject> bitmap =
-      BitmapObject::Create(nWidth, nHeight, nBitCount, DefaultColors(nBitCount <= 8 ? nBitCount : 8),
-                           nullptr, true, nullptr);
+      BitmapObject::Create(nWidth, nHeight, nBitCount,
+                           DefaultColors(nBitCount <= 8 ? nBitCount : 8), nullptr, true, nullptr);
   if (!bitmap) return nullptr;
   bitmap->monochromeDevice = nBitCount == 1;
   if (lpBits) {

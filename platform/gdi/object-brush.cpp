@@ -11,9 +11,9 @@ HBRUSH InsertBrush(std::shared_ptr<BrushObject> brush) { return InsertGdiObject<
 
 // A copy of a bitmap's pixels and colours, so that the brush outlives changes to the bitmap.
 std::shared_ptr<BitmapObject> CopyBitmap(const BitmapObject& source) {
-  std::shared_ptr<BitmapObject> copy =
-      BitmapObject::Create(source.Width(), source.Height(), source.bitCount, source.colors,
-                           source.masks, false, nullptr);
+  std::shared_ptr<BitmapObject> copy = BitmapObject::Create(source.Width(), source.Height(),
+                                                            source.bitCount, source.colors,
+                                                            source.masks, false, nullptr);
   if (!copy) return nullptr;
   copy->monochromeDevice = source.monochromeDevice;
   size_t rowBytes = (size_t(source.Width()) * source.bitCount + 7) / 8;

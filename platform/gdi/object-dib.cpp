@@ -73,14 +73,17 @@ void DecodeRle(const DibFormat& format, const BYTE* data, BitmapObject& bitmap) 
     BYTE count = data[at], value = data[at + 1];
     at += 2;
     if (count) {
-      for (BYTE n = 0; n < count; ++n)
-        put(four ? ((n & 1) ? value & 0x0F : value >> 4) : value);
+      for (BYTE n = 0; n < count; ++n) put(four ? ((n & 1) ? value & 0x0F : value >> 4) : value);
       continue;
     }
     switch (value) {
-      case 0: x = 0; ++row; break;  // end of line
-      case 1: return;               // end of bitmap
-      case 2:                       // delta
+      case 0:
+        x = 0;
+        ++row;
+        break;  // end of line
+      case 1:
+        return;  // end of bitmap
+      case 2:    // delta
         if (at + 2 > size) return;
         x += data[at];
         row += data[at + 1];
@@ -107,10 +110,11 @@ COLORREF ColorAt(const BitmapObject& bitmap, LONG x, LONG y) {
 // tables differ).
 void Convert(const BitmapObject& source, LONG sourceTop, BitmapObject& target, LONG targetTop,
              LONG rows) {
-  bool same = source.bitCount == target.bitCount && source.colors.size() == target.colors.size() &&
-              std::equal(source.colors.begin(), source.colors.end(), target.colors.begin(),
-                         [](const RGBQUAD& a, const RGBQUAD& b) { return !memcmp(&a, &b, sizeof a); }) &&
-              !memcmp(source.masks, target.masks, sizeof source.masks);
+  bool same =
+      source.bitCount == target.bitCount && source.colors.size() == target.colors.size() &&
+      std::equal(source.colors.begin(), source.colors.end(), target.colors.begin(),
+                 [](const RGBQUAD& a, const RGBQUAD& b) { return !memcmp(&a, &b, sizeof a); }) &&
+      !memcmp(source.masks, target.masks, sizeof source.masks);
   LONG width = std::min(source.Width(), target.Width());
   size_t rowBytes = (size_t(width) * source.bitCount + 7) / 8;
   for (LONG row = 0; row < rows; ++row) {
@@ -121,8 +125,8 @@ void Convert(const BitmapObject& source, LONG sourceTop, BitmapObject& target, L
       continue;
     }
     for (LONG x = 0; x < width; ++x)
-      target.SetPixelValue(x, to, same ? source.GetPixelValue(x, from)
-                                       : target.PixelOf(ColorAt(source, x, from)));
+      target.SetPixelValue(
+          x, to, same ? source.GetPixelValue(x, from) : target.PixelOf(ColorAt(source, x, from)));
   }
 }
 
@@ -133,12 +137,13 @@ void FillHeader(const BitmapObject& bitmap, BITMAPINFOHEADER& header) {
   header.biPlanes = 1;
   header.biBitCount = static_cast<WORD>(bitmap.bitCount);
   header.biCompression = (bitmap.bitCount == 16 || bitmap.bitCount == 32) &&
-                                 memcmp(bitmap.masks, bitmap.bitCount == 16 ? kDefault555 : kDefault888,
+                                 memcmp(bitmap.masks,
+                                        bitmap.bitCount == 16 ? kDefault555 : kDefault888,
                                         sizeof bitmap.masks)
                              ? BI_BITFIELDS
                              : BI_RGB;
-  header.biSizeImage =
-      static_cast<DWORD>((size_t(bitmap.Width()) * bitmap.bitCount + 31) / 32 * 4 * bitmap.Height());
+  header.biSizeImage = static_cast<DWORD>((size_t(bitmap.Width()) * bitmap.bitCount + 31) / 32 * 4 *
+                                          bitmap.Height());
   header.biClrUsed = 0;
   header.biClrImportant = 0;
 }
@@ -148,7 +153,8 @@ void WriteColors(BITMAPINFO* info, const DibFormat& format) {
   BYTE* after = reinterpret_cast<BYTE*>(info) + info->bmiHeader.biSize;
   if (format.bitCount <= 8)
     memcpy(after, format.colors.data(), format.colors.size() * sizeof(RGBQUAD));
-  else if (info->bmiHeader.biCompression == BI_BITFIELDS && info->bmiHeader.biSize == kInfoHeaderSize)
+  else if (info->bmiHeader.biCompression == BI_BITFIELDS &&
+           info->bmiHeader.biSize == kInfoHeaderSize)
     memcpy(after, format.masks, sizeof format.masks);
 }
 
@@ -208,8 +214,8 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
       // An index past the palette's end takes its first entry.
       const WORD* indices = reinterpret_cast<const WORD*>(after);
       for (size_t at = 0; at < count; ++at) {
-        const PALETTEENTRY& entry =
-            indices[at] < palette->size() ? (*palette)[indices[at]] : palette->front();
+        const PALETTEENTRY& entry = indices[at] < palette->size() ? (*palette)[indices[at]]
+                                                                  : palette->front();
         read.colors.push_back(RGBQUAD{entry.peBlue, entry.peGreen, entry.peRed, 0});
       }
     } else if (usage == DIB_PAL_COLORS) {
@@ -307,15 +313,14 @@ extern "C" HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT
     return nullptr;
   // The bits are always GDI's own memory: a DIB section over a file mapping is refused (a limit
   // of the platform).
-  if (hSection || offset ||
-      (format.compression != BI_RGB && format.compression != BI_BITFIELDS)) {
+  if (hSection || offset || (format.compression != BI_RGB && format.compression != BI_BITFIELDS)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (usage == DIB_PAL_COLORS && hdc && !ResolveDC(hdc)) return nullptr;
-  std::shared_ptr<BitmapObject> bitmap = BitmapObject::Create(
-      format.width, format.height, format.bitCount, format.colors, format.masks, format.topDown,
-      nullptr);
+  std::shared_ptr<BitmapObject> bitmap =
+      BitmapObject::Create(format.width, format.height, format.bitCount, format.colors,
+                           format.masks, format.topDown, nullptr);
   if (!bitmap) return nullptr;
   bitmap->dibSection = true;
   HBITMAP handle = InsertGdiObject<HBITMAP>(bitmap);
@@ -361,8 +366,9 @@ extern "C" int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, L
                                 LPBITMAPINFO lpbmi, UINT usage) {
   auto bitmap = ResolveBitmap(hbm);
   if (!bitmap || !ResolveDC(hdc)) return 0;
-  if (!lpbmi || (lpbmi->bmiHeader.biSize != kInfoHeaderSize &&
-                 lpbmi->bmiHeader.biSize != kV4HeaderSize && lpbmi->bmiHeader.biSize != kV5HeaderSize) ||
+  if (!lpbmi ||
+      (lpbmi->bmiHeader.biSize != kInfoHeaderSize && lpbmi->bmiHeader.biSize != kV4HeaderSize &&
+       lpbmi->bmiHeader.biSize != kV5HeaderSize) ||
       usage > DIB_PAL_COLORS) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -380,7 +386,8 @@ extern "C" int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, L
   // The colour table is GDI's to write: the bitmap's own at its depth, the defaults otherwise.
   if (header.biBitCount <= 8) {
     header.biClrUsed = 0;
-    format.colors = header.biBitCount == bitmap->bitCount ? bitmap->colors : DefaultColors(header.biBitCount);
+    format.colors = header.biBitCount == bitmap->bitCount ? bitmap->colors
+                                                          : DefaultColors(header.biBitCount);
     format.colors.resize(size_t{1} << header.biBitCount, RGBQUAD{0, 0, 0, 0});
     BYTE* table = reinterpret_cast<BYTE*>(lpbmi) + header.biSize;
     memcpy(table, format.colors.data(), format.colors.size() * sizeof(RGBQUAD));
@@ -397,8 +404,9 @@ extern "C" int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, L
   }
   if (start >= UINT(format.height)) return 0;
   UINT lines = std::min<UINT>(cLines, UINT(format.height) - start);
-  std::shared_ptr<BitmapObject> converted = BitmapObject::Create(
-      bitmap->Width(), bitmap->Height(), format.bitCount, format.colors, format.masks, false, nullptr);
+  std::shared_ptr<BitmapObject> converted = BitmapObject::Create(bitmap->Width(), bitmap->Height(),
+                                                                 format.bitCount, format.colors,
+                                                                 format.masks, false, nullptr);
   if (!converted) return 0;
   Convert(*bitmap, 0, *converted, 0, bitmap->Height());
   size_t stride = format.Stride(), rowBytes = (size_t(format.width) * format.bitCount + 7) / 8;

@@ -73,10 +73,9 @@ extern "C" HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
 }
 
 extern "C" HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation,
-                                    int cWeight, DWORD bItalic, DWORD bUnderline,
-                                    DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
-                                    DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
-                                    LPCWSTR pszFaceName) {
+                                    int cWeight, DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut,
+                                    DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
+                                    DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
   LOGFONTW font{};
   font.lfHeight = cHeight;
   font.lfWidth = cWidth;

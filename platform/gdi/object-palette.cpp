@@ -62,7 +62,8 @@ extern "C" HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd
     return nullptr;
   }
   return WithDC(hdc, static_cast<HPALETTE>(nullptr), [&](DeviceContext& dc) {
-    std::shared_ptr<PaletteObject> previous = dc.state.palette ? dc.state.palette : DefaultPalette();
+    std::shared_ptr<PaletteObject> previous = dc.state.palette ? dc.state.palette
+                                                               : DefaultPalette();
     dc.state.palette = palette->stock ? nullptr : palette;
     return previous ? reinterpret_cast<HPALETTE>(previous->handle) : nullptr;
   });

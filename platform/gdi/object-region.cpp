@@ -79,9 +79,15 @@ Region Region::Combined(const Region& other, int mode) const {
   pixman_region32_t* a = &data_->region;
   pixman_region32_t* b = &other.data_->region;
   switch (mode) {
-    case RGN_AND: pixman_region32_intersect(out, a, b); break;
-    case RGN_OR: pixman_region32_union(out, a, b); break;
-    case RGN_DIFF: pixman_region32_subtract(out, a, b); break;
+    case RGN_AND:
+      pixman_region32_intersect(out, a, b);
+      break;
+    case RGN_OR:
+      pixman_region32_union(out, a, b);
+      break;
+    case RGN_DIFF:
+      pixman_region32_subtract(out, a, b);
+      break;
     case RGN_XOR: {
       Region both;
       pixman_region32_intersect(&both.data_->region, a, b);
@@ -89,7 +95,9 @@ Region Region::Combined(const Region& other, int mode) const {
       pixman_region32_subtract(out, out, &both.data_->region);
       break;
     }
-    default: pixman_region32_copy(out, a); break;
+    default:
+      pixman_region32_copy(out, a);
+      break;
   }
   return result;
 }
@@ -99,7 +107,8 @@ Region Region::FromRectangles(const std::vector<RECTL>& rectangles) {
   boxes.reserve(rectangles.size());
   for (const RECTL& rectangle : rectangles)
     if (rectangle.left < rectangle.right && rectangle.top < rectangle.bottom)
-      boxes.push_back(pixman_box32_t{rectangle.left, rectangle.top, rectangle.right, rectangle.bottom});
+      boxes.push_back(
+          pixman_box32_t{rectangle.left, rectangle.top, rectangle.right, rectangle.bottom});
   Region result;
   pixman_region32_fini(&result.data_->region);
   pixman_region32_init_rects(&result.data_->region, boxes.data(), static_cast<int>(boxes.size()));
@@ -172,7 +181,6 @@ std::optional<Region> TransformedRegion(const std::vector<RECTL>& rectangles,
   }
   return region;
 }
-
 
 HRGN NewRegionHandle(Region region) { return InsertRegion(std::move(region)); }
 
@@ -262,8 +270,7 @@ extern "C" DWORD WINAPI GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnDa
     return 0;
   }
   RECTL box = region->Box();
-  RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES,
-                       static_cast<DWORD>(rectangles.size()),
+  RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rectangles.size()),
                        static_cast<DWORD>(rectangles.size() * sizeof(RECT)),
                        RECT{box.left, box.top, box.right, box.bottom}};
   auto* out = reinterpret_cast<BYTE*>(lpRgnData);
@@ -292,8 +299,8 @@ extern "C" HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGN
     return nullptr;
   }
   Transform transform = lpx ? Transform::FromXform(*lpx) : Transform{};
-  for (double value : {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx,
-                       transform.dy})
+  for (double value :
+       {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy})
     if (!std::isfinite(value)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;

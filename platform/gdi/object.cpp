@@ -27,15 +27,24 @@ std::shared_ptr<GdiObject> MakeStockObject(int index) {
     return made;
   };
   switch (index) {
-    case WHITE_BRUSH: return solid(RGB(255, 255, 255));
-    case LTGRAY_BRUSH: return solid(RGB(192, 192, 192));
-    case GRAY_BRUSH: return solid(RGB(128, 128, 128));
-    case DKGRAY_BRUSH: return solid(RGB(64, 64, 64));
-    case BLACK_BRUSH: return solid(RGB(0, 0, 0));
-    case NULL_BRUSH: return solid(0, BS_NULL);
-    case WHITE_PEN: return pen(PS_SOLID, RGB(255, 255, 255));
-    case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
-    case NULL_PEN: return pen(PS_NULL, 0);
+    case WHITE_BRUSH:
+      return solid(RGB(255, 255, 255));
+    case LTGRAY_BRUSH:
+      return solid(RGB(192, 192, 192));
+    case GRAY_BRUSH:
+      return solid(RGB(128, 128, 128));
+    case DKGRAY_BRUSH:
+      return solid(RGB(64, 64, 64));
+    case BLACK_BRUSH:
+      return solid(RGB(0, 0, 0));
+    case NULL_BRUSH:
+      return solid(0, BS_NULL);
+    case WHITE_PEN:
+      return pen(PS_SOLID, RGB(255, 255, 255));
+    case BLACK_PEN:
+      return pen(PS_SOLID, RGB(0, 0, 0));
+    case NULL_PEN:
+      return pen(PS_NULL, 0);
     case DC_BRUSH: {
       auto brush = solid(RGB(255, 255, 255));
       brush->dcColor = true;
@@ -104,8 +113,8 @@ int DescribeBitmap(const BitmapObject& bitmap, int count, void* out) {
     section.dsBmih.biHeight = bitmap.surface->lDelta < 0 ? bitmap.Height() : -bitmap.Height();
     section.dsBmih.biPlanes = 1;
     section.dsBmih.biBitCount = static_cast<WORD>(bitmap.bitCount);
-    section.dsBmih.biCompression =
-        (bitmap.bitCount == 16 || bitmap.bitCount == 32) ? BI_BITFIELDS : BI_RGB;
+    section.dsBmih.biCompression = (bitmap.bitCount == 16 || bitmap.bitCount == 32) ? BI_BITFIELDS
+                                                                                    : BI_RGB;
     section.dsBmih.biSizeImage = bitmap.surface->cjBits;
     section.dsBmih.biClrUsed = bitmap.bitCount <= 8 ? static_cast<DWORD>(bitmap.colors.size()) : 0;
     memcpy(section.dsBitfields, bitmap.masks, sizeof section.dsBitfields);
@@ -119,7 +128,8 @@ int DescribePen(const PenObject& pen, int count, void* out) {
     LOGPEN description{pen.style, POINT{static_cast<LONG>(pen.width), 0}, pen.brush.lbColor};
     return CopyOut(description, sizeof description, count, out);
   }
-  size_t size = offsetof(EXTLOGPEN, elpStyleEntry) + sizeof(DWORD) * std::max<size_t>(pen.styleEntries.size(), 1);
+  size_t size = offsetof(EXTLOGPEN, elpStyleEntry) +
+                sizeof(DWORD) * std::max<size_t>(pen.styleEntries.size(), 1);
   std::vector<BYTE> record(size, 0);
   auto* description = reinterpret_cast<EXTLOGPEN*>(record.data());
   description->elpPenStyle = pen.style;
@@ -220,11 +230,15 @@ extern "C" HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 extern "C" HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
   return WithDC(hdc, HGDIOBJ(nullptr), [&](DeviceContext& dc) -> HGDIOBJ {
     switch (type) {
-      case OBJ_BRUSH: return dc.state.brush->handle;
+      case OBJ_BRUSH:
+        return dc.state.brush->handle;
       case OBJ_PEN:
-      case OBJ_EXTPEN: return dc.state.pen->handle;
-      case OBJ_FONT: return dc.state.font->handle;
-      case OBJ_BITMAP: return dc.state.bitmap ? dc.state.bitmap->handle : nullptr;
+      case OBJ_EXTPEN:
+        return dc.state.pen->handle;
+      case OBJ_FONT:
+        return dc.state.font->handle;
+      case OBJ_BITMAP:
+        return dc.state.bitmap ? dc.state.bitmap->handle : nullptr;
       default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -14,15 +14,25 @@ TextLayout LayOutText(const TextLayoutRequest& request) {
   for (double advance : request.advances) total += advance;
   double along = 0;
   switch (request.align & TA_CENTER) {
-    case TA_RIGHT: along = -total; break;
-    case TA_CENTER: along = -total / 2; break;
-    default: break;
+    case TA_RIGHT:
+      along = -total;
+      break;
+    case TA_CENTER:
+      along = -total / 2;
+      break;
+    default:
+      break;
   }
   double across = 0;  // along the up vector from the reference point to the baseline
   switch (request.align & TA_BASELINE) {
-    case TA_BASELINE: break;
-    case TA_BOTTOM: across = request.descent; break;
-    default: across = -request.ascent; break;
+    case TA_BASELINE:
+      break;
+    case TA_BOTTOM:
+      across = request.descent;
+      break;
+    default:
+      across = -request.ascent;
+      break;
   }
   TextLayout layout;
   layout.startX = request.originX + along * request.baseX + across * request.upX;

@@ -120,10 +120,10 @@ std::vector<BYTE> NativeOutline(const engine::GlyphContours& contours, const MAT
           bool last = ring[at].tag != 0;
           Point to = last ? ring[at++]
                           : Point{(control.x + ring[at].x) / 2, (control.y + ring[at].y) / 2, 1};
-          run.push_back(fixed({from.x + (control.x - from.x) * 2 / 3,
-                               from.y + (control.y - from.y) * 2 / 3, 0}));
-          run.push_back(fixed({to.x + (control.x - to.x) * 2 / 3,
-                               to.y + (control.y - to.y) * 2 / 3, 0}));
+          run.push_back(fixed(
+              {from.x + (control.x - from.x) * 2 / 3, from.y + (control.y - from.y) * 2 / 3, 0}));
+          run.push_back(
+              fixed({to.x + (control.x - to.x) * 2 / 3, to.y + (control.y - to.y) * 2 / 3, 0}));
           run.push_back(fixed(to));
           from = to;
           if (last) break;
@@ -186,7 +186,9 @@ bool GlyphBitmap(FONTOBJ* font, HGLYPH glyph, const MAT2& matrix, GLYPHMETRICS* 
 }
 
 bool IsIdentity(const MAT2& matrix) {
-  auto is = [](const FIXED& value, short whole) { return value.value == whole && value.fract == 0; };
+  auto is = [](const FIXED& value, short whole) {
+    return value.value == whole && value.fract == 0;
+  };
   return is(matrix.eM11, 1) && is(matrix.eM12, 0) && is(matrix.eM21, 0) && is(matrix.eM22, 1);
 }
 
@@ -389,7 +391,8 @@ extern "C" BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC
       double advance = std::hypot(advanceX, advanceY) / perLogical;
       ABC& abc = lpABC[c - wFirst];
       abc.abcA = RoundToPixel(ink.left / perLogical);
-      abc.abcB = static_cast<UINT>(std::max<LONG>(0, RoundToPixel((ink.right - ink.left) / perLogical)));
+      abc.abcB =
+          static_cast<UINT>(std::max<LONG>(0, RoundToPixel((ink.right - ink.left) / perLogical)));
       abc.abcC = RoundToPixel(advance) - abc.abcA - static_cast<int>(abc.abcB);
     }
     return TRUE;
@@ -466,8 +469,8 @@ extern "C" DWORD WINAPI GetFontLanguageInfo(HDC hdc) {
 // reordering, no shaping beyond the font's character map); the string's width in the low word
 // and its height in the high word of the result, 0 on failure.
 extern "C" DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount,
-                                              int nMexExtent, LPGCP_RESULTSW lpResults,
-                                              DWORD dwFlags) {
+                                               int nMexExtent, LPGCP_RESULTSW lpResults,
+                                               DWORD dwFlags) {
   if (nCount < 0 || (nCount > 0 && !lpString) ||
       (lpResults && lpResults->lStructSize < sizeof(GCP_RESULTSW))) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -32,17 +32,17 @@ std::u16string FaceNameOf(const LOGFONTW& font);
 
 // One face the mapper may choose: a face of the engine's fonts or of the DC's device.
 struct FaceDescription {
-  std::u16string family;    // the name lfFaceName names
-  std::u16string fullName;  // e.g. "Arial Bold"; lfFaceName may name it as well
-  std::u16string style;     // e.g. "Bold Italic"
-  BYTE charSet = ANSI_CHARSET;      // the face's own
-  std::vector<BYTE> charSets;       // every set it serves, its own first (empty: its own only)
+  std::u16string family;        // the name lfFaceName names
+  std::u16string fullName;      // e.g. "Arial Bold"; lfFaceName may name it as well
+  std::u16string style;         // e.g. "Bold Italic"
+  BYTE charSet = ANSI_CHARSET;  // the face's own
+  std::vector<BYTE> charSets;   // every set it serves, its own first (empty: its own only)
   BYTE pitchAndFamily = VARIABLE_PITCH | FF_DONTCARE;  // *_PITCH in the low bits, FF_* above
   LONG weight = FW_NORMAL;
   bool italic = false;
-  bool device = false;    // the device's own face (DEVICE_FONTTYPE)
-  bool scalable = true;   // an outline face; false: one size, `cellHeight`
-  LONG cellHeight = 0;    // device pixels of a face of one size
+  bool device = false;   // the device's own face (DEVICE_FONTTYPE)
+  bool scalable = true;  // an outline face; false: one size, `cellHeight`
+  LONG cellHeight = 0;   // device pixels of a face of one size
 };
 
 // The face a face name stands for (FontSubstitutes), or the name itself.
@@ -171,10 +171,10 @@ struct TextLayoutRequest {
   std::vector<DeviceVector> shifts;
 };
 struct TextLayout {
-  std::vector<POINTL> origins;   // each glyph's origin on the baseline, rounded
-  double endX = 0, endY = 0;     // where the line's advance ends (unrounded)
-  double startX = 0, startY = 0; // where it starts
-  RECTL box{};                   // the text's cell: start to end, ascent to descent
+  std::vector<POINTL> origins;    // each glyph's origin on the baseline, rounded
+  double endX = 0, endY = 0;      // where the line's advance ends (unrounded)
+  double startX = 0, startY = 0;  // where it starts
+  RECTL box{};                    // the text's cell: start to end, ascent to descent
 };
 // Places a line by the alignment: TA_LEFT / TA_RIGHT / TA_CENTER on the baseline, TA_TOP /
 // TA_BOTTOM / TA_BASELINE across it.
@@ -187,8 +187,8 @@ struct TextSpacing {
   std::vector<double> advances;
   std::vector<DeviceVector> shifts;
 };
-TextSpacing SpacingOf(const DeviceContext& dc, const RealizedFont& font, const WCHAR* text, UINT count,
-                      UINT options, const INT* dx);
+TextSpacing SpacingOf(const DeviceContext& dc, const RealizedFont& font, const WCHAR* text,
+                      UINT count, UINT options, const INT* dx);
 
 }  // namespace platform::gdi
 

@@ -359,8 +359,7 @@ WINBASEAPI BOOL WINAPI PulseEvent(HANDLE hEvent);
 
 WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes,
                                           LONG lInitialCount, LONG lMaximumCount, LPCWSTR lpName);
-WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD dwDesiredAccess, BOOL bInheritHandle,
-                                        LPCWSTR lpName);
+WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount,
                                         LPLONG lpPreviousCount);
 
@@ -370,8 +369,8 @@ WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, 
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
 WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
-WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles,
-                                               BOOL bWaitAll, DWORD dwMilliseconds);
+WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAll,
+                                               DWORD dwMilliseconds);
 WINBASEAPI void WINAPI Sleep(DWORD dwMilliseconds);
 
 WINBASEAPI LONG WINAPI InterlockedIncrement(LONG volatile *lpAddend);
@@ -587,8 +586,7 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lp
 WINBASEAPI DWORD WINAPI GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                           LPWSTR lpReturnedString, DWORD nSize);
 WINBASEAPI UINT WINAPI GetProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault);
-WINBASEAPI BOOL WINAPI WriteProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
-                                           LPCWSTR lpString);
+WINBASEAPI BOOL WINAPI WriteProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString);
 
 // Activation contexts (present from version 5.1 on).
 #define ACTCTX_FLAG_PROCESSOR_ARCHITECTURE_VALID 0x00000001
@@ -610,13 +608,13 @@ typedef struct tagACTCTXW {
   LPCWSTR lpApplicationName;
   HMODULE hModule;
 } ACTCTXW, *PACTCTXW;
-typedef const ACTCTXW* PCACTCTXW;
+typedef const ACTCTXW *PCACTCTXW;
 WINBASEAPI HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx);
 WINBASEAPI void WINAPI AddRefActCtx(HANDLE hActCtx);
 WINBASEAPI void WINAPI ReleaseActCtx(HANDLE hActCtx);
-WINBASEAPI BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR* lpCookie);
+WINBASEAPI BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR *lpCookie);
 WINBASEAPI BOOL WINAPI DeactivateActCtx(DWORD dwFlags, ULONG_PTR ulCookie);
-WINBASEAPI BOOL WINAPI GetCurrentActCtx(HANDLE* lphActCtx);
+WINBASEAPI BOOL WINAPI GetCurrentActCtx(HANDLE *lphActCtx);
 
 #ifdef __cplusplus
 }

@@ -403,7 +403,7 @@ typedef struct _XLATEOBJ {
   USHORT iSrcType;  // PAL_* (obsolete)
   USHORT iDstType;  // PAL_* (obsolete)
   ULONG cEntries;   // the entries of pulXlate, with XO_TABLE
-  ULONG* pulXlate;
+  ULONG *pulXlate;
 } XLATEOBJ;
 
 // A path of lines and Bezier curves in 28.4 device coordinates, enumerated with PATHOBJ_bEnum.
@@ -416,14 +416,14 @@ typedef struct _PATHOBJ {
 typedef struct _PATHDATA {
   FLONG flags;
   ULONG count;
-  POINTFIX* pptfx;
+  POINTFIX *pptfx;
 } PATHDATA, *PPATHDATA;
 
 // The width, style, joins and caps of a line.
 typedef struct _LINEATTRS {
-  FLONG fl;        // LA_*
-  ULONG iJoin;     // JOIN_*
-  ULONG iEndCap;   // ENDCAP_*
+  FLONG fl;            // LA_*
+  ULONG iJoin;         // JOIN_*
+  ULONG iEndCap;       // ENDCAP_*
   FLOAT_LONG elWidth;  // a FLOATL with LA_GEOMETRIC, else a LONG of device pixels
   FLOATL eMiterLimit;
   ULONG cstyle;
@@ -547,7 +547,7 @@ typedef struct _IFIMETRICS {
   BYTE jWinCharSet;
   BYTE jWinPitchAndFamily;
   USHORT usWinWeight;
-  ULONG flInfo;  // FM_INFO_*
+  ULONG flInfo;        // FM_INFO_*
   USHORT fsSelection;  // FM_SEL_*
   USHORT fsType;
   FWORD fwdUnitsPerEm;
@@ -638,12 +638,12 @@ static_assert(sizeof(FD_KERNINGPAIR) == 6, "FD_KERNINGPAIR is 6 bytes");
 typedef struct _WCRUN {
   WCHAR wcLow;
   USHORT cGlyphs;
-  HGLYPH* phg;
+  HGLYPH *phg;
 } WCRUN, *PWCRUN;
 
 // Unicode to glyph handles of a font.
 typedef struct _FD_GLYPHSET {
-  ULONG cjThis;  // the header and its runs; the handle arrays may follow
+  ULONG cjThis;   // the header and its runs; the handle arrays may follow
   FLONG flAccel;  // GS_*
   ULONG cGlyphsSupported;
   ULONG cRuns;
@@ -663,16 +663,16 @@ typedef struct _GLYPHBITS {
 } GLYPHBITS;
 
 typedef union _GLYPHDEF {
-  GLYPHBITS* pgb;
-  PATHOBJ* ppo;
+  GLYPHBITS *pgb;
+  PATHOBJ *ppo;
 } GLYPHDEF;
 
 // One glyph's metrics (28.4 device units) and its image or outline.
 typedef struct _GLYPHDATA {
   GLYPHDEF gdf;
   HGLYPH hg;
-  FIX fxD;  // advance width
-  FIX fxA;  // left side bearing
+  FIX fxD;   // advance width
+  FIX fxA;   // left side bearing
   FIX fxAB;  // right edge of the ink
   FIX fxInkTop;
   FIX fxInkBottom;
@@ -684,7 +684,7 @@ typedef struct _GLYPHDATA {
 // character origin, in device pixels).
 typedef struct _GLYPHPOS {
   HGLYPH hg;
-  GLYPHDEF* pgdf;
+  GLYPHDEF *pgdf;
   POINTL ptl;
 } GLYPHPOS, *PGLYPHPOS;
 
@@ -731,7 +731,7 @@ typedef struct _FONTOBJ {
   ULONG iUniq;  // the realisation; 0 when the engine does not keep it
   ULONG iFace;
   ULONG cxMax;
-  FLONG flFontType;  // FO_*
+  FLONG flFontType;   // FO_*
   ULONG_PTR iTTUniq;  // the TrueType file
   ULONG_PTR iFile;
   SIZE sizLogResPpi;
@@ -782,10 +782,10 @@ typedef struct _FONTINFO {
 // STROBJ_bEnum when null), the background box and the Unicode text.
 typedef struct _STROBJ {
   ULONG cGlyphs;
-  FLONG flAccel;  // SO_*
+  FLONG flAccel;    // SO_*
   ULONG ulCharInc;  // the fixed advance of a fixed-pitch string, else 0
   RECTL rclBkGround;
-  GLYPHPOS* pgp;
+  GLYPHPOS *pgp;
   LPWSTR pwszOrg;
 } STROBJ;
 
@@ -973,8 +973,7 @@ typedef struct _ENG_TIME_FIELDS {
 } ENG_TIME_FIELDS, *PENG_TIME_FIELDS;
 
 // The signatures of the driver functions that the engine's host calls.
-typedef BOOL(APIENTRY *PFN_DrvEnableDriver)(ULONG iEngineVersion, ULONG cj,
-                                            DRVENABLEDATA *pded);
+typedef BOOL(APIENTRY *PFN_DrvEnableDriver)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA *pded);
 typedef DHPDEV(APIENTRY *PFN_DrvEnablePDEV)(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat,
                                             HSURF *phsurfPatterns, ULONG cjCaps, ULONG *pdevcaps,
                                             ULONG cjDevInfo, DEVINFO *pdi, HDEV hdev,
@@ -991,14 +990,13 @@ typedef BOOL(APIENTRY *PFN_DrvStartPage)(SURFOBJ *pso);
 typedef BOOL(APIENTRY *PFN_DrvSendPage)(SURFOBJ *pso);
 typedef ULONG(APIENTRY *PFN_DrvEscape)(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID pvIn,
                                        ULONG cjOut, PVOID pvOut);
-typedef BOOL(APIENTRY *PFN_DrvRealizeBrush)(BRUSHOBJ *pbo, SURFOBJ *psoTarget,
-                                            SURFOBJ *psoPattern, SURFOBJ *psoMask,
-                                            XLATEOBJ *pxlo, ULONG iHatch);
+typedef BOOL(APIENTRY *PFN_DrvRealizeBrush)(BRUSHOBJ *pbo, SURFOBJ *psoTarget, SURFOBJ *psoPattern,
+                                            SURFOBJ *psoMask, XLATEOBJ *pxlo, ULONG iHatch);
 typedef ULONG(APIENTRY *PFN_DrvDitherColor)(DHPDEV dhpdev, ULONG iMode, ULONG rgb, ULONG *pul);
 typedef BOOL(APIENTRY *PFN_DrvBitBlt)(SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask,
-                                      CLIPOBJ *pco, XLATEOBJ *pxlo, RECTL *prclTrg,
-                                      POINTL *pptlSrc, POINTL *pptlMask, BRUSHOBJ *pbo,
-                                      POINTL *pptlBrush, ROP4 rop4);
+                                      CLIPOBJ *pco, XLATEOBJ *pxlo, RECTL *prclTrg, POINTL *pptlSrc,
+                                      POINTL *pptlMask, BRUSHOBJ *pbo, POINTL *pptlBrush,
+                                      ROP4 rop4);
 typedef BOOL(APIENTRY *PFN_DrvCopyBits)(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco,
                                         XLATEOBJ *pxlo, RECTL *prclDest, POINTL *pptlSrc);
 typedef BOOL(APIENTRY *PFN_DrvStretchBlt)(SURFOBJ *psoDest, SURFOBJ *psoSrc, SURFOBJ *psoMask,
@@ -1012,8 +1010,8 @@ typedef BOOL(APIENTRY *PFN_DrvStretchBltROP)(SURFOBJ *psoDest, SURFOBJ *psoSrc, 
                                              DWORD rop4);
 typedef BOOL(APIENTRY *PFN_DrvPaint)(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo,
                                      POINTL *pptlBrushOrg, MIX mix);
-typedef BOOL(APIENTRY *PFN_DrvStrokePath)(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco,
-                                          XFORMOBJ *pxo, BRUSHOBJ *pbo, POINTL *pptlBrushOrg,
+typedef BOOL(APIENTRY *PFN_DrvStrokePath)(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo,
+                                          BRUSHOBJ *pbo, POINTL *pptlBrushOrg,
                                           LINEATTRS *plineattrs, MIX mix);
 typedef BOOL(APIENTRY *PFN_DrvFillPath)(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo,
                                         POINTL *pptlBrushOrg, MIX mix, FLONG flOptions);
@@ -1022,8 +1020,8 @@ typedef BOOL(APIENTRY *PFN_DrvStrokeAndFillPath)(SURFOBJ *pso, PATHOBJ *ppo, CLI
                                                  LINEATTRS *plineattrs, BRUSHOBJ *pboFill,
                                                  POINTL *pptlBrushOrg, MIX mixFill,
                                                  FLONG flOptions);
-typedef BOOL(APIENTRY *PFN_DrvLineTo)(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1,
-                                      LONG y1, LONG x2, LONG y2, RECTL *prclBounds, MIX mix);
+typedef BOOL(APIENTRY *PFN_DrvLineTo)(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1, LONG y1,
+                                      LONG x2, LONG y2, RECTL *prclBounds, MIX mix);
 typedef BOOL(APIENTRY *PFN_DrvTextOut)(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco,
                                        RECTL *prclExtra, RECTL *prclOpaque, BRUSHOBJ *pboFore,
                                        BRUSHOBJ *pboOpaque, POINTL *pptlOrg, MIX mix);
@@ -1036,9 +1034,8 @@ typedef LONG(APIENTRY *PFN_DrvQueryFontData)(DHPDEV dhpdev, FONTOBJ *pfo, ULONG 
 typedef BOOL(APIENTRY *PFN_DrvQueryAdvanceWidths)(DHPDEV dhpdev, FONTOBJ *pfo, ULONG iMode,
                                                   HGLYPH *phg, PVOID pvWidths, ULONG cGlyphs);
 typedef ULONG(APIENTRY *PFN_DrvGetGlyphMode)(DHPDEV dhpdev, FONTOBJ *pfo);
-typedef ULONG(APIENTRY *PFN_DrvFontManagement)(SURFOBJ *pso, FONTOBJ *pfo, ULONG iMode,
-                                               ULONG cjIn, PVOID pvIn, ULONG cjOut,
-                                               PVOID pvOut);
+typedef ULONG(APIENTRY *PFN_DrvFontManagement)(SURFOBJ *pso, FONTOBJ *pfo, ULONG iMode, ULONG cjIn,
+                                               PVOID pvIn, ULONG cjOut, PVOID pvOut);
 typedef VOID(APIENTRY *PFN_DrvDestroyFont)(FONTOBJ *pfo);
 typedef BOOL(APIENTRY *PFN_DrvStartBanding)(SURFOBJ *pso, POINTL *pptl);
 typedef BOOL(APIENTRY *PFN_DrvNextBand)(SURFOBJ *pso, POINTL *pptl);
@@ -1085,14 +1082,14 @@ ENGAPI VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf);
 // the arguments or the code page are not usable); sizes are in bytes.
 ENGAPI VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage);
 ENGAPI VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
-                                           PULONG BytesInMultiByteString, PWSTR UnicodeString,
-                                           ULONG BytesInUnicodeString);
+                                            PULONG BytesInMultiByteString, PWSTR UnicodeString,
+                                            ULONG BytesInUnicodeString);
 ENGAPI INT APIENTRY EngWideCharToMultiByte(UINT CodePage, LPWSTR WideCharString,
                                            INT BytesInWideCharString, LPSTR MultiByteString,
                                            INT BytesInMultiByteString);
 ENGAPI VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
-                                           PULONG BytesInUnicodeString, PCHAR MultiByteString,
-                                           ULONG BytesInMultiByteString);
+                                            PULONG BytesInUnicodeString, PCHAR MultiByteString,
+                                            ULONG BytesInMultiByteString);
 
 // Images (code): loaded and attached like a DLL, looked up by export name.
 ENGAPI HANDLE APIENTRY EngLoadImage(LPWSTR pwszDriver);
@@ -1117,8 +1114,7 @@ ENGAPI DWORD APIENTRY EngSetPrinterData(HANDLE hPrinter, LPWSTR pValueName, DWOR
                                         LPBYTE lpbPrinterData, DWORD cbPrinterData);
 // Job data to the printer handle's current job, as WritePrinter; a failure always leaves a
 // non-zero last error.
-ENGAPI BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf,
-                                     LPDWORD pcWritten);
+ENGAPI BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 
 // Surfaces: engine bitmaps and device-managed surfaces.
 ENGAPI HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl,
@@ -1203,10 +1199,10 @@ ENGAPI BOOL APIENTRY EngStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFO
                                    MIX mix);
 ENGAPI BOOL APIENTRY EngFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo,
                                  POINTL *pptlBrushOrg, MIX mix, FLONG flOptions);
-ENGAPI BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco,
-                                          XFORMOBJ *pxo, BRUSHOBJ *pboStroke,
-                                          LINEATTRS *plineattrs, BRUSHOBJ *pboFill,
-                                          POINTL *pptlBrushOrg, MIX mixFill, FLONG flOptions);
+ENGAPI BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo,
+                                          BRUSHOBJ *pboStroke, LINEATTRS *plineattrs,
+                                          BRUSHOBJ *pboFill, POINTL *pptlBrushOrg, MIX mixFill,
+                                          FLONG flOptions);
 // Text: the engine draws a string on a surface it manages.
 ENGAPI BOOL APIENTRY EngTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOBJ *pco,
                                 RECTL *prclExtra, RECTL *prclOpaque, BRUSHOBJ *pboFore,
@@ -1233,8 +1229,8 @@ ENGAPI DWORD APIENTRY STROBJ_dwGetCodePage(STROBJ *pstro);
 ENGAPI VOID APIENTRY EngDeletePath(PATHOBJ *ppo);
 
 // Palettes.
-ENGAPI HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG *pulColors,
-                                          FLONG flRed, FLONG flGreen, FLONG flBlue);
+ENGAPI HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG *pulColors, FLONG flRed,
+                                          FLONG flGreen, FLONG flBlue);
 ENGAPI BOOL APIENTRY EngDeletePalette(HPALETTE hpal);
 
 #ifdef __cplusplus

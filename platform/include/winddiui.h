@@ -76,8 +76,8 @@ typedef DWORD(WINAPI *PFN_DrvDeviceCapabilities)(HANDLE hPrinter, PWSTR pDeviceN
 
 // The spooler's conversion of DEVMODEs: *pcbNeeded holds the size of pdmOut on entry; a buffer
 // that is too small gives FALSE with ERROR_INSUFFICIENT_BUFFER and the size needed in *pcbNeeded.
-typedef BOOL(WINAPI *PFN_DrvConvertDevMode)(LPWSTR pPrinterName, PDEVMODEW pdmIn,
-                                            PDEVMODEW pdmOut, PLONG pcbNeeded, DWORD fMode);
+typedef BOOL(WINAPI *PFN_DrvConvertDevMode)(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut,
+                                            PLONG pcbNeeded, DWORD fMode);
 
 // DevQueryPrintEx's question: may the job described by pDevMode print on hPrinter now? The driver
 // may explain a refusal in pszErrorStr (cchErrorStr bytes) and gives the text's full length in

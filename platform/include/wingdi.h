@@ -743,7 +743,8 @@ WINSPOOLAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD 
 
 // Failure results.
 #define CLR_INVALID 0xFFFFFFFF
-#define GDI_ERROR ((ULONG)0xFFFFFFFF)  // a ULONG, as the platform's 32-bit long: equal to an int of -1
+#define GDI_ERROR \
+  ((ULONG)0xFFFFFFFF)  // a ULONG, as the platform's 32-bit long: equal to an int of -1
 #define HGDI_ERROR ((HANDLE)-1)
 
 // Stock objects.
@@ -1101,11 +1102,15 @@ WINGDIAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT *apt, DWORD cpt);
 WINGDIAPI BOOL WINAPI PolyBezierTo(HDC hdc, const POINT *apt, DWORD cpt);
 WINGDIAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
 WINGDIAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
-WINGDIAPI BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+WINGDIAPI BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width,
+                                int height);
 WINGDIAPI BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
-WINGDIAPI BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
-WINGDIAPI BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
-WINGDIAPI BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
+WINGDIAPI BOOL WINAPI ArcTo(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
+                            int xr2, int yr2);
+WINGDIAPI BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
+                            int y4);
+WINGDIAPI BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
+                          int xr2, int yr2);
 WINGDIAPI BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT StartAngle, FLOAT SweepAngle);
 WINGDIAPI BOOL WINAPI BeginPath(HDC hdc);
 WINGDIAPI BOOL WINAPI EndPath(HDC hdc);
@@ -1124,9 +1129,8 @@ WINGDIAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, 
                              DWORD rop);
 WINGDIAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest,
                                  HDC hdcSrc, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
-WINGDIAPI BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height,
-                              HDC hdcSrc, int xSrc, int ySrc, HBITMAP hbmMask, int xMask,
-                              int yMask, DWORD rop);
+WINGDIAPI BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc,
+                              int xSrc, int ySrc, HBITMAP hbmMask, int xMask, int yMask, DWORD rop);
 WINGDIAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight,
                                    int xSrc, int ySrc, int SrcWidth, int SrcHeight,
                                    const VOID *lpBits, const BITMAPINFO *lpbmi, UINT iUsage,
@@ -1515,8 +1519,8 @@ WINGDIAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR lpFileName);
 WINGDIAPI BOOL WINAPI RemoveFontResourceA(LPCSTR lpFileName);
 WINGDIAPI BOOL WINAPI CreateScalableFontResourceW(DWORD fdwHidden, LPCWSTR lpszFont,
                                                   LPCWSTR lpszFile, LPCWSTR lpszPath);
-WINGDIAPI BOOL WINAPI CreateScalableFontResourceA(DWORD fdwHidden, LPCSTR lpszFont,
-                                                  LPCSTR lpszFile, LPCSTR lpszPath);
+WINGDIAPI BOOL WINAPI CreateScalableFontResourceA(DWORD fdwHidden, LPCSTR lpszFont, LPCSTR lpszFile,
+                                                  LPCSTR lpszPath);
 WINGDIAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc,
                                          LPARAM lParam, DWORD dwFlags);
 WINGDIAPI DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm,
@@ -1547,9 +1551,8 @@ typedef struct tagGCP_RESULTSW {
   int nMaxFit;
 } GCP_RESULTSW, *LPGCP_RESULTSW;
 WINGDIAPI DWORD WINAPI GetFontLanguageInfo(HDC hdc);
-WINGDIAPI DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount,
-                                              int nMexExtent, LPGCP_RESULTSW lpResults,
-                                              DWORD dwFlags);
+WINGDIAPI DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount, int nMexExtent,
+                                              LPGCP_RESULTSW lpResults, DWORD dwFlags);
 
 #ifdef __cplusplus
 }
@@ -1590,7 +1593,7 @@ typedef struct tagLOGPALETTE {
 #ifdef __cplusplus
 extern "C" {
 #endif
-WINGDIAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
+WINGDIAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE *plpal);
 WINGDIAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 WINGDIAPI UINT WINAPI RealizePalette(HDC hdc);
 WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
@@ -1825,8 +1828,8 @@ typedef struct tagEMRPOLYLINE16 {
   RECTL rclBounds;
   DWORD cpts;
   POINTS apts[1];
-} EMRPOLYLINE16, *PEMRPOLYLINE16, EMRPOLYBEZIER16, *PEMRPOLYBEZIER16, EMRPOLYGON16,
-    *PEMRPOLYGON16, EMRPOLYBEZIERTO16, *PEMRPOLYBEZIERTO16, EMRPOLYLINETO16, *PEMRPOLYLINETO16;
+} EMRPOLYLINE16, *PEMRPOLYLINE16, EMRPOLYBEZIER16, *PEMRPOLYBEZIER16, EMRPOLYGON16, *PEMRPOLYGON16,
+    EMRPOLYBEZIERTO16, *PEMRPOLYBEZIERTO16, EMRPOLYLINETO16, *PEMRPOLYLINETO16;
 
 // POLYPOLYLINE and POLYPOLYGON: nPolys counts, then cptl points.
 typedef struct tagEMRPOLYPOLYLINE {
@@ -2323,10 +2326,10 @@ WINGDIAPI BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
 
 // Playback: the metafile's frame mapped onto a rectangle of the DC.
 WINGDIAPI BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT *lprect);
-WINGDIAPI BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc,
-                                      LPVOID param, const RECT *lpRect);
-WINGDIAPI BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE pht,
-                                            const ENHMETARECORD *pmr, UINT cht);
+WINGDIAPI BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param,
+                                      const RECT *lpRect);
+WINGDIAPI BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE pht, const ENHMETARECORD *pmr,
+                                            UINT cht);
 
 // Drawing calls metafiles need that the other sections do not declare.
 WINGDIAPI BOOL WINAPI PolyDraw(HDC hdc, const POINT *apt, const BYTE *aj, int cpt);

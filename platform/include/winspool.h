@@ -21,7 +21,8 @@ typedef PVOID PSECURITY_DESCRIPTOR;
 #define PRINTER_ACCESS_USE 0x00000008
 #define JOB_ACCESS_ADMINISTER 0x00000010
 #define JOB_ACCESS_READ 0x00000020
-#define PRINTER_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE)
+#define PRINTER_ALL_ACCESS \
+  (STANDARD_RIGHTS_REQUIRED | PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE)
 #define PRINTER_READ (STANDARD_RIGHTS_READ | PRINTER_ACCESS_USE)
 #define PRINTER_WRITE (STANDARD_RIGHTS_WRITE | PRINTER_ACCESS_USE)
 #define PRINTER_EXECUTE (STANDARD_RIGHTS_EXECUTE | PRINTER_ACCESS_USE)
@@ -313,15 +314,15 @@ WINSPOOLAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, 
 WINSPOOLAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 WINSPOOLAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 WINSPOOLAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
-WINSPOOLAPI BOOL WINAPI ReadPrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pNoBytesRead);
+WINSPOOLAPI BOOL WINAPI ReadPrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf,
+                                    LPDWORD pNoBytesRead);
 WINSPOOLAPI BOOL WINAPI AddJobW(HANDLE hPrinter, DWORD Level, LPBYTE pData, DWORD cbBuf,
                                 LPDWORD pcbNeeded);
 WINSPOOLAPI BOOL WINAPI ScheduleJob(HANDLE hPrinter, DWORD JobId);
 WINSPOOLAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level,
-                                  LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded,
-                                  LPDWORD pcReturned);
-WINSPOOLAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob,
-                                DWORD cbBuf, LPDWORD pcbNeeded);
+                                  LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+WINSPOOLAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                                LPDWORD pcbNeeded);
 WINSPOOLAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob,
                                 DWORD Command);
 

@@ -1746,7 +1746,8 @@ WINUSERAPI ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 WINUSERAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass);
 WINUSERAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 WINUSERAPI BOOL WINAPI GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, LPWNDCLASSEXW lpwcx);
-WINUSERAPI BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, LPWNDCLASSW lpWndClass);
+WINUSERAPI BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName,
+                                     LPWNDCLASSW lpWndClass);
 WINUSERAPI int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 WINUSERAPI ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex);
 WINUSERAPI ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
@@ -1757,7 +1758,7 @@ WINUSERAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
                                        HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                                        LPVOID lpParam);
 #define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance, \
-                      param)                                                                  \
+                      param)                                                                     \
   CreateWindowExW(0L, className, windowName, style, x, y, width, height, parent, menu, instance, \
                   param)
 WINUSERAPI BOOL WINAPI DestroyWindow(HWND hWnd);
@@ -1784,8 +1785,8 @@ WINUSERAPI int WINAPI EnumPropsExW(HWND hWnd, PROPENUMPROCEXW lpEnumFunc, LPARAM
 WINUSERAPI BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString);
 WINUSERAPI int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 WINUSERAPI int WINAPI GetWindowTextLengthW(HWND hWnd);
-WINUSERAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg,
-                                          WPARAM wParam, LPARAM lParam);
+WINUSERAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
+                                          LPARAM lParam);
 WINUSERAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // Windows: relations.
@@ -1819,7 +1820,8 @@ WINUSERAPI BOOL WINAPI EndDeferWindowPos(HDWP hWinPosInfo);
 WINUSERAPI BOOL WINAPI BringWindowToTop(HWND hWnd);
 WINUSERAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 WINUSERAPI BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
-WINUSERAPI BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
+WINUSERAPI BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu,
+                                          DWORD dwExStyle);
 WINUSERAPI BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 WINUSERAPI BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 WINUSERAPI int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
@@ -1966,8 +1968,7 @@ WINUSERAPI BOOL WINAPI InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 WINUSERAPI BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
 WINUSERAPI BOOL WINAPI ValidateRgn(HWND hWnd, HRGN hRgn);
 WINUSERAPI BOOL WINAPI UpdateWindow(HWND hWnd);
-WINUSERAPI BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate,
-                                    UINT flags);
+WINUSERAPI BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
 WINUSERAPI BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 WINUSERAPI int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 WINUSERAPI HDC WINAPI GetDC(HWND hWnd);
@@ -1978,9 +1979,8 @@ WINUSERAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 // Drawing.
 // Fills a rectangle, its left and top edges included and its right and bottom ones not, with
 // a brush; non-zero on success.
-WINUSERAPI int WINAPI FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
-WINUSERAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc,
-                                UINT format);
+WINUSERAPI int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+WINUSERAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 WINUSERAPI LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount,
                                       int nTabPositions, const INT* lpnTabStopPositions,
                                       int nTabOrigin);
@@ -2065,7 +2065,8 @@ WINUSERAPI HMENU WINAPI CreatePopupMenu(void);
 WINUSERAPI BOOL WINAPI DestroyMenu(HMENU hMenu);
 WINUSERAPI BOOL WINAPI IsMenu(HMENU hMenu);
 // With MF_POPUP, uIDNewItem is the popup's HMENU; with MF_SEPARATOR, the text is not read.
-WINUSERAPI BOOL WINAPI AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+WINUSERAPI BOOL WINAPI AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem,
+                                   LPCWSTR lpNewItem);
 WINUSERAPI BOOL WINAPI InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                                    LPCWSTR lpNewItem);
 WINUSERAPI BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
@@ -2150,9 +2151,8 @@ WINUSERAPI INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
                                           HWND hWndParent, DLGPROC lpDialogFunc,
                                           LPARAM dwInitParam);
 WINUSERAPI INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance,
-                                                  LPCDLGTEMPLATEW hDialogTemplate,
-                                                  HWND hWndParent, DLGPROC lpDialogFunc,
-                                                  LPARAM dwInitParam);
+                                                  LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
+                                                  DLGPROC lpDialogFunc, LPARAM dwInitParam);
 #define CreateDialogW(instance, name, parent, procedure) \
   CreateDialogParamW(instance, name, parent, procedure, 0L)
 #define CreateDialogIndirectW(instance, dialogTemplate, parent, procedure) \
@@ -2174,8 +2174,7 @@ WINUSERAPI int WINAPI GetDlgCtrlID(HWND hWnd);
 WINUSERAPI BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 WINUSERAPI UINT WINAPI GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
 WINUSERAPI BOOL WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
-WINUSERAPI UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated,
-                                     BOOL bSigned);
+WINUSERAPI UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
 WINUSERAPI BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 WINUSERAPI UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
 WINUSERAPI BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton,
@@ -2256,8 +2255,7 @@ WINUSERAPI int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOO
 WINUSERAPI BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi);
 WINUSERAPI int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 WINUSERAPI int WINAPI GetScrollPos(HWND hWnd, int nBar);
-WINUSERAPI BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos,
-                                      BOOL bRedraw);
+WINUSERAPI BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 WINUSERAPI BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
 WINUSERAPI BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 WINUSERAPI BOOL WINAPI EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
@@ -2282,10 +2280,8 @@ WINUSERAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 extern "C" {
 #endif
 
-WINUSERAPI int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer,
-                                  int cchBufferMax);
-WINUSERAPI int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
-                                  int cchBufferMax);
+WINUSERAPI int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
+WINUSERAPI int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 
 // Shows a message box of the text under the caption ("Error" for none) and gives the answer
 // (IDOK ...), 0 when the box cannot be shown.
@@ -2318,14 +2314,14 @@ WINUSERAPI int WINAPI MessageBoxIndirectW(const MSGBOXPARAMSW* lpmbp);
 // ---- Help: constants and functions ----
 
 // WinHelpW's commands.
-#define HELP_CONTEXT 0x0001       // dwData: the topic's context
-#define HELP_QUIT 0x0002          // closes the help window (the file may be null)
+#define HELP_CONTEXT 0x0001  // dwData: the topic's context
+#define HELP_QUIT 0x0002     // closes the help window (the file may be null)
 #define HELP_INDEX 0x0003
 #define HELP_CONTENTS 0x0003
 #define HELP_CONTEXTPOPUP 0x0008  // dwData: the topic's context, shown in a popup
 #define HELP_CONTEXTMENU 0x000A   // dwData: the (control id, context) pairs, ended by 0, 0
 #define HELP_FINDER 0x000B
-#define HELP_WM_HELP 0x000C       // dwData: the (control id, context) pairs, ended by 0, 0
+#define HELP_WM_HELP 0x000C  // dwData: the (control id, context) pairs, ended by 0, 0
 
 #ifdef __cplusplus
 extern "C" {

@@ -14,7 +14,8 @@ namespace {
 
 class FileReader {
  public:
-  explicit FileReader(const std::string& path) : descriptor_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  explicit FileReader(const std::string& path)
+      : descriptor_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat info;
     if (descriptor_ >= 0 && fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode))
       size_ = static_cast<uint64_t>(info.st_size);

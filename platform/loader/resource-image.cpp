@@ -40,8 +40,8 @@ ResourceBytes GroupImageBytes(HMODULE handle, LPCWSTR name, bool cursor, int wid
     SetLastError(ERROR_INVALID_HANDLE);
     return {};
   }
-  const ResourceEntry* group = FindModuleResource(
-      *module, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, name, LANG_NEUTRAL);
+  const ResourceEntry* group =
+      FindModuleResource(*module, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, name, LANG_NEUTRAL);
   if (!group) return {};
   if (width <= 0) width = kSystemIconSize;
   if (height <= 0) height = kSystemIconSize;

@@ -66,8 +66,7 @@ extern "C" int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer
 }
 
 // The string in the ANSI code page, cut to the buffer and always terminated.
-extern "C" int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
-                                  int cchBufferMax) {
+extern "C" int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
   if (!lpBuffer || cchBufferMax <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

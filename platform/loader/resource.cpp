@@ -41,9 +41,7 @@ bool ReadIdField(const BYTE* image, size_t end, size_t* offset, ResourceId* id) 
 // The languages tried, in order, when a caller names none.
 std::vector<WORD> DefaultLanguages() {
   WORD user = static_cast<WORD>(GetRootSettingNumber("LocaleId", 1033));
-  return {LANG_NEUTRAL,
-          user,
-          static_cast<WORD>(MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL)),
+  return {LANG_NEUTRAL, user, static_cast<WORD>(MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL)),
           static_cast<WORD>(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)),
           static_cast<WORD>(MAKELANGID(LANG_ENGLISH, SUBLANG_NEUTRAL))};
 }
@@ -124,9 +122,9 @@ const ResourceEntry* ResourceIndex::Find(const ResourceId& type, const ResourceI
     return nullptr;
   };
   if (language != LANG_NEUTRAL) {
-    for (WORD wanted : {language, static_cast<WORD>(MAKELANGID(PRIMARYLANGID(language),
-                                                               SUBLANG_NEUTRAL)),
-                        static_cast<WORD>(LANG_NEUTRAL)})
+    for (WORD wanted :
+         {language, static_cast<WORD>(MAKELANGID(PRIMARYLANGID(language), SUBLANG_NEUTRAL)),
+          static_cast<WORD>(LANG_NEUTRAL)})
       if (const ResourceEntry* entry = inLanguage(wanted)) return entry;
     SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
     return nullptr;
@@ -229,8 +227,8 @@ extern "C" PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG
   if (!h || iName <= 0 || iName > 0xFFFF || iType <= 0 || iType > 0xFFFF) return nullptr;
   auto module = LookupHandleAs<Module>(h, HandleKind::Module);
   if (!module) return nullptr;
-  const ResourceEntry* entry = FindModuleResource(*module, MAKEINTRESOURCEW(iType),
-                                                  MAKEINTRESOURCEW(iName), LANG_NEUTRAL);
+  const ResourceEntry* entry =
+      FindModuleResource(*module, MAKEINTRESOURCEW(iType), MAKEINTRESOURCEW(iName), LANG_NEUTRAL);
   if (!entry) return nullptr;
   if (pulSize) *pulSize = entry->size;
   return const_cast<BYTE*>(entry->data);

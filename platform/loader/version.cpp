@@ -109,7 +109,7 @@ extern "C" BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandl
   return TRUE;
 }
 
-extern "C" BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID *lplpBuffer,
+extern "C" BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer,
                                       PUINT puLen) {
   if (puLen) *puLen = 0;
   if (!pBlock || !lpSubBlock || !lplpBuffer) return FALSE;

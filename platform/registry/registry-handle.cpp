@@ -66,5 +66,5 @@ extern "C" LSTATUS WINAPI RegCloseKey(HKEY hKey) {
   if (hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT)
     return ERROR_SUCCESS;  // predefined keys stay open
   return RemoveHandle(HandleValue(hKey), HandleKind::RegistryKey) ? ERROR_SUCCESS
-                                                                   : ERROR_INVALID_HANDLE;
+                                                                  : ERROR_INVALID_HANDLE;
 }

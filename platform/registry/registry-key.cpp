@@ -73,16 +73,15 @@ extern "C" LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   });
 }
 
-extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName,
-                                        LPDWORD lpcchName, LPDWORD lpReserved, LPWSTR lpClass,
-                                        LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
+                                        LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
+                                        PFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass))
     return ERROR_INVALID_PARAMETER;
   StoredKey subkey;
-  LSTATUS result = WithOpenKey(hKey, KEY_ENUMERATE_SUB_KEYS, Transaction::Read,
-                               [&](sqlite3* db, KeyId key) {
-                                 return SubkeyAt(db, key, dwIndex, &subkey);
-                               });
+  LSTATUS result =
+      WithOpenKey(hKey, KEY_ENUMERATE_SUB_KEYS, Transaction::Read,
+                  [&](sqlite3* db, KeyId key) { return SubkeyAt(db, key, dwIndex, &subkey); });
   if (result) return result;
   bool fits = FitsBuffer(subkey.name, *lpcchName) &&
               (!lpClass || FitsBuffer(subkey.keyClass, *lpcchClass));
@@ -97,8 +96,7 @@ extern "C" LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
                                            LPDWORD lpReserved, LPDWORD lpcSubKeys,
                                            LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                                            LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
-                                           LPDWORD lpcbMaxValueLen,
-                                           LPDWORD lpcbSecurityDescriptor,
+                                           LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                                            PFILETIME lpftLastWriteTime) {
   if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
   KeyInfo info;

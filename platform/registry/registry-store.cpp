@@ -40,9 +40,7 @@ bool IsWellFormed(std::u16string_view text) {
   return true;
 }
 
-DWORD Utf16Length(const std::string& utf8) {
-  return static_cast<DWORD>(Utf8ToUtf16(utf8).size());
-}
+DWORD Utf16Length(const std::string& utf8) { return static_cast<DWORD>(Utf8ToUtf16(utf8).size()); }
 
 // Steps a query for one row: ERROR_SUCCESS with the row ready, `missing` when there is none.
 LSTATUS StepOne(Statement& query, LSTATUS missing) {
@@ -70,8 +68,8 @@ LSTATUS FindSubkey(sqlite3* db, KeyId parent, const StoredName& name, KeyId* fou
   return result;
 }
 
-LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name,
-                     const std::string& keyClass, KeyId* created) {
+LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name, const std::string& keyClass,
+                     KeyId* created) {
   Statement insert(db,
                    "INSERT INTO registry_keys (parent, name, lookup_name, class, write_time) "
                    "VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -98,8 +96,7 @@ LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
   bool committed = InRootTransaction([&](sqlite3* db) {
     result = body(db);
     // An injected failure is a change the database does not commit.
-    if (result == ERROR_SUCCESS &&
-        platform::InjectedFault(platform::FaultSite::RegistryWrite))
+    if (result == ERROR_SUCCESS && platform::InjectedFault(platform::FaultSite::RegistryWrite))
       result = ERROR_REGISTRY_IO_FAILED;
     return result == ERROR_SUCCESS;
   });
@@ -169,8 +166,7 @@ LSTATUS FlushRegistry() {
     // Inside a caller's transaction there is nothing to flush until it commits.
     result = sqlite3_get_autocommit(db) == 0
                  ? SQLITE_OK
-                 : sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr,
-                                             nullptr);
+                 : sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     return true;
   });
   // Busy: another process is reading or writing; what was committed is safe in the log.
@@ -245,8 +241,7 @@ LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
   while ((step = subkeys.Step()) == SQLITE_ROW) {
     ++info->subkeys;
     info->maxSubkeyNameLength = std::max(info->maxSubkeyNameLength, Utf16Length(subkeys.Text(0)));
-    info->maxSubkeyClassLength =
-        std::max(info->maxSubkeyClassLength, Utf16Length(subkeys.Text(1)));
+    info->maxSubkeyClassLength = std::max(info->maxSubkeyClassLength, Utf16Length(subkeys.Text(1)));
   }
   if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
 

@@ -36,11 +36,11 @@ extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWO
   if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
   StoredName name;
   StoredValue value;
-  LSTATUS result = WithOpenKey(hKey, KEY_QUERY_VALUE, Transaction::Read,
-                               [&](sqlite3* db, KeyId key) {
-                                 LSTATUS named = LookupName(lpValueName, &name);
-                                 return named ? named : ReadValue(db, key, name, &value);
-                               });
+  LSTATUS result =
+      WithOpenKey(hKey, KEY_QUERY_VALUE, Transaction::Read, [&](sqlite3* db, KeyId key) {
+        LSTATUS named = LookupName(lpValueName, &name);
+        return named ? named : ReadValue(db, key, name, &value);
+      });
   if (result) return result;
   if (lpType) *lpType = value.type;
   return CopyData(value.data, lpData, lpcbData);
@@ -83,15 +83,14 @@ LSTATUS ReadKeyValues(HKEY key, LPCWSTR subKey, std::vector<StoredValue>* values
 }  // namespace platform::registry
 
 extern "C" LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,
-                                        LPDWORD lpcchValueName, LPDWORD lpReserved,
-                                        LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+                                        LPDWORD lpcchValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                        LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
     return ERROR_INVALID_PARAMETER;
   StoredValue value;
-  LSTATUS result = WithOpenKey(hKey, KEY_QUERY_VALUE, Transaction::Read,
-                               [&](sqlite3* db, KeyId key) {
-                                 return ValueAt(db, key, dwIndex, &value);
-                               });
+  LSTATUS result =
+      WithOpenKey(hKey, KEY_QUERY_VALUE, Transaction::Read,
+                  [&](sqlite3* db, KeyId key) { return ValueAt(db, key, dwIndex, &value); });
   if (result) return result;
   if (!FitsBuffer(value.name, *lpcchValueName)) return ERROR_MORE_DATA;
   // The name and type come back even when the data does not fit, so that the caller can ask for

@@ -53,8 +53,8 @@ extern "C" int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD f
   if (!printer) return kCapabilityFailure;
   call.interfaceModule = LoadInterfaceDll(printer->name);
   if (!call.interfaceModule) return kCapabilityFailure;
-  auto answer = reinterpret_cast<PFN_DrvDeviceCapabilities>(reinterpret_cast<void (*)()>(
-      GetProcAddress(call.interfaceModule, "DrvDeviceCapabilities")));
+  auto answer = reinterpret_cast<PFN_DrvDeviceCapabilities>(
+      reinterpret_cast<void (*)()>(GetProcAddress(call.interfaceModule, "DrvDeviceCapabilities")));
   if (!answer) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return kCapabilityFailure;

@@ -94,8 +94,8 @@ std::string DefaultFrom(Converter& converter) {
   // The size query answers with the size; a driver whose printer needs more says so once more.
   for (int attempt = 0; attempt < 2 && needed > 0; ++attempt) {
     LONG size = needed;
-    std::string devMode = converter.Call(nullptr, std::string(size_t(size), '\0'),
-                                         CDM_DRIVER_DEFAULT, &needed);
+    std::string devMode =
+        converter.Call(nullptr, std::string(size_t(size), '\0'), CDM_DRIVER_DEFAULT, &needed);
     if (!devMode.empty()) return devMode;
     if (needed <= size) break;
   }
@@ -230,7 +230,7 @@ std::string CurrentDriverDevMode(std::u16string_view printerName, std::string de
 
 std::string StoreDriverDevMode(std::u16string_view printerName, const std::string& devMode) {
   std::string current = devMode.empty() ? DriverDefaultDevMode(printerName)
-                                         : CurrentDriverDevMode(printerName, devMode);
+                                        : CurrentDriverDevMode(printerName, devMode);
   if (current.empty() || current == devMode) return devMode;
   PrinterRecord update;
   update.name = printerName;

@@ -109,8 +109,8 @@ extern "C" DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR 
   DWORD nameLength = sizeof name / sizeof name[0];
   DWORD type = REG_NONE;
   DWORD size = 0;
-  LSTATUS result = RegEnumValueW(key.get(), dwIndex, name, &nameLength, nullptr, &type, nullptr,
-                                 &size);
+  LSTATUS result =
+      RegEnumValueW(key.get(), dwIndex, name, &nameLength, nullptr, &type, nullptr, &size);
   if (result) return result;
   *pcbValueName = (nameLength + 1) * sizeof(WCHAR);
   *pcbData = size;

@@ -23,15 +23,15 @@ void* InfoPacker::Place(const void* data, size_t size, size_t alignment) {
 
 LPWSTR InfoPacker::String(const std::u16string* text) {
   if (!text) return nullptr;
-  return static_cast<LPWSTR>(Place(text->c_str(), (text->size() + 1) * sizeof(char16_t),
-                                   alignof(char16_t)));
+  return static_cast<LPWSTR>(
+      Place(text->c_str(), (text->size() + 1) * sizeof(char16_t), alignof(char16_t)));
 }
 
 LPWSTR InfoPacker::StringList(const std::vector<std::u16string>& texts) {
   std::u16string list;
   for (const std::u16string& text : texts) list += text + u'\0';
-  return static_cast<LPWSTR>(Place(list.c_str(), (list.size() + 1) * sizeof(char16_t),
-                                   alignof(char16_t)));
+  return static_cast<LPWSTR>(
+      Place(list.c_str(), (list.size() + 1) * sizeof(char16_t), alignof(char16_t)));
 }
 
 void* InfoPacker::Bytes(const std::string& bytes) {
@@ -61,8 +61,8 @@ void FillPrinterInfo(InfoPacker& packer, LPBYTE record, DWORD level, const Print
   if (level == 1) {
     auto* info = reinterpret_cast<PRINTER_INFO_1W*>(record);
     info->Flags = PRINTER_ENUM_ICON8;
-    info->pDescription = packer.String(printer.name + u"," + printer.driver + u"," +
-                                       printer.location);
+    info->pDescription =
+        packer.String(printer.name + u"," + printer.driver + u"," + printer.location);
     info->pName = packer.String(printer.name);
     info->pComment = packer.String(printer.comment);
   } else if (level == 2) {

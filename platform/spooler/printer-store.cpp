@@ -30,7 +30,8 @@ std::u16string FileNameOf(LPCWSTR path) {
 
 std::vector<std::u16string> FileNameList(LPCWSTR list) {
   std::vector<std::u16string> names;
-  for (LPCWSTR entry = list; entry && *entry; entry += std::char_traits<char16_t>::length(entry) + 1)
+  for (LPCWSTR entry = list; entry && *entry;
+       entry += std::char_traits<char16_t>::length(entry) + 1)
     names.push_back(FileNameOf(entry));
   return names;
 }
@@ -38,8 +39,8 @@ std::vector<std::u16string> FileNameList(LPCWSTR list) {
 bool IsValidPrinterName(LPCWSTR name) {
   if (!name || !*name) return false;
   size_t length = std::char_traits<char16_t>::length(name);
-  return length <= kMaxPrinterNameLength && std::u16string_view(name).find(u',') ==
-                                                std::u16string_view::npos;
+  return length <= kMaxPrinterNameLength &&
+         std::u16string_view(name).find(u',') == std::u16string_view::npos;
 }
 
 // A driver's files must be named: by a file name, or by a path into the driver directory.
@@ -69,12 +70,9 @@ struct NumberField {
 };
 
 constexpr TextField<PrinterRecord> kPrinterTexts[] = {
-    {u"Name", &PrinterRecord::name},
-    {u"Printer Driver", &PrinterRecord::driver},
-    {u"Port", &PrinterRecord::port},
-    {u"Description", &PrinterRecord::comment},
-    {u"Location", &PrinterRecord::location},
-    {u"Print Processor", &PrinterRecord::printProcessor},
+    {u"Name", &PrinterRecord::name},         {u"Printer Driver", &PrinterRecord::driver},
+    {u"Port", &PrinterRecord::port},         {u"Description", &PrinterRecord::comment},
+    {u"Location", &PrinterRecord::location}, {u"Print Processor", &PrinterRecord::printProcessor},
     {u"Datatype", &PrinterRecord::datatype},
 };
 constexpr NumberField<PrinterRecord> kPrinterNumbers[] = {
@@ -183,8 +181,7 @@ DWORD ReadDriverRecord(std::u16string_view driverName, DriverRecord* driver) {
   return InOneRead(ERROR_UNKNOWN_PRINTER_DRIVER, [&]() -> DWORD {
     RegistryKey key;
     if (driverName.empty() ||
-        key.Open(std::u16string(kDriversKey) + u"\\" + std::u16string(driverName)) !=
-            ERROR_SUCCESS)
+        key.Open(std::u16string(kDriversKey) + u"\\" + std::u16string(driverName)) != ERROR_SUCCESS)
       return ERROR_UNKNOWN_PRINTER_DRIVER;
     driver->name = driverName;
     for (const auto& text : kDriverTexts) driver->*text.field = key.String(text.value);
@@ -240,7 +237,8 @@ DWORD AddFilePort(std::u16string_view portName, const std::string& hostPath) {
     return ERROR_INVALID_NAME;
   return spooler::InOneTransaction([&]() -> DWORD {
     spooler::RegistryKey key;
-    LSTATUS result = key.Create(std::u16string(spooler::kPortsKey) + u"\\" + std::u16string(portName));
+    LSTATUS result =
+        key.Create(std::u16string(spooler::kPortsKey) + u"\\" + std::u16string(portName));
     return result ? result : key.SetString(spooler::kPortHostPathValue, Utf8ToUtf16(hostPath));
   });
 }
@@ -248,7 +246,8 @@ DWORD AddFilePort(std::u16string_view portName, const std::string& hostPath) {
 std::string FilePortHostPath(std::u16string_view portName) {
   spooler::RegistryKey key;
   if (portName.empty() || portName.find(u'\\') != std::u16string_view::npos ||
-      key.Open(std::u16string(spooler::kPortsKey) + u"\\" + std::u16string(portName)) != ERROR_SUCCESS)
+      key.Open(std::u16string(spooler::kPortsKey) + u"\\" + std::u16string(portName)) !=
+          ERROR_SUCCESS)
     return {};
   return Utf16ToUtf8(key.String(spooler::kPortHostPathValue));
 }
@@ -267,8 +266,8 @@ extern "C" BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriv
   if (info->pEnvironment && *info->pEnvironment &&
       !platform::EqualNoCase(info->pEnvironment, kEnvironment))
     return Fail(ERROR_INVALID_ENVIRONMENT);
-  if (!info->pName || !*info->pName || std::u16string_view(info->pName).find(u'\\') !=
-                                           std::u16string_view::npos)
+  if (!info->pName || !*info->pName ||
+      std::u16string_view(info->pName).find(u'\\') != std::u16string_view::npos)
     return Fail(ERROR_INVALID_PARAMETER);
   if (!IsDriverFileName(info->pDriverPath) || !IsDriverFileName(info->pDataFile) ||
       !IsDriverFileName(info->pConfigFile))

@@ -23,8 +23,7 @@ LSTATUS RegistryKey::Create(std::u16string_view path) {
 
 bool RegistryKey::Bytes(const char16_t* name, std::string* bytes) const {
   DWORD size = 0;
-  if (RegQueryValueExW(key_, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
-    return false;
+  if (RegQueryValueExW(key_, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
   bytes->assign(size, '\0');
   if (RegQueryValueExW(key_, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(bytes->data()),
                        &size) != ERROR_SUCCESS)

@@ -43,7 +43,9 @@ extern "C" BOOL WINAPI AddJobW(HANDLE hPrinter, DWORD Level, LPBYTE pData, DWORD
   return NotImplemented(hPrinter);
 }
 
-extern "C" BOOL WINAPI ScheduleJob(HANDLE hPrinter, DWORD JobId) { return NotImplemented(hPrinter); }
+extern "C" BOOL WINAPI ScheduleJob(HANDLE hPrinter, DWORD JobId) {
+  return NotImplemented(hPrinter);
+}
 
 extern "C" BOOL WINAPI ReadPrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf,
                                    LPDWORD pNoBytesRead) {

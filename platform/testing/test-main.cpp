@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
   pid_t owner = getpid();
   int result = RUN_ALL_TESTS();
   // Keep the root for a look when asked; a child process forked by a test never removes it.
-  if (getpid() == owner && !getenv("VELMAR_KEEP_ROOT")) platform::testing::RemoveTestRoot(root);
-  else if (getpid() == owner) fprintf(stderr, "test root kept at %s\n", root.c_str());
+  if (getpid() == owner && !getenv("VELMAR_KEEP_ROOT"))
+    platform::testing::RemoveTestRoot(root);
+  else if (getpid() == owner)
+    fprintf(stderr, "test root kept at %s\n", root.c_str());
   return result;
 }

@@ -8,9 +8,9 @@ namespace {
 
 struct ButtonState {
   UINT check = BST_UNCHECKED;
-  bool pushed = false;     // drawn pressed (mouse held inside, Space held, or BM_SETSTATE)
+  bool pushed = false;  // drawn pressed (mouse held inside, Space held, or BM_SETSTATE)
   bool focused = false;
-  bool tracking = false;   // the left button went down on it and is not released
+  bool tracking = false;  // the left button went down on it and is not released
   bool spaceDown = false;
   HFONT font = nullptr;
   HANDLE image = nullptr;  // BM_SETIMAGE
@@ -26,9 +26,7 @@ UINT TypeOf(HWND window) {
   return static_cast<UINT>(GetWindowLongPtrW(window, GWL_STYLE)) & BS_TYPEMASK;
 }
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
-DWORD ExStyleOf(HWND window) {
-  return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-}
+DWORD ExStyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)); }
 
 bool IsCheckType(UINT type) {
   return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
@@ -180,10 +178,9 @@ void DrawCheckOrRadio(HWND window, HDC dc, const ButtonState& state) {
   if (!IsWindowEnabled(window)) frame |= DFCS_INACTIVE;
   DrawFrameControl(dc, &box, DFC_BUTTON, frame);
 
-  RECT textRect = textLeft ? MakeRect(client.left, client.top, box.left - kCheckTextGap,
-                                      client.bottom)
-                           : MakeRect(box.right + kCheckTextGap, client.top, client.right,
-                                      client.bottom);
+  RECT textRect =
+      textLeft ? MakeRect(client.left, client.top, box.left - kCheckTextGap, client.bottom)
+               : MakeRect(box.right + kCheckTextGap, client.top, client.right, client.bottom);
   std::u16string text = TextOf(window);
   UINT format = TextFormat(window, textLeft ? DT_RIGHT : DT_LEFT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -425,7 +422,8 @@ LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       SetPushed(window, *state, true);
       return 0;
     case WM_MOUSEMOVE:
-      if (state->tracking) SetPushed(window, *state, Contains(ClientRectOf(window), PointOf(lParam)));
+      if (state->tracking)
+        SetPushed(window, *state, Contains(ClientRectOf(window), PointOf(lParam)));
       return 0;
     case WM_LBUTTONUP: {
       if (!state->tracking) return 0;

@@ -12,8 +12,7 @@ constexpr int kControlExtraBytes = sizeof(void*);
 
 const SystemClass kSystemClasses[] = {
     // the dialog class
-    {u"#32770", DefDlgProcW, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW,
-     COLOR_3DFACE + 1},
+    {u"#32770", DefDlgProcW, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW, COLOR_3DFACE + 1},
 
     // popup menus
     {kPopupMenuClass, PopupMenuWindowProc, CS_DBLCLKS | CS_SAVEBITS, sizeof(void*), IDC_ARROW,

@@ -191,10 +191,14 @@ bool ComboKey(HWND window, ComboState& state, UINT key) {
     return true;
   }
   switch (key) {
-    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
       SendMessageW(state.list, WM_KEYDOWN, key, 0);
       return true;
-    case VK_HOME: case VK_END:
+    case VK_HOME:
+    case VK_END:
       if (state.edit) return false;  // the edit's caret moves
       SendMessageW(state.list, WM_KEYDOWN, key, 0);
       return true;
@@ -221,7 +225,8 @@ void DrawFieldItem(HWND window, const ComboState& state, HDC dc) {
     item.hwndItem = window;
     item.hDC = dc;
     item.rcItem = text;
-    item.itemData = current >= 0 ? static_cast<ULONG_PTR>(ToList(state, LB_GETITEMDATA, current, 0)) : 0;
+    item.itemData = current >= 0 ? static_cast<ULONG_PTR>(ToList(state, LB_GETITEMDATA, current, 0))
+                                 : 0;
     if (HWND parent = GetParent(window)) {
       SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
     }
@@ -274,8 +279,7 @@ void Create(HWND window, ComboState& state, const CREATESTRUCTW& create) {
   if (kind == CBS_SIMPLE) {
     // A simple combo box's list is a field of its own, with the sunken edge.
     state.list = CreateWindowExW(WS_EX_CLIENTEDGE, kComboListClass, nullptr,
-                                 WS_CHILD | WS_VISIBLE | listStyle,
-                                 0, state.fieldHeight, create.cx,
+                                 WS_CHILD | WS_VISIBLE | listStyle, 0, state.fieldHeight, create.cx,
                                  std::max(0, create.cy - state.fieldHeight), window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance,
                                  window);
@@ -283,9 +287,9 @@ void Create(HWND window, ComboState& state, const CREATESTRUCTW& create) {
     // The drop-down list is a pop-up of the combo box's top-level window, hidden until dropped.
     HWND owner = GetAncestor(window, GA_ROOT);
     state.list = CreateWindowExW(WS_EX_TOOLWINDOW, kComboListClass, nullptr,
-                                 WS_POPUP | WS_BORDER | listStyle,
-                                 0, 0, create.cx, std::max(1, create.cy - state.fieldHeight),
-                                 owner ? owner : window, nullptr, instance, window);
+                                 WS_POPUP | WS_BORDER | listStyle, 0, 0, create.cx,
+                                 std::max(1, create.cy - state.fieldHeight), owner ? owner : window,
+                                 nullptr, instance, window);
   }
   if (kind != CBS_DROPDOWNLIST) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE;
@@ -408,8 +412,9 @@ LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_CREATE: {
       const auto& create = *reinterpret_cast<const CREATESTRUCTW*>(lParam);
       Create(window, *state, create);
-      if (state->edit) SetWindowLongPtrW(state->edit, GWLP_WNDPROC,
-                                         reinterpret_cast<LONG_PTR>(ComboEditWindowProc));
+      if (state->edit)
+        SetWindowLongPtrW(state->edit, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(ComboEditWindowProc));
       FitToField(window, *state);
       LayOut(window, *state);
       return 0;
@@ -581,7 +586,8 @@ LRESULT CALLBACK ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LP
       if (!lParam) return CB_ERR;
       RECT rect = {};
       GetWindowRect(window, &rect);
-      if (KindOf(window) != CBS_SIMPLE) rect.bottom = rect.top + std::max(state->droppedHeight, state->fieldHeight);
+      if (KindOf(window) != CBS_SIMPLE)
+        rect.bottom = rect.top + std::max(state->droppedHeight, state->fieldHeight);
       *reinterpret_cast<RECT*>(lParam) = rect;
       return TRUE;
     }

@@ -25,7 +25,7 @@ void EditText::Select(long start, long end) {
   size_t length = text_.size();
   auto clamp = [length](long position) {
     return position < 0 || static_cast<size_t>(position) > length ? length
-                                                                   : static_cast<size_t>(position);
+                                                                  : static_cast<size_t>(position);
   };
   anchor_ = clamp(start);
   caret_ = clamp(end);

@@ -27,9 +27,7 @@ struct EditState {
 constexpr int kMargin = 1;
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
-DWORD ExStyleOf(HWND window) {
-  return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-}
+DWORD ExStyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)); }
 bool IsMultiLine(HWND window) { return (StyleOf(window) & ES_MULTILINE) != 0; }
 bool IsReadOnly(HWND window) { return (StyleOf(window) & ES_READONLY) != 0; }
 
@@ -95,12 +93,15 @@ std::vector<Line> LinesOf(HWND window, const EditState& state, HDC dc) {
     size_t contentEnd = paragraphEnd;
     if (contentEnd > start && text[contentEnd - 1] == u'\r') --contentEnd;
     size_t lineStart = start;
-    while (wrap && TextWidth(dc, std::u16string_view(text).substr(lineStart, contentEnd - lineStart)) > width) {
+    while (wrap &&
+           TextWidth(dc, std::u16string_view(text).substr(lineStart, contentEnd - lineStart)) >
+               width) {
       // The longest run of whole words that fits; a word longer than the line is cut.
       size_t fit = lineStart;
       size_t lastBreak = std::u16string::npos;
       while (fit < contentEnd &&
-             TextWidth(dc, std::u16string_view(text).substr(lineStart, fit + 1 - lineStart)) <= width) {
+             TextWidth(dc, std::u16string_view(text).substr(lineStart, fit + 1 - lineStart)) <=
+                 width) {
         ++fit;
         if (text[fit - 1] == u' ') lastBreak = fit;
       }
@@ -285,8 +286,13 @@ void UpdateScrollBar(HWND window, const EditState& state) {
   if (!IsMultiLine(window) || !state.verticalBar) return;
   MeasuringDc dc(state.font);
   int lines = static_cast<int>(LinesOf(window, state, dc.get()).size());
-  SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, lines - 1,
-                     static_cast<UINT>(VisibleLineCount(window, dc.get())), state.firstLine, 0};
+  SCROLLINFO info = {sizeof info,
+                     SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                     0,
+                     lines - 1,
+                     static_cast<UINT>(VisibleLineCount(window, dc.get())),
+                     state.firstLine,
+                     0};
   SetScrollInfo(window, SB_VERT, &info, TRUE);
 }
 
@@ -539,7 +545,8 @@ LRESULT LineMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
       return line >= 0 && line < count ? static_cast<LRESULT>(lines[line].start) : -1;
     }
     case EM_LINELENGTH: {
-      if (static_cast<int>(wParam) == -1) return lines[LineOfPosition(lines, state.text.Caret())].length;
+      if (static_cast<int>(wParam) == -1)
+        return lines[LineOfPosition(lines, state.text.Caret())].length;
       return static_cast<LRESULT>(lines[LineOfPosition(lines, wParam)].length);
     }
     case EM_LINEFROMCHAR:
@@ -557,8 +564,8 @@ LRESULT LineMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
     }
     case EM_LINESCROLL: {
       int visible = VisibleLineCount(window, dc.get());
-      state.firstLine = std::clamp(state.firstLine + static_cast<int>(lParam), 0,
-                                   std::max(0, count - visible));
+      state.firstLine =
+          std::clamp(state.firstLine + static_cast<int>(lParam), 0, std::max(0, count - visible));
       Repaint(window);
       return TRUE;
     }
@@ -566,10 +573,18 @@ LRESULT LineMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
       int visible = VisibleLineCount(window, dc.get());
       int delta = 0;
       switch (LOWORD(wParam)) {
-        case SB_LINEUP: delta = -1; break;
-        case SB_LINEDOWN: delta = 1; break;
-        case SB_PAGEUP: delta = -visible; break;
-        case SB_PAGEDOWN: delta = visible; break;
+        case SB_LINEUP:
+          delta = -1;
+          break;
+        case SB_LINEDOWN:
+          delta = 1;
+          break;
+        case SB_PAGEUP:
+          delta = -visible;
+          break;
+        case SB_PAGEDOWN:
+          delta = visible;
+          break;
       }
       int before = state.firstLine;
       state.firstLine = std::clamp(state.firstLine + delta, 0, std::max(0, count - visible));

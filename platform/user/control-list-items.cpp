@@ -81,9 +81,7 @@ int ListItems::Find(int start, std::u16string_view prefix, bool exact) const {
   return -1;
 }
 
-int ListItems::Current() const {
-  return selection_ == ListSelection::Single ? current_ : caret_;
-}
+int ListItems::Current() const { return selection_ == ListSelection::Single ? current_ : caret_; }
 
 bool ListItems::SetCurrent(int index) {
   if (selection_ != ListSelection::Single) return false;

@@ -32,9 +32,7 @@ bool IsOwnerDrawn(HWND window) {
 }
 bool IsVariable(HWND window) { return (StyleOf(window) & LBS_OWNERDRAWVARIABLE) != 0; }
 // Owner-drawn lists without LBS_HASSTRINGS keep only the items' data.
-bool HasStrings(HWND window) {
-  return !IsOwnerDrawn(window) || (StyleOf(window) & LBS_HASSTRINGS);
-}
+bool HasStrings(HWND window) { return !IsOwnerDrawn(window) || (StyleOf(window) & LBS_HASSTRINGS); }
 bool IsMultiColumn(HWND window) { return (StyleOf(window) & LBS_MULTICOLUMN) != 0; }
 
 // Owner-draw messages and notifications go to the combo box's parent about the combo box for a
@@ -53,12 +51,12 @@ UINT ControlId(HWND window, const ListBoxState& state) {
 void Notify(HWND window, const ListBoxState& state, WORD code) {
   if (state.combo) {
     // The combo box hears of its list's events and tells its parent what it means.
-    SendMessageW(state.combo, WM_COMMAND,
-                 MAKEWPARAM(GetWindowLongPtrW(window, GWLP_ID), code),
+    SendMessageW(state.combo, WM_COMMAND, MAKEWPARAM(GetWindowLongPtrW(window, GWLP_ID), code),
                  reinterpret_cast<LPARAM>(window));
     return;
   }
-  bool always = code == LBN_SETFOCUS || code == LBN_KILLFOCUS || code == static_cast<WORD>(LBN_ERRSPACE);
+  bool always = code == LBN_SETFOCUS || code == LBN_KILLFOCUS ||
+                code == static_cast<WORD>(LBN_ERRSPACE);
   if (always || (StyleOf(window) & LBS_NOTIFY)) NotifyParent(window, code);
 }
 
@@ -115,7 +113,8 @@ int ItemAt(HWND window, const ListBoxState& state, POINT point) {
 int VisibleCount(HWND window, const ListBoxState& state) {
   if (IsMultiColumn(window)) {
     RECT client = ClientRectOf(window);
-    int columns = std::max(1, static_cast<int>(client.right - client.left) / ColumnWidth(window, state));
+    int columns =
+        std::max(1, static_cast<int>(client.right - client.left) / ColumnWidth(window, state));
     return columns * RowsPerColumn(window, state);
   }
   RECT client = ClientRectOf(window);
@@ -381,8 +380,7 @@ void UserSelected(HWND window, ListBoxState& state, bool changed) {
 void KeyDown(HWND window, ListBoxState& state, UINT key) {
   if (StyleOf(window) & LBS_WANTKEYBOARDINPUT) {
     if (HWND owner = OwnerOf(window, state)) {
-      LRESULT answer = SendMessageW(owner, WM_VKEYTOITEM,
-                                    MAKEWPARAM(key, state.items.CaretIndex()),
+      LRESULT answer = SendMessageW(owner, WM_VKEYTOITEM, MAKEWPARAM(key, state.items.CaretIndex()),
                                     reinterpret_cast<LPARAM>(window));
       if (answer == -2) return;
       if (answer >= 0) {
@@ -399,14 +397,30 @@ void KeyDown(HWND window, ListBoxState& state, UINT key) {
   int rows = IsMultiColumn(window) ? RowsPerColumn(window, state) : 1;
   int target = -1;
   switch (key) {
-    case VK_UP: target = caret - 1; break;
-    case VK_DOWN: target = state.items.CaretIndex() < 0 ? 0 : caret + 1; break;
-    case VK_LEFT: target = IsMultiColumn(window) ? caret - rows : caret - 1; break;
-    case VK_RIGHT: target = IsMultiColumn(window) ? caret + rows : caret + 1; break;
-    case VK_PRIOR: target = caret - page; break;
-    case VK_NEXT: target = caret + page; break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = count - 1; break;
+    case VK_UP:
+      target = caret - 1;
+      break;
+    case VK_DOWN:
+      target = state.items.CaretIndex() < 0 ? 0 : caret + 1;
+      break;
+    case VK_LEFT:
+      target = IsMultiColumn(window) ? caret - rows : caret - 1;
+      break;
+    case VK_RIGHT:
+      target = IsMultiColumn(window) ? caret + rows : caret + 1;
+      break;
+    case VK_PRIOR:
+      target = caret - page;
+      break;
+    case VK_NEXT:
+      target = caret + page;
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
+    case VK_END:
+      target = count - 1;
+      break;
     case VK_SPACE:
       if (state.items.ToggleCaret()) UserSelected(window, state, true);
       return;
@@ -434,15 +448,30 @@ void Scroll(HWND window, ListBoxState& state, WORD code, int thumb) {
   int page = std::max(1, VisibleCount(window, state) - (IsMultiColumn(window) ? 0 : 1));
   int target = top;
   switch (code) {
-    case SB_LINEUP: target = top - rows; break;
-    case SB_LINEDOWN: target = top + rows; break;
-    case SB_PAGEUP: target = top - page; break;
-    case SB_PAGEDOWN: target = top + page; break;
+    case SB_LINEUP:
+      target = top - rows;
+      break;
+    case SB_LINEDOWN:
+      target = top + rows;
+      break;
+    case SB_PAGEUP:
+      target = top - page;
+      break;
+    case SB_PAGEDOWN:
+      target = top + page;
+      break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: target = thumb * rows; break;
-    case SB_TOP: target = 0; break;
-    case SB_BOTTOM: target = state.items.Count(); break;
-    default: return;
+    case SB_THUMBTRACK:
+      target = thumb * rows;
+      break;
+    case SB_TOP:
+      target = 0;
+      break;
+    case SB_BOTTOM:
+      target = state.items.Count();
+      break;
+    default:
+      return;
   }
   int highest = std::max(0, state.items.Count() - VisibleCount(window, state));
   if (IsMultiColumn(window)) highest = (highest + rows - 1) / rows * rows;
@@ -505,7 +534,8 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       DestroyControlState<ListBoxState>(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_DESTROY:
-      for (int index = 0; index < state->items.Count(); ++index) DeleteItemData(window, *state, index);
+      for (int index = 0; index < state->items.Count(); ++index)
+        DeleteItemData(window, *state, index);
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -531,7 +561,8 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       if (index < 0) return 0;
       state->tracking = true;
       SetCapture(window);
-      bool changed = state->items.Click(index, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
+      bool changed =
+          state->items.Click(index, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
       UserSelected(window, *state, changed);
       return 0;
     }
@@ -588,7 +619,8 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       return state->items.Count();
     }
     case LB_RESETCONTENT:
-      for (int index = 0; index < state->items.Count(); ++index) DeleteItemData(window, *state, index);
+      for (int index = 0; index < state->items.Count(); ++index)
+        DeleteItemData(window, *state, index);
       state->items.Clear();
       ListChanged(window, *state);
       return LB_OKAY;
@@ -781,9 +813,13 @@ LRESULT CALLBACK ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case LB_SETHORIZONTALEXTENT:
       state->horizontalExtent = static_cast<int>(wParam);
       if (StyleOf(window) & WS_HSCROLL) {
-        SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE, 0,
+        SCROLLINFO info = {sizeof info,
+                           SIF_RANGE | SIF_PAGE,
+                           0,
                            std::max(0, state->horizontalExtent - 1),
-                           static_cast<UINT>(ClientRectOf(window).right), 0, 0};
+                           static_cast<UINT>(ClientRectOf(window).right),
+                           0,
+                           0};
         SetScrollInfo(window, SB_HORZ, &info, TRUE);
       }
       Repaint(window);

@@ -43,7 +43,9 @@ int FontLineHeight(HFONT font);
 bool IsKeyHeld(int virtualKey);
 
 // Rectangles as the controls lay them out.
-inline RECT MakeRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+inline RECT MakeRect(int left, int top, int right, int bottom) {
+  return RECT{left, top, right, bottom};
+}
 inline RECT Shrunk(RECT rect, int dx, int dy) {
   return RECT{rect.left + dx, rect.top + dy, rect.right - dx, rect.bottom - dy};
 }
@@ -54,9 +56,7 @@ inline bool Contains(const RECT& rect, POINT point) {
   return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
          point.y < rect.bottom;
 }
-inline POINT PointOf(LPARAM lParam) {
-  return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
+inline POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 inline RECT ClientRectOf(HWND window) {
   RECT rect = {};
   GetClientRect(window, &rect);

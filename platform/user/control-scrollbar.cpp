@@ -12,9 +12,7 @@ namespace platform::user {
 
 namespace {
 
-int ArrowLength(bool vertical) {
-  return GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL);
-}
+int ArrowLength(bool vertical) { return GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL); }
 
 // The smallest thumb that can still be taken.
 constexpr int kSmallestThumb = 8;
@@ -43,9 +41,9 @@ ScrollLayout LayOutScrollBar(const RECT& rect, bool vertical, const ScrollState&
   long long range = static_cast<long long>(state.maximum) - state.minimum + 1;
   bool scrolls = state.maximum > state.minimum &&
                  (state.page == 0 || static_cast<long long>(state.page) < range);
-  int thumb = state.page == 0
-                  ? GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB)
-                  : static_cast<int>(std::max<long long>(kSmallestThumb, track * state.page / range));
+  int thumb = state.page == 0 ? GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB)
+                              : static_cast<int>(std::max<long long>(kSmallestThumb,
+                                                                     track * state.page / range));
   if (!scrolls || thumb > track) return layout;
   int travel = state.HighestPosition() - state.minimum;
   int offset = travel > 0 ? static_cast<int>(static_cast<long long>(track - thumb) *
@@ -74,12 +72,18 @@ ScrollPart ScrollPartAt(const RECT& rect, bool vertical, const ScrollState& stat
 
 int ScrollCodeOf(ScrollPart part) {
   switch (part) {
-    case ScrollPart::LineUp: return SB_LINEUP;
-    case ScrollPart::LineDown: return SB_LINEDOWN;
-    case ScrollPart::PageUp: return SB_PAGEUP;
-    case ScrollPart::PageDown: return SB_PAGEDOWN;
-    case ScrollPart::Thumb: return SB_THUMBTRACK;
-    case ScrollPart::None: break;
+    case ScrollPart::LineUp:
+      return SB_LINEUP;
+    case ScrollPart::LineDown:
+      return SB_LINEDOWN;
+    case ScrollPart::PageUp:
+      return SB_PAGEUP;
+    case ScrollPart::PageDown:
+      return SB_PAGEDOWN;
+    case ScrollPart::Thumb:
+      return SB_THUMBTRACK;
+    case ScrollPart::None:
+      break;
   }
   return -1;
 }
@@ -191,12 +195,26 @@ LRESULT SetInfo(HWND window, ScrollBarState& state, const SCROLLINFO& info, bool
 void KeyScroll(HWND window, const ScrollBarState& state, UINT key) {
   int code = -1;
   switch (key) {
-    case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-    case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
-    case VK_PRIOR: code = SB_PAGEUP; break;
-    case VK_NEXT: code = SB_PAGEDOWN; break;
-    case VK_HOME: code = SB_TOP; break;
-    case VK_END: code = SB_BOTTOM; break;
+    case VK_UP:
+    case VK_LEFT:
+      code = SB_LINEUP;
+      break;
+    case VK_DOWN:
+    case VK_RIGHT:
+      code = SB_LINEDOWN;
+      break;
+    case VK_PRIOR:
+      code = SB_PAGEUP;
+      break;
+    case VK_NEXT:
+      code = SB_PAGEDOWN;
+      break;
+    case VK_HOME:
+      code = SB_TOP;
+      break;
+    case VK_END:
+      code = SB_BOTTOM;
+      break;
   }
   if (code < 0) return;
   SendScroll(window, code, state.scroll.position);
@@ -301,8 +319,8 @@ LRESULT CALLBACK ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, L
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
       int old = state->scroll.position;
-      SCROLLINFO info = {sizeof info, SIF_RANGE, static_cast<int>(wParam),
-                         static_cast<int>(lParam), 0, 0, 0};
+      SCROLLINFO info = {
+          sizeof info, SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0};
       SetInfo(window, *state, info, message == SBM_SETRANGEREDRAW);
       return old;
     }
@@ -432,7 +450,8 @@ void RedrawWindowBars(HWND window) {
 // Shows or hides a window's own bar by its style, and lays out its frame again.
 void ShowWindowBar(HWND window, int bar, bool show) {
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-  LONG_PTR wanted = show ? (style | StyleBit(bar)) : (style & ~static_cast<LONG_PTR>(StyleBit(bar)));
+  LONG_PTR wanted = show ? (style | StyleBit(bar))
+                         : (style & ~static_cast<LONG_PTR>(StyleBit(bar)));
   if (wanted == style) return;
   SetWindowLongPtrW(window, GWL_STYLE, wanted);
   SetWindowPos(window, nullptr, 0, 0, 0, 0,
@@ -557,8 +576,8 @@ int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
   using namespace platform::user;
   if (!lpsi || !IsWindow(hwnd)) return 0;
   if (nBar == SB_CTL) {
-    return static_cast<int>(SendMessageW(hwnd, SBM_SETSCROLLINFO, redraw,
-                                         reinterpret_cast<LPARAM>(lpsi)));
+    return static_cast<int>(
+        SendMessageW(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(lpsi)));
   }
   if (nBar != SB_HORZ && nBar != SB_VERT) return 0;
   ScrollState bar;
@@ -583,7 +602,8 @@ BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi) {
   using namespace platform::user;
   if (!lpsi || !IsWindow(hwnd)) return FALSE;
   if (nBar == SB_CTL) {
-    return static_cast<BOOL>(SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi)));
+    return static_cast<BOOL>(
+        SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi)));
   }
   if (nBar != SB_HORZ && nBar != SB_VERT) return FALSE;
   BarState(hwnd, nBar).Get(lpsi);
@@ -633,13 +653,16 @@ BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
 BOOL WINAPI EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows) {
   using namespace platform::user;
   if (!IsWindow(hWnd)) return FALSE;
-  if (wSBflags == SB_CTL) return static_cast<BOOL>(SendMessageW(hWnd, SBM_ENABLE_ARROWS, wArrows, 0));
+  if (wSBflags == SB_CTL)
+    return static_cast<BOOL>(SendMessageW(hWnd, SBM_ENABLE_ARROWS, wArrows, 0));
   {
     std::lock_guard<std::mutex> lock(windowBarsLock);
     auto found = windowBars.find(hWnd);
     if (found == windowBars.end()) found = windowBars.emplace(hWnd, NewWindowBars()).first;
-    if (wSBflags == SB_HORZ || wSBflags == SB_BOTH) found->second.bars[SB_HORZ].disabledArrows = wArrows;
-    if (wSBflags == SB_VERT || wSBflags == SB_BOTH) found->second.bars[SB_VERT].disabledArrows = wArrows;
+    if (wSBflags == SB_HORZ || wSBflags == SB_BOTH)
+      found->second.bars[SB_HORZ].disabledArrows = wArrows;
+    if (wSBflags == SB_VERT || wSBflags == SB_BOTH)
+      found->second.bars[SB_VERT].disabledArrows = wArrows;
   }
   RedrawWindowBars(hWnd);
   return TRUE;

@@ -56,8 +56,8 @@ HBRUSH ControlColorBrush(HWND control, HDC dc, UINT message) {
   HWND parent = GetParent(control);
   HBRUSH brush = nullptr;
   if (parent) {
-    brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc),
+                                                  reinterpret_cast<LPARAM>(control)));
   }
   if (!brush) {
     brush = reinterpret_cast<HBRUSH>(DefWindowProcW(parent ? parent : control, message,

@@ -219,8 +219,8 @@ LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         // An image control's text is the image's name, not a text to show.
         CREATESTRUCTW withoutText = *create;
         withoutText.lpszName = nullptr;
-        LRESULT result = DefWindowProcW(window, message, wParam,
-                                        reinterpret_cast<LPARAM>(&withoutText));
+        LRESULT result =
+            DefWindowProcW(window, message, wParam, reinterpret_cast<LPARAM>(&withoutText));
         LoadNamedImage(window, *created, *create);
         return result;
       }
@@ -258,7 +258,8 @@ LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       return SetImage(window, *state, static_cast<UINT>(wParam), reinterpret_cast<HANDLE>(lParam));
     case STM_GETIMAGE:
       if (wParam == IMAGE_BITMAP) return reinterpret_cast<LRESULT>(state->bitmap);
-      if (wParam == IMAGE_ICON || wParam == IMAGE_CURSOR) return reinterpret_cast<LRESULT>(state->icon);
+      if (wParam == IMAGE_ICON || wParam == IMAGE_CURSOR)
+        return reinterpret_cast<LRESULT>(state->icon);
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

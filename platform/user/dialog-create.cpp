@@ -82,17 +82,18 @@ bool CreateItems(HWND dialog, HINSTANCE instance, const DialogTemplate& dialogTe
       style &= ~static_cast<DWORD>(WS_BORDER);
       extendedStyle |= WS_EX_CLIENTEDGE;
     }
-    HWND control = CreateWindowExW(
-        extendedStyle | WS_EX_NOPARENTNOTIFY, className.c_str(), text.c_str(), style,
-        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, dialog,
-        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
-        const_cast<BYTE*>(item.creationData));
+    HWND control = CreateWindowExW(extendedStyle | WS_EX_NOPARENTNOTIFY, className.c_str(),
+                                   text.c_str(), style, rect.left, rect.top, rect.right - rect.left,
+                                   rect.bottom - rect.top, dialog,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
+                                   instance, const_cast<BYTE*>(item.creationData));
     if (!control) {
       if (!(dialogTemplate.style & DS_NOFAILCREATE)) return false;
       continue;
     }
     if (item.helpId) SetWindowContextHelpId(control, item.helpId);
-    if (state->font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+    if (state->font)
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
   }
   return true;
 }
@@ -123,8 +124,8 @@ HWND DialogOwnerOf(HWND parent) {
   return root ? root : parent;
 }
 
-HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate,
-                              HWND parent, DLGPROC procedure, LPARAM parameter) {
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent,
+                              DLGPROC procedure, LPARAM parameter) {
   // The template's font, or with DS_FIXEDSYS and no font block the system's fixed font; the
   // system font without either.
   HFONT font = CreateTemplateFont(dialogTemplate);
@@ -186,7 +187,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
   }
 
   HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  LRESULT setFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), parameter);
+  LRESULT setFocus =
+      SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), parameter);
   if (!IsWindow(dialog)) return nullptr;
   if (setFocus) {
     // Controls that WM_INITDIALOG created take part: the first tab stop is looked for again.
@@ -280,9 +282,8 @@ extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
 }
 
 extern "C" INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance,
-                                                  LPCDLGTEMPLATEW hDialogTemplate,
-                                                  HWND hWndParent, DLGPROC lpDialogFunc,
-                                                  LPARAM dwInitParam) {
+                                                  LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
+                                                  DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   HWND dialog =
       CreateDialogIndirectParamW(hInstance, hDialogTemplate, hWndParent, lpDialogFunc, dwInitParam);
   if (!dialog) return -1;

@@ -38,15 +38,13 @@ extern "C" UINT WINAPI GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpStrin
 }
 
 extern "C" BOOL WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) {
-  std::string digits =
-      bSigned ? std::to_string(static_cast<int>(uValue)) : std::to_string(uValue);
+  std::string digits = bSigned ? std::to_string(static_cast<int>(uValue)) : std::to_string(uValue);
   return SetDlgItemTextW(hDlg, nIDDlgItem, std::u16string(digits.begin(), digits.end()).c_str());
 }
 
 // The control's text as a decimal number: spaces before it, a minus sign when signed, digits and
 // nothing else, within the range of the type; 0 and *lpTranslated FALSE otherwise.
-extern "C" UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated,
-                                     BOOL bSigned) {
+extern "C" UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned) {
   if (lpTranslated) *lpTranslated = FALSE;
   HWND control = GetDlgItem(hDlg, nIDDlgItem);
   if (!control) return 0;

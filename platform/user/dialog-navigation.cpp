@@ -43,8 +43,7 @@ size_t IndexOf(const std::vector<HWND>& controls, HWND window) {
 }
 
 UINT DialogCode(HWND control, MSG* message) {
-  return static_cast<UINT>(SendMessageW(control, WM_GETDLGCODE,
-                                        message ? message->wParam : 0,
+  return static_cast<UINT>(SendMessageW(control, WM_GETDLGCODE, message ? message->wParam : 0,
                                         reinterpret_cast<LPARAM>(message)));
 }
 

@@ -81,7 +81,7 @@ struct DialogState {
   SIZE units{0, 0};
   WORD defaultId = 0;  // 0 until DM_SETDEFID or a control answering DLGC_DEFPUSHBUTTON
   HWND savedFocus = nullptr;
-  HWND disabledOwner = nullptr;  // the owner a modal dialog disabled
+  HWND disabledOwner = nullptr;    // the owner a modal dialog disabled
   std::atomic<bool> ended{false};  // EndDialog may come from another thread
   INT_PTR result = 0;
 };
@@ -95,8 +95,8 @@ std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE instance, LPCWSTR nam
 
 // Creates a dialog from a template read by ParseDialogTemplate: the window, its controls and
 // WM_INITDIALOG; null when it or (without DS_NOFAILCREATE) a control cannot be created.
-HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate,
-                              HWND parent, DLGPROC procedure, LPARAM parameter);
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent,
+                              DLGPROC procedure, LPARAM parameter);
 // Runs the modal loop of a dialog created for it until EndDialog, with the owner disabled, and
 // destroys it; `idle`, when given, is called whenever the queue is empty and answers whether
 // it did something. Gives EndDialog's result.

@@ -50,8 +50,8 @@ WORD DefaultId(HWND dialog, DialogState* state) {
 void UpdateDefaultButtonLook(HWND dialog, HWND focus) {
   DialogState* state = FindDialogState(dialog);
   WORD defaultId = DefaultId(dialog, state);
-  bool focusIsPushButton =
-      focus && IsChild(dialog, focus) && (DialogCode(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+  bool focusIsPushButton = focus && IsChild(dialog, focus) &&
+                           (DialogCode(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     UINT code = DialogCode(child);
     if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;

@@ -16,7 +16,7 @@ namespace {
 
 std::mutex recordLock;
 std::vector<RecordedMessageBox> recorded;  // guarded by recordLock
-std::vector<MessageBoxAnswer> pending;      // guarded by recordLock
+std::vector<MessageBoxAnswer> pending;     // guarded by recordLock
 
 struct Button {
   int answer;
@@ -38,12 +38,12 @@ constexpr Button kButtons[] = {
 
 // The answers of each MB_TYPEMASK value's buttons, left to right; MB_OK for a value beyond them.
 constexpr int kButtonAnswers[][3] = {
-    {IDOK},                       // MB_OK
-    {IDOK, IDCANCEL},             // MB_OKCANCEL
-    {IDABORT, IDRETRY, IDIGNORE}, // MB_ABORTRETRYIGNORE
-    {IDYES, IDNO, IDCANCEL},      // MB_YESNOCANCEL
-    {IDYES, IDNO},                // MB_YESNO
-    {IDRETRY, IDCANCEL},          // MB_RETRYCANCEL
+    {IDOK},                              // MB_OK
+    {IDOK, IDCANCEL},                    // MB_OKCANCEL
+    {IDABORT, IDRETRY, IDIGNORE},        // MB_ABORTRETRYIGNORE
+    {IDYES, IDNO, IDCANCEL},             // MB_YESNOCANCEL
+    {IDYES, IDNO},                       // MB_YESNO
+    {IDRETRY, IDCANCEL},                 // MB_RETRYCANCEL
     {IDCANCEL, IDTRYAGAIN, IDCONTINUE},  // MB_CANCELTRYCONTINUE
 };
 
@@ -73,11 +73,16 @@ const char16_t* ButtonText(int answer) {
 // The standard icon of the box's MB_ICON* value, 0 for none.
 WORD IconId(UINT style) {
   switch (style & MB_ICONMASK) {
-    case MB_ICONHAND: return 32513;         // IDI_HAND
-    case MB_ICONQUESTION: return 32514;     // IDI_QUESTION
-    case MB_ICONEXCLAMATION: return 32515;  // IDI_EXCLAMATION
-    case MB_ICONASTERISK: return 32516;     // IDI_ASTERISK
-    default: return 0;
+    case MB_ICONHAND:
+      return 32513;  // IDI_HAND
+    case MB_ICONQUESTION:
+      return 32514;  // IDI_QUESTION
+    case MB_ICONEXCLAMATION:
+      return 32515;  // IDI_EXCLAMATION
+    case MB_ICONASTERISK:
+      return 32516;  // IDI_ASTERISK
+    default:
+      return 0;
   }
 }
 
@@ -145,10 +150,11 @@ void LayOut(HWND dialog, const Box& box) {
   bool hasIcon = icon || box.userIcon;
   if (hasIcon) {
     const char16_t iconName[] = {0xFFFF, icon, 0};
-    HWND iconWindow = CreateWindowExW(
-        WS_EX_NOPARENTNOTIFY, u"Static", icon ? iconName : u"", WS_CHILD | WS_VISIBLE | SS_ICON,
-        margin, marginY, kIconSize, kIconSize, dialog,
-        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)), nullptr, nullptr);
+    HWND iconWindow = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Static", icon ? iconName : u"",
+                                      WS_CHILD | WS_VISIBLE | SS_ICON, margin, marginY, kIconSize,
+                                      kIconSize, dialog,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)),
+                                      nullptr, nullptr);
     if (box.userIcon)
       SendMessageW(iconWindow, STM_SETICON, reinterpret_cast<WPARAM>(box.userIcon), 0);
     left += kIconSize + kIconGap;
@@ -161,8 +167,8 @@ void LayOut(HWND dialog, const Box& box) {
   if (hasIcon && text.cy < kIconSize) textTop += (kIconSize - text.cy) / 2;
   HWND textWindow = CreateWindowExW(textExtended, u"Static", box.text.c_str(), textStyle, left,
                                     textTop, text.cx + 1, text.cy, dialog,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)),
-                                    nullptr, nullptr);
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0xFFFF)), nullptr,
+                                    nullptr);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   if (textWindow) SendMessageW(textWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -179,8 +185,8 @@ void LayOut(HWND dialog, const Box& box) {
   for (int i = 0; i < count; ++i, x += buttonWidth + gap) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                   (answers[i] == defaultAnswer ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    HWND button = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", ButtonText(answers[i]), style,
-                                  x, rowTop, buttonWidth, buttonHeight, dialog,
+    HWND button = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", ButtonText(answers[i]), style, x,
+                                  rowTop, buttonWidth, buttonHeight, dialog,
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(answers[i])),
                                   nullptr, nullptr);
     if (button) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -217,7 +223,8 @@ INT_PTR CALLBACK MessageBoxProcedure(HWND dialog, UINT message, WPARAM wParam, L
         return TRUE;
       }
       // Escape and the close button cancel a box with Cancel, and close one with OK alone.
-      if (answer == IDCANCEL && !HasButton(box->style, IDCANCEL) && (box->style & MB_TYPEMASK) == MB_OK)
+      if (answer == IDCANCEL && !HasButton(box->style, IDCANCEL) &&
+          (box->style & MB_TYPEMASK) == MB_OK)
         answer = IDOK;
       if (!HasButton(box->style, answer)) return TRUE;
       box->answer = answer;
@@ -288,7 +295,7 @@ std::vector<DWORD> BoxTemplate(const Box& box) {
   dword(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU);
   dword(box.style & MB_RTLREADING ? WS_EX_RTLREADING : 0);
   words.insert(words.end(), {0, 0, 0, 0, 0});  // no items, the rectangle
-  words.insert(words.end(), {0, 0});            // no menu, the dialog class
+  words.insert(words.end(), {0, 0});           // no menu, the dialog class
   text(box.caption);
   words.push_back(8);
   text(u"MS Shell Dlg");

@@ -17,7 +17,8 @@ void FillWithColor(HDC dc, const RECT& rect, int colorIndex) {
 
 // One ring of an edge: its top and left lines in one colour, its bottom and right in another.
 void DrawBorder(HDC dc, const RECT& rect, UINT sides, int topLeft, int bottomRight) {
-  if (sides & BF_TOP) FillWithColor(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, topLeft);
+  if (sides & BF_TOP)
+    FillWithColor(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, topLeft);
   if (sides & BF_LEFT)
     FillWithColor(dc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, topLeft);
   if (sides & BF_BOTTOM)
@@ -74,26 +75,34 @@ struct Glyph {
   const char* rows[9];
 };
 
-constexpr Glyph kCheckGlyph = {7, 7, {"......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..",
-                                      ".XXX...", "..X...."}};
-constexpr Glyph kCloseGlyph = {8, 7, {"XX....XX", ".XX..XX.", "..XXXX..", "...XX...", "..XXXX..",
-                                      ".XX..XX.", "XX....XX"}};
-constexpr Glyph kHelpGlyph = {6, 9, {".XXXX.", "XX..XX", "....XX", "...XX.", "..XX..", "..XX..",
-                                     "......", "..XX..", "..XX.."}};
-constexpr Glyph kMinimizeGlyph = {6, 7, {"......", "......", "......", "......", "......",
-                                         "XXXXXX", "XXXXXX"}};
-constexpr Glyph kMaximizeGlyph = {9, 8, {"XXXXXXXXX", "XXXXXXXXX", "X.......X", "X.......X",
-                                         "X.......X", "X.......X", "X.......X", "XXXXXXXXX"}};
-constexpr Glyph kRestoreGlyph = {8, 8, {"..XXXXXX", "..XXXXXX", "..X....X", "XXXXXX.X",
-                                        "XXXXXX.X", "X....XXX", "X....X..", "XXXXXX.."}};
+constexpr Glyph kCheckGlyph = {
+    7, 7, {"......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X...."}};
+constexpr Glyph kCloseGlyph = {
+    8, 7, {"XX....XX", ".XX..XX.", "..XXXX..", "...XX...", "..XXXX..", ".XX..XX.", "XX....XX"}};
+constexpr Glyph kHelpGlyph = {6,
+                              9,
+                              {".XXXX.", "XX..XX", "....XX", "...XX.", "..XX..", "..XX..", "......",
+                               "..XX..", "..XX.."}};
+constexpr Glyph kMinimizeGlyph = {
+    6, 7, {"......", "......", "......", "......", "......", "XXXXXX", "XXXXXX"}};
+constexpr Glyph kMaximizeGlyph = {9,
+                                  8,
+                                  {"XXXXXXXXX", "XXXXXXXXX", "X.......X", "X.......X", "X.......X",
+                                   "X.......X", "X.......X", "XXXXXXXXX"}};
+constexpr Glyph kRestoreGlyph = {8,
+                                 8,
+                                 {"..XXXXXX", "..XXXXXX", "..X....X", "XXXXXX.X", "XXXXXX.X",
+                                  "X....XXX", "X....X..", "XXXXXX.."}};
 constexpr Glyph kArrowUpGlyph = {7, 4, {"...X...", "..XXX..", ".XXXXX.", "XXXXXXX"}};
 constexpr Glyph kArrowDownGlyph = {7, 4, {"XXXXXXX", ".XXXXX.", "..XXX..", "...X..."}};
 constexpr Glyph kArrowLeftGlyph = {4, 7, {"...X", "..XX", ".XXX", "XXXX", ".XXX", "..XX", "...X"}};
 constexpr Glyph kArrowRightGlyph = {4, 7, {"X...", "XX..", "XXX.", "XXXX", "XXX.", "XX..", "X..."}};
 constexpr Glyph kBulletGlyph = {4, 4, {".XX.", "XXXX", "XXXX", ".XX."}};
-constexpr Glyph kSizeGripGlyph = {11, 11, {"..........X", ".........XX", "........X.X",
-                                           ".......X..X", "......X..XX", ".....X..X.X",
-                                           "....X..X..X", "...X..X..XX", "..X..X..X.X"}};
+constexpr Glyph kSizeGripGlyph = {11,
+                                  11,
+                                  {"..........X", ".........XX", "........X.X", ".......X..X",
+                                   "......X..XX", ".....X..X.X", "....X..X..X", "...X..X..XX",
+                                   "..X..X..X.X"}};
 
 void DrawGlyph(HDC dc, const RECT& area, const Glyph& glyph, COLORREF color, int shift) {
   int left = area.left + (area.right - area.left - glyph.width) / 2 + shift;
@@ -156,13 +165,13 @@ BOOL DrawCheckBox(HDC dc, const RECT& rect, UINT state) {
     FillWithColor(dc, box, COLOR_WINDOWFRAME);
     InflateRect(&box, -1, -1);
   } else {
-    DrawEdge(dc, &box, EDGE_SUNKEN, (state & DFCS_FLAT) ? BF_RECT | BF_FLAT | BF_ADJUST
-                                                        : BF_RECT | BF_ADJUST);
+    DrawEdge(dc, &box, EDGE_SUNKEN,
+             (state & DFCS_FLAT) ? BF_RECT | BF_FLAT | BF_ADJUST : BF_RECT | BF_ADJUST);
   }
   FillWithColor(dc, box, grey ? COLOR_3DFACE : COLOR_WINDOW);
   if (state & DFCS_CHECKED) {
     int ink = (state & DFCS_INACTIVE) || (state & DFCS_BUTTON3STATE) ? COLOR_3DSHADOW
-                                                                    : COLOR_WINDOWTEXT;
+                                                                     : COLOR_WINDOWTEXT;
     DrawGlyph(dc, box, kCheckGlyph, GetSysColor(ink), 0);
   }
   return TRUE;
@@ -234,11 +243,21 @@ BOOL DrawGlyphButton(HDC dc, RECT* rect, const Glyph& glyph, UINT state) {
 BOOL DrawCaptionControl(HDC dc, RECT* rect, UINT state) {
   const Glyph* glyph;
   switch (state & 0xFF) {
-    case DFCS_CAPTIONCLOSE: glyph = &kCloseGlyph; break;
-    case DFCS_CAPTIONMIN: glyph = &kMinimizeGlyph; break;
-    case DFCS_CAPTIONMAX: glyph = &kMaximizeGlyph; break;
-    case DFCS_CAPTIONRESTORE: glyph = &kRestoreGlyph; break;
-    case DFCS_CAPTIONHELP: glyph = &kHelpGlyph; break;
+    case DFCS_CAPTIONCLOSE:
+      glyph = &kCloseGlyph;
+      break;
+    case DFCS_CAPTIONMIN:
+      glyph = &kMinimizeGlyph;
+      break;
+    case DFCS_CAPTIONMAX:
+      glyph = &kMaximizeGlyph;
+      break;
+    case DFCS_CAPTIONRESTORE:
+      glyph = &kRestoreGlyph;
+      break;
+    case DFCS_CAPTIONHELP:
+      glyph = &kHelpGlyph;
+      break;
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
@@ -249,13 +268,19 @@ BOOL DrawCaptionControl(HDC dc, RECT* rect, UINT state) {
 BOOL DrawScrollControl(HDC dc, RECT* rect, UINT state) {
   const Glyph* glyph;
   switch (state & 0xFF) {
-    case DFCS_SCROLLUP: glyph = &kArrowUpGlyph; break;
+    case DFCS_SCROLLUP:
+      glyph = &kArrowUpGlyph;
+      break;
     case DFCS_SCROLLDOWN:
     case DFCS_SCROLLCOMBOBOX:
       glyph = &kArrowDownGlyph;
       break;
-    case DFCS_SCROLLLEFT: glyph = &kArrowLeftGlyph; break;
-    case DFCS_SCROLLRIGHT: glyph = &kArrowRightGlyph; break;
+    case DFCS_SCROLLLEFT:
+      glyph = &kArrowLeftGlyph;
+      break;
+    case DFCS_SCROLLRIGHT:
+      glyph = &kArrowRightGlyph;
+      break;
     case DFCS_SCROLLSIZEGRIP:
     case DFCS_SCROLLSIZEGRIPRIGHT: {
       FillWithColor(dc, *rect, COLOR_3DFACE);
@@ -275,10 +300,18 @@ BOOL DrawScrollControl(HDC dc, RECT* rect, UINT state) {
 BOOL DrawMenuControl(HDC dc, RECT* rect, UINT state) {
   const Glyph* glyph;
   switch (state & 0xFF) {
-    case DFCS_MENUCHECK: glyph = &kCheckGlyph; break;
-    case DFCS_MENUBULLET: glyph = &kBulletGlyph; break;
-    case DFCS_MENUARROW: glyph = &kArrowRightGlyph; break;
-    case DFCS_MENUARROWRIGHT: glyph = &kArrowLeftGlyph; break;
+    case DFCS_MENUCHECK:
+      glyph = &kCheckGlyph;
+      break;
+    case DFCS_MENUBULLET:
+      glyph = &kBulletGlyph;
+      break;
+    case DFCS_MENUARROW:
+      glyph = &kArrowRightGlyph;
+      break;
+    case DFCS_MENUARROWRIGHT:
+      glyph = &kArrowLeftGlyph;
+      break;
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
@@ -371,9 +404,12 @@ extern "C" BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
 extern "C" BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState) {
   if (!lprc) return FALSE;
   switch (uType) {
-    case DFC_BUTTON: return DrawButtonControl(hdc, lprc, uState);
-    case DFC_CAPTION: return DrawCaptionControl(hdc, lprc, uState);
-    case DFC_SCROLL: return DrawScrollControl(hdc, lprc, uState);
+    case DFC_BUTTON:
+      return DrawButtonControl(hdc, lprc, uState);
+    case DFC_CAPTION:
+      return DrawCaptionControl(hdc, lprc, uState);
+    case DFC_SCROLL:
+      return DrawScrollControl(hdc, lprc, uState);
     case DFC_MENU:
     case DFC_POPUPMENU:
       return DrawMenuControl(hdc, lprc, uState);

@@ -65,7 +65,8 @@ std::shared_ptr<IconObject> IconFromImage(const ResourceBytes& bytes, bool icon,
   reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biHeight = height;
   reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSizeImage = 0;
   gdi::DibFormat format;
-  if (!gdi::ReadDibFormat(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &format))
+  if (!gdi::ReadDibFormat(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                          &format))
     return nullptr;
   size_t xorSize = format.Stride() * height;
   size_t maskStride = (size_t(width) + 31) / 32 * 4;
@@ -136,7 +137,8 @@ HANDLE LoadFresh(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy) {
       ResourceBytes bytes = CursorImageBytes(instance, name, cx, cy);
       if (!bytes.data || bytes.size < 4) return nullptr;
       POINT hotSpot{ReadWordAt(bytes.data), ReadWordAt(bytes.data + 2)};
-      return InsertIcon(IconFromImage(ResourceBytes{bytes.data + 4, bytes.size - 4}, false, hotSpot));
+      return InsertIcon(
+          IconFromImage(ResourceBytes{bytes.data + 4, bytes.size - 4}, false, hotSpot));
     }
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -187,13 +189,13 @@ extern "C" HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, in
 }
 
 extern "C" HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
-  return static_cast<HICON>(LoadImageW(hInstance, lpIconName, IMAGE_ICON, 0, 0,
-                                       LR_DEFAULTSIZE | LR_SHARED));
+  return static_cast<HICON>(
+      LoadImageW(hInstance, lpIconName, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 extern "C" HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
-  return static_cast<HCURSOR>(LoadImageW(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0,
-                                         LR_DEFAULTSIZE | LR_SHARED));
+  return static_cast<HCURSOR>(
+      LoadImageW(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
@@ -215,13 +217,15 @@ extern "C" HICON WINAPI CreateIconIndirect(PICONINFO piconinfo) {
   }
   auto icon = std::make_shared<IconObject>();
   icon->isIcon = piconinfo->fIcon != FALSE;
-  icon->hotSpot = icon->isIcon ? POINT{mask->Width() / 2, (color ? mask->Height() : mask->Height() / 2) / 2}
-                               : POINT{LONG(piconinfo->xHotspot), LONG(piconinfo->yHotspot)};
+  icon->hotSpot = icon->isIcon
+                      ? POINT{mask->Width() / 2, (color ? mask->Height() : mask->Height() / 2) / 2}
+                      : POINT{LONG(piconinfo->xHotspot), LONG(piconinfo->yHotspot)};
   LONG height = color ? mask->Height() : mask->Height() / 2;
   icon->size = SIZE{mask->Width(), height};
   // A monochrome icon's mask holds its AND mask above its XOR image.
   icon->mask = Insert(CopyRows(*mask, 0, height));
-  icon->color = Insert(color ? CopyRows(*color, 0, color->Height()) : CopyRows(*mask, height, height));
+  icon->color =
+      Insert(color ? CopyRows(*color, 0, color->Height()) : CopyRows(*mask, height, height));
   if (!icon->mask || !icon->color) return nullptr;
   return InsertIcon(icon);
 }
@@ -297,8 +301,10 @@ extern "C" BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (cxWidth == 0) cxWidth = (diFlags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : icon->size.cx;
-  if (cyWidth == 0) cyWidth = (diFlags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : icon->size.cy;
+  if (cxWidth == 0)
+    cxWidth = (diFlags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : icon->size.cx;
+  if (cyWidth == 0)
+    cyWidth = (diFlags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : icon->size.cy;
   if (hbrFlickerFreeDraw) {
     RECT area{xLeft, yTop, xLeft + cxWidth, yTop + cyWidth};
     FillRect(hdc, &area, hbrFlickerFreeDraw);
@@ -317,7 +323,8 @@ extern "C" BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int
   if (diFlags & DI_IMAGE) {
     SelectObject(source, icon->color);
     drawn = StretchBlt(hdc, xLeft, yTop, cxWidth, cyWidth, source, 0, 0, icon->size.cx,
-                       icon->size.cy, masked ? SRCINVERT : SRCCOPY) && drawn;
+                       icon->size.cy, masked ? SRCINVERT : SRCCOPY) &&
+            drawn;
   }
   SelectObject(source, old);
   DeleteDC(source);

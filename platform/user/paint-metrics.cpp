@@ -55,24 +55,33 @@ struct Metric {
   int value;
 };
 constexpr Metric kFixedMetrics[] = {
-    {SM_CXVSCROLL, 16},      {SM_CYHSCROLL, 16},      {SM_CYCAPTION, 19},
-    {SM_CXBORDER, 1},        {SM_CYBORDER, 1},        {SM_CXDLGFRAME, 3},
-    {SM_CYDLGFRAME, 3},      {SM_CYVTHUMB, 16},       {SM_CXHTHUMB, 16},
-    {SM_CXICON, 32},         {SM_CYICON, 32},         {SM_CXCURSOR, 32},
-    {SM_CYCURSOR, 32},       {SM_CYMENU, 19},         {SM_MOUSEPRESENT, 1},
-    {SM_CYVSCROLL, 16},      {SM_CXHSCROLL, 16},      {SM_CXMIN, 112},
-    {SM_CYMIN, 27},          {SM_CXSIZE, 18},         {SM_CYSIZE, 18},
-    {SM_CXFRAME, 4},         {SM_CYFRAME, 4},         {SM_CXMINTRACK, 112},
-    {SM_CYMINTRACK, 27},     {SM_CXDOUBLECLK, 4},     {SM_CYDOUBLECLK, 4},
-    {SM_CXICONSPACING, 75},  {SM_CYICONSPACING, 75},  {SM_CMOUSEBUTTONS, 3},
-    {SM_CXEDGE, 2},          {SM_CYEDGE, 2},          {SM_CXMINSPACING, 160},
-    {SM_CYMINSPACING, 24},   {SM_CXSMICON, 16},       {SM_CYSMICON, 16},
-    {SM_CYSMCAPTION, 16},    {SM_CXSMSIZE, 12},       {SM_CYSMSIZE, 15},
-    {SM_CXMENUSIZE, 18},     {SM_CYMENUSIZE, 18},     {SM_ARRANGE, 8},
-    {SM_CXMINIMIZED, 160},   {SM_CYMINIMIZED, 24},    {SM_NETWORK, 3},
-    {SM_CXDRAG, 4},          {SM_CYDRAG, 4},          {SM_CXMENUCHECK, 13},
-    {SM_CYMENUCHECK, 13},    {SM_MOUSEWHEELPRESENT, 1}, {SM_CMONITORS, 1},
-    {SM_SAMEDISPLAYFORMAT, 1}, {SM_CXFOCUSBORDER, 1}, {SM_CYFOCUSBORDER, 1},
+    {SM_CXVSCROLL, 16},     {SM_CYHSCROLL, 16},
+    {SM_CYCAPTION, 19},     {SM_CXBORDER, 1},
+    {SM_CYBORDER, 1},       {SM_CXDLGFRAME, 3},
+    {SM_CYDLGFRAME, 3},     {SM_CYVTHUMB, 16},
+    {SM_CXHTHUMB, 16},      {SM_CXICON, 32},
+    {SM_CYICON, 32},        {SM_CXCURSOR, 32},
+    {SM_CYCURSOR, 32},      {SM_CYMENU, 19},
+    {SM_MOUSEPRESENT, 1},   {SM_CYVSCROLL, 16},
+    {SM_CXHSCROLL, 16},     {SM_CXMIN, 112},
+    {SM_CYMIN, 27},         {SM_CXSIZE, 18},
+    {SM_CYSIZE, 18},        {SM_CXFRAME, 4},
+    {SM_CYFRAME, 4},        {SM_CXMINTRACK, 112},
+    {SM_CYMINTRACK, 27},    {SM_CXDOUBLECLK, 4},
+    {SM_CYDOUBLECLK, 4},    {SM_CXICONSPACING, 75},
+    {SM_CYICONSPACING, 75}, {SM_CMOUSEBUTTONS, 3},
+    {SM_CXEDGE, 2},         {SM_CYEDGE, 2},
+    {SM_CXMINSPACING, 160}, {SM_CYMINSPACING, 24},
+    {SM_CXSMICON, 16},      {SM_CYSMICON, 16},
+    {SM_CYSMCAPTION, 16},   {SM_CXSMSIZE, 12},
+    {SM_CYSMSIZE, 15},      {SM_CXMENUSIZE, 18},
+    {SM_CYMENUSIZE, 18},    {SM_ARRANGE, 8},
+    {SM_CXMINIMIZED, 160},  {SM_CYMINIMIZED, 24},
+    {SM_NETWORK, 3},        {SM_CXDRAG, 4},
+    {SM_CYDRAG, 4},         {SM_CXMENUCHECK, 13},
+    {SM_CYMENUCHECK, 13},   {SM_MOUSEWHEELPRESENT, 1},
+    {SM_CMONITORS, 1},      {SM_SAMEDISPLAYFORMAT, 1},
+    {SM_CXFOCUSBORDER, 1},  {SM_CYFOCUSBORDER, 1},
 };
 
 // The colours in use (the root's, or SetSysColors') and their brushes.
@@ -150,7 +159,8 @@ BOOL CopyRecordOut(const Record& record, UINT given, PVOID out) {
 SIZE DesktopSize() {
   LONG width = static_cast<LONG>(GetRootSettingNumber("DesktopWidth", kDefaultDesktopWidth));
   LONG height = static_cast<LONG>(GetRootSettingNumber("DesktopHeight", kDefaultDesktopHeight));
-  return SIZE{width > 0 ? width : kDefaultDesktopWidth, height > 0 ? height : kDefaultDesktopHeight};
+  return SIZE{width > 0 ? width : kDefaultDesktopWidth,
+              height > 0 ? height : kDefaultDesktopHeight};
 }
 
 const NONCLIENTMETRICSW& NonClientMetrics() {
@@ -271,18 +281,24 @@ extern "C" BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID 
       SIZE desktop = DesktopSize();
       return CopyRecordOut(RECT{0, 0, desktop.cx, desktop.cy}, sizeof(RECT), pvParam);
     }
-    case SPI_GETBORDER: return setInt(1);
-    case SPI_GETKEYBOARDSPEED: return setInt(31);
-    case SPI_GETKEYBOARDDELAY: return setInt(1);
+    case SPI_GETBORDER:
+      return setInt(1);
+    case SPI_GETKEYBOARDSPEED:
+      return setInt(31);
+    case SPI_GETKEYBOARDDELAY:
+      return setInt(1);
     case SPI_ICONHORIZONTALSPACING:
     case SPI_ICONVERTICALSPACING:
       return setInt(75);
     case SPI_GETMOUSEHOVERWIDTH:
     case SPI_GETMOUSEHOVERHEIGHT:
       return setInt(4);
-    case SPI_GETMOUSEHOVERTIME: return setInt(400);
-    case SPI_GETMENUSHOWDELAY: return setInt(400);
-    case SPI_GETWHEELSCROLLLINES: return setInt(3);
+    case SPI_GETMOUSEHOVERTIME:
+      return setInt(400);
+    case SPI_GETMENUSHOWDELAY:
+      return setInt(400);
+    case SPI_GETWHEELSCROLLLINES:
+      return setInt(3);
     case SPI_GETFOCUSBORDERWIDTH:
     case SPI_GETFOCUSBORDERHEIGHT:
       return setInt(1);

@@ -40,8 +40,8 @@ extern "C" BOOL WINAPI IsRectEmpty(const RECT* lprc) { return !lprc || Empty(*lp
 
 extern "C" BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2) {
   if (!lprc1 || !lprc2) return FALSE;
-  return lprc1->left == lprc2->left && lprc1->top == lprc2->top &&
-         lprc1->right == lprc2->right && lprc1->bottom == lprc2->bottom;
+  return lprc1->left == lprc2->left && lprc1->top == lprc2->top && lprc1->right == lprc2->right &&
+         lprc1->bottom == lprc2->bottom;
 }
 
 extern "C" BOOL WINAPI PtInRect(const RECT* lprc, POINT pt) {
@@ -76,7 +76,8 @@ extern "C" BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const REC
   } else if (secondEmpty) {
     *lprcDst = *lprcSrc1;
   } else {
-    *lprcDst = RECT{std::min(lprcSrc1->left, lprcSrc2->left), std::min(lprcSrc1->top, lprcSrc2->top),
+    *lprcDst = RECT{std::min(lprcSrc1->left, lprcSrc2->left),
+                    std::min(lprcSrc1->top, lprcSrc2->top),
                     std::max(lprcSrc1->right, lprcSrc2->right),
                     std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
   }

@@ -63,7 +63,8 @@ int TabbedRun(HDC dc, int x, int y, const char16_t* text, int count, const TabSt
   for (int i = 0; i <= count; ++i) {
     if (i < count && !(stops && text[i] == u'\t')) continue;
     int width = TextWidth(dc, text + start, i - start);
-    if (draw && i > start) ExtTextOutW(dc, x + advance, y, options, clip, text + start, i - start, nullptr);
+    if (draw && i > start)
+      ExtTextOutW(dc, x + advance, y, options, clip, text + start, i - start, nullptr);
     advance += width;
     if (i < count) advance = stops->Next(advance, space);
     start = i + 1;
@@ -104,13 +105,15 @@ struct Layout {
   UINT format;
   const TabStops* stops;
   int Measure(const std::u16string& text) const {
-    return TabbedRun(dc, 0, 0, text.data(), static_cast<int>(text.size()), stops, false, 0, nullptr);
+    return TabbedRun(dc, 0, 0, text.data(), static_cast<int>(text.size()), stops, false, 0,
+                     nullptr);
   }
 };
 
 // Breaks one paragraph into lines no wider than `width`, at spaces; a word wider than the line
 // stands alone (broken between characters for an edit control's look).
-void BreakParagraph(const Layout& layout, const Line& paragraph, int width, std::vector<Line>* out) {
+void BreakParagraph(const Layout& layout, const Line& paragraph, int width,
+                    std::vector<Line>* out) {
   const std::u16string& text = paragraph.text;
   size_t start = 0;
   while (true) {
@@ -131,7 +134,8 @@ void BreakParagraph(const Layout& layout, const Line& paragraph, int width, std:
       fit = space == std::u16string::npos ? text.size() : space;
       if (layout.format & DT_EDITCONTROL) {
         size_t chars = start + 1;
-        while (chars < fit && layout.Measure(text.substr(start, chars + 1 - start)) <= width) ++chars;
+        while (chars < fit && layout.Measure(text.substr(start, chars + 1 - start)) <= width)
+          ++chars;
         fit = chars;
       }
     }
@@ -146,7 +150,8 @@ void BreakParagraph(const Layout& layout, const Line& paragraph, int width, std:
   }
   Line last;
   last.text = text.substr(start);
-  if (paragraph.mnemonic >= static_cast<int>(start)) last.mnemonic = paragraph.mnemonic - static_cast<int>(start);
+  if (paragraph.mnemonic >= static_cast<int>(start))
+    last.mnemonic = paragraph.mnemonic - static_cast<int>(start);
   out->push_back(last);
 }
 
@@ -255,7 +260,8 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
   // With DT_TABSTOP, bits 8-15 are the tab length in characters instead of formats.
   int tabLength = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
   if (format & DT_TABSTOP) format &= ~0xFF00u;
-  int lineHeight = metrics.tmHeight + ((format & DT_EXTERNALLEADING) ? metrics.tmExternalLeading : 0);
+  int lineHeight = metrics.tmHeight +
+                   ((format & DT_EXTERNALLEADING) ? metrics.tmExternalLeading : 0);
   TabStops tabs;
   tabs.interval = std::max(1, tabLength) * metrics.tmAveCharWidth;
   Layout layout{hdc, format, (format & DT_EXPANDTABS) ? &tabs : nullptr};
@@ -285,8 +291,10 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
 
   int top = rect.top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
-    else if (format & DT_BOTTOM) top = rect.bottom - lineHeight;
+    if (format & DT_VCENTER)
+      top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      top = rect.bottom - lineHeight;
   }
   UINT saveAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
@@ -296,8 +304,10 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
   int y = top;
   for (const Line& line : lines) {
     int x = rect.left;
-    if (format & DT_CENTER) x = rect.left + (rect.right - rect.left - line.width) / 2;
-    else if (format & DT_RIGHT) x = rect.right - line.width;
+    if (format & DT_CENTER)
+      x = rect.left + (rect.right - rect.left - line.width) / 2;
+    else if (format & DT_RIGHT)
+      x = rect.right - line.width;
     if (!(format & DT_PREFIXONLY))
       TabbedRun(hdc, x, y, line.text.data(), static_cast<int>(line.text.size()), layout.stops, true,
                 options, clip);
@@ -316,7 +326,8 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
     y += lineHeight;
   }
   SetTextAlign(hdc, saveAlign);
-  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect.top + lineHeight;
+  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
+    return top - rect.top + lineHeight;
   return height;
 }
 
@@ -381,7 +392,8 @@ extern "C" BOOL WINAPI GrayStringW(HDC hDC, HBRUSH hBrush, GRAYSTRINGPROC lpOutp
   if (drawn) {
     for (int y = 0; y < nHeight; ++y)
       for (int x = 0; x < nWidth; ++x)
-        if ((x + y) % 2 == 0 && GetPixel(memory, x, y) == RGB(0, 0, 0)) SetPixel(hDC, X + x, Y + y, ink);
+        if ((x + y) % 2 == 0 && GetPixel(memory, x, y) == RGB(0, 0, 0))
+          SetPixel(hDC, X + x, Y + y, ink);
   }
   SelectObject(memory, oldFont);
   SelectObject(memory, oldBitmap);

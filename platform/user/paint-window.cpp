@@ -25,11 +25,11 @@ using gdi::Region;
 
 // What painting keeps of a window. Guarded by LockUser().
 struct PaintState {
-  Region update;              // client coordinates
-  bool erase = false;         // WM_ERASEBKGND is due with the next BeginPaint
-  bool frame = false;         // WM_NCPAINT is due
-  bool internal = false;      // RDW_INTERNALPAINT: WM_PAINT even with no update region
-  bool redrawOff = false;     // WM_SETREDRAW FALSE
+  Region update;           // client coordinates
+  bool erase = false;      // WM_ERASEBKGND is due with the next BeginPaint
+  bool frame = false;      // WM_NCPAINT is due
+  bool internal = false;   // RDW_INTERNALPAINT: WM_PAINT even with no update region
+  bool redrawOff = false;  // WM_SETREDRAW FALSE
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
   std::shared_ptr<BitmapObject> bitmap;  // a top-level window's pixels
@@ -101,10 +101,12 @@ Region VisibleRegionLocked(const Window& window, const RECT& area, bool clipChil
         if (sibling == at->handle) break;  // the ones after it are below it
         WindowPtr above = FindWindowObject(sibling);
         if (above && (above->style & WS_VISIBLE))
-          region = region.Combined(Region(ToRectl(Offset(ScreenRectLocked(*above), dx, dy))), RGN_DIFF);
+          region =
+              region.Combined(Region(ToRectl(Offset(ScreenRectLocked(*above), dx, dy))), RGN_DIFF);
       }
     }
-    region = region.Combined(Region(ToRectl(Offset(ClientScreenRectLocked(*parent), dx, dy))), RGN_AND);
+    region =
+        region.Combined(Region(ToRectl(Offset(ClientScreenRectLocked(*parent), dx, dy))), RGN_AND);
     at = parent.get();
   }
   if (root.window)
@@ -114,7 +116,8 @@ Region VisibleRegionLocked(const Window& window, const RECT& area, bool clipChil
     for (HWND child : window.children) {
       WindowPtr below = FindWindowObject(child);
       if (below && (below->style & WS_VISIBLE))
-        region = region.Combined(Region(ToRectl(Offset(ScreenRectLocked(*below), dx, dy))), RGN_DIFF);
+        region =
+            region.Combined(Region(ToRectl(Offset(ScreenRectLocked(*below), dx, dy))), RGN_DIFF);
     }
   }
   return region;
@@ -353,7 +356,8 @@ void PaintFrame(HWND handle, HDC dc) {
   if (layout.clientEdge > 0) {
     // The edge goes around the client area and the scroll bars inside it.
     RECT edge = layout.client;
-    for (const RECT* bar : {&layout.verticalScrollBar, &layout.horizontalScrollBar, &layout.sizeBox})
+    for (const RECT* bar :
+         {&layout.verticalScrollBar, &layout.horizontalScrollBar, &layout.sizeBox})
       if (!IsRectEmpty(bar)) UnionRect(&edge, &edge, bar);
     InflateRect(&edge, layout.clientEdge, layout.clientEdge);
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
@@ -364,8 +368,9 @@ void PaintFrame(HWND handle, HDC dc) {
 // list boxes, the face colour for the others.
 LRESULT ControlColors(UINT message, HDC dc) {
   bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
-  int background = window ? COLOR_WINDOW : message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR
-                                                                            : COLOR_3DFACE;
+  int background = window                            ? COLOR_WINDOW
+                   : message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR
+                                                     : COLOR_3DFACE;
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(background));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
@@ -380,9 +385,8 @@ class MirroredClient {
     RECT client;
     POINT corner{0, 0}, windowOrigin;
     if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || (layout_ & LAYOUT_RTL) ||
-        !bitmap || !GetClientRect(window, &client) ||
-        !LPtoDP(dc, &corner, 1) || !GetWindowOrgEx(dc, &windowOrigin) ||
-        !GetViewportOrgEx(dc, &viewport_))
+        !bitmap || !GetClientRect(window, &client) || !LPtoDP(dc, &corner, 1) ||
+        !GetWindowOrgEx(dc, &windowOrigin) || !GetViewportOrgEx(dc, &viewport_))
       return;
     // Mirrored over the DC's width W, x lands on W - 1 - (x + viewport - window origin); the
     // viewport that puts x = 0 on the client's rightmost pixel.
@@ -488,7 +492,8 @@ void PaintWindowShown(HWND handle, bool visible) {
   {
     auto lock = LockUser();
     if (visible)
-      ChangeUpdateLocked(*window, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      ChangeUpdateLocked(*window, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     else if (window->style & WS_CHILD) {
       parent = window->parent;
       place = window->rect;
@@ -596,7 +601,8 @@ bool PaintDefaultMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         changed = slot != reinterpret_cast<HICON>(lParam);
         slot = reinterpret_cast<HICON>(lParam);
       }
-      if (changed) RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      if (changed)
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
       return true;
     }
     default:
@@ -629,10 +635,12 @@ bool SaveDesktopPng(const std::string& path) {
   FillRect(dc, &all, GetSysColorBrush(COLOR_DESKTOP));
   // The top-level windows bottom first, each repainted and copied to its place.
   std::vector<HWND> windows;
-  EnumWindows([](HWND window, LPARAM list) -> BOOL {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&windows));
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
   for (auto at = windows.rbegin(); at != windows.rend(); ++at) {
     HWND window = *at;
     if (!IsWindowVisible(window)) continue;
@@ -653,7 +661,8 @@ bool SaveDesktopPng(const std::string& path) {
 using namespace platform::user;
 using platform::gdi::Region;
 
-extern "C" BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+extern "C" BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate,
+                                    UINT flags) {
   if (!hWnd) hWnd = DesktopWindow();
   WindowPtr window = CheckWindow(hWnd);
   if (!window) return FALSE;
@@ -783,7 +792,8 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   HDC dc = WindowDC(hWnd, 0, update, false);
   lpPaint->hdc = dc;
   lpPaint->fErase = TRUE;
-  if (dc && erase) lpPaint->fErase = SendMessageW(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+  if (dc && erase)
+    lpPaint->fErase = SendMessageW(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
   return dc;
 }
 

@@ -25,10 +25,10 @@ struct ModalEntry {
 };
 
 std::mutex scriptLock;
-std::deque<ScriptStep> steps;               // guarded by scriptLock
-std::vector<ModalEntry> modalLoops;         // guarded by scriptLock; the innermost last
-std::vector<UnscriptedAnswer> unscripted;   // guarded by scriptLock
-std::vector<std::string> problems;          // guarded by scriptLock
+std::deque<ScriptStep> steps;              // guarded by scriptLock
+std::vector<ModalEntry> modalLoops;        // guarded by scriptLock; the innermost last
+std::vector<UnscriptedAnswer> unscripted;  // guarded by scriptLock
+std::vector<std::string> problems;         // guarded by scriptLock
 std::once_flag rootScriptTaken;
 
 // The root's settings that carry scripts and records between processes.
@@ -38,9 +38,12 @@ constexpr const char* kRootShown = "UserScriptShown";
 
 const char16_t* KindName(ModalLoop kind) {
   switch (kind) {
-    case ModalLoop::Dialog: return u"dialog";
-    case ModalLoop::MessageBox: return u"message box";
-    case ModalLoop::Menu: return u"menu";
+    case ModalLoop::Dialog:
+      return u"dialog";
+    case ModalLoop::MessageBox:
+      return u"message box";
+    case ModalLoop::Menu:
+      return u"menu";
   }
   return u"";
 }
@@ -62,14 +65,17 @@ std::vector<UnscriptedAnswer> ReadRecords(const char* setting) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(u'\n', start);
-    std::u16string_view line(text.data() + start, (end == std::u16string::npos ? text.size() : end) - start);
+    std::u16string_view line(text.data() + start,
+                             (end == std::u16string::npos ? text.size() : end) - start);
     start = end == std::u16string::npos ? text.size() : end + 1;
     UnscriptedAnswer record;
     std::u16string* fields[] = {&record.kind, &record.caption, &record.key};
     size_t field = 0;
     for (char16_t c : line) {
-      if (c == u'\t' && field < 2) ++field;
-      else *fields[field] += c;
+      if (c == u'\t' && field < 2)
+        ++field;
+      else
+        *fields[field] += c;
     }
     records.push_back(std::move(record));
   }

@@ -17,12 +17,12 @@ struct NamedValue {
 };
 
 constexpr NamedValue kKeyNames[] = {
-    {"ctrl", VK_CONTROL}, {"control", VK_CONTROL}, {"shift", VK_SHIFT}, {"alt", VK_MENU},
-    {"tab", VK_TAB}, {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE},
-    {"esc", VK_ESCAPE}, {"space", VK_SPACE}, {"backspace", VK_BACK}, {"back", VK_BACK},
-    {"delete", VK_DELETE}, {"del", VK_DELETE}, {"insert", VK_INSERT}, {"home", VK_HOME},
-    {"end", VK_END}, {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"left", VK_LEFT},
-    {"right", VK_RIGHT}, {"up", VK_UP}, {"down", VK_DOWN}, {"apps", VK_APPS},
+    {"ctrl", VK_CONTROL},  {"control", VK_CONTROL}, {"shift", VK_SHIFT},    {"alt", VK_MENU},
+    {"tab", VK_TAB},       {"enter", VK_RETURN},    {"return", VK_RETURN},  {"escape", VK_ESCAPE},
+    {"esc", VK_ESCAPE},    {"space", VK_SPACE},     {"backspace", VK_BACK}, {"back", VK_BACK},
+    {"delete", VK_DELETE}, {"del", VK_DELETE},      {"insert", VK_INSERT},  {"home", VK_HOME},
+    {"end", VK_END},       {"pageup", VK_PRIOR},    {"pagedown", VK_NEXT},  {"left", VK_LEFT},
+    {"right", VK_RIGHT},   {"up", VK_UP},           {"down", VK_DOWN},      {"apps", VK_APPS},
     {"menukey", VK_APPS},
 };
 
@@ -92,7 +92,8 @@ bool ParseNumber(const Token& token, long minimum, long maximum, long* value) {
 }
 
 // KEYS: names joined by +, the modifiers before at most one other key.
-bool ParseKeys(const Token& token, bool modifiersOnly, std::vector<UINT>* keys, std::string* problem) {
+bool ParseKeys(const Token& token, bool modifiersOnly, std::vector<UINT>* keys,
+               std::string* problem) {
   std::string_view rest = token.text;
   while (!rest.empty()) {
     size_t plus = rest.find('+', 1);
@@ -161,7 +162,8 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
   if (verb == "key") {
     step->action = ScriptAction::Key;
     size_t keysAt = 0;
-    if (count == 2 && !argument(0).quoted && (argument(0).text == "down" || argument(0).text == "up")) {
+    if (count == 2 && !argument(0).quoted &&
+        (argument(0).text == "down" || argument(0).text == "up")) {
       step->action = argument(0).text == "down" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
       keysAt = 1;
     } else if (count != 1) {
@@ -242,10 +244,12 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
   if (verb == "sheet-tab") {
     step->action = ScriptAction::SheetTab;
     if (count != 1) return usage("a tab's position or its quoted text");
-    if (argument(0).quoted) step->text = Utf8ToUtf16(argument(0).text);
+    if (argument(0).quoted)
+      step->text = Utf8ToUtf16(argument(0).text);
     else if (ParseNumber(argument(0), 0, INT32_MAX, &number))
       step->index = static_cast<int>(number);
-    else return usage("a tab's position or its quoted text");
+    else
+      return usage("a tab's position or its quoted text");
     return true;
   }
   if (verb == "tab") {
@@ -260,8 +264,10 @@ bool ParseStep(const std::vector<Token>& tokens, ScriptStep* step, std::string* 
   }
   if (verb == "sheet") {
     step->action = ScriptAction::SheetButton;
-    constexpr NamedValue kSheetButtons[] = {
-        {"ok", IDOK}, {"cancel", IDCANCEL}, {"apply", 12321}, {"help", 9}};
+    constexpr NamedValue kSheetButtons[] = {{"ok", IDOK},
+                                            {"cancel", IDCANCEL},
+                                            {"apply", 12321},
+                                            {"help", 9}};
     for (const NamedValue& button : kSheetButtons)
       if (count == 1 && !argument(0).quoted && SameNoCase(argument(0).text, button.name))
         step->index = static_cast<int>(button.value);

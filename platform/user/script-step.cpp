@@ -74,8 +74,8 @@ void SelectItem(const ScriptStep& step, HWND control) {
   LRESULT count = SendMessageW(control, listBox ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
   LRESULT index = step.index;
   if (!step.text.empty())
-    index = SendMessageW(control, listBox ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT,
-                         WPARAM(-1), reinterpret_cast<LPARAM>(step.text.c_str()));
+    index = SendMessageW(control, listBox ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT, WPARAM(-1),
+                         reinterpret_cast<LPARAM>(step.text.c_str()));
   if (index < 0 || index >= count) {
     ReportScriptProblem(step, "control " + std::to_string(step.control) + " has no item " +
                                   (step.text.empty() ? std::to_string(step.index)
@@ -86,7 +86,8 @@ void SelectItem(const ScriptStep& step, HWND control) {
     // The item scrolled into view and clicked.
     SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
     RECT item{};
-    SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
     POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     ClientToScreen(control, &centre);
     ClickAt(centre, true);
@@ -281,7 +282,8 @@ UINT StepCommand(const ScriptStep& step, HMENU menu) {
     pending.pop_back();
     if (!items) continue;
     for (const MenuItem& item : *items) {
-      if (item.popup) pending.push_back(item.popup);
+      if (item.popup)
+        pending.push_back(item.popup);
       else if (!(item.type & MFT_SEPARATOR) && EqualNoCase(MenuItemLabel(item.text), step.text))
         return item.id;
     }
@@ -307,8 +309,9 @@ void ChooseMenuItem(const ScriptStep& step, HWND target) {
   }
   HMENU menu = !window ? nullptr : system ? GetSystemMenu(window, FALSE) : GetMenu(window);
   if (!menu) {
-    ReportScriptProblem(step, window ? Quoted(window) + " has no " + (system ? "system menu" : "menu bar")
-                                     : std::string("no window"));
+    ReportScriptProblem(step,
+                        window ? Quoted(window) + " has no " + (system ? "system menu" : "menu bar")
+                               : std::string("no window"));
     return;
   }
   UINT command = StepCommand(step, menu);
@@ -600,7 +603,8 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
       return;
     case ScriptAction::Tab:
       if (HWND control = StepControl(step, target)) {
-        if (EqualNoCase(ClassNameOf(control), WC_TABCONTROLW)) ClickTab(step, control, step.index);
+        if (EqualNoCase(ClassNameOf(control), WC_TABCONTROLW))
+          ClickTab(step, control, step.index);
         else
           ReportScriptProblem(step, "control " + std::to_string(step.control) + " is a " +
                                         Utf16ToUtf8(ClassNameOf(control)) + ", no tab control");
@@ -617,7 +621,8 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
       AnswerCommonDialog(step, target);
       return;
     case ScriptAction::Png:
-      if (!target) ReportScriptProblem(step, "no window to take a picture of");
+      if (!target)
+        ReportScriptProblem(step, "no window to take a picture of");
       else if (!SavePng(target, Utf16ToUtf8(step.text)))
         ReportScriptProblem(step, "cannot write " + Utf16ToUtf8(step.text));
       return;

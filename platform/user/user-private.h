@@ -16,19 +16,19 @@ namespace platform::user {
 // The non-client sizes, from which frames, captions and menu bars are laid out (and painted):
 // the system metrics of the same names.
 struct FrameSizes {
-  int border;                   // SM_CXBORDER: WS_BORDER, WS_EX_STATICEDGE
-  int edge;                     // SM_CXEDGE: WS_EX_CLIENTEDGE
-  int fixedFrame;               // SM_CXDLGFRAME: WS_DLGFRAME, WS_EX_DLGMODALFRAME
-  int sizingFrame;              // SM_CXFRAME: WS_THICKFRAME
-  int caption;                  // SM_CYCAPTION: a caption with the line under it
-  int smallCaption;             // SM_CYSMCAPTION: a tool window's caption
-  int menuBar;                  // SM_CYMENU
-  int scrollBarWidth;           // SM_CXVSCROLL: a vertical scroll bar
-  int scrollBarHeight;          // SM_CYHSCROLL: a horizontal scroll bar
-  int captionButtonWidth;       // SM_CXSIZE
-  int captionButtonHeight;      // SM_CYSIZE
-  int smallCaptionButtonWidth;  // SM_CXSMSIZE
-  int smallCaptionButtonHeight; // SM_CYSMSIZE
+  int border;                    // SM_CXBORDER: WS_BORDER, WS_EX_STATICEDGE
+  int edge;                      // SM_CXEDGE: WS_EX_CLIENTEDGE
+  int fixedFrame;                // SM_CXDLGFRAME: WS_DLGFRAME, WS_EX_DLGMODALFRAME
+  int sizingFrame;               // SM_CXFRAME: WS_THICKFRAME
+  int caption;                   // SM_CYCAPTION: a caption with the line under it
+  int smallCaption;              // SM_CYSMCAPTION: a tool window's caption
+  int menuBar;                   // SM_CYMENU
+  int scrollBarWidth;            // SM_CXVSCROLL: a vertical scroll bar
+  int scrollBarHeight;           // SM_CYHSCROLL: a horizontal scroll bar
+  int captionButtonWidth;        // SM_CXSIZE
+  int captionButtonHeight;       // SM_CYSIZE
+  int smallCaptionButtonWidth;   // SM_CXSMSIZE
+  int smallCaptionButtonHeight;  // SM_CYSMSIZE
 };
 FrameSizes CurrentFrameSizes();
 
@@ -36,18 +36,18 @@ FrameSizes CurrentFrameSizes();
 // its top left corner), left to right as for a window without WS_EX_LAYOUTRTL. A part the window
 // does not have is an empty rectangle.
 struct NonClientLayout {
-  int frame = 0;             // the frame's width on each side
-  int clientEdge = 0;        // the edge drawn inside the caption and menu bar
-  RECT caption{};            // the caption bar, without the line under it
-  RECT systemMenu{};         // the icon at the caption's left end
+  int frame = 0;       // the frame's width on each side
+  int clientEdge = 0;  // the edge drawn inside the caption and menu bar
+  RECT caption{};      // the caption bar, without the line under it
+  RECT systemMenu{};   // the icon at the caption's left end
   RECT closeButton{};
-  RECT helpButton{};         // the "?" of WS_EX_CONTEXTHELP
+  RECT helpButton{};  // the "?" of WS_EX_CONTEXTHELP
   RECT minimizeButton{};
   RECT maximizeButton{};
   RECT menuBar{};
   RECT verticalScrollBar{};
   RECT horizontalScrollBar{};
-  RECT sizeBox{};            // the corner between two scroll bars
+  RECT sizeBox{};  // the corner between two scroll bars
   RECT client{};
 };
 NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int width, int height);

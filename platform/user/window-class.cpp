@@ -17,7 +17,7 @@ namespace {
 
 // Guarded by LockUser().
 std::vector<std::shared_ptr<WindowClass>> classes;  // in registration order
-std::vector<std::u16string> atomNames;               // atom 0xC000 + i
+std::vector<std::u16string> atomNames;              // atom 0xC000 + i
 bool systemClassesRegistered = false;
 
 constexpr ATOM kFirstStringAtom = 0xC000;
@@ -185,10 +185,12 @@ extern "C" ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXW description{sizeof(WNDCLASSEXW), lpWndClass->style, lpWndClass->lpfnWndProc,
-                          lpWndClass->cbClsExtra, lpWndClass->cbWndExtra, lpWndClass->hInstance,
-                          lpWndClass->hIcon, lpWndClass->hCursor, lpWndClass->hbrBackground,
-                          lpWndClass->lpszMenuName, lpWndClass->lpszClassName, nullptr};
+  WNDCLASSEXW description{sizeof(WNDCLASSEXW),       lpWndClass->style,
+                          lpWndClass->lpfnWndProc,   lpWndClass->cbClsExtra,
+                          lpWndClass->cbWndExtra,    lpWndClass->hInstance,
+                          lpWndClass->hIcon,         lpWndClass->hCursor,
+                          lpWndClass->hbrBackground, lpWndClass->lpszMenuName,
+                          lpWndClass->lpszClassName, nullptr};
   auto lock = LockUser();
   return RegisterLocked(description, false);
 }
@@ -242,8 +244,8 @@ extern "C" BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName,
   WNDCLASSEXW ex{};
   BOOL atom = GetClassInfoExW(hInstance, lpClassName, &ex);
   if (!atom) return FALSE;
-  *lpWndClass = WNDCLASSW{ex.style,  ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,
-                          ex.hInstance, ex.hIcon,    ex.hCursor,       ex.hbrBackground,
+  *lpWndClass = WNDCLASSW{ex.style,        ex.lpfnWndProc,  ex.cbClsExtra, ex.cbWndExtra,
+                          ex.hInstance,    ex.hIcon,        ex.hCursor,    ex.hbrBackground,
                           ex.lpszMenuName, ex.lpszClassName};
   return atom;
 }
@@ -267,18 +269,39 @@ namespace {
 // The class value at an index: a slot of the class's extra bytes for index >= 0.
 bool ClassValue(const WindowClass& c, int index, LONG_PTR* value) {
   switch (index) {
-    case GCW_ATOM: *value = c.atom; return true;
-    case GCL_STYLE: *value = LONG_PTR(c.style); return true;
-    case GCLP_WNDPROC: *value = reinterpret_cast<LONG_PTR>(c.procedure); return true;
-    case GCL_CBWNDEXTRA: *value = c.windowExtraBytes; return true;
-    case GCL_CBCLSEXTRA: *value = LONG_PTR(c.extraBytes.size()); return true;
-    case GCLP_HMODULE: *value = reinterpret_cast<LONG_PTR>(c.instance); return true;
-    case GCLP_HICON: *value = reinterpret_cast<LONG_PTR>(c.icon); return true;
-    case GCLP_HICONSM: *value = reinterpret_cast<LONG_PTR>(c.smallIcon); return true;
-    case GCLP_HCURSOR: *value = reinterpret_cast<LONG_PTR>(c.cursor); return true;
-    case GCLP_HBRBACKGROUND: *value = reinterpret_cast<LONG_PTR>(c.background); return true;
+    case GCW_ATOM:
+      *value = c.atom;
+      return true;
+    case GCL_STYLE:
+      *value = LONG_PTR(c.style);
+      return true;
+    case GCLP_WNDPROC:
+      *value = reinterpret_cast<LONG_PTR>(c.procedure);
+      return true;
+    case GCL_CBWNDEXTRA:
+      *value = c.windowExtraBytes;
+      return true;
+    case GCL_CBCLSEXTRA:
+      *value = LONG_PTR(c.extraBytes.size());
+      return true;
+    case GCLP_HMODULE:
+      *value = reinterpret_cast<LONG_PTR>(c.instance);
+      return true;
+    case GCLP_HICON:
+      *value = reinterpret_cast<LONG_PTR>(c.icon);
+      return true;
+    case GCLP_HICONSM:
+      *value = reinterpret_cast<LONG_PTR>(c.smallIcon);
+      return true;
+    case GCLP_HCURSOR:
+      *value = reinterpret_cast<LONG_PTR>(c.cursor);
+      return true;
+    case GCLP_HBRBACKGROUND:
+      *value = reinterpret_cast<LONG_PTR>(c.background);
+      return true;
     case GCLP_MENUNAME:
-      *value = c.menuName.empty() ? LONG_PTR(c.menuId) : reinterpret_cast<LONG_PTR>(c.menuName.c_str());
+      *value = c.menuName.empty() ? LONG_PTR(c.menuId)
+                                  : reinterpret_cast<LONG_PTR>(c.menuName.c_str());
       return true;
   }
   if (index < 0 || size_t(index) + sizeof(LONG_PTR) > c.extraBytes.size()) return false;
@@ -312,14 +335,29 @@ extern "C" ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwN
     return 0;
   }
   switch (nIndex) {
-    case GCL_STYLE: c.style = UINT(dwNewLong); break;
-    case GCLP_WNDPROC: c.procedure = reinterpret_cast<WNDPROC>(dwNewLong); break;
-    case GCLP_HMODULE: c.instance = reinterpret_cast<HINSTANCE>(dwNewLong); break;
-    case GCLP_HICON: c.icon = reinterpret_cast<HICON>(dwNewLong); break;
-    case GCLP_HICONSM: c.smallIcon = reinterpret_cast<HICON>(dwNewLong); break;
-    case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(dwNewLong); break;
-    case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(dwNewLong); break;
-    default: std::memcpy(c.extraBytes.data() + nIndex, &dwNewLong, sizeof dwNewLong);
+    case GCL_STYLE:
+      c.style = UINT(dwNewLong);
+      break;
+    case GCLP_WNDPROC:
+      c.procedure = reinterpret_cast<WNDPROC>(dwNewLong);
+      break;
+    case GCLP_HMODULE:
+      c.instance = reinterpret_cast<HINSTANCE>(dwNewLong);
+      break;
+    case GCLP_HICON:
+      c.icon = reinterpret_cast<HICON>(dwNewLong);
+      break;
+    case GCLP_HICONSM:
+      c.smallIcon = reinterpret_cast<HICON>(dwNewLong);
+      break;
+    case GCLP_HCURSOR:
+      c.cursor = reinterpret_cast<HCURSOR>(dwNewLong);
+      break;
+    case GCLP_HBRBACKGROUND:
+      c.background = reinterpret_cast<HBRUSH>(dwNewLong);
+      break;
+    default:
+      std::memcpy(c.extraBytes.data() + nIndex, &dwNewLong, sizeof dwNewLong);
   }
   SetLastError(0);
   return ULONG_PTR(old);

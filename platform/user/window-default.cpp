@@ -71,10 +71,14 @@ LRESULT SystemCommand(HWND window, WPARAM command, LPARAM lParam) {
 // The system command of a caption button released where it was pressed.
 WPARAM CaptionButtonCommand(HWND window, int hitTest) {
   switch (hitTest) {
-    case HTCLOSE: return SC_CLOSE;
-    case HTHELP: return SC_CONTEXTHELP;
-    case HTMINBUTTON: return SC_MINIMIZE;
-    case HTMAXBUTTON: return IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE;
+    case HTCLOSE:
+      return SC_CLOSE;
+    case HTHELP:
+      return SC_CONTEXTHELP;
+    case HTMINBUTTON:
+      return SC_MINIMIZE;
+    case HTMAXBUTTON:
+      return IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE;
   }
   return 0;
 }
@@ -110,13 +114,14 @@ void SendMoveAndSize(HWND window, const WINDOWPOS& position) {
   {
     auto lock = LockUser();
     client = RECT{object->rect.left + object->client.left, object->rect.top + object->client.top,
-                  object->rect.left + object->client.right, object->rect.top + object->client.bottom};
+                  object->rect.left + object->client.right,
+                  object->rect.top + object->client.bottom};
     style = object->style;
   }
   if (!(position.flags & kNoClientMove))
     SendMessageW(window, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
   if (!(position.flags & kNoClientSize)) {
-    WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED
+    WPARAM kind = (style & WS_MINIMIZE)   ? SIZE_MINIMIZED
                   : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                           : SIZE_RESTORED;
     SendMessageW(window, WM_SIZE, kind,
@@ -272,7 +277,8 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
     case WM_MOUSEACTIVATE:
       if (child)
         if (HWND parent = GetParent(hWnd))
-          if (LRESULT answer = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
+          if (LRESULT answer = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam))
+            return answer;
       return MA_ACTIVATE;
     case WM_SETCURSOR:
       if (child)

@@ -104,7 +104,8 @@ HWND ActivateWindow(HWND window, bool byMouse) {
   if (!window || !IsWindow(window)) return old;
   SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(window, WM_NCACTIVATE, TRUE, 0);
-  SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(byMouse ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(window)),
+  SendMessageW(window, WM_ACTIVATE,
+               MAKEWPARAM(byMouse ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(window)),
                reinterpret_cast<LPARAM>(old));
   return old;
 }

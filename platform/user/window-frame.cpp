@@ -9,12 +9,12 @@
 namespace platform::user {
 
 FrameSizes CurrentFrameSizes() {
-  return FrameSizes{GetSystemMetrics(SM_CXBORDER),  GetSystemMetrics(SM_CXEDGE),
+  return FrameSizes{GetSystemMetrics(SM_CXBORDER),   GetSystemMetrics(SM_CXEDGE),
                     GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CXFRAME),
-                    GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYSMCAPTION),
-                    GetSystemMetrics(SM_CYMENU),    GetSystemMetrics(SM_CXVSCROLL),
-                    GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXSIZE),
-                    GetSystemMetrics(SM_CYSIZE),    GetSystemMetrics(SM_CXSMSIZE),
+                    GetSystemMetrics(SM_CYCAPTION),  GetSystemMetrics(SM_CYSMCAPTION),
+                    GetSystemMetrics(SM_CYMENU),     GetSystemMetrics(SM_CXVSCROLL),
+                    GetSystemMetrics(SM_CYHSCROLL),  GetSystemMetrics(SM_CXSIZE),
+                    GetSystemMetrics(SM_CYSIZE),     GetSystemMetrics(SM_CXSMSIZE),
                     GetSystemMetrics(SM_CYSMSIZE)};
 }
 
@@ -37,7 +37,8 @@ bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
 }  // namespace
 
-NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int width, int height) {
+NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int width,
+                                int height) {
   const FrameSizes sizes = CurrentFrameSizes();
   NonClientLayout layout;
   layout.frame = FrameWidth(style, exStyle);
@@ -57,9 +58,11 @@ NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int
       layout.closeButton = RECT{right - buttonWidth, buttonTop, right, buttonTop + buttonHeight};
       right = layout.closeButton.left - 2;
       if (!tool && (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
-        layout.maximizeButton = RECT{right - buttonWidth, buttonTop, right, buttonTop + buttonHeight};
+        layout.maximizeButton =
+            RECT{right - buttonWidth, buttonTop, right, buttonTop + buttonHeight};
         right -= buttonWidth;
-        layout.minimizeButton = RECT{right - buttonWidth, buttonTop, right, buttonTop + buttonHeight};
+        layout.minimizeButton =
+            RECT{right - buttonWidth, buttonTop, right, buttonTop + buttonHeight};
       } else if (exStyle & WS_EX_CONTEXTHELP) {
         layout.helpButton = RECT{right - buttonWidth, buttonTop, right, buttonTop + buttonHeight};
       }
@@ -79,18 +82,18 @@ NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, bool hasMenuBar, int
   bool vertical = (style & WS_VSCROLL) != 0, horizontal = (style & WS_HSCROLL) != 0;
   if (vertical) {
     if (exStyle & WS_EX_LEFTSCROLLBAR) {
-      layout.verticalScrollBar = RECT{client.left, client.top, client.left + sizes.scrollBarWidth,
-                                      client.bottom};
+      layout.verticalScrollBar =
+          RECT{client.left, client.top, client.left + sizes.scrollBarWidth, client.bottom};
       client.left += sizes.scrollBarWidth;
     } else {
-      layout.verticalScrollBar = RECT{client.right - sizes.scrollBarWidth, client.top, client.right,
-                                      client.bottom};
+      layout.verticalScrollBar =
+          RECT{client.right - sizes.scrollBarWidth, client.top, client.right, client.bottom};
       client.right -= sizes.scrollBarWidth;
     }
   }
   if (horizontal) {
-    layout.horizontalScrollBar = RECT{client.left, client.bottom - sizes.scrollBarHeight,
-                                      client.right, client.bottom};
+    layout.horizontalScrollBar =
+        RECT{client.left, client.bottom - sizes.scrollBarHeight, client.right, client.bottom};
     client.bottom -= sizes.scrollBarHeight;
     if (vertical) {
       layout.verticalScrollBar.bottom = client.bottom;
@@ -109,7 +112,8 @@ NonClientLayout WindowNonClientLayout(HWND window) {
   if (!object) return NonClientLayout{};
   auto lock = LockUser();
   bool menu = !(object->style & WS_CHILD) && object->id != 0;
-  return LayoutNonClient(object->style, object->exStyle, menu, object->rect.right - object->rect.left,
+  return LayoutNonClient(object->style, object->exStyle, menu,
+                         object->rect.right - object->rect.left,
                          object->rect.bottom - object->rect.top);
 }
 

@@ -41,7 +41,8 @@ HWND Descend(HWND window, POINT point, bool askWindows, bool includeDisabled, in
   if (Contains(placement.clientScreen, point))
     for (HWND child : placement.children) {
       Placement c;
-      if (!PlacementOf(child, &c) || !(c.style & WS_VISIBLE) || !Contains(c.screen, point)) continue;
+      if (!PlacementOf(child, &c) || !(c.style & WS_VISIBLE) || !Contains(c.screen, point))
+        continue;
       if (!includeDisabled && (c.style & WS_DISABLED)) continue;
       if (HWND found = Descend(child, point, askWindows, includeDisabled, hitTest)) return found;
     }
@@ -79,7 +80,8 @@ HWND DeepestWindowAt(HWND root, POINT screenPoint) {
 
 int HitTestFrame(HWND window, POINT screenPoint) {
   Placement placement;
-  if (!PlacementOf(window, &placement) || !Contains(placement.screen, screenPoint)) return HTNOWHERE;
+  if (!PlacementOf(window, &placement) || !Contains(placement.screen, screenPoint))
+    return HTNOWHERE;
   NonClientLayout layout = WindowNonClientLayout(window);
   int width = placement.screen.right - placement.screen.left;
   // A mirrored window's frame is laid out from its right edge.

@@ -26,58 +26,110 @@ struct KeyRow {
 
 // A US keyboard. Letters are listed by their lower-case characters.
 constexpr KeyRow kKeys[] = {
-    {VK_ESCAPE, 0x01, false, 0x1B, 0x1B}, {'1', 0x02, false, u'1', u'!'},
-    {'2', 0x03, false, u'2', u'@'},       {'3', 0x04, false, u'3', u'#'},
-    {'4', 0x05, false, u'4', u'$'},       {'5', 0x06, false, u'5', u'%'},
-    {'6', 0x07, false, u'6', u'^'},       {'7', 0x08, false, u'7', u'&'},
-    {'8', 0x09, false, u'8', u'*'},       {'9', 0x0A, false, u'9', u'('},
-    {'0', 0x0B, false, u'0', u')'},       {VK_OEM_MINUS, 0x0C, false, u'-', u'_'},
-    {VK_OEM_PLUS, 0x0D, false, u'=', u'+'}, {VK_BACK, 0x0E, false, 0x08, 0x08},
-    {VK_TAB, 0x0F, false, u'\t', u'\t'},  {'Q', 0x10, false, u'q', u'Q'},
-    {'W', 0x11, false, u'w', u'W'},       {'E', 0x12, false, u'e', u'E'},
-    {'R', 0x13, false, u'r', u'R'},       {'T', 0x14, false, u't', u'T'},
-    {'Y', 0x15, false, u'y', u'Y'},       {'U', 0x16, false, u'u', u'U'},
-    {'I', 0x17, false, u'i', u'I'},       {'O', 0x18, false, u'o', u'O'},
-    {'P', 0x19, false, u'p', u'P'},       {0xDB, 0x1A, false, u'[', u'{'},
-    {0xDD, 0x1B, false, u']', u'}'},      {VK_RETURN, 0x1C, false, u'\r', u'\r'},
-    {VK_CONTROL, 0x1D, false, 0, 0},      {VK_LCONTROL, 0x1D, false, 0, 0},
-    {VK_RCONTROL, 0x1D, true, 0, 0},      {'A', 0x1E, false, u'a', u'A'},
-    {'S', 0x1F, false, u's', u'S'},       {'D', 0x20, false, u'd', u'D'},
-    {'F', 0x21, false, u'f', u'F'},       {'G', 0x22, false, u'g', u'G'},
-    {'H', 0x23, false, u'h', u'H'},       {'J', 0x24, false, u'j', u'J'},
-    {'K', 0x25, false, u'k', u'K'},       {'L', 0x26, false, u'l', u'L'},
-    {VK_OEM_1, 0x27, false, u';', u':'},  {0xDE, 0x28, false, u'\'', u'"'},
-    {VK_OEM_3, 0x29, false, u'`', u'~'},  {VK_SHIFT, 0x2A, false, 0, 0},
-    {VK_LSHIFT, 0x2A, false, 0, 0},       {0xDC, 0x2B, false, u'\\', u'|'},
-    {'Z', 0x2C, false, u'z', u'Z'},       {'X', 0x2D, false, u'x', u'X'},
-    {'C', 0x2E, false, u'c', u'C'},       {'V', 0x2F, false, u'v', u'V'},
-    {'B', 0x30, false, u'b', u'B'},       {'N', 0x31, false, u'n', u'N'},
-    {'M', 0x32, false, u'm', u'M'},       {VK_OEM_COMMA, 0x33, false, u',', u'<'},
-    {VK_OEM_PERIOD, 0x34, false, u'.', u'>'}, {VK_OEM_2, 0x35, false, u'/', u'?'},
-    {VK_RSHIFT, 0x36, false, 0, 0},       {VK_MULTIPLY, 0x37, false, u'*', u'*'},
-    {VK_MENU, 0x38, false, 0, 0},         {VK_LMENU, 0x38, false, 0, 0},
-    {VK_RMENU, 0x38, true, 0, 0},         {VK_SPACE, 0x39, false, u' ', u' '},
-    {VK_CAPITAL, 0x3A, false, 0, 0},      {VK_F1, 0x3B, false, 0, 0},
-    {VK_F2, 0x3C, false, 0, 0},           {VK_F3, 0x3D, false, 0, 0},
-    {VK_F4, 0x3E, false, 0, 0},           {VK_F5, 0x3F, false, 0, 0},
-    {VK_F6, 0x40, false, 0, 0},           {VK_F7, 0x41, false, 0, 0},
-    {VK_F8, 0x42, false, 0, 0},           {VK_F9, 0x43, false, 0, 0},
-    {VK_F10, 0x44, false, 0, 0},          {VK_NUMLOCK, 0x45, false, 0, 0},
-    {VK_SCROLL, 0x46, false, 0, 0},       {VK_HOME, 0x47, true, 0, 0},
-    {VK_UP, 0x48, true, 0, 0},            {VK_PRIOR, 0x49, true, 0, 0},
-    {VK_SUBTRACT, 0x4A, false, u'-', u'-'}, {VK_LEFT, 0x4B, true, 0, 0},
-    {VK_RIGHT, 0x4D, true, 0, 0},         {VK_ADD, 0x4E, false, u'+', u'+'},
-    {VK_END, 0x4F, true, 0, 0},           {VK_DOWN, 0x50, true, 0, 0},
-    {VK_NEXT, 0x51, true, 0, 0},          {VK_INSERT, 0x52, true, 0, 0},
-    {VK_DELETE, 0x53, true, 0, 0},        {VK_NUMPAD7, 0x47, false, u'7', u'7'},
-    {VK_NUMPAD8, 0x48, false, u'8', u'8'}, {VK_NUMPAD9, 0x49, false, u'9', u'9'},
-    {VK_NUMPAD4, 0x4B, false, u'4', u'4'}, {VK_NUMPAD5, 0x4C, false, u'5', u'5'},
-    {VK_NUMPAD6, 0x4D, false, u'6', u'6'}, {VK_NUMPAD1, 0x4F, false, u'1', u'1'},
-    {VK_NUMPAD2, 0x50, false, u'2', u'2'}, {VK_NUMPAD3, 0x51, false, u'3', u'3'},
-    {VK_NUMPAD0, 0x52, false, u'0', u'0'}, {VK_DECIMAL, 0x53, false, u'.', u'.'},
-    {VK_DIVIDE, 0x35, true, u'/', u'/'},  {VK_F11, 0x57, false, 0, 0},
-    {VK_F12, 0x58, false, 0, 0},          {VK_LWIN, 0x5B, true, 0, 0},
-    {VK_RWIN, 0x5C, true, 0, 0},          {VK_APPS, 0x5D, true, 0, 0},
+    {VK_ESCAPE, 0x01, false, 0x1B, 0x1B},
+    {'1', 0x02, false, u'1', u'!'},
+    {'2', 0x03, false, u'2', u'@'},
+    {'3', 0x04, false, u'3', u'#'},
+    {'4', 0x05, false, u'4', u'$'},
+    {'5', 0x06, false, u'5', u'%'},
+    {'6', 0x07, false, u'6', u'^'},
+    {'7', 0x08, false, u'7', u'&'},
+    {'8', 0x09, false, u'8', u'*'},
+    {'9', 0x0A, false, u'9', u'('},
+    {'0', 0x0B, false, u'0', u')'},
+    {VK_OEM_MINUS, 0x0C, false, u'-', u'_'},
+    {VK_OEM_PLUS, 0x0D, false, u'=', u'+'},
+    {VK_BACK, 0x0E, false, 0x08, 0x08},
+    {VK_TAB, 0x0F, false, u'\t', u'\t'},
+    {'Q', 0x10, false, u'q', u'Q'},
+    {'W', 0x11, false, u'w', u'W'},
+    {'E', 0x12, false, u'e', u'E'},
+    {'R', 0x13, false, u'r', u'R'},
+    {'T', 0x14, false, u't', u'T'},
+    {'Y', 0x15, false, u'y', u'Y'},
+    {'U', 0x16, false, u'u', u'U'},
+    {'I', 0x17, false, u'i', u'I'},
+    {'O', 0x18, false, u'o', u'O'},
+    {'P', 0x19, false, u'p', u'P'},
+    {0xDB, 0x1A, false, u'[', u'{'},
+    {0xDD, 0x1B, false, u']', u'}'},
+    {VK_RETURN, 0x1C, false, u'\r', u'\r'},
+    {VK_CONTROL, 0x1D, false, 0, 0},
+    {VK_LCONTROL, 0x1D, false, 0, 0},
+    {VK_RCONTROL, 0x1D, true, 0, 0},
+    {'A', 0x1E, false, u'a', u'A'},
+    {'S', 0x1F, false, u's', u'S'},
+    {'D', 0x20, false, u'd', u'D'},
+    {'F', 0x21, false, u'f', u'F'},
+    {'G', 0x22, false, u'g', u'G'},
+    {'H', 0x23, false, u'h', u'H'},
+    {'J', 0x24, false, u'j', u'J'},
+    {'K', 0x25, false, u'k', u'K'},
+    {'L', 0x26, false, u'l', u'L'},
+    {VK_OEM_1, 0x27, false, u';', u':'},
+    {0xDE, 0x28, false, u'\'', u'"'},
+    {VK_OEM_3, 0x29, false, u'`', u'~'},
+    {VK_SHIFT, 0x2A, false, 0, 0},
+    {VK_LSHIFT, 0x2A, false, 0, 0},
+    {0xDC, 0x2B, false, u'\\', u'|'},
+    {'Z', 0x2C, false, u'z', u'Z'},
+    {'X', 0x2D, false, u'x', u'X'},
+    {'C', 0x2E, false, u'c', u'C'},
+    {'V', 0x2F, false, u'v', u'V'},
+    {'B', 0x30, false, u'b', u'B'},
+    {'N', 0x31, false, u'n', u'N'},
+    {'M', 0x32, false, u'm', u'M'},
+    {VK_OEM_COMMA, 0x33, false, u',', u'<'},
+    {VK_OEM_PERIOD, 0x34, false, u'.', u'>'},
+    {VK_OEM_2, 0x35, false, u'/', u'?'},
+    {VK_RSHIFT, 0x36, false, 0, 0},
+    {VK_MULTIPLY, 0x37, false, u'*', u'*'},
+    {VK_MENU, 0x38, false, 0, 0},
+    {VK_LMENU, 0x38, false, 0, 0},
+    {VK_RMENU, 0x38, true, 0, 0},
+    {VK_SPACE, 0x39, false, u' ', u' '},
+    {VK_CAPITAL, 0x3A, false, 0, 0},
+    {VK_F1, 0x3B, false, 0, 0},
+    {VK_F2, 0x3C, false, 0, 0},
+    {VK_F3, 0x3D, false, 0, 0},
+    {VK_F4, 0x3E, false, 0, 0},
+    {VK_F5, 0x3F, false, 0, 0},
+    {VK_F6, 0x40, false, 0, 0},
+    {VK_F7, 0x41, false, 0, 0},
+    {VK_F8, 0x42, false, 0, 0},
+    {VK_F9, 0x43, false, 0, 0},
+    {VK_F10, 0x44, false, 0, 0},
+    {VK_NUMLOCK, 0x45, false, 0, 0},
+    {VK_SCROLL, 0x46, false, 0, 0},
+    {VK_HOME, 0x47, true, 0, 0},
+    {VK_UP, 0x48, true, 0, 0},
+    {VK_PRIOR, 0x49, true, 0, 0},
+    {VK_SUBTRACT, 0x4A, false, u'-', u'-'},
+    {VK_LEFT, 0x4B, true, 0, 0},
+    {VK_RIGHT, 0x4D, true, 0, 0},
+    {VK_ADD, 0x4E, false, u'+', u'+'},
+    {VK_END, 0x4F, true, 0, 0},
+    {VK_DOWN, 0x50, true, 0, 0},
+    {VK_NEXT, 0x51, true, 0, 0},
+    {VK_INSERT, 0x52, true, 0, 0},
+    {VK_DELETE, 0x53, true, 0, 0},
+    {VK_NUMPAD7, 0x47, false, u'7', u'7'},
+    {VK_NUMPAD8, 0x48, false, u'8', u'8'},
+    {VK_NUMPAD9, 0x49, false, u'9', u'9'},
+    {VK_NUMPAD4, 0x4B, false, u'4', u'4'},
+    {VK_NUMPAD5, 0x4C, false, u'5', u'5'},
+    {VK_NUMPAD6, 0x4D, false, u'6', u'6'},
+    {VK_NUMPAD1, 0x4F, false, u'1', u'1'},
+    {VK_NUMPAD2, 0x50, false, u'2', u'2'},
+    {VK_NUMPAD3, 0x51, false, u'3', u'3'},
+    {VK_NUMPAD0, 0x52, false, u'0', u'0'},
+    {VK_DECIMAL, 0x53, false, u'.', u'.'},
+    {VK_DIVIDE, 0x35, true, u'/', u'/'},
+    {VK_F11, 0x57, false, 0, 0},
+    {VK_F12, 0x58, false, 0, 0},
+    {VK_LWIN, 0x5B, true, 0, 0},
+    {VK_RWIN, 0x5C, true, 0, 0},
+    {VK_APPS, 0x5D, true, 0, 0},
 };
 
 const KeyRow* RowOfKey(UINT virtualKey) {
@@ -101,18 +153,27 @@ struct LastClick {
 // The generic key a left or right one stands for, and back.
 UINT GenericKey(UINT key) {
   switch (key) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+      return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+      return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+      return VK_MENU;
   }
   return key;
 }
 
 UINT LeftKey(UINT generic) {
   switch (generic) {
-    case VK_SHIFT: return VK_LSHIFT;
-    case VK_CONTROL: return VK_LCONTROL;
-    case VK_MENU: return VK_LMENU;
+    case VK_SHIFT:
+      return VK_LSHIFT;
+    case VK_CONTROL:
+      return VK_LCONTROL;
+    case VK_MENU:
+      return VK_LMENU;
   }
   return 0;
 }
@@ -189,8 +250,10 @@ struct MouseMessages {
 
 MouseMessages ClientMessagesOf(UINT button) {
   switch (button) {
-    case VK_RBUTTON: return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK};
-    case VK_MBUTTON: return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK};
+    case VK_RBUTTON:
+      return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK};
+    case VK_MBUTTON:
+      return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK};
   }
   return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
 }
@@ -257,10 +320,18 @@ void Mouse(UINT button, int kind) {
 
 bool IsButtonDown(UINT message) {
   switch (message) {
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
-    case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK: case WM_NCRBUTTONDBLCLK: case WM_NCMBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDBLCLK:
       return true;
   }
   return false;
@@ -268,8 +339,12 @@ bool IsButtonDown(UINT message) {
 
 bool IsButtonUp(UINT message) {
   switch (message) {
-    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
-    case WM_NCLBUTTONUP: case WM_NCRBUTTONUP: case WM_NCMBUTTONUP:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONUP:
       return true;
   }
   return false;
@@ -349,9 +424,8 @@ bool DeliverInput(QueuedInput& input) {
     HWND root = GetAncestor(window, GA_ROOT);
     if (root && root != GetActiveWindow()) {
       if (!IsWindowEnabled(root)) return false;
-      LRESULT answer =
-          SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
-                       MAKELPARAM(input.hitTest, message.message));
+      LRESULT answer = SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                    MAKELPARAM(input.hitTest, message.message));
       if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT || answer == 0)
         ActivateWindow(root, true);
       if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return false;
@@ -377,7 +451,8 @@ void TypeCharacter(char16_t character) {
   if (character == u'\n') character = u'\r';
   for (const KeyRow& row : kKeys) {
     bool plain = row.plain == character, shifted = row.shifted == character;
-    if (!row.plain || (!plain && !shifted) || (row.virtualKey >= VK_NUMPAD0 && row.virtualKey <= VK_DIVIDE))
+    if (!row.plain || (!plain && !shifted) ||
+        (row.virtualKey >= VK_NUMPAD0 && row.virtualKey <= VK_DIVIDE))
       continue;
     bool needShift = !plain && shifted;
     bool shiftHeld;
@@ -465,8 +540,9 @@ extern "C" UINT WINAPI MapVirtualKeyW(UINT uCode, UINT uMapType) {
     case 3:  // MAPVK_VSC_TO_VK_EX
       for (const KeyRow& row : kKeys)
         if (row.scanCode == uCode && !row.extended &&
-            (uMapType == 3 ? row.virtualKey != GenericKey(row.virtualKey) || !LeftKey(row.virtualKey)
-                           : row.virtualKey == GenericKey(row.virtualKey)))
+            (uMapType == 3
+                 ? row.virtualKey != GenericKey(row.virtualKey) || !LeftKey(row.virtualKey)
+                 : row.virtualKey == GenericKey(row.virtualKey)))
           return row.virtualKey;
       return 0;
     case 2:  // MAPVK_VK_TO_CHAR
@@ -494,19 +570,27 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   if (row && row->plain) {
     bool letter = row->plain >= u'a' && row->plain <= u'z';
     if (control && !alt) {
-      if (letter) character = char16_t(row->plain - u'a' + 1);
-      else if (row->virtualKey == VK_RETURN) character = 0x0A;
-      else if (row->virtualKey == VK_BACK) character = 0x7F;
-      else if (row->virtualKey == VK_SPACE || row->virtualKey == VK_ESCAPE) character = row->plain;
-      else if (row->virtualKey == 0xDB) character = 0x1B;
-      else if (row->virtualKey == 0xDD) character = 0x1D;
-      else if (row->virtualKey == 0xDC) character = 0x1C;
+      if (letter)
+        character = char16_t(row->plain - u'a' + 1);
+      else if (row->virtualKey == VK_RETURN)
+        character = 0x0A;
+      else if (row->virtualKey == VK_BACK)
+        character = 0x7F;
+      else if (row->virtualKey == VK_SPACE || row->virtualKey == VK_ESCAPE)
+        character = row->plain;
+      else if (row->virtualKey == 0xDB)
+        character = 0x1B;
+      else if (row->virtualKey == 0xDD)
+        character = 0x1D;
+      else if (row->virtualKey == 0xDC)
+        character = 0x1C;
     } else {
       character = (letter ? shift != caps : shift) ? row->shifted : row->plain;
     }
   }
   if (!character) return TRUE;
-  queue.posted.push_front(MSG{lpMsg->hwnd, message == WM_SYSKEYDOWN ? UINT(WM_SYSCHAR) : UINT(WM_CHAR),
+  queue.posted.push_front(MSG{lpMsg->hwnd,
+                              message == WM_SYSKEYDOWN ? UINT(WM_SYSCHAR) : UINT(WM_CHAR),
                               character, lpMsg->lParam, lpMsg->time, lpMsg->pt});
   ++queue.changes;
   return TRUE;

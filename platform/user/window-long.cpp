@@ -23,16 +23,28 @@ bool ReadValue(HWND handle, int index, size_t size, LONG_PTR* value) {
   if (!window) return false;
   auto lock = LockUser();
   switch (index) {
-    case GWLP_WNDPROC: *value = reinterpret_cast<LONG_PTR>(window->procedure); return true;
-    case GWLP_HINSTANCE: *value = reinterpret_cast<LONG_PTR>(window->instance); return true;
-    case GWLP_HWNDPARENT:
-      *value = reinterpret_cast<LONG_PTR>((window->style & WS_CHILD) ? window->parent
-                                                                     : window->owner);
+    case GWLP_WNDPROC:
+      *value = reinterpret_cast<LONG_PTR>(window->procedure);
       return true;
-    case GWL_STYLE: *value = LONG_PTR(LONG(window->style)); return true;
-    case GWL_EXSTYLE: *value = LONG_PTR(LONG(window->exStyle)); return true;
-    case GWLP_USERDATA: *value = window->userData; return true;
-    case GWLP_ID: *value = LONG_PTR(window->id); return true;
+    case GWLP_HINSTANCE:
+      *value = reinterpret_cast<LONG_PTR>(window->instance);
+      return true;
+    case GWLP_HWNDPARENT:
+      *value =
+          reinterpret_cast<LONG_PTR>((window->style & WS_CHILD) ? window->parent : window->owner);
+      return true;
+    case GWL_STYLE:
+      *value = LONG_PTR(LONG(window->style));
+      return true;
+    case GWL_EXSTYLE:
+      *value = LONG_PTR(LONG(window->exStyle));
+      return true;
+    case GWLP_USERDATA:
+      *value = window->userData;
+      return true;
+    case GWLP_ID:
+      *value = LONG_PTR(window->id);
+      return true;
   }
   if (!ExtraBytesFit(*window, index, size)) {
     SetLastError(ERROR_INVALID_INDEX);
@@ -214,8 +226,8 @@ extern "C" WORD WINAPI SetWindowWord(HWND hWnd, int nIndex, WORD wNewWord) {
   return WORD(WriteValue(hWnd, nIndex, sizeof(WORD), wNewWord));
 }
 
-extern "C" LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg,
-                                          WPARAM wParam, LPARAM lParam) {
+extern "C" LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
+                                          LPARAM lParam) {
   return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
 }
 
@@ -292,7 +304,8 @@ extern "C" int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) 
   WindowPtr window = CheckWindow(hWnd);
   if (!window || !lpString || nMaxCount <= 0) return 0;
   if (window->threadId == GetCurrentThreadId())
-    return int(SendMessageW(hWnd, WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+    return int(
+        SendMessageW(hWnd, WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
   // Another thread's window: its text as the window system keeps it, without asking it.
   auto lock = LockUser();
   int count = std::min<int>(int(window->text.size()), nMaxCount - 1);

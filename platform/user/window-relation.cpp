@@ -121,10 +121,14 @@ extern "C" HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
   const auto& siblings = parent->children;
   auto at = std::find(siblings.begin(), siblings.end(), hWnd);
   switch (uCmd) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
-    case GW_HWNDPREV: return at == siblings.begin() || at == siblings.end() ? nullptr : *(at - 1);
+    case GW_HWNDFIRST:
+      return siblings.front();
+    case GW_HWNDLAST:
+      return siblings.back();
+    case GW_HWNDNEXT:
+      return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
+    case GW_HWNDPREV:
+      return at == siblings.begin() || at == siblings.end() ? nullptr : *(at - 1);
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return nullptr;

@@ -17,7 +17,7 @@ DWORD virtualClock = 0;
 UINT doubleClickTime = 500;
 UINT_PTR nextThreadTimerId = 1;
 
-constexpr UINT kMinimumElapse = 10;       // USER_TIMER_MINIMUM
+constexpr UINT kMinimumElapse = 10;          // USER_TIMER_MINIMUM
 constexpr UINT kMaximumElapse = 0x7FFFFFFF;  // USER_TIMER_MAXIMUM
 
 bool IsDue(const Timer& timer, DWORD now) { return DWORD(now - timer.due) < 0x80000000u; }
@@ -31,7 +31,8 @@ UINT DoubleClickTimeLocked() { return doubleClickTime; }
 bool TakeDueTimerLocked(ThreadQueue& queue, HWND filter, bool remove, MSG* message) {
   for (Timer& timer : queue.timers) {
     if (!IsDue(timer, virtualClock) || !PassesWindowFilterLocked(timer.window, filter)) continue;
-    *message = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
+    *message = MSG{timer.window, WM_TIMER,
+                   timer.id,     reinterpret_cast<LPARAM>(timer.procedure),
                    virtualClock, CursorPosLocked()};
     if (remove) timer.due = virtualClock + timer.elapse;
     return true;
@@ -107,9 +108,8 @@ extern "C" BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
   auto lock = LockUser();
   ThreadQueue& queue = CurrentQueueLocked();
   auto& timers = queue.timers;
-  auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) {
-    return t.window == hWnd && t.id == uIDEvent;
-  });
+  auto it = std::find_if(timers.begin(), timers.end(),
+                         [&](const Timer& t) { return t.window == hWnd && t.id == uIDEvent; });
   if (it == timers.end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -39,8 +39,8 @@ bool IsModelListControl(const DriverInstance* instance, const void* record) {
   if (!instance || !instance->getModelField || !record) return false;
   for (int field : {kModelFieldPageList, kModelFieldSecondPageList}) {
     // The model field is the descriptor's word that holds the list's address.
-    auto word = static_cast<const void* const*>(
-        instance->getModelField(instance->descriptor, field));
+    auto word =
+        static_cast<const void* const*>(instance->getModelField(instance->descriptor, field));
     auto list = static_cast<const PageList*>(word ? *word : nullptr);
     if (!list || !list->pages) continue;
     for (ULONG_PTR i = 0; i < list->count; ++i) {

@@ -57,10 +57,13 @@ TEST_F(CallbackTable, TheAboutBoxListsTheSetsFilesThenTheAddOns) {
     const char16_t* file;
   };
   const Case cases[] = {
-      {1, 764, u"VelmarL.DLL"}, {6, 0, nullptr},
+      {1, 764, u"VelmarL.DLL"},
+      {6, 0, nullptr},
       // The printer interface DLL's own row is not listed but still named.
       {4, 763, u""},
-      {31, 20100, u"VelmarZU.DLL"}, {33, 10100, u"VelmarWU.DLL"}, {40, 0, nullptr},
+      {31, 20100, u"VelmarZU.DLL"},
+      {33, 10100, u"VelmarWU.DLL"},
+      {40, 0, nullptr},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table->getModuleStringId(instance_, c.row), c.stringId) << c.row;
@@ -216,8 +219,7 @@ TEST_F(CallbackTable, PaperSourceChangesReportWhetherTheSourceStayed) {
   settings()->iPaperSource = 0;
   for (const Case& c : cases) {
     LONG position[2] = {-9, -9};
-    EXPECT_EQ(host.setPaperSource(instance_, settings(), &c.code, position), c.unchanged)
-        << c.code;
+    EXPECT_EQ(host.setPaperSource(instance_, settings(), &c.code, position), c.unchanged) << c.code;
     EXPECT_EQ(settings()->dm.dmDefaultSource, c.dmDefaultSource) << c.code;
     EXPECT_EQ(settings()->iPaperSource, c.iPaperSource) << c.code;
     EXPECT_EQ(position[0], c.position) << c.code;

@@ -148,10 +148,10 @@ TEST_F(HandOff, ATextValueIsTakenWhenValidAndOtherwiseKeptOrCleared) {
       WriteKey(kPrinter, c.key, c.value);
       EXPECT_EQ(Read(keep), 1);
       std::u16string key = c.key;
-      std::u16string stored = key == u"SetUserCode" ? UserCode()
+      std::u16string stored = key == u"SetUserCode"  ? UserCode()
                               : key == u"SetOwnerID" ? OwnerId()
                                                      : UserId();
-      std::u16string earlier = key == u"SetUserCode" ? u"4711"
+      std::u16string earlier = key == u"SetUserCode"  ? u"4711"
                                : key == u"SetOwnerID" ? u"Earlier Owner"
                                                       : u"earlier";
       EXPECT_EQ(stored, c.valid ? c.value : keep ? earlier : u"");
@@ -168,12 +168,9 @@ TEST_F(HandOff, TheAuthenticationModesTakeZeroOrOneAndIgnoreOtherValues) {
   };
   // Both fields start at 1 and the keep flag is set, so only the key's own effect shows.
   const Case cases[] = {
-      {u"SetAuthenticationMode", u"0", 0, 1},
-      {u"SetAuthenticationMode", u"1", 1, 1},
-      {u"SetAuthenticationMode", u"2", 1, 1},
-      {u"SetAuthenticationMode", u"01", 1, 1},
-      {u"SetAuthenticationSecureMode", u"0", 1, 0},
-      {u"SetAuthenticationSecureMode", u"1", 1, 1},
+      {u"SetAuthenticationMode", u"0", 0, 1},         {u"SetAuthenticationMode", u"1", 1, 1},
+      {u"SetAuthenticationMode", u"2", 1, 1},         {u"SetAuthenticationMode", u"01", 1, 1},
+      {u"SetAuthenticationSecureMode", u"0", 1, 0},   {u"SetAuthenticationSecureMode", u"1", 1, 1},
       {u"SetAuthenticationSecureMode", u"yes", 1, 1},
   };
   std::vector<BYTE> fresh = record_;
@@ -302,8 +299,7 @@ TEST(NetworkKey, HasAtMost32CharactersFromSpaceToTilde) {
       {u"key\x7f", FALSE},
       {u"cl\u00e9", FALSE},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsValidNetworkKey(c.key.c_str()), c.valid) << c.key.size();
+  for (const Case& c : cases) EXPECT_EQ(IsValidNetworkKey(c.key.c_str()), c.valid) << c.key.size();
 }
 
 }  // namespace

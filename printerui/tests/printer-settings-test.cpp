@@ -51,7 +51,6 @@ class PrinterSettings : public driver_tests::DriverInstances {
     GetPrinterDataW(printer_, const_cast<LPWSTR>(name), nullptr, nullptr, 0, &needed);
     return needed;
   }
-
 };
 
 TEST_F(PrinterSettings, AStoredPrinterPartIsReadBackByteForByteInAnotherProcess) {
@@ -165,8 +164,8 @@ TEST_F(PrinterSettings, LoadingByNameTakesTheStoredDefaultsOrTheInstancesDefault
   std::vector<BYTE> record = NewRecord();
   EXPECT_FALSE(LoadPrinterSettingsByName(instance_, kPrinter, Settings(record),
                                          instance_->completeSize - 4, 0));
-  ASSERT_TRUE(LoadPrinterSettingsByName(instance_, kPrinter, Settings(record),
-                                        instance_->completeSize, 0));
+  ASSERT_TRUE(
+      LoadPrinterSettingsByName(instance_, kPrinter, Settings(record), instance_->completeSize, 0));
   EXPECT_EQ(memcmp(record.data(), instance_->defaultSettings, instance_->completeSize), 0);
   std::vector<BYTE> copy = NewRecord();
   EXPECT_EQ(CopyDefaultSettings(instance_, Settings(copy)), instance_->completeSize);

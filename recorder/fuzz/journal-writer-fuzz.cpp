@@ -109,16 +109,16 @@ struct SettingField {
   size_t width;
 };
 #define SETTING(member) \
-  {offsetof(CompleteDevmode, member), sizeof(static_cast<CompleteDevmode*>(nullptr)->member)}
+  { offsetof(CompleteDevmode, member), sizeof(static_cast<CompleteDevmode*>(nullptr)->member) }
 constexpr SettingField kSettingFields[] = {
-    SETTING(dm.dmOrientation), SETTING(dm.dmPaperSize), SETTING(dm.dmCopies),
-    SETTING(dm.dmCollate),     SETTING(dm.dmDuplex),    SETTING(dm.dmScale),
-    SETTING(dm.dmDefaultSource), SETTING(fZoom),        SETTING(iScaleFactor),
-    SETTING(iMultiImage),      SETTING(Duplex),         SETTING(fPrintOn),
-    SETTING(FitToPrint),       SETTING(iBorderType),    SETTING(iPageLayout),
-    SETTING(fPrintCards),      SETTING(iStaple),        SETTING(iScalePosition),
-    SETTING(iMultiPaperInd),   SETTING(iPosterOverlap), SETTING(iRotationRule),
-    SETTING(iSizeUnits),       SETTING(iPageChange),
+    SETTING(dm.dmOrientation),   SETTING(dm.dmPaperSize), SETTING(dm.dmCopies),
+    SETTING(dm.dmCollate),       SETTING(dm.dmDuplex),    SETTING(dm.dmScale),
+    SETTING(dm.dmDefaultSource), SETTING(fZoom),          SETTING(iScaleFactor),
+    SETTING(iMultiImage),        SETTING(Duplex),         SETTING(fPrintOn),
+    SETTING(FitToPrint),         SETTING(iBorderType),    SETTING(iPageLayout),
+    SETTING(fPrintCards),        SETTING(iStaple),        SETTING(iScalePosition),
+    SETTING(iMultiPaperInd),     SETTING(iPosterOverlap), SETTING(iRotationRule),
+    SETTING(iSizeUnits),         SETTING(iPageChange),
 };
 #undef SETTING
 
@@ -418,8 +418,8 @@ class Run {
  public:
   Run(int model, bool hostDecided)
       : recorder_(FixtureOf(model).recorder), settings_(FixtureOf(model).jobSettings) {
-    recorder_.instance()->jobFinishingModelRecord =
-        hostDecided ? HostDecidedDescription() : &kFinishingModel;
+    recorder_.instance()->jobFinishingModelRecord = hostDecided ? HostDecidedDescription()
+                                                                : &kFinishingModel;
     recorder_.AnswerHostQueries(
         [this](int query, void* record) { return host_.Answer(query, record); });
     platform::engine::SetPrinterWriteHook(
@@ -458,18 +458,42 @@ class Run {
 
   void Step(Reader& input) {
     switch (input.Byte() % 12) {
-      case 0: SendString(input); break;
-      case 1: StartDoc(); break;
-      case 2: StartPage(); break;
-      case 3: WriteEscape(input); break;
-      case 4: SendPage(); break;
-      case 5: EndDoc(input.Byte() & 1); break;
-      case 6: Reset(input); break;
-      case 7: refusing_ = input.Byte() & 1; break;
-      case 8: ReadString(input); break;
-      case 9: RewriteSettings(input); break;
-      case 10: DrawBitmap(input); break;
-      case 11: StrokeFigure(input); break;
+      case 0:
+        SendString(input);
+        break;
+      case 1:
+        StartDoc();
+        break;
+      case 2:
+        StartPage();
+        break;
+      case 3:
+        WriteEscape(input);
+        break;
+      case 4:
+        SendPage();
+        break;
+      case 5:
+        EndDoc(input.Byte() & 1);
+        break;
+      case 6:
+        Reset(input);
+        break;
+      case 7:
+        refusing_ = input.Byte() & 1;
+        break;
+      case 8:
+        ReadString(input);
+        break;
+      case 9:
+        RewriteSettings(input);
+        break;
+      case 10:
+        DrawBitmap(input);
+        break;
+      case 11:
+        StrokeFigure(input);
+        break;
     }
   }
 
@@ -488,8 +512,8 @@ class Run {
     bool longer = choice & 0x80;
     size_t size = input.Word() + (longer ? 0x10000 : 0);
     std::string bytes = input.Bytes(size, longer ? Pattern : Zero, longer);
-    ULONG answer = jfEscape(surface(), kStringEscapes[choice & 3], ULONG(size), bytes.data(), 0,
-                            nullptr);
+    ULONG answer =
+        jfEscape(surface(), kStringEscapes[choice & 3], ULONG(size), bytes.data(), 0, nullptr);
     Check(answer == size);
     strings_[choice & 3] = bytes;
   }
@@ -614,8 +638,8 @@ class Run {
     BRUSHOBJ black{};
     LINEATTRS line{};
     line.elWidth.l = 1;
-    BOOL ok = jfStrokePath(surface(), path.Get(), clipped ? clip.Get() : nullptr, nullptr,
-                           &black, nullptr, &line, 0x0D0D);
+    BOOL ok = jfStrokePath(surface(), path.Get(), clipped ? clip.Get() : nullptr, nullptr, &black,
+                           nullptr, &line, 0x0D0D);
     Check(ok || !Healthy());
     NoteDocumentStart();
     if (!document_.started) return;
@@ -628,8 +652,7 @@ class Run {
                        given->rclBounds.top == 0 &&
                        given->rclBounds.right == geometry.printableWidth &&
                        given->rclBounds.bottom == geometry.printableHeight;
-    if (clipped && given->iDComplexity != DC_TRIVIAL && !wholeDevice)
-      page.order.push_back(JR_CLIP);
+    if (clipped && given->iDComplexity != DC_TRIVIAL && !wholeDevice) page.order.push_back(JR_CLIP);
     page.order.push_back(JR_PATH);
     page.paths.push_back(points);
   }
@@ -668,8 +691,8 @@ class Run {
     RecordedBitBlt expected{};
     BOOL ok;
     if (operation == 0) {
-      ok = jfBitBlt(surface(), source.surface, nullptr, nullptr, nullptr, &target, &from,
-                    nullptr, nullptr, nullptr, kRop4Copy);
+      ok = jfBitBlt(surface(), source.surface, nullptr, nullptr, nullptr, &target, &from, nullptr,
+                    nullptr, nullptr, kRop4Copy);
       expected.rop4 = kRop4Copy;
       expected.flags = kBitBltBlock | kBitBltSource;
     } else if (operation == 1) {

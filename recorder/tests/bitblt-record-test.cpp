@@ -147,13 +147,17 @@ TEST_F(BitBltDocument, EachOperationsHead) {
   };
   const Expected kExpected[] = {
       {"copy", kRop4Copy, kBitBltCopy | kBitBltSource, {5, 6, 10, 10}, false},
-      {"a masked stretch, mirrored", kRop4CopyMasked,
+      {"a masked stretch, mirrored",
+       kRop4CopyMasked,
        BYTE(kBitBltStretch | kBitBltSource | kBitBltMask | kBitBltColourAdjustment |
             (HALFTONE << kBitBltStretchModeShift)),
-       {100, 0, -50, 40}, true},
-      {"a stretch", kRop4Copy,
+       {100, 0, -50, 40},
+       true},
+      {"a stretch",
+       kRop4Copy,
        BYTE(kBitBltStretch | kBitBltSource | (COLORONCOLOR << kBitBltStretchModeShift)),
-       {5, 6, 10, 10}, false},
+       {5, 6, 10, 10},
+       false},
   };
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(kExpected[i].name);
@@ -183,7 +187,7 @@ TEST_F(BitBltDocument, ABrushOnlyForARasterOperationThatUsesIt) {
   BRUSHOBJ solid{};
   solid.iSolidColor = 0x123456;
   ASSERT_TRUE(Blt(source.Get(), nullptr, {0, 0, 4, 4}, {0, 0}, &solid, kRop4Copy));
-  ASSERT_TRUE(Blt(nullptr, nullptr, {0, 0, 4, 4}, {0, 0}, &solid, 0xF0F0));  // PATCOPY
+  ASSERT_TRUE(Blt(nullptr, nullptr, {0, 0, 4, 4}, {0, 0}, &solid, 0xF0F0));     // PATCOPY
   ASSERT_TRUE(Blt(source.Get(), nullptr, {0, 0, 4, 4}, {0, 0}, &solid, 0xCA));  // DSPDxax
   Read();
   ASSERT_EQ(journal.bitBlts.size(), 3u);
@@ -197,7 +201,7 @@ TEST_F(BitBltDocument, TheSourceIsCroppedToWhatTheCallReads) {
   struct Case {
     ULONG format;
     POINTL from;
-    LONG relativeX;   // from the aligned left edge
+    LONG relativeX;  // from the aligned left edge
     LONG surfaceLeft;
   };
   const Case kCases[] = {

@@ -265,7 +265,9 @@ TEST(JournalPrint, AFinishingJobThroughGdiIsItsJournal) {
   std::string noRecord4 = bytes;
   noRecord4[journal.trailer.dwFinishingOffset] = char(JR_ENDPAGE);
   const Refused kRefused[] = {
-      {"record 4 missing", noRecord4, {"document:", "page 3", "page index at"},
+      {"record 4 missing",
+       noRecord4,
+       {"document:", "page 3", "page index at"},
        {"finishing at", "trailer:"}},
       {"no journal", "a letter, not a journal\n", {}, {"document:", "page", "trailer"}},
   };

@@ -185,9 +185,9 @@ TEST(PageControl, PageCountersFollowTheDocument) {
     LONG value;
   };
   const Expected kAtStart[] = {
-      {kItemCopyNumber, 1},         {kItemInsertedBlankPage, 0}, {kItemTotalPhysicalPages, 0},
-      {kItemTotalJobPages, 0},      {kItemRepeatNumber, 1},      {kItemPhysicalPage, 1},
-      {kItemJobPage, 1},            {kItemInstructionPage, 0},
+      {kItemCopyNumber, 1},    {kItemInsertedBlankPage, 0}, {kItemTotalPhysicalPages, 0},
+      {kItemTotalJobPages, 0}, {kItemRepeatNumber, 1},      {kItemPhysicalPage, 1},
+      {kItemJobPage, 1},       {kItemInstructionPage, 0},
   };
   for (const Expected& expected : kAtStart)
     EXPECT_EQ(device.RuntimeValue(expected.item), expected.value) << expected.item;
@@ -471,12 +471,10 @@ TEST(PageControl, TheHostsAnswersCompleteTheFinishingRecord) {
          EXPECT_TRUE(j.finishing.wFlags & kFinishingRepeatCount);
          EXPECT_EQ(j.repeatCount, 3);
        }},
-      {"a repeat count of 1 is none",
-       [](FinishingSettings* f) { f->wCardMode = kCardModeRepeat; },
+      {"a repeat count of 1 is none", [](FinishingSettings* f) { f->wCardMode = kCardModeRepeat; },
        [](int query, void*) -> BOOL { return query == kQueryRepeatCount; },
        [](const Journal& j) { EXPECT_FALSE(j.finishing.wFlags & kFinishingRepeatCount); }},
-      {"a front cover from the host",
-       [](FinishingSettings*) {},
+      {"a front cover from the host", [](FinishingSettings*) {},
        [](int query, void* record) -> BOOL {
          auto* entry = static_cast<InsertEntry*>(record);
          if (query != kQueryInsert || entry->iPosition != kInsertFront) return FALSE;
@@ -489,8 +487,7 @@ TEST(PageControl, TheHostsAnswersCompleteTheFinishingRecord) {
          EXPECT_EQ(Value(j.inserts[0].iPosition), kInsertFront);
          EXPECT_EQ(Value(j.inserts[0].fBlankBack), 1);
        }},
-      {"both covers from the host",
-       [](FinishingSettings*) {},
+      {"both covers from the host", [](FinishingSettings*) {},
        [](int query, void*) -> BOOL { return query == kQueryInsert; },
        [](const Journal& j) {
          ASSERT_EQ(j.inserts.size(), 2u);

@@ -23,8 +23,7 @@ class RecorderEscape : public ::testing::Test {
   }
   void TearDown() override { jfDisablePDEV(recording.device); }
 
-  ULONG Escape(ULONG escape, ULONG inSize, const void* in, ULONG outSize = 0,
-               void* out = nullptr) {
+  ULONG Escape(ULONG escape, ULONG inSize, const void* in, ULONG outSize = 0, void* out = nullptr) {
     return jfEscape(&recording.surface, escape, inSize, const_cast<void*>(in), outSize, out);
   }
   ULONG Send(ULONG escape, const std::u16string& text) {
@@ -36,8 +35,8 @@ class RecorderEscape : public ::testing::Test {
     return std::u16string(buffer, size / sizeof(char16_t));
   }
   ULONG Supported(SURFOBJ* surface, ULONG asked) {
-    auto escape = CoreSlotFunction<CoreEscapeFunction>(jfDeviceOf(surface)->pFuncTable,
-                                                       kCoreEscape);
+    auto escape =
+        CoreSlotFunction<CoreEscapeFunction>(jfDeviceOf(surface)->pFuncTable, kCoreEscape);
     return escape(surface, kQueryEscapeSupport, sizeof asked, &asked, 0, nullptr);
   }
 

@@ -15,12 +15,12 @@ TEST(RecorderMath, IntegerSquareRootRoundsToTheNearest) {
   const Case kCases[] = {
       {0, 0},
       {1, 1},
-      {2, 1},   // 1.41
-      {3, 2},   // 1.73
-      {6, 2},   // 2.45
-      {7, 3},   // 2.65
-      {12, 3},  // 3.46: 12 = 3 * 3 + 3, just below (3.5)^2 = 12.25
-      {13, 4},  // 3.61
+      {2, 1},                                // 1.41
+      {3, 2},                                // 1.73
+      {6, 2},                                // 2.45
+      {7, 3},                                // 2.65
+      {12, 3},                               // 3.46: 12 = 3 * 3 + 3, just below (3.5)^2 = 12.25
+      {13, 4},                               // 3.61
       {0xFFFFFFFE00000001ull, 0xFFFFFFFFu},  // (2^32 - 1)^2
       {0xFFFFFFFF00000000ull, 0xFFFFFFFFu},  // 4294967295.4999...
       // Roots that round to 2^32 keep the largest value a ULONG holds.
@@ -41,9 +41,9 @@ TEST(RecorderMath, VectorLengthOfEveryQuadrantAndTheExtremes) {
       {3, 4, 5},
       {-3, 4, 5},
       {-3, -4, 5},
-      {1, 1, 1},                            // 1.41
-      {1, 2, 2},                            // 2.24
-      {-2147483647 - 1, 0, 2147483648u},    // the most negative LONG
+      {1, 1, 1},                                        // 1.41
+      {1, 2, 2},                                        // 2.24
+      {-2147483647 - 1, 0, 2147483648u},                // the most negative LONG
       {-2147483647 - 1, -2147483647 - 1, 3037000500u},  // 2^31 * 1.414...
   };
   for (const Case& test : kCases)

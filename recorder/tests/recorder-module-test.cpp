@@ -55,9 +55,13 @@ TEST(PageActions, BranchesRunTheirListAndComeBack) {
   PageActionBranch holds = {kHolds, whenHolds, otherwise};
   PageActionBranch fails = {kFails, whenHolds, otherwise};
   const PageAction start[] = {
-      {kPageActionBranch, &holds},     {kPageActionHostEvent, &third}, {99, nullptr},
-      {kPageActionBranch, &fails},     {kPageActionAddOnHook, reinterpret_cast<void*>(5151)},
-      {kPageActionEnd, nullptr},       {kPageActionHostEvent, &last},
+      {kPageActionBranch, &holds},
+      {kPageActionHostEvent, &third},
+      {99, nullptr},
+      {kPageActionBranch, &fails},
+      {kPageActionAddOnHook, reinterpret_cast<void*>(5151)},
+      {kPageActionEnd, nullptr},
+      {kPageActionHostEvent, &last},
   };
   FinishingModel model = kFinishingModel;
   model.startPageActions = start;
@@ -82,8 +86,8 @@ TEST(RecorderSlots, DrawingIsAcceptedUntilTheJournalFails) {
   ASSERT_NE(enabled.device, nullptr);
   SURFOBJ* surface = &enabled.surface;
   POINTL origin = {5, 7};
-  EXPECT_TRUE(CoreSlotFunction<CoreBandFunction>(enabled.device->pFuncTable, kCoreStartBanding)(
-      surface, &origin));
+  EXPECT_TRUE(CoreSlotFunction<CoreBandFunction>(enabled.device->pFuncTable,
+                                                 kCoreStartBanding)(surface, &origin));
   EXPECT_EQ(origin.x, 0);
   EXPECT_EQ(origin.y, 0);
   EXPECT_TRUE(jfBitBlt(surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -91,13 +95,12 @@ TEST(RecorderSlots, DrawingIsAcceptedUntilTheJournalFails) {
   EXPECT_TRUE(jfStrokePath(surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
   EXPECT_FALSE(CoreSlotFunction<CorePaintFunction>(enabled.device->pFuncTable, kCorePaint)(
       surface, nullptr, nullptr, nullptr, 0));
-  EXPECT_EQ(CoreSlotFunction<CoreDrawEscapeFunction>(enabled.device->pFuncTable,
-                                                     kCoreDrawEscape)(surface, 1, nullptr,
-                                                                      nullptr, 0, nullptr),
+  EXPECT_EQ(CoreSlotFunction<CoreDrawEscapeFunction>(enabled.device->pFuncTable, kCoreDrawEscape)(
+                surface, 1, nullptr, nullptr, 0, nullptr),
             ULONG(-1));
   jfStateOf(enabled.device)->stickyError = 63;
-  EXPECT_FALSE(CoreSlotFunction<CoreBandFunction>(enabled.device->pFuncTable, kCoreNextBand)(
-      surface, &origin));
+  EXPECT_FALSE(CoreSlotFunction<CoreBandFunction>(enabled.device->pFuncTable,
+                                                  kCoreNextBand)(surface, &origin));
   EXPECT_FALSE(jfBitBlt(surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, nullptr, 0xCCCC));
   EXPECT_FALSE(jfTextOut(surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -114,8 +117,8 @@ using recorder_tests::RecorderInstance;
 
 template <class Function>
 Function Export(HANDLE image, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(
-      EngFindImageProcAddress(image, const_cast<LPSTR>(name))));
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(EngFindImageProcAddress(image, const_cast<LPSTR>(name))));
 }
 
 TEST(VelmarJ, TheImageExportsItsTableAndWriterAndRecordsThroughThem) {

@@ -134,13 +134,25 @@ TEST(SurfaceTiles, BandsAndTilesInStorageOrderWithExactBytes) {
   // Zero pixels: a tile's first line is one repeat run, every later line (XORed) the same run.
   const Case kCases[] = {
       // Two tiles 512 and 88 pixels wide: 64 and 11 bytes a line.
-      {"1 bpp 600 x 10 from x 5", BMF_1BPP, 600, 10, {5, 0, 600, 10},
+      {"1 bpp 600 x 10 from x 5",
+       BMF_1BPP,
+       600,
+       10,
+       {5, 0, 600, 10},
        Join({Times(10, {0xC1, 0}), Times(10, {0xF6, 0})})},
       // One tile 600 pixels wide would be one run of 75 bytes a line.
-      {"1 bpp 520 x 2: a tile of 512 and one of 8", BMF_1BPP, 520, 2, {0, 0, 520, 2},
+      {"1 bpp 520 x 2: a tile of 512 and one of 8",
+       BMF_1BPP,
+       520,
+       2,
+       {0, 0, 520, 2},
        Join({Times(2, {0xC1, 0}), Times(2, {0x00, 0})})},
       // Bands of 256 lines: 2 tiles across in band 0, then band 1.
-      {"8 bpp 260 x 258", BMF_8BPP, 260, 258, {0, 0, 260, 258},
+      {"8 bpp 260 x 258",
+       BMF_8BPP,
+       260,
+       258,
+       {0, 0, 260, 258},
        Join({Times(256, {0x80, 0, 0x82, 0}), Times(256, {0xFD, 0}), Times(2, {0x80, 0, 0x82, 0}),
              Times(2, {0xFD, 0})})},
       // 16 bits: plain lines of each tile.
@@ -168,8 +180,7 @@ TEST(SurfaceTiles, TwentyFourBitsInTwoTileColumnsAndZeroRunsForAnEqualLine) {
   // zeros; 255 zeros are three full runs and one of 63, 43 zeros one run.
   const Bytes zeros255 = {0xFF, 0xFF, 0xFF, 0xFE};
   const Case kCases[] = {
-      {"planes as they stand", false,
-       Join({{0x81}, zeros255, {0x81}, zeros255, {0x81}, zeros255}),
+      {"planes as they stand", false, Join({{0x81}, zeros255, {0x81}, zeros255, {0x81}, zeros255}),
        Join({{0x81, 0xEA}, {0x81, 0xEA}, {0x81, 0xEA}})},
       // Components 3, 2, 1: steps 3, -1, -1.
       {"planes swapped", true, Join({{0x83}, zeros255, {0x8F}, zeros255, {0x8F}, zeros255}),
@@ -182,8 +193,10 @@ TEST(SurfaceTiles, TwentyFourBitsInTwoTileColumnsAndZeroRunsForAnEqualLine) {
     // Without a translation the value 0xFF stays 0xFF: the planes are swapped.
     Written written = WriteToJournal(bitmap.Get(), test.swap ? nullptr : noSwap.Get(), &all);
     // The second line equals the first: 768 and 132 zero values.
-    Bytes expected = Join({test.firstColumnFirstLine, Bytes(12, 0xFF),
-                           test.secondColumnFirstLine, {0xFF, 0xFF, 0xC3}});
+    Bytes expected = Join({test.firstColumnFirstLine,
+                           Bytes(12, 0xFF),
+                           test.secondColumnFirstLine,
+                           {0xFF, 0xFF, 0xC3}});
     EXPECT_EQ(DataOf(written.bytes), expected);
   }
 }

@@ -11,13 +11,20 @@ namespace {
 
 ULONG BitsOf(ULONG format) {
   switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
+    case BMF_16BPP:
+      return 16;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
   }
 }
 
@@ -58,7 +65,9 @@ void TestBitmap::Fill(unsigned seed) {
       size_t run = 1 + random() % 200;
       if (run > rowBytes - at) run = rowBytes - at;
       switch (random() % 3) {
-        case 0: memset(line + at, int(random() & 0xFF), run); break;
+        case 0:
+          memset(line + at, int(random() & 0xFF), run);
+          break;
         case 1:
           for (size_t i = 0; i < run; ++i) line[at + i] = BYTE(random());
           break;

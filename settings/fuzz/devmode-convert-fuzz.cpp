@@ -34,16 +34,16 @@ class ConvertHarness : public driver_tests::DriverInstances {
                       &count, CDM_DRIVER_DEFAULT);
   }
   void Convert(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> in = settings_fuzz::RecordOfInput(data + 1, size - 1, data[0] & 1,
-                                                           defaults_);
+    std::vector<uint8_t> in =
+        settings_fuzz::RecordOfInput(data + 1, size - 1, data[0] & 1, defaults_);
     in.resize(std::max(in.size(), offsetof(DEVMODEW, dmFields)));
     auto* devmode = reinterpret_cast<DEVMODEW*>(in.data());
     in.resize(std::max<size_t>(in.size(), devmode->dmSize + devmode->dmDriverExtra));
     devmode = reinterpret_cast<DEVMODEW*>(in.data());
     std::vector<uint8_t> out(instance_->devmodeSize);
     LONG count = static_cast<LONG>(out.size());
-    if (!DrvConvertDevMode(Name(kPrinter), devmode, reinterpret_cast<DEVMODEW*>(out.data()),
-                           &count, CDM_CONVERT))
+    if (!DrvConvertDevMode(Name(kPrinter), devmode, reinterpret_cast<DEVMODEW*>(out.data()), &count,
+                           CDM_CONVERT))
       return;
     // What came out is the driver's own DEVMODE: it converts again unchanged in size.
     std::vector<uint8_t> again(instance_->devmodeSize);

@@ -50,8 +50,8 @@ class ChunksHarness : public driver_tests::DriverInstances {
     UseModelPrinter(kPrinter, kModel);
     auto* defaults = reinterpret_cast<const uint8_t*>(instance_->defaultSettings);
     devmode_.assign(defaults, defaults + instance_->devmodeSize);
-    auto* part = reinterpret_cast<const uint8_t*>(PrinterPartOf(instance_,
-                                                                instance_->defaultSettings));
+    auto* part =
+        reinterpret_cast<const uint8_t*>(PrinterPartOf(instance_, instance_->defaultSettings));
     printerPart_.assign(part, part + (instance_->runtimeOffset - instance_->devmodeSize));
     target_.resize(instance_->completeSize);
   }
@@ -91,8 +91,8 @@ class ChunksHarness : public driver_tests::DriverInstances {
     chunks_ = std::max(chunks_, index + 1);
   }
   void StoreSize(const char16_t* name, DWORD size) {
-    SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD,
-                    reinterpret_cast<BYTE*>(&size), sizeof size);
+    SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<BYTE*>(&size),
+                    sizeof size);
   }
   // Every reader of the blobs, as the driver calls them.
   void Read() {

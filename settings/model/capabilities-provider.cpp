@@ -38,9 +38,9 @@ struct DirectQuery {
 };
 
 constexpr DirectQuery kDirectQueries[] = {
-    {DC_ORIENTATION, 15, false}, {DC_BINADJUST, 18, false},   {DC_PRINTRATE, 58, false},
+    {DC_ORIENTATION, 15, false},  {DC_BINADJUST, 18, false},     {DC_PRINTRATE, 58, false},
     {DC_PRINTRATEPPM, 59, false}, {DC_PRINTRATEUNIT, 60, false}, {DC_STAPLE, 61, false},
-    {DC_PRINTERMEM, 65, false},  {DC_PERSONALITY, 66, true},   {DC_NUP, 67, true},
+    {DC_PRINTERMEM, 65, false},   {DC_PERSONALITY, 66, true},    {DC_NUP, 67, true},
 };
 constexpr LONG kMediaReadyGateQuery = 63;
 
@@ -104,9 +104,9 @@ bool ProviderAnswering::Answer(WORD capability, LONG* answer) {
     case DC_PAPERSIZE:
       *answer = ForEachAllowed(kPaperSizeItem, [&](int i, OptionIterator& options) {
         if (output_)
-          static_cast<POINT*>(output_)[i] = {
-              SizeTenths(Number(options, kPaperWidthQuery), unitsPerInch),
-              SizeTenths(Number(options, kPaperHeightQuery), unitsPerInch)};
+          static_cast<POINT*>(
+              output_)[i] = {SizeTenths(Number(options, kPaperWidthQuery), unitsPerInch),
+                             SizeTenths(Number(options, kPaperHeightQuery), unitsPerInch)};
       });
       return true;
     case DC_PAPERNAMES:

@@ -9,8 +9,7 @@ LONG QueryDeviceCapability(DriverInstance* instance, HANDLE printer, WORD capabi
   if (!instance || !instance->completeSize || !instance->callbackTable ||
       !instance->callbackTable->hostServices.loadPrinterSettings)
     return kCapabilityNotSupported;
-  auto* settings = static_cast<CompleteDevmode*>(
-      GlobalAlloc(GPTR, instance->completeSize));
+  auto* settings = static_cast<CompleteDevmode*>(GlobalAlloc(GPTR, instance->completeSize));
   if (!settings) return kCapabilityNotSupported;
   LONG answer = kCapabilityNotSupported;
   if (instance->callbackTable->hostServices.loadPrinterSettings(instance, printer, settings,

@@ -240,8 +240,8 @@ LONG Answering::FileDependencies() {
   LONG count = 0;
   for (LONG row = 0; table && row < rows; ++row) {
     if (!table[row].name || !table[row].name[0]) continue;
-    if (output_) PutText(NameSlot(count, kCapabilityNameChars), kCapabilityNameChars,
-                         table[row].name);
+    if (output_)
+      PutText(NameSlot(count, kCapabilityNameChars), kCapabilityNameChars, table[row].name);
     ++count;
   }
   return count;
@@ -252,8 +252,8 @@ LONG Answering::DatatypesProduced() {
   for (ULONG_PTR i = 0; descriptor_->dataTypes && i < descriptor_->dataTypeCount; ++i) {
     const DataTypeEntry& type = descriptor_->dataTypes[i];
     if (!RuleHolds(instance_, type.rule, settings_)) continue;
-    if (output_) PutAnsiText(NameSlot(count, kCapabilityNameChars), kCapabilityNameChars,
-                             type.name);
+    if (output_)
+      PutAnsiText(NameSlot(count, kCapabilityNameChars), kCapabilityNameChars, type.name);
     ++count;
   }
   return count;
@@ -277,8 +277,9 @@ LONG Answering::Personalities() {
                        ? personality.gate.value != 2
                        : EvaluateValueOrRule(instance_, personality.gate, settings_) != 0;
     if (!offered) continue;
-    if (output_) PutText(NameSlot(count, kCapabilityPersonalityChars),
-                         kCapabilityPersonalityChars, personality.name);
+    if (output_)
+      PutText(NameSlot(count, kCapabilityPersonalityChars), kCapabilityPersonalityChars,
+              personality.name);
     ++count;
   }
   return count ? count : kCapabilityNotSupported;
@@ -321,7 +322,7 @@ LONG Answering::PrinterMemory() {
     case 2:
     case 3:
     case 6: {
-      const LONG* list = !pcl                              ? nullptr
+      const LONG* list = !pcl                             ? nullptr
                          : descriptor_->printerClass == 6 ? pcl->class6Memory
                                                           : pcl->classMemory;
       if (!list) return KilobytesAnswer(static_cast<long long>(memory) * 1024);
@@ -368,52 +369,79 @@ LONG Answering::Answer(WORD capability) {
   if (LacksNeededField(settings_, capability, &answer)) return answer;
   if (AnswerFromProvider(instance_, settings_, capability, output_, &answer)) return answer;
   switch (capability) {
-    case kFields: return static_cast<LONG>(dm.dmFields);
-    case kPapers: return Papers();
-    case kPaperSize: return PaperSizes();
+    case kFields:
+      return static_cast<LONG>(dm.dmFields);
+    case kPapers:
+      return Papers();
+    case kPaperSize:
+      return PaperSizes();
     case kMinExtent:
       QueryMinExtent(instance_, settings_, extent);
       return PackExtent(extent, unitsPerInch_);
     case kMaxExtent:
       QueryMaxExtent(instance_, settings_, extent);
       return PackExtent(extent, unitsPerInch_);
-    case kBins: return Bins();
-    case kDuplex: return FeatureAnswer(instance_, descriptor_->duplexSwitch, settings_);
-    case kSize: return dm.dmSize;
-    case kExtra: return dm.dmDriverExtra;
-    case kVersion: return dm.dmSpecVersion;
-    case kDriver: return dm.dmDriverVersion;
-    case kBinNames: return QueryBinNames(instance_, Slots<WCHAR>(), settings_);
-    case kEnumResolutions: return Resolutions();
-    case kFileDependencies: return FileDependencies();
+    case kBins:
+      return Bins();
+    case kDuplex:
+      return FeatureAnswer(instance_, descriptor_->duplexSwitch, settings_);
+    case kSize:
+      return dm.dmSize;
+    case kExtra:
+      return dm.dmDriverExtra;
+    case kVersion:
+      return dm.dmSpecVersion;
+    case kDriver:
+      return dm.dmDriverVersion;
+    case kBinNames:
+      return QueryBinNames(instance_, Slots<WCHAR>(), settings_);
+    case kEnumResolutions:
+      return Resolutions();
+    case kFileDependencies:
+      return FileDependencies();
     case kTrueType: {
       LONG bits = static_cast<LONG>(descriptor_->trueTypeCapsAndRotation & 0xFFFF);
       return bits ? bits : kCapabilityNotSupported;
     }
-    case kPaperNames: return PaperNames();
+    case kPaperNames:
+      return PaperNames();
     case kOrientation:
       return static_cast<LONG>(descriptor_->trueTypeCapsAndRotation >> 16 & 0xFFFF);
-    case kCopies: return Copies();
-    case kBinAdjust: return static_cast<LONG>(descriptor_->capabilityNumber & 0xFFFF);
-    case kEmfCompliant: return static_cast<LONG>(descriptor_->emfCompliant);
-    case kDatatypeProduced: return DatatypesProduced();
-    case kCollate: return FeatureAnswer(instance_, descriptor_->collateSwitch, settings_);
+    case kCopies:
+      return Copies();
+    case kBinAdjust:
+      return static_cast<LONG>(descriptor_->capabilityNumber & 0xFFFF);
+    case kEmfCompliant:
+      return static_cast<LONG>(descriptor_->emfCompliant);
+    case kDatatypeProduced:
+      return DatatypesProduced();
+    case kCollate:
+      return FeatureAnswer(instance_, descriptor_->collateSwitch, settings_);
     case kManufacturer:
-    case kModel: return kCapabilityNotSupported;
-    case kPersonality: return Personalities();
-    case kPrintRate: return PrintRate(&PrintRateRecord::rate);
-    case kPrintRateUnit: return PrintRate(&PrintRateRecord::unit);
-    case kPrinterMemory: return PrinterMemory();
-    case kMediaReady: return MediaReady();
+    case kModel:
+      return kCapabilityNotSupported;
+    case kPersonality:
+      return Personalities();
+    case kPrintRate:
+      return PrintRate(&PrintRateRecord::rate);
+    case kPrintRateUnit:
+      return PrintRate(&PrintRateRecord::unit);
+    case kPrinterMemory:
+      return PrinterMemory();
+    case kMediaReady:
+      return MediaReady();
     case kStaple:
       return ThreeWayGate(instance_, descriptor_->stapleCapability, settings_,
                           kCapabilityNotSupported, 1, 0);
-    case kPrintRatePpm: return PrintRate(&PrintRateRecord::ratePerMinute);
+    case kPrintRatePpm:
+      return PrintRate(&PrintRateRecord::ratePerMinute);
     case kColorDevice:
       return ThreeWayGate(instance_, descriptor_->colorCapability, settings_,
                           kCapabilityNotSupported, 0, 1);
-    case kNup: return Nup();
-    default: return kCapabilityNotSupported;
+    case kNup:
+      return Nup();
+    default:
+      return kCapabilityNotSupported;
   }
 }
 

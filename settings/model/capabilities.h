@@ -94,10 +94,10 @@ struct OptionIterator {
   DriverInstance* instance;
   CompleteDevmode* settings;
   SettingOffset setting;
-  BYTE* field;       // the item's field inside the settings, or null
-  LONG savedValue;   // the field's value when the walk began
+  BYTE* field;      // the item's field inside the settings, or null
+  LONG savedValue;  // the field's value when the walk began
   LONG optionCount;
-  LONG index;        // -1 before the first option
+  LONG index;  // -1 before the first option
 };
 
 // Starts a walk over the options of `itemId`; false when the instance has no provider or the

@@ -114,9 +114,8 @@ constexpr CommandSequence kFontSet6[] = {
 };
 
 constexpr FontSequenceTable kFontSequences = {
-    200, 2, 1,
-    {kFontSet0, kFontSet1, kFontSet2, kFontSet3, kFontSet4, kFontSet5, kFontSet6},
-    0, 27000,
+    200, 2,     1, {kFontSet0, kFontSet1, kFontSet2, kFontSet3, kFontSet4, kFontSet5, kFontSet6},
+    0,   27000,
 };
 
 // The font families of the alias groups.
@@ -133,43 +132,95 @@ constinit const FontAliasNameList kFontAliasNameList = {
     {1, 2},
     {
         // 0
-        "Albertus Xb (W1)", "Albertus Extra Bold", "Albertus Xb",
+        "Albertus Xb (W1)",
+        "Albertus Extra Bold",
+        "Albertus Xb",
         // 3
-        "Albertus (W1)", "Albertus Medium", "Albertus",
+        "Albertus (W1)",
+        "Albertus Medium",
+        "Albertus",
         // 6
-        "Antique Olv (W1)", "Antique Olive", "Antique Olv",
+        "Antique Olv (W1)",
+        "Antique Olive",
+        "Antique Olv",
         // 9
-        "Arial (W1)", "Arial", "Helvetica", "Helv", "MS Sans Serif", "Arial (WN)", "Arial (US)",
+        "Arial (W1)",
+        "Arial",
+        "Helvetica",
+        "Helv",
+        "MS Sans Serif",
+        "Arial (WN)",
+        "Arial (US)",
         // 16
-        "CG Omega (W1)", "CG Omega", "Omega",
+        "CG Omega (W1)",
+        "CG Omega",
+        "Omega",
         // 19
-        "CG Times (W1)", "CG Times", "Times New Roman PS",
+        "CG Times (W1)",
+        "CG Times",
+        "Times New Roman PS",
         // 22
-        "Clarendon Cd (W1)", "Clarendon Condensed", "Clarendon Cd",
+        "Clarendon Cd (W1)",
+        "Clarendon Condensed",
+        "Clarendon Cd",
         // 25
-        "Coronet (W1)", "Coronet", "CG Coronet",
+        "Coronet (W1)",
+        "Coronet",
+        "CG Coronet",
         // 28
-        "Courier (W1)", "Courier New", "Courier", "Courier (WN)", "Courier (US)",
+        "Courier (W1)",
+        "Courier New",
+        "Courier",
+        "Courier (WN)",
+        "Courier (US)",
         // 33
-        "Garamond (W1)", "Garamond Antiqua", "Garamond",
+        "Garamond (W1)",
+        "Garamond Antiqua",
+        "Garamond",
         // 36
-        "Letter Gothic (W1)", "Letter Gothic", "LetterGothic",
+        "Letter Gothic (W1)",
+        "Letter Gothic",
+        "LetterGothic",
         // 39
-        "LinePrinter", "Line Printer", "Lineprinter",
+        "LinePrinter",
+        "Line Printer",
+        "Lineprinter",
         // 42
-        "Marigold (W1)", "Marigold",
+        "Marigold (W1)",
+        "Marigold",
         // 44
-        "Symbol (AS)", "Symbol",
+        "Symbol (AS)",
+        "Symbol",
         // 46
-        "Times New (W1)", "Times New Roman", "Times New (W1)", "Times New Roman", "Tms Rmn",
-        "MS Serif", "Times Roman", "Times New", "Times", "TmsRmn", "Times New (WN)",
+        "Times New (W1)",
+        "Times New Roman",
+        "Times New (W1)",
+        "Times New Roman",
+        "Tms Rmn",
+        "MS Serif",
+        "Times Roman",
+        "Times New",
+        "Times",
+        "TmsRmn",
+        "Times New (WN)",
         "Times New (US)",
         // 58
-        "Univers Cd (W1)", "Univers Condensed", "Univers Cd", "Univers Medium Condensed",
+        "Univers Cd (W1)",
+        "Univers Condensed",
+        "Univers Cd",
+        "Univers Medium Condensed",
         // 62
-        "Univers (W1)", "Univers", "Univers Medium", "Univers (WN)", "Univers (US)",
+        "Univers (W1)",
+        "Univers",
+        "Univers Medium",
+        "Univers (WN)",
+        "Univers (US)",
         // 67
-        "Wingdings (L$)", "Wingdings", "Wingding", "WingDings", "Wingdings (WN)",
+        "Wingdings (L$)",
+        "Wingdings",
+        "Wingding",
+        "WingDings",
+        "Wingdings (WN)",
         "Wingdings (US)",
     },
 };

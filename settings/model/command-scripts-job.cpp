@@ -9,12 +9,9 @@ namespace {
 constexpr OptionCommand kDpiText[] = {kHpgl<"300">, kHpgl<"600">};
 }
 constinit const CommandSequence kDocumentComment[] = {
-    kEmitHpgl<"COM\"">,
-    kEmitString<kCommandLanguageHpgl2, kDocumentName>,
-    kEmitHpgl<" (">,
-    kEmitBy<kDpiText, DEVMODE_SETTING(iResolution)>,
-    kEmitHpgl<" dpi)\"">,
-    kReturn,
+    kEmitHpgl<"COM\"">,   kEmitString<kCommandLanguageHpgl2, kDocumentName>,
+    kEmitHpgl<" (">,      kEmitBy<kDpiText, DEVMODE_SETTING(iResolution)>,
+    kEmitHpgl<" dpi)\"">, kReturn,
 };
 
 // Run while a macro file is sent: opens the file and writes the document's comment.
@@ -79,18 +76,12 @@ constexpr OptionCommand kStapleJob[] = {
     kPjl<"@PJL SET STAPLE=BOOKLET\r\n">,
 };
 constexpr OptionCommand kPunchJob[] = {
-    kPjl<"@PJL SET PUNCH=OFF\r\n">,
-    kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=RIGHTPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=RIGHTPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=RIGHTPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,
-    kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,
+    kPjl<"@PJL SET PUNCH=OFF\r\n">,       kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,
+    kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,   kPjl<"@PJL SET PUNCH=RIGHTPORT\r\n">,
+    kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,  kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,
+    kPjl<"@PJL SET PUNCH=RIGHTPORT\r\n">, kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,
+    kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,   kPjl<"@PJL SET PUNCH=RIGHTPORT\r\n">,
+    kPjl<"@PJL SET PUNCH=LEFTPORT\r\n">,  kPjl<"@PJL SET PUNCH=TOPPORT\r\n">,
     kPjl<"@PJL SET PUNCH=RIGHTPORT\r\n">,
 };
 // The hole kind by iPunch, for each punch unit; the other values write nothing.
@@ -141,9 +132,15 @@ constexpr OptionCommand kOutputBin[] = {
 constexpr OptionCommand kAutoTrayChangeOff = kPjl<"@PJL SET AUTOTRAYCHANGE=OFF\r\n">;
 constexpr OptionCommand kAutoTrayChange[] = {
     kPjl<"@PJL SET AUTOTRAYCHANGE=ON\r\n">,
-    kAutoTrayChangeOff, kAutoTrayChangeOff, kAutoTrayChangeOff,
-    kAutoTrayChangeOff, kAutoTrayChangeOff, kAutoTrayChangeOff,
-    kAutoTrayChangeOff, kAutoTrayChangeOff, kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
+    kAutoTrayChangeOff,
 };
 constexpr OptionCommand kJobOffset[] = {
     kPjl<"@PJL SET JOBOFFSET=OFF\r\n">,
@@ -158,8 +155,7 @@ constexpr OptionCommand kEconomode[] = {
 // The tab settings.
 constexpr CommandSequence kTabRight[] = {kEmitPjl<"@PJL SET TABPOSITION=RIGHT\r\n">, kReturn};
 constexpr CommandSequence kTabOff[] = {kEmitPjl<"@PJL SET TABPOSITION=OFF\r\n">, kReturn};
-constexpr CommandSequence kTabShiftOn[] = {kEmitPjl<"@PJL SET TABSTOCKSHIFTPRINT=ON\r\n">,
-                                           kReturn};
+constexpr CommandSequence kTabShiftOn[] = {kEmitPjl<"@PJL SET TABSTOCKSHIFTPRINT=ON\r\n">, kReturn};
 constexpr CommandSequence kTabShiftOff[] = {kEmitPjl<"@PJL SET TABSTOCKSHIFTPRINT=OFF\r\n">,
                                             kReturn};
 
@@ -182,8 +178,8 @@ template <SettingOffset Source>
 constexpr CommandSequence kTrayChangeBy[] = {kEmitBy<kAutoTrayChange, Source>, kReturn};
 
 // Plain paper when the media field of the paper mode is 0 (never for modes 4 and 9).
-constexpr CommandSequence kPlainMedia[] = {
-    kEmitPjl<"@PJL SET MEDIATYPE = PLAINORRECYCLED\r\n">, kReturn};
+constexpr CommandSequence kPlainMedia[] = {kEmitPjl<"@PJL SET MEDIATYPE = PLAINORRECYCLED\r\n">,
+                                           kReturn};
 template <SettingOffset Media>
 constexpr CommandSequence kPlainMediaWhenZero[] = {kWhen<kIs<Media, 0>, kPlainMedia>, kReturn};
 
@@ -229,13 +225,26 @@ constexpr CommandSequence kJobHeader[] = {
 };
 
 // On the first page, a stored macro named by szMacro is downloaded under iMacroID.
-constexpr ModelRuleStream kDownloadsStoredMacro[] = {
-    kRuleCallerValue, 0, kRuleEqual,
-    kMacroMode, 0, kRuleEqual, kRuleAnd,
-    DEVMODE_SETTING(iMacroID), 0, kRuleNotEqual, kRuleAnd,
-    DEVMODE_SETTING(szMacro), 0, kRuleNotEqual, kRuleAnd,
-    DEVMODE_SETTING(iMacroDest), 0, kRuleEqual, kRuleAnd,
-    kRuleEnd};
+constexpr ModelRuleStream kDownloadsStoredMacro[] = {kRuleCallerValue,
+                                                     0,
+                                                     kRuleEqual,
+                                                     kMacroMode,
+                                                     0,
+                                                     kRuleEqual,
+                                                     kRuleAnd,
+                                                     DEVMODE_SETTING(iMacroID),
+                                                     0,
+                                                     kRuleNotEqual,
+                                                     kRuleAnd,
+                                                     DEVMODE_SETTING(szMacro),
+                                                     0,
+                                                     kRuleNotEqual,
+                                                     kRuleAnd,
+                                                     DEVMODE_SETTING(iMacroDest),
+                                                     0,
+                                                     kRuleEqual,
+                                                     kRuleAnd,
+                                                     kRuleEnd};
 
 constexpr CommandSequence kStoredMacroDownload[] = {
     kCall<kSendStoredMacro>,

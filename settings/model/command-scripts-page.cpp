@@ -42,9 +42,8 @@ constexpr OptionCommand kPaperSizeCommands[kPaperCount] = {
 };
 // By the source field of the paper mode, source values 0-9.
 constexpr OptionCommand kPaperSourceCommands[kPaperSourceCount] = {
-    kPcl<"\x1b&l7H">,  kPcl<"\x1b&l8H">,  kPcl<"\x1b&l1H">,  kPcl<"\x1b&l4H">,
-    kPcl<"\x1b&l30H">, kPcl<"\x1b&l23H">, kPcl<"\x1b&l24H">, kPcl<"\x1b&l25H">,
-    kPcl<"\x1b&l5H">,  kPcl<"\x1b&l2H">,
+    kPcl<"\x1b&l7H">,  kPcl<"\x1b&l8H">,  kPcl<"\x1b&l1H">,  kPcl<"\x1b&l4H">, kPcl<"\x1b&l30H">,
+    kPcl<"\x1b&l23H">, kPcl<"\x1b&l24H">, kPcl<"\x1b&l25H">, kPcl<"\x1b&l5H">, kPcl<"\x1b&l2H">,
 };
 constexpr OptionCommand kOrientationPage[] = {
     kPcl<"\x1b&l0o6D">,
@@ -112,14 +111,12 @@ constexpr CommandSequence kHpglInitialState[] = {
 constexpr ModelRuleStream kTransparencyOrJobType8[] = {
     kPaperMode, 4, kRuleEqual, DEVMODE_SETTING(JobType), 8, kRuleEqual, kRuleOr, kRuleEnd};
 constexpr CommandSequence kOneCopy[] = {kEmitPcl<"\x1b&l1X">, kReturn};
-constexpr CommandSequence kCopies[] = {kEmitPclParameter<"&lX", DEVMODE_SETTING(iCopies)>,
-                                       kReturn};
-constexpr CommandSequence kCopiesUnlessOne[] = {
-    kBranch<kTransparencyOrJobType8, kOneCopy, kCopies>, kReturn};
+constexpr CommandSequence kCopies[] = {kEmitPclParameter<"&lX", DEVMODE_SETTING(iCopies)>, kReturn};
+constexpr CommandSequence kCopiesUnlessOne[] = {kBranch<kTransparencyOrJobType8, kOneCopy, kCopies>,
+                                                kReturn};
 
 // The paper size, when it changed.
-constexpr CommandSequence kSelectPaperSize[] = {kEmitBy<kPaperSizeCommands, kPaperSize>,
-                                                kReturn};
+constexpr CommandSequence kSelectPaperSize[] = {kEmitBy<kPaperSizeCommands, kPaperSize>, kReturn};
 
 // A setting changed, for any paper mode but 9.
 template <SettingOffset S>
@@ -140,8 +137,8 @@ constexpr CommandSequence kSelectPaperSource[] = {
 // The orientation, unrotated or rotated.
 constexpr CommandSequence kOrientationUnrotated[] = {kEmitBy<kOrientationPage, kOrientation>,
                                                      kReturn};
-constexpr CommandSequence kOrientationRotated[] = {
-    kEmitBy<kRotatedOrientationPage, kOrientation>, kReturn};
+constexpr CommandSequence kOrientationRotated[] = {kEmitBy<kRotatedOrientationPage, kOrientation>,
+                                                   kReturn};
 
 // The media by the media field of the paper mode.
 template <SettingOffset Media>
@@ -213,17 +210,14 @@ constexpr CommandSequence kStoredMacroOverlay[] = {
 };
 constexpr CommandSequence kEndOverlay[] = {kEmitPcl<"\x1b&f6X">, kReturn};
 constexpr CommandSequence kMacroPage[] = {
-    kWhen<kRecordsFirstPage, kRecordFirstPage>,
-    kWhen<kRecordsLaterPage, kRecordLaterPage>,
-    kWhen<kIs<kMacroMode, 2>, kRunMacro>,
-    kWhen<kIs<kMacroMode, 3>, kStoredMacroOverlay>,
-    kWhen<kIs<kMacroMode, 4>, kEndOverlay>,
-    kReturn,
+    kWhen<kRecordsFirstPage, kRecordFirstPage>, kWhen<kRecordsLaterPage, kRecordLaterPage>,
+    kWhen<kIs<kMacroMode, 2>, kRunMacro>,       kWhen<kIs<kMacroMode, 3>, kStoredMacroOverlay>,
+    kWhen<kIs<kMacroMode, 4>, kEndOverlay>,     kReturn,
 };
 
 // The macro iMacroID as the page's overlay.
-constexpr ModelRuleStream kUsesOverlay[] = {
-    kMacroMode, 0, kRuleEqual, kMacroId, 0, kRuleNotEqual, kRuleAnd, kRuleEnd};
+constexpr ModelRuleStream kUsesOverlay[] = {kMacroMode,    0,        kRuleEqual, kMacroId, 0,
+                                            kRuleNotEqual, kRuleAnd, kRuleEnd};
 constexpr CommandSequence kEnableOverlay[] = {
     kEmitPclParameter<"&fY", kMacroId>,
     kEmitPcl<"\x1b&f3X">,

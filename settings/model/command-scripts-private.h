@@ -77,8 +77,7 @@ constexpr Variable SettingVariable(SettingOffset setting) {
   }
 }
 // The device record's narrow copy of the document name.
-inline constexpr Variable kDocumentName = {kScriptRegionDevice,
-                                           offsetof(CorePdev, documentName)};
+inline constexpr Variable kDocumentName = {kScriptRegionDevice, offsetof(CorePdev, documentName)};
 // No variable: a job operation with a negative offset writes no string.
 inline constexpr Variable kNoName = {kScriptRegionDevice, -1};
 
@@ -181,8 +180,7 @@ inline constexpr EmitValueOperand kEmitValueOperand = {&C, V.region, V.offset};
 // Writes the setting's value in decimal in language `L`.
 template <ULONG L, SettingOffset S>
 inline constexpr ScriptInstruction kEmitNumber = {
-    kScriptEmitNumber,
-    {.emitValue = &kEmitValueOperand<kCommand<"", L>, SettingVariable(S)>}};
+    kScriptEmitNumber, {.emitValue = &kEmitValueOperand<kCommand<"", L>, SettingVariable(S)>}};
 // Writes the NUL-terminated 8-bit string of the variable in language `L`.
 template <ULONG L, Variable V>
 inline constexpr ScriptInstruction kEmitString = {
@@ -227,16 +225,38 @@ inline constexpr ScriptInstruction kEmitClosingUniversalExit =
 // The copy count goes into the job header, and the printer makes one copy of each page, when
 // the job is printed as one set of copies: not for transparencies (paper mode 4) or JobType 8;
 // for JobType 1, collation, Duplex 3, stapling or any paper mode 1-9.
-inline constexpr ModelRuleStream kCopiesInJobHeader[] = {
-    DEVMODE_SETTING(iPaperMode), 4, kRuleNotEqual,
-    DEVMODE_SETTING(JobType), 8, kRuleNotEqual, kRuleAnd,
-    DEVMODE_SETTING(JobType), 1, kRuleEqual,
-    DEVMODE_SETTING(iCollate), 1, kRuleEqual, kRuleOr,
-    DEVMODE_SETTING(Duplex), 3, kRuleEqual, kRuleOr,
-    DEVMODE_SETTING(iStaple), 0, kRuleNotEqual, kRuleOr,
-    DEVMODE_SETTING(iPaperMode), 0, kRuleGreater,
-    DEVMODE_SETTING(iPaperMode), 9, kRuleLessOrEqual, kRuleAnd, kRuleOr,
-    kRuleAnd, kRuleEnd};
+inline constexpr ModelRuleStream kCopiesInJobHeader[] = {DEVMODE_SETTING(iPaperMode),
+                                                         4,
+                                                         kRuleNotEqual,
+                                                         DEVMODE_SETTING(JobType),
+                                                         8,
+                                                         kRuleNotEqual,
+                                                         kRuleAnd,
+                                                         DEVMODE_SETTING(JobType),
+                                                         1,
+                                                         kRuleEqual,
+                                                         DEVMODE_SETTING(iCollate),
+                                                         1,
+                                                         kRuleEqual,
+                                                         kRuleOr,
+                                                         DEVMODE_SETTING(Duplex),
+                                                         3,
+                                                         kRuleEqual,
+                                                         kRuleOr,
+                                                         DEVMODE_SETTING(iStaple),
+                                                         0,
+                                                         kRuleNotEqual,
+                                                         kRuleOr,
+                                                         DEVMODE_SETTING(iPaperMode),
+                                                         0,
+                                                         kRuleGreater,
+                                                         DEVMODE_SETTING(iPaperMode),
+                                                         9,
+                                                         kRuleLessOrEqual,
+                                                         kRuleAnd,
+                                                         kRuleOr,
+                                                         kRuleAnd,
+                                                         kRuleEnd};
 
 // The module whose events the job scripts raise.
 constexpr ULONG kScriptEventModule = 5151;

@@ -122,8 +122,7 @@ bool Passes(const CompleteDevmode* settings, const FieldTest& test) {
 
 bool ConditionHolds(const CompleteDevmode* settings, const SourceCondition& condition) {
   bool any = false;
-  for (const FieldTest& test : condition.anyOf)
-    any = any || (test.field && Passes(settings, test));
+  for (const FieldTest& test : condition.anyOf) any = any || (test.field && Passes(settings, test));
   if (!any) return false;
   for (const FieldTest& test : condition.allOf)
     if (test.field && !Passes(settings, test)) return false;
@@ -153,15 +152,29 @@ struct MediaBlock {
   bool whenNotInstalled;
 };
 
-constexpr MediaBlock kDuplexMedia = {Media({5, 6, 11, 15}), Media({4, 5, 10, 14}),
-                                     Media({4, 5, 10, 14}), 0, 0, nullptr, false};
-constexpr MediaBlock kStapleMedia = {
-    Media({5, 6, 11, 12}), Media({4, 5, 10}), Media({4, 5, 10}), Media({15}),
-    Media({11, 14}),       &PrinterSettings::OptBookletProcessor, false};
-constexpr MediaBlock kPunchMedia = {Media({5, 11}), Media({4, 10}), Media({4, 5}), Media({4}),
-                                    Media({3}),     &PrinterSettings::OptGBCPunchUnit, true};
-constexpr MediaBlock kFoldMedia = {Media({4, 5, 6, 11, 15}), Media({3, 4, 5, 10, 14}),
-                                   Media({3, 4, 5, 10, 14}), 0, 0, nullptr, false};
+constexpr MediaBlock kDuplexMedia = {
+    Media({5, 6, 11, 15}), Media({4, 5, 10, 14}), Media({4, 5, 10, 14}), 0, 0, nullptr, false};
+constexpr MediaBlock kStapleMedia = {Media({5, 6, 11, 12}),
+                                     Media({4, 5, 10}),
+                                     Media({4, 5, 10}),
+                                     Media({15}),
+                                     Media({11, 14}),
+                                     &PrinterSettings::OptBookletProcessor,
+                                     false};
+constexpr MediaBlock kPunchMedia = {Media({5, 11}),
+                                    Media({4, 10}),
+                                    Media({4, 5}),
+                                    Media({4}),
+                                    Media({3}),
+                                    &PrinterSettings::OptGBCPunchUnit,
+                                    true};
+constexpr MediaBlock kFoldMedia = {Media({4, 5, 6, 11, 15}),
+                                   Media({3, 4, 5, 10, 14}),
+                                   Media({3, 4, 5, 10, 14}),
+                                   0,
+                                   0,
+                                   nullptr,
+                                   false};
 
 constexpr DocumentField kUserDefTrayMedia[] = {
     &CompleteDevmode::UDefTray1InUse, &CompleteDevmode::UDefTray2InUse,
@@ -214,7 +227,7 @@ void UpdateMultiPaper(CompleteDevmode* settings) {
 // tray rows 1-7 are trays 1-7; chapter tray rows 0-6 are trays 1-7, 7 and 8 the interposer's.
 struct TrayOption {
   PrinterField option;
-  PrinterField alternative;  // null, or another option that provides the trays too
+  PrinterField alternative;             // null, or another option that provides the trays too
   int firstUserDefRow, lastUserDefRow;  // 0: none
   int firstChapterRow, lastChapterRow;
 };
@@ -228,7 +241,8 @@ constexpr TrayOption kTrayOptions[] = {
 void ClearTraysOfMissingOptions(DriverInstance* instance, CompleteDevmode* settings,
                                 const PrinterSettings* printer) {
   for (const TrayOption& tray : kTrayOptions) {
-    if (Installed(printer, tray.option) || (tray.alternative && Installed(printer, tray.alternative)))
+    if (Installed(printer, tray.option) ||
+        (tray.alternative && Installed(printer, tray.alternative)))
       continue;
     for (int row = tray.firstUserDefRow; row && row <= tray.lastUserDefRow; ++row)
       ClearUserDefTrayList(instance, settings, row);
@@ -238,9 +252,10 @@ void ClearTraysOfMissingOptions(DriverInstance* instance, CompleteDevmode* setti
 }
 
 // The output destinations and the option each needs.
-constexpr PrinterField kDestinationOption[] = {
-    nullptr, &PrinterSettings::OptFinisherAFE, &PrinterSettings::OptFinisherAFE,
-    &PrinterSettings::OptBookletFinisher, &PrinterSettings::OptBookletProcessor};
+constexpr PrinterField kDestinationOption[] = {nullptr, &PrinterSettings::OptFinisherAFE,
+                                               &PrinterSettings::OptFinisherAFE,
+                                               &PrinterSettings::OptBookletFinisher,
+                                               &PrinterSettings::OptBookletProcessor};
 constexpr LONG kDestinationCount = sizeof kDestinationOption / sizeof *kDestinationOption;
 
 void CheckDestinationAndFinishers(CompleteDevmode* settings, const PrinterSettings* printer) {

@@ -33,9 +33,7 @@ LONG_PTR OnSheetSessionStart(DriverInstance*, DriverInstance*, SheetSession*) { 
 
 void OnSheetSessionEnd(DriverInstance*, DriverInstance*, SheetSession*, CompleteDevmode*) {}
 
-LONG_PTR CallModelHook(DriverInstance*, void*, CompleteDevmode*, int, void*, LONG_PTR) {
-  return 0;
-}
+LONG_PTR CallModelHook(DriverInstance*, void*, CompleteDevmode*, int, void*, LONG_PTR) { return 0; }
 
 void FillModelServiceSlots(DriverInstance* instance) {
   instance->getModelField = GetModelField;

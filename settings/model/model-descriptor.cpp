@@ -22,11 +22,22 @@ namespace {
 
 // The staple capability: 1 when a booklet finisher, the finisher or the booklet processor is
 // installed, else 2.
-constexpr ModelRuleStream kStapleRule[] = {
-    PRINTER_SETTING(OptBookletFinisher), 1, kRuleEqual,
-    PRINTER_SETTING(OptFinisherAFE), 1, kRuleEqual,
-    PRINTER_SETTING(OptBookletProcessor), 1, kRuleEqual,
-    kRuleOr, kRuleOr, 1, kRuleNotEqual, 1, kRuleAdd, kRuleEnd};
+constexpr ModelRuleStream kStapleRule[] = {PRINTER_SETTING(OptBookletFinisher),
+                                           1,
+                                           kRuleEqual,
+                                           PRINTER_SETTING(OptFinisherAFE),
+                                           1,
+                                           kRuleEqual,
+                                           PRINTER_SETTING(OptBookletProcessor),
+                                           1,
+                                           kRuleEqual,
+                                           kRuleOr,
+                                           kRuleOr,
+                                           1,
+                                           kRuleNotEqual,
+                                           1,
+                                           kRuleAdd,
+                                           kRuleEnd};
 
 constexpr ValueMapEntry kUnusedMap[] = {{1, 0}, {0x08000000, 0}};
 
@@ -49,11 +60,32 @@ constexpr MacroListItem kMacroItems[] = {
      kMacroFirstEventId + 10},
 };
 constexpr MacroDescriptor kMacroDescriptor = {
-    7170, 7171, 7172, 7173, 7174, 7175, 7176, 7177, 7178, 7179, 7180, 7181, 7182,
-    2, kMacroStorages, 1, kMacroItems,
-    kMacroFirstEventId, kMacroFirstEventId + 1, kMacroFirstEventId + 2, kMacroFirstEventId + 3,
-    kMacroFirstEventId + 4, kMacroFirstEventId + 5, kMacroFirstEventId + 6,
-    kMacroFirstEventId + 7, {kMacroFirstEventId + 8, kMacroFirstEventId + 9},
+    7170,
+    7171,
+    7172,
+    7173,
+    7174,
+    7175,
+    7176,
+    7177,
+    7178,
+    7179,
+    7180,
+    7181,
+    7182,
+    2,
+    kMacroStorages,
+    1,
+    kMacroItems,
+    kMacroFirstEventId,
+    kMacroFirstEventId + 1,
+    kMacroFirstEventId + 2,
+    kMacroFirstEventId + 3,
+    kMacroFirstEventId + 4,
+    kMacroFirstEventId + 5,
+    kMacroFirstEventId + 6,
+    kMacroFirstEventId + 7,
+    {kMacroFirstEventId + 8, kMacroFirstEventId + 9},
     kMacroCaptureOffersCancel,
 };
 
@@ -65,7 +97,7 @@ constexpr PrintRateRecord kPrintRates[kModelCount] = {
     {{.value = 1}, 135, 135, 1},
 };
 
-constexpr ULONG_PTR kTrueTypeCaps = 11;         // bitmap, download, download as outline
+constexpr ULONG_PTR kTrueTypeCaps = 11;  // bitmap, download, download as outline
 constexpr ULONG_PTR kLandscapeRotation = 90;
 
 #if VELMAR_MODEL_SHEET_LISTS
@@ -106,8 +138,8 @@ constexpr const void* kDialogList = nullptr;
 
 constexpr ModelDescriptor Descriptor(int model) {
   return {
-      1,                                      // format
-      0x11E,                                  // driver version
+      1,      // format
+      0x11E,  // driver version
       kModelDevmodeSize,
       kModelRuntimeOffset,
       kModelCompleteSize,
@@ -160,7 +192,7 @@ constexpr ModelDescriptor Descriptor(int model) {
       -1,
       -1,
       &kPclModelRecord,
-      1,        // printer class
+      1,  // printer class
       1,
       kZeroArea,
       1,

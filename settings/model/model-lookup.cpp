@@ -24,8 +24,7 @@ int FindModelIndex(LPCWSTR name) {
 }
 
 int ModelIndexOfDevmode(const DEVMODEW* devmode) {
-  if (!devmode ||
-      size_t{devmode->dmSize} + devmode->dmDriverExtra < kModelDevmodeMinimumSize)
+  if (!devmode || size_t{devmode->dmSize} + devmode->dmDriverExtra < kModelDevmodeMinimumSize)
     return -1;
   auto record = reinterpret_cast<const CompleteDevmode*>(devmode);
   LONG index = record->iPrinterIndex;

@@ -27,10 +27,10 @@ LONG ProviderOptionCount(DriverInstance* instance, CompleteDevmode* settings, in
 void QueryExtent(DriverInstance* instance, CompleteDevmode* settings, const PaperExtent* model,
                  LONG widthQuery, LONG heightQuery, LONG extent[2]) {
   if (instance && instance->settingsProvider) {
-    extent[0] = static_cast<LONG>(instance->settingsProvider(instance, settings, widthQuery,
-                                                             nullptr));
-    extent[1] = static_cast<LONG>(instance->settingsProvider(instance, settings, heightQuery,
-                                                             nullptr));
+    extent[0] =
+        static_cast<LONG>(instance->settingsProvider(instance, settings, widthQuery, nullptr));
+    extent[1] =
+        static_cast<LONG>(instance->settingsProvider(instance, settings, heightQuery, nullptr));
     return;
   }
   extent[0] = model ? static_cast<LONG>(model->width) : 0;
@@ -118,9 +118,9 @@ void QueryMaxExtent(DriverInstance* instance, CompleteDevmode* settings, LONG ex
 LONG GetMaxCopies(DriverInstance* instance, CompleteDevmode* settings) {
   OptionIterator sources;
   if (OptionIteratorInit(&sources, instance, settings, kPaperSourceItem)) {
-    LONG query = kProviderMaxCopies | (instance->itemIdToSettingOffset
-                                           ? instance->itemIdToSettingOffset(kCopiesItem)
-                                           : 0);
+    LONG query =
+        kProviderMaxCopies |
+        (instance->itemIdToSettingOffset ? instance->itemIdToSettingOffset(kCopiesItem) : 0);
     LONG largest = 1;
     while (OptionIteratorNext(&sources)) {
       if (!OptionIteratorIsAllowed(&sources)) continue;

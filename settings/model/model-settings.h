@@ -112,7 +112,7 @@ struct PaperRequest {
   LONG paperWidth;   // tenths of a millimetre
   LONG paperLength;  // tenths of a millimetre
   WCHAR formName[CCHFORMNAME];
-  LONG paperIndex;  // iPaperSize
+  LONG paperIndex;     // iPaperSize
   LONG privateWidth;   // iPaperWidth, paper units
   LONG privateHeight;  // iPaperHeight, paper units
 };

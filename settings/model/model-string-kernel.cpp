@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kStringTableType = 6;   // RT_STRING
+constexpr int kStringTableType = 6;  // RT_STRING
 constexpr LONG kStringsPerBlock = 16;
 
 }  // namespace

@@ -140,7 +140,7 @@ void RebuildChapterSlots(ChapterPageList* list) {
     int mode = ChapterEntryMode(entry);
     // Entries the list cannot serve (an unknown mode or tray, or no slot left) keep no slot.
     BYTE slot = UsesSlot(mode) && IsChapterTray(entry.tray) ? TakeSlot(list, mode, entry.tray)
-                                                              : kNoChapterSlot;
+                                                            : kNoChapterSlot;
     entry.modeSlot = ModeSlotByte(mode, slot);
   }
 }

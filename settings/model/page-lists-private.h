@@ -22,9 +22,9 @@
 #include "shared/complete-devmode.h"
 #include "shared/driver-instance.h"
 
-constexpr int kUdpListCount = 7;           // one page list per tray 1-7
-constexpr int kUdpListEntryCount = 46;     // a range takes two entries
-constexpr WORD kUdpRangeEnd = 0x8000;      // an entry with this bit ends the range before it
+constexpr int kUdpListCount = 7;        // one page list per tray 1-7
+constexpr int kUdpListEntryCount = 46;  // a range takes two entries
+constexpr WORD kUdpRangeEnd = 0x8000;   // an entry with this bit ends the range before it
 constexpr WORD kUdpPageMask = 0x7FFF;
 constexpr int kMaxPageNumber = 32767;
 constexpr int kPageListTextCapacity = 128;  // characters of the page-list edit box
@@ -32,10 +32,10 @@ constexpr WORD kNoUdpList = 0xFFFF;         // "no list" where a list index is a
 
 constexpr int kChapterEntryCount = 100;
 constexpr int kChapterSlotCount = 8;
-constexpr BYTE kNoChapterSlot = 8;         // the slot nibble of an entry that uses no slot
-constexpr WORD kNoChapterEntry = 0xFFFF;   // FindChapterPage: the page is not listed
-constexpr BYTE kChapterSlotInUse = 32;     // a slot byte of 32 or more is in use
-constexpr BYTE kChapterSlotBlank = 0x80;   // used by blank slip sheets (mode 0)
+constexpr BYTE kNoChapterSlot = 8;              // the slot nibble of an entry that uses no slot
+constexpr WORD kNoChapterEntry = 0xFFFF;        // FindChapterPage: the page is not listed
+constexpr BYTE kChapterSlotInUse = 32;          // a slot byte of 32 or more is in use
+constexpr BYTE kChapterSlotBlank = 0x80;        // used by blank slip sheets (mode 0)
 constexpr BYTE kChapterSlotBothSided = 0x40;    // used by both-sided slip sheets (mode 2)
 constexpr BYTE kChapterSlotSingleSided = 0x20;  // used by single-sided slip sheets (mode 1)
 
@@ -138,9 +138,9 @@ constexpr DWORD kNoTableIndex = 255;  // UdpTrayRow::listIndex of a row without 
 constexpr DWORD kNoSettingField = 0xFFFF;
 
 struct UdpTrayRow {
-  DWORD listIndex;         // page list of the tray, kNoTableIndex for none
-  DWORD inUseOffset;       // record offset of the tray's in-use field, kNoSettingField for none
-  LONG printerTrayIndex;   // the tray's index in the printer-reported tray list, -1 for none
+  DWORD listIndex;        // page list of the tray, kNoTableIndex for none
+  DWORD inUseOffset;      // record offset of the tray's in-use field, kNoSettingField for none
+  LONG printerTrayIndex;  // the tray's index in the printer-reported tray list, -1 for none
 };
 
 struct UdpMediaRow {

@@ -6,13 +6,19 @@
 #include "settings/model/page-lists-private.h"
 
 #define UDP_TRAY(n) \
-  { (n) - 1, offsetof(CompleteDevmode, UDefTray##n##InUse), (n) - 1 }
+  { (n) - 1, offsetof(CompleteDevmode, UDefTray##n##InUse), (n)-1 }
 #define CHAPTER_TRAY(n) \
   { 7382 + (n), offsetof(CompleteDevmode, ChapterTray##n##InUse) }
 
 const UdpTrayRow UdpTrayTable[kUdpTrayCount] = {
     {kNoTableIndex, kNoSettingField, -1},
-    UDP_TRAY(1), UDP_TRAY(2), UDP_TRAY(3), UDP_TRAY(4), UDP_TRAY(5), UDP_TRAY(6), UDP_TRAY(7),
+    UDP_TRAY(1),
+    UDP_TRAY(2),
+    UDP_TRAY(3),
+    UDP_TRAY(4),
+    UDP_TRAY(5),
+    UDP_TRAY(6),
+    UDP_TRAY(7),
 };
 
 const UdpMediaRow UdpMediaTable[kUdpMediaCount] = {
@@ -43,10 +49,10 @@ const UdpMediaRow UdpMediaTable[kUdpMediaCount] = {
 };
 
 const ChapterTrayRow ChapterTrayTable[kChapterTrayCount] = {
-    CHAPTER_TRAY(1), CHAPTER_TRAY(2), CHAPTER_TRAY(3), CHAPTER_TRAY(4),
-    CHAPTER_TRAY(5), CHAPTER_TRAY(6), CHAPTER_TRAY(7),
-    {7394, kNoSettingField},  // upper tray of the cover interposer
-    {7395, kNoSettingField},  // lower tray of the cover interposer
+    CHAPTER_TRAY(1),         CHAPTER_TRAY(2),         CHAPTER_TRAY(3),
+    CHAPTER_TRAY(4),         CHAPTER_TRAY(5),         CHAPTER_TRAY(6),
+    CHAPTER_TRAY(7),         {7394, kNoSettingField},  // upper tray of the cover interposer
+    {7395, kNoSettingField},                           // lower tray of the cover interposer
 };
 
 #undef UDP_TRAY

@@ -25,33 +25,59 @@ extern constexpr ModelRuleStream kNeverRule[] = {0, kRuleEnd};
 
 // Several pages to a sheet is out with a booklet, zoom, print-on or a chapter or user-defined
 // page mode; the commit sets the layout, its order and its border back then.
-extern constexpr ModelRuleStream kNoLayoutRule[] = {
-    IS(D(Duplex), 3), IS(D(fZoom), 1), kRuleOr, IS(D(fPrintOn), 1), kRuleOr,
-    AT_LEAST(D(iPaperMode), 5), kRuleOr, kRuleEnd};
+extern constexpr ModelRuleStream kNoLayoutRule[] = {IS(D(Duplex), 3), IS(D(fZoom), 1),
+                                                    kRuleOr,          IS(D(fPrintOn), 1),
+                                                    kRuleOr,          AT_LEAST(D(iPaperMode), 5),
+                                                    kRuleOr,          kRuleEnd};
 // One page to a sheet (or no layout at all): the page order and the border mean nothing.
-extern constexpr ModelRuleStream kSinglePageRule[] = {
-    IS(D(iMultiImage), 0), IS(D(Duplex), 3), kRuleOr, IS(D(fZoom), 1), kRuleOr,
-    IS(D(fPrintOn), 1), kRuleOr, AT_LEAST(D(iPaperMode), 5), kRuleOr, kRuleEnd};
+extern constexpr ModelRuleStream kSinglePageRule[] = {IS(D(iMultiImage), 0),
+                                                      IS(D(Duplex), 3),
+                                                      kRuleOr,
+                                                      IS(D(fZoom), 1),
+                                                      kRuleOr,
+                                                      IS(D(fPrintOn), 1),
+                                                      kRuleOr,
+                                                      AT_LEAST(D(iPaperMode), 5),
+                                                      kRuleOr,
+                                                      kRuleEnd};
 // A booklet, and anything but a booklet: which page order list shows.
 extern constexpr ModelRuleStream kBookletRule[] = {IS(D(Duplex), 3), kRuleEnd};
 extern constexpr ModelRuleStream kNotBookletRule[] = {ISNT(D(Duplex), 3), kRuleEnd};
 // Duplex is out for the Filebay and for transparencies.
-extern constexpr ModelRuleStream kNoDuplexRule[] = {
-    IS(D(JobType), 8), IS(D(iPaperMode), 4), kRuleOr, kRuleEnd};
+extern constexpr ModelRuleStream kNoDuplexRule[] = {IS(D(JobType), 8), IS(D(iPaperMode), 4),
+                                                    kRuleOr, kRuleEnd};
 // Stapling needs a finisher, the booklet finishers staple no booklet, and neither the Filebay
 // nor transparencies are stapled (as the staple capability, kStapleRule).
-extern constexpr ModelRuleStream kNoStapleRule[] = {
-    IS(P(OptBookletFinisher), 1), IS(P(OptFinisherAFE), 1), kRuleOr,
-    IS(P(OptBookletProcessor), 1), kRuleOr, kRuleNot,
-    IS(P(OptBookletFinisher), 1), IS(P(OptBookletProcessor), 1), kRuleOr, IS(D(Duplex), 3),
-    kRuleAnd, kRuleOr,
-    IS(D(JobType), 8), kRuleOr, IS(D(iPaperMode), 4), kRuleOr, kRuleEnd};
+extern constexpr ModelRuleStream kNoStapleRule[] = {IS(P(OptBookletFinisher), 1),
+                                                    IS(P(OptFinisherAFE), 1),
+                                                    kRuleOr,
+                                                    IS(P(OptBookletProcessor), 1),
+                                                    kRuleOr,
+                                                    kRuleNot,
+                                                    IS(P(OptBookletFinisher), 1),
+                                                    IS(P(OptBookletProcessor), 1),
+                                                    kRuleOr,
+                                                    IS(D(Duplex), 3),
+                                                    kRuleAnd,
+                                                    kRuleOr,
+                                                    IS(D(JobType), 8),
+                                                    kRuleOr,
+                                                    IS(D(iPaperMode), 4),
+                                                    kRuleOr,
+                                                    kRuleEnd};
 // Punching needs the finisher's punch unit and is out for booklets, the Filebay and
 // transparencies.
-extern constexpr ModelRuleStream kNoPunchRule[] = {
-    IS(P(OptFinisherAFE), 1), ISNT(P(PunchUnit), 0), kRuleAnd, kRuleNot,
-    IS(D(Duplex), 3), kRuleOr, IS(D(JobType), 8), kRuleOr, IS(D(iPaperMode), 4), kRuleOr,
-    kRuleEnd};
+extern constexpr ModelRuleStream kNoPunchRule[] = {IS(P(OptFinisherAFE), 1),
+                                                   ISNT(P(PunchUnit), 0),
+                                                   kRuleAnd,
+                                                   kRuleNot,
+                                                   IS(D(Duplex), 3),
+                                                   kRuleOr,
+                                                   IS(D(JobType), 8),
+                                                   kRuleOr,
+                                                   IS(D(iPaperMode), 4),
+                                                   kRuleOr,
+                                                   kRuleEnd};
 // Which punch list shows: the two-and-four-hole unit's, or the other one's.
 extern constexpr ModelRuleStream kFourHolePunchRule[] = {IS(P(PunchUnit), 2), kRuleEnd};
 extern constexpr ModelRuleStream kNotFourHolePunchRule[] = {ISNT(P(PunchUnit), 2), kRuleEnd};
@@ -80,23 +106,23 @@ extern constexpr ModelRuleStream kNoTabPositionRule[] = {IS(D(TabPosition), 0), 
 // transparencies 4, chapters 5, with a front cover 6, a back cover 7 or both 8, user-defined
 // pages 9), one entry each of the parts list, which is also the panel set it shows.
 #define CHAPTER_MODES AT_LEAST(D(iPaperMode), 5), AT_MOST(D(iPaperMode), 8), kRuleAnd
-#define FRONT_COVER_MODES \
+#define FRONT_COVER_MODES                                                             \
   IS(D(iPaperMode), 1), IS(D(iPaperMode), 3), kRuleOr, IS(D(iPaperMode), 6), kRuleOr, \
       IS(D(iPaperMode), 8), kRuleOr
-#define BACK_COVER_MODES \
+#define BACK_COVER_MODES                                                              \
   IS(D(iPaperMode), 2), IS(D(iPaperMode), 3), kRuleOr, IS(D(iPaperMode), 7), kRuleOr, \
       IS(D(iPaperMode), 8), kRuleOr
 #define COVER_MODES AT_LEAST(D(iPaperMode), 1), AT_MOST(D(iPaperMode), 3), kRuleAnd
-#define PART_0 CHAPTER_MODES                // the chapter pages
-#define PART_1 IS(D(iPaperMode), 9)         // the user-defined pages
-#define PART_2 IS(D(iPaperMode), 9)         // their main tray
-#define PART_3 IS(D(iPaperMode), 0)         // the same paper for every page
-#define PART_4 IS(D(iPaperMode), 4)         // the transparencies
-#define PART_5 FRONT_COVER_MODES            // the front cover
-#define PART_6 BACK_COVER_MODES             // the back cover
-#define PART_7 IS(D(iPaperMode), 4)         // the slip sheets between transparencies
-#define PART_8 COVER_MODES                  // the other pages of a cover mode
-#define PART_9 CHAPTER_MODES                // the other pages of a chapter mode
+#define PART_0 CHAPTER_MODES         // the chapter pages
+#define PART_1 IS(D(iPaperMode), 9)  // the user-defined pages
+#define PART_2 IS(D(iPaperMode), 9)  // their main tray
+#define PART_3 IS(D(iPaperMode), 0)  // the same paper for every page
+#define PART_4 IS(D(iPaperMode), 4)  // the transparencies
+#define PART_5 FRONT_COVER_MODES     // the front cover
+#define PART_6 BACK_COVER_MODES      // the back cover
+#define PART_7 IS(D(iPaperMode), 4)  // the slip sheets between transparencies
+#define PART_8 COVER_MODES           // the other pages of a cover mode
+#define PART_9 CHAPTER_MODES         // the other pages of a chapter mode
 // Set N of the panel hides unless the parts list selects part N of the current mode.
 #define SET_HIDDEN(n) IS(R(PaperSubTabs), n), PART_##n, kRuleAnd, kRuleNot, kRuleEnd
 extern constexpr ModelRuleStream kPaperPart0Offered[] = {PART_0, kRuleEnd};
@@ -143,28 +169,29 @@ extern constexpr ModelRuleStream kTrayPanel9Hidden[] = {ISNT(R(AvailableInputTra
 
 // The details button opens the dialog of the job type.
 #define DETAILS(jobType) PRESSED(DetailsButton), IS(D(JobType), jobType), kRuleAnd, kRuleEnd
-extern constexpr ModelRuleStream kNormalDetailsRule[] = {DETAILS(0)};  // dialog 3500
-extern constexpr ModelRuleStream kSampleDetailsRule[] = {DETAILS(1)};  // dialog 5500
-extern constexpr ModelRuleStream kSecureDetailsRule[] = {DETAILS(2)};  // dialog 4500
-extern constexpr ModelRuleStream kPausedDetailsRule[] = {DETAILS(3)};  // dialog 10500
-extern constexpr ModelRuleStream kSavedDetailsRule[] = {DETAILS(4)};  // dialog 11500
-extern constexpr ModelRuleStream kSavedPublicDetailsRule[] = {DETAILS(5)};  // dialog 12500
-extern constexpr ModelRuleStream kSaveNormalDetailsRule[] = {DETAILS(6)};  // dialog 13500
+extern constexpr ModelRuleStream kNormalDetailsRule[] = {DETAILS(0)};            // dialog 3500
+extern constexpr ModelRuleStream kSampleDetailsRule[] = {DETAILS(1)};            // dialog 5500
+extern constexpr ModelRuleStream kSecureDetailsRule[] = {DETAILS(2)};            // dialog 4500
+extern constexpr ModelRuleStream kPausedDetailsRule[] = {DETAILS(3)};            // dialog 10500
+extern constexpr ModelRuleStream kSavedDetailsRule[] = {DETAILS(4)};             // dialog 11500
+extern constexpr ModelRuleStream kSavedPublicDetailsRule[] = {DETAILS(5)};       // dialog 12500
+extern constexpr ModelRuleStream kSaveNormalDetailsRule[] = {DETAILS(6)};        // dialog 13500
 extern constexpr ModelRuleStream kSaveNormalPublicDetailsRule[] = {DETAILS(7)};  // dialog 14500
-extern constexpr ModelRuleStream kFilebayDetailsRule[] = {DETAILS(8)};  // dialog 6500
+extern constexpr ModelRuleStream kFilebayDetailsRule[] = {DETAILS(8)};           // dialog 6500
 extern constexpr ModelRuleStream kCustomSizeDialogRule[] = {PRESSED(CustomSizeButton), kRuleEnd};
 extern constexpr ModelRuleStream kAuthenticationDialogRule[] = {PRESSED(AuthenticationButton),
                                                                 kRuleEnd};
 extern constexpr ModelRuleStream kNetworkKeyDialogRule[] = {PRESSED(NetworkkeyButton), kRuleEnd};
 extern constexpr ModelRuleStream kAboutDialogRule[] = {PRESSED(AboutButton), kRuleEnd};
 // The limitation settings button's handler toggles its value.
-extern constexpr ModelRuleStream kLimitationDialogRule[] = {PRESSED(LimitationSettings),
-                                                            kRuleEnd};
+extern constexpr ModelRuleStream kLimitationDialogRule[] = {PRESSED(LimitationSettings), kRuleEnd};
 // The warning opens when the paper mode changes into a chapter or user-defined page mode, until
 // its "do not show again" box is checked.
-extern constexpr ModelRuleStream kPaperModeAlertRule[] = {
-    D(iPaperMode), kRuleSelectB, D(iPaperMode), kRuleNotEqual, kRuleSelectA,
-    AT_LEAST(D(iPaperMode), 5), kRuleAnd, IS(D(iCheck), 0), kRuleAnd, kRuleEnd};
+extern constexpr ModelRuleStream kPaperModeAlertRule[] = {D(iPaperMode), kRuleSelectB,
+                                                          D(iPaperMode), kRuleNotEqual,
+                                                          kRuleSelectA,  AT_LEAST(D(iPaperMode), 5),
+                                                          kRuleAnd,      IS(D(iCheck), 0),
+                                                          kRuleAnd,      kRuleEnd};
 
 // --- The job settings' checks: shown after a change and on leaving a page while a job
 // dialog's field check has marked a value invalid ---

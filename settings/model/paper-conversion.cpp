@@ -223,14 +223,14 @@ void MatchRequestedPaper(DriverInstance* instance, CompleteDevmode* target,
   if (sizeSearch) {
     // Later papers that are no worse in both dimensions win.
     LONG bestWidth = INT_MAX, bestLength = INT_MAX;
-    LONG customIndex = SearchPaperSizes(instance, target, count, source, [&](LONG i, LONG dw,
-                                                                            LONG dl) {
-      if (dw > bestWidth || dl > bestLength) return true;
-      index = i;
-      bestWidth = dw;
-      bestLength = dl;
-      return dw != 0 || dl != 0;
-    });
+    LONG customIndex =
+        SearchPaperSizes(instance, target, count, source, [&](LONG i, LONG dw, LONG dl) {
+          if (dw > bestWidth || dl > bestLength) return true;
+          index = i;
+          bestWidth = dw;
+          bestLength = dl;
+          return dw != 0 || dl != 0;
+        });
     LONG worst = bestWidth > bestLength ? bestWidth : bestLength;
     if (customIndex >= 0 && worst > kPaperMatchTolerance) index = customIndex;
   }
@@ -249,7 +249,8 @@ void MatchRequestedPaper(DriverInstance* instance, CompleteDevmode* target,
       dm.dmPaperWidth = AsPublicValue(source.paperWidth);
       dm.dmPaperLength = AsPublicValue(source.paperLength);
     } else {
-      dm.dmPaperWidth = AsPublicValue(PaperUnitsToTenthsMm(source.privateWidth, UnitsPerInch(descriptor)));
+      dm.dmPaperWidth =
+          AsPublicValue(PaperUnitsToTenthsMm(source.privateWidth, UnitsPerInch(descriptor)));
       dm.dmPaperLength =
           AsPublicValue(PaperUnitsToTenthsMm(source.privateHeight, UnitsPerInch(descriptor)));
     }
@@ -303,15 +304,15 @@ int RequestToPrivatePaper(DriverInstance* instance, const PaperRequest& source,
   if (sizeSearch) {
     // The nearest paper by the larger of the two distances; the earlier one on ties.
     LONG best = INT_MAX, nearest = -1;
-    LONG searchedCustom = SearchPaperSizes(instance, target, count, source, [&](LONG i, LONG dw,
-                                                                               LONG dl) {
-      LONG distance = dw > dl ? dw : dl;
-      if (distance < best) {
-        best = distance;
-        nearest = i;
-      }
-      return true;
-    });
+    LONG searchedCustom =
+        SearchPaperSizes(instance, target, count, source, [&](LONG i, LONG dw, LONG dl) {
+          LONG distance = dw > dl ? dw : dl;
+          if (distance < best) {
+            best = distance;
+            nearest = i;
+          }
+          return true;
+        });
     if (customIndex < 0) customIndex = searchedCustom;
     if (customIndex >= 0 && best > kPaperMatchTolerance) {
       chosen = customIndex;
@@ -446,9 +447,8 @@ LONG ValidatePaperChoice(DriverInstance* instance, CompleteDevmode* settings, LO
 LONG ValidateSourceChoice(DriverInstance* instance, CompleteDevmode* settings, LONG value,
                           int direction, LONG fallback, BOOL* invalid) {
   const ModelDescriptor* descriptor = DescriptorOf(instance);
-  LONG count = descriptor && descriptor->paperSources
-                   ? static_cast<LONG>(descriptor->paperSourceCount)
-                   : 0;
+  LONG count =
+      descriptor && descriptor->paperSources ? static_cast<LONG>(descriptor->paperSourceCount) : 0;
   auto entryAt = [&](LONG index, LONG* code, const ModelRuleStream** rule) {
     *code = descriptor->paperSources[index].code;
     *rule = descriptor->paperSources[index].rule;
@@ -457,8 +457,7 @@ LONG ValidateSourceChoice(DriverInstance* instance, CompleteDevmode* settings, L
   LONG result = 0;
   *invalid = TRUE;
   ChoiceHolds(entryAt, count, fallback, direction, instance, settings, &result);
-  if (ChoiceHolds(entryAt, count, value, direction, instance, settings, &result))
-    *invalid = FALSE;
+  if (ChoiceHolds(entryAt, count, value, direction, instance, settings, &result)) *invalid = FALSE;
   return result;
 }
 

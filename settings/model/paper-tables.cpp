@@ -8,9 +8,14 @@
 
 namespace {
 
-constexpr ModelRuleStream kLargeCapacityTraysInstalled[] = {
-    PRINTER_SETTING(OptLCTTAVRIK), 1, kRuleEqual, PRINTER_SETTING(OptLCTMOLVENA), 1, kRuleEqual,
-    kRuleOr, kRuleEnd};
+constexpr ModelRuleStream kLargeCapacityTraysInstalled[] = {PRINTER_SETTING(OptLCTTAVRIK),
+                                                            1,
+                                                            kRuleEqual,
+                                                            PRINTER_SETTING(OptLCTMOLVENA),
+                                                            1,
+                                                            kRuleEqual,
+                                                            kRuleOr,
+                                                            kRuleEnd};
 constexpr ModelRuleStream kTray7Installed[] = {PRINTER_SETTING(OptTray7), 1, kRuleEqual, kRuleEnd};
 constexpr ModelRuleStream kNever[] = {1, 0, kRuleEqual, kRuleEnd};
 constexpr ModelRuleStream kHardwareCollator[] = {PRINTER_SETTING(HWCollator), 1, kRuleEqual,
@@ -21,20 +26,60 @@ constexpr ModelRuleStream kHardwareCollator[] = {PRINTER_SETTING(HWCollator), 1,
 // the bypass, large-capacity and one-sheet bypass terms are and-ed with a false constant.
 constexpr size_t kMediaReadyRuleLength = 54;
 constexpr std::array<ModelRuleStream, kMediaReadyRuleLength> MediaReadyRule(LONG n) {
-  return {PRINTER_SETTING(AvailableSizesTray1), n, kRuleEqual,
-          PRINTER_SETTING(AvailableSizesTray2), n, kRuleEqual, kRuleOr,
-          PRINTER_SETTING(AvailableSizesTray3), n, kRuleEqual, kRuleOr,
-          PRINTER_SETTING(AvailableSizesTray4), n, kRuleEqual,
-          PRINTER_SETTING(AvailableSizesTray5), n, kRuleEqual, kRuleOr,
-          PRINTER_SETTING(AvailableSizesTray6), n, kRuleEqual, kRuleOr,
-          PRINTER_SETTING(OptLCTTAVRIK), 1, kRuleEqual,
-          PRINTER_SETTING(OptLCTMOLVENA), 1, kRuleEqual, kRuleOr, kRuleAnd, kRuleOr,
-          PRINTER_SETTING(AvailableSizesTray7), n, kRuleEqual,
-          PRINTER_SETTING(OptTray7), 1, kRuleEqual, kRuleAnd, kRuleOr,
-          PRINTER_SETTING(AvailableSizesBypass), n, kRuleEqual,
-          PRINTER_SETTING(AvailableSizesLCT), n, kRuleEqual, kRuleOr,
-          PRINTER_SETTING(AvailableSizesOneSheetBypass), n, kRuleEqual, kRuleOr,
-          0, kRuleAnd, kRuleOr, kRuleEnd};
+  return {PRINTER_SETTING(AvailableSizesTray1),
+          n,
+          kRuleEqual,
+          PRINTER_SETTING(AvailableSizesTray2),
+          n,
+          kRuleEqual,
+          kRuleOr,
+          PRINTER_SETTING(AvailableSizesTray3),
+          n,
+          kRuleEqual,
+          kRuleOr,
+          PRINTER_SETTING(AvailableSizesTray4),
+          n,
+          kRuleEqual,
+          PRINTER_SETTING(AvailableSizesTray5),
+          n,
+          kRuleEqual,
+          kRuleOr,
+          PRINTER_SETTING(AvailableSizesTray6),
+          n,
+          kRuleEqual,
+          kRuleOr,
+          PRINTER_SETTING(OptLCTTAVRIK),
+          1,
+          kRuleEqual,
+          PRINTER_SETTING(OptLCTMOLVENA),
+          1,
+          kRuleEqual,
+          kRuleOr,
+          kRuleAnd,
+          kRuleOr,
+          PRINTER_SETTING(AvailableSizesTray7),
+          n,
+          kRuleEqual,
+          PRINTER_SETTING(OptTray7),
+          1,
+          kRuleEqual,
+          kRuleAnd,
+          kRuleOr,
+          PRINTER_SETTING(AvailableSizesBypass),
+          n,
+          kRuleEqual,
+          PRINTER_SETTING(AvailableSizesLCT),
+          n,
+          kRuleEqual,
+          kRuleOr,
+          PRINTER_SETTING(AvailableSizesOneSheetBypass),
+          n,
+          kRuleEqual,
+          kRuleOr,
+          0,
+          kRuleAnd,
+          kRuleOr,
+          kRuleEnd};
 }
 template <LONG n>
 constexpr std::array<ModelRuleStream, kMediaReadyRuleLength> kMediaReady = MediaReadyRule(n);
@@ -65,7 +110,7 @@ constexpr PaperGeometry kGeometry[kPaperCount][2] = {
 
 constexpr PaperRecord Paper(int index, LONG code, LONG nameId, BYTE measure,
                             const ModelRuleStream* mediaReady) {
-  return {code,    nameId, &kGeometry[index][0], &kGeometry[index][1], 0, measure, 0,
+  return {code,    nameId,    &kGeometry[index][0], &kGeometry[index][1], 0, measure, 0,
           nullptr, mediaReady};
 }
 
@@ -110,10 +155,10 @@ constinit const PaperRecord kPaperRecords[kPaperCount] = {
 };
 
 constinit const PaperSourceRecord kPaperSources[kPaperSourceCount] = {
-    {7, 7367, nullptr},                        // automatic selection
-    {1, 7368, nullptr},                        // tray 1
-    {3, 7369, nullptr},                        // tray 2
-    {2, 7370, nullptr},                        // tray 3
+    {7, 7367, nullptr},                         // automatic selection
+    {1, 7368, nullptr},                         // tray 1
+    {3, 7369, nullptr},                         // tray 2
+    {2, 7370, nullptr},                         // tray 3
     {257, 7371, kLargeCapacityTraysInstalled},  // tray 4
     {258, 7372, kLargeCapacityTraysInstalled},  // tray 5
     {259, 7373, kLargeCapacityTraysInstalled},  // tray 6
@@ -123,14 +168,23 @@ constinit const PaperSourceRecord kPaperSources[kPaperSourceCount] = {
 };
 
 constinit const SourceCopyTriple kSourceTriples[] = {
-    {7, 65535, 16384},   {1, 65535, 16384},   {3, 65535, 16384},   {2, 65535, 16384},
-    {257, 65535, 16384}, {258, 65535, 16384}, {259, 65535, 16384}, {260, 65535, 16384},
+    {7, 65535, 16384},   {1, 65535, 16384},   {3, 65535, 16384},    {2, 65535, 16384},
+    {257, 65535, 16384}, {258, 65535, 16384}, {259, 65535, 16384},  {260, 65535, 16384},
     {11, 65535, 16384},  {4, 65535, 16384},   {kValueMapEnd, 0, 0},
 };
 
 constinit const ValueMapEntry kSourceCopyLimits[] = {
-    {7, 9999},   {1, 9999},   {3, 9999},  {2, 9999}, {257, 9999},
-    {258, 9999}, {259, 9999}, {260, 9999}, {11, 9999}, {4, 9999}, {kValueMapEnd, kValueMapEnd},
+    {7, 9999},
+    {1, 9999},
+    {3, 9999},
+    {2, 9999},
+    {257, 9999},
+    {258, 9999},
+    {259, 9999},
+    {260, 9999},
+    {11, 9999},
+    {4, 9999},
+    {kValueMapEnd, kValueMapEnd},
 };
 // dmPrintQuality: 300 and 600 dpi, then high, medium, low and draft.
 constinit const ValueMapEntry kPrintQualityMap[] = {
@@ -148,7 +202,7 @@ constinit const FeatureSwitch kDuplexSwitch = {1, kAlwaysHolds};
 constinit const FeatureSwitch kCollateSwitch = {1, kHardwareCollator};
 
 constinit const ResolutionEntry kResolutions[kResolutionCount] = {{300, 300, nullptr},
-                                                                 {600, 600, nullptr}};
+                                                                  {600, 600, nullptr}};
 
 constinit const NupChoice kNupChoices[kNupChoiceCount] = {
     {1, nullptr}, {2, nullptr}, {4, nullptr}, {6, nullptr}, {9, nullptr}, {16, nullptr}};
@@ -190,9 +244,8 @@ int ListOfferedEntries(DriverInstance* instance, CompleteDevmode* settings, Offe
       return ListOffered(instance, settings, d->papers, static_cast<int>(d->paperCount),
                          &PaperRecord::availability, indexes, capacity);
     case OfferedList::PaperSources:
-      return ListOffered(instance, settings, d->paperSources,
-                         static_cast<int>(d->paperSourceCount), &PaperSourceRecord::rule, indexes,
-                         capacity);
+      return ListOffered(instance, settings, d->paperSources, static_cast<int>(d->paperSourceCount),
+                         &PaperSourceRecord::rule, indexes, capacity);
     case OfferedList::Resolutions:
       return ListOffered(instance, settings, d->resolutions, static_cast<int>(d->resolutionCount),
                          &ResolutionEntry::rule, indexes, capacity);

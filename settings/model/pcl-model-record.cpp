@@ -29,7 +29,7 @@ constinit const PclModelRecord kPclModelRecord = {
     256,  // highest value with the text-to-black table
     kTextToBlack,
     &kDeviceFonts,
-    0,           // halftone kind: 6
+    0,  // halftone kind: 6
     nullptr,
     0x001C974D,  // grey weights: red 77, green 151, blue 28
     nullptr,

@@ -104,16 +104,16 @@ LONG NormalizePublicFields(DriverInstance* instance, CompleteDevmode* settings) 
   const DEVMODEW& defaults = DefaultDevmode(instance);
   DEVMODEW& dm = settings->dm;
 
-  dm.dmOrientation =
-      AsPublicValue(KeepIfKey(descriptor->orientationMap, dm.dmOrientation, defaults.dmOrientation));
+  dm.dmOrientation = AsPublicValue(
+      KeepIfKey(descriptor->orientationMap, dm.dmOrientation, defaults.dmOrientation));
 
   BOOL sourceRejected;
-  dm.dmDefaultSource = AsPublicValue(ValidateSourceChoice(instance, settings, dm.dmDefaultSource,
-                                                     kMergingPublic, defaults.dmDefaultSource,
-                                                     &sourceRejected));
+  dm.dmDefaultSource =
+      AsPublicValue(ValidateSourceChoice(instance, settings, dm.dmDefaultSource, kMergingPublic,
+                                         defaults.dmDefaultSource, &sourceRejected));
   BOOL flag = sourceRejected;
   dm.dmPaperSize = AsPublicValue(ConvertPaperSettings(instance, settings, settings, kMergingPublic,
-                                                 &dm.dmDefaultSource, dm.dmPaperSize, &flag));
+                                                      &dm.dmDefaultSource, dm.dmPaperSize, &flag));
 
   dm.dmCopies = AsPublicValue(LimitCopies(dm.dmCopies, GetCopyLimit(instance, settings)));
   dm.dmColor = AsPublicValue(KeepIfKey(descriptor->colorMap, dm.dmColor, defaults.dmColor));
@@ -126,8 +126,8 @@ LONG NormalizePublicFields(DriverInstance* instance, CompleteDevmode* settings) 
     dm.dmFields &= ~static_cast<DWORD>(DM_DUPLEX);
   }
 
-  dm.dmTTOption =
-      AsPublicValue(KeepIfKey(descriptor->ttOptionMap, dm.dmTTOption, DefaultTrueTypeOption(instance)));
+  dm.dmTTOption = AsPublicValue(
+      KeepIfKey(descriptor->ttOptionMap, dm.dmTTOption, DefaultTrueTypeOption(instance)));
   dm.dmYResolution = AsPublicValue(
       KeepIfKey(descriptor->printQualityMap, dm.dmYResolution, defaults.dmPrintQuality));
   if (dm.dmFields & DM_YRESOLUTION)
@@ -148,25 +148,25 @@ LONG NormalizePublicFields(DriverInstance* instance, CompleteDevmode* settings) 
 
 LONG OrientationFromDevmode(DriverInstance* instance, CompleteDevmode* settings) {
   BOOL invalid;
-  settings->iOrientation =
-      TranslateValueMap(instance->descriptor->orientationMap, settings->dm.dmOrientation,
-                        kPublicToPrivate, DefaultDevmode(instance).dmOrientation, &invalid);
+  settings->iOrientation = TranslateValueMap(instance->descriptor->orientationMap,
+                                             settings->dm.dmOrientation, kPublicToPrivate,
+                                             DefaultDevmode(instance).dmOrientation, &invalid);
   return settings->iOrientation;
 }
 
 LONG PaperSizeFromDevmode(DriverInstance* instance, CompleteDevmode* settings) {
   BOOL flag = FALSE;
-  settings->iPaperSize =
-      ConvertPaperSettings(instance, settings, settings, kPublicToPrivate,
-                           &settings->dm.dmDefaultSource, settings->dm.dmPaperSize, &flag);
+  settings->iPaperSize = ConvertPaperSettings(instance, settings, settings, kPublicToPrivate,
+                                              &settings->dm.dmDefaultSource,
+                                              settings->dm.dmPaperSize, &flag);
   return settings->iPaperSize;
 }
 
 LONG PaperSourceFromDevmode(DriverInstance* instance, CompleteDevmode* settings) {
   BOOL invalid;
-  settings->iPaperSource =
-      ValidateSourceChoice(instance, settings, settings->dm.dmDefaultSource, kPublicToPrivate,
-                           DefaultDevmode(instance).dmDefaultSource, &invalid);
+  settings->iPaperSource = ValidateSourceChoice(instance, settings, settings->dm.dmDefaultSource,
+                                                kPublicToPrivate,
+                                                DefaultDevmode(instance).dmDefaultSource, &invalid);
   return settings->iPaperSource;
 }
 

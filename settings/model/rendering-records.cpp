@@ -65,8 +65,7 @@ constexpr DitherRecord kDither8 = kCell8.Record();
 constexpr DitherRecord kDither16 = kCell16.Record();
 
 constexpr const DitherRecord* kHalftones300[kDitherTypeCount] = {&kDither8, &kDither8, &kDither8};
-constexpr const DitherRecord* kHalftones600[kDitherTypeCount] = {&kDither16, &kDither16,
-                                                                 &kDither8};
+constexpr const DitherRecord* kHalftones600[kDitherTypeCount] = {&kDither16, &kDither16, &kDither8};
 
 // By iPageProtection, in KB.
 constexpr ULONG kPageProtection300[kPageProtectionCount] = {0, 869, 869, 1068};

@@ -19,23 +19,56 @@ LONG Divide(LONG dividend, LONG divisor, bool remainder) {
 // no such operator.
 bool Binary(ModelRuleStream token, LONG a, LONG b, LONG* result) {
   switch (token) {
-    case kRuleEqual: *result = a == b; return true;
-    case kRuleNotEqual: *result = a != b; return true;
-    case kRuleAnd: *result = a && b; return true;
-    case kRuleOr: *result = a || b; return true;
-    case kRuleGreater: *result = b > a; return true;
-    case kRuleLess: *result = b < a; return true;
-    case kRuleGreaterOrEqual: *result = b >= a; return true;
-    case kRuleLessOrEqual: *result = b <= a; return true;
-    case kRuleBitAnd: *result = a & b; return true;
-    case kRuleBitOr: *result = a | b; return true;
-    case kRuleBitXor: *result = a ^ b; return true;
-    case kRuleAdd: *result = Wrap(ULONG(a) + ULONG(b)); return true;
-    case kRuleSubtract: *result = Wrap(ULONG(b) - ULONG(a)); return true;
-    case kRuleMultiply: *result = Wrap(ULONG(a) * ULONG(b)); return true;
-    case kRuleDivide: *result = Divide(b, a, false); return true;
-    case kRuleRemainder: *result = Divide(b, a, true); return true;
-    default: return false;
+    case kRuleEqual:
+      *result = a == b;
+      return true;
+    case kRuleNotEqual:
+      *result = a != b;
+      return true;
+    case kRuleAnd:
+      *result = a && b;
+      return true;
+    case kRuleOr:
+      *result = a || b;
+      return true;
+    case kRuleGreater:
+      *result = b > a;
+      return true;
+    case kRuleLess:
+      *result = b < a;
+      return true;
+    case kRuleGreaterOrEqual:
+      *result = b >= a;
+      return true;
+    case kRuleLessOrEqual:
+      *result = b <= a;
+      return true;
+    case kRuleBitAnd:
+      *result = a & b;
+      return true;
+    case kRuleBitOr:
+      *result = a | b;
+      return true;
+    case kRuleBitXor:
+      *result = a ^ b;
+      return true;
+    case kRuleAdd:
+      *result = Wrap(ULONG(a) + ULONG(b));
+      return true;
+    case kRuleSubtract:
+      *result = Wrap(ULONG(b) - ULONG(a));
+      return true;
+    case kRuleMultiply:
+      *result = Wrap(ULONG(a) * ULONG(b));
+      return true;
+    case kRuleDivide:
+      *result = Divide(b, a, false);
+      return true;
+    case kRuleRemainder:
+      *result = Divide(b, a, true);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -63,8 +96,7 @@ LONG WideLength(const RuleEvaluation& evaluation, ModelRuleStream token) {
     return 0;
   const BYTE* bytes = reinterpret_cast<const BYTE*>(evaluation.current);
   LONG length = 0;
-  for (ULONG_PTR next = at; next + sizeof(WCHAR) <= instance->completeSize;
-       next += sizeof(WCHAR)) {
+  for (ULONG_PTR next = at; next + sizeof(WCHAR) <= instance->completeSize; next += sizeof(WCHAR)) {
     WCHAR unit;
     memcpy(&unit, bytes + next, sizeof unit);
     if (!unit) break;

@@ -46,8 +46,8 @@ constexpr size_t kHeaderEnd = VELMAR_FIELD_END(dmDriverExtra);
 constexpr size_t kFieldsEnd = VELMAR_FIELD_END(dmFields);
 #undef VELMAR_FIELD_END
 
-constexpr size_t kPrivateIdentityEnd =
-    offsetof(CompleteDevmode, iPrivateDevmodeSize) + sizeof(LONG);
+constexpr size_t kPrivateIdentityEnd = offsetof(CompleteDevmode, iPrivateDevmodeSize) +
+                                       sizeof(LONG);
 
 LONG PrivateLong(const DEVMODEW* devmode, size_t offset) {
   LONG value;
@@ -121,8 +121,9 @@ void MergeDevmode(DriverInstance* instance, CompleteDevmode* settings, const DEV
   if (dm.dmSpecVersion != defaults->dm.dmSpecVersion) {
     LONG defaultSize = defaults->iPublicDevmodeSize;
     memcpy(settings, defaults,
-           defaultSize > 0 ? std::min<size_t>(static_cast<size_t>(defaultSize), instance->devmodeSize)
-                           : 0);
+           defaultSize > 0
+               ? std::min<size_t>(static_cast<size_t>(defaultSize), instance->devmodeSize)
+               : 0);
   }
 
   // The incoming public part, as far as the DEVMODE holds it.
@@ -136,8 +137,8 @@ void MergeDevmode(DriverInstance* instance, CompleteDevmode* settings, const DEV
   fields = TakePrivatePart(instance, settings, incoming, in, fields);
   DWORD result = dm.dmFields;
 
-  if ((fields & DM_ORIENTATION) && TakeKey(descriptor->orientationMap, in.dmOrientation,
-                                           &dm.dmOrientation))
+  if ((fields & DM_ORIENTATION) &&
+      TakeKey(descriptor->orientationMap, in.dmOrientation, &dm.dmOrientation))
     result |= DM_ORIENTATION;
 
   if (fields & DM_DEFAULTSOURCE) {
@@ -151,8 +152,8 @@ void MergeDevmode(DriverInstance* instance, CompleteDevmode* settings, const DEV
     PaperRequest request = PaperRequestOf(in, settings);
     request.fields = fields;
     BOOL flag = FALSE;
-    dm.dmPaperSize = AsPublicValue(ConvertPaperRequest(
-        instance, settings, request, kMergingPublic, &dm.dmDefaultSource, dm.dmPaperSize, &flag));
+    dm.dmPaperSize = AsPublicValue(ConvertPaperRequest(instance, settings, request, kMergingPublic,
+                                                       &dm.dmDefaultSource, dm.dmPaperSize, &flag));
     if (!flag) result |= dm.dmFields & (DM_PAPERSIZE | kPaperDimensions | DM_FORMNAME);
   }
 
@@ -237,8 +238,8 @@ LONG InitModelSettings(DriverInstance* instance, CompleteDevmode* settings) {
   const FeatureSwitch* collate = descriptor->collateSwitch;
   if (IsFeatureAvailable(instance, collate, settings)) {
     if (!settings->IgnoreAppCollate)
-      settings->iCollate = TranslateValueMap(descriptor->collateMap, dm.dmCollate,
-                                             kPublicToPrivate, collate->value, &invalid);
+      settings->iCollate = TranslateValueMap(descriptor->collateMap, dm.dmCollate, kPublicToPrivate,
+                                             collate->value, &invalid);
     dm.dmFields |= DM_COLLATE;
   } else {
     dm.dmFields &= ~static_cast<DWORD>(DM_COLLATE);
@@ -264,8 +265,9 @@ LONG ValidateModelSettings(DriverInstance* instance, CompleteDevmode* settings) 
   ApplyFinishingConsistencyRules(instance, settings);
 
   BOOL flag;
-  dm.dmOrientation = AsPublicValue(TranslateValueMap(descriptor->orientationMap, settings->iOrientation,
-                                                kPrivateToPublic, defaults.dmOrientation, &flag));
+  dm.dmOrientation =
+      AsPublicValue(TranslateValueMap(descriptor->orientationMap, settings->iOrientation,
+                                      kPrivateToPublic, defaults.dmOrientation, &flag));
 
   // The default's source as the index of its entry in the source table.
   LONG defaultSourceIndex = -1;
@@ -275,37 +277,37 @@ LONG ValidateModelSettings(DriverInstance* instance, CompleteDevmode* settings) 
       break;
     }
   // The private paper reaches the public fields only when the private source passed its rule.
-  dm.dmDefaultSource = AsPublicValue(ValidateSourceChoice(instance, settings, settings->iPaperSource,
-                                                     kPrivateToPublic, defaultSourceIndex, &flag));
-  dm.dmPaperSize = AsPublicValue(ConvertPaperSettings(instance, settings, settings, kPrivateToPublic,
-                                                 &dm.dmDefaultSource, dm.dmPaperSize, &flag));
+  dm.dmDefaultSource = AsPublicValue(ValidateSourceChoice(
+      instance, settings, settings->iPaperSource, kPrivateToPublic, defaultSourceIndex, &flag));
+  dm.dmPaperSize = AsPublicValue(ConvertPaperSettings(
+      instance, settings, settings, kPrivateToPublic, &dm.dmDefaultSource, dm.dmPaperSize, &flag));
 
   dm.dmCopies = AsPublicValue(LimitCopies(settings->iCopies, GetCopyLimit(instance, settings)));
   dm.dmColor = AsPublicValue(TranslateValueMap(descriptor->colorMap, settings->iColour,
-                                          kPrivateToPublic, defaults.dmColor, &flag));
+                                               kPrivateToPublic, defaults.dmColor, &flag));
 
   const FeatureSwitch* duplex = descriptor->duplexSwitch;
   if (IsFeatureAvailable(instance, duplex, settings)) {
     dm.dmDuplex = AsPublicValue(TranslateValueMap(descriptor->duplexMap, settings->iDuplex,
-                                             kPrivateToPublic, duplex->value, &flag));
+                                                  kPrivateToPublic, duplex->value, &flag));
     dm.dmFields |= DM_DUPLEX;
   } else {
     dm.dmFields &= ~static_cast<DWORD>(DM_DUPLEX);
     dm.dmDuplex = DMDUP_SIMPLEX;
   }
 
-  dm.dmTTOption = AsPublicValue(TranslateValueMap(descriptor->ttOptionMap, settings->iTTOption,
-                                             kPrivateToPublic, DefaultTrueTypeOption(instance),
-                                             &flag));
+  dm.dmTTOption =
+      AsPublicValue(TranslateValueMap(descriptor->ttOptionMap, settings->iTTOption,
+                                      kPrivateToPublic, DefaultTrueTypeOption(instance), &flag));
   dm.dmPrintQuality = dm.dmYResolution =
       AsPublicValue(TranslateValueMap(descriptor->printQualityMap, settings->iResolution,
-                                 kPrivateToPublic, defaults.dmPrintQuality, &flag));
+                                      kPrivateToPublic, defaults.dmPrintQuality, &flag));
 
   const FeatureSwitch* collate = descriptor->collateSwitch;
   if (IsFeatureAvailable(instance, collate, settings)) {
     dm.dmFields |= DM_COLLATE;
     dm.dmCollate = AsPublicValue(TranslateValueMap(descriptor->collateMap, settings->iCollate,
-                                              kPrivateToPublic, collate->value, &flag));
+                                                   kPrivateToPublic, collate->value, &flag));
   } else {
     dm.dmFields &= ~static_cast<DWORD>(DM_COLLATE);
     dm.dmCollate = DMCOLLATE_FALSE;

@@ -13,12 +13,19 @@ std::unique_ptr<ULONG_PTR[]> ZeroedBlock(size_t bytes) {
   return block;
 }
 
-const BYTE kWatermarkDefaultPart[28] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+const BYTE kWatermarkDefaultPart[28] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                         15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
-const AddOnFuncTable kWatermarkLikeAddOn = {
-    kAddOnFuncTableKind, sizeof(AddOnFuncTable), 0, 6969, 28, 0, 0, kWatermarkDefaultPart,
-    nullptr,            nullptr};
+const AddOnFuncTable kWatermarkLikeAddOn = {kAddOnFuncTableKind,
+                                            sizeof(AddOnFuncTable),
+                                            0,
+                                            6969,
+                                            28,
+                                            0,
+                                            0,
+                                            kWatermarkDefaultPart,
+                                            nullptr,
+                                            nullptr};
 
 const AddOnFuncTable kPageListLikeAddOn = {
     kAddOnFuncTableKind, sizeof(AddOnFuncTable), 0, 5151, 1124, 16, 0, nullptr, nullptr, nullptr};

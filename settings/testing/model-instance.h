@@ -17,9 +17,7 @@ class ModelInstance {
   DriverInstance* instance() { return fixture_->instance(); }
   CompleteDevmode* defaults() { return fixture_->defaults(); }
   CompleteDevmode* CopyOfDefaults() { return fixture_->CopyOfDefaults(); }
-  PrinterSettings* Printer(CompleteDevmode* record) {
-    return PrinterPartOf(instance(), record);
-  }
+  PrinterSettings* Printer(CompleteDevmode* record) { return PrinterPartOf(instance(), record); }
 
  private:
   HMODULE language_;

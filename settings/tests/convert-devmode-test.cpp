@@ -23,8 +23,8 @@ constexpr char16_t kPrinter[] = u"Forty";
 constexpr char16_t kModel[] = u"Tavelle 40 PCL 5e";
 constexpr BYTE kUntouched = 0xCD;
 
-const std::u16string kInitFilePath =
-    std::u16string(platform::kPrinterDriverDirectory) + u"\\VelmarNT.QCF";
+const std::u16string kInitFilePath = std::u16string(platform::kPrinterDriverDirectory) +
+                                     u"\\VelmarNT.QCF";
 
 LPWSTR Name(const char16_t* text) { return const_cast<LPWSTR>(text); }
 
@@ -48,8 +48,8 @@ class ConvertDevmode : public driver_tests::DriverInstances {
   std::vector<BYTE> DefaultDevmode() {
     std::vector<BYTE> devmode(instance_->devmodeSize);
     LONG count = DevmodeSize();
-    EXPECT_TRUE(DrvConvertDevMode(Name(kPrinter), nullptr, Devmode(devmode), &count,
-                                  CDM_DRIVER_DEFAULT));
+    EXPECT_TRUE(
+        DrvConvertDevMode(Name(kPrinter), nullptr, Devmode(devmode), &count, CDM_DRIVER_DEFAULT));
     return devmode;
   }
   DWORD PrinterInitFlags() {
@@ -82,8 +82,8 @@ void WriteInitFile(const std::string& content) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   if (!content.empty()) {
-    ASSERT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                          nullptr));
+    ASSERT_TRUE(
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
   }
   ASSERT_TRUE(CloseHandle(file));
 }
@@ -146,10 +146,9 @@ TEST_F(ConvertDevmode, RefusesTooSmallBuffersWithTheErrorOfTheirMode) {
   };
   const LONG belowRegion = DevmodeSize() - 1;
   const Case cases[] = {
-      {"default, one byte short", CDM_DRIVER_DEFAULT, true, belowRegion,
-       ERROR_INSUFFICIENT_BUFFER, true},
-      {"convert, below the public DEVMODE", CDM_CONVERT, true, 219, ERROR_INVALID_PARAMETER,
-       false},
+      {"default, one byte short", CDM_DRIVER_DEFAULT, true, belowRegion, ERROR_INSUFFICIENT_BUFFER,
+       true},
+      {"convert, below the public DEVMODE", CDM_CONVERT, true, 219, ERROR_INVALID_PARAMETER, false},
       {"convert, no output", CDM_CONVERT, false, 4096, ERROR_INVALID_PARAMETER, false},
       {"older convert, below the public DEVMODE", CDM_CONVERT351, true, 219,
        ERROR_INSUFFICIENT_BUFFER, true},
@@ -186,8 +185,10 @@ TEST_F(ConvertDevmode, CopiesTheDevmodeRegionOrOnlyThePublicDevmode) {
   const LONG region = DevmodeSize();
   const LONG record = static_cast<LONG>(instance_->completeSize);
   const Case cases[] = {
-      {CDM_CONVERT, 220, 220},           {CDM_CONVERT, region - 1, 220},
-      {CDM_CONVERT351, 220, 220},        {CDM_CONVERT, region, size_t(region)},
+      {CDM_CONVERT, 220, 220},
+      {CDM_CONVERT, region - 1, 220},
+      {CDM_CONVERT351, 220, 220},
+      {CDM_CONVERT, region, size_t(region)},
       {CDM_CONVERT, record + 32, size_t(region)},
       {CDM_DRIVER_DEFAULT, record + 32, size_t(region)},
   };
@@ -196,8 +197,7 @@ TEST_F(ConvertDevmode, CopiesTheDevmodeRegionOrOnlyThePublicDevmode) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", count " << c.count);
     std::vector<BYTE> output = OutputBuffer();
     LONG count = c.count;
-    ASSERT_TRUE(DrvConvertDevMode(Name(kPrinter), Devmode(input), Devmode(output), &count,
-                                  c.mode));
+    ASSERT_TRUE(DrvConvertDevMode(Name(kPrinter), Devmode(input), Devmode(output), &count, c.mode));
     EXPECT_EQ(count, c.count);
     // Nothing after the bytes written: no printer part, no runtime part, no printer handle.
     EXPECT_EQ(UntouchedFrom(output, c.written), output.size() - c.written);
@@ -319,9 +319,9 @@ TEST_F(ConvertDevmode, DefaultRequestsAtOnceLeaveTheSharedDefaultsIntact) {
   driver_tests::StoreDefaultBlob(
       printer_, u"DefaultPSData",
       std::vector<BYTE>(instance_->runtimeOffset - instance_->devmodeSize, 0x5A));
-  const std::vector<BYTE> defaults(
-      reinterpret_cast<BYTE*>(instance_->defaultSettings),
-      reinterpret_cast<BYTE*>(instance_->defaultSettings) + instance_->completeSize);
+  const std::vector<BYTE> defaults(reinterpret_cast<BYTE*>(instance_->defaultSettings),
+                                   reinterpret_cast<BYTE*>(instance_->defaultSettings) +
+                                       instance_->completeSize);
   const std::vector<BYTE> expected = DefaultDevmode();
 
   auto convert = [&](int* mismatches) {
@@ -368,8 +368,8 @@ TEST_F(ConvertDevmode, DevQueryPrintExAcceptsEveryJobOfTheModels) {
     SCOPED_TRACE(c.what);
     WCHAR error[16];
     memset(error, 0x77, sizeof error);
-    DEVQUERYPRINT_INFO query = {sizeof(DEVQUERYPRINT_INFO), 1, c.printer, c.devmode, error,
-                                sizeof error, 0};
+    DEVQUERYPRINT_INFO query = {
+        sizeof(DEVQUERYPRINT_INFO), 1, c.printer, c.devmode, error, sizeof error, 0};
     EXPECT_EQ(DevQueryPrintEx(&query), c.accepted);
     EXPECT_EQ(query.cchNeeded, DWORD(0));
     EXPECT_EQ(reinterpret_cast<BYTE*>(error)[0], 0x77);

@@ -63,9 +63,9 @@ struct RegistrationCase {
 
 TEST_F(DataFiles, FirstRegistrationIsIndexZeroAndCountsOne) {
   const RegistrationCase cases[] = {
-      {u"D:\\Lists\\Marks.wml", u"D:\\Lists\\Marks.wml"},   // drive-qualified: unchanged
+      {u"D:\\Lists\\Marks.wml", u"D:\\Lists\\Marks.wml"},          // drive-qualified: unchanged
       {u"\\\\server\\share\\m.wml", u"\\\\server\\share\\m.wml"},  // from the root: unchanged
-      {u"Marks.wml", u"C:\\WINDOWS\\Marks.wml"},             // bare: in the Windows directory
+      {u"Marks.wml", u"C:\\WINDOWS\\Marks.wml"},                   // bare: in the Windows directory
       {u"sub\\Marks.wml", u"C:\\WINDOWS\\sub\\Marks.wml"},
   };
   for (const RegistrationCase& c : cases) {

@@ -222,9 +222,9 @@ TEST_F(ApplyExtDevSettings, AMissingModuleIsMinusElevenAndLeavesNoDescriptionFil
 TEST_F(ApplyExtDevSettings, ModuleRowsThatNameNoFileOrTooLongAPath) {
   WriteFileBytes(kSettingsFile, {'Q', 'C', 'F', 'T'});
   InstallStandInModule();
-  std::vector<ModuleFileEntry> files(
-      instance_->descriptor->moduleFiles,
-      instance_->descriptor->moduleFiles + instance_->descriptor->moduleFileCount);
+  std::vector<ModuleFileEntry> files(instance_->descriptor->moduleFiles,
+                                     instance_->descriptor->moduleFiles +
+                                         instance_->descriptor->moduleFileCount);
   ModelDescriptor descriptor = *instance_->descriptor;
   descriptor.moduleFiles = files.data();
   DriverInstance copy = *instance_;

@@ -58,7 +58,7 @@ TEST(EventRecordValues, EachCodeReadsItsFieldInItsLayout) {
       {0x200, 523, kSecond | 27},
       {0x200, 524, kSecond | 29},
       {0x200, 525, kSecond | 31},
-      {0x200, 515, kSecond},     // first-layout field reads 0
+      {0x200, 515, kSecond},      // first-layout field reads 0
       {0x200, 526, kSecond | 2},  // 5 + -3
       {0x200, 527, 0},
       {0x200, 600, 0},
@@ -67,8 +67,7 @@ TEST(EventRecordValues, EachCodeReadsItsFieldInItsLayout) {
   };
   for (const Case& c : cases) {
     EventRecordBytes record(c.flags);
-    EXPECT_EQ(QueryEventRecordValue(record.record(), c.code), c.value)
-        << c.flags << " " << c.code;
+    EXPECT_EQ(QueryEventRecordValue(record.record(), c.code), c.value) << c.flags << " " << c.code;
   }
 }
 

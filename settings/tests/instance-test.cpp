@@ -29,7 +29,9 @@ struct InstanceDeleter {
 };
 using OwnedInstance = std::unique_ptr<DriverInstance, InstanceDeleter>;
 
-OwnedInstance Create(int modelIndex) { return OwnedInstance(CreateDriverInstance(modelIndex, FALSE)); }
+OwnedInstance Create(int modelIndex) {
+  return OwnedInstance(CreateDriverInstance(modelIndex, FALSE));
+}
 
 TEST_F(DriverInstances, EachModelHasItsTwoAddOnRecordsAndTheWatermarkPartInItsLayout) {
   for (int model = 0; model < kModelCount; ++model) {
@@ -72,8 +74,7 @@ TEST_F(DriverInstances, EachModelHasItsTwoAddOnRecordsAndTheWatermarkPartInItsLa
     EXPECT_EQ(records[1].runtimePartOffset, 7044u);
 
     const CompleteDevmode* defaults = instance->defaultSettings;
-    EXPECT_EQ(reinterpret_cast<const BYTE*>(defaults),
-              reinterpret_cast<const BYTE*>(records + 2));
+    EXPECT_EQ(reinterpret_cast<const BYTE*>(defaults), reinterpret_cast<const BYTE*>(records + 2));
     EXPECT_EQ(defaults->dm.dmSize, 220);
     EXPECT_EQ(defaults->dm.dmDriverExtra, 2188);
     EXPECT_EQ(defaults->iOffsetPS, 2408);
@@ -90,8 +91,8 @@ TEST_F(DriverInstances, EachModelHasItsTwoAddOnRecordsAndTheWatermarkPartInItsLa
     EXPECT_EQ(instance->callbackTable, GetDriverCallbackTable());
     ASSERT_NE(instance->uiFuncTable, nullptr);
     EXPECT_EQ(instance->uiFuncTable->hostServices.loadPrinterSettings, LoadPrinterSettings);
-    EXPECT_EQ(memcmp(&instance->uiFuncTable->hostServices,
-                     &GetDriverCallbackTable()->hostServices, sizeof(HostServices)),
+    EXPECT_EQ(memcmp(&instance->uiFuncTable->hostServices, &GetDriverCallbackTable()->hostServices,
+                     sizeof(HostServices)),
               0);
     EXPECT_EQ(instance->getModelField, GetModelField);
     EXPECT_EQ(instance->itemIdToSettingOffset, ItemIdToSettingOffset);
@@ -155,7 +156,9 @@ TEST_F(DriverInstances, TheDefaultPaperFollowsTheUsersCountry) {
     DWORD country;
     short paper;
   };
-  const Case cases[] = {{1, DMPAPER_LETTER}, {52, DMPAPER_LETTER}, {555, DMPAPER_LETTER},
+  const Case cases[] = {{1, DMPAPER_LETTER},
+                        {52, DMPAPER_LETTER},
+                        {555, DMPAPER_LETTER},
                         {39, DMPAPER_A4}};
   for (const Case& c : cases) {
     ASSERT_TRUE(platform::SetRootSettingNumber("LocaleCountry", c.country));

@@ -69,8 +69,7 @@ TEST(DefaultSettings, ModelDefaultsNamesAndSizes) {
   EXPECT_EQ(p->DevHTInfo.ColorInfo.MagentaInYellowDye, 10000);
   EXPECT_EQ(p->iErrorReport, 3);
   EXPECT_EQ(p->HWCollator, 1);
-  EXPECT_EQ(Text(reinterpret_cast<const WCHAR*>(&p->LockJobType)),
-            u"STR_ADV_LIMIT_JOBTYPE_NORMAL");
+  EXPECT_EQ(Text(reinterpret_cast<const WCHAR*>(&p->LockJobType)), u"STR_ADV_LIMIT_JOBTYPE_NORMAL");
   EXPECT_EQ(Text(reinterpret_cast<const WCHAR*>(&p->LockPaperMode)),
             u"STR_ADV_LIMIT_PAPERMODE_NORMAL");
   EXPECT_EQ(p->LockDuplex, 0);
@@ -104,9 +103,12 @@ TEST(DefaultSettings, PaperFollowsTheUsersCountry) {
     short paper, width, length;
   };
   const Case cases[] = {
-      {u"1033", 1, DMPAPER_LETTER, 2159, 2794},  {u"1033", 52, DMPAPER_LETTER, 2159, 2794},
-      {u"1033", 555, DMPAPER_LETTER, 2159, 2794}, {u"1033", 2, DMPAPER_LETTER, 2159, 2794},
-      {u"1040", 39, DMPAPER_A4, 2100, 2969},     {u"1033", 600, DMPAPER_A4, 2100, 2969},
+      {u"1033", 1, DMPAPER_LETTER, 2159, 2794},
+      {u"1033", 52, DMPAPER_LETTER, 2159, 2794},
+      {u"1033", 555, DMPAPER_LETTER, 2159, 2794},
+      {u"1033", 2, DMPAPER_LETTER, 2159, 2794},
+      {u"1040", 39, DMPAPER_A4, 2100, 2969},
+      {u"1033", 600, DMPAPER_A4, 2100, 2969},
       {u"1033", 49, DMPAPER_A4, 2100, 2969},
       {u"4105", 0, DMPAPER_LETTER, 2159, 2794},  // a locale the system cannot read
   };
@@ -153,9 +155,9 @@ TEST(DefaultSettings, PaperIsLeftAloneWhenNotAskedForOrUnknown) {
     DWORD fields;
   };
   const Case cases[] = {
-      {DMPAPER_A4, DM_ORIENTATION | DM_COPIES},     // no paper field asked for
-      {256, DM_PAPERWIDTH | DM_PAPERLENGTH},        // the user-defined size
-      {DMPAPER_LEDGER, DM_PAPERWIDTH},              // a paper the model does not have
+      {DMPAPER_A4, DM_ORIENTATION | DM_COPIES},  // no paper field asked for
+      {256, DM_PAPERWIDTH | DM_PAPERLENGTH},     // the user-defined size
+      {DMPAPER_LEDGER, DM_PAPERWIDTH},           // a paper the model does not have
   };
   for (const Case& c : cases) {
     InstanceFixture fixture;

@@ -44,7 +44,6 @@ class StoredDefaults : public driver_tests::DriverInstances {
   CompleteDevmode* Record(std::vector<BYTE>& bytes) {
     return reinterpret_cast<CompleteDevmode*>(bytes.data());
   }
-
 };
 
 TEST_F(StoredDefaults, BothStoredPartsAreTakenOverTheDefaults) {

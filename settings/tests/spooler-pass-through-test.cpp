@@ -54,7 +54,8 @@ TEST(SpoolerPassThrough, TheCancelMarkOnlyAsTheWholeFirstWriteSwallowsTheJob) {
       {"mark then more", {mark + "abc", "def"}, ""},
       {"mark without its NUL", {"CancelJob", "x"}, "CancelJobx"},
       {"mark in the second write", {"abc", mark}, "abc" + mark},
-      {"mark split over the first two writes", {"Cancel", std::string("Job\0", 4)},
+      {"mark split over the first two writes",
+       {"Cancel", std::string("Job\0", 4)},
        "Cancel" + std::string("Job\0", 4)},
       {"plain data", {"hello", " world"}, "hello world"},
   };

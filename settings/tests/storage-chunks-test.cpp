@@ -34,13 +34,13 @@ class ChunkedPrinterData : public PrinterStorage {
 TEST_F(ChunkedPrinterData, WritesChunksOfAtMost1024BytesNamedByTheirNumber) {
   const struct {
     DWORD size;
-    DWORD lastChunk;       // the number of the last chunk
+    DWORD lastChunk;  // the number of the last chunk
     DWORD lastChunkSize;
   } cases[] = {
-      {1604, 1, 580},          // the printer part: 1,024 + 580
-      {1024, 0, 1024},         // one whole chunk: "PrinterData" only
+      {1604, 1, 580},   // the printer part: 1,024 + 580
+      {1024, 0, 1024},  // one whole chunk: "PrinterData" only
       {1, 0, 1},
-      {11 * 1024 - 3, 10, 1021},  // the 11th chunk is PrinterData_10
+      {11 * 1024 - 3, 10, 1021},            // the 11th chunk is PrinterData_10
       {kPrinterDataMaxBlobSize, 99, 1024},  // the 100th is PrinterData_99
   };
   for (const auto& c : cases) {
@@ -139,9 +139,9 @@ TEST_F(ChunkedPrinterData, ASizeNoChunkSetCanHoldIsRefusedWhenOnlyTheSizeIsAsked
       SetSize(blob.sizeName, stored);
       DWORD size = 0;
       SetLastError(0);
-      BOOL asked = blob.kind < 0 ? ReadChunkedPrinterData(printer_, &size, nullptr, 0)
-                                 : ReadDefaultSettingsChunks(printer_, &size, nullptr, 0,
-                                                             blob.kind);
+      BOOL asked = blob.kind < 0
+                       ? ReadChunkedPrinterData(printer_, &size, nullptr, 0)
+                       : ReadDefaultSettingsChunks(printer_, &size, nullptr, 0, blob.kind);
       EXPECT_FALSE(asked);
       EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
       EXPECT_EQ(size, stored);

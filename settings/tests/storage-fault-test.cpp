@@ -36,9 +36,7 @@ TEST_F(PrinterDataFaults, AFailedRewriteKeepsTheOldBlobWhole) {
       {"global memory", FaultSite::GlobalAllocation, ERROR_NOT_ENOUGH_MEMORY},
   };
   // A blob that grows from two chunks to three, and one that shrinks back.
-  const struct {
-    DWORD oldSize, newSize;
-  } rewrites[] = {{1604, 2500}, {2500, 1604}};
+  const struct { DWORD oldSize, newSize; } rewrites[] = {{1604, 2500}, {2500, 1604}};
   for (const auto& site : sites) {
     for (const auto& rewrite : rewrites) {
       SCOPED_TRACE(site.what);

@@ -87,8 +87,8 @@ inline void WriteWindowsFile(const std::u16string& path, const std::string& cont
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                        nullptr));
+  ASSERT_TRUE(
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
   CloseHandle(file);
 }
 

@@ -11,9 +11,7 @@ constexpr char16_t kMacroFile[] = u"C:\\macro.bin";
 constexpr char16_t kSecretFile[] = u"C:\\WINDOWS\\secret.txt";
 constexpr char16_t kCaptureFile[] = u"C:\\capture.pcl";
 
-std::string Named(ULONG op, const std::u16string& name) {
-  return DataRecord(op, WideBytes(name));
-}
+std::string Named(ULONG op, const std::u16string& name) { return DataRecord(op, WideBytes(name)); }
 
 bool Exists(const std::u16string& path) { return access(HostFile(path).c_str(), F_OK) == 0; }
 
@@ -67,8 +65,8 @@ TEST_F(StreamFiles, AMacroListThatBreaksOffEndsTheListThere) {
 
 TEST_F(StreamFiles, OnlyThePrintersCaptureFileIsWritten) {
   SetCaptureFile(kCaptureFile);
-  std::string capture = Named(0, kCaptureFile) + Record(1, 0) + JobData("captured") +
-                        Record(2, 0) + JobData("printed");
+  std::string capture = Named(0, kCaptureFile) + Record(1, 0) + JobData("captured") + Record(2, 0) +
+                        JobData("printed");
   for (const NamedSplitter& splitter : kSplitters) {
     SCOPED_TRACE(splitter.name);
     EXPECT_EQ(PrintPieces(splitter.split(capture)), "printed");

@@ -37,9 +37,7 @@ class StreamRecords : public StreamJob {
   }
 };
 
-std::string Named(ULONG op, const std::u16string& name) {
-  return DataRecord(op, WideBytes(name));
-}
+std::string Named(ULONG op, const std::u16string& name) { return DataRecord(op, WideBytes(name)); }
 
 TEST_F(StreamRecords, EachOpWritesItsResult) {
   std::string unterminated = WideBytes(kMacroFile, false);
@@ -56,9 +54,8 @@ TEST_F(StreamRecords, EachOpWritesItsResult) {
       {"op 18 copies the file", Named(18, kMacroFile), "0123456789"},
       {"op 6 without data", Record(6, ULONG(-1)) + JobData("x"), "x"},
       {"op 7 too short for its addend", DataRecord(7, "ab") + JobData("x"), "x"},
-      {"ops 10-14 and 19 carry no data", Record(10, 3) + Record(14, 99) + Record(19, 5) +
-                                             JobData("x"),
-       "x"},
+      {"ops 10-14 and 19 carry no data",
+       Record(10, 3) + Record(14, 99) + Record(19, 5) + JobData("x"), "x"},
       {"a missing file is absent", Named(5, u"C:\\none.bin") + Named(6, u"C:\\none.bin"), ""},
   });
 }
@@ -77,9 +74,7 @@ TEST_F(StreamRecords, AKeptFileIsSizedSentAndDeletedAtClose) {
 }
 
 TEST_F(StreamRecords, KeptFilesAreDroppedByIndex) {
-  auto kept = [](const std::string& data) {
-    return Record(1, 0) + JobData(data) + Record(2, 0);
-  };
+  auto kept = [](const std::string& data) { return Record(1, 0) + JobData(data) + Record(2, 0); };
   struct Case {
     const char* name;
     std::string ops;

@@ -71,8 +71,8 @@ TEST(DialogTool, ShowsTheTemplateRunsTheScriptAndSavesThePicture) {
   standIn.hInstance = module;
   standIn.lpszClassName = u"VelmarTestUnregistered";
   ASSERT_NE(RegisterClassExW(&standIn), 0);
-  HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_EVERY_CONTROL), nullptr,
-                                   KeepDialog, 0);
+  HWND dialog =
+      CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_EVERY_CONTROL), nullptr, KeepDialog, 0);
   ASSERT_NE(dialog, nullptr);
   RECT frame{};
   GetWindowRect(dialog, &frame);

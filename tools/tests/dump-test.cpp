@@ -21,9 +21,9 @@ using print_tests::WriteFile;
 // The dump program's output (its errors joined) on `file`, its exit status in *status.
 std::string Dump(const std::string& file, int* status) {
   std::string output;
-  *status = platform::testing::RunHostCommand(
-      platform::testing::ShellQuoted(VELMAR_DUMP) + " " + platform::testing::ShellQuoted(file),
-      &output);
+  *status = platform::testing::RunHostCommand(platform::testing::ShellQuoted(VELMAR_DUMP) + " " +
+                                                  platform::testing::ShellQuoted(file),
+                                              &output);
   return output;
 }
 
@@ -135,7 +135,9 @@ TEST(Dump, AnEmfPageShowsItsHpglInstructions) {
 
 TEST(Dump, RefusesWhatItCannotReadWithAFailingStatus) {
   const std::string root = platform::RootDirectory();
-  WriteFile(root + "/cut.prn", "\x1b" "E\x1b*b10Wshort");
+  WriteFile(root + "/cut.prn",
+            "\x1b"
+            "E\x1b*b10Wshort");
   struct Case {
     const char* what;
     std::string file;

@@ -146,24 +146,67 @@ TEST_F(FontResourceTest, SymbolSetsHoldTheirCharactersAtThePublishedCodes) {
     char16_t unicode;
     int code;  // -1: not in the set
   } cases[] = {
-      {"19U", 0x20AC, 0x80}, {"19U", 0x00E9, 0xE9}, {"19U", 0x2019, 0x92}, {"19U", 0x2500, -1},
-      {"0N", 0x00E9, 0xE9},  {"0N", 0x20AC, -1},    {"0N", 0x00A0, 0xA0},  {"8U", 0x00E9, 0xC5},
-      {"8U", 0x00C0, 0xA1},  {"8U", 0x00FF, 0xEF},  {"8U", 0x25A0, 0xFC},  {"8U", 0x20AC, -1},
-      {"10U", 0x00E9, 0x82}, {"10U", 0x2500, 0xC4}, {"10U", 0x00A2, 0x9B}, {"10U", 0x00F8, -1},
-      {"11U", 0x00F8, 0x9B}, {"11U", 0x00D8, 0x9D}, {"11U", 0x00A2, -1},   {"12U", 0x00D8, 0x9D},
-      {"17U", 0x0150, 0x8A}, {"9E", 0x0150, 0xD5},  {"2N", 0x0150, 0xD5},  {"5T", 0x011E, 0xD0},
-      {"5N", 0x011E, 0xD0},  {"12J", 0x00C4, 0x80}, {"12J", 0x2020, 0xA0}, {"0U", 0x007E, 0x7E},
-      {"0U", 0x00E9, -1},    {"7J", 0x0041, 0x41},  {"7J", 0x00B6, 0xA1},  {"7J", 0x2122, 0xA7},
-      {"7J", 0x2105, 0xA8},  {"7J", 0xFB01, 0xAD},  {"7J", 0xFB02, 0xAE},  {"7J", 0x25CF, 0xB5},
-      {"7J", 0x2212, 0xC0},  {"7J", 0x0141, 0xE9},  {"7J", 0x0131, 0xFE},  {"7J", 0x20AC, -1},
+      {"19U", 0x20AC, 0x80},
+      {"19U", 0x00E9, 0xE9},
+      {"19U", 0x2019, 0x92},
+      {"19U", 0x2500, -1},
+      {"0N", 0x00E9, 0xE9},
+      {"0N", 0x20AC, -1},
+      {"0N", 0x00A0, 0xA0},
+      {"8U", 0x00E9, 0xC5},
+      {"8U", 0x00C0, 0xA1},
+      {"8U", 0x00FF, 0xEF},
+      {"8U", 0x25A0, 0xFC},
+      {"8U", 0x20AC, -1},
+      {"10U", 0x00E9, 0x82},
+      {"10U", 0x2500, 0xC4},
+      {"10U", 0x00A2, 0x9B},
+      {"10U", 0x00F8, -1},
+      {"11U", 0x00F8, 0x9B},
+      {"11U", 0x00D8, 0x9D},
+      {"11U", 0x00A2, -1},
+      {"12U", 0x00D8, 0x9D},
+      {"17U", 0x0150, 0x8A},
+      {"9E", 0x0150, 0xD5},
+      {"2N", 0x0150, 0xD5},
+      {"5T", 0x011E, 0xD0},
+      {"5N", 0x011E, 0xD0},
+      {"12J", 0x00C4, 0x80},
+      {"12J", 0x2020, 0xA0},
+      {"0U", 0x007E, 0x7E},
+      {"0U", 0x00E9, -1},
+      {"7J", 0x0041, 0x41},
+      {"7J", 0x00B6, 0xA1},
+      {"7J", 0x2122, 0xA7},
+      {"7J", 0x2105, 0xA8},
+      {"7J", 0xFB01, 0xAD},
+      {"7J", 0xFB02, 0xAE},
+      {"7J", 0x25CF, 0xB5},
+      {"7J", 0x2212, 0xC0},
+      {"7J", 0x0141, 0xE9},
+      {"7J", 0x0131, 0xFE},
+      {"7J", 0x20AC, -1},
       // Desktop's typographic quotes take the ASCII codes of the apostrophe and the grave accent.
-      {"7J", 0x2019, 0x27},  {"7J", 0x2018, 0x60},  {"7J", 0x0027, 0xBC},  {"7J", 0x0060, 0xF1},
+      {"7J", 0x2019, 0x27},
+      {"7J", 0x2018, 0x60},
+      {"7J", 0x0027, 0xBC},
+      {"7J", 0x0060, 0xF1},
       {"7J", 0x2592, 0x7F},
       // PC-8 D/N where it differs from code page 865, and its graphic characters at control codes.
-      {"11U", 0x013F, 0x9E}, {"11U", 0x00F5, 0xA6}, {"11U", 0x00C3, 0xAA}, {"11U", 0x2113, 0xAB},
-      {"11U", 0x0149, 0xAC}, {"11U", 0x00B3, 0xAE}, {"11U", 0x00A4, 0xAF}, {"11U", 0x0192, -1},
-      {"11U", 0x00BD, -1},   {"11U", 0x00AB, -1},   {"11U", 0x00A0, -1},   {"11U", 0x263A, 0x01},
-      {"11U", 0x2302, 0x7F}, {"11U", 0x25BC, 0x1F},
+      {"11U", 0x013F, 0x9E},
+      {"11U", 0x00F5, 0xA6},
+      {"11U", 0x00C3, 0xAA},
+      {"11U", 0x2113, 0xAB},
+      {"11U", 0x0149, 0xAC},
+      {"11U", 0x00B3, 0xAE},
+      {"11U", 0x00A4, 0xAF},
+      {"11U", 0x0192, -1},
+      {"11U", 0x00BD, -1},
+      {"11U", 0x00AB, -1},
+      {"11U", 0x00A0, -1},
+      {"11U", 0x263A, 0x01},
+      {"11U", 0x2302, 0x7F},
+      {"11U", 0x25BC, 0x1F},
   };
   for (const Case& c : cases) {
     const SymbolSetCodes* set = SymbolSet(c.set);
@@ -244,8 +287,8 @@ TEST_F(FontResourceTest, ResidentFontsLieWithinTheirRecordsAndNameTheirGlyphSets
     ASSERT_LE(header.metrics + sizeof(IFIMETRICS), font.size);
     IFIMETRICS metrics = Read<IFIMETRICS>(font.data + header.metrics);
     ASSERT_LE(header.metrics + metrics.cjThis, font.size);
-    for (PTRDIFF32 name : {metrics.dpwszFamilyName, metrics.dpwszStyleName,
-                           metrics.dpwszFaceName, metrics.dpwszUniqueName}) {
+    for (PTRDIFF32 name : {metrics.dpwszFamilyName, metrics.dpwszStyleName, metrics.dpwszFaceName,
+                           metrics.dpwszUniqueName}) {
       ASSERT_GE(name, PTRDIFF32(sizeof(IFIMETRICS)));
       ASSERT_LT(ULONG(name), metrics.cjThis);
       const BYTE* at = font.data + header.metrics + name;
@@ -278,8 +321,7 @@ TEST_F(FontResourceTest, MetricsAreThoseOfTheFreeFontWithTheSameMetrics) {
   DeviceFontResource header = Read<DeviceFontResource>(font.data);
   IFIMETRICS metrics = Read<IFIMETRICS>(font.data + header.metrics);
   auto name = [&](PTRDIFF32 offset) {
-    return std::u16string(
-        reinterpret_cast<const char16_t*>(font.data + header.metrics + offset));
+    return std::u16string(reinterpret_cast<const char16_t*>(font.data + header.metrics + offset));
   };
   EXPECT_EQ(name(metrics.dpwszFamilyName), u"Arial (W1)");
   EXPECT_EQ(name(metrics.dpwszStyleName), u"Regular");
@@ -323,12 +365,12 @@ TEST_F(FontResourceTest, MetricsAreThoseOfTheFreeFontWithTheSameMetrics) {
   EXPECT_EQ(memcmp(&metrics.panose, os2->panose, 10), 0);
   // The extended text metrics: EXTTEXTMETRIC's 26 fields, one em the master height.
   const BYTE* extended = font.data + offsetof(DeviceFontResource, extendedTextMetrics);
-  EXPECT_EQ(Read<SHORT>(extended), 52);                                // etmSize
-  EXPECT_EQ(Read<SHORT>(extended + 6), face->units_per_EM);            // etmMasterHeight
-  EXPECT_EQ(Read<SHORT>(extended + 12), face->units_per_EM);           // etmMasterUnits
-  EXPECT_EQ(Read<SHORT>(extended + 16), os2->sxHeight);                // etmXHeight
-  EXPECT_EQ(Read<SHORT>(extended + 32), -post->underlinePosition);     // etmUnderlineOffset
-  EXPECT_EQ(Read<WORD>(extended + 48), header.kerningPairCount);       // etmKernPairs
+  EXPECT_EQ(Read<SHORT>(extended), 52);                             // etmSize
+  EXPECT_EQ(Read<SHORT>(extended + 6), face->units_per_EM);         // etmMasterHeight
+  EXPECT_EQ(Read<SHORT>(extended + 12), face->units_per_EM);        // etmMasterUnits
+  EXPECT_EQ(Read<SHORT>(extended + 16), os2->sxHeight);             // etmXHeight
+  EXPECT_EQ(Read<SHORT>(extended + 32), -post->underlinePosition);  // etmUnderlineOffset
+  EXPECT_EQ(Read<WORD>(extended + 48), header.kerningPairCount);    // etmKernPairs
 
   // Widths by merged glyph index: 'A', 'W', the euro and a full-width A printed as 'A'.
   DWORD low, high;

@@ -41,8 +41,10 @@ Context TestContext() {
   Context context;
   context.strings = {{1, "Nome:"}, {7001, "Uno"}, {7002, "Due"}, {7003, "Tre"}};
   context.driverStrings = {{9001, "7001"}};
-  context.fields = {{"JobType", {0, 2016, 4}}, {"iCopies", {0, 572, 4}},
-                    {"UserCode", {0, 2020, 20}}, {"Setup", {2, 2940, 4}},
+  context.fields = {{"JobType", {0, 2016, 4}},
+                    {"iCopies", {0, 572, 4}},
+                    {"UserCode", {0, 2020, 20}},
+                    {"Setup", {2, 2940, 4}},
                     {"wRotation", {0, 636, 2}}};
   context.rules = pagetables::ReadRuleNames(
       "// rules\nextern constexpr ModelRuleStream kNeverRule[] = {0, kRuleEnd};\n"
@@ -88,8 +90,8 @@ TEST(PageTables, ASoundTableIsWrittenAsRecordsAndLists) {
   EXPECT_EQ(page.rows[0].disable.value, 0);
   EXPECT_EQ(page.rows[6].hide.rule, "always");
   EXPECT_EQ(page.rows[6].hide.value, 1);
-  ASSERT_TRUE(pagetables::ReadTable("dialog 100 5 800 Setup 0 if kNeverRule\n", "d.page", &dialog,
-                                    &error))
+  ASSERT_TRUE(
+      pagetables::ReadTable("dialog 100 5 800 Setup 0 if kNeverRule\n", "d.page", &dialog, &error))
       << error;
   EXPECT_TRUE(dialog.dialog);
   std::string source = pagetables::WriteSource({page, dialog}, TestContext());
@@ -134,7 +136,8 @@ TEST(PageTables, EveryMistakeNamesItsFileAndLine) {
        "2: UICT_BUTTON does not fit control 108 (balloon)"},
       {"a picture type on an edit", "106 UICT_PICTURE - 0 0\n",
        "2: UICT_PICTURE does not fit control 106 (edit)"},
-      {"an unknown type name", "103 UICT_SLIDER - 0 0\n", "2: no control type is named UICT_SLIDER"},
+      {"an unknown type name", "103 UICT_SLIDER - 0 0\n",
+       "2: no control type is named UICT_SLIDER"},
       {"an unknown value field", "103 UICT_CHECKBOX fNoSuchField 1 0\n",
        "2: no settings field fNoSuchField"},
       {"a length longer than the field", "106 UICT_EDIT JobType 2 0\n",
@@ -151,7 +154,8 @@ TEST(PageTables, EveryMistakeNamesItsFileAndLine) {
        "2: string 9002 is not in the driver's string table"},
       {"an unknown entry rule", "102 UICT_COMBOBOX JobType 1 0 entries 7001:kNoRule\n",
        "2: no rule kNoRule"},
-      {"an unknown disable rule", "103 UICT_CHECKBOX - 0 0 disable kNoRule\n", "2: no rule kNoRule"},
+      {"an unknown disable rule", "103 UICT_CHECKBOX - 0 0 disable kNoRule\n",
+       "2: no rule kNoRule"},
       {"an unknown hide rule", "103 UICT_CHECKBOX - 0 0 hide kNoRule=1\n", "2: no rule kNoRule"},
       {"a shown control the layout hides", "112 UICT_CHECKBOX - 0 0\n",
        "2: control 112 is hidden by the layout: hide always, or no record"},
@@ -159,7 +163,8 @@ TEST(PageTables, EveryMistakeNamesItsFileAndLine) {
        "2: control 112 is hidden by the layout: hide always, or no record"},
       {"an unknown clause", "103 UICT_CHECKBOX - 0 0 greyed\n",
        "2: no clause greyed (entries, driver-entries, disable, hide, depends, shares)"},
-      {"a row too short", "103 UICT_CHECKBOX -\n", "2: CTRLID TYPE FIELD LENGTH EVENT [CLAUSE ...]"},
+      {"a row too short", "103 UICT_CHECKBOX -\n",
+       "2: CTRLID TYPE FIELD LENGTH EVENT [CLAUSE ...]"},
       {"a malformed range", "102 UICT_COMBOBOX JobType 1 0 entries 7003-7001\n",
        "2: entries ID[-ID|:RULE],..."},
   };

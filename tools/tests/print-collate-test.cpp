@@ -49,9 +49,9 @@ std::string PrintTwoPages(const char16_t* model, const std::string& name,
                           const std::vector<std::string>& options) {
   const std::string root = platform::RootDirectory();
   WriteFile(root + "/pages.txt", kTwoPages);
-  std::vector<std::string> arguments = {root + "/pages.txt", "--root", root, "--model",
-                                        platform::Utf16ToUtf8(model), "-o",
-                                        root + "/" + name + ".prn"};
+  std::vector<std::string> arguments = {
+      root + "/pages.txt",       "--root", root, "--model", platform::Utf16ToUtf8(model), "-o",
+      root + "/" + name + ".prn"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   std::string errors;
   EXPECT_EQ(RunPrint(arguments, &errors), 0) << errors;
@@ -77,7 +77,8 @@ TEST_P(CollatedCopies, GoInTheJobHeaderAndUncollatedOnEveryPage) {
   // and the copies are offset in the tray.
   const std::string quantity = "@PJL SET QTY=2\r\n";
   EXPECT_EQ(Count(collated, quantity), 1u);
-  EXPECT_LT(collated.find(quantity), collated.find("\x1b" "E"));
+  EXPECT_LT(collated.find(quantity), collated.find("\x1b"
+                                                   "E"));
   EXPECT_EQ(Count(collated, "\x1b&l1X"), 2u);
   EXPECT_EQ(Count(collated, "\x1b&l2X"), 0u);
   EXPECT_EQ(Count(collated, "@PJL SET JOBOFFSET=ROTATE\r\n"), 1u);

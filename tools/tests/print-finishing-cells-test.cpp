@@ -441,8 +441,8 @@ std::string WritePictureMetafile() {
   std::vector<BYTE> bits(stride * kPictureHeight, 0);
   for (int y = kPictureFrame; y < kPictureHeight - kPictureFrame; ++y)
     for (int x = kPictureFrame; x < kPictureWidth - kPictureFrame; ++x) {
-      const RGBQUAD colour = PictureField(x * kPictureColumns / kPictureWidth,
-                                          y * kPictureRows / kPictureHeight);
+      const RGBQUAD colour =
+          PictureField(x * kPictureColumns / kPictureWidth, y * kPictureRows / kPictureHeight);
       BYTE* pixel = &bits[size_t(y) * stride + size_t(x) * 3];
       pixel[0] = colour.rgbBlue, pixel[1] = colour.rgbGreen, pixel[2] = colour.rgbRed;
     }
@@ -576,8 +576,8 @@ TEST(PrintFinishingText, TwoPagesPerSheetKeepEachLinesWordsAndSpacingScaled) {
                          "a second page, with its own line\n");
   text_tests::PrintedText plain, cells;
   ASSERT_TRUE(plain.Decode(Print({root + "/lines.txt"}, {}, "lines.prn"))) << plain.error();
-  ASSERT_TRUE(cells.Decode(Print({root + "/lines.txt"}, {"--pages-per-sheet", "2"},
-                                 "lines-2up.prn")))
+  ASSERT_TRUE(
+      cells.Decode(Print({root + "/lines.txt"}, {"--pages-per-sheet", "2"}, "lines-2up.prn")))
       << cells.error();
   ASSERT_EQ(cells.characters.size(), plain.characters.size());
   ASSERT_FALSE(plain.characters.empty());
@@ -592,8 +592,8 @@ TEST(PrintFinishingText, TwoPagesPerSheetKeepEachLinesWordsAndSpacingScaled) {
     if (c.y == first->y && c.page == first->page && c.x > last->x) last = &c;
   size_t a = size_t(first - plain.characters.data()), b = size_t(last - plain.characters.data());
   ASSERT_GT(last->x, first->x);
-  const double factor =
-      double(cells.characters[b].x - cells.characters[a].x) / (last->x - first->x);
+  const double factor = double(cells.characters[b].x - cells.characters[a].x) /
+                        (last->x - first->x);
   EXPECT_GT(factor, 0.5);
   EXPECT_LT(factor, 0.8);
   for (int page = 0; page < 2; ++page) {

@@ -49,7 +49,7 @@ struct FixtureText {
   size_t fonts;
 };
 constexpr FixtureText kFixtures[] = {
-    {"text.emf", 12 + 9 + 6, 2},                // Inkscape: "Velmar prints", "metafiles", "turned"
+    {"text.emf", 12 + 9 + 6, 2},  // Inkscape: "Velmar prints", "metafiles", "turned"
     {"libreoffice-drawing.emf", 12 + 11 + 9, 3},  // Draw: "Velmar prints", "LibreOffice", ...
     {"libreoffice-letter.emf", 7 + 28, 1},        // Writer by PDF: "A letter", "Velmar prints ..."
     {"paths.emf", 0, 0},

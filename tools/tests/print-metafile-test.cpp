@@ -97,12 +97,13 @@ TEST(PrintMetafile, PostScriptFontNamesPrintInTheirOwnFaces) {
   size_t printed = 0;
   for (const text_tests::PrintedChar& c : text.characters)
     if (c.font.fontId >= 0 && c.code != ' ') ++printed;
-  EXPECT_EQ(printed, std::string("Monospacenote" "Velmarprintsmonotext.").size());
+  EXPECT_EQ(printed, std::string("Monospacenote"
+                                 "Velmarprintsmonotext.")
+                         .size());
 }
 
 TEST(PrintMetafile, SeveralMetafilesPrintAsOneJobOfAPageEach) {
-  std::string port =
-      PrintMetafiles({"text.emf", "paths.emf", "clip.emf", "bitmap.emf"});
+  std::string port = PrintMetafiles({"text.emf", "paths.emf", "clip.emf", "bitmap.emf"});
   // One job.
   size_t jobs = 0;
   for (size_t at = port.find("@PJL ENTER"); at != std::string::npos;
@@ -134,7 +135,7 @@ TEST(PrintMetafile, AUserStyledPenPrintsItsDashesAtThePageScale) {
   }
   ASSERT_FALSE(dashes.empty()) << "no dashed line in the port";
   double scale = lineMm / 70;
-  EXPECT_GT(scale, 1.0);  // fitted to the page's width
+  EXPECT_GT(scale, 1.0);                     // fitted to the page's width
   double tolerance = 0.1 + 9 * scale / 100;  // LT's tenths of a millimetre, UL's whole percent
   for (const HpglPage::LineType& type : dashes) {
     EXPECT_NEAR(type.PatternMm(), 9 * scale, tolerance);
@@ -203,9 +204,9 @@ TEST(PrintMetafile, PrintsSeveralFilesOnlyWhenAllAreMetafiles) {
   WriteFile(root + "/note.txt", "a note\n");
   const std::string output = root + "/mixed.prn";
   std::string errors;
-  EXPECT_EQ(
-      RunPrint({Fixture("paths.emf"), root + "/note.txt", "--root", root, "-o", output}, &errors),
-      2);
+  EXPECT_EQ(RunPrint({Fixture("paths.emf"), root + "/note.txt", "--root", root, "-o", output},
+                     &errors),
+            2);
   EXPECT_NE(errors.find("only metafiles print several to a job"), std::string::npos) << errors;
   EXPECT_EQ(access(output.c_str(), F_OK), -1);
 }

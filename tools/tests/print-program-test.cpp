@@ -105,21 +105,27 @@ TEST(PrintProgram, TellsWhatIsWrongAndLeavesNoOutput) {
   };
   const Case cases[] = {
       {{work, "--root", root, "-o", output}, 1, "cannot read " + work + ": Is a directory"},
-      {{work + "/none.txt", "--root", root, "-o", output}, 1,
+      {{work + "/none.txt", "--root", root, "-o", output},
+       1,
        "cannot read " + work + "/none.txt: No such file or directory"},
-      {{text, "--root", root, "-o", out + "/missing/note.prn"}, 1,
+      {{text, "--root", root, "-o", out + "/missing/note.prn"},
+       1,
        "cannot write " + out + "/missing/note.prn: No such file or directory"},
-      {{text, "--root", root, "-o", text + "/note.prn"}, 1,
+      {{text, "--root", root, "-o", text + "/note.prn"},
+       1,
        "cannot write " + text + "/note.prn: Not a directory"},
       {{text, "--root", root, "-o", out}, 1, "cannot write " + out + ": Is a directory"},
       {{text, "--root", root, "-o", unwritable}, 1, "cannot write " + unwritable + ": "},
       {{huge, "--root", root, "-o", output}, 1, "huge.pbm: the image is too large"},
-      {{text, "--root", root, "-o", output, "--model", "Tavelle 99"}, 2,
+      {{text, "--root", root, "-o", output, "--model", "Tavelle 99"},
+       2,
        "unknown model \"Tavelle 99\"; the models are \"Tavelle 40 PCL 5e\", "
        "\"Tavelle 45 PCL 5e\", \"Tavelle 55 PCL 5e\""},
-      {{text, "--root", root, "-o", output, "--paper", "Napkin"}, 1,
+      {{text, "--root", root, "-o", output, "--paper", "Napkin"},
+       1,
        "the printer has no paper \"Napkin\"; its papers are "},
-      {{text, "--root", root, "-o", output, "--shine"}, 2,
+      {{text, "--root", root, "-o", output, "--shine"},
+       2,
        "velmar-print: unknown option --shine\n"
        "velmar-print: see velmar print --help for the options\n"},
   };
@@ -190,9 +196,8 @@ TEST(PrintProgram, PrintsTextCourierLacksInADownloadedTrueTypeFont) {
   const std::u16string line = u"Καλημέρα Привет";
   WriteFile(work + "/greek.txt", "Καλημέρα Привет\nabc\n");
   std::string said;
-  ASSERT_EQ(RunPrintProgram({work + "/greek.txt", "--root", root, "-o", work + "/greek.prn"},
-                            &said),
-            0)
+  ASSERT_EQ(
+      RunPrintProgram({work + "/greek.txt", "--root", root, "-o", work + "/greek.prn"}, &said), 0)
       << said;
   EXPECT_NE(said.find("in the TrueType font DejaVu Sans Mono"), std::string::npos) << said;
   EXPECT_EQ(said.find("U+FFFD"), std::string::npos) << said;
@@ -210,8 +215,7 @@ TEST(PrintProgram, PrintsTextCourierLacksInADownloadedTrueTypeFont) {
   // A character no installed font has is counted as printed as U+FFFD.
   WriteFile(work + "/chinese.txt", "\xE4\xB8\xAD\xCE\xB1\n");  // U+4E2D, U+03B1
   said.clear();
-  ASSERT_EQ(RunPrintProgram({work + "/chinese.txt", "--root", root, "-o", work + "/c.prn"},
-                            &said),
+  ASSERT_EQ(RunPrintProgram({work + "/chinese.txt", "--root", root, "-o", work + "/c.prn"}, &said),
             0)
       << said;
   EXPECT_NE(said.find("(1 that no installed font has printed as U+FFFD)"), std::string::npos)
@@ -219,8 +223,7 @@ TEST(PrintProgram, PrintsTextCourierLacksInADownloadedTrueTypeFont) {
   // Text Courier has prints in Courier, as before.
   WriteFile(work + "/latin.txt", "caf\xC3\xA9\n");
   said.clear();
-  ASSERT_EQ(RunPrintProgram({work + "/latin.txt", "--root", root, "-o", work + "/l.prn"}, &said),
-            0)
+  ASSERT_EQ(RunPrintProgram({work + "/latin.txt", "--root", root, "-o", work + "/l.prn"}, &said), 0)
       << said;
   EXPECT_EQ(said.find("TrueType"), std::string::npos) << said;
   EXPECT_EQ(ReadHostFile(work + "/l.prn").find("\x1b)s"), std::string::npos);

@@ -67,8 +67,7 @@ TEST(PrintCommand, PrintsABitmapAtTheTopLeftOfThePrintableArea) {
   WriteFile(root + "/scribble.pbm", Pbm(37, 11, Scribble));
   const std::string output = root + "/scribble.prn";
   std::string errors;
-  ASSERT_EQ(RunPrint({root + "/scribble.pbm", "--root", root, "-o", output}, &errors), 0)
-      << errors;
+  ASSERT_EQ(RunPrint({root + "/scribble.pbm", "--root", root, "-o", output}, &errors), 0) << errors;
   RasterPage page(6000, 6000);
   ExpectPclJob(ReadHostFile(output), &page);
   ExpectImage(page, 37, 11, Scribble);
@@ -80,8 +79,8 @@ TEST(PrintCommand, PrintsAGreymapsBlackAndWhiteAsTheyAre) {
   WriteFile(root + "/halves.pgm", Pgm(40, 16, [&](int x, int y) { return black(x, y) ? 0 : 255; }));
   std::string errors;
   // Without -o the output goes to the output directory, named after the file.
-  ASSERT_EQ(RunPrint({root + "/halves.pgm", "--root", root, "--out-dir", root + "/out",
-                      "--paper", "A4", "--resolution", "300"},
+  ASSERT_EQ(RunPrint({root + "/halves.pgm", "--root", root, "--out-dir", root + "/out", "--paper",
+                      "A4", "--resolution", "300"},
                      &errors),
             0)
       << errors;
@@ -128,7 +127,8 @@ TEST(PrintCommand, RefusesABadCommandLineWithAMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {{image, "--root", root, "-o", output, "--paper", "Napkin"}, 1,
+      {{image, "--root", root, "-o", output, "--paper", "Napkin"},
+       1,
        "the printer has no paper \"Napkin\""},
       {{image, "--root", root, "-o", output, "--shine"}, 2, "unknown option --shine"},
       {{image, "--root", root, "-o", output, "--copies", "0"}, 2, "the copies are a number"},

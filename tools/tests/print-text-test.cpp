@@ -31,7 +31,7 @@ using text_tests::PrintedLine;
 using text_tests::PrintedText;
 
 constexpr int kCourierTypeface = 4099;
-constexpr int kDotsPerInch = 600;          // the printer's default resolution
+constexpr int kDotsPerInch = 600;              // the printer's default resolution
 constexpr int kPitchDots = kDotsPerInch / 10;  // 12-point Courier: 10 characters per inch
 
 // What an application sees of 12-point "Courier (W1)" on the printer the command added.
@@ -181,8 +181,10 @@ TEST(PrintText, EveryCharacterPrintsInASymbolSetThatHoldsIt) {
     const char* symbolSet;
     UINT codePage;
   };
-  static const SymbolSetCodePage kCodePages[] = {
-      {"19U", 1252}, {"0N", 28591}, {"5T", 1254}, {"9E", 1250}};
+  static const SymbolSetCodePage kCodePages[] = {{"19U", 1252},
+                                                 {"0N", 28591},
+                                                 {"5T", 1254},
+                                                 {"9E", 1250}};
   const std::u16string expected = u"caf\u00E9 \u00D0\u00DD\u00FE";
   PrintedText text = PrintText("caf\xC3\xA9 \xC3\x90\xC3\x9D\xC3\xBE");  // letters Latin 5 lacks
   ASSERT_EQ(text.characters.size(), expected.size());
@@ -303,7 +305,11 @@ TEST(PrintText, TheCyrillicAndGreekAlphabetsPrintAsThemselvesInTheTrueTypeFont) 
 // U+FFFD, which invalid UTF-8 and control characters print as, is one more character Courier
 // lacks: the text prints in the TrueType font, which has it.
 TEST(PrintText, InvalidUtf8AndControlCharactersPrintAsTheReplacementCharacter) {
-  ExpectPrintedInTheTrueTypeFont("a\x01" "b\xFF" "c\x7F\n", u"a\uFFFDb\uFFFDc\uFFFD\n");
+  ExpectPrintedInTheTrueTypeFont(
+      "a\x01"
+      "b\xFF"
+      "c\x7F\n",
+      u"a\uFFFDb\uFFFDc\uFFFD\n");
 }
 
 TEST(PrintText, AnEmptyFilePrintsOneEmptyPage) {

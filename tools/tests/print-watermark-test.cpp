@@ -278,7 +278,8 @@ TEST(PrintWatermark, ASavedDevmodePrintsItsWatermark) {
   ClosePrinter(printer);
   const DEVMODEW* devMode = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
   ASSERT_NE(devMode, nullptr);
-  std::string bytes(reinterpret_cast<const char*>(devMode), devMode->dmSize + devMode->dmDriverExtra);
+  std::string bytes(reinterpret_cast<const char*>(devMode),
+                    devMode->dmSize + devMode->dmDriverExtra);
   const LONG selected = 1;
   constexpr size_t kWatermarkPartSize = 28;
   memcpy(bytes.data() + bytes.size() - kWatermarkPartSize, &selected, sizeof selected);

@@ -89,9 +89,8 @@ TEST_F(PropertiesTool, AScriptThatClosesTheSheetSkipsTheVisit) {
 
 TEST_F(PropertiesTool, TheSheetsDevmodeIsSavedAfterOkOnly) {
   std::string saved = work_ + "/saved.devmode", output;
-  ASSERT_EQ(Run("--document --save-devmode " + ShellQuoted(saved), "click 1002\nsheet ok\n",
-                &output),
-            0)
+  ASSERT_EQ(
+      Run("--document --save-devmode " + ShellQuoted(saved), "click 1002\nsheet ok\n", &output), 0)
       << output;
   std::string bytes = platform::testing::ReadHostFile(saved);
   ASSERT_GE(bytes.size(), sizeof(DEVMODEW));

@@ -24,8 +24,8 @@ struct SheetRun {
   std::string output;
 };
 
-SheetRun RunSheetTool(const std::string& name, const std::string& options,
-                      const std::string& steps, const std::string& pages = "100,200") {
+SheetRun RunSheetTool(const std::string& name, const std::string& options, const std::string& steps,
+                      const std::string& pages = "100,200") {
   std::string work = platform::RootDirectory() + "/sheet-" + name;
   EXPECT_EQ(system(("mkdir -p " + ShellQuoted(work)).c_str()), 0);
   std::string script = work + "/s.txt";

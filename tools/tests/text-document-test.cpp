@@ -36,20 +36,44 @@ TEST(TextDocument, LaysOutLinesAndPages) {
       {"LF, CR LF and CR end lines", u"a\nb\r\nc\rd", 10, 3, {{u"a", u"b", u"c"}, {u"d"}}},
       {"the last line end starts no line", u"a\n", 10, 3, {{u"a"}}},
       {"an empty line before the end", u"a\n\n", 10, 3, {{u"a", u""}}},
-      {"tabs stop every 8 columns", u"a\tb\n\tc\nabcdefgh\td", 40, 5,
+      {"tabs stop every 8 columns",
+       u"a\tb\n\tc\nabcdefgh\td",
+       40,
+       5,
        {{u"a       b", u"        c", u"abcdefgh        d"}}},
-      {"control characters are replaced", u"a\x01" u"b\x7f\x85", 10, 3, {{u"a\xFFFD" u"b\xFFFD\xFFFD"}}},
+      {"control characters are replaced",
+       u"a\x01"
+       u"b\x7f\x85",
+       10,
+       3,
+       {{u"a\xFFFD"
+         u"b\xFFFD\xFFFD"}}},
       {"a line that fits exactly", u"abcdefghij", 10, 3, {{u"abcdefghij"}}},
-      {"wrapped after the last space that fits", u"hello world again", 10, 3,
+      {"wrapped after the last space that fits",
+       u"hello world again",
+       10,
+       3,
        {{u"hello", u"world", u"again"}}},
       {"spaces at the break are dropped", u"hello      world", 10, 3, {{u"hello", u"world"}}},
-      {"the first character beyond the width is a space", u"abcdefghij klm", 10, 3,
+      {"the first character beyond the width is a space",
+       u"abcdefghij klm",
+       10,
+       3,
        {{u"abcdefghij", u"klm"}}},
-      {"a word longer than the line is broken", u"abcdefghijklmno", 10, 3,
+      {"a word longer than the line is broken",
+       u"abcdefghijklmno",
+       10,
+       3,
        {{u"abcdefghij", u"klmno"}}},
-      {"wrapped lines fill pages", u"aaaa bbbb cccc dddd", 5, 3,
+      {"wrapped lines fill pages",
+       u"aaaa bbbb cccc dddd",
+       5,
+       3,
        {{u"aaaa", u"bbbb", u"cccc"}, {u"dddd"}}},
-      {"a surrogate pair is never split", u"abcdefghi\U0001F600", 10, 3,
+      {"a surrogate pair is never split",
+       u"abcdefghi\U0001F600",
+       10,
+       3,
        {{u"abcdefghi", u"\U0001F600"}}},
       {"a form feed starts a new page", u"a\fb", 10, 3, {{u"a"}, {u"b"}}},
       {"a form feed at the end starts none", u"a\f\r\n\n", 10, 3, {{u"a"}}},
@@ -71,10 +95,13 @@ TEST(TextDocument, DecodesUtf8WithReplacements) {
   };
   const Case cases[] = {
       {"", u""},
-      {"\xEF\xBB\xBFtext", u"text"},               // the byte-order mark is dropped
+      {"\xEF\xBB\xBFtext", u"text"},  // the byte-order mark is dropped
       {"caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC"},
-      {"a\xE2\x82z", u"a\xFFFDz"},                 // a cut-off sequence
-      {"a\xFF" "b\xC0\xAF", u"a\xFFFD" u"b\xFFFD\xFFFD"},  // invalid and overlong bytes
+      {"a\xE2\x82z", u"a\xFFFDz"},  // a cut-off sequence
+      {"a\xFF"
+       "b\xC0\xAF",
+       u"a\xFFFD"
+       u"b\xFFFD\xFFFD"},  // invalid and overlong bytes
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeTextFile(c.bytes), c.text) << c.bytes;
 }

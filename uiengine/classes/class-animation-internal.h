@@ -20,7 +20,7 @@ struct AnimationState {
   MCIDEVICEID(WINAPI* getDeviceId)(LPCWSTR);
   HWND window;
   HWND list;
-  HWND video;  // MCI's video window; null until a clip is shown
+  HWND video;      // MCI's video window; null until a clip is shown
   RECT videoRect;  // the video window's client area in the control's client coordinates
   bool pending;
   LONG pendingSegment;  // -1 all

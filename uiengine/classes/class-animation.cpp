@@ -107,9 +107,9 @@ bool OpenClip(AnimationState* state) {
   file.lpstrElementName = path;
   file.dwStyle = WS_CHILD;
   file.hWndParent = state->window;
-  state->lastResult =
-      state->sendCommand(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_DGV_OPEN_WS | MCI_DGV_OPEN_PARENT,
-                         reinterpret_cast<DWORD_PTR>(&file));
+  state->lastResult = state->sendCommand(0, MCI_OPEN,
+                                         MCI_OPEN_ELEMENT | MCI_DGV_OPEN_WS | MCI_DGV_OPEN_PARENT,
+                                         reinterpret_cast<DWORD_PTR>(&file));
   if (state->lastResult != 0) return false;
   state->fileOpen = true;
   state->fileDevice = file.wDeviceID;
@@ -130,8 +130,8 @@ void Play(AnimationState* state, DWORD from, DWORD to) {
   MCI_PLAY_PARMS play{};
   play.dwFrom = from;
   play.dwTo = to;
-  state->lastResult = state->sendCommand(state->fileDevice, MCI_PLAY, flags,
-                                         reinterpret_cast<DWORD_PTR>(&play));
+  state->lastResult =
+      state->sendCommand(state->fileDevice, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&play));
 }
 
 // Item `item` ("[from:to]", the brackets optional) played.
@@ -224,8 +224,8 @@ AnimationState* CreateState(HWND window, const CREATESTRUCTW* create) {
       state->getDeviceId = nullptr;
     }
   }
-  state->list = CreateWindowExW(0, u"listbox", nullptr, WS_CHILD | LBS_HASSTRINGS | LBS_NOREDRAW,
-                                0, 0, 0, 0, window, nullptr, create->hInstance, nullptr);
+  state->list = CreateWindowExW(0, u"listbox", nullptr, WS_CHILD | LBS_HASSTRINGS | LBS_NOREDRAW, 0,
+                                0, 0, 0, window, nullptr, create->hInstance, nullptr);
   SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(state));
   return state;
 }

@@ -71,8 +71,7 @@ HyperlinkState* CreateState(HWND window) {
   state->hoverCursor = LoadCursorW(uiCoreProcess.module, MAKEINTRESOURCEW(kHoverCursor));
   state->pressedCursor = LoadCursorW(uiCoreProcess.module, MAKEINTRESOURCEW(kPressedCursor));
   HWND parent = GetParent(window);
-  if (parent)
-    TakeFont(state, reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0)));
+  if (parent) TakeFont(state, reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0)));
   if (!SetPropW(window, kHyperlinkProperty, state)) {
     DeleteFonts(state);
     state->~HyperlinkState();
@@ -96,7 +95,8 @@ void Paint(HWND window, HyperlinkState* state) {
   if (!dc) return;
   bool disabled = !IsWindowEnabled(window);
   bool hoverShown = state->hovering && !disabled;
-  HFONT font = HyperlinkUnderlined(state->underlineMode, hoverShown) ? state->underlinedFont : state->plainFont;
+  HFONT font = HyperlinkUnderlined(state->underlineMode, hoverShown) ? state->underlinedFont
+                                                                     : state->plainFont;
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   LPCWSTR text = state->text.c_str();
   int length = state->text.length();
@@ -159,8 +159,8 @@ bool ReadDefaultText(HKEY parent, LPCWSTR name, WCHAR (&text)[kRegistryTextChars
   if (!*opened) return false;
   DWORD type = 0;
   DWORD bytes = sizeof text;
-  LSTATUS read = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text),
-                                  &bytes);
+  LSTATUS read =
+      RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
   RegCloseKey(key);
   if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
   size_t chars = bytes / sizeof(WCHAR);
@@ -224,9 +224,8 @@ LONG_PTR OpenByCommand(LPCWSTR target, LONG_PTR shellAnswer) {
 }  // namespace
 
 LPCWSTR DefaultHyperlinkTarget() {
-  if (!defaultTarget[0] &&
-      !LoadStringW(uiCoreProcess.module, kDefaultTargetString, defaultTarget,
-                   static_cast<int>(kRegistryTextChars + 1)))
+  if (!defaultTarget[0] && !LoadStringW(uiCoreProcess.module, kDefaultTargetString, defaultTarget,
+                                        static_cast<int>(kRegistryTextChars + 1)))
     return kExampleAddress;
   return defaultTarget;
 }

@@ -124,8 +124,8 @@ bool LoadPictureDib(const ImagePictureDesc& desc, HGLOBAL* dib, HPALETTE* palett
 bool Reserve(ImageState* state) {
   if (state->count + 1 < state->capacity && state->items) return true;
   LONG_PTR capacity = state->capacity + kImageGrowth;
-  auto* grown = static_cast<ImageItem*>(
-      LocalAlloc(LPTR, static_cast<size_t>(capacity) * sizeof(ImageItem)));
+  auto* grown =
+      static_cast<ImageItem*>(LocalAlloc(LPTR, static_cast<size_t>(capacity) * sizeof(ImageItem)));
   if (!grown) return false;
   if (state->items) {
     memcpy(grown, state->items, static_cast<size_t>(state->count) * sizeof(ImageItem));
@@ -285,9 +285,9 @@ Geometry GeometryOf(HWND window, const ImageState* state) {
 
 // Where a picture is drawn, in client coordinates.
 POINT DrawingPosition(const Geometry& geometry, const ImageItem& item) {
-  LONG x = geometry.mirrored
-               ? geometry.offsetX + geometry.areaWidth - FrameWidth(item) - static_cast<LONG>(item.x)
-               : geometry.offsetX + static_cast<LONG>(item.x);
+  LONG x = geometry.mirrored ? geometry.offsetX + geometry.areaWidth - FrameWidth(item) -
+                                   static_cast<LONG>(item.x)
+                             : geometry.offsetX + static_cast<LONG>(item.x);
   return POINT{x, geometry.offsetY + static_cast<LONG>(item.y)};
 }
 
@@ -479,8 +479,13 @@ void PaintFrame(const ImageState* state, HDC dc, const RECT& client, bool themed
   if (!themed && (sunken || raised)) {
     COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
     COLORREF face = GetSysColor(COLOR_BTNFACE), black = RGB(0, 0, 0);
-    Edge(dc, client, sunken ? shadow : deep ? face : highlight,
-         sunken ? highlight : deep ? black : shadow);
+    Edge(dc, client,
+         sunken ? shadow
+         : deep ? face
+                : highlight,
+         sunken ? highlight
+         : deep ? black
+                : shadow);
     if (deep) {
       RECT inner = {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
       Edge(dc, inner, sunken ? black : highlight, sunken ? face : shadow);
@@ -551,8 +556,8 @@ void DrawDibCentred(HDC dc, const RECT& client, HGLOBAL dib, HPALETTE palette, L
   } else {
     bits = info->bmiHeader.biBitCount;
     colours = info->bmiHeader.biClrUsed ? info->bmiHeader.biClrUsed
-              : bits <= 8                ? size_t{1} << bits
-                                         : 0;
+              : bits <= 8               ? size_t{1} << bits
+                                        : 0;
     if (colours > 256) colours = 256;
     if (info->bmiHeader.biCompression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER))
       colours = 3;
@@ -679,8 +684,7 @@ bool IsClass(HWND window, const WCHAR* name) {
 void CloseFocusedDropDown() {
   HWND focus = GetFocus();
   if (!focus) return;
-  if (IsClass(focus, u"ComboBox") &&
-      (GetWindowLongW(focus, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST) {
+  if (IsClass(focus, u"ComboBox") && (GetWindowLongW(focus, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST) {
     SendMessageW(focus, CB_SHOWDROPDOWN, FALSE, 0);
     return;
   }
@@ -789,8 +793,7 @@ LRESULT AddPictures(HWND window, ImageState* state, WPARAM wParam, LPARAM lParam
   return last;
 }
 
-LRESULT PictureMessage(HWND window, ImageState* state, UINT message, WPARAM wParam,
-                       LPARAM lParam) {
+LRESULT PictureMessage(HWND window, ImageState* state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case IMGM_ADDPICTURES:
       return AddPictures(window, state, wParam, lParam, false);
@@ -868,10 +871,9 @@ LRESULT PictureMessage(HWND window, ImageState* state, UINT message, WPARAM wPar
 
 HCURSOR LoadHandCursor(bool pressed) {
   if (!uiCoreProcess.module) return nullptr;
-  return static_cast<HCURSOR>(
-      LoadImageW(uiCoreProcess.module,
-                 MAKEINTRESOURCEW(pressed ? kHandPressedCursorId : kHandCursorId), IMAGE_CURSOR,
-                 0, 0, LR_DEFAULTSIZE));
+  return static_cast<HCURSOR>(LoadImageW(
+      uiCoreProcess.module, MAKEINTRESOURCEW(pressed ? kHandPressedCursorId : kHandCursorId),
+      IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
 }
 
 bool ImageDibPalette(const BYTE* dib, size_t size, HPALETTE* palette, LONG* width, LONG* height) {

@@ -80,8 +80,8 @@ PaperLayout ComputePaperLayout(const PaperState* state, LONG clientWidth, LONG c
 
 // A length in units of 1/unit inch as the dimension texts write it: millimetres with one decimal
 // (whole millimetres, rounded, at edge-to-edge printing) or inches with up to two decimals.
-void FormatPaperDimension(LONG length, LONG unit, bool metric, bool edgeToEdge,
-                          LPCWSTR separator, WCHAR* out, size_t chars);
+void FormatPaperDimension(LONG length, LONG unit, bool metric, bool edgeToEdge, LPCWSTR separator,
+                          WCHAR* out, size_t chars);
 
 // The frame the paper and the page preview draw over their whole client area: the themed
 // parent background on a themed page, else the button face with a raised (wins) or sunken

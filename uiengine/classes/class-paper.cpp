@@ -73,19 +73,22 @@ void SetGenericSheet(PaperState* state) {
 bool MetricUnits(const PaperState* state) {
   bool systemMetric = GetProfileIntW(u"Intl", u"iMeasure", 0) == 0;
   switch (state->unitMode) {
-    case 0: return systemMetric;
-    case 1: return true;
-    case 2: return false;
+    case 0:
+      return systemMetric;
+    case 1:
+      return true;
+    case 2:
+      return false;
     case 3:
       return state->measureSystem == 0 ? systemMetric : state->measureSystem == 1;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 // The dimension unit; a unit of 0 or less (which the texts would divide by) is taken as 300.
 LONG DimensionUnit(const PaperState* state) {
-  return state->dimensionUnit > 0 ? static_cast<LONG>(state->dimensionUnit)
-                                  : kDefaultDimensionUnit;
+  return state->dimensionUnit > 0 ? static_cast<LONG>(state->dimensionUnit) : kDefaultDimensionUnit;
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
@@ -133,8 +136,7 @@ void DrawDimensions(HDC dc, const PaperLayout& layout) {
   Line(dc, printable.left, y, printable.right, y);
   if (printable.right - printable.left > kArrowHeadMinimum) {
     DrawHead(dc, {printable.left, y}, {printable.left + 4, y - 3}, {printable.left + 4, y + 3});
-    DrawHead(dc, {printable.right, y}, {printable.right - 4, y - 3},
-             {printable.right - 4, y + 3});
+    DrawHead(dc, {printable.right, y}, {printable.right - 4, y - 3}, {printable.right - 4, y + 3});
   }
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
@@ -387,8 +389,8 @@ PaperLayout ComputePaperLayout(const PaperState* state, LONG clientWidth, LONG c
   return layout;
 }
 
-void FormatPaperDimension(LONG length, LONG unit, bool metric, bool edgeToEdge,
-                          LPCWSTR separator, WCHAR* out, size_t chars) {
+void FormatPaperDimension(LONG length, LONG unit, bool metric, bool edgeToEdge, LPCWSTR separator,
+                          WCHAR* out, size_t chars) {
   if (unit <= 0) unit = kDefaultDimensionUnit;
   WCHAR number[48];
   if (metric) {

@@ -15,17 +15,17 @@ constexpr LONG kTabsVertical = 0x0040;  // TABS_VERTICAL
 constexpr int kMostTabs = 20;
 
 enum TabControlMessage : UINT {
-  TABM_ADDTAB = 1024,        // lParam caption: its index, -1 when full or out of memory
-  TABM_SETTABDATA = 1025,    // wParam index, lParam data: 1, 0 for a bad index
-  TABM_INSERTTAB = 1026,     // wParam index (appends when out of range), lParam caption
-  TABM_DELETETAB = 1027,     // wParam index: 1, 0 for a bad index
-  TABM_FINDTEXT = 1028,      // lParam caption, any case: the first index, else -1
-  TABM_FINDDATA = 1029,      // lParam data: the first index, else -1
+  TABM_ADDTAB = 1024,      // lParam caption: its index, -1 when full or out of memory
+  TABM_SETTABDATA = 1025,  // wParam index, lParam data: 1, 0 for a bad index
+  TABM_INSERTTAB = 1026,   // wParam index (appends when out of range), lParam caption
+  TABM_DELETETAB = 1027,   // wParam index: 1, 0 for a bad index
+  TABM_FINDTEXT = 1028,    // lParam caption, any case: the first index, else -1
+  TABM_FINDDATA = 1029,    // lParam data: the first index, else -1
   TABM_GETCOUNT = 1030,
-  TABM_GETCURSEL = 1031,     // -1 until the first TABM_SETCURSEL
-  TABM_SETCURSEL = 1032,     // wParam index, without notifying: 1, 0 for a bad index
-  TABM_GETTEXTLEN = 1033,    // wParam index: 0 for a bad index
-  TABM_GETTEXT = 1034,       // wParam index, lParam buffer of TABM_GETTEXTLEN + 1 characters
+  TABM_GETCURSEL = 1031,   // -1 until the first TABM_SETCURSEL
+  TABM_SETCURSEL = 1032,   // wParam index, without notifying: 1, 0 for a bad index
+  TABM_GETTEXTLEN = 1033,  // wParam index: 0 for a bad index
+  TABM_GETTEXT = 1034,     // wParam index, lParam buffer of TABM_GETTEXTLEN + 1 characters
   TABM_GETTABWIDTH = 1035,
   TABM_GETTABHEIGHT = 1036,
   TABM_SETTABWIDTH = 1037,   // wParam pixels: lays out again; 0

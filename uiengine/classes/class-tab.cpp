@@ -426,7 +426,8 @@ void Paint(TabControlState* state) {
   GetClientRect(state->window, &client);
   MakePens(state);
   HGDIOBJ oldPen = SelectObject(dc, state->textPen);
-  HGDIOBJ oldFont = SelectObject(dc, state->thinFont ? state->thinFont : GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ oldFont =
+      SelectObject(dc, state->thinFont ? state->thinFont : GetStockObject(DEFAULT_GUI_FONT));
   PaintBody(dc, state, client);
   bool themed = IsPageThemed(state->window) != 0;
   bool enabled = IsWindowEnabled(state->window) != FALSE;

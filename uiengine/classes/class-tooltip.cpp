@@ -229,8 +229,8 @@ void TooltipTick(HWND tooltip, UISheetState* state) {
     return;
   }
   LONG_PTR id = GetWindowLongW(under, GWL_ID);
-  const UIPageDefinition* definition =
-      state->dependentDialog ? state->dependentDialog : state->currentPage;
+  const UIPageDefinition* definition = state->dependentDialog ? state->dependentDialog
+                                                              : state->currentPage;
   const UIControlRecord* record = nullptr;
   if (state->activePage && id == 0) {
     HWND control = nullptr;

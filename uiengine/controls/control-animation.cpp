@@ -19,8 +19,7 @@ bool HasHostEvents(const UIControlRecord* record) { return record->iEventId > 0;
 
 LONG_PTR SendAnimationEvent(HWND control, const UIControlRecord* record, UISheetState* state,
                             LONG_PTR code) {
-  return SendHostEvent(control, state, record->iCtrlId, 0, record->iEventId, code, record,
-                       nullptr);
+  return SendHostEvent(control, state, record->iCtrlId, 0, record->iEventId, code, record, nullptr);
 }
 
 HWND ControlOf(HWND page, const UIControlRecord* record) {
@@ -67,7 +66,8 @@ void DefaultFill(HWND page, const UIControlRecord* record, UISheetState* state) 
     }
     LPCWSTR text = LoadUIString(state, state->driverModule, state->languageModule,
                                 static_cast<ULONG_PTR>(pair->stringId), kMessageTextSlot);
-    LRESULT item = SendMessageW(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : u""));
+    LRESULT item =
+        SendMessageW(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : u""));
     if (item >= 0)
       SendMessageW(control, LB_SETITEMDATA, static_cast<WPARAM>(item),
                    reinterpret_cast<LPARAM>(pair));

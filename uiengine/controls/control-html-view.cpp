@@ -143,7 +143,8 @@ class ViewCall {
     return *this;
   }
   void Send(HWND view, UINT message) {
-    SendMessageW(view, message, 0, reinterpret_cast<LPARAM>(static_cast<ArgumentListBase*>(&list_)));
+    SendMessageW(view, message, 0,
+                 reinterpret_cast<LPARAM>(static_cast<ArgumentListBase*>(&list_)));
   }
   const ArgumentList& list() const { return list_; }
 
@@ -172,8 +173,7 @@ bool ConditionSetAndHolds(LONG_PTR condition, UISheetState* state) {
 size_t TextCapacity(UISheetState* state, const Element& element) {
   if (element.node->valueOffset == kNoOffset || element.node->length < 2) return 0;
   size_t capacity = static_cast<size_t>(element.node->length) * 2;
-  if (!ValueBytes(state, WorkingValues(state), element.node->valueOffset,
-                  capacity * sizeof(WCHAR)))
+  if (!ValueBytes(state, WorkingValues(state), element.node->valueOffset, capacity * sizeof(WCHAR)))
     return 0;
   return capacity;
 }
@@ -348,16 +348,15 @@ void SetUp(HWND page, HtmlViewState* view, const UIControlRecord* record, UIShee
   }
   ViewCall().Number(view->e).Send(window, UIHV_SETNUMBER2);
   ViewCall().Text(view->defaultUrl.c_str()).Send(window, UIHV_START);
-  for (auto [name, url] : {std::pair{u"defaultURL", &view->defaultUrl},
-                           std::pair{u"searchURL", &view->searchUrl}}) {
+  for (auto [name, url] :
+       {std::pair{u"defaultURL", &view->defaultUrl}, std::pair{u"searchURL", &view->searchUrl}}) {
     ViewCall call;
     call.Text(name);
     if (!url->empty()) call.Text(url->c_str());
     call.Send(window, UIHV_SETPROPERTY);
   }
-  ForEachElement(state, record, [&](const Element& element) {
-    SendElementSetUp(window, state, element);
-  });
+  ForEachElement(state, record,
+                 [&](const Element& element) { SendElementSetUp(window, state, element); });
 }
 
 // ---- Values from the view ----

@@ -21,8 +21,8 @@ const UIListEntry* EntriesOf(const UIControlRecord* record) {
 void ReadConfiguration(const UIControlRecord* record, UISheetState* state, HyperlinkState* link) {
   const UIListEntry* entries = EntriesOf(record);
   if (!entries || record->nEntries < 1) return;
-  LPCWSTR text = LoadSheetString(state, state->driverModule,
-                                 static_cast<ULONG_PTR>(entries[0].stringId), 0);
+  LPCWSTR text =
+      LoadSheetString(state, state->driverModule, static_cast<ULONG_PTR>(entries[0].stringId), 0);
   if (text) {
     LONG* fields[] = {&link->normalColor, &link->visitedColor, &link->hoverColor,
                       &link->hoverColorSwitch};

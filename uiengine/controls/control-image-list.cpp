@@ -58,9 +58,8 @@ bool OffsetsChanged(const LONG_PTR* offsets, UISheetState* state) {
 class Pairs {
  public:
   Pairs(HWND control, UINT message) {
-    LRESULT count = SendMessageW(control, message == IMGM_GETPICTURES ? IMGM_GETCOUNT
-                                                                      : IMGM_GETSELCOUNT,
-                                 0, 0);
+    LRESULT count =
+        SendMessageW(control, message == IMGM_GETPICTURES ? IMGM_GETCOUNT : IMGM_GETSELCOUNT, 0, 0);
     if (count <= 0) {
       valid_ = true;
       return;
@@ -68,8 +67,8 @@ class Pairs {
     data_ = static_cast<INT*>(LocalAlloc(LPTR, static_cast<size_t>(count) * sizeof(INT)));
     if (!data_) return;
     valid_ = true;
-    LRESULT written = SendMessageW(control, message, static_cast<WPARAM>(count),
-                                   reinterpret_cast<LPARAM>(data_));
+    LRESULT written =
+        SendMessageW(control, message, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(data_));
     size_ = written > 0 ? static_cast<size_t>(written) : 0;
   }
   ~Pairs() {

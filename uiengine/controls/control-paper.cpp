@@ -78,12 +78,9 @@ LONG NextAvailable(UISheetState* state, LONG current, LONG count, bool orientati
 
 void FillPagePreview(HWND control, UISheetState* state) {
   CompleteDevmode* values = WorkingValues(state);
-  PagePreviewDesc preview{HostIsPortrait(state, values) ? 0 : 1,
-                          HostGetMirror(state, values),
-                          HostGetNegative(state, values),
-                          HostGetEdgeToEdge(state, values),
-                          HostGetScale(state, values),
-                          HostGetRotation(state, values)};
+  PagePreviewDesc preview{HostIsPortrait(state, values) ? 0 : 1, HostGetMirror(state, values),
+                          HostGetNegative(state, values),        HostGetEdgeToEdge(state, values),
+                          HostGetScale(state, values),           HostGetRotation(state, values)};
   SendMessageW(control, PAGM_SETPREVIEW, 1, reinterpret_cast<LPARAM>(&preview));
   InvalidateRect(control, nullptr, TRUE);
 }
@@ -108,7 +105,8 @@ LONG_PTR PaperCommand(HWND page, const UIControlRecord* record, UISheetState* st
   if (controlId != record->iCtrlId || (code != PAPN_NEXTSIZE && code != PAPN_NEXTORIENTATION))
     return 0;
   bool orientation = code == PAPN_NEXTORIENTATION;
-  LONG offset = orientation ? HostGetOrientationItemOffset(state) : HostGetPaperSizeItemOffset(state);
+  LONG offset = orientation ? HostGetOrientationItemOffset(state)
+                            : HostGetPaperSizeItemOffset(state);
   CompleteDevmode* values = WorkingValues(state);
   LONG count = orientation ? HostGetOrientationCount(state, values)
                            : HostGetPaperSizeCount(state, values);

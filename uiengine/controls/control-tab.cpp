@@ -110,12 +110,11 @@ LRESULT CALLBACK SystemTabProc(HWND window, UINT message, WPARAM wParam, LPARAM 
              : DefWindowProcW(window, message, wParam, lParam);
 }
 
-void SetUp(HWND page, const UIControlRecord* record, UISheetState* state, HWND control,
-           bool own) {
+void SetUp(HWND page, const UIControlRecord* record, UISheetState* state, HWND control, bool own) {
   const UIListEntry* entries = EntriesOf(record);
   if (own && entries && record->nEntries > 0) {
-    LPCWSTR size = LoadSheetString(state, state->driverModule,
-                                   static_cast<ULONG_PTR>(entries[0].stringId), 0);
+    LPCWSTR size =
+        LoadSheetString(state, state->driverModule, static_cast<ULONG_PTR>(entries[0].stringId), 0);
     if (size && *size) {
       LPCWSTR cursor = size;
       LONG width = ParseNumber(&cursor, u',');
@@ -257,9 +256,8 @@ LONG_PTR TabInit(HWND page, const UIControlRecord* record, UISheetState* state, 
 
 LONG_PTR TabRefresh(HWND page, const UIControlRecord* record, UISheetState* state) {
   ApplyControlConditions(page, record, state);
-  if (record->iEventId &&
-      SendHostEvent(page, state, record->iCtrlId, 0, record->iEventId, UIEV_QUERYFILL, record,
-                    nullptr)) {
+  if (record->iEventId && SendHostEvent(page, state, record->iCtrlId, 0, record->iEventId,
+                                        UIEV_QUERYFILL, record, nullptr)) {
     SendHostEvent(page, state, record->iCtrlId, 0, record->iEventId, UIEV_FILL, record, nullptr);
     return 1;
   }
@@ -300,8 +298,7 @@ LONG_PTR TabDestroy(HWND page, const UIControlRecord* record, UISheetState* stat
     }
   }
   if (record->iEventId)
-    SendHostEvent(page, state, record->iCtrlId, 0, record->iEventId, UIEV_DESTROY, record,
-                  nullptr);
+    SendHostEvent(page, state, record->iCtrlId, 0, record->iEventId, UIEV_DESTROY, record, nullptr);
   return 1;
 }
 

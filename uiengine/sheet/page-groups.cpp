@@ -54,8 +54,7 @@ void ForEachGroup(ControlGroupEntry* entries, Visit visit) {
 }
 
 // A group event to the host: the template id as control id, a copy of the definition as extra.
-void SendGroupEvent(HWND page, UISheetState* state, const ControlGroupEntry* entry,
-                    LONG_PTR code) {
+void SendGroupEvent(HWND page, UISheetState* state, const ControlGroupEntry* entry, LONG_PTR code) {
   EmbeddedGroupDef copy = *entry->definition;
   SendHostEvent(page, state, entry->templateId, 0, copy.eventId, code, nullptr, &copy);
 }
@@ -86,9 +85,9 @@ bool KeepsTextWhenHidden(HWND control) {
 void ShowGroup(HWND page, UISheetState* state, ControlGroupEntry* entry) {
   if (!entry->created) {
     LONG_PTR count = 0;
-    EmbeddedControl* controls = CreateSubTemplateControls(
-        page, MAKEINTRESOURCEW(entry->templateId & 0xFFFF), state->languageModule, state,
-        entry->readOnly != FALSE, &count);
+    EmbeddedControl* controls =
+        CreateSubTemplateControls(page, MAKEINTRESOURCEW(entry->templateId & 0xFFFF),
+                                  state->languageModule, state, entry->readOnly != FALSE, &count);
     if (!controls) return;
     entry->controls = controls;
     entry->controlCount = count;
@@ -100,9 +99,8 @@ void ShowGroup(HWND page, UISheetState* state, ControlGroupEntry* entry) {
       });
   }
   if (entry->definition->eventId > 0) SendGroupEvent(page, state, entry, UIEV_INIT);
-  ForEachGroupRecord(entry, [&](const UIControlRecord* record) {
-    ControlInit(page, record, state, 1);
-  });
+  ForEachGroupRecord(entry,
+                     [&](const UIControlRecord* record) { ControlInit(page, record, state, 1); });
   for (LONG_PTR i = 0; i < entry->controlCount; ++i) {
     EmbeddedControl& control = entry->controls[i];
     if (!control.window) continue;
@@ -114,9 +112,8 @@ void ShowGroup(HWND page, UISheetState* state, ControlGroupEntry* entry) {
     if (control.wasVisible) ShowWindow(control.window, SW_SHOWNA);
     EnableWindow(control.window, control.enabled);
   }
-  ForEachGroupRecord(entry, [&](const UIControlRecord* record) {
-    ControlInit(page, record, state, 0);
-  });
+  ForEachGroupRecord(entry,
+                     [&](const UIControlRecord* record) { ControlInit(page, record, state, 0); });
   entry->shown = TRUE;
 }
 
@@ -131,7 +128,8 @@ void HideGroup(ControlGroupEntry* entry) {
     ShowWindow(control.window, SW_HIDE);
     if (!KeepsTextWhenHidden(control.window) && !control.savedText) {
       int length = GetWindowTextLengthW(control.window);
-      auto* text = static_cast<LPWSTR>(CoreAlloc((static_cast<size_t>(length) + 1) * sizeof(WCHAR)));
+      auto* text =
+          static_cast<LPWSTR>(CoreAlloc((static_cast<size_t>(length) + 1) * sizeof(WCHAR)));
       if (text) {
         GetWindowTextW(control.window, text, length + 1);
         control.savedText = text;
@@ -170,7 +168,8 @@ ExtendedRecordList* Extend(ControlGroupEntry* entry, const UIControlRecord* reco
   auto* list = static_cast<ExtendedRecordList*>(CoreAlloc(bytes));
   if (!list) return nullptr;
   list->count = count + added;
-  if (count > 0) memcpy(list->records, records, static_cast<size_t>(count) * sizeof(UIControlRecord));
+  if (count > 0)
+    memcpy(list->records, records, static_cast<size_t>(count) * sizeof(UIControlRecord));
   memcpy(list->records + count, entry->definition->controls,
          static_cast<size_t>(added) * sizeof(UIControlRecord));
   list->next = entry->lists;

@@ -66,8 +66,7 @@ bool IsNumericType(LONG_PTR type) {
 // The record a notification belongs to: its control's owner, or the numeric record whose up-down
 // partner (id + 2) sent it unless the next record has that id.
 const UIControlRecord* NotifyRecord(HWND page, UISheetState* state,
-                                    const UIPageDefinition* definition,
-                                    LONG_PTR controlId) {
+                                    const UIPageDefinition* definition, LONG_PTR controlId) {
   const UIControlRecord* records = nullptr;
   LONG_PTR count = GetPageControlRecords(page, state, definition, &records);
   for (LONG_PTR i = 0; i < count; ++i) {

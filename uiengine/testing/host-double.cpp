@@ -30,8 +30,7 @@ struct AnswerSlot<Slot, Result (*)(First, Rest...)> {
     host.calls.push_back({Slot, 0});
     LONG_PTR answer = host.answers[Slot];
     // A settings query may be answered from the values it is asked about.
-    if constexpr (sizeof...(Rest) == 1 &&
-                  (std::is_same_v<Rest, CompleteDevmode*> && ...)) {
+    if constexpr (sizeof...(Rest) == 1 && (std::is_same_v<Rest, CompleteDevmode*> && ...)) {
       if (host.settingsQuery) answer = host.settingsQuery(Slot, rest..., answer);
     }
     if constexpr (std::is_pointer_v<Result>)

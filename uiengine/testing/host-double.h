@@ -54,8 +54,8 @@ class HostDouble {
   LONG_PTR answers[kDriverCallbackSlotCount] = {};
   // The slots that ask about settings (18-45 and their like): when set, what this answers for
   // the slot, the values asked about and answers[slot]; else answers[slot].
-  LONG_PTR (*settingsQuery)(LONG_PTR slot, const CompleteDevmode* values, LONG_PTR answer) =
-      nullptr;
+  LONG_PTR(*settingsQuery)
+  (LONG_PTR slot, const CompleteDevmode* values, LONG_PTR answer) = nullptr;
   // Slots 24 and 25 (is the paper size, the orientation of this index available): these rules
   // when set, else answers[24] and answers[25].
   std::function<LONG(LONG index)> paperSizeAvailable;

@@ -36,23 +36,23 @@ TEST(HpglDecoder, PaintsWhatTheStreamDraws) {
   struct Case {
     const char* name;
     std::string hpgl;
-    int marked;                              // marks on the whole page
-    int left, top, right, bottom, inBox;     // marks inside one box
+    int marked;                           // marks on the whole page
+    int left, top, right, bottom, inBox;  // marks inside one box
   };
   const Case cases[] = {
       {"a rectangle polygon fills its pixels, right and bottom edges open",
        RectanglePolygon(10, 20, 110, 70) + "FP;", 5000, 10, 20, 110, 70, 5000},
-      {"RR fills from the pen by its extent", MoveTo(10, 20) + "RR100,50;", 5000, 10, 20, 110,
-       70, 5000},
-      {"the input window cuts the fill", "IW0,0,50,40;" + MoveTo(10, 20) + "RR100,50;", 800, 10,
-       20, 50, 40, 800},
-      {"IW without values restores the whole page",
-       "IW0,0,5,5;IW;" + MoveTo(0, 0) + "RR10,10;", 100, 0, 0, 10, 10, 100},
-      {"a white fill erases", MoveTo(0, 0) + "RR20,20;FT10,0;" + MoveTo(5, 5) + "RR10,10;FT1;",
-       300, 5, 5, 15, 15, 0},
+      {"RR fills from the pen by its extent", MoveTo(10, 20) + "RR100,50;", 5000, 10, 20, 110, 70,
+       5000},
+      {"the input window cuts the fill", "IW0,0,50,40;" + MoveTo(10, 20) + "RR100,50;", 800, 10, 20,
+       50, 40, 800},
+      {"IW without values restores the whole page", "IW0,0,5,5;IW;" + MoveTo(0, 0) + "RR10,10;",
+       100, 0, 0, 10, 10, 100},
+      {"a white fill erases", MoveTo(0, 0) + "RR20,20;FT10,0;" + MoveTo(5, 5) + "RR10,10;FT1;", 300,
+       5, 5, 15, 15, 0},
       {"PM0 starts the polygon buffer afresh",
-       RectanglePolygon(0, 0, 40, 40) + RectanglePolygon(10, 10, 30, 30) + "FP;", 400, 10, 10,
-       30, 30, 400},
+       RectanglePolygon(0, 0, 40, 40) + RectanglePolygon(10, 10, 30, 30) + "FP;", 400, 10, 10, 30,
+       30, 400},
       {"PM1 starts a second sub-polygon; even-odd keeps the hole",
        MoveTo(0, 0) + "PMPE" + Pair(40, 0) + Pair(0, 40) + Pair(-40, 0) + Pair(0, -40) + ";PM1" +
            MoveTo(10, 10) + "PE" + Pair(20, 0) + Pair(0, 20) + Pair(-20, 0) + Pair(0, -20) +
@@ -66,26 +66,29 @@ TEST(HpglDecoder, PaintsWhatTheStreamDraws) {
       {"a thin stroke marks the pixels from end to end",
        "PW0.043;" + MoveTo(0, 5) + "PE" + Pair(10, 0) + ";PU;", 11, 0, 5, 11, 6, 11},
       {"a pen-up point inside PE draws nothing",
-       "PW0.043;" + MoveTo(0, 5) + "PE<" + Pair(10, 0) + Pair(0, 3) + ";PU;", 4, 10, 5, 11, 9,
-       4},
-      {"a wide stroke covers its width", "PW0.254;" + MoveTo(10, 10) + "PE" + Pair(20, 0) + ";",
-       0, 10, 8, 31, 13, 105},
+       "PW0.043;" + MoveTo(0, 5) + "PE<" + Pair(10, 0) + Pair(0, 3) + ";PU;", 4, 10, 5, 11, 9, 4},
+      {"a wide stroke covers its width", "PW0.254;" + MoveTo(10, 10) + "PE" + Pair(20, 0) + ";", 0,
+       10, 8, 31, 13, 105},
       {"a straight Bezier curve draws the line",
        "PW0.043;" + MoveTo(0, 0) + "PDBZ10,0,20,0,30,0;PU;", 31, 0, 0, 31, 1, 31},
       {"a white screen erases a stroke",
-       MoveTo(0, 0) + "RR20,20;PW0.043;SV1,0;" + MoveTo(0, 5) + "PE" + Pair(19, 0) + ";SV0;",
-       380, 0, 5, 20, 6, 0},
+       MoveTo(0, 0) + "RR20,20;PW0.043;SV1,0;" + MoveTo(0, 5) + "PE" + Pair(19, 0) + ";SV0;", 380,
+       0, 5, 20, 6, 0},
       {"an inverting merge clears what a second fill covers",
        "MC1,85;" + MoveTo(0, 0) + "RR10,10;RR10,5;MC0;", 50, 0, 5, 10, 10, 50},
-      {"EP edges the polygon buffer",
-       "PW0.043;" + RectanglePolygon(0, 0, 10, 10) + "EP;", 40, 0, 0, 11, 11, 40},
-      {"fractional PE data is scaled",
-       "PE>" + Encoded(1) + "=<" + Pair(20, 20) + ";RR10,10;", 100, 10, 10, 20, 20, 100},
+      {"EP edges the polygon buffer", "PW0.043;" + RectanglePolygon(0, 0, 10, 10) + "EP;", 40, 0, 0,
+       11, 11, 40},
+      {"fractional PE data is scaled", "PE>" + Encoded(1) + "=<" + Pair(20, 20) + ";RR10,10;", 100,
+       10, 10, 20, 20, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HpglPage page(200, 100);
-    ASSERT_TRUE(page.Decode("\x1b" "E" + kEnter + "IN;" + c.hpgl + kLeave)) << page.error();
+    ASSERT_TRUE(
+        page.Decode("\x1b"
+                    "E" +
+                    kEnter + "IN;" + c.hpgl + kLeave))
+        << page.error();
     if (c.marked) {
       EXPECT_EQ(page.MarkedCount(), c.marked);
     }
@@ -114,8 +117,10 @@ TEST(HpglDecoder, LineTypesGiveTheirDashesInMillimetres) {
   } cases[] = {
       {"UL's shares of LT's absolute length", "UL8,60,40LT8,5.0,1", 8, {3.0, 2.0}},
       {"shares in proportion to their sum", "UL7,1,1,2LT7,8,1", 7, {2.0, 2.0, 4.0}},
-      {"a type without length keeps the last length and mode", "UL8,50,50LT8,5,1UL7,25,75LT7",
-       7, {1.25, 3.75}},
+      {"a type without length keeps the last length and mode",
+       "UL8,50,50LT8,5,1UL7,25,75LT7",
+       7,
+       {1.25, 3.75}},
       {"an adaptive type takes the shares of its type", "UL8,50,50LT-8,4,1", -8, {2.0, 2.0}},
       {"a length relative to the plotting area is not known", "UL8,50,50LT8,4", 8, {}},
       {"a relative length after an absolute one", "UL8,50,50LT8,4,1LT8,4,0", 8, {}},
@@ -141,8 +146,8 @@ TEST(HpglDecoder, LineTypesGiveTheirDashesInMillimetres) {
 TEST(HpglDecoder, StrokesKeepTheLineTypeTheyWereDrawnIn) {
   HpglPage page(100, 100);
   ASSERT_TRUE(page.Decode(kEnter + "UL8,60,40LT8,5.0,1" + MoveTo(10, 10) + "PE" + Pair(50, 0) +
-                          ";LT" + "PE" + Pair(0, 20) + ";" + MoveTo(0, 0) + "PMPE" +
-                          Pair(10, 0) + Pair(0, 10) + ";PM2EP"))
+                          ";LT" + "PE" + Pair(0, 20) + ";" + MoveTo(0, 0) + "PMPE" + Pair(10, 0) +
+                          Pair(0, 10) + ";PM2EP"))
       << page.error();
   // Polygon edges are not strokes of the pen.
   ASSERT_EQ(page.strokes.size(), 2u);

@@ -17,7 +17,8 @@ using text_tests::PrintedText;
 
 const std::string kJobStart =
     "\x1b%-12345X@PJL JOB NAME=\"t\"\r\n@PJL SET RESOLUTION=600\r\n"
-    "@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E\x1b&u600D";
+    "@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+    "E\x1b&u600D";
 const std::string kCourier = "\x1b(19U\x1b(s0p10.00h12.00v0s0b4099T";  // 10 pitch: 60 dots
 
 PrintedText Decoded(const std::string& stream) {
@@ -90,8 +91,8 @@ TEST(TextDecoder, PassesOverDataAndPrintsTransparentData) {
 }
 
 TEST(TextDecoder, ReadsSoftFontSelectionDirectionAndPages) {
-  PrintedText text = Decoded(kJobStart + "\x1b*c16383D\x1b(16383Xa\x1b&a90Pb\f" +
-                             "\x1b(s1p12v3b5T\x1b&a0Pc");
+  PrintedText text =
+      Decoded(kJobStart + "\x1b*c16383D\x1b(16383Xa\x1b&a90Pb\f" + "\x1b(s1p12v3b5T\x1b&a0Pc");
   ASSERT_EQ(text.Text(), "abc");
   EXPECT_EQ(text.characters[0].font.fontId, 16383);
   EXPECT_EQ(text.characters[0].font.assignedId, 16383);
@@ -134,11 +135,11 @@ TEST(TextDecoder, GroupsCharactersIntoLines) {
 
 TEST(TextDecoder, RejectsBrokenStreams) {
   const char* const cases[] = {
-      "\x1b*p10",           // a sequence cut off
-      "\x1b&p5Xab",         // transparent data past the end
-      "\x1b*b9Wxy",         // a transfer past the end
-      "\x1b*p1\x01Y",       // a stray byte in a sequence
-      "\x1b%1BLBopen",      // a label without its terminator
+      "\x1b*p10",       // a sequence cut off
+      "\x1b&p5Xab",     // transparent data past the end
+      "\x1b*b9Wxy",     // a transfer past the end
+      "\x1b*p1\x01Y",   // a stray byte in a sequence
+      "\x1b%1BLBopen",  // a label without its terminator
   };
   for (const char* stream : cases) {
     SCOPED_TRACE(stream);

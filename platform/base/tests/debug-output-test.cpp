@@ -12,9 +12,9 @@ TEST(DebugOutput, LinesAndBeepsAreRecordedInOrder) {
   OutputDebugStringA(nullptr);
   EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
   EXPECT_TRUE(MessageBeep(MB_OK));
-  EXPECT_EQ(platform::RecordedDebugOutput(),
-            (std::vector<std::u16string>{u"VelmarC: Pure virtual function called.\r\n",
-                                         u"caf\u00E9"}));
+  EXPECT_EQ(
+      platform::RecordedDebugOutput(),
+      (std::vector<std::u16string>{u"VelmarC: Pure virtual function called.\r\n", u"caf\u00E9"}));
   EXPECT_EQ(platform::RecordedBeeps(), (std::vector<UINT>{0xFFFFFFFF, MB_OK}));
   platform::ClearDebugOutput();
   EXPECT_TRUE(platform::RecordedDebugOutput().empty());

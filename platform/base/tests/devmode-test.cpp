@@ -12,23 +12,49 @@ struct FieldOffset {
   size_t expected;
 };
 
-#define FIELD(name, offset) {#name, offsetof(DEVMODEW, name), offset}
+#define FIELD(name, offset) \
+  { #name, offsetof(DEVMODEW, name), offset }
 
 TEST(DevmodeLayout, EveryFieldAtItsPlatformOffset) {
   const FieldOffset fields[] = {
-      FIELD(dmDeviceName, 0),        FIELD(dmSpecVersion, 64),     FIELD(dmDriverVersion, 66),
-      FIELD(dmSize, 68),             FIELD(dmDriverExtra, 70),     FIELD(dmFields, 72),
-      FIELD(dmOrientation, 76),      FIELD(dmPaperSize, 78),       FIELD(dmPaperLength, 80),
-      FIELD(dmPaperWidth, 82),       FIELD(dmScale, 84),           FIELD(dmCopies, 86),
-      FIELD(dmDefaultSource, 88),    FIELD(dmPrintQuality, 90),    FIELD(dmPosition, 76),
-      FIELD(dmDisplayOrientation, 84), FIELD(dmDisplayFixedOutput, 88), FIELD(dmColor, 92),
-      FIELD(dmDuplex, 94),           FIELD(dmYResolution, 96),     FIELD(dmTTOption, 98),
-      FIELD(dmCollate, 100),         FIELD(dmFormName, 102),       FIELD(dmLogPixels, 166),
-      FIELD(dmBitsPerPel, 168),      FIELD(dmPelsWidth, 172),      FIELD(dmPelsHeight, 176),
-      FIELD(dmDisplayFlags, 180),    FIELD(dmNup, 180),            FIELD(dmDisplayFrequency, 184),
-      FIELD(dmICMMethod, 188),       FIELD(dmICMIntent, 192),      FIELD(dmMediaType, 196),
-      FIELD(dmDitherType, 200),      FIELD(dmReserved1, 204),      FIELD(dmReserved2, 208),
-      FIELD(dmPanningWidth, 212),    FIELD(dmPanningHeight, 216),
+      FIELD(dmDeviceName, 0),
+      FIELD(dmSpecVersion, 64),
+      FIELD(dmDriverVersion, 66),
+      FIELD(dmSize, 68),
+      FIELD(dmDriverExtra, 70),
+      FIELD(dmFields, 72),
+      FIELD(dmOrientation, 76),
+      FIELD(dmPaperSize, 78),
+      FIELD(dmPaperLength, 80),
+      FIELD(dmPaperWidth, 82),
+      FIELD(dmScale, 84),
+      FIELD(dmCopies, 86),
+      FIELD(dmDefaultSource, 88),
+      FIELD(dmPrintQuality, 90),
+      FIELD(dmPosition, 76),
+      FIELD(dmDisplayOrientation, 84),
+      FIELD(dmDisplayFixedOutput, 88),
+      FIELD(dmColor, 92),
+      FIELD(dmDuplex, 94),
+      FIELD(dmYResolution, 96),
+      FIELD(dmTTOption, 98),
+      FIELD(dmCollate, 100),
+      FIELD(dmFormName, 102),
+      FIELD(dmLogPixels, 166),
+      FIELD(dmBitsPerPel, 168),
+      FIELD(dmPelsWidth, 172),
+      FIELD(dmPelsHeight, 176),
+      FIELD(dmDisplayFlags, 180),
+      FIELD(dmNup, 180),
+      FIELD(dmDisplayFrequency, 184),
+      FIELD(dmICMMethod, 188),
+      FIELD(dmICMIntent, 192),
+      FIELD(dmMediaType, 196),
+      FIELD(dmDitherType, 200),
+      FIELD(dmReserved1, 204),
+      FIELD(dmReserved2, 208),
+      FIELD(dmPanningWidth, 212),
+      FIELD(dmPanningHeight, 216),
   };
   for (const FieldOffset& field : fields) EXPECT_EQ(field.actual, field.expected) << field.name;
   EXPECT_EQ(sizeof(DEVMODEW), 220u);

@@ -20,8 +20,8 @@ TEST(LastError, IsKeptPerThread) {
 
 std::u16string SystemMessage(DWORD code, DWORD flags = FORMAT_MESSAGE_IGNORE_INSERTS) {
   WCHAR buffer[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | flags, nullptr, code, 0, buffer, 512,
-                                nullptr);
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | flags, nullptr, code, 0, buffer, 512, nullptr);
   return length ? std::u16string(buffer, length) : std::u16string();
 }
 
@@ -54,7 +54,8 @@ TEST(FormatMessage, SystemTexts) {
 TEST(FormatMessage, UnknownNumberAndLanguageFail) {
   WCHAR buffer[64];
   SetLastError(0);
-  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 987654, 0, buffer, 64, nullptr), 0u);
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 987654, 0, buffer, 64, nullptr),
+            0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
   EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED,
                            MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN), buffer, 64, nullptr),
@@ -71,9 +72,9 @@ TEST(FormatMessage, ShortBufferAndAllocatedBuffer) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 
   LPWSTR allocated = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
-                                ERROR_ACCESS_DENIED, 0, reinterpret_cast<LPWSTR>(&allocated), 0,
-                                nullptr);
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                nullptr, ERROR_ACCESS_DENIED, 0,
+                                reinterpret_cast<LPWSTR>(&allocated), 0, nullptr);
   ASSERT_NE(allocated, nullptr);
   EXPECT_EQ(std::u16string(allocated, length), u"Access is denied.\r\n");
   LocalFree(allocated);

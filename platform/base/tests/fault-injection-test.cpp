@@ -106,13 +106,14 @@ bool GdiObjectMade(HGDIOBJ object) {
 const CreationSite kCreationSites[] = {
     {"CreateWindowExW", FaultSite::WindowCreation,
      [] {
-       HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                     nullptr, nullptr, nullptr);
+       HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr);
        if (!window) return false;
        EXPECT_TRUE(DestroyWindow(window));
        return true;
      }},
-    {"RegisterClassW", FaultSite::ClassRegistration, [] { return RegisteredThenUnregistered(false); }},
+    {"RegisterClassW", FaultSite::ClassRegistration,
+     [] { return RegisteredThenUnregistered(false); }},
     {"RegisterClassExW", FaultSite::ClassRegistration,
      [] { return RegisteredThenUnregistered(true); }},
     {"CreatePen", FaultSite::GdiObjectCreation,
@@ -252,8 +253,8 @@ bool Exists(const std::u16string& path) {
 }
 
 std::string Contents(const std::u16string& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "(none)";
   char bytes[256];
   DWORD read = 0;

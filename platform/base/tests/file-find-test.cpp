@@ -38,8 +38,8 @@ class FindFiles : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\find", nullptr));
     ASSERT_TRUE(CreateDirectoryW(u"C:\\find\\sub", nullptr));
-    for (const char16_t* name : {u"a.txt", u"B.TXT", u"readme", u"notes.txt.bak",
-                                 u"archive.tar.gz", u"x", u"xy", u".profile"})
+    for (const char16_t* name : {u"a.txt", u"B.TXT", u"readme", u"notes.txt.bak", u"archive.tar.gz",
+                                 u"x", u"xy", u".profile"})
       MakeFile(std::u16string(u"C:\\find\\") + name);
   }
 };
@@ -106,7 +106,8 @@ TEST_F(FindFiles, DirectoriesAndRefusals) {
 }
 
 TEST_F(FindFiles, FindDataDescribesEachFile) {
-  HANDLE file = CreateFileW(u"C:\\find\\a.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileW(u"C:\\find\\a.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   DWORD written;
   ASSERT_TRUE(WriteFile(file, "12345", 5, &written, nullptr));
   CloseHandle(file);

@@ -180,10 +180,10 @@ TEST(FileData, FilePointerLimitsAndTheHighWord) {
 
 TEST(FileData, AccessOfTheHandleIsEnforced) {
   WriteText(u"C:\\access.txt", "abc");
-  HANDLE reader = Open(u"C:\\access.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       OPEN_EXISTING);
-  HANDLE writer = Open(u"C:\\access.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       OPEN_EXISTING);
+  HANDLE reader =
+      Open(u"C:\\access.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  HANDLE writer =
+      Open(u"C:\\access.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   char buffer[4];
@@ -267,13 +267,12 @@ TEST(FileSharing, RefusedOverwriteLeavesTheContents) {
 
 TEST(DeleteOnClose, TheLastCloseDeletesTheFile) {
   const char16_t* path = u"C:\\scratch.tmp";
-  HANDLE first = Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                      CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE |
-                          FILE_FLAG_SEQUENTIAL_SCAN);
+  HANDLE first =
+      Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS,
+           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN);
   ASSERT_NE(first, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetFileAttributesW(path), static_cast<DWORD>(FILE_ATTRIBUTE_TEMPORARY |
-                                                          FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(GetFileAttributesW(path),
+            static_cast<DWORD>(FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_ARCHIVE));
   // Another open must share delete access.
   SetLastError(0);
   EXPECT_EQ(Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING),
@@ -289,7 +288,8 @@ TEST(DeleteOnClose, TheLastCloseDeletesTheFile) {
   EXPECT_NE(access(platform::testing::HostPathOf(path).c_str(), F_OK), 0);
 
   // A new file of the name made meanwhile is not deleted by the old handle's close.
-  HANDLE doomed = Open(path, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+  HANDLE doomed =
+      Open(path, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
   ASSERT_NE(doomed, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(DeleteFileW(path));
   WriteText(path, "new file");
@@ -302,16 +302,18 @@ TEST(DeleteOnClose, ATemporaryFileOfTheTempDirectoryVanishes) {
   ASSERT_GT(GetTempPathW(MAX_PATH, directory), 0u);
   WCHAR name[MAX_PATH];
   ASSERT_NE(GetTempFileNameW(directory, u"KRL", 0, name), 0u);
-  HANDLE file = Open(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE |
-                         FILE_FLAG_SEQUENTIAL_SCAN);
+  HANDLE file =
+      Open(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
+           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   CloseHandle(file);
   EXPECT_FALSE(Exists(name));
 }
 
-FILETIME Time(ULONGLONG value) { return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)}; }
+FILETIME Time(ULONGLONG value) {
+  return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
+}
 ULONGLONG Value(const FILETIME& time) {
   return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -468,7 +470,8 @@ TEST(FileAttributes, OverwritingAHiddenFileAsksForItsAttributes) {
   WriteText(path, "x");
   ASSERT_TRUE(SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN));
   SetLastError(0);
-  EXPECT_EQ(Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(ReadText(path), "x");
   HANDLE file = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
@@ -515,7 +518,8 @@ TEST(FileNames, MoveTakesTheRecordAlongAndNeverReplaces) {
   ASSERT_TRUE(CreateDirectoryW(u"C:\\target", nullptr));
   ASSERT_TRUE(MoveFileW(u"C:\\old name.txt", u"C:\\target\\new name.txt"));
   EXPECT_FALSE(Exists(u"C:\\old name.txt"));
-  EXPECT_EQ(GetFileAttributesW(u"C:\\target\\new name.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\target\\new name.txt"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   // A handle open across the rename follows the file.
   FILETIME created = Time(kCreated);
   ASSERT_TRUE(SetFileTime(open, &created, nullptr, nullptr));
@@ -548,7 +552,8 @@ TEST(FileNames, MoveTakesTheRecordAlongAndNeverReplaces) {
 
   // A directory moves with the records of what it holds.
   ASSERT_TRUE(MoveFileW(u"C:\\target", u"C:\\renamed"));
-  EXPECT_EQ(GetFileAttributesW(u"C:\\renamed\\new name.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\renamed\\new name.txt"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   EXPECT_FALSE(MoveFileW(u"C:\\nothing.txt", u"C:\\something.txt"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }

@@ -94,7 +94,8 @@ TEST(ProfileRead, ValuesWithTheSystemsRules) {
       {u"Missing", u"Name", u"<default>"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Get(c.section, c.key, u"<default>"), c.value) << Narrow(c.section) << "/" << Narrow(c.key);
+    EXPECT_EQ(Get(c.section, c.key, u"<default>"), c.value)
+        << Narrow(c.section) << "/" << Narrow(c.key);
 }
 
 TEST(ProfileRead, DefaultsAndTruncation) {
@@ -159,8 +160,8 @@ TEST(ProfileRead, Integers) {
     const char16_t* key;
     UINT value;
   } cases[] = {
-      {u"plain", 42}, {u"spaced", 7}, {u"trailing", 12}, {u"word", 0}, {u"empty", 99},
-      {u"negative", 0}, {u"hex", 31}, {u"quoted", 9}, {u"missing", 99},
+      {u"plain", 42},   {u"spaced", 7}, {u"trailing", 12}, {u"word", 0},     {u"empty", 99},
+      {u"negative", 0}, {u"hex", 31},   {u"quoted", 9},    {u"missing", 99},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GetPrivateProfileIntW(u"N", c.key, 99, kIni), c.value) << Narrow(c.key);
@@ -179,7 +180,7 @@ TEST(ProfileWrite, EditsKeepCommentsOrderAndPlaces) {
   ASSERT_TRUE(WritePrivateProfileStringW(u"first", u"A", u"one", kIni));  // in place
   ASSERT_TRUE(WritePrivateProfileStringW(u"First", u"new", u"x", kIni));  // after the last entry
   ASSERT_TRUE(WritePrivateProfileStringW(u"Third", u"d", u" spaced ", kIni));  // a new section
-  ASSERT_TRUE(WritePrivateProfileStringW(u"Second", u"c", nullptr, kIni));  // key deleted
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Second", u"c", nullptr, kIni));     // key deleted
   ASSERT_TRUE(WritePrivateProfileStringW(u"Second", u"gone", nullptr, kIni));  // nothing to do
   EXPECT_EQ(ReadBytes(kIni),
             "; settings\r\n"
@@ -216,11 +217,13 @@ TEST(ProfileWrite, ABareNameIsAFileOfTheWindowsDirectory) {
   EXPECT_EQ(ReadBytes(u"C:\\WINDOWS\\krwater.ini"), "[Custom Colors]\r\nColor0=1,2,3\r\n");
   EXPECT_EQ(Get(u"custom colors", u"color0", u"", u"C:\\WINDOWS\\KRWATER.INI"), u"1,2,3");
   // A new profile file is a file like any other.
-  EXPECT_EQ(GetFileAttributesW(u"C:\\WINDOWS\\KRWATER.INI"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\WINDOWS\\KRWATER.INI"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
   // Hidden, it is still written; the attribute stays.
   ASSERT_TRUE(SetFileAttributesW(u"C:\\WINDOWS\\KRWATER.INI", FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(WritePrivateProfileStringW(u"Custom Colors", u"Color1", u"4,5,6", u"krwater.ini"));
-  EXPECT_EQ(GetFileAttributesW(u"C:\\WINDOWS\\KRWATER.INI"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\WINDOWS\\KRWATER.INI"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   // A directory that does not exist cannot hold one.
   SetLastError(0);
   EXPECT_FALSE(WritePrivateProfileStringW(u"s", u"k", u"v", u"C:\\nowhere\\x.ini"));
@@ -237,12 +240,9 @@ TEST(ProfileWrite, RefusedWrites) {
     const char16_t* key;
     const char16_t* value;
   } cases[] = {
-      {nullptr, u"k", u"v"},
-      {u"s", u"k", u"v\r\n[evil]\r\nkey=1"},
-      {u"s", u"k\nx", u"v"},
-      {u"s]x", u"k", u"v"},
-      {u"s", u"a=b", u"v"},
-      {u"s", u";k", u"v"},
+      {nullptr, u"k", u"v"}, {u"s", u"k", u"v\r\n[evil]\r\nkey=1"},
+      {u"s", u"k\nx", u"v"}, {u"s]x", u"k", u"v"},
+      {u"s", u"a=b", u"v"},  {u"s", u";k", u"v"},
       {u"s", u"[k]", u"v"},
   };
   for (const Case& c : cases) {

@@ -27,8 +27,8 @@ class RootStatements : public ::testing::Test {
   }
 
   // Every row a statement of `sql` gives, after `prepare` has bound what it binds.
-  static std::vector<std::string> Rows(const char* sql,
-                                       void (*prepare)(Statement&) = [](Statement&) {}) {
+  static std::vector<std::string> Rows(
+      const char* sql, void (*prepare)(Statement&) = [](Statement&) {}) {
     std::vector<std::string> rows;
     platform::WithRootDatabase([&](sqlite3* db) {
       Statement select(db, sql);

@@ -41,7 +41,9 @@ TEST(PathNormalisation, FormsOfAWindowsPath) {
       {u"d:data", u"D:\\data"},
       {u"\\\\?\\C:\\WINDOWS", u"C:\\WINDOWS"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Full(c.given), c.full) << std::string(c.given, c.given + std::char_traits<char16_t>::length(c.given));
+  for (const Case& c : cases)
+    EXPECT_EQ(Full(c.given), c.full)
+        << std::string(c.given, c.given + std::char_traits<char16_t>::length(c.given));
 }
 
 TEST(PathNormalisation, FilePartAndBufferSize) {
@@ -67,7 +69,8 @@ TEST(PathMapping, DriveCAndSystemRootReachTheRootsFiles) {
 
 TEST(PathMapping, ComponentsMatchInAnyCaseAndKeepTheirCaseOnDisk) {
   std::string root = platform::RootDirectory();
-  platform::MappedPath mapped = platform::MapWindowsPath(u"c:\\windows\\SYSTEM32\\Spool\\new file.TXT");
+  platform::MappedPath mapped =
+      platform::MapWindowsPath(u"c:\\windows\\SYSTEM32\\Spool\\new file.TXT");
   EXPECT_EQ(mapped.error, 0u);
   EXPECT_EQ(mapped.hostPath, root + "/drive_c/WINDOWS/system32/spool/new file.TXT");
   EXPECT_EQ(mapped.windowsPath, u"C:\\windows\\SYSTEM32\\Spool\\new file.TXT");
@@ -78,12 +81,16 @@ TEST(PathMapping, ComponentsMatchInAnyCaseAndKeepTheirCaseOnDisk) {
 }
 
 TEST(PathMapping, BothPrinterDriverDirectoriesAreOne) {
-  std::string three = platform::MapWindowsPath(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\x.dll").hostPath;
-  std::string two = platform::MapWindowsPath(u"\\SystemRoot\\System32\\SPOOL\\drivers\\W32X86\\2\\x.dll").hostPath;
+  std::string three =
+      platform::MapWindowsPath(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\x.dll").hostPath;
+  std::string two =
+      platform::MapWindowsPath(u"\\SystemRoot\\System32\\SPOOL\\drivers\\W32X86\\2\\x.dll")
+          .hostPath;
   EXPECT_EQ(two, three);
   // Only the directory named "2" is an alias, not a name beginning with it.
-  EXPECT_NE(platform::MapWindowsPath(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\22").hostPath,
-            platform::MapWindowsPath(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\32").hostPath);
+  EXPECT_NE(
+      platform::MapWindowsPath(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\22").hostPath,
+      platform::MapWindowsPath(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\32").hostPath);
 }
 
 TEST(PathMapping, RelativePathsUseTheCurrentDirectory) {
@@ -92,8 +99,10 @@ TEST(PathMapping, RelativePathsUseTheCurrentDirectory) {
   WCHAR current[MAX_PATH];
   ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
   EXPECT_EQ(std::u16string(current), u"C:\\windows\\fonts");  // kept as given
-  EXPECT_EQ(platform::MapWindowsPath(u"arial.ttf").hostPath, root + "/drive_c/WINDOWS/Fonts/arial.ttf");
-  EXPECT_EQ(platform::MapWindowsPath(u"..\\..\\..\\..\\boot.ini").hostPath, root + "/drive_c/boot.ini");
+  EXPECT_EQ(platform::MapWindowsPath(u"arial.ttf").hostPath,
+            root + "/drive_c/WINDOWS/Fonts/arial.ttf");
+  EXPECT_EQ(platform::MapWindowsPath(u"..\\..\\..\\..\\boot.ini").hostPath,
+            root + "/drive_c/boot.ini");
 }
 
 TEST(PathMapping, RefusedPaths) {
@@ -125,7 +134,8 @@ TEST(PathMapping, SetCurrentDirectoryNeedsAnExistingDirectory) {
 
 TEST(PathMapping, HostPathsInsideTheRootMapBack) {
   std::string root = platform::RootDirectory();
-  EXPECT_EQ(platform::WindowsPathFromHostPath(root + "/drive_c/WINDOWS/system32"), u"C:\\WINDOWS\\system32");
+  EXPECT_EQ(platform::WindowsPathFromHostPath(root + "/drive_c/WINDOWS/system32"),
+            u"C:\\WINDOWS\\system32");
   EXPECT_EQ(platform::WindowsPathFromHostPath(root + "/drive_c"), u"C:\\");
   EXPECT_EQ(platform::WindowsPathFromHostPath("/etc/passwd"), u"");
   EXPECT_EQ(platform::WindowsPathFromHostPath(root + "/drive_cx/file"), u"");

@@ -24,10 +24,11 @@ TEST(RootSettings, NumbersAreDecimalOrHexadecimalAndFit32Bits) {
     const char16_t* text;
     DWORD value;
   } cases[] = {
-      {u"0", 0},          {u"42", 42},           {u"010", 10},        {u"0x1F", 31},
-      {u"0Xff", 255},     {u"4294967295", 0xffffffffu},                {u"4294967296", 7},
-      {u"0x100000000", 7}, {u"", 7},              {u"12a", 7},         {u"0x", 7},
-      {u"-1", 7},         {u" 5", 7},            {u"0x1g", 7},
+      {u"0", 0},          {u"42", 42},         {u"010", 10},
+      {u"0x1F", 31},      {u"0Xff", 255},      {u"4294967295", 0xffffffffu},
+      {u"4294967296", 7}, {u"0x100000000", 7}, {u"", 7},
+      {u"12a", 7},        {u"0x", 7},          {u"-1", 7},
+      {u" 5", 7},         {u"0x1g", 7},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(SetRootSetting("Number", c.text));

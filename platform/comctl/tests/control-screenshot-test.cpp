@@ -199,8 +199,8 @@ TEST_F(ControlPicture, ScrolledTreeUnfocusedSelectionVerticalTrackbarAndDisabled
 // A list and a tree with the client edge and a vertical bar: the sunken edge goes around the bar
 // too, its shadow above the bar and its highlight right of it, and the bar lies inside it.
 TEST_F(ControlPicture, TheClientEdgeGoesAroundTheScrollBar) {
-  HWND list = Create(u"ListBox", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 60, 10, 10, 150, 100,
-                     WS_EX_CLIENTEDGE);
+  HWND list =
+      Create(u"ListBox", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 60, 10, 10, 150, 100, WS_EX_CLIENTEDGE);
   HWND tree = Create(WC_TREEVIEWW, WS_VSCROLL, 61, 200, 10, 150, 100, WS_EX_CLIENTEDGE);
   TVINSERTSTRUCTW insert = {};
   insert.hParent = TVI_ROOT;

@@ -178,9 +178,9 @@ TEST(FontDialog, ListsTheFacesByThePlatformsNames) {
   EXPECT_FALSE(ChooseFontW(&font.record));
   for (const char16_t* face : {u"Arial", u"Times New Roman", u"Courier New", u"Tahoma"})
     EXPECT_TRUE(Listed(face)) << Narrow(face);
-  for (const char16_t* face : {u"Liberation Sans", u"Liberation Serif", u"DejaVu Sans",
-                               u"DejaVu Sans Condensed", u"MS Shell Dlg", u"Helv",
-                               u"LiberationSans", u"LiberationSans-Bold"})
+  for (const char16_t* face :
+       {u"Liberation Sans", u"Liberation Serif", u"DejaVu Sans", u"DejaVu Sans Condensed",
+        u"MS Shell Dlg", u"Helv", u"LiberationSans", u"LiberationSans-Bold"})
     EXPECT_FALSE(Listed(face)) << Narrow(face);
   for (size_t at = 1; at < listedFaces.size(); ++at)
     EXPECT_LT(lstrcmpiW(listedFaces[at - 1].c_str(), listedFaces[at].c_str()), 0);

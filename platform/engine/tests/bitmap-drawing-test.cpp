@@ -155,7 +155,8 @@ TEST(EngBitBlt, Rop3WorksOnEveryBitOfAColour) {
     Bitmap target(1, 1, BMF_24BPP), source(1, 1, BMF_24BPP);
     target.Set(0, 0, 0x336699);
     source.Set(0, 0, 0x0F0F0F);
-    BrushObject brush({BrushDescription::Style::Solid, 0xF0F0F0}, {target.Get(), palettes.rgb, nullptr});
+    BrushObject brush({BrushDescription::Style::Solid, 0xF0F0F0},
+                      {target.Get(), palettes.rgb, nullptr});
     RECTL area{0, 0, 1, 1};
     POINTL origin{0, 0};
     ASSERT_TRUE(EngBitBlt(target.Get(), source.Get(), nullptr, nullptr, nullptr, &area, &origin,
@@ -170,7 +171,8 @@ TEST(EngBitBlt, EveryRop3IsItsTruthTable) {
   for (ULONG rop3 = 0; rop3 < 256; ++rop3) {
     EXPECT_EQ(ApplyRop3(rop3, 0xF0, 0xCC, 0xAA) & 0xFF, rop3) << std::hex << rop3;
     EXPECT_EQ(ApplyRop3(rop3, 0xF0F0F000, 0xCCCCCC00, 0xAAAAAA00) >> 8,
-              (rop3 | rop3 << 8 | rop3 << 16)) << std::hex << rop3;
+              (rop3 | rop3 << 8 | rop3 << 16))
+        << std::hex << rop3;
   }
 }
 
@@ -209,8 +211,8 @@ TEST(EngBitBlt, WithoutAMaskAHatchBrushMasksItself) {
                          {target.Get(), palettes.*test.palette, nullptr});
     RECTL area{0, 0, 10, 1};
     POINTL origin{0, 0};
-    ASSERT_TRUE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr,
-                          nullptr, vertical.Get(), &origin, 0xAAF0));
+    ASSERT_TRUE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr, nullptr,
+                          vertical.Get(), &origin, 0xAAF0));
     for (LONG x = 0; x < 10; ++x)
       EXPECT_EQ(target.At(x), x % 8 == 0 ? test.line : test.before[x & 1]) << x;
   }
@@ -252,16 +254,16 @@ TEST(EngBitBlt, RefusesWhatItCannotDraw) {
   Bitmap target(4, 4, BMF_8BPP);
   RECTL area{0, 0, 4, 4};
   POINTL origin{0, 0};
-  EXPECT_FALSE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, &origin,
-                         nullptr, nullptr, nullptr, 0xCCCC));  // SRCCOPY without a source
-  EXPECT_FALSE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr,
-                         nullptr, nullptr, nullptr, 0xF0F0));  // PATCOPY without a brush
+  EXPECT_FALSE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, &origin, nullptr,
+                         nullptr, nullptr, 0xCCCC));  // SRCCOPY without a source
+  EXPECT_FALSE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr, nullptr,
+                         nullptr, nullptr, 0xF0F0));  // PATCOPY without a brush
   BRUSHOBJ foreignPattern{0xFFFFFFFF, nullptr, 0};
-  EXPECT_FALSE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr,
-                         nullptr, &foreignPattern, nullptr, 0xF0F0));
+  EXPECT_FALSE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr, nullptr,
+                         &foreignPattern, nullptr, 0xF0F0));
   BRUSHOBJ foreignSolid{7, nullptr, 0};  // a driver's own solid brush is fine
-  EXPECT_TRUE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr,
-                        nullptr, &foreignSolid, nullptr, 0xF0F0));
+  EXPECT_TRUE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr, nullptr,
+                        &foreignSolid, nullptr, 0xF0F0));
   EXPECT_EQ(target.At(3, 3), 7u);
 }
 
@@ -273,8 +275,8 @@ TEST(EngBitBlt, FillsOfEachDepthStopAtTheirEdges) {
     Bitmap target(21, 2, format);
     BRUSHOBJ solid{value, nullptr, 0};
     RECTL area{3, 1, 19, 2};
-    ASSERT_TRUE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr,
-                          nullptr, &solid, nullptr, 0xF0F0));
+    ASSERT_TRUE(EngBitBlt(target.Get(), nullptr, nullptr, nullptr, nullptr, &area, nullptr, nullptr,
+                          &solid, nullptr, 0xF0F0));
     for (LONG x = 0; x < 21; ++x) {
       EXPECT_EQ(target.At(x, 1), x >= 3 && x < 19 ? value : 0u) << x;
       EXPECT_EQ(target.At(x, 0), 0u) << x;
@@ -285,12 +287,18 @@ TEST(EngBitBlt, FillsOfEachDepthStopAtTheirEdges) {
 TEST(HatchBrush, EachStyleDrawsItsPatternAtTheBrushOrigin) {
   Palettes palettes;
   const char* kRows[6][8] = {
-      {"11111111", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000"},
-      {"10000000", "10000000", "10000000", "10000000", "10000000", "10000000", "10000000", "10000000"},
-      {"10000000", "01000000", "00100000", "00010000", "00001000", "00000100", "00000010", "00000001"},
-      {"00000001", "00000010", "00000100", "00001000", "00010000", "00100000", "01000000", "10000000"},
-      {"00001000", "00001000", "00001000", "00001000", "11111111", "00001000", "00001000", "00001000"},
-      {"00000001", "10000010", "01000100", "00101000", "00010000", "00101000", "01000100", "10000010"},
+      {"11111111", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+       "00000000"},
+      {"10000000", "10000000", "10000000", "10000000", "10000000", "10000000", "10000000",
+       "10000000"},
+      {"10000000", "01000000", "00100000", "00010000", "00001000", "00000100", "00000010",
+       "00000001"},
+      {"00000001", "00000010", "00000100", "00001000", "00010000", "00100000", "01000000",
+       "10000000"},
+      {"00001000", "00001000", "00001000", "00001000", "11111111", "00001000", "00001000",
+       "00001000"},
+      {"00000001", "10000010", "01000100", "00101000", "00010000", "00101000", "01000100",
+       "10000010"},
   };
   for (ULONG style = HS_HORIZONTAL; style <= HS_DIAGCROSS; ++style) {
     SCOPED_TRACE(style);
@@ -300,7 +308,8 @@ TEST(HatchBrush, EachStyleDrawsItsPatternAtTheBrushOrigin) {
     BrushObject brush(hatch, {target.Get(), palettes.mono, nullptr});
     ClipObject clip(RECTL{0, 0, 8, 8});
     POINTL origin{0, 0};
-    ASSERT_TRUE(EngPaint(target.Get(), clip.Get(), brush.Get(), &origin, R2_COPYPEN | R2_COPYPEN << 8));
+    ASSERT_TRUE(
+        EngPaint(target.Get(), clip.Get(), brush.Get(), &origin, R2_COPYPEN | R2_COPYPEN << 8));
     for (LONG y = 0; y < 8; ++y) {
       std::string expected = kRows[style][y];
       for (char& c : expected) c = c == '1' ? '0' : '1';  // lines are black (0)
@@ -321,14 +330,16 @@ TEST(EngPaint, MixesCombineBrushAndDestination) {
   struct Case {
     MIX mix;
     const char* row;  // on a row of 0011 painted with a white (1) brush
-  } cases[] = {{R2_BLACK, "0000"}, {R2_WHITE, "1111"}, {R2_NOP, "0011"}, {R2_NOT, "1100"},
-               {R2_COPYPEN, "1111"}, {R2_NOTCOPYPEN, "0000"}, {R2_XORPEN, "1100"},
-               {R2_MASKPEN, "0011"}, {R2_MERGEPENNOT, "1111"}, {R2_MASKNOTPEN, "0000"}};
+  } cases[] = {{R2_BLACK, "0000"},     {R2_WHITE, "1111"},   {R2_NOP, "0011"},
+               {R2_NOT, "1100"},       {R2_COPYPEN, "1111"}, {R2_NOTCOPYPEN, "0000"},
+               {R2_XORPEN, "1100"},    {R2_MASKPEN, "0011"}, {R2_MERGEPENNOT, "1111"},
+               {R2_MASKNOTPEN, "0000"}};
   for (const Case& test : cases) {
     Bitmap target(4, 1, BMF_1BPP);
     target.Set(2, 0, 1);
     target.Set(3, 0, 1);
-    BrushObject white({BrushDescription::Style::Solid, 0xFFFFFF}, {target.Get(), palettes.mono, nullptr});
+    BrushObject white({BrushDescription::Style::Solid, 0xFFFFFF},
+                      {target.Get(), palettes.mono, nullptr});
     ClipObject clip(RECTL{0, 0, 4, 1}, {RECTL{0, 0, 4, 1}});
     ASSERT_TRUE(EngPaint(target.Get(), clip.Get(), white.Get(), nullptr, test.mix));
     EXPECT_EQ(target.Row(), test.row) << test.mix;
@@ -404,8 +415,8 @@ TEST(EngStretchBlt, HalftoneOntoOneBitDithersGreyToItsLevel) {
   EXPECT_EQ(whiteShare(nullptr, POINTL{1, 0}, moved), half);
   for (LONG x = 0; x < 15; ++x) EXPECT_EQ(moved.At(x + 1, 3), plain.At(x, 3)) << x;
   // A negative colour adjustment turns the grey's lightness around.
-  COLORADJUSTMENT negative{sizeof(COLORADJUSTMENT), CA_NEGATIVE, 0, 10000, 10000, 10000, 0, 10000,
-                           0, 0, 0, 0};
+  COLORADJUSTMENT negative{
+      sizeof(COLORADJUSTMENT), CA_NEGATIVE, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
   Bitmap inverted(16, 16, BMF_1BPP);
   int invertedWhite = whiteShare(&negative, POINTL{0, 0}, inverted);
   EXPECT_GT(invertedWhite, 256 * 4 / 10);

@@ -49,16 +49,15 @@ void White(SURFOBJ* surface) {
 struct Solid {
   BrushObject brush;
   Solid(SURFOBJ* surface, const Device* device)
-      : brush(BrushDescription{}, BrushTarget{surface, device ? device->Information().hpalDefault
-                                                              : nullptr,
-                                              device}) {}
+      : brush(BrushDescription{},
+              BrushTarget{surface, device ? device->Information().hpalDefault : nullptr, device}) {}
   BRUSHOBJ* Get() { return brush.Get(); }
 };
 
 PathObject Triangle(LONG left, LONG top, LONG size) {
-  return PathObject({{left * 16, top * 16}, {(left + size) * 16, top * 16},
-                     {left * 16, (top + size) * 16}},
-                    {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE});
+  return PathObject(
+      {{left * 16, top * 16}, {(left + size) * 16, top * 16}, {left * 16, (top + size) * 16}},
+      {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE});
 }
 
 TEST(DrawingDispatch, HookedCallsReachTheDriverAndUnhookedOnesTheEngine) {
@@ -118,7 +117,8 @@ TEST(DrawingDispatch, AMirroredStretchBltReachesTheDriverUnnormalised) {
   settings.declines = HOOK_STRETCHBLT;
   auto device = EnableDispatchDevice(settings);
   ASSERT_NE(device, nullptr) << GetLastError();
-  HSURF source = reinterpret_cast<HSURF>(EngCreateBitmap({4, 4}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  HSURF source =
+      reinterpret_cast<HSURF>(EngCreateBitmap({4, 4}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
   SURFOBJ* sourceObject = EngLockSurface(source);
   RECTL target = {20, 0, 10, 10};  // mirrored in x
   RECTL from = {0, 0, 4, 4};
@@ -130,7 +130,8 @@ TEST(DrawingDispatch, AMirroredStretchBltReachesTheDriverUnnormalised) {
 }
 
 TEST(DrawingDispatch, ABitmapOfNoDeviceIsDrawnByTheEngine) {
-  HSURF bitmap = reinterpret_cast<HSURF>(EngCreateBitmap({8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  HSURF bitmap =
+      reinterpret_cast<HSURF>(EngCreateBitmap({8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
   SURFOBJ* surface = EngLockSurface(bitmap);
   White(surface);
   ULONG colors[2] = {0x000000, 0xFFFFFF};
@@ -223,9 +224,10 @@ TEST(Banding, BandTargetsAreBandRelativeAndBrushOriginsPageRelative) {
                          black.Get(), &origin, 0xF0F0));
   EXPECT_FALSE(EventStartsWith("DrvBitBlt"));  // recorded, not drawn yet
   ASSERT_TRUE(device->SendPage());
-  std::vector<std::string> expected = {"DrvStartPage",     "DrvStartBanding",
-                                       "DrvNextBand top=0", "DrvBitBlt target=4,4,12,12 origin=3,5 clip=1 rop=f0f0 source=0 mask=0",
-                                       "DrvNextBand top=16", "DrvNextBand top=32"};
+  std::vector<std::string> expected = {
+      "DrvStartPage",       "DrvStartBanding",
+      "DrvNextBand top=0",  "DrvBitBlt target=4,4,12,12 origin=3,5 clip=1 rop=f0f0 source=0 mask=0",
+      "DrvNextBand top=16", "DrvNextBand top=32"};
   EXPECT_EQ(DrawingEvents(), expected);
 }
 
@@ -254,8 +256,7 @@ TEST(Banding, DrawingEscapesArePlayedInTheirPlaceInEachBand) {
   EXPECT_EQ(device->Escape(PASSTHROUGH, sizeof raw, raw, 0, nullptr, &answered), 1u);
   ASSERT_TRUE(DrawBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &second, nullptr, nullptr,
                          black.Get(), &origin, 0xF0F0));
-  EXPECT_EQ(device->Escape(kDispatchFixtureOverrideEscape, sizeof end, end, 0, nullptr,
-                           &answered),
+  EXPECT_EQ(device->Escape(kDispatchFixtureOverrideEscape, sizeof end, end, 0, nullptr, &answered),
             1u);
   // A path escape the driver does not support answers 0 and is not kept.
   EXPECT_EQ(device->Escape(BEGIN_PATH, 0, nullptr, 0, nullptr, &answered), 0u);
@@ -282,8 +283,8 @@ TEST(Banding, DrawingEscapesArePlayedInTheirPlaceInEachBand) {
 struct PathFunctions {
   BOOL (*stroke)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
   BOOL (*fill)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
-  BOOL (*strokeAndFill)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                        POINTL*, MIX, FLONG);
+  BOOL(*strokeAndFill)
+  (SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX, FLONG);
 };
 constexpr PathFunctions kDispatch = {DrawStrokePath, DrawFillPath, DrawStrokeAndFillPath};
 constexpr PathFunctions kEngine = {EngStrokePath, EngFillPath, EngStrokeAndFillPath};
@@ -313,8 +314,8 @@ std::vector<BYTE> DrivenPage(const DispatchFixtureSettings& settings, const Page
 
 // The same drawing by the engine's own functions on a white bitmap of the page's size.
 std::vector<BYTE> EnginePage(LONG width, LONG height, const PageDrawing& draw) {
-  HSURF bitmap = reinterpret_cast<HSURF>(
-      EngCreateBitmap({width, height}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  HSURF bitmap =
+      reinterpret_cast<HSURF>(EngCreateBitmap({width, height}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
   SURFOBJ* surface = EngLockSurface(bitmap);
   White(surface);
   ULONG colors[2] = {0x000000, 0xFFFFFF};
@@ -385,12 +386,12 @@ PathObject Circle(LONG cx, LONG cy, LONG r) {
   LONG k = r * 552 / 1000;  // the control distance of a quarter circle
   auto at = [](LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; };
   return PathObject({at(cx + r, cy), at(cx + r, cy + k), at(cx + k, cy + r), at(cx, cy + r),
-                     at(cx - k, cy + r), at(cx - r, cy + k), at(cx - r, cy),
-                     at(cx - r, cy - k), at(cx - k, cy - r), at(cx, cy - r),
-                     at(cx + k, cy - r), at(cx + r, cy - k), at(cx + r, cy)},
+                     at(cx - k, cy + r), at(cx - r, cy + k), at(cx - r, cy), at(cx - r, cy - k),
+                     at(cx - k, cy - r), at(cx, cy - r), at(cx + k, cy - r), at(cx + r, cy - k),
+                     at(cx + r, cy)},
                     {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,
-                     PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,
-                     PT_BEZIERTO, PT_BEZIERTO | PT_CLOSEFIGURE});
+                     PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,
+                     PT_BEZIERTO | PT_CLOSEFIGURE});
 }
 
 // Two pieces of the page, so that a clip of them is DC_COMPLEX.
@@ -470,10 +471,18 @@ TEST(DeclinedPaths, WhatTheDriverDeclinesBecomesTheRegionOfItsPixelsThroughDrvPa
     return f.stroke(s, p, c, nullptr, b, nullptr, cosmetic.Get(), R2_COPYPEN);
   };
   const Case cases[] = {
-      {"declined fill", HOOK_FILLPATH | HOOK_PAINT, HOOK_FILLPATH, FALSE,
-       {"DrvFillPath", "DrvFillPath", "DrvPaint"}, fill},
-      {"declined cosmetic stroke", HOOK_STROKEPATH | HOOK_PAINT, HOOK_STROKEPATH, FALSE,
-       {"DrvStrokePath", "DrvStrokePath", "DrvPaint"}, stroke},
+      {"declined fill",
+       HOOK_FILLPATH | HOOK_PAINT,
+       HOOK_FILLPATH,
+       FALSE,
+       {"DrvFillPath", "DrvFillPath", "DrvPaint"},
+       fill},
+      {"declined cosmetic stroke",
+       HOOK_STROKEPATH | HOOK_PAINT,
+       HOOK_STROKEPATH,
+       FALSE,
+       {"DrvStrokePath", "DrvStrokePath", "DrvPaint"},
+       stroke},
       {"fill a device surface does not hook", HOOK_PAINT, 0, TRUE, {"DrvPaint"}, fill},
   };
   for (const Case& test : cases) {
@@ -526,15 +535,14 @@ TEST(DeclinedPaths, TheLastResortIsAMaskedBlitThatLeavesThePixelsAroundTheShapeA
   settings.deviceSurface = TRUE;
   PageDrawing draw = [&](const PathFunctions& f, SURFOBJ* surface, BRUSHOBJ* brush) {
     RECTL all = {0, 0, 64, 48};
-    BOOL black = f.fill == EngFillPath
-                     ? EngBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &all, nullptr,
-                                 nullptr, nullptr, nullptr, 0)
-                     : DrawBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &all, nullptr,
-                                  nullptr, nullptr, nullptr, 0);
+    BOOL black = f.fill == EngFillPath ? EngBitBlt(surface, nullptr, nullptr, nullptr, nullptr,
+                                                   &all, nullptr, nullptr, nullptr, nullptr, 0)
+                                       : DrawBitBlt(surface, nullptr, nullptr, nullptr, nullptr,
+                                                    &all, nullptr, nullptr, nullptr, nullptr, 0);
     PathObject circle = Circle(30, 24, 20);
     ClipObject clip = ComplexClip();
-    return black && f.fill(surface, circle.Get(), clip.Get(), brush, nullptr, R2_WHITE,
-                           FP_ALTERNATEMODE);
+    return black &&
+           f.fill(surface, circle.Get(), clip.Get(), brush, nullptr, R2_WHITE, FP_ALTERNATEMODE);
   };
   BOOL drawn = FALSE;
   std::vector<BYTE> page = DrivenPage(settings, draw, &drawn);
@@ -543,8 +551,8 @@ TEST(DeclinedPaths, TheLastResortIsAMaskedBlitThatLeavesThePixelsAroundTheShapeA
   EXPECT_EQ(page, engine);
   EXPECT_GT(BlackPixels(engine), 64 * 48 / 4);  // black left around the circle and in its
   EXPECT_LT(BlackPixels(engine), 64 * 48);      // bounds, white inside
-  std::vector<std::string> calls = {"DrvBitBlt", "DrvFillPath", "DrvFillPath", "DrvPaint",
-                                    "DrvBitBlt", "DrvBitBlt"};
+  std::vector<std::string> calls = {"DrvBitBlt", "DrvFillPath", "DrvFillPath",
+                                    "DrvPaint",  "DrvBitBlt",   "DrvBitBlt"};
   EXPECT_EQ(CallNames(), calls);
   EXPECT_NE(EventOf("DrvBitBlt", 1).find("clip=3 rop=ffff source=0 mask=0"), std::string::npos)
       << EventOf("DrvBitBlt", 1);

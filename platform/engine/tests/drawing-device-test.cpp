@@ -44,7 +44,8 @@ BrushTarget OnDevice(const Device& device) {
 TEST(DeviceBrush, HatchesArePassedAsTheEnginesOwnPatterns) {
   auto device = EnableDevice();
   ASSERT_NE(device, nullptr) << GetLastError();
-  BrushObject brush({BrushDescription::Style::Hatch, 0x000000, HS_CROSS, 0xFFFFFF}, OnDevice(*device));
+  BrushObject brush({BrushDescription::Style::Hatch, 0x000000, HS_CROSS, 0xFFFFFF},
+                    OnDevice(*device));
   auto* realized = static_cast<ULONG*>(BRUSHOBJ_pvGetRbrush(brush.Get()));
   ASSERT_NE(realized, nullptr);
   EXPECT_EQ(*realized, ULONG(HS_CROSS));
@@ -58,7 +59,8 @@ TEST(DeviceBrush, HatchesArePassedAsTheEnginesOwnPatterns) {
 TEST(DeviceBrush, PatternBrushesTakeAStyleBeyondTheHatches) {
   auto device = EnableDevice();
   ASSERT_NE(device, nullptr);
-  HSURF pattern = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  HSURF pattern =
+      reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
   SURFOBJ* bits = EngLockSurface(pattern);
   static_cast<BYTE*>(bits->pvScan0)[0] = 0xA5;
   EngUnlockSurface(bits);
@@ -70,8 +72,9 @@ TEST(DeviceBrush, PatternBrushesTakeAStyleBeyondTheHatches) {
   auto* realized = static_cast<ULONG*>(BRUSHOBJ_pvGetRbrush(brush.Get()));
   ASSERT_NE(realized, nullptr);
   EXPECT_GE(*realized, ULONG(HS_DDI_MAX));
-  EXPECT_EQ(EventsStartingWith("DrvRealizeBrush").back(),
-            "DrvRealizeBrush hatch=6 target=1 pattern=8x8 format=1 mask=0 table=0:0,0 row=10100101");
+  EXPECT_EQ(
+      EventsStartingWith("DrvRealizeBrush").back(),
+      "DrvRealizeBrush hatch=6 target=1 pattern=8x8 format=1 mask=0 table=0:0,0 row=10100101");
   EngDeleteSurface(pattern);
 }
 
@@ -95,7 +98,8 @@ TEST(DeviceBrush, ColoursBetweenBlackAndWhiteAreDitheredByTheDriver) {
             "row=11111111111111110000000000000000");
 
   // The engine paints its bitmaps with the driver's dither cell too.
-  HSURF bitmap = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{32, 1}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  HSURF bitmap =
+      reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{32, 1}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
   SURFOBJ* target = EngLockSurface(bitmap);
   ASSERT_TRUE(EngPaint(target, nullptr, grey.Get(), nullptr, R2_COPYPEN));
   EXPECT_EQ(static_cast<BYTE*>(target->pvScan0)[1], 0xFF);
@@ -107,7 +111,8 @@ TEST(DeviceBrush, ColoursBetweenBlackAndWhiteAreDitheredByTheDriver) {
 TEST(DeviceStretch, HalftonedPiecesGoToDrvCopyBits) {
   auto device = EnableDevice();
   ASSERT_NE(device, nullptr);
-  HSURF source = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{2, 2}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  HSURF source =
+      reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{2, 2}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
   SURFOBJ* grey = EngLockSurface(source);
   for (LONG y = 0; y < 2; ++y)
     for (LONG x = 0; x < 2; ++x) WritePixel(grey, x, y, 0x808080);

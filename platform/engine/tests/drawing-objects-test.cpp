@@ -56,8 +56,8 @@ TEST(ClipObject, ComplexityAndBoundsFollowTheRectangles) {
   EXPECT_EQ(cut.Get()->iFComplexity, FC_RECT4);  // at most four rectangles
   EXPECT_TRUE(cut.Get()->rclBounds == (RECTL{0, 0, 25, 9}));
   EXPECT_EQ(CLIPOBJ_cEnumStart(cut.Get(), TRUE, CT_RECTANGLES, CD_ANY, 10), 2u);
-  ClipObject five(page, {RECTL{0, 0, 1, 1}, RECTL{2, 0, 3, 1}, RECTL{4, 0, 5, 1},
-                         RECTL{6, 0, 7, 1}, RECTL{8, 0, 9, 1}});
+  ClipObject five(page, {RECTL{0, 0, 1, 1}, RECTL{2, 0, 3, 1}, RECTL{4, 0, 5, 1}, RECTL{6, 0, 7, 1},
+                         RECTL{8, 0, 9, 1}});
   EXPECT_EQ(five.Get()->iFComplexity, FC_COMPLEX);  // more than four
 
   ClipObject empty(page, {RECTL{200, 200, 300, 300}});
@@ -147,7 +147,8 @@ TEST(BrushObject, SolidColourTakesTheTargetPalettesForm) {
       {palettes.bits565, RGB(0xFF, 0x00, 0xFF), 0xF81F},
   };
   for (const Case& test : cases) {
-    BrushObject brush({BrushDescription::Style::Solid, test.color}, {surface, test.palette, nullptr});
+    BrushObject brush({BrushDescription::Style::Solid, test.color},
+                      {surface, test.palette, nullptr});
     EXPECT_EQ(brush.Get()->iSolidColor, test.solid) << std::hex << test.color;
     EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(brush.Get()), test.color);
     EXPECT_EQ(BRUSHOBJ_pvGetRbrush(brush.Get()), nullptr);  // nothing to realise
@@ -161,7 +162,8 @@ TEST(BrushObject, SolidColourTakesTheTargetPalettesForm) {
 
 TEST(BrushObject, RealisationMemoryBelongsToTheBrush) {
   Palettes palettes;
-  BrushObject brush({BrushDescription::Style::Hatch, 0, HS_VERTICAL}, {nullptr, palettes.rgb, nullptr});
+  BrushObject brush({BrushDescription::Style::Hatch, 0, HS_VERTICAL},
+                    {nullptr, palettes.rgb, nullptr});
   void* memory = BRUSHOBJ_pvAllocRbrush(brush.Get(), 100);
   ASSERT_NE(memory, nullptr);
   EXPECT_EQ(brush.Get()->pvRbrush, memory);

@@ -19,7 +19,8 @@ using platform::engine::Device;
 using platform::engine::QuerySurfaceState;
 using platform::engine::SurfaceState;
 
-constexpr char16_t kDriver[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\EngineFixtureKX.DLL";
+constexpr char16_t kDriver[] =
+    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\EngineFixtureKX.DLL";
 constexpr char16_t kMinimalDriver[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\EngineFixtureMinKX.DLL";
 
@@ -63,7 +64,8 @@ TEST(DriverHost, AFailedEntryLeavesNothingLoaded) {
   EXPECT_EQ(EnableDevice(kDriver), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));  // the driver's own reason
   EXPECT_FALSE(Loaded(u"EngineFixtureKX.DLL"));
-  EXPECT_EQ(EnableDevice(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\Missing.DLL"), nullptr);
+  EXPECT_EQ(EnableDevice(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\Missing.DLL"),
+            nullptr);
 }
 
 TEST(DriverHost, ListsEndAtTheFirstNullHandlerOrComeAsDriverEnableData) {
@@ -108,7 +110,8 @@ TEST(DriverHost, TheDriverGetsItsOwnCopyOfTheDevmode) {
   EXPECT_EQ(device->Capabilities().ulLogPixelsX, 600u);
   EXPECT_EQ(device->Capabilities().ulTechnology, ULONG(DT_RASPRINTER));
   EXPECT_EQ(device->Information().cFonts, 3u);
-  EXPECT_EQ(EventsStartingWith("DrvCompletePDEV").back(), "DrvCompletePDEV driver=EngineFixtureKX.DLL");
+  EXPECT_EQ(EventsStartingWith("DrvCompletePDEV").back(),
+            "DrvCompletePDEV driver=EngineFixtureKX.DLL");
 }
 
 TEST(DriverHost, SurfaceIsTheDriversWithItsHooksAndBanding) {

@@ -93,18 +93,19 @@ TEST(EngineArithmetic, MulDivRoundsAndRefusesWhatDoesNotFit) {
   struct Case {
     INT a, b, c, result;
   } cases[] = {
-      {7, 1, 4, 2},                 // 1.75
-      {5, 1, 2, 3},                 // half away from zero
+      {7, 1, 4, 2},  // 1.75
+      {5, 1, 2, 3},  // half away from zero
       {-5, 1, 2, -3},
       {5, -1, 2, -3},
       {-7, -1, 4, 2},
       {0x40000000, 4, 8, 0x20000000},  // the product needs 64 bits
-      {INT32_MAX, INT32_MAX, 1, -1},    // too large
-      {1, 2, 0, -1},                    // no divisor
+      {INT32_MAX, INT32_MAX, 1, -1},   // too large
+      {1, 2, 0, -1},                   // no divisor
       {INT32_MIN, 1, 1, INT32_MIN},
   };
   for (const Case& test : cases)
-    EXPECT_EQ(EngMulDiv(test.a, test.b, test.c), test.result) << test.a << "*" << test.b << "/" << test.c;
+    EXPECT_EQ(EngMulDiv(test.a, test.b, test.c), test.result)
+        << test.a << "*" << test.b << "/" << test.c;
 }
 
 TEST(EngineTime, LocalTimeFieldsMatchTheSystemsLocalTime) {
@@ -146,7 +147,7 @@ TEST(EngineCodePages, ConversionsUseTheAnsiCodePageAndStopAtTheBuffer) {
 
 TEST(EngineCodePages, WideCharToMultiByteUsesTheGivenCodePage) {
   WCHAR greek[] = u"\u03b1\u03a9A";  // alpha, omega, A
-  WCHAR cyrillic[] = u"\u0416";       // zhe
+  WCHAR cyrillic[] = u"\u0416";      // zhe
   char narrow[8] = {};
   struct Case {
     UINT codePage;
@@ -156,12 +157,14 @@ TEST(EngineCodePages, WideCharToMultiByteUsesTheGivenCodePage) {
     INT result;
     const char* bytes;
   } cases[] = {
-      {1253, greek, 3 * 2, 8, 3, "\xe1\xd9" "A"},
+      {1253, greek, 3 * 2, 8, 3,
+       "\xe1\xd9"
+       "A"},
       {1251, cyrillic, 2, 8, 1, "\xc6"},
       {1253, greek, 3 * 2, 2, 2, "\xe1\xd9"},  // what fits, without an error
       {1253, greek, 0, 8, 0, ""},
-      {65001, cyrillic, 2, 1, 0, ""},           // a character is never split
-      {12345, greek, 3 * 2, 8, -1, ""},         // no such code page
+      {65001, cyrillic, 2, 1, 0, ""},    // a character is never split
+      {12345, greek, 3 * 2, 8, -1, ""},  // no such code page
       {1253, nullptr, 2, 8, -1, ""},
       {1253, greek, -2, 8, -1, ""},
   };

@@ -135,8 +135,8 @@ TEST(DeviceFonts, StringsGoToDrvTextOutWhenTheSurfaceHooksIt) {
   settings.hooks = 0;
   auto unhooked = EnableDispatchDevice(settings);
   ASSERT_TRUE(unhooked);
-  auto again = RealizeFont(DeviceFontFaces(unhooked->Handle())[0], unhooked->Handle(),
-                           FiftyPixels());
+  auto again =
+      RealizeFont(DeviceFontFaces(unhooked->Handle())[0], unhooked->Handle(), FiftyPixels());
   StringObject other(description, again->Get());
   EXPECT_FALSE(DrawTextOut(unhooked->Surface(), other.Get(), again->Get(), clip.Get(), nullptr,
                            nullptr, black.Get(), nullptr, nullptr, kCopy));
@@ -210,8 +210,8 @@ std::vector<BYTE> PrintString(DispatchFixtureSettings settings, bool deleteFontF
                       BrushTarget{surface, device->Information().hpalDefault, device.get()});
     ClipObject clip(RECTL{0, 0, settings.width, settings.height});
     RECTL underline[2] = {{2, 42, 50, 44}, {0, 0, 0, 0}};
-    EXPECT_TRUE(DrawTextOut(surface, text->string->Get(), text->font->Get(), clip.Get(),
-                            underline, nullptr, black.Get(), nullptr, nullptr, kCopy));
+    EXPECT_TRUE(DrawTextOut(surface, text->string->Get(), text->font->Get(), clip.Get(), underline,
+                            nullptr, black.Get(), nullptr, nullptr, kCopy));
     // The page's record keeps what it needs: the caller's objects may go before the page ends.
     if (deleteFontFirst) text.reset();
   }
@@ -240,9 +240,12 @@ TEST(DeviceFonts, ABandingPageReplaysAStringOnEveryBandItTouches) {
   EXPECT_EQ(banded, whole);
   std::vector<std::string> expected = {
       "DrvTextOut face=1 type=4 glyphs=2 first=43 at=2,38 clip=0",  // the page drawn whole
-      "DrvTextOut face=1 type=4 glyphs=2 first=43 at=2,38 clip=1",  "DrvNextBand top=0",
-      "DrvTextOut face=1 type=4 glyphs=2 first=43 at=2,22 clip=1",  "DrvNextBand top=16",
-      "DrvTextOut face=1 type=4 glyphs=2 first=43 at=2,6 clip=1",   "DrvNextBand top=32",
+      "DrvTextOut face=1 type=4 glyphs=2 first=43 at=2,38 clip=1",
+      "DrvNextBand top=0",
+      "DrvTextOut face=1 type=4 glyphs=2 first=43 at=2,22 clip=1",
+      "DrvNextBand top=16",
+      "DrvTextOut face=1 type=4 glyphs=2 first=43 at=2,6 clip=1",
+      "DrvNextBand top=32",
       "DrvNextBand top=48"};
   EXPECT_EQ(TextEvents(), expected);
 }

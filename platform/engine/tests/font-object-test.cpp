@@ -47,8 +47,8 @@ TEST(FontObject, DeviceFontCarriesFaceMetricsTransformAndSimulations) {
   ASSERT_NE(ifi, nullptr);
   EXPECT_NE(ifi, &metrics.ifi);
   EXPECT_EQ(ifi->fwdUnitsPerEm, 2048);
-  const auto* name = reinterpret_cast<const char16_t*>(reinterpret_cast<BYTE*>(ifi) +
-                                                       ifi->dpwszFaceName);
+  const auto* name =
+      reinterpret_cast<const char16_t*>(reinterpret_cast<BYTE*>(ifi) + ifi->dpwszFaceName);
   EXPECT_EQ(std::u16string(name), u"Courier");
 
   // The transform scales without offsets.
@@ -89,8 +89,8 @@ TEST(FontObject, EngineFontsOfOneFileShareTheirFileId) {
   FontRealization realization;
   realization.transform = {0.1f, 0, 0, 0.1f, 0, 0};
   auto regular = FontObject::TrueTypeFont(u"LiberationSans-Regular.ttf", 0, realization);
-  auto again = FontObject::TrueTypeFont(u"C:\\WINDOWS\\Fonts\\liberationsans-regular.TTF", 0,
-                                        realization);
+  auto again =
+      FontObject::TrueTypeFont(u"C:\\WINDOWS\\Fonts\\liberationsans-regular.TTF", 0, realization);
   auto bold = FontObject::TrueTypeFont(u"LiberationSans-Bold.ttf", 0, realization);
   ASSERT_TRUE(regular && again && bold);
   EXPECT_EQ(regular->Get()->flFontType, ULONG(FO_TYPE_TRUETYPE));
@@ -199,8 +199,8 @@ TEST(StringObject, GlyphsComeInBatchesOrWhole) {
     std::vector<ULONG> counts;
     bool whole;
   };
-  for (const Case& c : {Case{0, {5}, true}, Case{2, {2, 2, 1}, false}, Case{5, {5}, true},
-                        Case{9, {5}, true}}) {
+  for (const Case& c :
+       {Case{0, {5}, true}, Case{2, {2, 2, 1}, false}, Case{5, {5}, true}, Case{9, {5}, true}}) {
     description.batch = c.batch;
     StringObject string(description);
     STROBJ* object = string.Get();

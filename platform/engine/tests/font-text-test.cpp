@@ -26,8 +26,8 @@ class EngineText : public ::testing::Test {
   void SetUp() override {
     ULONG blackWhite[2] = {0x000000, 0xFFFFFF};
     palette_ = EngCreatePalette(PAL_INDEXED, 2, blackWhite, 0, 0, 0);
-    handle_ = reinterpret_cast<HSURF>(
-        EngCreateBitmap(SIZEL{120, 80}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+    handle_ =
+        reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{120, 80}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
     surface_ = EngLockSurface(handle_);
     for (LONG y = 0; y < 80; ++y) memset(ScanLine(surface_, y), 0xFF, 15);  // white
     std::vector<FontFace> faces = EngineFontFaces();
@@ -59,8 +59,8 @@ class EngineText : public ::testing::Test {
     StringDescription description;
     std::vector<FIX> widths(text.size());
     for (char16_t c : text) description.glyphs.push_back(GlyphOfCharacter(font_->Get(), c));
-    AdvanceWidths(font_->Get(), description.glyphs.data(),
-                  static_cast<ULONG>(text.size()), widths.data());
+    AdvanceWidths(font_->Get(), description.glyphs.data(), static_cast<ULONG>(text.size()),
+                  widths.data());
     for (FIX width : widths) {
       description.positions.push_back(at);
       at.x += (width + 8) >> 4;

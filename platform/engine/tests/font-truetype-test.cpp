@@ -58,18 +58,17 @@ TEST(EngineFonts, NewMachineRegistersItsFontsAndSubstitutes) {
     const char16_t* name;
     const char16_t* substitute;
   };
-  for (const Case& c : {Case{u"Arial", u"Liberation Sans"},
-                        Case{u"times new roman", u"Liberation Serif"},
-                        Case{u"Courier New", u"Liberation Mono"},
-                        Case{u"Helvetica", u"Liberation Sans"},
-                        Case{u"MS Sans Serif", u"Liberation Sans"},
-                        // The PostScript names of the installed faces, as PDF names them.
-                        Case{u"LiberationMono", u"Liberation Mono"},
-                        Case{u"LiberationSans-Bold", u"Liberation Sans Bold"},
-                        Case{u"liberationserif-italic", u"Liberation Serif Italic"},
-                        Case{u"DejaVuSansMono", u"DejaVu Sans Mono"},
-                        Case{u"DejaVuSans-BoldOblique", u"DejaVu Sans Bold Oblique"},
-                        Case{u"Unknown Face", u"Unknown Face"}})
+  for (const Case& c :
+       {Case{u"Arial", u"Liberation Sans"}, Case{u"times new roman", u"Liberation Serif"},
+        Case{u"Courier New", u"Liberation Mono"}, Case{u"Helvetica", u"Liberation Sans"},
+        Case{u"MS Sans Serif", u"Liberation Sans"},
+        // The PostScript names of the installed faces, as PDF names them.
+        Case{u"LiberationMono", u"Liberation Mono"},
+        Case{u"LiberationSans-Bold", u"Liberation Sans Bold"},
+        Case{u"liberationserif-italic", u"Liberation Serif Italic"},
+        Case{u"DejaVuSansMono", u"DejaVu Sans Mono"},
+        Case{u"DejaVuSans-BoldOblique", u"DejaVu Sans Bold Oblique"},
+        Case{u"Unknown Face", u"Unknown Face"}})
     EXPECT_EQ(SubstituteFaceName(c.name), c.substitute) << std::string(c.name, c.name + 3);
 }
 
@@ -137,13 +136,13 @@ TEST(EngineFonts, MetricsOfLiberationSansAreWhatItsTablesSay) {
   EXPECT_EQ(NameAt(ifi, ifi->dpwszFamilyName), u"Liberation Sans");
   // A regular face offers all three simulations.
   ASSERT_GT(ifi->dpFontSim, 0);
-  const auto* sims = reinterpret_cast<const FONTSIM*>(reinterpret_cast<const BYTE*>(ifi) +
-                                                       ifi->dpFontSim);
+  const auto* sims =
+      reinterpret_cast<const FONTSIM*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpFontSim);
   EXPECT_GT(sims->dpBold, 0);
   EXPECT_GT(sims->dpItalic, 0);
   EXPECT_GT(sims->dpBoldItalic, 0);
-  const auto* bold = reinterpret_cast<const FONTDIFF*>(reinterpret_cast<const BYTE*>(sims) +
-                                                       sims->dpBold);
+  const auto* bold =
+      reinterpret_cast<const FONTDIFF*>(reinterpret_cast<const BYTE*>(sims) + sims->dpBold);
   EXPECT_EQ(bold->usWinWeight, FW_BOLD);
   EXPECT_TRUE(bold->fsSelection & FM_SEL_BOLD);
 
@@ -201,9 +200,9 @@ TEST(EngineFonts, GlyphImageAt600DotsPerInch) {
   EXPECT_NEAR(bits->ptlOrigin.x, 8, 1);
   EXPECT_NEAR(bits->sizlBitmap.cx, 56, 2);
   LONG middle = bits->sizlBitmap.cy / 2;
-  EXPECT_TRUE(Pixel(bits, 2, 2));                          // the left stem
-  EXPECT_TRUE(Pixel(bits, bits->sizlBitmap.cx - 3, 2));    // the right stem
-  EXPECT_FALSE(Pixel(bits, bits->sizlBitmap.cx / 2, 2));   // between the stems at the top
+  EXPECT_TRUE(Pixel(bits, 2, 2));                             // the left stem
+  EXPECT_TRUE(Pixel(bits, bits->sizlBitmap.cx - 3, 2));       // the right stem
+  EXPECT_FALSE(Pixel(bits, bits->sizlBitmap.cx / 2, 2));      // between the stems at the top
   EXPECT_TRUE(Pixel(bits, bits->sizlBitmap.cx / 2, middle));  // the bar
   // Its metrics: the advance (1479 units), the ink's sides and top.
   EXPECT_NEAR(data->fxD, 1479 * 100 * 16 / 2048, 2);
@@ -235,10 +234,10 @@ TEST(EngineFonts, SimulationsWidenAndSlantTheGlyphs) {
   ASSERT_TRUE(GlyphMetrics(bold->Get(), glyph, &metrics[1]));
   ASSERT_TRUE(GlyphMetrics(italic->Get(), glyph, &metrics[2]));
   EXPECT_EQ(bold->Get()->flFontType, ULONG(FO_TYPE_TRUETYPE | FO_SIM_BOLD));
-  EXPECT_GT(metrics[1].fxD, metrics[0].fxD);                  // wider advance
+  EXPECT_GT(metrics[1].fxD, metrics[0].fxD);  // wider advance
   EXPECT_GT(metrics[1].fxAB - metrics[1].fxA, metrics[0].fxAB - metrics[0].fxA);
-  EXPECT_EQ(metrics[2].fxD, metrics[0].fxD);                  // slanted, same advance
-  EXPECT_GT(metrics[2].fxAB, metrics[0].fxAB + 16 * 10);      // the top leans right
+  EXPECT_EQ(metrics[2].fxD, metrics[0].fxD);              // slanted, same advance
+  EXPECT_GT(metrics[2].fxAB, metrics[0].fxAB + 16 * 10);  // the top leans right
 }
 
 TEST(EngineFonts, OutlinePathOfAGlyph) {
@@ -247,8 +246,7 @@ TEST(EngineFonts, OutlinePathOfAGlyph) {
   // "l" is one closed rectangle-like contour.
   HGLYPH glyph = GlyphOfCharacter(font->Get(), u'l');
   GLYPHDATA* data = nullptr;
-  ASSERT_EQ(FONTOBJ_cGetGlyphs(font->Get(), FO_PATHOBJ, 1, &glyph,
-                               reinterpret_cast<PVOID*>(&data)),
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font->Get(), FO_PATHOBJ, 1, &glyph, reinterpret_cast<PVOID*>(&data)),
             1u);
   PATHOBJ* path = data->gdf.ppo;
   ASSERT_NE(path, nullptr);

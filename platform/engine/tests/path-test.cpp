@@ -67,10 +67,10 @@ std::string Filled(const Shape& shape, bool winding, LONG width, LONG height) {
 
 TEST(PathObject, RecordsFollowTheFiguresAndTheirRuns) {
   // A closed triangle, then an open figure of a line and a curve.
-  std::vector<POINTFIX> points = {Fix(0, 0),  Fix(4, 0),  Fix(0, 4),  Fix(10, 10),
+  std::vector<POINTFIX> points = {Fix(0, 0),   Fix(4, 0),   Fix(0, 4),   Fix(10, 10),
                                   Fix(12, 10), Fix(13, 11), Fix(14, 12), Fix(15, 10)};
-  std::vector<BYTE> types = {PT_MOVETO,   PT_LINETO,   PT_LINETO | PT_CLOSEFIGURE,
-                             PT_MOVETO,   PT_LINETO,   PT_BEZIERTO,
+  std::vector<BYTE> types = {PT_MOVETO,   PT_LINETO,  PT_LINETO | PT_CLOSEFIGURE,
+                             PT_MOVETO,   PT_LINETO,  PT_BEZIERTO,
                              PT_BEZIERTO, PT_BEZIERTO};
   PathObject path(points, types);
   PATHOBJ* object = path.Get();
@@ -134,9 +134,8 @@ TEST(PathObject, AnIncompleteCurveIsReadAsLines) {
 }
 
 TEST(PathObject, EngineGivenPathsAreFreedByEngDeletePathOnly) {
-  PATHOBJ* made = GiveOutPath(
-      std::make_unique<PathObject>(std::vector<POINTFIX>{Fix(1, 1), Fix(3, 3)},
-                                   std::vector<BYTE>{PT_MOVETO, PT_LINETO}));
+  PATHOBJ* made = GiveOutPath(std::make_unique<PathObject>(
+      std::vector<POINTFIX>{Fix(1, 1), Fix(3, 3)}, std::vector<BYTE>{PT_MOVETO, PT_LINETO}));
   RECTFX bounds{};
   PATHOBJ_vGetBounds(made, &bounds);
   EXPECT_EQ(bounds.xRight, 48);
@@ -206,7 +205,12 @@ TEST(FloatObject, ArithmeticAndConversions) {
   struct {
     FLOATL given;
     LONG expected;
-  } conversions[] = {{4.5f, 4}, {5.5f, 6}, {-2.5f, -2}, {2.4f, 2}, {-2.6f, -3}, {3e10f, 0x7FFFFFFF},
+  } conversions[] = {{4.5f, 4},
+                     {5.5f, 6},
+                     {-2.5f, -2},
+                     {2.4f, 2},
+                     {-2.6f, -3},
+                     {3e10f, 0x7FFFFFFF},
                      {-3e10f, LONG(0x80000000)}};
   for (const auto& test : conversions) {
     FLOATOBJ_SetFloat(&value, test.given);
@@ -280,8 +284,8 @@ TEST(PathFill, ATriangleAndAnAreaThatCutsIt) {
             "........\n");
 }
 
-std::string Cosmetic(const Shape& shape, LINEATTRS line, StyleSteps steps, LONG width,
-                     LONG height, LINEATTRS* after = nullptr) {
+std::string Cosmetic(const Shape& shape, LINEATTRS line, StyleSteps steps, LONG width, LONG height,
+                     LINEATTRS* after = nullptr) {
   PathObject path(shape.points, shape.types);
   std::vector<Span> spans;
   CosmeticStroke(ReadFigures(path.Get()), &line, steps, RECTL{0, 0, width, height}, &spans);

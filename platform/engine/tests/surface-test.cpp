@@ -15,7 +15,8 @@ using platform::engine::PaletteDescription;
 using platform::engine::QuerySurfaceState;
 using platform::engine::SurfaceState;
 
-HSURF Bitmap(LONG cx, LONG cy, ULONG format, FLONG flags = 0, LONG width = 0, void* bits = nullptr) {
+HSURF Bitmap(LONG cx, LONG cy, ULONG format, FLONG flags = 0, LONG width = 0,
+             void* bits = nullptr) {
   return reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{cx, cy}, width, format, flags, bits));
 }
 
@@ -46,7 +47,8 @@ TEST(EngineSurface, BitmapLayoutFollowsFormatAndDirection) {
     EXPECT_EQ(so->cjBits, ULONG(test.stride * test.cy));
     bool topDown = test.flags & BMF_TOPDOWN;
     EXPECT_EQ(so->lDelta, topDown ? test.stride : -test.stride);
-    EXPECT_EQ(so->pvScan0, static_cast<BYTE*>(so->pvBits) + (topDown ? 0 : test.stride * (test.cy - 1)));
+    EXPECT_EQ(so->pvScan0,
+              static_cast<BYTE*>(so->pvBits) + (topDown ? 0 : test.stride * (test.cy - 1)));
     for (ULONG at = 0; at < so->cjBits; ++at) ASSERT_EQ(static_cast<BYTE*>(so->pvBits)[at], 0);
     EngUnlockSurface(so);
     EXPECT_TRUE(EngDeleteSurface(surface));
@@ -57,7 +59,7 @@ TEST(EngineSurface, BadBitmapsAreRefused) {
   EXPECT_EQ(Bitmap(0, 5, BMF_1BPP), nullptr);
   EXPECT_EQ(Bitmap(5, -1, BMF_8BPP), nullptr);
   EXPECT_EQ(Bitmap(5, 5, BMF_JPEG), nullptr);
-  EXPECT_EQ(Bitmap(9, 1, BMF_1BPP, 0, 1), nullptr);  // a line of 9 pixels needs 2 bytes
+  EXPECT_EQ(Bitmap(9, 1, BMF_1BPP, 0, 1), nullptr);         // a line of 9 pixels needs 2 bytes
   EXPECT_EQ(Bitmap(0x10000, 0x10000, BMF_32BPP), nullptr);  // more than the engine allocates
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
@@ -70,7 +72,8 @@ TEST(EngineSurface, DriverBitsAreUsedInPlace) {
   EXPECT_EQ(so->pvBits, bits.data());
   RECTL inner = {1, 1, 10, 2};  // clipped to the bitmap
   EXPECT_TRUE(EngEraseSurface(so, &inner, 0x11));
-  EXPECT_EQ(bits, (std::vector<BYTE>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x11, 0x11, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}));
+  EXPECT_EQ(bits, (std::vector<BYTE>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x11, 0x11, 0xAA, 0xAA, 0xAA,
+                                     0xAA, 0xAA}));
   EngUnlockSurface(so);
   EngDeleteSurface(surface);
 }
@@ -100,7 +103,8 @@ TEST(EngineSurface, EraseFillsEveryFormatWithTheColourIndex) {
     RECTL rect = test.rect;
     EXPECT_TRUE(EngEraseSurface(so, &rect, test.color));
     EXPECT_NE(so->iUniq, uniqueness);
-    std::vector<BYTE> row(static_cast<BYTE*>(so->pvBits), static_cast<BYTE*>(so->pvBits) + test.row.size());
+    std::vector<BYTE> row(static_cast<BYTE*>(so->pvBits),
+                          static_cast<BYTE*>(so->pvBits) + test.row.size());
     EXPECT_EQ(row, test.row);
     EngUnlockSurface(so);
     EngDeleteSurface(surface);

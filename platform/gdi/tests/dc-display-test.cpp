@@ -30,7 +30,8 @@ TEST(DisplayDC, CreateDCOfDisplayDrawsOnTheDesktopAt96Dpi) {
   EXPECT_EQ(SelectObject(dc, other), nullptr);
   HBITMAP compatible = CreateCompatibleBitmap(dc, 8, 8);
   BITMAP described{};
-  ASSERT_EQ(GetObjectW(compatible, sizeof described, &described), static_cast<int>(sizeof described));
+  ASSERT_EQ(GetObjectW(compatible, sizeof described, &described),
+            static_cast<int>(sizeof described));
   EXPECT_EQ(described.bmBitsPixel, 32);
   DeleteObject(compatible);
   DeleteObject(other);

@@ -9,7 +9,10 @@ namespace {
 
 class Mapping : public ::testing::Test {
  protected:
-  void SetUp() override { dc = CreateCompatibleDC(nullptr); ASSERT_NE(dc, nullptr); }
+  void SetUp() override {
+    dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+  }
   void TearDown() override { DeleteDC(dc); }
   POINT Device(int x, int y) {
     POINT point{x, y};
@@ -89,10 +92,10 @@ TEST_F(Mapping, PointsRoundToTheNearestPixelWithHalvesUpwards) {
     POINT logical, device;
   };
   const Case cases[] = {
-      {{1, 0}, {10, 20}},    // the window origin lands on the viewport origin
-      {{2, 1}, {11, 21}},    // 10.5 and 20.67
-      {{0, -1}, {10, 19}},   // 9.5 and 19.33
-      {{-2, -2}, {9, 19}},   // 8.5 and 18.67
+      {{1, 0}, {10, 20}},   // the window origin lands on the viewport origin
+      {{2, 1}, {11, 21}},   // 10.5 and 20.67
+      {{0, -1}, {10, 19}},  // 9.5 and 19.33
+      {{-2, -2}, {9, 19}},  // 8.5 and 18.67
       {{5, 3}, {12, 22}},
   };
   for (const Case& test : cases) {

@@ -7,14 +7,17 @@ namespace {
 
 class DcState : public ::testing::Test {
  protected:
-  void SetUp() override { dc = CreateCompatibleDC(nullptr); ASSERT_NE(dc, nullptr); }
+  void SetUp() override {
+    dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+  }
   void TearDown() override { DeleteDC(dc); }
   HDC dc = nullptr;
 };
 
 TEST_F(DcState, RestoreDcTakesPositiveAndNegativeLevels) {
   struct Case {
-    int restore;      // the level given to RestoreDC
+    int restore;  // the level given to RestoreDC
     BOOL succeeds;
     COLORREF colour;  // the background colour afterwards
     int remaining;    // what the next SaveDC returns

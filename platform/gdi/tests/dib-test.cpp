@@ -28,8 +28,8 @@ Info MakeInfo(int bits, int height, DWORD compression, DWORD size = 0) {
   info.header.biCompression = compression;
   info.header.biSizeImage = size;
   for (int at = 0; at < 256; ++at)
-    info.colors[at] = RGBQUAD{GetBValue(TableColor(at)), GetGValue(TableColor(at)),
-                              GetRValue(TableColor(at)), 0};
+    info.colors[at] =
+        RGBQUAD{GetBValue(TableColor(at)), GetGValue(TableColor(at)), GetRValue(TableColor(at)), 0};
   return info;
 }
 
@@ -83,20 +83,33 @@ TEST(Dib, EveryDepthDecodesBottomUpAndTopDown) {
       {"1", 1, BI_RGB, {{0x50}, {0xC0}}, {}, {c0, c1, c0, c1, c1, c1, c0, c0}},
       {"4", 4, BI_RGB, {{0x12, 0x34}, {0x56, 0x78}}, {}, {c1, c2, c3, c4, c5, c6, c7, c8}},
       {"8", 8, BI_RGB, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}, {c1, c2, c3, c4, c5, c6, c7, c8}},
-      {"16 5-5-5", 16, BI_RGB,
-       {{0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}, {0, 0, 0, 0, 0, 0, 0, 0}}, {},
+      {"16 5-5-5",
+       16,
+       BI_RGB,
+       {{0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}, {0, 0, 0, 0, 0, 0, 0, 0}},
+       {},
        {kRed, kGreen, kBlue, kWhite, kBlack, kBlack, kBlack, kBlack}},
-      {"16 5-6-5", 16, BI_BITFIELDS,
+      {"16 5-6-5",
+       16,
+       BI_BITFIELDS,
        {{0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}, {0, 0, 0, 0, 0, 0, 0, 0}},
        {0xF800, 0x07E0, 0x001F},
        {kRed, kGreen, kBlue, kWhite, kBlack, kBlack, kBlack, kBlack}},
-      {"24", 24, BI_RGB,
-       {{0, 0, 255, 0, 255, 0, 255, 0, 0, 1, 2, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, {},
+      {"24",
+       24,
+       BI_RGB,
+       {{0, 0, 255, 0, 255, 0, 255, 0, 0, 1, 2, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+       {},
        {kRed, kGreen, kBlue, RGB(3, 2, 1), kBlack, kBlack, kBlack, kBlack}},
-      {"32", 32, BI_RGB,
-       {{0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 1, 2, 3, 0}, std::vector<BYTE>(16, 0)}, {},
+      {"32",
+       32,
+       BI_RGB,
+       {{0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 1, 2, 3, 0}, std::vector<BYTE>(16, 0)},
+       {},
        {kRed, kGreen, kBlue, RGB(3, 2, 1), kBlack, kBlack, kBlack, kBlack}},
-      {"32 RGB masks", 32, BI_BITFIELDS,
+      {"32 RGB masks",
+       32,
+       BI_BITFIELDS,
        {{255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 1, 2, 3, 0}, std::vector<BYTE>(16, 0)},
        {0x0000FF, 0x00FF00, 0xFF0000},
        {kRed, kGreen, kBlue, RGB(1, 2, 3), kBlack, kBlack, kBlack, kBlack}},
@@ -110,7 +123,8 @@ TEST(Dib, EveryDepthDecodesBottomUpAndTopDown) {
       std::vector<BYTE> bits = Rows(test.rows, bottomUp);
       EXPECT_EQ(SetDIBits(dc, section.bitmap, 0, 2, bits.data(), info.get(), DIB_RGB_COLORS), 2)
           << test.name;
-      EXPECT_EQ(section.Pixels(), test.expected) << test.name << (bottomUp ? " bottom-up" : " top-down");
+      EXPECT_EQ(section.Pixels(), test.expected)
+          << test.name << (bottomUp ? " bottom-up" : " top-down");
     }
   }
   DeleteDC(dc);
@@ -124,8 +138,8 @@ std::vector<BYTE> CoreInfo(const Info& info) {
   memcpy(bytes.data(), &core, sizeof core);
   size_t colors = info.header.biBitCount <= 8 ? size_t{1} << info.header.biBitCount : 0;
   for (size_t at = 0; at < colors; ++at)
-    bytes.insert(bytes.end(), {info.colors[at].rgbBlue, info.colors[at].rgbGreen,
-                               info.colors[at].rgbRed});
+    bytes.insert(bytes.end(),
+                 {info.colors[at].rgbBlue, info.colors[at].rgbGreen, info.colors[at].rgbRed});
   return bytes;
 }
 
@@ -151,9 +165,8 @@ TEST(Dib, CoreHeaderDibsDrawAsTheirInfoHeaderTwins) {
     std::vector<BYTE> bits = Rows(test.rows, true);
     Section twin, section;
     HGDIOBJ old = SelectObject(dc, twin.bitmap);
-    ASSERT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(), info.get(),
-                                DIB_RGB_COLORS),
-              2);
+    ASSERT_EQ(
+        SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(), info.get(), DIB_RGB_COLORS), 2);
     SelectObject(dc, section.bitmap);
     EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(),
                                 reinterpret_cast<BITMAPINFO*>(core.data()), DIB_RGB_COLORS),
@@ -193,10 +206,16 @@ TEST(Dib, RunLengthBitsDecodeWithDeltasAndAbsoluteRuns) {
   };
   const Case cases[] = {
       // bottom row: 5, then 6 7 8 absolute; top row: skip one pixel, then three of 2.
-      {"RLE8", 8, BI_RLE8, {1, 5, 0, 3, 6, 7, 8, 0, 0, 0, 0, 2, 1, 0, 3, 2, 0, 1},
+      {"RLE8",
+       8,
+       BI_RLE8,
+       {1, 5, 0, 3, 6, 7, 8, 0, 0, 0, 0, 2, 1, 0, 3, 2, 0, 1},
        {c0, c2, c2, c2, c5, c6, c7, c8}},
       // bottom row: four nibbles alternating 5 and 6; top row: 1 2 3 absolute, then 9.
-      {"RLE4", 4, BI_RLE4, {4, 0x56, 0, 0, 0, 3, 0x12, 0x30, 1, 0x90, 0, 1},
+      {"RLE4",
+       4,
+       BI_RLE4,
+       {4, 0x56, 0, 0, 0, 3, 0x12, 0x30, 1, 0x90, 0, 1},
        {c1, c2, c3, c9, c5, c6, c5, c6}},
       // runs past the bitmap's width and an absolute run past the data end are cut off
       {"RLE8 cut", 8, BI_RLE8, {9, 1, 0, 0, 0, 40, 2, 2}, {c0, c0, c0, c0, c1, c1, c1, c1}},
@@ -258,8 +277,8 @@ HPALETTE MakePalette(const std::vector<COLORREF>& colours) {
   logical->palVersion = 0x300;
   logical->palNumEntries = static_cast<WORD>(colours.size());
   for (size_t at = 0; at < colours.size(); ++at)
-    logical->palPalEntry[at] = PALETTEENTRY{GetRValue(colours[at]), GetGValue(colours[at]),
-                                            GetBValue(colours[at]), 0};
+    logical->palPalEntry[at] =
+        PALETTEENTRY{GetRValue(colours[at]), GetGValue(colours[at]), GetBValue(colours[at]), 0};
   return CreatePalette(logical);
 }
 
@@ -282,8 +301,8 @@ TEST(Palette, FourBitDibThroughTheSelectedPaletteAndPaletteIndices) {
   std::vector<BYTE> bits = Rows({{0x01, 0x23}, {0x32, 0x10}}, false);
   EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(), info.get(), DIB_RGB_COLORS),
             2);
-  EXPECT_EQ(section.Pixels(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kWhite, kWhite, kBlue,
-                                                      kGreen, kRed}));
+  EXPECT_EQ(section.Pixels(),
+            (std::vector<COLORREF>{kRed, kGreen, kBlue, kWhite, kWhite, kBlue, kGreen, kRed}));
   // The same bits as indices into the palette: entry 3 is white, entry 0 red.
   struct {
     BITMAPINFOHEADER header;
@@ -292,8 +311,8 @@ TEST(Palette, FourBitDibThroughTheSelectedPaletteAndPaletteIndices) {
   EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits.data(),
                               reinterpret_cast<BITMAPINFO*>(&indexed), DIB_PAL_COLORS),
             2);
-  EXPECT_EQ(section.Pixels(), (std::vector<COLORREF>{kWhite, kBlue, kGreen, kRed, kRed, kGreen,
-                                                      kBlue, kWhite}));
+  EXPECT_EQ(section.Pixels(),
+            (std::vector<COLORREF>{kWhite, kBlue, kGreen, kRed, kRed, kGreen, kBlue, kWhite}));
   // Another palette selected: the indices follow it.
   HPALETTE other = MakePalette({kBlack, kBlack, kBlack, kGreen});
   EXPECT_EQ(SelectPalette(dc, other, FALSE), palette);

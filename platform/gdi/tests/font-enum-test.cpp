@@ -48,11 +48,13 @@ TEST_F(FontEnumeration, ListsEachFamilyOnce) {
   EXPECT_EQ(count(u"Liberation Serif"), 1);
   EXPECT_EQ(count(u"Liberation Mono"), 1);
   for (const Seen& entry : seen) {
-    EXPECT_EQ(entry.type, DWORD(TRUETYPE_FONTTYPE)) << std::string(entry.face.begin(), entry.face.end());
+    EXPECT_EQ(entry.type, DWORD(TRUETYPE_FONTTYPE))
+        << std::string(entry.face.begin(), entry.face.end());
     EXPECT_GT(entry.font.lfHeight, 0);
     EXPECT_EQ(entry.metrics.ntmTm.tmHeight, entry.font.lfHeight);
   }
-  auto mono = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.face == u"Liberation Mono"; });
+  auto mono = std::find_if(seen.begin(), seen.end(),
+                           [](const Seen& s) { return s.face == u"Liberation Mono"; });
   ASSERT_NE(mono, seen.end());
   EXPECT_EQ(mono->font.lfPitchAndFamily & 0x03, FIXED_PITCH);
   EXPECT_EQ(mono->metrics.ntmTm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);

@@ -58,9 +58,12 @@ TEST(FontObject, StockFontsDescribeThemselves) {
     LONG height;
   };
   const StockCase cases[] = {
-      {SYSTEM_FONT, u"System", 16},          {DEVICE_DEFAULT_FONT, u"System", 16},
-      {ANSI_VAR_FONT, u"MS Sans Serif", 12}, {ANSI_FIXED_FONT, u"Courier", 12},
-      {OEM_FIXED_FONT, u"Terminal", 12},     {SYSTEM_FIXED_FONT, u"Fixedsys", 16},
+      {SYSTEM_FONT, u"System", 16},
+      {DEVICE_DEFAULT_FONT, u"System", 16},
+      {ANSI_VAR_FONT, u"MS Sans Serif", 12},
+      {ANSI_FIXED_FONT, u"Courier", 12},
+      {OEM_FIXED_FONT, u"Terminal", 12},
+      {SYSTEM_FIXED_FONT, u"Fixedsys", 16},
       {DEFAULT_GUI_FONT, u"MS Shell Dlg", -11},
   };
   for (const StockCase& test : cases) {

@@ -34,8 +34,17 @@ Dib MakeDib(LONG width, LONG height, WORD bitCount, bool topDown = false,
   Dib dib;
   size_t colors = bitCount <= 8 ? size_t{1} << bitCount : compression == BI_BITFIELDS ? 3 : 0;
   dib.info.resize((sizeof(BITMAPINFOHEADER) + colors * 4) / 4);
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1,
-                          bitCount, compression, 0, 0, 0, 0, 0};
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER),
+                          width,
+                          topDown ? -height : height,
+                          1,
+                          bitCount,
+                          compression,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0};
   auto* table = reinterpret_cast<DWORD*>(dib.info.data()) + sizeof header / 4;
   for (size_t at = 0; at < colors; ++at)
     table[at] = bitCount == 1 ? (at ? 0xFFFFFF : 0) : DWORD((at * 0x2F5A93u + 0x102030) & 0xFFFFFF);
@@ -109,8 +118,7 @@ std::vector<DWORD> BitmapRecord(DWORD type, T fixed, std::initializer_list<const
   return words;
 }
 
-BOOL Play(HDC dc, const std::vector<DWORD>& record, HANDLETABLE* table = nullptr,
-          UINT count = 0) {
+BOOL Play(HDC dc, const std::vector<DWORD>& record, HANDLETABLE* table = nullptr, UINT count = 0) {
   return PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(record.data()),
                                count);
 }
@@ -148,13 +156,13 @@ struct DibCase {
 };
 
 const DibCase kDibCases[] = {
-    {"1 bit", 1, false, BI_RGB},          {"1 bit top-down", 1, true, BI_RGB},
-    {"4 bits", 4, false, BI_RGB},         {"4 bits top-down", 4, true, BI_RGB},
-    {"8 bits", 8, false, BI_RGB},         {"8 bits top-down", 8, true, BI_RGB},
-    {"16 bits", 16, false, BI_RGB},       {"16 bits 5-6-5", 16, false, BI_BITFIELDS},
-    {"24 bits", 24, false, BI_RGB},       {"24 bits top-down", 24, true, BI_RGB},
-    {"32 bits", 32, false, BI_RGB},       {"32 bits masks top-down", 32, true, BI_BITFIELDS},
-    {"RLE8", 8, false, BI_RLE8},          {"RLE4", 4, false, BI_RLE4},
+    {"1 bit", 1, false, BI_RGB},    {"1 bit top-down", 1, true, BI_RGB},
+    {"4 bits", 4, false, BI_RGB},   {"4 bits top-down", 4, true, BI_RGB},
+    {"8 bits", 8, false, BI_RGB},   {"8 bits top-down", 8, true, BI_RGB},
+    {"16 bits", 16, false, BI_RGB}, {"16 bits 5-6-5", 16, false, BI_BITFIELDS},
+    {"24 bits", 24, false, BI_RGB}, {"24 bits top-down", 24, true, BI_RGB},
+    {"32 bits", 32, false, BI_RGB}, {"32 bits masks top-down", 32, true, BI_BITFIELDS},
+    {"RLE8", 8, false, BI_RLE8},    {"RLE4", 4, false, BI_RLE4},
 };
 
 TEST(MetafileBitmapPlayback, StretchDibitsDrawsAsTheDirectCallInEveryForm) {
@@ -220,9 +228,9 @@ TEST(MetafileBitmapPlayback, SetDibitsToDeviceDrawsTheBandOfScanLinesItHolds) {
     bool topDown;
     DWORD startScan, scans;
   };
-  for (const Band& band : {Band{"bottom-up middle band", false, 2, 3},
-                           Band{"top-down first lines", true, 0, 4},
-                           Band{"more lines than the bitmap", false, 0, 9}}) {
+  for (const Band& band :
+       {Band{"bottom-up middle band", false, 2, 3}, Band{"top-down first lines", true, 0, 4},
+        Band{"more lines than the bitmap", false, 0, 9}}) {
     SCOPED_TRACE(band.name);
     Dib whole = MakeDib(6, 6, 24, band.topDown);
     size_t stride = whole.bits.size() / 6;
@@ -240,14 +248,14 @@ TEST(MetafileBitmapPlayback, SetDibitsToDeviceDrawsTheBandOfScanLinesItHolds) {
     fixed.iUsageSrc = DIB_RGB_COLORS;
     fixed.iStartScan = band.startScan;
     fixed.cScans = band.scans;
-    auto record = BitmapRecord<EMRSETDIBITSTODEVICE>(
-        EMR_SETDIBITSTODEVICE, fixed, {&part},
-        [](EMRSETDIBITSTODEVICE& record, const std::vector<Placed>& at) {
-          record.offBmiSrc = at[0].offBmi;
-          record.cbBmiSrc = at[0].cbBmi;
-          record.offBitsSrc = at[0].offBits;
-          record.cbBitsSrc = at[0].cbBits;
-        });
+    auto record = BitmapRecord<EMRSETDIBITSTODEVICE>(EMR_SETDIBITSTODEVICE, fixed, {&part},
+                                                     [](EMRSETDIBITSTODEVICE& record,
+                                                        const std::vector<Placed>& at) {
+                                                       record.offBmiSrc = at[0].offBmi;
+                                                       record.cbBmiSrc = at[0].cbBmi;
+                                                       record.offBitsSrc = at[0].offBits;
+                                                       record.cbBitsSrc = at[0].cbBits;
+                                                     });
     Canvas played(8, 9), direct(8, 9);
     ASSERT_TRUE(Play(played.dc(), record));
     ASSERT_NE(SetDIBitsToDevice(direct.dc(), 1, 2, 6, 6, 0, 0, band.startScan, band.scans,
@@ -388,8 +396,8 @@ TEST(MetafileBitmapPlayback, BitBltAndStretchBltDrawTheirSourceThroughItsTransfo
     bitblt.ySrc = 1;
     bitblt.xformSrc = form.xformSrc;
     Canvas played(9, 9), direct(9, 9);
-    ASSERT_TRUE(Play(played.dc(), BitmapRecord<EMRBITBLT>(EMR_BITBLT, bitblt, {&dib},
-                                                          PlaceSource<EMRBITBLT>)));
+    ASSERT_TRUE(Play(played.dc(),
+                     BitmapRecord<EMRBITBLT>(EMR_BITBLT, bitblt, {&dib}, PlaceSource<EMRBITBLT>)));
     ASSERT_TRUE(BitBlt(direct.dc(), 2, 1, 4, 3, source.dc(), form.xSrc, form.ySrc, SRCCOPY));
     EXPECT_EQ(played.Pixels(), direct.Pixels());
 
@@ -401,8 +409,8 @@ TEST(MetafileBitmapPlayback, BitBltAndStretchBltDrawTheirSourceThroughItsTransfo
     stretch.xformSrc = form.xformSrc;
     ASSERT_TRUE(Play(played.dc(), BitmapRecord<EMRSTRETCHBLT>(EMR_STRETCHBLT, stretch, {&dib},
                                                               PlaceSource<EMRSTRETCHBLT>)));
-    ASSERT_TRUE(StretchBlt(direct.dc(), 8, 0, -8, 9, source.dc(), form.xSrc, form.ySrc, 4, 3,
-                           SRCINVERT));
+    ASSERT_TRUE(
+        StretchBlt(direct.dc(), 8, 0, -8, 9, source.dc(), form.xSrc, form.ySrc, 4, 3, SRCINVERT));
     EXPECT_EQ(played.Pixels(), direct.Pixels());
   }
 }
@@ -416,8 +424,7 @@ TEST(MetafileBitmapPlayback, MaskBltTakesEachOperationWhereTheMaskSaysSo) {
   fixed.ySrc = 0;
   fixed.xMask = 1;
   fixed.yMask = 1;
-  auto record =
-      BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, fixed, {&dib, &mask}, PlaceSourceAndMask);
+  auto record = BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, fixed, {&dib, &mask}, PlaceSourceAndMask);
   Canvas played(7, 7), direct(7, 7);
   ASSERT_TRUE(Play(played.dc(), record));
   ASSERT_TRUE(MaskBlt(direct.dc(), 1, 1, 5, 5, source.dc(), 1, 0, maskSource.bitmap(), 1, 1,
@@ -548,8 +555,7 @@ TEST(MetafileBitmapPlayback, MalformedBitmapsAreRefusedWithoutDrawing) {
        [](auto&, auto& fixed, auto&) { fixed.cbBmiSrc = sizeof(BITMAPINFOHEADER) + 16; }},
       {"masks past cbBmi", 32, BI_BITFIELDS,
        [](auto&, auto& fixed, auto&) { fixed.cbBmiSrc = sizeof(BITMAPINFOHEADER) + 8; }},
-      {"bits past the record", 24, BI_RGB,
-       [](auto&, auto& fixed, auto&) { fixed.cbBitsSrc += 4; }},
+      {"bits past the record", 24, BI_RGB, [](auto&, auto& fixed, auto&) { fixed.cbBitsSrc += 4; }},
       {"bits offset wrapping around", 24, BI_RGB,
        [](auto&, auto& fixed, auto&) { fixed.offBitsSrc = 0xFFFFFFFC; }},
       {"cbBits too small for the rows", 24, BI_RGB,
@@ -592,14 +598,16 @@ TEST(MetafileBitmapPlayback, BlitRecordsWithMalformedSourcesAreRefused) {
   EMRBITBLT fixed = BlitFixed<EMRBITBLT>({0, 0, 4, 4}, SRCCOPY);
   Canvas canvas(4, 4);
   // A source raster operation with no source bitmap.
-  EXPECT_FALSE(Play(canvas.dc(), BitmapRecord<EMRBITBLT>(EMR_BITBLT, fixed, {},
-                                                         [](EMRBITBLT&, const std::vector<Placed>&) {})));
+  EXPECT_FALSE(
+      Play(canvas.dc(), BitmapRecord<EMRBITBLT>(EMR_BITBLT, fixed, {},
+                                                [](EMRBITBLT&, const std::vector<Placed>&) {})));
   // Source bits shorter than its rows.
-  EXPECT_FALSE(Play(canvas.dc(), BitmapRecord<EMRBITBLT>(EMR_BITBLT, fixed, {&dib},
-                                                         [](EMRBITBLT& record, const std::vector<Placed>& at) {
-                                                           PlaceSource(record, at);
-                                                           record.cbBitsSrc -= 4;
-                                                         })));
+  EXPECT_FALSE(Play(canvas.dc(),
+                    BitmapRecord<EMRBITBLT>(EMR_BITBLT, fixed, {&dib},
+                                            [](EMRBITBLT& record, const std::vector<Placed>& at) {
+                                              PlaceSource(record, at);
+                                              record.cbBitsSrc -= 4;
+                                            })));
   // A mask that is not monochrome.
   EMRMASKBLT masked = BlitFixed<EMRMASKBLT>({0, 0, 4, 4}, MAKEROP4(SRCCOPY, DSTINVERT));
   EXPECT_FALSE(Play(canvas.dc(), BitmapRecord<EMRMASKBLT>(EMR_MASKBLT, masked, {&dib, &dib},

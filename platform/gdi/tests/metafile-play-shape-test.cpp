@@ -121,8 +121,8 @@ struct Drawing {
 
 const std::vector<POINT> kTriangle = {{2, 2}, {28, 6}, {8, 21}};
 const std::vector<POINT> kBezier = {{2, 20}, {4, 2}, {24, 2}, {28, 20}};
-const std::vector<POINT> kPolyDrawPoints = {{4, 4}, {20, 4}, {20, 18}, {24, 8}, {28, 2},
-                                            {30, 20}, {26, 22}};
+const std::vector<POINT> kPolyDrawPoints = {{4, 4},  {20, 4},  {20, 18}, {24, 8},
+                                            {28, 2}, {30, 20}, {26, 22}};
 const std::vector<BYTE> kPolyDrawTypes = {PT_MOVETO,   PT_LINETO,   PT_LINETO | PT_CLOSEFIGURE,
                                           PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,
                                           PT_LINETO};
@@ -179,14 +179,16 @@ std::vector<Drawing> Drawings() {
        [](HDC dc) { PolyBezier(dc, kBezier.data(), 4); }},
       {"a 16-bit polybezier to",
        then(add(EMR_MOVETOEX, PointBody(2, 20)),
-            add(EMR_POLYBEZIERTO16, PointsBody(std::vector<POINT>(kBezier.begin() + 1, kBezier.end()), true))),
+            add(EMR_POLYBEZIERTO16,
+                PointsBody(std::vector<POINT>(kBezier.begin() + 1, kBezier.end()), true))),
        [](HDC dc) {
          MoveToEx(dc, 2, 20, nullptr);
          PolyBezierTo(dc, kBezier.data() + 1, 3);
        }},
       {"a polydraw", add(EMR_POLYDRAW, PolyDrawBody(kPolyDrawPoints, kPolyDrawTypes)),
        [](HDC dc) { PolyDraw(dc, kPolyDrawPoints.data(), kPolyDrawTypes.data(), 7); }},
-      {"a 16-bit polydraw", add(EMR_POLYDRAW16, PolyDrawBody(kPolyDrawPoints, kPolyDrawTypes, true)),
+      {"a 16-bit polydraw",
+       add(EMR_POLYDRAW16, PolyDrawBody(kPolyDrawPoints, kPolyDrawTypes, true)),
        [](HDC dc) { PolyDraw(dc, kPolyDrawPoints.data(), kPolyDrawTypes.data(), 7); }},
       {"a rectangle", add(EMR_RECTANGLE, BoxBody({3, 4, 27, 19})),
        [](HDC dc) { Rectangle(dc, 3, 4, 27, 19); }},
@@ -209,8 +211,8 @@ std::vector<Drawing> Drawings() {
        [](HDC dc) { Pie(dc, 3, 2, 29, 22, 30, 2, 2, 12); }},
       {"an angle arc",
        then(add(EMR_MOVETOEX, PointBody(1, 1)),
-            add(EMR_ANGLEARC, Body().Put(POINTL{16, 12}).Put(DWORD(9)).Put(FLOAT(30)).Put(
-                                  FLOAT(200)))),
+            add(EMR_ANGLEARC,
+                Body().Put(POINTL{16, 12}).Put(DWORD(9)).Put(FLOAT(30)).Put(FLOAT(200)))),
        [](HDC dc) {
          MoveToEx(dc, 1, 1, nullptr);
          AngleArc(dc, 16, 12, 9, 30, 200);
@@ -291,8 +293,8 @@ class ShapePlayback : public ::testing::Test {
     builder.Add(EMRSELECTOBJECT{{EMR_SELECTOBJECT, 0}, ENHMETA_STOCK_OBJECT | BLACK_BRUSH});
   }
   static MetafileBuilder Builder() {
-    return MetafileBuilder(RECTL{0, 0, kWidth * 100 - 1, kHeight * 100 - 1},
-                           SIZEL{kWidth, kHeight}, SIZEL{kWidth, kHeight});
+    return MetafileBuilder(RECTL{0, 0, kWidth * 100 - 1, kHeight * 100 - 1}, SIZEL{kWidth, kHeight},
+                           SIZEL{kWidth, kHeight});
   }
 };
 
@@ -415,8 +417,8 @@ TEST_F(ShapePlayback, MalformedRecordsAreRefusedAndDrawNothing) {
   SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
   for (const Case& c : cases) {
     SetLastError(0);
-    EXPECT_FALSE(PlayEnhMetaFileRecord(
-        canvas.dc(), nullptr, reinterpret_cast<const ENHMETARECORD*>(c.record.data()), 0))
+    EXPECT_FALSE(PlayEnhMetaFileRecord(canvas.dc(), nullptr,
+                                       reinterpret_cast<const ENHMETARECORD*>(c.record.data()), 0))
         << c.name;
     EXPECT_NE(GetLastError(), DWORD(0)) << c.name;
   }

@@ -161,7 +161,9 @@ std::vector<BYTE> ClipRegion(DWORD mode, const std::vector<RECT>& rectangles, lo
   size_t dataSize = rectangles.empty() ? 0 : sizeof header + rectangles.size() * sizeof(RECT);
   std::vector<BYTE> bytes(kData + dataSize);
   EMREXTSELECTCLIPRGN record{{EMR_EXTSELECTCLIPRGN, static_cast<DWORD>(bytes.size())},
-                             static_cast<DWORD>(dataSize), mode, {0}};
+                             static_cast<DWORD>(dataSize),
+                             mode,
+                             {0}};
   std::memcpy(bytes.data(), &record, kData);
   if (dataSize) {
     std::memcpy(bytes.data() + kData, &header, sizeof header);
@@ -283,8 +285,7 @@ TEST(MetafileStatePlayback, StateRecordsDrawAsTheSameCallsMadeDirectly) {
        [](HDC dc) { Rectangle(dc, 4, 4, 40, 30); }},
       {"geometric pen with a user style",
        [](MetafileBuilder& b) {
-         AddRaw(b.Handles(2),
-                ExtPen(1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, 0, {6, 3}))
+         AddRaw(b.Handles(2), ExtPen(1, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, 0, {6, 3}))
              .Add(Object(EMR_SELECTOBJECT, 1));
        },
        [](HDC dc) {
@@ -427,8 +428,8 @@ std::vector<BYTE> DibPatternPen(DWORD index, DWORD width, const std::vector<DWOR
   record.cbBmi = sizeof(BITMAPINFOHEADER);
   record.offBits = kFixed + sizeof(BITMAPINFOHEADER);
   record.cbBits = 64 * sizeof(DWORD);
-  record.elp = EXTLOGPEN32{PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, width, BS_DIBPATTERNPT,
-                           DIB_RGB_COLORS, 0, 0, {0}};
+  record.elp = EXTLOGPEN32{
+      PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, width, BS_DIBPATTERNPT, DIB_RGB_COLORS, 0, 0, {0}};
   std::vector<BYTE> bytes(record.emr.nSize);
   std::memcpy(bytes.data(), &record, kFixed);
   std::memcpy(bytes.data() + kFixed, dib.data(), dib.size() * sizeof(DWORD));
@@ -522,9 +523,18 @@ TEST(MetafileStatePlayback, ColoursAndModesReachTheDC) {
   auto miter = Record<EMRSETMITERLIMIT>(EMR_SETMITERLIMIT);
   miter.eMiterLimit = 4.5f;
   auto adjustment = Record<EMRSETCOLORADJUSTMENT>(EMR_SETCOLORADJUSTMENT);
-  adjustment.ColorAdjustment = COLORADJUSTMENT{
-      sizeof(COLORADJUSTMENT), 0, ILLUMINANT_DEVICE_DEFAULT, 10000, 10000, 10000, 0, 10000, 0, 20,
-      0, 0};
+  adjustment.ColorAdjustment = COLORADJUSTMENT{sizeof(COLORADJUSTMENT),
+                                               0,
+                                               ILLUMINANT_DEVICE_DEFAULT,
+                                               10000,
+                                               10000,
+                                               10000,
+                                               0,
+                                               10000,
+                                               0,
+                                               20,
+                                               0,
+                                               0};
   builder.Add(Color(EMR_SETTEXTCOLOR, RGB(1, 2, 3)))
       .Add(Color(EMR_SETBKCOLOR, RGB(4, 5, 6)))
       .Add(Mode(EMR_SETTEXTALIGN, TA_RIGHT | TA_BASELINE))
@@ -628,7 +638,9 @@ TEST(MetafileStatePlayback, ClippingStaysWithinTheMetaRegion) {
   };
   const Case cases[] = {
       {"a region larger than the start's clip",
-       [](MetafileBuilder& b) { AddRaw(b, ClipRegion(RGN_COPY, {{0, 0, 8, 6}})); },
+       [](MetafileBuilder& b) {
+         AddRaw(b, ClipRegion(RGN_COPY, {{0, 0, 8, 6}}));
+       },
        "........\n.####...\n.####...\n.####...\n........\n........\n"},
       {"RGN_COPY of no region after a smaller clip",
        [](MetafileBuilder& b) {
@@ -645,7 +657,9 @@ TEST(MetafileStatePlayback, ClippingStaysWithinTheMetaRegion) {
        },
        "........\n..###...\n..###...\n..###...\n........\n........\n"},
       {"a region excluded from the meta region",
-       [](MetafileBuilder& b) { AddRaw(b, ClipRegion(RGN_DIFF, {{2, 2, 3, 3}})); },
+       [](MetafileBuilder& b) {
+         AddRaw(b, ClipRegion(RGN_DIFF, {{2, 2, 3, 3}}));
+       },
        "........\n.####...\n.#.##...\n.####...\n........\n........\n"},
   };
   for (const Case& test : cases) {
@@ -673,12 +687,12 @@ TEST(MetafileStatePlayback, SavedStatesNestAndNeverReachPastTheStart) {
       .Add(Record<EMRSAVEDC>(EMR_SAVEDC))
       .Add(Extent(EMR_SETVIEWPORTEXTEX, 2, 2))
       .Add(Color(EMR_SETTEXTCOLOR, RGB(3, 0, 0)))
-      .Add(Restore(-1))    // back to 4x, colour 2
-      .Add(Restore(-2))    // too far: one save is left
-      .Add(Restore(1))     // levels are relative in a metafile
+      .Add(Restore(-1))  // back to 4x, colour 2
+      .Add(Restore(-2))  // too far: one save is left
+      .Add(Restore(1))   // levels are relative in a metafile
       .Add(Record<EMRSAVEDC>(EMR_SAVEDC))
       .Add(Color(EMR_SETTEXTCOLOR, RGB(4, 0, 0)))
-      .Add(Restore(-2));   // back to the first save: colour 1, no mapping
+      .Add(Restore(-2));  // back to the first save: colour 1, no mapping
   std::vector<COLORREF> colours;
   std::vector<POINT> corners;
   struct Probe {
@@ -720,10 +734,10 @@ TEST(MetafileStatePlayback, ObjectsAreReplacedAndDeletedInTheirSlots) {
       .Add(Object(EMR_SELECTOBJECT, 1))
       .Add(Object(EMR_SELECTOBJECT, ENHMETA_STOCK_OBJECT | BLACK_PEN))
       .Add(Object(EMR_DELETEOBJECT, 1))
-      .Add(Object(EMR_SELECTOBJECT, 1))   // an empty slot
-      .Add(Object(EMR_SELECTOBJECT, 3))   // outside the table
-      .Add(Object(EMR_SELECTOBJECT, 0))   // the metafile's own slot
-      .Add(Pen(3, PS_SOLID, 1, 0))        // outside the table
+      .Add(Object(EMR_SELECTOBJECT, 1))  // an empty slot
+      .Add(Object(EMR_SELECTOBJECT, 3))  // outside the table
+      .Add(Object(EMR_SELECTOBJECT, 0))  // the metafile's own slot
+      .Add(Pen(3, PS_SOLID, 1, 0))       // outside the table
       .Add(Object(EMR_DELETEOBJECT, ENHMETA_STOCK_OBJECT | BLACK_PEN))
       .Add(Object(EMR_SELECTOBJECT, ENHMETA_STOCK_OBJECT | 99));
   struct Seen {
@@ -751,7 +765,7 @@ TEST(MetafileStatePlayback, ObjectsAreReplacedAndDeletedInTheirSlots) {
   ASSERT_NE(blue, nullptr);
   EXPECT_NE(red, blue);
   EXPECT_EQ(seen.selected[1], red);
-  EXPECT_EQ(seen.selected[2], red);  // still drawn with until another is selected
+  EXPECT_EQ(seen.selected[2], red);   // still drawn with until another is selected
   EXPECT_EQ(GetObjectType(red), 0u);  // but its handle is gone
   EXPECT_EQ(seen.selected[3], blue);
   EXPECT_EQ(seen.selected[4], GetStockObject(BLACK_PEN));
@@ -806,8 +820,7 @@ TEST(MetafileStatePlayback, MalformedRecordsAreRefused) {
        truncated(ExtPen(1, PS_GEOMETRIC, 2, 0, {}), offsetof(EMREXTCREATEPEN, elp) + 8)},
       {"clip region data beyond the record", overstated(region, DWORD(region.size()))},
       {"clip region data of many bytes", overstated(region, 0xFFFFFFF0u)},
-      {"clip region with more rectangles than its data",
-       ClipRegion(RGN_AND, {{0, 0, 4, 4}}, 2)},
+      {"clip region with more rectangles than its data", ClipRegion(RGN_AND, {{0, 0, 4, 4}}, 2)},
       {"clip region with a count that overflows", ClipRegion(RGN_AND, {{0, 0, 4, 4}}, 0x40000001)},
       {"clip region mode out of range", ClipRegion(0, {{0, 0, 4, 4}})},
       {"no clip region for a combining mode", ClipRegion(RGN_AND, {})},

@@ -27,8 +27,7 @@ LOGFONTW Font(LONG height, LONG escapement = 0, LONG orientation = 0,
   font.lfOrientation = orientation;
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = charSet;
-  std::char_traits<char16_t>::copy(font.lfFaceName, face,
-                                    std::char_traits<char16_t>::length(face));
+  std::char_traits<char16_t>::copy(font.lfFaceName, face, std::char_traits<char16_t>::length(face));
   return font;
 }
 
@@ -65,7 +64,7 @@ struct TextRecordContents {
   UINT options = 0;
   RECT rectangle{};
   std::u16string text;
-  std::string bytes;     // EXTTEXTOUTA's string
+  std::string bytes;  // EXTTEXTOUTA's string
   std::vector<INT> dx;
   DWORD graphicsMode = GM_COMPATIBLE;
 };
@@ -85,7 +84,8 @@ std::vector<BYTE> TextRecord(DWORD type, const TextRecordContents& contents) {
   text.nChars = static_cast<DWORD>(ansi ? contents.bytes.size() : contents.text.size());
   text.offString = sizeof record;
   size_t stringBytes = ansi ? contents.bytes.size() : contents.text.size() * sizeof(WCHAR);
-  text.offDx = contents.dx.empty() ? 0 : static_cast<DWORD>((sizeof record + stringBytes + 3) / 4 * 4);
+  text.offDx = contents.dx.empty() ? 0
+                                   : static_cast<DWORD>((sizeof record + stringBytes + 3) / 4 * 4);
   std::vector<BYTE> bytes;
   Append(&bytes, &record, 1);
   if (ansi)
@@ -117,7 +117,8 @@ class RecordPlayback {
   BOOL Play(HDC dc, const std::vector<BYTE>& record) {
     std::vector<DWORD> aligned((record.size() + 3) / 4);
     std::memcpy(aligned.data(), record.data(), record.size());
-    return PlayEnhMetaFileRecord(dc, Table(), reinterpret_cast<const ENHMETARECORD*>(aligned.data()),
+    return PlayEnhMetaFileRecord(dc, Table(),
+                                 reinterpret_cast<const ENHMETARECORD*>(aligned.data()),
                                  static_cast<UINT>(slots_.size()));
   }
   HANDLETABLE* Table() { return reinterpret_cast<HANDLETABLE*>(slots_.data()); }
@@ -180,20 +181,41 @@ void ExpectSameDrawing(const Canvas& played, const Canvas& direct) {
 
 const TextCase kTextCases[] = {
     {"plain", Font(-20), TA_LEFT | TA_BASELINE, TRANSPARENT, {{10, 40}, 0, {}, u"Velmar", "", {}}},
-    {"advances", Font(-20), TA_LEFT | TA_BASELINE, TRANSPARENT,
+    {"advances",
+     Font(-20),
+     TA_LEFT | TA_BASELINE,
+     TRANSPARENT,
      {{10, 40}, 0, {}, u"Wide", "", {30, 10, 25, 20}}},
-    {"advance pairs", Font(-20), TA_LEFT | TA_BASELINE, TRANSPARENT,
+    {"advance pairs",
+     Font(-20),
+     TA_LEFT | TA_BASELINE,
+     TRANSPARENT,
      {{10, 40}, ETO_PDY, {}, u"step", "", {20, -6, 20, -6, 20, 8, 20, 0}}},
-    {"opaque rectangle", Font(-20), TA_LEFT | TA_TOP, TRANSPARENT,
+    {"opaque rectangle",
+     Font(-20),
+     TA_LEFT | TA_TOP,
+     TRANSPARENT,
      {{10, 10}, ETO_OPAQUE, {5, 5, 120, 50}, u"box", "", {}}},
-    {"clipping rectangle", Font(-30), TA_LEFT | TA_TOP, OPAQUE,
+    {"clipping rectangle",
+     Font(-30),
+     TA_LEFT | TA_TOP,
+     OPAQUE,
      {{10, 10}, ETO_CLIPPED, {20, 15, 70, 35}, u"HHHH", "", {}}},
-    {"rotated font", Font(-18, 300, 300), TA_LEFT | TA_BASELINE, TRANSPARENT,
+    {"rotated font",
+     Font(-18, 300, 300),
+     TA_LEFT | TA_BASELINE,
+     TRANSPARENT,
      {{20, 70}, 0, {}, u"turned", "", {12, 10, 12, 10, 11, 10}}},
     // GM_COMPATIBLE turns the glyphs by the escapement whatever the orientation says.
-    {"escapement without orientation", Font(-18, 450, 0), TA_LEFT | TA_BASELINE, TRANSPARENT,
+    {"escapement without orientation",
+     Font(-18, 450, 0),
+     TA_LEFT | TA_BASELINE,
+     TRANSPARENT,
      {{30, 70}, 0, {}, u"tilt", "", {}}},
-    {"current position", Font(-20), TA_UPDATECP | TA_BASELINE, TRANSPARENT,
+    {"current position",
+     Font(-20),
+     TA_UPDATECP | TA_BASELINE,
+     TRANSPARENT,
      {{0, 0}, 0, {}, u"cp", "", {}}},
 };
 
@@ -235,7 +257,10 @@ TEST(MetafileTextPlayback, TextRecordsStandUprightOnAPageThatRunsUp) {
 }
 
 TEST(MetafileTextPlayback, AnsiRecordsDrawTheirBytesInTheFontsCodePage) {
-  TextCase test{"ansi", Font(-20), TA_LEFT | TA_BASELINE, TRANSPARENT,
+  TextCase test{"ansi",
+                Font(-20),
+                TA_LEFT | TA_BASELINE,
+                TRANSPARENT,
                 {{10, 40}, 0, {}, u"caf\u00e9", "caf\xe9", {15, 14, 12, 16}}};
   Canvas direct(kWidth, kHeight), played(kWidth, kHeight);
   DrawDirectly(direct, test);
@@ -266,7 +291,10 @@ TEST(MetafileTextPlayback, CompatibleTextFollowsThePlaybackTransform) {
 
 // GM_ADVANCED records keep the font's orientation apart from its escapement.
 TEST(MetafileTextPlayback, AdvancedTextKeepsItsOrientation) {
-  TextCase test{"advanced", Font(-20, 900, 0), TA_LEFT | TA_BASELINE, TRANSPARENT,
+  TextCase test{"advanced",
+                Font(-20, 900, 0),
+                TA_LEFT | TA_BASELINE,
+                TRANSPARENT,
                 {{40, 70}, 0, {}, u"up", "", {}, GM_ADVANCED}};
   Canvas direct(kWidth, kHeight), played(kWidth, kHeight);
   SetGraphicsMode(direct.dc(), GM_ADVANCED);
@@ -296,7 +324,8 @@ TEST(MetafileTextPlayback, FontRecordsOfEveryFormMakeTheirFont) {
 }
 
 TEST(MetafileTextPlayback, MalformedRecordsAreRefusedAndDrawNothing) {
-  TextRecordContents contents{{10, 40}, ETO_OPAQUE, {0, 0, 50, 50}, u"Velmar", "", {9, 9, 9, 9, 9, 9}};
+  TextRecordContents contents{{10, 40},  ETO_OPAQUE, {0, 0, 50, 50},
+                              u"Velmar", "",         {9, 9, 9, 9, 9, 9}};
   std::vector<BYTE> text = TextRecord(EMR_EXTTEXTOUTW, contents);
   std::vector<BYTE> ansi = TextRecord(EMR_EXTTEXTOUTA, {{10, 40}, 0, {}, u"", "ab", {9, 9}});
   TextRecordContents pairs = contents;
@@ -319,7 +348,8 @@ TEST(MetafileTextPlayback, MalformedRecordsAreRefusedAndDrawNothing) {
       {"string at an odd offset", Patched(text, kText + offsetof(EMRTEXT, offString), DWORD(77))},
       {"huge count", Patched(text, kText + offsetof(EMRTEXT, nChars), DWORD(0x80000000))},
       {"count past the end", Patched(text, kText + offsetof(EMRTEXT, nChars), DWORD(30))},
-      {"advances past the end", Patched(text, kText + offsetof(EMRTEXT, offDx), DWORD(text.size() - 8))},
+      {"advances past the end",
+       Patched(text, kText + offsetof(EMRTEXT, offDx), DWORD(text.size() - 8))},
       {"advances offset wraps", Patched(text, kText + offsetof(EMRTEXT, offDx), DWORD(0xFFFFFFFC))},
       {"pairs without room", TextRecord(EMR_EXTTEXTOUTW, pairs)},
       {"ansi string past the end", Patched(ansi, kText + offsetof(EMRTEXT, nChars), DWORD(100))},
@@ -327,7 +357,8 @@ TEST(MetafileTextPlayback, MalformedRecordsAreRefusedAndDrawNothing) {
       {"font for slot 0", FontRecord(0, Font(-20))},
       {"font for a slot past the table", FontRecord(7, Font(-20))},
       {"more strings than the record holds", polyBytes},
-      {"a negative count of strings", Patched(polyBytes, offsetof(EMRPOLYTEXTOUTW, cStrings), LONG(-1))},
+      {"a negative count of strings",
+       Patched(polyBytes, offsetof(EMRPOLYTEXTOUTW, cStrings), LONG(-1))},
   };
   for (const MalformedCase& test : cases) {
     SCOPED_TRACE(test.what);
@@ -343,7 +374,8 @@ TEST(MetafileTextPlayback, MalformedRecordsAreRefusedAndDrawNothing) {
 TEST(MetafileTextPlayback, AMetafileWithAMalformedTextRecordFailsToPlay) {
   std::vector<BYTE> text = TextRecord(EMR_EXTTEXTOUTW, {{10, 40}, 0, {}, u"Velmar", "", {}});
   MetafileBuilder builder({0, 0, kWidth - 1, kHeight - 1});
-  builder.AddBytes(Patched(text, kText + offsetof(EMRTEXT, nChars), DWORD(0x40000000)), text.size());
+  builder.AddBytes(Patched(text, kText + offsetof(EMRTEXT, nChars), DWORD(0x40000000)),
+                   text.size());
   HENHMETAFILE metafile = builder.Open();
   ASSERT_NE(metafile, nullptr);
   Canvas canvas(kWidth, kHeight);
@@ -353,7 +385,10 @@ TEST(MetafileTextPlayback, AMetafileWithAMalformedTextRecordFailsToPlay) {
 }
 
 TEST(MetafileTextPlayback, PolyTextAndSmallTextRecordsDrawEachString) {
-  TextCase test{"two", Font(-20), TA_LEFT | TA_BASELINE, TRANSPARENT,
+  TextCase test{"two",
+                Font(-20),
+                TA_LEFT | TA_BASELINE,
+                TRANSPARENT,
                 {{10, 30}, 0, {}, u"ab", "", {12, 12}}};
   Canvas direct(kWidth, kHeight);
   DrawDirectly(direct, test);
@@ -374,7 +409,8 @@ TEST(MetafileTextPlayback, PolyTextAndSmallTextRecordsDrawEachString) {
   const TextCase* strings[] = {&test, &second};
   for (size_t at = 0; at < 2; ++at) {
     EMRTEXT text{};
-    text.ptlReference = POINTL{strings[at]->contents.reference.x, strings[at]->contents.reference.y};
+    text.ptlReference =
+        POINTL{strings[at]->contents.reference.x, strings[at]->contents.reference.y};
     text.nChars = 2;
     text.offString = static_cast<DWORD>(bytes.size());
     Append(&bytes, strings[at]->contents.text.data(), 2);
@@ -453,9 +489,20 @@ TEST(ExtTextOutA, DrawsTheCharactersOfTheFontsCodePage) {
   const AnsiCase cases[] = {
       {"western", ANSI_CHARSET, "\x80 caf\xe9", {}, 0, u"\u20ac caf\u00e9", {}},
       {"cyrillic", RUSSIAN_CHARSET, "\xc4\xe0", {20, 18}, 0, u"\u0414\u0430", {20, 18}},
-      {"double-byte", SHIFTJIS_CHARSET, "a\x82\xa0z", {12, 20, 5, 12}, 0, u"a\u3042z", {12, 25, 12}},
-      {"double-byte pairs", SHIFTJIS_CHARSET, "\x82\xa0z", {20, 1, 5, 2, 12, 0}, ETO_PDY,
-       u"\u3042z", {25, 3, 12, 0}},
+      {"double-byte",
+       SHIFTJIS_CHARSET,
+       "a\x82\xa0z",
+       {12, 20, 5, 12},
+       0,
+       u"a\u3042z",
+       {12, 25, 12}},
+      {"double-byte pairs",
+       SHIFTJIS_CHARSET,
+       "\x82\xa0z",
+       {20, 1, 5, 2, 12, 0},
+       ETO_PDY,
+       u"\u3042z",
+       {25, 3, 12, 0}},
   };
   for (const AnsiCase& test : cases) {
     SCOPED_TRACE(test.what);
@@ -465,7 +512,8 @@ TEST(ExtTextOutA, DrawsTheCharactersOfTheFontsCodePage) {
     HGDIOBJ widePrevious = SelectObject(wide.dc(), font);
     HGDIOBJ ansiPrevious = SelectObject(ansi.dc(), font);
     ASSERT_TRUE(ExtTextOutW(wide.dc(), 5, 10, test.options, nullptr, test.text.data(),
-                            UINT(test.text.size()), test.advances.empty() ? nullptr : test.advances.data()));
+                            UINT(test.text.size()),
+                            test.advances.empty() ? nullptr : test.advances.data()));
     ASSERT_TRUE(ExtTextOutA(ansi.dc(), 5, 10, test.options, nullptr, test.bytes.data(),
                             UINT(test.bytes.size()),
                             test.byteAdvances.empty() ? nullptr : test.byteAdvances.data()));

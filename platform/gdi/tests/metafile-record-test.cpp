@@ -86,12 +86,12 @@ TEST(RecordingDc, SettersAppendTheirRecordWithTheValue) {
       {"SetROP2", [](HDC dc) { SetROP2(dc, R2_XORPEN); }, EMR_SETROP2, R2_XORPEN},
       {"SetPolyFillMode", [](HDC dc) { SetPolyFillMode(dc, WINDING); }, EMR_SETPOLYFILLMODE,
        WINDING},
-      {"SetStretchBltMode", [](HDC dc) { SetStretchBltMode(dc, HALFTONE); },
-       EMR_SETSTRETCHBLTMODE, HALFTONE},
-      {"SetArcDirection", [](HDC dc) { SetArcDirection(dc, AD_CLOCKWISE); },
-       EMR_SETARCDIRECTION, AD_CLOCKWISE},
-      {"SetTextAlign", [](HDC dc) { SetTextAlign(dc, TA_BASELINE | TA_CENTER); },
-       EMR_SETTEXTALIGN, TA_BASELINE | TA_CENTER},
+      {"SetStretchBltMode", [](HDC dc) { SetStretchBltMode(dc, HALFTONE); }, EMR_SETSTRETCHBLTMODE,
+       HALFTONE},
+      {"SetArcDirection", [](HDC dc) { SetArcDirection(dc, AD_CLOCKWISE); }, EMR_SETARCDIRECTION,
+       AD_CLOCKWISE},
+      {"SetTextAlign", [](HDC dc) { SetTextAlign(dc, TA_BASELINE | TA_CENTER); }, EMR_SETTEXTALIGN,
+       TA_BASELINE | TA_CENTER},
       {"SetMapMode", [](HDC dc) { SetMapMode(dc, MM_LOMETRIC); }, EMR_SETMAPMODE, MM_LOMETRIC},
   };
   for (const Case& test : cases) {
@@ -170,7 +170,8 @@ TEST(RecordingDc, PointRecordsAreSixteenBitWhenEveryPointFits) {
     ASSERT_EQ(records.size(), 1u);
     ASSERT_EQ(TypeOf(records[0]), test.type);
     if (test.type == EMR_POLYLINE16) {
-      EXPECT_EQ(records[0].size(), (offsetof(EMRPOLYLINE16, apts) + 3 * sizeof(POINTS) + 3) / 4 * 4);
+      EXPECT_EQ(records[0].size(),
+                (offsetof(EMRPOLYLINE16, apts) + 3 * sizeof(POINTS) + 3) / 4 * 4);
       EXPECT_EQ(As<EMRPOLYLINE16>(records[0]).cpts, 3u);
       POINTS last;
       std::memcpy(&last, records[0].data() + offsetof(EMRPOLYLINE16, apts) + 2 * sizeof(POINTS),
@@ -314,7 +315,9 @@ TEST(RecordingDc, FrameComesFromTheBoundsWhenNotGiven) {
   // The display has 1024 x 768 pixels on 271 x 203 mm.
   const Case cases[] = {
       {"nothing drawn", [](HDC) {}, {0, 0, -1, -1}, {0, 0, -1, -1}},
-      {"a rectangle", [](HDC dc) { Rectangle(dc, 0, 0, 100, 100); }, {0, 0, 99, 99},
+      {"a rectangle",
+       [](HDC dc) { Rectangle(dc, 0, 0, 100, 100); },
+       {0, 0, 99, 99},
        {0, 0, 2645, 2642}},
       {"two lines",
        [](HDC dc) {
@@ -411,9 +414,8 @@ TEST(RecordingDc, PatternBrushesAndPatternPensCarryTheirBitmap) {
   DeleteObject(wide);
   DeleteObject(mono);
   ASSERT_EQ(TypesOf(records),
-            (std::vector<DWORD>{EMR_CREATEMONOBRUSH, EMR_SELECTOBJECT,
-                                EMR_CREATEDIBPATTERNBRUSHPT, EMR_SELECTOBJECT, EMR_EXTCREATEPEN,
-                                EMR_SELECTOBJECT}));
+            (std::vector<DWORD>{EMR_CREATEMONOBRUSH, EMR_SELECTOBJECT, EMR_CREATEDIBPATTERNBRUSHPT,
+                                EMR_SELECTOBJECT, EMR_EXTCREATEPEN, EMR_SELECTOBJECT}));
   for (size_t at : {size_t{0}, size_t{2}}) {
     EMRCREATEDIBPATTERNBRUSHPT brush = As<EMRCREATEDIBPATTERNBRUSHPT>(records[at]);
     ASSERT_LE(brush.offBmi + brush.cbBmi, records[at].size());
@@ -685,7 +687,8 @@ TEST(RecordingDc, AMetafileWithANameIsWrittenToItsFileWhenClosed) {
   Rectangle(dc, 0, 0, 10, 10);
   HENHMETAFILE metafile = CloseEnhMetaFile(dc);
   ASSERT_NE(metafile, nullptr);
-  std::string written = platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\drawing.emf"));
+  std::string written =
+      platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\drawing.emf"));
   ASSERT_GE(written.size(), sizeof(ENHMETAHEADER));
   ENHMETAHEADER header;
   std::memcpy(&header, written.data(), sizeof header);
@@ -798,10 +801,9 @@ void DrawEverything(HDC dc) {
     BITMAPINFOHEADER header;
     DWORD pixels[16];
   } dib{{sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
-  for (int at = 0; at < 16; ++at)
-    dib.pixels[at] = at % 2 ? 0x0000FF : at % 3 ? 0xFFFF00 : 0x00FF00;
-  StretchDIBits(dc, 200, 140, 16, 16, 0, 0, 4, 4, dib.pixels,
-                reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY);
+  for (int at = 0; at < 16; ++at) dib.pixels[at] = at % 2 ? 0x0000FF : at % 3 ? 0xFFFF00 : 0x00FF00;
+  StretchDIBits(dc, 200, 140, 16, 16, 0, 0, 4, 4, dib.pixels, reinterpret_cast<BITMAPINFO*>(&dib),
+                DIB_RGB_COLORS, SRCCOPY);
 
   SelectObject(dc, GetStockObject(BLACK_PEN));
   SelectObject(dc, GetStockObject(WHITE_BRUSH));

@@ -39,9 +39,9 @@ std::vector<BYTE> SmallMetafile() {
   builder.Add(EMRSAVEDC{{EMR_SAVEDC, 0}}).Add(EMRRESTOREDC{{EMR_RESTOREDC, 0}, -1});
   return builder.Bytes();
 }
-constexpr size_t kFirstRecord = kHeaderSize;                   // SAVEDC, 8 bytes
-constexpr size_t kSecondRecord = kHeaderSize + 8;              // RESTOREDC, 12 bytes
-constexpr size_t kEndRecord = kHeaderSize + 8 + 12;            // EOF, 20 bytes
+constexpr size_t kFirstRecord = kHeaderSize;         // SAVEDC, 8 bytes
+constexpr size_t kSecondRecord = kHeaderSize + 8;    // RESTOREDC, 12 bytes
+constexpr size_t kEndRecord = kHeaderSize + 8 + 12;  // EOF, 20 bytes
 
 void SetFileSize(std::vector<BYTE>& bytes, size_t size) {
   Put<DWORD>(bytes, offsetof(ENHMETAHEADER, nBytes), static_cast<DWORD>(size));
@@ -106,8 +106,8 @@ TEST(EnhMetaFile, MalformedFilesAreRefusedWithTheirReason) {
       {"header shorter than its fields", [](auto& b) { Put<DWORD>(b, 4, 84); }, "too short"},
       {"header size not a multiple of 4", [](auto& b) { Put<DWORD>(b, 4, 106); }, "multiple of 4"},
       {"header beyond the file", [](auto& b) { Put<DWORD>(b, 4, 4096); }, "inside the metafile's"},
-      {"no handle slots",
-       [](auto& b) { Put<WORD>(b, offsetof(ENHMETAHEADER, nHandles), 0); }, "handle table"},
+      {"no handle slots", [](auto& b) { Put<WORD>(b, offsetof(ENHMETAHEADER, nHandles), 0); },
+       "handle table"},
       {"description past the header",
        [](auto& b) {
          Put<DWORD>(b, offsetof(ENHMETAHEADER, nDescription), 4);
@@ -147,8 +147,7 @@ TEST(EnhMetaFile, MalformedFilesAreRefusedWithTheirReason) {
        "multiple of 4"},
       {"record beyond the file", [](auto& b) { Put<DWORD>(b, kSecondRecord + 4, 0xFFFFFFF8); },
        "ends inside a record"},
-      {"second header", [](auto& b) { Put<DWORD>(b, kFirstRecord, EMR_HEADER); },
-       "second header"},
+      {"second header", [](auto& b) { Put<DWORD>(b, kFirstRecord, EMR_HEADER); }, "second header"},
       {"missing end", [](auto& b) { Put<DWORD>(b, kEndRecord, EMR_SAVEDC); }, "no end record"},
       {"end record too short",
        [](auto& b) {
@@ -158,8 +157,7 @@ TEST(EnhMetaFile, MalformedFilesAreRefusedWithTheirReason) {
        },
        "end record is too short"},
       {"palette past the end record",
-       [](auto& b) { Put<DWORD>(b, kEndRecord + offsetof(EMREOF, nPalEntries), 1); },
-       "palette"},
+       [](auto& b) { Put<DWORD>(b, kEndRecord + offsetof(EMREOF, nPalEntries), 1); }, "palette"},
       {"palette count wrapping around",
        [](auto& b) {
          Put<DWORD>(b, kEndRecord + offsetof(EMREOF, nPalEntries), 0x40000001);
@@ -191,7 +189,9 @@ TEST(EnhMetaFile, WhatRealWritersDifferInIsAccepted) {
       {"end record repeating another size",
        [](auto& b) { Put<DWORD>(b, kEndRecord + offsetof(EMREOF, nSizeLast), 0); }},
       {"bytes after the metafile",
-       [](auto& b) { b.insert(b.end(), {1, 2, 3, 4, 5, 6}); }},
+       [](auto& b) {
+         b.insert(b.end(), {1, 2, 3, 4, 5, 6});
+       }},
       {"a record type nobody knows", [](auto& b) { Put<DWORD>(b, kFirstRecord, 0x7FFF0001); }},
       {"an end record with a palette",
        [](auto& b) {
@@ -294,8 +294,7 @@ TEST(EnhMetaFile, ReadBackGivesSizesAndFillsWhatFits) {
 
   EXPECT_EQ(GetEnhMetaFileHeader(metafile, 0, nullptr), kHeaderSize);
   std::vector<BYTE> header(16, 0xEE);
-  EXPECT_EQ(GetEnhMetaFileHeader(metafile, 8, reinterpret_cast<ENHMETAHEADER*>(header.data())),
-            8u);
+  EXPECT_EQ(GetEnhMetaFileHeader(metafile, 8, reinterpret_cast<ENHMETAHEADER*>(header.data())), 8u);
   EXPECT_EQ(Get<DWORD>(header, 0), static_cast<DWORD>(EMR_HEADER));
   EXPECT_EQ(header[8], 0xEE);
 
@@ -330,8 +329,7 @@ TEST(EnhMetaFile, FilesAreOpenedCopiedAndDeleted) {
   ASSERT_NE(opened, nullptr);
   for (HENHMETAFILE each : {written, inMemory, opened}) {
     std::vector<BYTE> back(GetEnhMetaFileBits(each, 0, nullptr));
-    EXPECT_EQ(GetEnhMetaFileBits(each, static_cast<UINT>(back.size()), back.data()),
-              bytes.size());
+    EXPECT_EQ(GetEnhMetaFileBits(each, static_cast<UINT>(back.size()), back.data()), bytes.size());
     EXPECT_EQ(back, bytes);
     EXPECT_TRUE(DeleteEnhMetaFile(each));
   }
@@ -354,8 +352,8 @@ TEST(EnhMetaFile, MissingAndMalformedFilesGiveTheirErrors) {
 
   std::vector<BYTE> bytes = SmallMetafile();
   bytes.resize(bytes.size() - 4);
-  HANDLE file = CreateFileW(u"C:\\WINDOWS\\temp\\cut.emf", GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(u"C:\\WINDOWS\\temp\\cut.emf", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
@@ -505,22 +503,78 @@ TEST(EnhMetaFile, TheFrameIsMappedOntoTheRectangleInTheDcsLogicalUnits) {
   const XFORM identity{1, 0, 0, 1, 0, 0};
   // 1000 pixels over 10 mm: one pixel per 0.01 mm.
   const Case cases[] = {
-      {"same aspect", {0, 0, 1000, 500}, {1000, 1000}, {10, 10}, 0, MM_TEXT, identity,
-       {0, 0, 100, 50}, {0.1f, 0, 0, 0.1f, 0, 0}},
-      {"taller rectangle", {0, 0, 1000, 500}, {1000, 1000}, {10, 10}, 0, MM_TEXT, identity,
-       {10, 20, 110, 220}, {0.1f, 0, 0, 0.4f, 10, 20}},
-      {"frame away from the origin", {200, 100, 1200, 600}, {1000, 1000}, {10, 10}, 0,
-       MM_TEXT, identity, {0, 0, 500, 250}, {0.5f, 0, 0, 0.5f, -100, -50}},
-      {"reference device of 2 pixels per 0.01 mm", {0, 0, 100, 100}, {2000, 1000}, {10, 10}, 0,
-       MM_TEXT, identity, {0, 0, 100, 100}, {0.5f, 0, 0, 1, 0, 0}},
-      {"micrometres rather than millimetres", {0, 0, 1000, 1000}, {1000, 1000}, {10, 10},
-       12500, MM_TEXT, identity, {0, 0, 400, 400}, {0.5f, 0, 0, 0.4f, 0, 0}},
-      {"a mapping mode of the DC's own", {0, 0, 1000, 500}, {1000, 1000}, {10, 10}, 0,
-       MM_LOMETRIC, identity, {0, 0, 100, -50}, {0.1f, 0, 0, -0.1f, 0, 0}},
-      {"a world transform of the DC's own", {0, 0, 1000, 500}, {1000, 1000}, {10, 10}, 0,
-       MM_TEXT, {2, 0, 0, 3, 5, 7}, {0, 0, 100, 50}, {0.2f, 0, 0, 0.3f, 5, 7}},
-      {"a flipped rectangle", {0, 0, 1000, 500}, {1000, 1000}, {10, 10}, 0, MM_TEXT, identity,
-       {100, 50, 0, 0}, {-0.1f, 0, 0, -0.1f, 100, 50}},
+      {"same aspect",
+       {0, 0, 1000, 500},
+       {1000, 1000},
+       {10, 10},
+       0,
+       MM_TEXT,
+       identity,
+       {0, 0, 100, 50},
+       {0.1f, 0, 0, 0.1f, 0, 0}},
+      {"taller rectangle",
+       {0, 0, 1000, 500},
+       {1000, 1000},
+       {10, 10},
+       0,
+       MM_TEXT,
+       identity,
+       {10, 20, 110, 220},
+       {0.1f, 0, 0, 0.4f, 10, 20}},
+      {"frame away from the origin",
+       {200, 100, 1200, 600},
+       {1000, 1000},
+       {10, 10},
+       0,
+       MM_TEXT,
+       identity,
+       {0, 0, 500, 250},
+       {0.5f, 0, 0, 0.5f, -100, -50}},
+      {"reference device of 2 pixels per 0.01 mm",
+       {0, 0, 100, 100},
+       {2000, 1000},
+       {10, 10},
+       0,
+       MM_TEXT,
+       identity,
+       {0, 0, 100, 100},
+       {0.5f, 0, 0, 1, 0, 0}},
+      {"micrometres rather than millimetres",
+       {0, 0, 1000, 1000},
+       {1000, 1000},
+       {10, 10},
+       12500,
+       MM_TEXT,
+       identity,
+       {0, 0, 400, 400},
+       {0.5f, 0, 0, 0.4f, 0, 0}},
+      {"a mapping mode of the DC's own",
+       {0, 0, 1000, 500},
+       {1000, 1000},
+       {10, 10},
+       0,
+       MM_LOMETRIC,
+       identity,
+       {0, 0, 100, -50},
+       {0.1f, 0, 0, -0.1f, 0, 0}},
+      {"a world transform of the DC's own",
+       {0, 0, 1000, 500},
+       {1000, 1000},
+       {10, 10},
+       0,
+       MM_TEXT,
+       {2, 0, 0, 3, 5, 7},
+       {0, 0, 100, 50},
+       {0.2f, 0, 0, 0.3f, 5, 7}},
+      {"a flipped rectangle",
+       {0, 0, 1000, 500},
+       {1000, 1000},
+       {10, 10},
+       0,
+       MM_TEXT,
+       identity,
+       {100, 50, 0, 0},
+       {-0.1f, 0, 0, -0.1f, 100, 50}},
   };
   for (const Case& test : cases) {
     MetafileBuilder builder(test.frame, test.pixels, test.millimeters);
@@ -573,8 +627,8 @@ int CALLBACK PlayInnerAtHeader(HDC hdc, HANDLETABLE*, const ENHMETARECORD* recor
     GetWorldTransform(hdc, &xform);
     nesting->outer.push_back(xform);
     RECT rect{10, 10, 60, 60};
-    EXPECT_TRUE(EnumEnhMetaFile(hdc, nesting->inner, ReadTransformAtHeader, &nesting->inside,
-                                &rect));
+    EXPECT_TRUE(
+        EnumEnhMetaFile(hdc, nesting->inner, ReadTransformAtHeader, &nesting->inside, &rect));
     EXPECT_TRUE(PlayEnhMetaFile(hdc, nesting->inner, &rect));
     GetWorldTransform(hdc, &xform);
     nesting->outer.push_back(xform);
@@ -623,8 +677,8 @@ int CALLBACK PlayAndNote(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* recor
 TEST(EnhMetaFile, CommentsAndUnknownRecordsAreSkippedAndTheRestPlayed) {
   // An EMF+ comment ("EMF+" and a record of its own), a public comment (a group's start) and
   // records no player knows; the SAVEDC and RESTOREDC after them are still reached.
-  std::vector<BYTE> emfPlus{'E', 'M', 'F', '+', 0x01, 0x40, 0x01, 0x00, 0x1C, 0, 0, 0,
-                            0x10, 0, 0, 0, 0x02, 0x10, 0xC0, 0xDB, 1, 0, 0, 0, 3, 0, 0, 0};
+  std::vector<BYTE> emfPlus{'E', 'M', 'F',  '+',  0x01, 0x40, 0x01, 0x00, 0x1C, 0, 0, 0, 0x10, 0,
+                            0,   0,   0x02, 0x10, 0xC0, 0xDB, 1,    0,    0,    0, 3, 0, 0,    0};
   std::vector<BYTE> group(4 + 4 + 16 + 4);
   Put<DWORD>(group, 0, GDICOMMENT_IDENTIFIER);
   Put<DWORD>(group, 4, GDICOMMENT_BEGINGROUP);
@@ -643,9 +697,8 @@ TEST(EnhMetaFile, CommentsAndUnknownRecordsAreSkippedAndTheRestPlayed) {
   Played played;
   EXPECT_TRUE(EnumEnhMetaFile(canvas.dc(), metafile, PlayAndNote, &played, &rect));
   const std::vector<std::pair<DWORD, BOOL>> expected{
-      {EMR_HEADER, TRUE},    {EMR_GDICOMMENT, TRUE}, {EMR_GDICOMMENT, TRUE},
-      {0x7FFF0001, TRUE},    {0, TRUE},        {EMR_SAVEDC, TRUE},
-      {EMR_RESTOREDC, TRUE}, {EMR_EOF, TRUE}};
+      {EMR_HEADER, TRUE}, {EMR_GDICOMMENT, TRUE}, {EMR_GDICOMMENT, TRUE}, {0x7FFF0001, TRUE},
+      {0, TRUE},          {EMR_SAVEDC, TRUE},     {EMR_RESTOREDC, TRUE},  {EMR_EOF, TRUE}};
   EXPECT_EQ(played.results, expected);
   DeleteEnhMetaFile(metafile);
 }
@@ -691,8 +744,8 @@ TEST(EnhMetaFile, PlayingOneRecordChecksItsFraming) {
         << test.name;
   }
   DWORD record[2] = {EMR_SAVEDC, 8};
-  EXPECT_FALSE(PlayEnhMetaFileRecord(nullptr, nullptr,
-                                     reinterpret_cast<const ENHMETARECORD*>(record), 0));
+  EXPECT_FALSE(
+      PlayEnhMetaFileRecord(nullptr, nullptr, reinterpret_cast<const ENHMETARECORD*>(record), 0));
   EXPECT_FALSE(PlayEnhMetaFileRecord(canvas.dc(), nullptr, nullptr, 0));
 }
 

@@ -70,18 +70,18 @@ TEST(Objects, ExtCreatePenRefusesWhatThePlatformRefuses) {
   const Case cases[] = {
       {PS_COSMETIC | PS_SOLID, 1, &solid, 0, nullptr, true},
       {PS_COSMETIC | PS_ALTERNATE, 1, &solid, 0, nullptr, true},
-      {PS_COSMETIC | PS_SOLID, 2, &solid, 0, nullptr, false},          // cosmetic pens are thin
-      {PS_COSMETIC | PS_SOLID, 1, &hatched, 0, nullptr, false},        // and solid
+      {PS_COSMETIC | PS_SOLID, 2, &solid, 0, nullptr, false},    // cosmetic pens are thin
+      {PS_COSMETIC | PS_SOLID, 1, &hatched, 0, nullptr, false},  // and solid
       {PS_COSMETIC | PS_INSIDEFRAME, 1, &solid, 0, nullptr, false},
       {PS_GEOMETRIC | PS_SOLID, 8, &hatched, 0, nullptr, true},
       {PS_GEOMETRIC | PS_ALTERNATE, 8, &solid, 0, nullptr, false},
-      {PS_GEOMETRIC | PS_DASH, 8, &solid, 2, entries, false},          // entries only with a user style
+      {PS_GEOMETRIC | PS_DASH, 8, &solid, 2, entries, false},  // entries only with a user style
       {PS_GEOMETRIC | PS_USERSTYLE, 8, &solid, 0, nullptr, false},
       {PS_GEOMETRIC | PS_USERSTYLE, 8, &solid, 2, zeros, false},
       {PS_GEOMETRIC | PS_USERSTYLE, 8, &solid, 2, entries, true},
-      {PS_GEOMETRIC | PS_SOLID | 0x300, 8, &solid, 0, nullptr, false},  // no such end cap
-      {PS_GEOMETRIC | PS_SOLID | 0x3000, 8, &solid, 0, nullptr, false}, // no such join
-      {0x20000 | PS_SOLID, 1, &solid, 0, nullptr, false},              // no such type
+      {PS_GEOMETRIC | PS_SOLID | 0x300, 8, &solid, 0, nullptr, false},   // no such end cap
+      {PS_GEOMETRIC | PS_SOLID | 0x3000, 8, &solid, 0, nullptr, false},  // no such join
+      {0x20000 | PS_SOLID, 1, &solid, 0, nullptr, false},                // no such type
       {PS_GEOMETRIC | PS_SOLID, 8, nullptr, 0, nullptr, false},
   };
   for (const Case& test : cases) {

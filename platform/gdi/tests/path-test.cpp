@@ -13,7 +13,10 @@ namespace {
 
 class Paths : public ::testing::Test {
  protected:
-  void SetUp() override { dc = CreateCompatibleDC(nullptr); ASSERT_NE(dc, nullptr); }
+  void SetUp() override {
+    dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+  }
   void TearDown() override { DeleteDC(dc); }
   // The closed path as "type x,y" entries: M move, L line, B curve, a trailing 'c' closes.
   std::string Read() {
@@ -65,8 +68,7 @@ TEST_F(Paths, EllipsesAreFourCurvesFromTheRightmostPoint) {
   BeginPath(dc);
   Ellipse(dc, 0, 0, 9, 5);  // device box 0..8 x 0..4: centre (4, 2)
   EndPath(dc);
-  EXPECT_EQ(Read(),
-            "M8,2 B8,1 B6,0 B4,0 B2,0 B0,1 B0,2 B0,3 B2,4 B4,4 B6,4 B8,3 B8,2c ");
+  EXPECT_EQ(Read(), "M8,2 B8,1 B6,0 B4,0 B2,0 B0,1 B0,2 B0,3 B2,4 B4,4 B6,4 B8,3 B8,2c ");
 }
 
 // The box 0..9 is the device box 0..8: centre (4, 4), radius 4; the rays through (9, 4) and
@@ -81,8 +83,7 @@ TEST_F(Paths, ArcsChordsAndPiesFollowTheArcDirection) {
       {"arc", AD_COUNTERCLOCKWISE, Arc, "M8,4 B8,2 B6,0 B4,0 "},
       {"chord", AD_COUNTERCLOCKWISE, Chord, "M8,4 B8,2 B6,0 B4,0c "},
       {"pie", AD_COUNTERCLOCKWISE, Pie, "M8,4 B8,2 B6,0 B4,0 L4,4c "},
-      {"clockwise arc", AD_CLOCKWISE, Arc,
-       "M8,4 B8,6 B6,8 B4,8 B2,8 B0,6 B0,4 B0,2 B2,0 B4,0 "},
+      {"clockwise arc", AD_CLOCKWISE, Arc, "M8,4 B8,6 B6,8 B4,8 B2,8 B0,6 B0,4 B0,2 B2,0 B4,0 "},
   };
   for (const Case& c : cases) {
     SetArcDirection(dc, c.direction);
@@ -244,10 +245,8 @@ TEST_F(Paths, PolyDrawMovesDrawsAndClosesFromTheCurrentPosition) {
   ASSERT_TRUE(BeginPath(dc));
   MoveToEx(dc, 1, 1, nullptr);
   const POINT points[] = {{5, 1}, {5, 4}, {8, 8}, {10, 10}, {11, 10}, {12, 11}, {12, 12}};
-  const BYTE types[] = {PT_LINETO,   PT_LINETO | PT_CLOSEFIGURE,
-                        PT_LINETO,   PT_MOVETO,
-                        PT_BEZIERTO, PT_BEZIERTO,
-                        PT_BEZIERTO | PT_CLOSEFIGURE};
+  const BYTE types[] = {PT_LINETO,   PT_LINETO | PT_CLOSEFIGURE,  PT_LINETO, PT_MOVETO, PT_BEZIERTO,
+                        PT_BEZIERTO, PT_BEZIERTO | PT_CLOSEFIGURE};
   ASSERT_TRUE(PolyDraw(dc, points, types, 7));
   // A closed figure puts the current position back at its start.
   POINT position;
@@ -275,8 +274,7 @@ TEST_F(Paths, PolyDrawRefusesTypesOutOfOrderAndDrawsNothing) {
     BeginPath(dc);
     MoveToEx(dc, 7, 7, nullptr);
     SetLastError(0);
-    EXPECT_FALSE(PolyDraw(dc, points, c.types.data(), static_cast<int>(c.types.size())))
-        << c.name;
+    EXPECT_FALSE(PolyDraw(dc, points, c.types.data(), static_cast<int>(c.types.size()))) << c.name;
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << c.name;
     POINT position;
     GetCurrentPositionEx(dc, &position);
@@ -341,8 +339,8 @@ TEST_F(Paths, WidenPathOutlinesWhatTheGeometricPenPaints) {
     const char* name;
     DWORD style;
     FLOAT miterLimit;
-    RECT box;            // around the outline's points
-    bool outerCorner;    // the miter's corner (32, 8) is one of them
+    RECT box;          // around the outline's points
+    bool outerCorner;  // the miter's corner (32, 8) is one of them
   } cases[] = {
       {"flat mitred", PS_ENDCAP_FLAT | PS_JOIN_MITER, 10, {10, 8, 32, 30}, true},
       {"flat bevelled", PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 10, {10, 8, 32, 30}, false},

@@ -111,15 +111,14 @@ TEST_F(Printing, TwoPagesWithAResetBetweenReachTheDriverInOrder) {
   EXPECT_GT(EndDoc(dc), 0);
   EXPECT_TRUE(DeleteDC(dc));
 
-  EXPECT_EQ(DriverCalls(),
-            (std::vector<std::string>{
-                "DrvEnableDriver", "DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface",
-                "DrvStartDoc", "DrvStartPage", "DrvSendPage",
-                // the reset: the new device takes over, then the old one goes
-                "DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface", "DrvResetPDEV",
-                "DrvDisableSurface", "DrvDisablePDEV", "DrvStartDoc",
-                "DrvStartPage", "DrvSendPage", "DrvEndDoc",
-                "DrvDisableSurface", "DrvDisablePDEV", "teardown", "DrvDisableDriver"}));
+  EXPECT_EQ(DriverCalls(), (std::vector<std::string>{
+                               "DrvEnableDriver", "DrvEnablePDEV", "DrvCompletePDEV",
+                               "DrvEnableSurface", "DrvStartDoc", "DrvStartPage", "DrvSendPage",
+                               // the reset: the new device takes over, then the old one goes
+                               "DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface",
+                               "DrvResetPDEV", "DrvDisableSurface", "DrvDisablePDEV", "DrvStartDoc",
+                               "DrvStartPage", "DrvSendPage", "DrvEndDoc", "DrvDisableSurface",
+                               "DrvDisablePDEV", "teardown", "DrvDisableDriver"}));
   EXPECT_TRUE(HasEvent("DrvStartDoc name=Report job=" + std::to_string(job)));
   EXPECT_TRUE(HasEvent("DrvStartDoc name=(null) job=0"));  // the document goes on after a reset
   EXPECT_TRUE(HasEvent("DrvEndDoc flags=0"));
@@ -188,7 +187,8 @@ TEST_F(Printing, OutputFileOfTheDocumentIsHonoured) {
   DOCINFOW toFile = Document(u"Saved", u"C:\\saved.prn");
   ASSERT_GT(StartDocW(dc, &toFile), 0);
   EXPECT_GT(EndDoc(dc), 0);
-  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\saved.prn")), "<doc Saved></doc>");
+  EXPECT_EQ(platform::testing::ReadHostFile(platform::testing::HostPathOf(u"C:\\saved.prn")),
+            "<doc Saved></doc>");
   EXPECT_EQ(platform::testing::ReadPort(kPort), "");
   // Naming the printer's own port is printing to the port.
   DOCINFOW toPort = Document(u"Ported", u"testfile:");
@@ -305,10 +305,15 @@ TEST_F(Printing, EscapesReachTheDriverAndAnUnansweredOneGivesZero) {
   // Raw printer data inside a document goes to the job.
   DOCINFOW document = Document(u"Raw");
   ASSERT_GT(StartDocW(dc, &document), 0);
-  char raw[] = "\x05\x00" "\x1b" "E@@@";
+  char raw[] =
+      "\x05\x00"
+      "\x1b"
+      "E@@@";
   EXPECT_EQ(Escape(dc, PASSTHROUGH, 7, raw, nullptr), 5);
   EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);  // the old form of EndDoc
-  EXPECT_EQ(platform::testing::ReadPort(kPort), "<doc Raw>\x1b" "E@@@</doc>");
+  EXPECT_EQ(platform::testing::ReadPort(kPort),
+            "<doc Raw>\x1b"
+            "E@@@</doc>");
   DeleteDC(dc);
 
   HDC plain = CreateDCW(u"winspool", kMinimalPrinter, nullptr, nullptr);
@@ -367,11 +372,15 @@ TEST_F(Printing, DeviceCapabilitiesComeFromTheDriversGdiInfo) {
     int index;
     int value;
   } cases[] = {
-      {DRIVERVERSION, 0x500}, {TECHNOLOGY, DT_RASPRINTER}, {HORZSIZE, 203}, {VERTSIZE, 267},
-      {HORZRES, 2400},        {VERTRES, 3150},             {BITSPIXEL, 1},  {PLANES, 1},
-      {NUMCOLORS, 2},         {NUMFONTS, 3},               {TEXTCAPS, TC_RA_ABLE},
-      {ASPECTX, 300},         {ASPECTXY, 424},             {LOGPIXELSX, 300}, {LOGPIXELSY, 300},
-      {PHYSICALWIDTH, 2550},  {PHYSICALHEIGHT, 3300},      {PHYSICALOFFSETX, 75},
+      {DRIVERVERSION, 0x500}, {TECHNOLOGY, DT_RASPRINTER},
+      {HORZSIZE, 203},        {VERTSIZE, 267},
+      {HORZRES, 2400},        {VERTRES, 3150},
+      {BITSPIXEL, 1},         {PLANES, 1},
+      {NUMCOLORS, 2},         {NUMFONTS, 3},
+      {TEXTCAPS, TC_RA_ABLE}, {ASPECTX, 300},
+      {ASPECTXY, 424},        {LOGPIXELSX, 300},
+      {LOGPIXELSY, 300},      {PHYSICALWIDTH, 2550},
+      {PHYSICALHEIGHT, 3300}, {PHYSICALOFFSETX, 75},
       {PHYSICALOFFSETY, 100}, {SIZEPALETTE, 0},
   };
   for (const Case& test : cases) {

@@ -52,7 +52,9 @@ FileMetrics ReadFileMetrics(const char* path) {
   return metrics;
 }
 
-LONG Scaled(int units, double em, int unitsPerEm) { return LONG(std::lround(units * em / unitsPerEm)); }
+LONG Scaled(int units, double em, int unitsPerEm) {
+  return LONG(std::lround(units * em / unitsPerEm));
+}
 
 class TextMetrics : public ::testing::Test {
  protected:
@@ -73,7 +75,8 @@ class TextMetrics : public ::testing::Test {
 };
 
 TEST_F(TextMetrics, ArialAtTwelvePointsOnSixHundredDpiFollowsTheFontsTables) {
-  FileMetrics file = ReadFileMetrics("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+  FileMetrics file =
+      ReadFileMetrics("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
   ASSERT_GT(file.unitsPerEm, 0);
   TEXTMETRICW metrics{};
   ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
@@ -81,7 +84,8 @@ TEST_F(TextMetrics, ArialAtTwelvePointsOnSixHundredDpiFollowsTheFontsTables) {
   EXPECT_EQ(metrics.tmDescent, Scaled(file.winDescent, 100, file.unitsPerEm));
   EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
   EXPECT_EQ(metrics.tmInternalLeading, metrics.tmHeight - 100);
-  int gap = file.lineGap - ((file.winAscent + file.winDescent) - (file.hheaAscent - file.hheaDescent));
+  int gap = file.lineGap -
+            ((file.winAscent + file.winDescent) - (file.hheaAscent - file.hheaDescent));
   EXPECT_EQ(metrics.tmExternalLeading, std::max<LONG>(0, Scaled(gap, 100, file.unitsPerEm)));
   EXPECT_NEAR(metrics.tmAveCharWidth, Scaled(file.averageWidth, 100, file.unitsPerEm), 1);
   EXPECT_EQ(metrics.tmWeight, FW_NORMAL);
@@ -174,7 +178,8 @@ TEST_F(TextMetrics, OutlineMetricsCarryTheNames) {
   GetTextMetricsW(dc, &text);
   EXPECT_EQ(metrics->otmTextMetrics.tmHeight, text.tmHeight);
   auto name = [&](PSTR field) {
-    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data() + reinterpret_cast<size_t>(field)));
+    return std::u16string(
+        reinterpret_cast<const char16_t*>(buffer.data() + reinterpret_cast<size_t>(field)));
   };
   EXPECT_EQ(name(metrics->otmpFamilyName), u"Liberation Sans");
   EXPECT_EQ(name(metrics->otmpStyleName), u"Regular");
@@ -222,7 +227,8 @@ TEST_F(TextMetrics, NativeOutlineOfASimpleGlyph) {
   EXPECT_EQ(glyph.gmCellIncY, 0);
   // The metrics alone.
   GLYPHMETRICS only{};
-  EXPECT_NE(GetGlyphOutlineW(dc, u'I', GGO_METRICS, &only, 0, nullptr, &identity), DWORD(GDI_ERROR));
+  EXPECT_NE(GetGlyphOutlineW(dc, u'I', GGO_METRICS, &only, 0, nullptr, &identity),
+            DWORD(GDI_ERROR));
   EXPECT_EQ(only.gmBlackBoxX, glyph.gmBlackBoxX);
 }
 
@@ -322,8 +328,8 @@ TEST_F(TextMetrics, BitmapOfAGlyphIsWhatTextOutDraws) {
   constexpr int kWidth = 300, kHeight = 200, kX = 50, kY = 150;
   std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
   auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
-  header->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 1, BI_RGB,
-                                       0, 0, 0, 0, 0};
+  header->bmiHeader =
+      BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
   header->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
   header->bmiColors[1] = RGBQUAD{255, 255, 255, 0};
   void* pixels = nullptr;
@@ -425,8 +431,8 @@ OutlineBox BoxOfNativeOutline(HDC dc, WCHAR character) {
 // lies along the x axis, to the left of the origin's up direction turned counter-clockwise.
 TEST_F(TextMetrics, OutlinesOfAFontWithAnEscapementAreTurnedWithIt) {
   OutlineBox upright = BoxOfNativeOutline(dc, u'I');
-  HFONT turned = CreateFontW(-100, 0, 900, 900, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                             u"Arial");
+  HFONT turned =
+      CreateFontW(-100, 0, 900, 900, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
   SelectObject(dc, turned);
   OutlineBox box = BoxOfNativeOutline(dc, u'I');
   SelectObject(dc, font);
@@ -501,25 +507,48 @@ TEST_F(TextMetrics, Errors) {
     DWORD error;
   };
   const ErrorCase cases[] = {
-      {"metrics of no DC", [] { TEXTMETRICW m; return GetTextMetricsW(nullptr, &m) != 0; },
+      {"metrics of no DC",
+       [] {
+         TEXTMETRICW m;
+         return GetTextMetricsW(nullptr, &m) != 0;
+       },
        ERROR_INVALID_HANDLE},
       {"metrics into nothing", [&] { return GetTextMetricsW(dc, nullptr) != 0; },
        ERROR_INVALID_PARAMETER},
-      {"extent of no DC", [] { SIZE s; return GetTextExtentPoint32W(nullptr, u"a", 1, &s) != 0; },
+      {"extent of no DC",
+       [] {
+         SIZE s;
+         return GetTextExtentPoint32W(nullptr, u"a", 1, &s) != 0;
+       },
        ERROR_INVALID_HANDLE},
       {"extent of a negative count",
-       [&] { SIZE s; return GetTextExtentPoint32W(dc, u"a", -1, &s) != 0; }, ERROR_INVALID_PARAMETER},
-      {"widths backwards", [&] { INT w[2]; return GetCharWidth32W(dc, 'b', 'a', w) != 0; },
+       [&] {
+         SIZE s;
+         return GetTextExtentPoint32W(dc, u"a", -1, &s) != 0;
+       },
+       ERROR_INVALID_PARAMETER},
+      {"widths backwards",
+       [&] {
+         INT w[2];
+         return GetCharWidth32W(dc, 'b', 'a', w) != 0;
+       },
        ERROR_INVALID_PARAMETER},
       {"outline without a matrix",
-       [&] { return GetGlyphOutlineW(dc, 'a', GGO_NATIVE, &glyph, 0, nullptr, nullptr) != GDI_ERROR; },
+       [&] {
+         return GetGlyphOutlineW(dc, 'a', GGO_NATIVE, &glyph, 0, nullptr, nullptr) != GDI_ERROR;
+       },
        ERROR_INVALID_PARAMETER},
       {"outline of an unknown format",
        [&] { return GetGlyphOutlineW(dc, 'a', 77, &glyph, 0, nullptr, &identity) != GDI_ERROR; },
        ERROR_INVALID_PARAMETER},
-      {"face into a buffer of nothing", [&] { WCHAR f[2]; return GetTextFaceW(dc, 0, f) != 0; },
+      {"face into a buffer of nothing",
+       [&] {
+         WCHAR f[2];
+         return GetTextFaceW(dc, 0, f) != 0;
+       },
        ERROR_INVALID_PARAMETER},
-      {"text out on no DC", [] { return TextOutW(nullptr, 0, 0, u"a", 1) != 0; }, ERROR_INVALID_HANDLE},
+      {"text out on no DC", [] { return TextOutW(nullptr, 0, 0, u"a", 1) != 0; },
+       ERROR_INVALID_HANDLE},
       {"text out of no string",
        [&] { return ExtTextOutW(dc, 0, 0, 0, nullptr, nullptr, 2, nullptr) != 0; },
        ERROR_INVALID_PARAMETER},

@@ -24,10 +24,12 @@ class TextCanvas : public ::testing::TestWithParam<int> {
     bitCount = GetParam();
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
     auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
-    header->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, WORD(bitCount), BI_RGB, 0, 0, 0, 0, 0};
+    header->bmiHeader = BITMAPINFOHEADER{
+        sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, WORD(bitCount), BI_RGB, 0, 0, 0, 0, 0};
     header->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
     header->bmiColors[1] = RGBQUAD{255, 255, 255, 0};
-    bitmap = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    bitmap = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits),
+                              nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
     dc = CreateCompatibleDC(nullptr);
     original = SelectObject(dc, bitmap);
@@ -194,7 +196,8 @@ TEST_P(TextCanvas, ClippedToTheRectangle) {
 }
 
 TEST_P(TextCanvas, UnderlineRunsUnderTheString) {
-  HFONT underlined = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+  HFONT underlined =
+      CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
   SelectObject(dc, underlined);
   SetTextAlign(dc, TA_BASELINE);
   SIZE extent{};
@@ -217,8 +220,8 @@ TEST_P(TextCanvas, UnderlineRunsUnderTheString) {
 
 // Underline of text going up the page: a bar along the baseline, on the descent's side.
 TEST_P(TextCanvas, UnderlineOfRotatedTextRunsAlongItsBaseline) {
-  HFONT upward = CreateFontW(-40, 0, 900, 900, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                             u"Arial");
+  HFONT upward =
+      CreateFontW(-40, 0, 900, 900, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
   SelectObject(dc, upward);
   SetTextAlign(dc, TA_BASELINE);
   SIZE extent{};
@@ -271,7 +274,7 @@ TEST_P(TextCanvas, TextInAPathAddsTheGlyphOutlines) {
   }
   EXPECT_EQ(figures, 3);  // H's outline and O's two contours
   EXPECT_EQ(closed, figures);
-  EXPECT_GT(curves, 0);   // O is curved
+  EXPECT_GT(curves, 0);  // O is curved
   EXPECT_EQ(types[0], PT_MOVETO);
 
   HRGN region = PathToRegion(dc);
@@ -313,7 +316,8 @@ TEST_P(TextCanvas, AnUnderlineInAPathIsARectangleFigure) {
   };
   SetTextAlign(dc, TA_BASELINE);
   auto plain = pathOf(font);
-  HFONT underlined = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+  HFONT underlined =
+      CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
   auto lined = pathOf(underlined);
   SelectObject(dc, font);
   DeleteObject(underlined);

@@ -39,7 +39,8 @@ class PrinterText : public ::testing::Test {
   }
   void TearDown() override { DeleteDC(dc); }
   std::u16string FaceOf(const char16_t* asked, BYTE pitch = DEFAULT_PITCH, bool* device = nullptr) {
-    HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, pitch, asked);
+    HFONT font =
+        CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, pitch, asked);
     HGDIOBJ previous = SelectObject(dc, font);
     WCHAR face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
@@ -63,10 +64,10 @@ TEST_F(PrinterText, TheMapperChoosesAmongDeviceAndTrueTypeFaces) {
   const MapCase cases[] = {
       {u"Fixture Roman", DEFAULT_PITCH, u"Fixture Roman", true},
       {u"fixture mono", DEFAULT_PITCH, u"Fixture Mono", true},
-      {u"Arial", DEFAULT_PITCH, u"Liberation Sans", false},         // a substitute
+      {u"Arial", DEFAULT_PITCH, u"Liberation Sans", false},  // a substitute
       {u"Times New Roman", DEFAULT_PITCH, u"Liberation Serif", false},
       {u"No Such Face", FIXED_PITCH | FF_MODERN, u"Liberation Mono", false},  // the family's face
-      {u"", DEFAULT_PITCH, u"Liberation Sans", false},               // the default face
+      {u"", DEFAULT_PITCH, u"Liberation Sans", false},                        // the default face
   };
   for (const MapCase& test : cases) {
     bool device = false;
@@ -76,7 +77,8 @@ TEST_F(PrinterText, TheMapperChoosesAmongDeviceAndTrueTypeFaces) {
   }
   // A memory DC has no device faces.
   HDC memory = CreateCompatibleDC(dc);
-  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Fixture Roman");
+  HFONT font =
+      CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Fixture Roman");
   SelectObject(memory, font);
   WCHAR face[LF_FACESIZE] = {};
   GetTextFaceW(memory, LF_FACESIZE, face);
@@ -111,7 +113,8 @@ TEST_F(PrinterText, ADeviceFontsStringReachesTheDriver) {
   ASSERT_GT(StartDocW(dc, &document), 0);
   ASSERT_GT(StartPage(dc), 0);
   // 50 pixels to the em: the fixture's ascender of 800 units is 40 pixels.
-  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Fixture Roman");
+  HFONT font =
+      CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Fixture Roman");
   HGDIOBJ previous = SelectObject(dc, font);
   size_t before = FixtureEvents().size();
   ASSERT_TRUE(TextOutW(dc, 100, 60, u"ABC", 3));
@@ -120,7 +123,8 @@ TEST_F(PrinterText, ADeviceFontsStringReachesTheDriver) {
   for (size_t at = before; at < events.size(); ++at)
     if (events[at].rfind("DrvTextOut", 0) == 0) strings.push_back(events[at]);
   ASSERT_EQ(strings.size(), 1u);
-  EXPECT_EQ(strings[0].rfind("DrvTextOut face=1 type=2 glyphs=3 first=1 at=100,100", 0), 0u) << strings[0];
+  EXPECT_EQ(strings[0].rfind("DrvTextOut face=1 type=2 glyphs=3 first=1 at=100,100", 0), 0u)
+      << strings[0];
   // 'A' of the fixture's roman face advances 510 units: the next call at TA_UPDATECP starts there.
   SetTextAlign(dc, TA_UPDATECP | TA_BASELINE);
   MoveToEx(dc, 100, 200, nullptr);

@@ -31,9 +31,8 @@ BOOL DrawBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
 BOOL DrawCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
                   RECTL* targetRectangle, POINTL* sourcePoint);
 BOOL DrawStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                    XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment,
-                    POINTL* halftoneOrigin, RECTL* targetRectangle, RECTL* sourceRectangle,
-                    POINTL* maskPoint, ULONG mode);
+                    XLATEOBJ* translation, COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
+                    RECTL* targetRectangle, RECTL* sourceRectangle, POINTL* maskPoint, ULONG mode);
 BOOL DrawPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
 BOOL DrawStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                     BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix);

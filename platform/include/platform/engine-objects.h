@@ -135,10 +135,9 @@ class PathObject {
 // joins, caps, miter limit and dashes of `line` in world units, mapped to the device by
 // `transform` (null: the identity); false with the last error set, and the path unchanged,
 // when the lines cannot be outlined.
-void FlattenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
-                       double tolerance);
-bool WidenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types,
-                     XFORMOBJ* transform, const LINEATTRS& line, double tolerance);
+void FlattenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types, double tolerance);
+bool WidenPathPoints(std::vector<POINTFIX>* points, std::vector<BYTE>* types, XFORMOBJ* transform,
+                     const LINEATTRS& line, double tolerance);
 
 // Line attributes with their own copy of the style array.
 struct LineDescription {
@@ -207,8 +206,7 @@ class FontObject {
   // font's glyph set then comes from nowhere), with the metrics the driver gave for it, copied
   // with their names and simulations. FO_TYPE_DEVICE; the simulations add FO_SIM_BOLD and
   // FO_SIM_ITALIC. Null with ERROR_INVALID_PARAMETER for a face of 0 or no metrics.
-  static std::unique_ptr<FontObject> DeviceFont(HDEV device, ULONG face,
-                                                const IFIMETRICS* metrics,
+  static std::unique_ptr<FontObject> DeviceFont(HDEV device, ULONG face, const IFIMETRICS* metrics,
                                                 const FontRealization& realization);
   // A TrueType font of the engine: face `face` (0 up) of a font file, a Windows path or a file
   // name of C:\WINDOWS\Fonts. FO_TYPE_TRUETYPE; iFace is the face index plus 1, iTTUniq and
@@ -221,8 +219,7 @@ class FontObject {
   // The same for a TrueType file image in memory (copied) that is no file of the machine: its
   // file id is its own. Null with the last error set when the
   // bytes cannot be read as a TrueType font.
-  static std::unique_ptr<FontObject> TrueTypeFontOfImage(const BYTE* bytes, size_t size,
-                                                         ULONG face,
+  static std::unique_ptr<FontObject> TrueTypeFontOfImage(const BYTE* bytes, size_t size, ULONG face,
                                                          const FontRealization& realization,
                                                          HDEV device = nullptr);
   // A font object of the same face, transform, simulations and realisation id (iUniq) as a font

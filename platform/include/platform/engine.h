@@ -70,8 +70,8 @@ class Device {
   ULONG Escape(ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out, bool* answered);
   // DrvFontManagement on the device's surface (or the stand-in) with a realised font of the
   // device (null for QUERYESCSUPPORT); `answered` false, and 0, when the driver publishes none.
-  ULONG FontManagement(FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in, ULONG outSize,
-                       PVOID out, bool* answered);
+  ULONG FontManagement(FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
+                       bool* answered);
   // DrvResetPDEV (old, this): the driver moves its state from the device this one replaces.
   // TRUE for a driver without the function.
   BOOL TakeStateFrom(const Device& old);

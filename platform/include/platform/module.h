@@ -1,9 +1,9 @@
 // How a module describes itself to the platform's loader, and the loader's platform-only queries.
 //
-// A module is an ELF shared object whose file name is its Windows name (VelmarL.DLL). It exports one
-// symbol, its description: the table of its exports (names, including names an ELF symbol cannot
-// carry such as "_pdlWriteDev@16", and ordinals) and its entry point with the entry's kind. Its
-// resources are a standard 32-bit .res image in the ELF section ".rsrc", which the loader reads
+// A module is an ELF shared object whose file name is its Windows name (VelmarL.DLL). It exports
+// one symbol, its description: the table of its exports (names, including names an ELF symbol
+// cannot carry such as "_pdlWriteDev@16", and ordinals) and its entry point with the entry's kind.
+// Its resources are a standard 32-bit .res image in the ELF section ".rsrc", which the loader reads
 // from memory for a loaded module and from the file for a module mapped as a data file.
 #ifndef VELMAR_PLATFORM_MODULE_H
 #define VELMAR_PLATFORM_MODULE_H
@@ -21,7 +21,7 @@ enum class ModuleEntryKind : DWORD {
   None,           // no entry point
   DllMain,        // BOOL (HINSTANCE, DWORD reason, LPVOID reserved): process attach and detach
   DllInitialize,  // the same signature and calls as DllMain
-  DriverEntry,    // a graphics DLL's driver entry: never called by the loader (see ModuleDriverEntry)
+  DriverEntry,  // a graphics DLL's driver entry: never called by the loader (see ModuleDriverEntry)
 };
 
 // The signature of a DllMain or DllInitialize entry.
@@ -96,17 +96,18 @@ ResourceBytes CursorImageBytes(HMODULE module, LPCWSTR name, int width, int heig
 //   const platform::ModuleExport kExports[] = {{"ModuleInfo", 2000, ...}, ...};
 //   VELMAR_DESCRIBE_MODULE(platform::ModuleEntryKind::DllInitialize,
 //                          platform::ExportAddress(&DllInitialize), kExports);
-#define VELMAR_DESCRIBE_MODULE(entryKind, entry, exports) \
-  VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, (exports), sizeof(exports) / sizeof((exports)[0]))
+#define VELMAR_DESCRIBE_MODULE(entryKind, entry, exports)     \
+  VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, (exports), \
+                                 sizeof(exports) / sizeof((exports)[0]))
 // A module that exports nothing (a graphics DLL reached only through its driver entry):
 //   VELMAR_DESCRIBE_MODULE_WITHOUT_EXPORTS(platform::ModuleEntryKind::DriverEntry,
 //                                          platform::ExportAddress(&DrvEnableDriver));
 #define VELMAR_DESCRIBE_MODULE_WITHOUT_EXPORTS(entryKind, entry) \
   VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, nullptr, 0)
-#define VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, exports, count)                 \
-  extern "C" __attribute__((visibility("default")))                                       \
-  const ::platform::ModuleDescription VelmarModuleDescription = {(entryKind), (entry),    \
-                                                                 (exports), (count)}
+#define VELMAR_DESCRIBE_MODULE_EXPORTS(entryKind, entry, exports, count)                          \
+  extern "C" __attribute__((visibility("default")))                                               \
+  const ::platform::ModuleDescription VelmarModuleDescription = {(entryKind), (entry), (exports), \
+                                                                 (count)}
 
 #endif  // RC_INVOKED
 

@@ -1,8 +1,8 @@
 // What programs asked the system to show, open or run that the platform only records: help
 // (WinHelpW, HtmlHelpW), the shell (ShellExecuteW, WinExec), multimedia commands
-// (mciSendCommandW) and the print provider's changes of security context (SPOOLSS.DLL). Nothing is ever shown or run; each request goes into one journal, oldest
-// first, for tests and tools to read. What the calls answer comes from the root's settings, so
-// that a test can script it:
+// (mciSendCommandW) and the print provider's changes of security context (SPOOLSS.DLL). Nothing is
+// ever shown or run; each request goes into one journal, oldest first, for tests and tools to read.
+// What the calls answer comes from the root's settings, so that a test can script it:
 //   "ShellExecuteAnswer"  ShellExecuteW's answer (31, SE_ERR_NOASSOC: a root without associations)
 //   "WinExecAnswer"       WinExec's answer (2, ERROR_FILE_NOT_FOUND)
 //   "WinHelpAnswer"       WinHelpW's answer for the commands it knows (1, TRUE)

@@ -35,16 +35,16 @@ inline constexpr RootSettingDefault kRootSettingDefaults[] = {
     {"ComputerName", u"WORKSTATION"},
     {"CurrentDirectory", u"C:\\Documents and Settings\\User"},
     {"TempDirectory", u"C:\\Documents and Settings\\User\\Local Settings\\Temp"},
-    {"EngineVersion", u"196864"},  // 0x30100, the XP graphics engine
+    {"EngineVersion", u"196864"},    // 0x30100, the XP graphics engine
     {"AdministeredPrinters", u"*"},  // printers the user may administer: * or names split by ;
-    {"RemovedSystemModules", u""},  // tests: system modules taken away, file names split by ;
-    {"VisualStyles", u"0"},  // UxTheme.dll's mode: 0 classic, 1 visual styles active
+    {"RemovedSystemModules", u""},   // tests: system modules taken away, file names split by ;
+    {"VisualStyles", u"0"},          // UxTheme.dll's mode: 0 classic, 1 visual styles active
     {"PersonalFolder", u"C:\\Documents and Settings\\User\\My Documents"},  // CSIDL_PERSONAL
     {"ShellAllocatorNeedsCom", u"0"},  // tests: 1 makes SHGetMalloc fail before CoInitialize
-    {"CoInitializeFailure", u"0"},  // tests: an HRESULT CoInitialize answers instead, 0 for none
-    {"ShellExecuteAnswer", u"31"},  // SE_ERR_NOASSOC (platform/request-journal.h)
-    {"WinExecAnswer", u"2"},  // ERROR_FILE_NOT_FOUND
-    {"WinHelpAnswer", u"1"},  // TRUE
+    {"CoInitializeFailure", u"0"},     // tests: an HRESULT CoInitialize answers instead, 0 for none
+    {"ShellExecuteAnswer", u"31"},     // SE_ERR_NOASSOC (platform/request-journal.h)
+    {"WinExecAnswer", u"2"},           // ERROR_FILE_NOT_FOUND
+    {"WinHelpAnswer", u"1"},           // TRUE
 };
 
 // A setting's value: the one stored on the root, else its default, else empty.

@@ -58,8 +58,14 @@ inline std::string ModuleFile(std::string_view resources, NameTable names = {}) 
 // One resource of the .res format with a numeric type and name, language neutral; its data
 // padded to a DWORD.
 inline std::string Resource(WORD type, WORD name, std::string_view data) {
-  DWORD header[8] = {static_cast<DWORD>(data.size()), 32, 0xFFFFu | DWORD(type) << 16,
-                     0xFFFFu | DWORD(name) << 16, 0, 0, 0, 0};
+  DWORD header[8] = {static_cast<DWORD>(data.size()),
+                     32,
+                     0xFFFFu | DWORD(type) << 16,
+                     0xFFFFu | DWORD(name) << 16,
+                     0,
+                     0,
+                     0,
+                     0};
   std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
   bytes.append(data);
   bytes.resize((bytes.size() + 3) / 4 * 4, '\0');

@@ -28,7 +28,8 @@ inline void AddTestDriver(const char16_t* name = kDriverName,
   info.pName = const_cast<LPWSTR>(name);
   info.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
   info.pDriverPath = const_cast<LPWSTR>(u"TESTKX.DLL");
-  info.pDataFile = const_cast<LPWSTR>(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\TEST.QCF");
+  info.pDataFile =
+      const_cast<LPWSTR>(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\TEST.QCF");
   info.pConfigFile = const_cast<LPWSTR>(configFile);
   info.pHelpFile = const_cast<LPWSTR>(u"TEST.HLP");
   info.pDependentFiles = const_cast<LPWSTR>(u"TESTL.DLL\0TESTC.DLL\0");

@@ -24,8 +24,7 @@ int RunInChildProcess(const std::function<int()>& body);
 // *output and gives its exit status, -1 when it did not exit normally. RunHostCommand does both.
 FILE* StartHostCommand(const std::string& command, const std::string& input = {});
 int FinishHostCommand(FILE* run, std::string* output);
-int RunHostCommand(const std::string& command, std::string* output,
-                   const std::string& input = {});
+int RunHostCommand(const std::string& command, std::string* output, const std::string& input = {});
 
 // `text` quoted for the host's shell.
 std::string ShellQuoted(const std::string& text);

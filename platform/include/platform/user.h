@@ -79,34 +79,54 @@ bool SaveDesktopPng(const std::string& path);
 // unscripted answer.
 
 enum class ScriptAction {
-  Click, Press, Release, Key, KeyDown, KeyUp, Type, Hold, Select, Menu, SystemMenu, Answer, Wait,
+  Click,
+  Press,
+  Release,
+  Key,
+  KeyDown,
+  KeyUp,
+  Type,
+  Hold,
+  Select,
+  Menu,
+  SystemMenu,
+  Answer,
+  Wait,
   Png,
-  Tree, Drag, Step,
-  SheetTab, Tab, SheetButton,  // the property sheets' steps
-  AnswerFile, AnswerColor, AnswerFont, AnswerCancel, AnswerError,  // the common dialogs' shortcuts
-  Move,  // the pointer moved to a control or point, no button pressed
+  Tree,
+  Drag,
+  Step,
+  SheetTab,
+  Tab,
+  SheetButton,  // the property sheets' steps
+  AnswerFile,
+  AnswerColor,
+  AnswerFont,
+  AnswerCancel,
+  AnswerError,  // the common dialogs' shortcuts
+  Move,         // the pointer moved to a control or point, no button pressed
   PngDesktop,
 };
 
 struct ScriptStep {
   ScriptAction action = ScriptAction::Wait;
-  int line = 0;                // where the script said it, from 1
-  int control = -1;            // the control's id, -1 for none (a point, the focus window)
-  bool atPoint = false;        // Click, Press and Move at `point` rather than on a control
+  int line = 0;          // where the script said it, from 1
+  int control = -1;      // the control's id, -1 for none (a point, the focus window)
+  bool atPoint = false;  // Click, Press and Move at `point` rather than on a control
   POINT point{};
-  std::vector<UINT> keys;      // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
-  std::u16string text;         // Type's text, Select's and Menu's item, Answer's button, Png's and PngDesktop's file,
-                               // Tree's path, Step's arrow (u"up" or u"down"), SheetTab's tab,
-                               // AnswerFile's path, AnswerFont's face
-  int index = -1;              // Select, SheetTab and Tab by position, Drag's position, Step's
-                               // count; Menu and SystemMenu by command (text empty); SheetButton:
-                               // the button's id; AnswerFont's points
-  UINT command = 0;            // AnswerColor's COLORREF, AnswerError's code
-  int answer = 0;              // Answer: the button's id (IDYES ...)
-  std::u16string caption;      // Answer: the box it is for (empty: any)
-  std::u16string message;      // Answer: the box's text; AnswerFont: the style ("Regular",
-                               // "Bold", "Italic", "Bold Italic")
-  DWORD milliseconds = 0;      // Wait
+  std::vector<UINT> keys;  // Key, KeyDown, KeyUp, Hold: virtual keys, the modifiers first
+  std::u16string text;     // Type's text, Select's and Menu's item, Answer's button, Png's and
+                           // PngDesktop's file, Tree's path, Step's arrow (u"up" or u"down"),
+                           // SheetTab's tab, AnswerFile's path, AnswerFont's face
+  int index = -1;          // Select, SheetTab and Tab by position, Drag's position, Step's
+                           // count; Menu and SystemMenu by command (text empty); SheetButton:
+                           // the button's id; AnswerFont's points
+  UINT command = 0;        // AnswerColor's COLORREF, AnswerError's code
+  int answer = 0;          // Answer: the button's id (IDYES ...)
+  std::u16string caption;  // Answer: the box it is for (empty: any)
+  std::u16string message;  // Answer: the box's text; AnswerFont: the style ("Regular",
+                           // "Bold", "Italic", "Bold Italic")
+  DWORD milliseconds = 0;  // Wait
 };
 
 // The steps of a script's text; false with "line N: what is wrong" in *error.
@@ -182,7 +202,7 @@ struct WindowQuery {
   int id = -1;               // -1: any
   bool matchText = false;
   std::u16string text;
-  HWND owner = nullptr;      // the window's owner or parent (GetParent); null: any
+  HWND owner = nullptr;  // the window's owner or parent (GetParent); null: any
 };
 std::vector<HWND> FindWindows(const WindowQuery& query);
 // The control of the window (or one of its descendants) with the id, visible ones first; null.

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string file = (data[0] & 1) ? module_file_writer::ModuleFile(rest) : std::string(rest);
   std::string host = platform::testing::HostPathOf(kModuleFile);
   unlink(host.c_str());
-  std::ofstream(host, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+  std::ofstream(host, std::ios::binary)
+      .write(file.data(), static_cast<std::streamsize>(file.size()));
 
   if (HMODULE module = LoadLibraryExW(kModuleFile, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
     ReadResources(module);
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (HANDLE engineModule = EngLoadModule(const_cast<LPWSTR>(kModuleFile))) {
     for (int name = 1; name <= 4; ++name) {
       ULONG resourceSize = 0;
-      auto* bytes = static_cast<const volatile BYTE*>(
-          EngFindResource(engineModule, name, 10, &resourceSize));
+      auto* bytes =
+          static_cast<const volatile BYTE*>(EngFindResource(engineModule, name, 10, &resourceSize));
       for (ULONG i = 0; bytes && i < resourceSize; ++i) (void)bytes[i];
     }
     EngFreeModule(engineModule);

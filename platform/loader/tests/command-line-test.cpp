@@ -24,12 +24,12 @@ TEST(CommandLine, SplitsByThePlatformRules) {
       {u"C:\\dir\\p.exe\\\" x", {u"C:\\dir\\p.exe\\\"", u"x"}},
       {u"p \"a b\" c", {u"p", u"a b", u"c"}},
       {u"p a\"b c\"d", {u"p", u"ab cd"}},
-      {u"p \\\"a\\\"", {u"p", u"\"a\""}},           // \" is a quote
-      {u"p a\\\\\"b c\"", {u"p", u"a\\b c"}},       // \\" is a backslash, then quoting
-      {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},         // \\\" is a backslash and a quote
+      {u"p \\\"a\\\"", {u"p", u"\"a\""}},              // \" is a quote
+      {u"p a\\\\\"b c\"", {u"p", u"a\\b c"}},          // \\" is a backslash, then quoting
+      {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},            // \\\" is a backslash and a quote
       {u"p C:\\dir\\ x", {u"p", u"C:\\dir\\", u"x"}},  // backslashes without a quote stay
       {u"p \"\"", {u"p", u""}},
-      {u"p \"a\"\"b\"", {u"p", u"a\"b"}},            // two quotes inside quotes: one
+      {u"p \"a\"\"b\"", {u"p", u"a\"b"}},  // two quotes inside quotes: one
       {u"p \"open", {u"p", u"open"}},
       {u"p   ", {u"p"}},
       {u"", {u""}},
@@ -40,8 +40,8 @@ TEST(CommandLine, SplitsByThePlatformRules) {
 }
 
 TEST(CommandLine, QuotedArgumentsSplitBackWhole) {
-  const char16_t* arguments[] = {u"plain", u"two words", u"", u"a\"b", u"C:\\dir\\",
-                                 u"C:\\my dir\\", u"\\\\\"", u"tab\there"};
+  const char16_t* arguments[] = {u"plain",     u"two words",    u"",       u"a\"b",
+                                 u"C:\\dir\\", u"C:\\my dir\\", u"\\\\\"", u"tab\there"};
   std::u16string line = u"p";
   Arguments expected = {u"p"};
   for (const char16_t* argument : arguments) {

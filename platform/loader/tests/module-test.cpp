@@ -77,8 +77,8 @@ TEST(ModuleLoad, FreeingTheLastReferenceDetachesAtOnce) {
   // B holds A and A holds B: freeing the caller's A leaves both loaded.
   EXPECT_TRUE(FreeLibrary(a));
   EXPECT_EQ(GetModuleHandleW(u"LoaderA"), a);
-  EXPECT_EQ(FixtureEvents(), (Events{"attach A", "attach B", "B has its partner",
-                                     "A has its partner"}));
+  EXPECT_EQ(FixtureEvents(),
+            (Events{"attach A", "attach B", "B has its partner", "A has its partner"}));
 }
 
 TEST(ModuleLoad, OneFileByAnyPathIsOneModuleAttachedOnce) {
@@ -243,7 +243,8 @@ TEST(ModuleQueries, FileNamesAndTheRunningProgram) {
 
 TEST(ModuleQueries, ErrorModeIsKeptAndReturned) {
   UINT first = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  EXPECT_EQ(SetErrorMode(first), static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+  EXPECT_EQ(SetErrorMode(first),
+            static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
 }
 
 TEST(ModuleDataFile, MapsResourcesWithoutRunningCode) {
@@ -319,7 +320,8 @@ TEST(ModuleEngine, ImagesAndModulesOfOneFile) {
   EXPECT_NE(EngFindImageProcAddress(code, const_cast<char*>("Name")), nullptr);
   EXPECT_EQ(EngFindImageProcAddress(code, const_cast<char*>("Missing")), nullptr);
   // The driver entry is the engine's to call, never the loader's.
-  auto entry = As<BOOL (*)(ULONG, ULONG, void*)>(platform::ModuleDriverEntry(static_cast<HMODULE>(code)));
+  auto entry =
+      As<BOOL (*)(ULONG, ULONG, void*)>(platform::ModuleDriverEntry(static_cast<HMODULE>(code)));
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(FixtureEvents().empty());
   EXPECT_TRUE(entry(0x30100, 0, nullptr));

@@ -23,7 +23,7 @@ struct Child {
 
 // Starts a program and waits for it; false when it could not be started.
 bool RunChild(LPCWSTR application, std::u16string commandLine, Child* child,
-         LPCWSTR directory = nullptr) {
+              LPCWSTR directory = nullptr) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;  // hidden, as the driver starts its player
@@ -44,9 +44,9 @@ bool RunChild(LPCWSTR application, std::u16string commandLine, Child* child,
 
 TEST(Process, QuotedCommandLineAndAWholeExitCode) {
   Child child;
-  ASSERT_TRUE(RunChild(nullptr,
-                  u"LoaderProgram \"two words\" a\\\\\"b c\" \\\"quoted\\\" C:\\dir\\ --exit 1223",
-                  &child));
+  ASSERT_TRUE(RunChild(
+      nullptr, u"LoaderProgram \"two words\" a\\\\\"b c\" \\\"quoted\\\" C:\\dir\\ --exit 1223",
+      &child));
   EXPECT_NE(child.info.dwProcessId, 0u);
   EXPECT_EQ(child.exitCode, 1223u);  // more than a host exit status holds
   EXPECT_EQ(FixtureEvents(),
@@ -54,8 +54,7 @@ TEST(Process, QuotedCommandLineAndAWholeExitCode) {
                     "command line LoaderProgram \"two words\" a\\\\\"b c\" \\\"quoted\\\" "
                     "C:\\dir\\ --exit 1223",
                     "program C:\\WINDOWS\\system32\\LoaderProgram.EXE",
-                    "directory C:\\Documents and Settings\\User", "attach C",
-                    "detach C at exit"}));
+                    "directory C:\\Documents and Settings\\User", "attach C", "detach C at exit"}));
 }
 
 TEST(Process, ApplicationNameAndCurrentDirectory) {
@@ -75,8 +74,8 @@ TEST(Process, AChildThatIsStillRunning) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   WCHAR line[] = u"LoaderProgram --exit 7";
-  ASSERT_TRUE(CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &info));
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_TRUE(code == STILL_ACTIVE || code == 7u);
@@ -97,8 +96,8 @@ TEST(Process, AStartedChildIsToldAfterItsHandlesAreClosed) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   WCHAR line[] = u"LoaderProgram --exit 70000";
-  ASSERT_TRUE(CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &info));
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   std::vector<platform::StartedProcess> started;
@@ -126,9 +125,10 @@ TEST(Process, ProgramsThatCannotStart) {
   std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\Text.EXE")) << "text";
   // A program only in the current directory.
   constexpr char16_t kDocuments[] = u"C:\\Documents and Settings\\User\\My Documents";
-  ASSERT_EQ(symlink(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\LoaderProgram.EXE").c_str(),
-                    (platform::testing::HostPathOf(kDocuments) + "/OnlyHere.EXE").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\LoaderProgram.EXE").c_str(),
+              (platform::testing::HostPathOf(kDocuments) + "/OnlyHere.EXE").c_str()),
+      0);
   ASSERT_TRUE(SetCurrentDirectoryW(kDocuments));
   const FailureCase cases[] = {
       {nullptr, u"NoSuchProgram", nullptr, 0, ERROR_FILE_NOT_FOUND},
@@ -146,9 +146,9 @@ TEST(Process, ProgramsThatCannotStart) {
     PROCESS_INFORMATION info{};
     std::u16string line = test.commandLine ? test.commandLine : u"";
     SetLastError(0);
-    EXPECT_FALSE(CreateProcessW(test.application, test.commandLine ? line.data() : nullptr,
-                                nullptr, nullptr, FALSE, test.creationFlags, nullptr,
-                                test.directory, &startup, &info));
+    EXPECT_FALSE(CreateProcessW(test.application, test.commandLine ? line.data() : nullptr, nullptr,
+                                nullptr, FALSE, test.creationFlags, nullptr, test.directory,
+                                &startup, &info));
     EXPECT_EQ(GetLastError(), test.error);
     EXPECT_EQ(info.hProcess, nullptr);
   }

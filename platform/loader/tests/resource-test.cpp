@@ -170,8 +170,8 @@ TEST(VersionInfo, FixedPartStringsAndTranslation) {
       VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
   EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"1.2.3.4");
   EXPECT_EQ(length, 8u);  // characters with the terminator
-  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\Missing", &value,
-                              &length));
+  EXPECT_FALSE(
+      VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\Missing", &value, &length));
   EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo", &value, &length));
 }
 
@@ -195,8 +195,8 @@ TEST(VersionInfo, ARootLongerThanTheResourceIsQueriedWithinTheBlock) {
   EXPECT_EQ(root, 40);
   void* value = nullptr;
   UINT length = 0;
-  EXPECT_FALSE(VerQueryValueW(block.get(), u"\\StringFileInfo\\040904B0\\FileVersion", &value,
-                              &length));
+  EXPECT_FALSE(
+      VerQueryValueW(block.get(), u"\\StringFileInfo\\040904B0\\FileVersion", &value, &length));
 }
 
 TEST(VersionInfo, FilesWithoutVersions) {

@@ -11,8 +11,7 @@ namespace {
 HKEY Create(HKEY parent, const char16_t* path, DWORD* disposition = nullptr,
             REGSAM access = KEY_ALL_ACCESS) {
   HKEY key = nullptr;
-  LSTATUS result =
-      RegCreateKeyExW(parent, path, 0, nullptr, 0, access, nullptr, &key, disposition);
+  LSTATUS result = RegCreateKeyExW(parent, path, 0, nullptr, 0, access, nullptr, &key, disposition);
   EXPECT_EQ(result, ERROR_SUCCESS);
   return key;
 }
@@ -150,8 +149,8 @@ TEST(RegistryKey, HandlesThatAreNoOpenKey) {
   EXPECT_EQ(SetDword(HKEY_CURRENT_USER, u"AtTheRoot", 1), ERROR_SUCCESS);
 
   // A handle of another kind is not a key, and closing it as one leaves it open.
-  DWORD event = platform::InsertHandle(std::make_shared<platform::HandleObject>(
-      platform::HandleKind::Event));
+  DWORD event =
+      platform::InsertHandle(std::make_shared<platform::HandleObject>(platform::HandleKind::Event));
   HKEY notAKey = platform::HandleFromValue<HKEY>(event);
   EXPECT_EQ(SetDword(notAKey, u"x", 1), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegCloseKey(notAKey), ERROR_INVALID_HANDLE);
@@ -172,8 +171,7 @@ TEST(RegistryKey, DeletingRefusesKeysWithSubkeysAndTakesTheValues) {
   RegCloseKey(key);
 
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Doomed"), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Doomed\\Missing"),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Doomed\\Missing"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, nullptr), ERROR_INVALID_PARAMETER);
 
   // The rights of the handle do not matter for deleting.
@@ -334,8 +332,8 @@ TEST(RegistryKey, EachCallNeedsItsRightOnTheHandle) {
       case EnumKeys:
         return RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
       case Info:
-        return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr);
+        return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr);
     }
     return -1;
   };

@@ -18,8 +18,8 @@ Bytes BytesOf(const T* data, size_t size) {
 class RegistryValue : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Values", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key_, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Values", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key_, nullptr),
               ERROR_SUCCESS);
   }
   void TearDown() override { RegCloseKey(key_); }
@@ -204,8 +204,7 @@ TEST_F(RegistryValue, EnumerationBuffers) {
 
   length = 8;
   size = 0;
-  EXPECT_EQ(RegEnumValueW(key_, 0, name, &length, nullptr, nullptr, nullptr, &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(RegEnumValueW(key_, 0, name, &length, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 20u);
   length = 8;
   EXPECT_EQ(RegEnumValueW(key_, 1, name, &length, nullptr, nullptr, nullptr, nullptr),

@@ -61,8 +61,8 @@ TEST_F(DeviceCapabilitiesCall, TheQuestionReachesThePrintersInterfaceDll) {
   };
   std::vector<std::string> expectedEvents;
   for (const Case& c : cases) {
-    EXPECT_EQ(DeviceCapabilitiesW(kPrinter, nullptr, c.capability,
-                                  static_cast<LPWSTR>(c.output), c.devMode),
+    EXPECT_EQ(DeviceCapabilitiesW(kPrinter, nullptr, c.capability, static_cast<LPWSTR>(c.output),
+                                  c.devMode),
               c.expected)
         << c.event;
     expectedEvents.push_back(c.event);
@@ -97,8 +97,10 @@ TEST_F(DeviceCapabilitiesCall, PrintersThatCannotAnswerGiveMinusOne) {
   for (const Case& c : cases) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(DeviceCapabilitiesW(c.printer, nullptr, DC_PAPERS, nullptr, c.devMode), -1);
-    if (c.error) EXPECT_EQ(GetLastError(), c.error);
-    else EXPECT_NE(GetLastError(), DWORD(ERROR_SUCCESS));
+    if (c.error)
+      EXPECT_EQ(GetLastError(), c.error);
+    else
+      EXPECT_NE(GetLastError(), DWORD(ERROR_SUCCESS));
   }
   EXPECT_TRUE(FixtureEvents().empty());
 }

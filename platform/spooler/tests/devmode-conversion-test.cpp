@@ -61,8 +61,7 @@ std::vector<BYTE> FixtureFormDevMode(short copies) {
   return bytes;
 }
 
-HANDLE AddPrinterWith(const char16_t* printerName, const char16_t* driverName,
-                      DEVMODEW* devMode) {
+HANDLE AddPrinterWith(const char16_t* printerName, const char16_t* driverName, DEVMODEW* devMode) {
   PRINTER_INFO_2W info{};
   info.pPrinterName = const_cast<LPWSTR>(printerName);
   info.pDriverName = const_cast<LPWSTR>(driverName);

@@ -47,8 +47,8 @@ TEST_F(JobFaults, AWriteTheSpoolFileCannotTakeFailsAndTheAbortedJobLeavesNothing
   ASSERT_NE(id, 0u) << GetLastError();
   char spoolName[32];
   snprintf(spoolName, sizeof spoolName, "/%05u.SPL", id);
-  std::string spoolPath =
-      platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\spool\\PRINTERS") + spoolName;
+  std::string spoolPath = platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\spool\\PRINTERS") +
+                          spoolName;
   ASSERT_TRUE(HostFileExists(spoolPath));
   ASSERT_TRUE(StartPagePrinter(printer_));
   {

@@ -35,9 +35,12 @@ class PrintProcessor : public OnTestPrinter {
   void PrintScript(const std::string& script) {
     ASSERT_NE(Start(), 0u) << GetLastError();
     for (char c : script) {
-      if (c == '[') ASSERT_TRUE(StartPagePrinter(printer_));
-      else if (c == ']') ASSERT_TRUE(EndPagePrinter(printer_));
-      else ASSERT_TRUE(Write(std::string(1, c)));
+      if (c == '[')
+        ASSERT_TRUE(StartPagePrinter(printer_));
+      else if (c == ']')
+        ASSERT_TRUE(EndPagePrinter(printer_));
+      else
+        ASSERT_TRUE(Write(std::string(1, c)));
     }
     ASSERT_TRUE(EndDocPrinter(printer_)) << GetLastError();
   }
@@ -55,8 +58,7 @@ std::vector<std::string> HookEvents() {
 // The last `count` hook events (all of them when there are fewer).
 std::vector<std::string> LastHookEvents(size_t count) {
   std::vector<std::string> events = HookEvents();
-  return {events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())),
-          events.end()};
+  return {events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())), events.end()};
 }
 
 TEST_F(PrintProcessor, AJobOfTwoPagesRunsThroughTheHooksInOrder) {
@@ -76,14 +78,14 @@ TEST_F(PrintProcessor, AJobOfTwoPagesRunsThroughTheHooksInOrder) {
 
   // WritePrinter on the module's handle goes straight to the port: the module received the
   // job's 16 bytes once, and the port holds what it wrote.
-  EXPECT_EQ(platform::testing::ReadPort(kPortName), "<page>FIRST PAGE</page><page>SECOND</page><end>");
+  EXPECT_EQ(platform::testing::ReadPort(kPortName),
+            "<page>FIRST PAGE</page><page>SECOND</page><end>");
   std::string start = "start-doc job=" + std::to_string(id) +
                       " printer=Stream Printer document=Test document"
                       " value=SpoolerStreamModule.DLL nested=0";
-  EXPECT_EQ(HookEvents(),
-            (std::vector<std::string>{"attach", start, "start-page", "write", "end-page",
-                                      "start-page", "write", "end-page", "end-doc received=16",
-                                      "close", "detach"}));
+  EXPECT_EQ(HookEvents(), (std::vector<std::string>{"attach", start, "start-page", "write",
+                                                    "end-page", "start-page", "write", "end-page",
+                                                    "end-doc received=16", "close", "detach"}));
   EXPECT_EQ(Status(id), DWORD(JOB_STATUS_PRINTED));
 }
 
@@ -96,7 +98,7 @@ TEST_F(PrintProcessor, PagesReachTheModuleWhole) {
   const Case cases[] = {
       {"[ab][c]", "<page>AB</page><page>C</page><end>"},
       {"[a[b", "<page>A</page><page>B</page><end>"},  // pages left open end at the next
-      {"a]b", "AB<end>"},                              // an end without a page is no page
+      {"a]b", "AB<end>"},                             // an end without a page is no page
       {"[][]", "<page></page><page></page><end>"},
       {"", "<end>"},
   };
@@ -200,9 +202,8 @@ TEST_F(PrintProcessor, AFailingHookFailsTheJob) {
   EXPECT_FALSE(EndDocPrinter(printer_));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
   EXPECT_EQ(platform::testing::ReadPort(kPortName), "OK");
-  EXPECT_EQ(LastHookEvents(5),
-            (std::vector<std::string>{"write", "write refused", "abort sent=0", "close",
-                                      "detach"}));
+  EXPECT_EQ(LastHookEvents(5), (std::vector<std::string>{"write", "write refused", "abort sent=0",
+                                                         "close", "detach"}));
   EXPECT_TRUE(Status(id) & JOB_STATUS_DELETED);
 }
 

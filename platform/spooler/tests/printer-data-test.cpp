@@ -113,8 +113,8 @@ TEST_F(PrinterData, IsThePrinterDriverDataKeyOfTheRegistry) {
                               reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&number)), 4),
             DWORD(ERROR_SUCCESS));
   read = 0;
-  EXPECT_EQ(GetPrinterDataExW(printer_, u"Fonts", u"Count", &type,
-                              reinterpret_cast<LPBYTE>(&read), 4, &needed),
+  EXPECT_EQ(GetPrinterDataExW(printer_, u"Fonts", u"Count", &type, reinterpret_cast<LPBYTE>(&read),
+                              4, &needed),
             DWORD(ERROR_SUCCESS));
   EXPECT_EQ(read, 5u);
 }
@@ -176,8 +176,8 @@ TEST_F(PrinterData, DeletedPrinterGetsNoNewData) {
   EXPECT_EQ(Set(u"Late", REG_DWORD, &number, 4), DWORD(ERROR_INVALID_PRINTER_NAME));
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                          u"System\\CurrentControlSet\\Control\\Print\\Printers\\Data Printer",
-                          0, KEY_READ, &key),
+                          u"System\\CurrentControlSet\\Control\\Print\\Printers\\Data Printer", 0,
+                          KEY_READ, &key),
             ERROR_FILE_NOT_FOUND);
 }
 

@@ -59,8 +59,8 @@ TEST(Printer, AddedPrinterAndItsDataAreSeenByAnotherProcess) {
     if (!child) return 1;
     std::vector<BYTE> info = GetPrinterInfo(child, 2);
     auto* printerInfo = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-    if (Str(printerInfo->pPrinterName) != kPrinter || Str(printerInfo->pDriverName) != kDriverName ||
-        Str(printerInfo->pPortName) != kPortName)
+    if (Str(printerInfo->pPrinterName) != kPrinter ||
+        Str(printerInfo->pDriverName) != kDriverName || Str(printerInfo->pPortName) != kPortName)
       return 2;
     DWORD type = 0, read = 0, needed = 0;
     if (GetPrinterDataW(child, const_cast<LPWSTR>(u"Installed"), &type,
@@ -304,8 +304,8 @@ TEST(Printer, EnumPrintersListsEveryPrinter) {
   EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   std::vector<BYTE> buffer(needed);
-  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed,
-                            &returned));
+  ASSERT_TRUE(
+      EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &returned));
   ASSERT_EQ(returned, 1u);
   EXPECT_EQ(Str(reinterpret_cast<PRINTER_INFO_4W*>(buffer.data())->pPrinterName), kPrinter);
 }

@@ -18,11 +18,11 @@ TEST(EditText, SelectsAsEmSetSelSays) {
     size_t selectionStart, selectionEnd, caret;
   };
   const Case cases[] = {
-      {0, -1, 0, 5, 5},    // everything
-      {1, 3, 1, 3, 3},     // a range
-      {4, 2, 2, 4, 2},     // reversed: the caret goes to the end given
-      {2, 99, 2, 5, 5},    // past the end means the end
-      {3, 3, 3, 3, 3},     // a caret only
+      {0, -1, 0, 5, 5},  // everything
+      {1, 3, 1, 3, 3},   // a range
+      {4, 2, 2, 4, 2},   // reversed: the caret goes to the end given
+      {2, 99, 2, 5, 5},  // past the end means the end
+      {3, 3, 3, 3, 3},   // a caret only
   };
   for (const Case& c : cases) {
     EditText edit;
@@ -153,7 +153,9 @@ TEST(ListItems, ClicksInEachSelectionMode) {
       {ListSelection::Multiple, {{1, false, false}, {3, false, false}, {1, false, false}}, {3}},
       {ListSelection::Extended, {{1, false, false}, {3, true, false}}, {1, 2, 3}},
       {ListSelection::Extended, {{1, false, false}, {3, false, true}}, {1, 3}},
-      {ListSelection::Extended, {{0, false, false}, {4, false, true}, {2, true, true}}, {0, 2, 3, 4}},
+      {ListSelection::Extended,
+       {{0, false, false}, {4, false, true}, {2, true, true}},
+       {0, 2, 3, 4}},
       {ListSelection::Extended, {{0, false, false}, {4, false, true}, {2, true, false}}, {2, 3, 4}},
       {ListSelection::None, {{1, false, false}}, {}},
   };
@@ -191,12 +193,10 @@ TEST(ScrollState, KeepsPageAndPositionInRange) {
     int expectedPosition;
   };
   const Case cases[] = {
-      {0, 100, 0, 50, 0, 50},
-      {0, 100, 0, 150, 0, 100},
-      {0, 100, 10, 100, 10, 91},    // the page's last line is the range's last
-      {0, 100, 500, 20, 101, 0},    // the page is at most the whole range
-      {10, 20, 0, -5, 0, 10},
-      {5, 2, 0, 3, 0, 5},           // a maximum below the minimum is the minimum
+      {0, 100, 0, 50, 0, 50},    {0, 100, 0, 150, 0, 100},
+      {0, 100, 10, 100, 10, 91},                      // the page's last line is the range's last
+      {0, 100, 500, 20, 101, 0},                      // the page is at most the whole range
+      {10, 20, 0, -5, 0, 10},    {5, 2, 0, 3, 0, 5},  // a maximum below the minimum is the minimum
   };
   for (const Case& c : cases) {
     ScrollState state;

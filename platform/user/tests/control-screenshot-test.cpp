@@ -66,7 +66,7 @@ TEST_F(ControlScreenshot, ButtonsShowTheirFaceEdgesChecksAndText) {
   RECT uncheckedBox{120 + 3, 50 + 3 + 3, 120 + 13 - 3, 50 + 3 + 13 - 3};
   EXPECT_GT(image.Count(checkedBox, Sys(COLOR_WINDOWTEXT)), 5);
   EXPECT_EQ(image.Count(uncheckedBox, Sys(COLOR_WINDOWTEXT)), 0);
-  EXPECT_EQ(image.Count(uncheckedBox, Sys(COLOR_WINDOW)), 
+  EXPECT_EQ(image.Count(uncheckedBox, Sys(COLOR_WINDOW)),
             (uncheckedBox.right - uncheckedBox.left) * (uncheckedBox.bottom - uncheckedBox.top));
   EXPECT_TRUE(HasInk(image, RECT{27, 50, 110, 70}, Sys(COLOR_3DFACE)));
   EXPECT_FALSE(HasInk(image, RECT{24, 50, 26, 70}, Sys(COLOR_3DFACE)));
@@ -118,7 +118,8 @@ TEST_F(ControlScreenshot, EditListComboAndScrollBar) {
   GetWindowRect(combo, &comboRect);
   EXPECT_LT(comboRect.bottom - comboRect.top, 40);
   int arrowX = 260 - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
-  EXPECT_TRUE(HasInk(image, RECT{arrowX - 4, 42, arrowX + 4, comboRect.bottom - 2 - comboRect.top + 40},
+  EXPECT_TRUE(HasInk(image,
+                     RECT{arrowX - 4, 42, arrowX + 4, comboRect.bottom - 2 - comboRect.top + 40},
                      Sys(COLOR_BTNFACE)));
   EXPECT_TRUE(HasInk(image, RECT{144, 43, 200, 60}, Sys(COLOR_WINDOW)));
   EXPECT_EQ(image.At(200, 100), Sys(COLOR_3DFACE));  // nothing below the field
@@ -148,7 +149,9 @@ TEST_F(ControlScreenshot, TheTrackIsDitheredAndItsPressedPartInverted) {
     thumb = RECT{0, arrow + offset, 16, arrow + offset + length};
   }
   COLORREF track = Sys(COLOR_SCROLLBAR), light = Sys(COLOR_3DHILIGHT);
-  auto inverted = [](COLORREF color) { return RGB(255 - GetRValue(color), 255 - GetGValue(color), 255 - GetBValue(color)); };
+  auto inverted = [](COLORREF color) {
+    return RGB(255 - GetRValue(color), 255 - GetGValue(color), 255 - GetBValue(color));
+  };
   struct Probe {
     const char* name;
     bool pressed;
@@ -339,7 +342,8 @@ TEST_F(ControlScreenshot, ControlsOfARightToLeftWindowShowMirrored) {
   EXPECT_GT(label.left, 480 - 60);
   // WM_PRINT mirrors the DC it gives the button's WM_PRINTCLIENT the same way.
   BITMAPINFO info{};
-  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  info.bmiHeader =
+      BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP printed = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HDC memory = CreateCompatibleDC(nullptr);

@@ -17,9 +17,7 @@ namespace platform::user::testing {
 struct Notification {
   int id;
   int code;
-  bool operator==(const Notification& other) const {
-    return id == other.id && code == other.code;
-  }
+  bool operator==(const Notification& other) const { return id == other.id && code == other.code; }
 };
 inline std::ostream& operator<<(std::ostream& out, const Notification& notification) {
   return out << "{" << notification.id << ", 0x" << std::hex << notification.code << std::dec

@@ -235,9 +235,9 @@ TEST_F(ComboBoxTest, DroppingAndChoosingByTheUser) {
   SendMessageW(combo, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(Commands(), (std::vector<Notification>{{31, CBN_DROPDOWN},
-                                                    {31, CBN_SELCHANGE},
-                                                    {31, CBN_SELENDOK},
-                                                    {31, CBN_CLOSEUP}}));
+                                                   {31, CBN_SELCHANGE},
+                                                   {31, CBN_SELENDOK},
+                                                   {31, CBN_CLOSEUP}}));
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
 }
 
@@ -408,8 +408,10 @@ TEST_F(OwnerDrawTest, VariableListMeasuresEachItemAndDrawsTheVisibleOnes) {
 }
 
 TEST_F(OwnerDrawTest, FixedComboMeasuresTheFieldAndTheItems) {
-  SetMeasuredHeight([](const MEASUREITEMSTRUCT& item) { return item.itemID == UINT(-1) ? 30u : 18u; });
-  HWND combo = Create(u"ComboBox", u"", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 71, 10, 10, 100, 120);
+  SetMeasuredHeight(
+      [](const MEASUREITEMSTRUCT& item) { return item.itemID == UINT(-1) ? 30u : 18u; });
+  HWND combo =
+      Create(u"ComboBox", u"", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 71, 10, 10, 100, 120);
   EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 30);
   EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 18);
   SendMessageW(combo, CB_ADDSTRING, 0, 77);

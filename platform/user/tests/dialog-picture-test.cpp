@@ -29,7 +29,8 @@ class EveryControlPicture : public ::testing::Test {
     standIn.hInstance = module_;
     standIn.lpszClassName = u"VelmarTestUnregistered";
     ASSERT_NE(RegisterClassExW(&standIn), 0);
-    dialog_ = CreateDialogParamW(module_, MAKEINTRESOURCEW(IDD_EVERY_CONTROL), nullptr, KeepDialog, 0);
+    dialog_ =
+        CreateDialogParamW(module_, MAKEINTRESOURCEW(IDD_EVERY_CONTROL), nullptr, KeepDialog, 0);
     ASSERT_NE(dialog_, nullptr);
     ShowWindow(dialog_, SW_SHOW);
   }
@@ -159,8 +160,7 @@ TEST_F(EveryControlPicture, SmallTextKeepsItsStrokes) {
   DeleteDC(measure);
   // The group box's caption: its ink in the band of the text at the box's top.
   RECT group = InPicture(IDC_OPTIONS_GROUP);
-  RECT band{group.left + 2, group.top, group.left + 2 + options + 12,
-            group.top + metrics.tmHeight};
+  RECT band{group.left + 2, group.top, group.left + 2 + options + 12, group.top + metrics.tmHeight};
   // The caption's black ink (the etched frame beside it is grey and white).
   RECT text{band.right, band.top, band.left, band.bottom};
   for (int x = band.left; x < band.right; ++x) {

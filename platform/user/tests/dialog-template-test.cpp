@@ -153,9 +153,9 @@ TEST(DialogTemplate, NamesTheStandardControlsByOrdinal) {
     WORD ordinal;
     const char16_t* name;
   };
-  const Case cases[] = {{0x80, u"Button"},    {0x81, u"Edit"},     {0x82, u"Static"},
-                        {0x83, u"ListBox"},   {0x84, u"ScrollBar"}, {0x85, u"ComboBox"},
-                        {0x7F, u""},          {0x86, u""}};
+  const Case cases[] = {{0x80, u"Button"},  {0x81, u"Edit"},      {0x82, u"Static"},
+                        {0x83, u"ListBox"}, {0x84, u"ScrollBar"}, {0x85, u"ComboBox"},
+                        {0x7F, u""},        {0x86, u""}};
   for (const Case& c : cases) {
     platform::user::TemplateName name;
     name.isOrdinal = true;

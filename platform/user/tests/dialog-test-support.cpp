@@ -35,7 +35,8 @@ LRESULT CALLBACK TestControlProcedure(HWND window, UINT message, WPARAM wParam, 
       // The dialog code follows the push button's look, as a push button's does.
       LONG_PTR code = reinterpret_cast<LONG_PTR>(GetPropW(window, u"code"));
       code &= ~LONG_PTR(DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
-      code |= (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON;
+      code |= (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
+                                                         : DLGC_UNDEFPUSHBUTTON;
       SetPropW(window, u"code", reinterpret_cast<HANDLE>(code));
       Log(window, (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? "default" : "not default");
       return 0;

@@ -278,8 +278,8 @@ TEST(DialogCreate, MakesTheExtendedTemplateWithItsClassAndCreationData) {
   dialogClass.hInstance = TemplateModule();
   dialogClass.lpszClassName = u"VelmarTestDialog";
   ASSERT_TRUE(RegisterClassW(&dialogClass));
-  HWND parent = CreateWindowExW(0, u"#32770", u"Parent", WS_POPUP, 0, 0, 400, 300, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND parent = CreateWindowExW(0, u"#32770", u"Parent", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                                nullptr, nullptr);
   HWND dialog = CreateDialogParamW(TemplateModule(), u"extended", parent, RecordingProcedure, 0);
   ASSERT_NE(dialog, nullptr);
   char16_t className[64] = {};
@@ -331,7 +331,8 @@ TEST(DialogCreate, AControlThatCannotBeCreatedFailsTheDialog) {
   for (Case c : {Case{0, false}, Case{DS_NOFAILCREATE, true}}) {
     TemplateBuilder builder(WS_POPUP | c.style, 100, 50, u"Missing");
     builder.Item(u"NobodysClass", u"", 5, 0, 0, 0, 10, 10);
-    HWND dialog = CreateDialogIndirectParamW(nullptr, builder.Get(), nullptr, RecordingProcedure, 0);
+    HWND dialog =
+        CreateDialogIndirectParamW(nullptr, builder.Get(), nullptr, RecordingProcedure, 0);
     EXPECT_EQ(dialog != nullptr, c.created);
     EXPECT_EQ(FindWindowW(u"#32770", u"Missing") != nullptr, c.created);
     if (dialog) {
@@ -364,7 +365,8 @@ TEST(DefDlgProc, AnswersWithTheMessageResultOrTheProceduresValue) {
   EXPECT_EQ(SendMessageW(dialog, WM_USER + 10, 0, 0), 1234);
   EXPECT_EQ(SendMessageW(dialog, WM_USER + 11, 0, 0), 0);
   EXPECT_EQ(SendMessageW(dialog, WM_CTLCOLORDLG, 0, 0), 77);
-  EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(AnsweringProcedure));
+  EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_DLGPROC),
+            reinterpret_cast<LONG_PTR>(AnsweringProcedure));
   SetWindowLongPtrW(dialog, DWLP_USER, 0x5151);
   EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 0x5151);
   // DM_SETDEFID and DM_GETDEFID
@@ -398,10 +400,10 @@ TEST(DialogBox, DisablesTheOwnerUntilEndDialog) {
                                nullptr, nullptr, nullptr, nullptr);
   dialog_test::RegisterTestControl(nullptr);
   HWND child = CreateWindowExW(0, kTestControl, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner,
-                          nullptr, nullptr, nullptr);
+                               nullptr, nullptr, nullptr);
   // The owner of a dialog given a child window is the child's top-level window.
-  EXPECT_EQ(DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(kEmptyDialog), child,
-                            ModalProcedure, 0),
+  EXPECT_EQ(DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(kEmptyDialog), child, ModalProcedure,
+                            0),
             7);
   EXPECT_EQ(seenOwner, owner);
   EXPECT_TRUE(ownerWasDisabled);
@@ -409,17 +411,15 @@ TEST(DialogBox, DisablesTheOwnerUntilEndDialog) {
   EXPECT_EQ(FindWindowW(u"#32770", u"Empty"), nullptr);
   // EndDialog in WM_INITDIALOG: no loop, the owner never disabled.
   seenOwner = nullptr;
-  EXPECT_EQ(DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(kEmptyDialog), owner,
-                            ModalProcedure, 1),
+  EXPECT_EQ(DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(kEmptyDialog), owner, ModalProcedure,
+                            1),
             99);
   EXPECT_EQ(seenOwner, nullptr);
   EXPECT_TRUE(IsWindowEnabled(owner));
   // A template that is not there
-  EXPECT_EQ(DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(999), owner, ModalProcedure, 0),
-            -1);
+  EXPECT_EQ(DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(999), owner, ModalProcedure, 0), -1);
   DestroyWindow(owner);
 }
-
 
 // ---- The dialog keyboard ----
 
@@ -568,10 +568,10 @@ TEST(DialogKeyboard, TabStopsSkipHiddenAndDisabledControlsAndEnterControlParents
   EXPECT_EQ(GetNextDlgTabItem(dialog, a, FALSE), a);
   ShowWindow(c, SW_SHOWNA);  // in its place in the z-order
   // A page inside the dialog (WS_EX_CONTROLPARENT): its controls take their place in the order.
-  HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kTestControl, u"page", WS_CHILD | WS_VISIBLE,
-                              0, 0, 50, 50, dialog, reinterpret_cast<HMENU>(5), nullptr, nullptr);
-  HWND inner = CreateWindowExW(0, kTestControl, u"inner", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0,
-                               0, 10, 10, page, reinterpret_cast<HMENU>(6), nullptr, nullptr);
+  HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kTestControl, u"page", WS_CHILD | WS_VISIBLE, 0,
+                              0, 50, 50, dialog, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  HWND inner = CreateWindowExW(0, kTestControl, u"inner", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
+                               10, 10, page, reinterpret_cast<HMENU>(6), nullptr, nullptr);
   ASSERT_NE(page, nullptr);
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(GetNextDlgTabItem(dialog, c, FALSE), inner);
@@ -605,8 +605,8 @@ TEST(DialogKeyboard, ControlsGetTheKeysTheirCodeAsksFor) {
     SCOPED_TRACE(c.key);
     TemplateBuilder builder(WS_POPUP | WS_VISIBLE, 100, 50);
     builder.Item(kTestControl, u"field", 5, WS_TABSTOP, 0, 0, 10, 10)
-        .Item(kTestControl, u"OK", IDOK, WS_TABSTOP | (c.okDisabled ? WS_DISABLED : 0), 0, 20,
-              10, 10);
+        .Item(kTestControl, u"OK", IDOK, WS_TABSTOP | (c.okDisabled ? WS_DISABLED : 0), 0, 20, 10,
+              10);
     HWND dialog =
         CreateDialogIndirectParamW(nullptr, builder.Get(), nullptr, RecordingProcedure, 0);
     ASSERT_NE(dialog, nullptr);
@@ -660,10 +660,10 @@ INT_PTR CALLBACK AddingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   shiftHeldInInit = GetKeyState(VK_SHIFT) < 0;
   HWND label = CreateWindowExW(0, kTestControl, u"label", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
                                dialog, reinterpret_cast<HMENU>(20), nullptr, nullptr);
-  HWND first = CreateWindowExW(0, kTestControl, u"first", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0,
-                               0, 10, 10, dialog, reinterpret_cast<HMENU>(21), nullptr, nullptr);
-  HWND button = CreateWindowExW(0, kTestControl, u"button", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                                0, 0, 10, 10, dialog, reinterpret_cast<HMENU>(22), nullptr, nullptr);
+  HWND first = CreateWindowExW(0, kTestControl, u"first", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
+                               10, 10, dialog, reinterpret_cast<HMENU>(21), nullptr, nullptr);
+  HWND button = CreateWindowExW(0, kTestControl, u"button", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0,
+                                0, 10, 10, dialog, reinterpret_cast<HMENU>(22), nullptr, nullptr);
   (void)label;
   (void)first;
   SetPropW(button, u"code", reinterpret_cast<HANDLE>(UINT_PTR(DLGC_BUTTON | DLGC_DEFPUSHBUTTON)));
@@ -718,13 +718,20 @@ TEST(DialogItems, TextsNumbersAndChecksByControlId) {
     BOOL translated;
   };
   const Number numbers[] = {
-      {u"42", FALSE, 42, TRUE},          {u"  42", FALSE, 42, TRUE},
-      {u"-42", TRUE, UINT(-42), TRUE},   {u"-42", FALSE, 0, FALSE},
-      {u"4294967295", FALSE, 4294967295u, TRUE}, {u"4294967296", FALSE, 0, FALSE},
-      {u"2147483647", TRUE, 2147483647u, TRUE},  {u"2147483648", TRUE, 0, FALSE},
-      {u"-2147483648", TRUE, 0x80000000u, TRUE}, {u"-2147483649", TRUE, 0, FALSE},
-      {u"12a", FALSE, 0, FALSE},         {u"", FALSE, 0, FALSE},
-      {u"-", TRUE, 0, FALSE},            {u"42 ", FALSE, 0, FALSE},
+      {u"42", FALSE, 42, TRUE},
+      {u"  42", FALSE, 42, TRUE},
+      {u"-42", TRUE, UINT(-42), TRUE},
+      {u"-42", FALSE, 0, FALSE},
+      {u"4294967295", FALSE, 4294967295u, TRUE},
+      {u"4294967296", FALSE, 0, FALSE},
+      {u"2147483647", TRUE, 2147483647u, TRUE},
+      {u"2147483648", TRUE, 0, FALSE},
+      {u"-2147483648", TRUE, 0x80000000u, TRUE},
+      {u"-2147483649", TRUE, 0, FALSE},
+      {u"12a", FALSE, 0, FALSE},
+      {u"", FALSE, 0, FALSE},
+      {u"-", TRUE, 0, FALSE},
+      {u"42 ", FALSE, 0, FALSE},
   };
   for (const Number& number : numbers) {
     SetDlgItemTextW(dialog, 2, number.text);

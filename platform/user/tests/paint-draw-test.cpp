@@ -53,8 +53,7 @@ TEST_F(PaintDraw, DrawEdgeGivesEachRingItsColours) {
     EXPECT_EQ(At(20, 11), GetSysColor(c.innerTopLeft)) << c.name;
     EXPECT_EQ(At(28, 15), GetSysColor(c.innerBottomRight)) << c.name;
     EXPECT_EQ(At(20, 19), GetSysColor(c.outerBottomRight)) << c.name;
-    EXPECT_EQ(At(20, 15), GetSysColor((c.flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE))
-        << c.name;
+    EXPECT_EQ(At(20, 15), GetSysColor((c.flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE)) << c.name;
     EXPECT_EQ(At(30, 15), RGB(0, 0, 0)) << c.name;  // nothing beyond the rectangle
     const RECT adjusted{12, 12, 28, 18};
     EXPECT_TRUE(EqualRect(&rect, &adjusted)) << c.name;

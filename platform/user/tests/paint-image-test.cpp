@@ -45,10 +45,10 @@ TEST_F(PaintImage, AnIconIsDrawnThroughItsMaskAtAnySize) {
   DeleteObject(info.hbmMask);
   DeleteObject(info.hbmColor);
   EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
-  EXPECT_EQ(At(0, 0), kGreen);                  // transparent
-  EXPECT_EQ(At(15, 5), RGB(255, 255, 255));     // the white top
-  EXPECT_EQ(At(5, 15), RGB(192, 192, 192));     // the silver body
-  EXPECT_EQ(At(23, 14), RGB(0, 0, 255));        // the blue light
+  EXPECT_EQ(At(0, 0), kGreen);               // transparent
+  EXPECT_EQ(At(15, 5), RGB(255, 255, 255));  // the white top
+  EXPECT_EQ(At(5, 15), RGB(192, 192, 192));  // the silver body
+  EXPECT_EQ(At(23, 14), RGB(0, 0, 255));     // the blue light
   // Stretched to 64 x 64, every pixel twice as wide and high.
   EXPECT_TRUE(DrawIconEx(dc, 40, 0, icon, 64, 64, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(At(40, 0), kGreen);

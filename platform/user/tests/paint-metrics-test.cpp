@@ -15,11 +15,26 @@ TEST(SystemMetrics, DescribeTheClassicDesktopOfTheRoot) {
     int value;
   };
   const Case cases[] = {
-      {SM_CXSCREEN, 1024}, {SM_CYSCREEN, 768},  {SM_CYCAPTION, 19},    {SM_CXBORDER, 1},
-      {SM_CXDLGFRAME, 3},  {SM_CXFRAME, 4},     {SM_CXEDGE, 2},        {SM_CXVSCROLL, 16},
-      {SM_CXICON, 32},     {SM_CXSMICON, 16},   {SM_CXCURSOR, 32},     {SM_CYMENU, 19},
-      {SM_CXSIZE, 18},     {SM_CXMENUCHECK, 13}, {SM_CXDOUBLECLK, 4},  {SM_CMONITORS, 1},
-      {SM_SWAPBUTTON, 0},  {SM_CXVIRTUALSCREEN, 1024}, {-1, 0},        {9999, 0},
+      {SM_CXSCREEN, 1024},
+      {SM_CYSCREEN, 768},
+      {SM_CYCAPTION, 19},
+      {SM_CXBORDER, 1},
+      {SM_CXDLGFRAME, 3},
+      {SM_CXFRAME, 4},
+      {SM_CXEDGE, 2},
+      {SM_CXVSCROLL, 16},
+      {SM_CXICON, 32},
+      {SM_CXSMICON, 16},
+      {SM_CXCURSOR, 32},
+      {SM_CYMENU, 19},
+      {SM_CXSIZE, 18},
+      {SM_CXMENUCHECK, 13},
+      {SM_CXDOUBLECLK, 4},
+      {SM_CMONITORS, 1},
+      {SM_SWAPBUTTON, 0},
+      {SM_CXVIRTUALSCREEN, 1024},
+      {-1, 0},
+      {9999, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
 }

@@ -46,8 +46,8 @@ TEST_F(PaintPng, WritesTheRectangleOfTheBitmapPixelForPixel) {
 }
 
 TEST_F(PaintPng, FailsCleanlyForAPathOrBitmapItCannotWrite) {
-  EXPECT_FALSE(platform::user::WriteBitmapPng(bitmap, RECT{0, 0, 4, 4},
-                                              TempPng("no-such-directory/x.png")));
+  EXPECT_FALSE(
+      platform::user::WriteBitmapPng(bitmap, RECT{0, 0, 4, 4}, TempPng("no-such-directory/x.png")));
   HBITMAP mono = CreateBitmap(8, 8, 1, 1, nullptr);
   std::string path = TempPng("paint-png-mono.png");
   EXPECT_FALSE(platform::user::WriteBitmapPng(mono, RECT{0, 0, 8, 8}, path));

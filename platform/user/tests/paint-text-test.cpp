@@ -82,7 +82,9 @@ TEST_F(PaintText, InkFollowsTheAlignment) {
     const char* name;
     UINT format;
   };
-  const Case cases[] = {{"left", DT_LEFT}, {"centre", DT_CENTER}, {"right", DT_RIGHT},
+  const Case cases[] = {{"left", DT_LEFT},
+                        {"centre", DT_CENTER},
+                        {"right", DT_RIGHT},
                         {"bottom right", DT_RIGHT | DT_BOTTOM | DT_SINGLELINE},
                         {"centred both ways", DT_CENTER | DT_VCENTER | DT_SINGLELINE}};
   for (const Case& c : cases) {
@@ -91,9 +93,12 @@ TEST_F(PaintText, InkFollowsTheAlignment) {
     int height = DrawTextW(dc, u"Wide", -1, &rect, c.format);
     RECT ink = InkBox();
     int middle = (ink.left + ink.right) / 2;
-    if (c.format & DT_CENTER) EXPECT_NEAR(middle, 60, 2) << c.name;
-    else if (c.format & DT_RIGHT) EXPECT_GE(ink.right, 106) << c.name;
-    else EXPECT_LE(ink.left, 12) << c.name;
+    if (c.format & DT_CENTER)
+      EXPECT_NEAR(middle, 60, 2) << c.name;
+    else if (c.format & DT_RIGHT)
+      EXPECT_GE(ink.right, 106) << c.name;
+    else
+      EXPECT_LE(ink.left, 12) << c.name;
     EXPECT_LE(ink.right, 110) << c.name;
     if (c.format & DT_BOTTOM) {
       EXPECT_GE(ink.bottom, 55 - metrics.tmDescent - 1) << c.name;

@@ -123,21 +123,27 @@ TEST(ScriptParse, MistakesNameTheirLine) {
       {"key down ctrl+a", "line 1: 'key' takes one key after 'down' or 'up'"},
       {"hold ctrl+a", "line 1: only ctrl, shift and alt can be held, not 'a'"},
       {"select 1020", "line 1: 'select' takes a control id and an item's position or text"},
-      {"select 1020 two", "line 1: 'select' takes a control id and an item's position or a quoted text"},
-      {"answer maybe", "line 1: unknown button 'maybe' (OK, Cancel, Yes, No, Abort, Retry, Ignore, "
-                       "\"Try Again\", Continue)"},
+      {"select 1020 two",
+       "line 1: 'select' takes a control id and an item's position or a quoted text"},
+      {"answer maybe",
+       "line 1: unknown button 'maybe' (OK, Cancel, Yes, No, Abort, Retry, Ignore, "
+       "\"Try Again\", Continue)"},
       {"wait -1", "line 1: 'wait' takes milliseconds"},
       {"png", "line 1: 'png' takes a file name"},
       {"release now", "line 1: 'release' takes nothing"},
       {"\"click\" 1", "line 1: a step starts with its name, not a text"},
       {"answer-file", "line 1: 'answer-file' takes a file's path"},
-      {"answer-color 1 2 256", "line 1: 'answer-color' takes red, green and blue, each from 0 to 255"},
-      {"answer-font Arial", "line 1: 'answer-font' takes a face, its size in points (1-1638), then "
-                            "'bold' and 'italic' if wanted"},
-      {"answer-font Arial 9 bold bold", "line 1: 'answer-font' takes a face, its size in points "
-                                        "(1-1638), then 'bold' and 'italic' if wanted"},
-      {"answer-font Arial 9 heavy", "line 1: 'answer-font' takes a face, its size in points "
-                                    "(1-1638), then 'bold' and 'italic' if wanted"},
+      {"answer-color 1 2 256",
+       "line 1: 'answer-color' takes red, green and blue, each from 0 to 255"},
+      {"answer-font Arial",
+       "line 1: 'answer-font' takes a face, its size in points (1-1638), then "
+       "'bold' and 'italic' if wanted"},
+      {"answer-font Arial 9 bold bold",
+       "line 1: 'answer-font' takes a face, its size in points "
+       "(1-1638), then 'bold' and 'italic' if wanted"},
+      {"answer-font Arial 9 heavy",
+       "line 1: 'answer-font' takes a face, its size in points "
+       "(1-1638), then 'bold' and 'italic' if wanted"},
       {"answer-cancel now", "line 1: 'answer-cancel' takes nothing"},
       {"answer-error 0x10000", "line 1: 'answer-error' takes an error code from 1 to 0xFFFF"},
       {"answer-error 0", "line 1: 'answer-error' takes an error code from 1 to 0xFFFF"},

@@ -79,7 +79,8 @@ class ScriptRun : public ::testing::Test {
                              200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(frame_, nullptr);
     child_ = CreateWindowExW(0, u"ScriptTestWindow", u"", WS_CHILD | WS_VISIBLE, 10, 20, 50, 30,
-                             frame_, reinterpret_cast<HMENU>(7), GetModuleHandleW(nullptr), nullptr);
+                             frame_, reinterpret_cast<HMENU>(7), GetModuleHandleW(nullptr),
+                             nullptr);
     ASSERT_NE(child_, nullptr);
     SetForegroundWindow(frame_);
   }
@@ -108,10 +109,10 @@ TEST_F(ScriptRun, StepsRunWhileTheLoopIsIdleAndAnIdleLoopEndsAsEscape) {
   SetTimer(child_, 5, 100, nullptr);
   Load("click 7\ntype 7 \"ab\"\nwait 99\nclick 100 70\nwait 1\n");
   RunModalLoop();
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "child 7 button down at 25,15", "child 7 button up", "child 7 char a",
-                        "child 7 char b", "frame button down at 100,70", "frame button up",
-                        "child 7 timer 5", "child 7 escape"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"child 7 button down at 25,15", "child 7 button up",
+                                              "child 7 char a", "child 7 char b",
+                                              "frame button down at 100,70", "frame button up",
+                                              "child 7 timer 5", "child 7 escape"}));
   auto unscripted = UnscriptedAnswers();
   ASSERT_EQ(unscripted.size(), 1u);
   EXPECT_EQ(unscripted[0].kind, u"dialog");
@@ -183,10 +184,10 @@ TEST_F(ScriptRun, SystemMenuItemsAndMenuBarItemsAreChosenAsTheUserOpensThem) {
 
   Load("sysmenu 401\nsysmenu \"Hidden\"\nmenu \"Big\"\nkey ESCAPE\n");
   RunModalLoop();
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "frame initmenupopup system", "frame initmenupopup system",
-                        "frame syscommand 401", "frame initmenupopup system",
-                        "frame initmenupopup", "frame command 501", "frame escape"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"frame initmenupopup system", "frame initmenupopup system",
+                                      "frame syscommand 401", "frame initmenupopup system",
+                                      "frame initmenupopup", "frame command 501", "frame escape"}));
   EXPECT_EQ(platform::user::ScriptProblems(),
             std::vector<std::string>{
                 "line 2: \"Script test\"'s system menu has no enabled item \"Hidden\""});

@@ -49,8 +49,8 @@ TEST(WindowClass, LookupTakesTheInstanceOwnThenGlobalClassesWithNamesInAnyCase) 
   const Case cases[] = {
       {u"VELMARC_1_3_0_0_IMAGE", module, OtherProcedure},  // global, any case
       {u"velmarc_1_3_0_0_image", nullptr, OtherProcedure},
-      {u"Shared", module, PlainProcedure},   // the instance's own first
-      {u"Shared", other, OtherProcedure},    // another instance finds the global one
+      {u"Shared", module, PlainProcedure},  // the instance's own first
+      {u"Shared", other, OtherProcedure},   // another instance finds the global one
       {u"Shared", nullptr, OtherProcedure},
       {u"Nobody", module, nullptr},
   };
@@ -78,8 +78,8 @@ TEST(WindowClass, LookupTakesTheInstanceOwnThenGlobalClassesWithNamesInAnyCase) 
   EXPECT_EQ(GetClassNameW(window, name, 7), 6);  // cut to the buffer
   EXPECT_EQ(std::u16string(name), u"Velmar");
   ATOM atom = ATOM(GetClassLongPtrW(window, GCW_ATOM));
-  HWND byAtom = CreateWindowExW(0, MAKEINTATOM(atom), u"", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND byAtom = CreateWindowExW(0, MAKEINTATOM(atom), u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
   EXPECT_EQ(ProcedureOf(byAtom), OtherProcedure);
   // A class with windows stays.
   EXPECT_FALSE(UnregisterClassW(u"VelmarC_1_3_0_0_Image", other));
@@ -271,8 +271,8 @@ TEST(WindowProperty, AreNamedInAnyCaseOrByAtomAndGoWithTheWindow) {
   EXPECT_TRUE(SetPropW(window, u"dovra", two));  // replaces
   std::vector<std::pair<std::u16string, HANDLE>> listed;
   EXPECT_EQ(EnumPropsExW(window, CollectProperty, reinterpret_cast<LPARAM>(&listed)), TRUE);
-  EXPECT_EQ(listed, (std::vector<std::pair<std::u16string, HANDLE>>{{u"#atom", two},
-                                                                     {u"Dovra", two}}));
+  EXPECT_EQ(listed,
+            (std::vector<std::pair<std::u16string, HANDLE>>{{u"#atom", two}, {u"Dovra", two}}));
   EXPECT_EQ(RemovePropW(window, u"Dovra"), two);
   EXPECT_EQ(GetPropW(window, u"Dovra"), nullptr);
   DestroyWindow(window);
@@ -345,8 +345,8 @@ TEST(WindowRelation, ChildrenKeepCreationOrderAndTopLevelWindowsTheNewestOnTop) 
 
   HWND second = log.Create(WS_POPUP);
   std::vector<HWND> thread;
-  EXPECT_TRUE(EnumThreadWindows(GetCurrentThreadId(), CollectWindow,
-                                reinterpret_cast<LPARAM>(&thread)));
+  EXPECT_TRUE(
+      EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&thread)));
   EXPECT_EQ(thread, (std::vector<HWND>{second, top}));
   EXPECT_EQ(FindWindowW(MessageLog::kClassName, u"log"), second);
   EXPECT_EQ(FindWindowExW(top, a, nullptr, u"log"), nullptr);
@@ -366,8 +366,8 @@ TEST(WindowCreate, AWindowThatDestroysItselfWhileBeingCreatedIsNotGivenOut) {
     return 0;
   });
   EXPECT_EQ(log.Create(WS_POPUP), nullptr);
-  EXPECT_EQ(log.Messages(), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY,
-                                               WM_NCDESTROY}));
+  EXPECT_EQ(log.Messages(),
+            (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
 }
 
 TEST(WindowDestroy, AWindowDestroyedFromItsOwnDestroyMessageIsDestroyedOnce) {

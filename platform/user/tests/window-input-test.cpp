@@ -94,8 +94,8 @@ TEST(WindowHook, CbtHooksSeeCreationDestructionActivationAndFocusAndMayRefuse) {
   MessageLog log;
   cbtCalls.clear();
   HHOOK hook = SetWindowsHookExW(WH_CBT, RecordCbt, nullptr, GetCurrentThreadId());
-  HWND window = CreateWindowExW(0, MessageLog::kClassName, u"named", WS_OVERLAPPEDWINDOW, 0, 0,
-                                100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND window = CreateWindowExW(0, MessageLog::kClassName, u"named", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                100, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(CreateWindowExW(0, MessageLog::kClassName, u"refused", WS_POPUP, 0, 0, 100, 100,
                             nullptr, nullptr, nullptr, nullptr),
             nullptr);
@@ -180,8 +180,8 @@ TEST(WindowHelp, F1AsksForHelpOnTheFocusWindowAndThePartsPassItOn) {
 
 TEST(WindowHelp, TheCaptionHelpButtonAsksForHelpOnTheNextClickedControl) {
   MessageLog log;
-  HWND dialog = log.Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, 0, 200,
-                           100, 0, WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP);
+  HWND dialog = log.Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, 0, 200, 100,
+                           0, WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP);
   HWND control = log.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED, dialog, 10, 10, 50, 20, 42);
   SetWindowContextHelpId(control, 9001);
   DWORD_PTR contextId = 0;

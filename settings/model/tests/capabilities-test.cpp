@@ -111,11 +111,16 @@ TEST_F(Capabilities, CapabilitiesThatNeedAFieldOfTheRecord) {
     LONG without;
   };
   const Case cases[] = {
-      {DC_PAPERS, DM_PAPERSIZE, -1},         {DC_PAPERSIZE, DM_PAPERSIZE, -1},
-      {DC_PAPERNAMES, DM_PAPERSIZE, -1},     {DC_BINS, DM_DEFAULTSOURCE, -1},
-      {DC_BINNAMES, DM_DEFAULTSOURCE, -1},   {DC_DUPLEX, DM_DUPLEX, 0},
-      {DC_TRUETYPE, DM_TTOPTION, -1},        {DC_COPIES, DM_COPIES, -1},
-      {DC_COLLATE, DM_COLLATE, -1},          {DC_COLORDEVICE, DM_COLOR, -1},
+      {DC_PAPERS, DM_PAPERSIZE, -1},
+      {DC_PAPERSIZE, DM_PAPERSIZE, -1},
+      {DC_PAPERNAMES, DM_PAPERSIZE, -1},
+      {DC_BINS, DM_DEFAULTSOURCE, -1},
+      {DC_BINNAMES, DM_DEFAULTSOURCE, -1},
+      {DC_DUPLEX, DM_DUPLEX, 0},
+      {DC_TRUETYPE, DM_TTOPTION, -1},
+      {DC_COPIES, DM_COPIES, -1},
+      {DC_COLLATE, DM_COLLATE, -1},
+      {DC_COLORDEVICE, DM_COLOR, -1},
       {DC_ENUMRESOLUTIONS, DM_PRINTQUALITY | DM_YRESOLUTION, -1},
   };
   DWORD fields = settings_->dm.dmFields;
@@ -171,25 +176,25 @@ TEST_F(Capabilities, OtherLists) {
   EXPECT_EQ(Names(DC_PERSONALITY, kCapabilityPersonalityChars),
             (std::vector<std::u16string>{u"PCL 5e"}));
   EXPECT_EQ(Names(DC_FILEDEPENDENCIES, kCapabilityNameChars),
-            (std::vector<std::u16string>{
-                u"VelmarL.DLL", u"VelmarX.DLL", u"VelmarC.DLL", u"VelmarP.DLL", u"Velmar.HLP",
-                u"VelmarJ.DLL", u"VelmarQ.EXE", u"VelmarS.DLL", u"VelmarKX.DLL", u"VelmarNT.QCF",
-                u"VelmarCF.DLL", u"VelmarZK.DLL", u"VelmarZU.DLL", u"VelmarWK.DLL",
-                u"VelmarWU.DLL"}));
+            (std::vector<std::u16string>{u"VelmarL.DLL", u"VelmarX.DLL", u"VelmarC.DLL",
+                                         u"VelmarP.DLL", u"Velmar.HLP", u"VelmarJ.DLL",
+                                         u"VelmarQ.EXE", u"VelmarS.DLL", u"VelmarKX.DLL",
+                                         u"VelmarNT.QCF", u"VelmarCF.DLL", u"VelmarZK.DLL",
+                                         u"VelmarZU.DLL", u"VelmarWK.DLL", u"VelmarWU.DLL"}));
 }
 
 TEST_F(Capabilities, MediaReadyPapersAreThoseOfPresentTrays) {
   PrinterSettings* printer = Printer();
-  for (LONG* tray : {&printer->AvailableSizesTray1, &printer->AvailableSizesTray2,
-                     &printer->AvailableSizesTray3, &printer->AvailableSizesTray4,
-                     &printer->AvailableSizesTray5, &printer->AvailableSizesTray6,
-                     &printer->AvailableSizesTray7, &printer->AvailableSizesLCT,
-                     &printer->AvailableSizesBypass, &printer->AvailableSizesOneSheetBypass})
+  for (LONG* tray :
+       {&printer->AvailableSizesTray1, &printer->AvailableSizesTray2, &printer->AvailableSizesTray3,
+        &printer->AvailableSizesTray4, &printer->AvailableSizesTray5, &printer->AvailableSizesTray6,
+        &printer->AvailableSizesTray7, &printer->AvailableSizesLCT, &printer->AvailableSizesBypass,
+        &printer->AvailableSizesOneSheetBypass})
     *tray = 0;
   EXPECT_EQ(Ask(DC_MEDIAREADY), 0);
-  printer->AvailableSizesTray1 = 8;    // A4
-  printer->AvailableSizesTray4 = 1;    // 12 x 18 in, in a tray that is not installed
-  printer->AvailableSizesBypass = 4;   // Letter: the bypass never counts
+  printer->AvailableSizesTray1 = 8;   // A4
+  printer->AvailableSizesTray4 = 1;   // 12 x 18 in, in a tray that is not installed
+  printer->AvailableSizesBypass = 4;  // Letter: the bypass never counts
   EXPECT_EQ(Names(DC_MEDIAREADY, kCapabilityNameChars), (std::vector<std::u16string>{u"A4"}));
   printer->OptLCTMOLVENA = 1;
   EXPECT_EQ(Names(DC_MEDIAREADY, kCapabilityNameChars),
@@ -246,8 +251,8 @@ class PrinterMemory : public Capabilities, public ::testing::WithParamInterface<
 };
 
 TEST_P(PrinterMemory, IsTheSettingInKilobytesWithoutAMemoryList) {
-  const auto* pcl = static_cast<const PclModelRecord*>(
-      kModelTable[GetParam()].descriptor->pclModelRecord);
+  const auto* pcl =
+      static_cast<const PclModelRecord*>(kModelTable[GetParam()].descriptor->pclModelRecord);
   ASSERT_NE(pcl, nullptr);
   EXPECT_EQ(pcl->classMemory, nullptr);
   EXPECT_EQ(pcl->class6Memory, nullptr);
@@ -400,8 +405,8 @@ LONG_PTR HookWithOneMorePaper(DriverInstance* instance, void* deviceOrInstance,
       return 1;
     case kModelHookPaperRecord:
       if (settings->iPaperSize != 19) return 0;
-      *static_cast<PaperRecord*>(record) = {300, 0, &kGeometry, &kGeometry, 0, kPaperInch, 0,
-                                            nullptr, nullptr};
+      *static_cast<PaperRecord*>(record) = {300,        0, &kGeometry, &kGeometry, 0,
+                                            kPaperInch, 0, nullptr,    nullptr};
       return 1;
     case kModelHookPaperName:
       if (settings->iPaperSize != 19) return 0;
@@ -452,24 +457,39 @@ LONG_PTR ProviderForTest(DriverInstance* instance, CompleteDevmode* settings, LO
   if ((query & 0xFFFF0000) == kProviderOptionRule) return 0;
   LONG paper = settings->iPaperSize;
   switch (query) {
-    case kProviderUnitsPerInch: return 300;
-    case 1: return 100 + paper;
+    case kProviderUnitsPerInch:
+      return 300;
+    case 1:
+      return 100 + paper;
     case 2:
       return paper == 0 ? text(u"Paper 0", sizeof u"Paper 0") : text(u"Paper 2", sizeof u"Paper 2");
-    case 3: return 300 * (paper + 1);
-    case 4: return 600;
-    case 15: return 270;
-    case 16: return 10 + settings->iPaperSource;
-    case 17: return text(u"Bin", sizeof u"Bin");
+    case 3:
+      return 300 * (paper + 1);
+    case 4:
+      return 600;
+    case 15:
+      return 270;
+    case 16:
+      return 10 + settings->iPaperSource;
+    case 17:
+      return text(u"Bin", sizeof u"Bin");
     case 19:
-    case 20: return 1200;
-    case 24: return settings->iTTOption == 0 ? 1 : 8;
-    case 46: return settings->iDuplex + 1;
-    case 47: return 1;
-    case 48: return 1;
-    case 63: return 1;
-    case 64: return paper == 2;
-    default: return 0;
+    case 20:
+      return 1200;
+    case 24:
+      return settings->iTTOption == 0 ? 1 : 8;
+    case 46:
+      return settings->iDuplex + 1;
+    case 47:
+      return 1;
+    case 48:
+      return 1;
+    case 63:
+      return 1;
+    case 64:
+      return paper == 2;
+    default:
+      return 0;
   }
 }
 
@@ -493,12 +513,11 @@ TEST_F(Capabilities, AProviderAnswersTheListsFromItsOptions) {
     WORD capability;
     LONG expected;
   };
-  const Case cases[] = {{DC_TRUETYPE, 9}, {DC_DUPLEX, 1},     {DC_COLORDEVICE, 0},
-                        {DC_COLLATE, 1},  {DC_ORIENTATION, 270}, {DC_SIZE, 220},
-                        {DC_MINEXTENT, 0}, {DC_COPIES, 1}};
+  const Case cases[] = {{DC_TRUETYPE, 9},      {DC_DUPLEX, 1}, {DC_COLORDEVICE, 0}, {DC_COLLATE, 1},
+                        {DC_ORIENTATION, 270}, {DC_SIZE, 220}, {DC_MINEXTENT, 0},   {DC_COPIES, 1}};
   for (const Case& c : cases) EXPECT_EQ(Ask(c.capability), c.expected) << c.capability;
   settings_->dm.dmFields &= ~DWORD{DM_PAPERSIZE};
-  EXPECT_EQ(Ask(DC_PAPERS), -1);  // the record still needs the field
+  EXPECT_EQ(Ask(DC_PAPERS), -1);        // the record still needs the field
   EXPECT_EQ(settings_->iPaperSize, 7);  // every walk puts the item's value back
 }
 

@@ -107,8 +107,10 @@ struct ScriptGraph {
           if (operation->offset >= 0) Variable(operation->region, operation->offset, at);
           bool runsBody = operation->type == kJobOpSendSnapshot ||
                           operation->type == kJobOpSendFile;
-          if (runsBody) Walk(operation->body, kScriptEnd, 0, at + ".body");
-          else if (operation->body) faults.push_back(at + ": body never run");
+          if (runsBody)
+            Walk(operation->body, kScriptEnd, 0, at + ".body");
+          else if (operation->body)
+            faults.push_back(at + ": body never run");
           break;
         }
         case kScriptCall:
@@ -128,9 +130,8 @@ struct ScriptGraph {
     commands.push_back(command);
     if (command->reserved != 0 || command->language > kCommandLanguageHpgl2)
       faults.push_back(at + ": command words");
-    if (command->length && (!command->bytes ||
-                            strlen(reinterpret_cast<const char*>(command->bytes)) !=
-                                command->length))
+    if (command->length && (!command->bytes || strlen(reinterpret_cast<const char*>(
+                                                   command->bytes)) != command->length))
       faults.push_back(at + ": length differs from the bytes \"" + TextOf(*command) + "\"");
   }
 
@@ -152,8 +153,7 @@ struct ScriptGraph {
                 : region == kScriptRegionRuntimePart ? LONG(kModelRuntimePartSize)
                                                      : 0;
     if (offset < 0 || offset + LONG(sizeof(LONG)) > size)
-      faults.push_back(at + ": variable " + std::to_string(region) + "/" +
-                       std::to_string(offset));
+      faults.push_back(at + ": variable " + std::to_string(region) + "/" + std::to_string(offset));
   }
 };
 
@@ -188,17 +188,17 @@ TEST(CommandScripts, EveryScriptIsWellFormed) {
 }
 
 TEST(CommandScripts, TheThreeModelsShareTheScriptsAndRecords) {
-  const int fields[] = {kModelFieldJobStartCommands, kModelFieldJobEndCommands,
-                        kModelFieldCommandSet4,      kModelFieldPageStartCommands,
-                        kModelFieldPageEndCommands,  kModelFieldRenderingRecords,
+  const int fields[] = {kModelFieldJobStartCommands,   kModelFieldJobEndCommands,
+                        kModelFieldCommandSet4,        kModelFieldPageStartCommands,
+                        kModelFieldPageEndCommands,    kModelFieldRenderingRecords,
                         kModelFieldFontDownloadRecord, kModelFieldPclModelRecord};
   for (int field : fields) {
     const void* first = *static_cast<const void* const*>(GetModelField(Descriptor(), field));
     EXPECT_NE(first, nullptr) << field;
     for (int model = 1; model < kModelCount; ++model)
-      EXPECT_EQ(*static_cast<const void* const*>(
-                    GetModelField(kModelTable[model].descriptor, field)),
-                first)
+      EXPECT_EQ(
+          *static_cast<const void* const*>(GetModelField(kModelTable[model].descriptor, field)),
+          first)
           << field;
   }
 }
@@ -212,10 +212,11 @@ TEST(CommandScripts, PaperCommandsFollowThePaperTable) {
     const char* command;
   };
   const Case cases[] = {
-      {DMPAPER_LETTER, "\x1b&l2A"},   {DMPAPER_LEGAL, "\x1b&l3A"},   {DMPAPER_TABLOID, "\x1b&l6A"},
-      {DMPAPER_EXECUTIVE, "\x1b&l1A"}, {DMPAPER_A3, "\x1b&l27A"},    {DMPAPER_A4, "\x1b&l26A"},
-      {DMPAPER_B4, "\x1b&l46A"},       {DMPAPER_B5, "\x1b&l45A"},    {DMPAPER_A5, "\x1b&l2000A"},
-      {kUserDefinedPaperCode, "\x1b&l101A"},
+      {DMPAPER_LETTER, "\x1b&l2A"},  {DMPAPER_LEGAL, "\x1b&l3A"},
+      {DMPAPER_TABLOID, "\x1b&l6A"}, {DMPAPER_EXECUTIVE, "\x1b&l1A"},
+      {DMPAPER_A3, "\x1b&l27A"},     {DMPAPER_A4, "\x1b&l26A"},
+      {DMPAPER_B4, "\x1b&l46A"},     {DMPAPER_B5, "\x1b&l45A"},
+      {DMPAPER_A5, "\x1b&l2000A"},   {kUserDefinedPaperCode, "\x1b&l101A"},
   };
   for (const Case& c : cases) {
     int index = -1;
@@ -229,8 +230,7 @@ TEST(CommandScripts, PaperCommandsFollowThePaperTable) {
 TEST(CommandScripts, MediaCommandsCountTheirNames) {
   ScriptGraph graph = WalkAll();
   const SettingOffset mediaFields[] = {DEVMODE_SETTING(MediaType), DEVMODE_SETTING(MediaType2B),
-                                       DEVMODE_SETTING(MediaTypeOHP),
-                                       DEVMODE_SETTING(MediaType6B)};
+                                       DEVMODE_SETTING(MediaTypeOHP), DEVMODE_SETTING(MediaType6B)};
   const EmitIndexedOperand* first = TableBy(graph, mediaFields[0]);
   ASSERT_NE(first, nullptr);
   for (SettingOffset field : mediaFields) {
@@ -304,16 +304,11 @@ TEST_F(ScriptRules, CopiesGoIntoTheJobHeaderForOneSetOfCopies) {
     LONG expected;
   };
   const Case cases[] = {
-      {"plain job", 0, 0, 0, 0, 0, 0},
-      {"JobType 1", 1, 0, 0, 0, 0, 1},
-      {"collated", 0, 1, 0, 0, 0, 1},
-      {"Duplex 3", 0, 0, 3, 0, 0, 1},
-      {"stapled", 0, 0, 0, 4, 0, 1},
-      {"paper mode 2", 0, 0, 0, 0, 2, 1},
-      {"paper mode 9", 0, 0, 0, 0, 9, 1},
-      {"paper mode 10", 0, 0, 0, 0, 10, 0},
-      {"transparencies", 1, 1, 0, 0, 4, 0},
-      {"JobType 8", 8, 1, 0, 0, 0, 0},
+      {"plain job", 0, 0, 0, 0, 0, 0},      {"JobType 1", 1, 0, 0, 0, 0, 1},
+      {"collated", 0, 1, 0, 0, 0, 1},       {"Duplex 3", 0, 0, 3, 0, 0, 1},
+      {"stapled", 0, 0, 0, 4, 0, 1},        {"paper mode 2", 0, 0, 0, 0, 2, 1},
+      {"paper mode 9", 0, 0, 0, 0, 9, 1},   {"paper mode 10", 0, 0, 0, 0, 10, 0},
+      {"transparencies", 1, 1, 0, 0, 4, 0}, {"JobType 8", 8, 1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     a_->JobType = c.jobType;
@@ -326,9 +321,8 @@ TEST_F(ScriptRules, CopiesGoIntoTheJobHeaderForOneSetOfCopies) {
 }
 
 TEST_F(ScriptRules, ChangedComparesEverySettingWithThePreviousPage) {
-  constexpr auto& changed =
-      kChanged<DEVMODE_SETTING(iPaperSize), DEVMODE_SETTING(iOrientation),
-               DEVMODE_SETTING(wRotation)>;
+  constexpr auto& changed = kChanged<DEVMODE_SETTING(iPaperSize), DEVMODE_SETTING(iOrientation),
+                                     DEVMODE_SETTING(wRotation)>;
   EXPECT_EQ(Evaluate(changed.data()), 0);
   b_->iOrientation = 1;
   EXPECT_EQ(Evaluate(changed.data()), 1);
@@ -388,12 +382,12 @@ TEST(CommandScripts, FontDownloadRecord) {
 
 TEST(CommandScripts, FontAliasGroupsTileTheNameList) {
   const FontDownloadRecord* record = FontRecord();
-  const char* const firstNames[] = {
-      "Albertus Xb (W1)", "Albertus (W1)",      "Antique Olv (W1)", "Arial (W1)",
-      "CG Omega (W1)",    "CG Times (W1)",      "Clarendon Cd (W1)", "Coronet (W1)",
-      "Courier (W1)",     "Garamond (W1)",      "Letter Gothic (W1)", "LinePrinter",
-      "Marigold (W1)",    "Symbol (AS)",        "Times New (W1)",   "Univers Cd (W1)",
-      "Univers (W1)",     "Wingdings (L$)"};
+  const char* const firstNames[] = {"Albertus Xb (W1)",  "Albertus (W1)",      "Antique Olv (W1)",
+                                    "Arial (W1)",        "CG Omega (W1)",      "CG Times (W1)",
+                                    "Clarendon Cd (W1)", "Coronet (W1)",       "Courier (W1)",
+                                    "Garamond (W1)",     "Letter Gothic (W1)", "LinePrinter",
+                                    "Marigold (W1)",     "Symbol (AS)",        "Times New (W1)",
+                                    "Univers Cd (W1)",   "Univers (W1)",       "Wingdings (L$)"};
   ASSERT_EQ(record->aliasGroupCount, std::size(firstNames));
   const char* const* next = kFontAliasNameList.names;
   for (size_t i = 0; i < std::size(firstNames); ++i) {
@@ -441,7 +435,7 @@ const RenderingRecord* RenderingRecords() {
 
 TEST(RenderingRecords, PageProtection) {
   const ULONG expected[kResolutionCount][kPageProtectionCount] = {{0, 869, 869, 1068},
-                                                                   {0, 1738, 1738, 2136}};
+                                                                  {0, 1738, 1738, 2136}};
   for (int resolution = 0; resolution < kResolutionCount; ++resolution)
     for (int level = 0; level < kPageProtectionCount; ++level)
       EXPECT_EQ(RenderingRecords()[resolution].pageProtectionKilobytes[level],

@@ -20,8 +20,8 @@ TEST_F(ConsistencyRules, PaperModesAgainstFinishing) {
     const char* name;
     LONG mode, duplex, staple, fold, punch, collate, jobType;
     LONG source5B, userDefBypass, source2, source6B, chapterBypass;
-    LONG expectedMode, expectedDuplex, expectedStaple, expectedFold, expectedPunch,
-        expectedCollate, expectedJobType;
+    LONG expectedMode, expectedDuplex, expectedStaple, expectedFold, expectedPunch, expectedCollate,
+        expectedJobType;
   };
   const Case cases[] = {
       {"slip sheets", 4, 1, 2, 1, 1, 1, 1, 0, 999, 0, 0, 999, 4, 0, 0, 0, 0, 0, 0},

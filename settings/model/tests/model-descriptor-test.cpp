@@ -46,8 +46,7 @@ TEST(ModelDescriptor, DescriptorsDifferOnlyInThePrintRate) {
 
 TEST(ModelDescriptor, FieldIdsAddressTheirWords) {
   const ModelDescriptor* descriptor = kModelTable[1].descriptor;
-  for (int id : {6, 7, 69, 82, 1000, -1})
-    EXPECT_EQ(GetModelField(descriptor, id), nullptr) << id;
+  for (int id : {6, 7, 69, 82, 1000, -1}) EXPECT_EQ(GetModelField(descriptor, id), nullptr) << id;
   EXPECT_EQ(GetModelField(nullptr, 1), nullptr);
 
   struct Word {
@@ -55,11 +54,37 @@ TEST(ModelDescriptor, FieldIdsAddressTheirWords) {
     ULONG_PTR value;
   };
   const Word words[] = {
-      {0, 1},    {1, 0x11E}, {2, 2380}, {3, 3984}, {4, 7016}, {9, 34},  {37, 0x4240},
-      {38, 300}, {39, 19},   {41, 3900}, {42, 1182}, {43, 10}, {45, 2},  {52, 0x103},
-      {53, 1},   {54, 2},    {57, ULONG_PTR(-1)}, {60, 1}, {61, 1}, {63, 1},
-      {64, sizeof(PaperRecord)}, {65, 75}, {68, 33}, {70, 1}, {71, 1}, {72, 6}, {74, 1},
-      {76, 0},   {79, 0},    {80, 0},   {81, 0},
+      {0, 1},
+      {1, 0x11E},
+      {2, 2380},
+      {3, 3984},
+      {4, 7016},
+      {9, 34},
+      {37, 0x4240},
+      {38, 300},
+      {39, 19},
+      {41, 3900},
+      {42, 1182},
+      {43, 10},
+      {45, 2},
+      {52, 0x103},
+      {53, 1},
+      {54, 2},
+      {57, ULONG_PTR(-1)},
+      {60, 1},
+      {61, 1},
+      {63, 1},
+      {64, sizeof(PaperRecord)},
+      {65, 75},
+      {68, 33},
+      {70, 1},
+      {71, 1},
+      {72, 6},
+      {74, 1},
+      {76, 0},
+      {79, 0},
+      {80, 0},
+      {81, 0},
   };
   for (const Word& word : words) {
     const void* address = GetModelField(descriptor, word.id);

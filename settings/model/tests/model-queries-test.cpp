@@ -28,13 +28,13 @@ TEST_F(ModelQueries, SettingAddressesFollowTheInstancesLayout) {
     LONG offset;  // -1: none
   };
   const Case cases[] = {
-      {0x4000, 2408},                        // iDuplexUnit, after the add-on's document part
+      {0x4000, 2408},  // iDuplexUnit, after the add-on's document part
       {PRINTER_SETTING(iPrinterMemory), 2416},
-      {0xC000, 4012},                        // iPrinterClass
-      {0x822C, 556},                         // iOrientation
-      {0x0010, 16},                          // a plain value: the offset as it stands
-      {0xC000 | 3028, 4012 + 3028},          // the last field of the model's runtime part
-      {0xC000 | 3032, -1},                   // past the record
+      {0xC000, 4012},                // iPrinterClass
+      {0x822C, 556},                 // iOrientation
+      {0x0010, 16},                  // a plain value: the offset as it stands
+      {0xC000 | 3028, 4012 + 3028},  // the last field of the model's runtime part
+      {0xC000 | 3032, -1},           // past the record
       {0xFFFF, -1},
   };
   for (const Case& c : cases) {
@@ -90,8 +90,8 @@ TEST_F(ModelQueries, CurrentPaperRecord) {
 
 constexpr ModelRuleStream kHoldsWithFinisher[] = {PRINTER_SETTING(OptFinisherAFE), 1, kRuleEqual,
                                                   kRuleEnd};
-constexpr CopiesRuleEntry kCopiesByFinisher[] = {
-    {500, kHoldsWithFinisher}, {kValueMapEnd, nullptr}};
+constexpr CopiesRuleEntry kCopiesByFinisher[] = {{500, kHoldsWithFinisher},
+                                                 {kValueMapEnd, nullptr}};
 
 TEST(ModelQueriesCopies, TheFirstCopiesRuleThatHoldsGivesTheLimit) {
   InstanceFixture model;
@@ -184,7 +184,7 @@ TEST_F(ModelQueries, AProviderAnswersInsteadOfTheModel) {
   EXPECT_EQ(largest[0], 80);
   EXPECT_EQ(largest[1], 100);
   EXPECT_EQ(GetMaxCopies(instance_, settings_), 300);  // sources 1 and 3; 2 is not allowed
-  EXPECT_EQ(settings_->iPaperSource, 42);             // the item's value is put back
+  EXPECT_EQ(settings_->iPaperSource, 42);              // the item's value is put back
 }
 
 TEST_F(ModelQueries, OptionIteratorWalksSeeksAndRestores) {

@@ -62,14 +62,20 @@ TEST(ModuleFileTable, DescriptionsComeFromTheLanguageModule) {
     const char16_t* text;
   };
   const Description descriptions[] = {
-      {0, u"Printer Driver"}, {3, u"UI Core DLL"}, {4, u"Property Sheet DLL"},
-      {8, u"Job Finishing Core DLL"}, {33, u"Watermark AddOn"}, {31, u"ID AddOn"},
-      {13, u""}, {14, u""}, {24, u""},
+      {0, u"Printer Driver"},
+      {3, u"UI Core DLL"},
+      {4, u"Property Sheet DLL"},
+      {8, u"Job Finishing Core DLL"},
+      {33, u"Watermark AddOn"},
+      {31, u"ID AddOn"},
+      {13, u""},
+      {14, u""},
+      {24, u""},
   };
   for (const Description& d : descriptions) {
     WCHAR text[64];
-    int length = LoadStringW(language, static_cast<UINT>(kModuleFileTable[d.row].descriptionId),
-                             text, 64);
+    int length =
+        LoadStringW(language, static_cast<UINT>(kModuleFileTable[d.row].descriptionId), text, 64);
     EXPECT_EQ(std::u16string(text, length), d.text) << d.row;
   }
   FreeLibrary(language);

@@ -112,10 +112,10 @@ TEST(ChapterSlots, RefuseANinthSlot) {
 TEST(ChapterSlots, RebuildRepairsWhatAnApplicationWrote) {
   ChapterPageList list = {};
   list.count = 4;
-  list.entries[0] = {3, 0x0F, 2};  // blank slip sheet claiming slot 15
-  list.entries[1] = {4, 0x53, 1};  // print mode 5
+  list.entries[0] = {3, 0x0F, 2};   // blank slip sheet claiming slot 15
+  list.entries[1] = {4, 0x53, 1};   // print mode 5
   list.entries[2] = {5, 0x20, 12};  // a tray the table does not have
-  list.entries[3] = {6, 0x17, 2};  // single-sided slip sheet, tray 3
+  list.entries[3] = {6, 0x17, 2};   // single-sided slip sheet, tray 3
   list.slotCount = 200;
   for (ChapterTraySlot& slot : list.slots) slot = 0xFF;
   RebuildChapterSlots(&list);

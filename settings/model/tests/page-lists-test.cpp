@@ -225,10 +225,15 @@ TEST(PageListChecks, ValidateAgainstTheOtherTrays) {
     int result;
   };
   const Case cases[] = {
-      {&four, 1, kUdpOverlap},       {&four, 0, kUdpSuccess},    {&ten, 3, kUdpSuccess},
-      {&ten, 2, kUdpOverlap},        {&four, kNoUdpList, kUdpOverlap},
-      {&self, 0, kUdpOverlap},       {&malformed, 1, kUdpInvalidList},
-      {&four, 7, kUdpUndefinedIndex}, {&four, 0xFFFE, kUdpUndefinedIndex},
+      {&four, 1, kUdpOverlap},
+      {&four, 0, kUdpSuccess},
+      {&ten, 3, kUdpSuccess},
+      {&ten, 2, kUdpOverlap},
+      {&four, kNoUdpList, kUdpOverlap},
+      {&self, 0, kUdpOverlap},
+      {&malformed, 1, kUdpInvalidList},
+      {&four, 7, kUdpUndefinedIndex},
+      {&four, 0xFFFE, kUdpUndefinedIndex},
   };
   for (const Case& c : cases) EXPECT_EQ(ValidateUdpList(part, c.list, c.index), c.result);
 

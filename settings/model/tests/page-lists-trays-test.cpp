@@ -98,8 +98,7 @@ TEST(UserDefTrays, MediaFollowWhatThePrinterReports) {
   EXPECT_EQ(UpdateUserDefMediaFromPrinter(fixture.instance(), fixture.settings(), trays, 1), 1);
   EXPECT_EQ(part->lists[0].medium, 4);
   EXPECT_EQ(part->lists[2].medium, 9);
-  EXPECT_EQ(UpdateUserDefMediaFromPrinter(fixture.instance(), fixture.settings(), trays + 1, 1),
-            0);
+  EXPECT_EQ(UpdateUserDefMediaFromPrinter(fixture.instance(), fixture.settings(), trays + 1, 1), 0);
   EXPECT_EQ(UpdateUserDefMediaFromPrinter(fixture.instance(), fixture.settings(), nullptr, 7), 0);
 }
 

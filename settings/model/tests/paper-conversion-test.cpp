@@ -29,8 +29,8 @@ TEST_F(PaperConversion, UnitConversions) {
   struct Case {
     LONG units, tenths;
   };
-  const Case toTenths[] = {{2480, 2100}, {3507, 2969}, {2550, 2159}, {1182, 1001}, {0, 0},
-                           {1000000, 32767}};
+  const Case toTenths[] = {{2480, 2100}, {3507, 2969}, {2550, 2159},
+                           {1182, 1001}, {0, 0},       {1000000, 32767}};
   for (const Case& c : toTenths) EXPECT_EQ(PaperUnitsToTenthsMm(c.units, 300), c.tenths) << c.units;
   EXPECT_EQ(TenthsMmToPaperUnits(500, 300), 591);
   EXPECT_EQ(TenthsMmToPaperUnits(2100, 300), 2480);
@@ -170,10 +170,10 @@ TEST_F(PaperConversion, ChoicesFollowTheRules) {
   };
   for (const Case& c : cases) {
     BOOL invalid = 7;
-    LONG result = c.paper ? ValidatePaperChoice(instance_, record_, c.value, c.direction,
-                                                c.fallback, &invalid)
-                          : ValidateSourceChoice(instance_, record_, c.value, c.direction,
-                                                 c.fallback, &invalid);
+    LONG result =
+        c.paper
+            ? ValidatePaperChoice(instance_, record_, c.value, c.direction, c.fallback, &invalid)
+            : ValidateSourceChoice(instance_, record_, c.value, c.direction, c.fallback, &invalid);
     EXPECT_EQ(result, c.expected) << c.paper << " " << c.value << " " << c.direction;
     EXPECT_EQ(invalid, c.invalid) << c.paper << " " << c.value << " " << c.direction;
   }
@@ -199,8 +199,8 @@ TEST_F(PaperConversion, ConvertPaperSettings) {
   // The flag keeps the public paper from being converted in direction 1.
   record_->iPaperSize = 7;
   BOOL flag = TRUE;
-  EXPECT_EQ(ConvertPaperSettings(instance_, record_, record_, kPublicToPrivate, nullptr,
-                                 DMPAPER_A4, &flag),
+  EXPECT_EQ(ConvertPaperSettings(instance_, record_, record_, kPublicToPrivate, nullptr, DMPAPER_A4,
+                                 &flag),
             7);
   // Direction 0 writes the private paper out; direction 3 copies and checks it.
   flag = FALSE;

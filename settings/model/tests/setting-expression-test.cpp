@@ -72,11 +72,13 @@ TEST_F(RuleStreams, Values) {
       {"add on an empty stack", {-17, -10}, 0},
       {"fifty-one literals", Literals(51), 50},
       {"fifty literals", Literals(50), 50},
-      {"overflowing pushes are dropped", [] {
+      {"overflowing pushes are dropped",
+       [] {
          auto s = Literals(52);
          s.insert(s.end() - 1, {-17});
          return s;
-       }(), 99},
+       }(),
+       99},
       {"caller value", {-31, -10}, 42},
       {"literal operand", {-41, -5, -10}, -5},
       {"literal with region bits", {-41, 0x4000, -10}, 0x4000},
@@ -109,8 +111,8 @@ TEST_F(RuleStreams, Values) {
 }
 
 TEST_F(RuleStreams, StaplingExample) {
-  const std::vector<LONG> staple = {0x42BC, 1, -1, 0x42C0, 1, -1, 0x42C4, 1, -1, -4, -4,
-                                    1,      -2, 1, -17, -10};
+  const std::vector<LONG> staple = {0x42BC, 1,  -1, 0x42C0, 1,  -1, 0x42C4, 1,
+                                    -1,     -4, -4, 1,      -2, 1,  -17,    -10};
   EXPECT_EQ(Evaluate(staple, nullptr), 2);
   PrinterPartOf(fixture_.instance(), a_)->OptBookletProcessor = 1;
   EXPECT_EQ(Evaluate(staple, nullptr), 1);

@@ -11,14 +11,22 @@ TEST(ItemIdMap, MapsTheModelsItems) {
     SettingOffset setting;
   };
   const Item items[] = {
-      {1001, 0x822C},                          {1021, DEVMODE_SETTING(wRotation)},
-      {1031, DEVMODE_SETTING(coloradj)},       {1037, DEVMODE_SETTING(szFileName)},
-      {1100, DEVMODE_SETTING(iGraphicsMode)},  {1101, 0},
-      {1109, DEVMODE_SETTING(fUseHPGLText)},   {2001, 0x4000},
-      {2004, 0},                               {2006, PRINTER_SETTING(DevHTInfo)},
-      {3000, 0xC000},                          {3001, 0xC004},
-      {3113, 0xC000 | 348},                    {3116, RUNTIME_SETTING(iSaveOrientation)},
-      {0, 0},                                  {-1, 0},
+      {1001, 0x822C},
+      {1021, DEVMODE_SETTING(wRotation)},
+      {1031, DEVMODE_SETTING(coloradj)},
+      {1037, DEVMODE_SETTING(szFileName)},
+      {1100, DEVMODE_SETTING(iGraphicsMode)},
+      {1101, 0},
+      {1109, DEVMODE_SETTING(fUseHPGLText)},
+      {2001, 0x4000},
+      {2004, 0},
+      {2006, PRINTER_SETTING(DevHTInfo)},
+      {3000, 0xC000},
+      {3001, 0xC004},
+      {3113, 0xC000 | 348},
+      {3116, RUNTIME_SETTING(iSaveOrientation)},
+      {0, 0},
+      {-1, 0},
       {4000, 0},
   };
   for (const Item& item : items) EXPECT_EQ(ItemIdToSettingOffset(item.id), item.setting) << item.id;

@@ -36,7 +36,7 @@ TEST_F(SettingsMerge, AForeignDevmodeGivesOnlyItsKnownPublicFields) {
   in->dmCopies = 3;
   in->dmPaperSize = DMPAPER_LEGAL;
   in->dmDuplex = DMDUP_VERTICAL;
-  in->dmColor = 5;    // no key: kept
+  in->dmColor = 5;  // no key: kept
   in->dmTTOption = 2;
   target_->dm.dmFields = 0;
   MergeDevmode(instance_, target_, in);
@@ -50,8 +50,7 @@ TEST_F(SettingsMerge, AForeignDevmodeGivesOnlyItsKnownPublicFields) {
   EXPECT_EQ(dm.dmColor, model_.defaults()->dm.dmColor);
   EXPECT_EQ(dm.dmTTOption, 2);
   EXPECT_EQ(dm.dmFields, DWORD{DM_ORIENTATION | DM_COPIES | DM_PAPERSIZE | DM_PAPERLENGTH |
-                               DM_PAPERWIDTH | DM_FORMNAME | DM_DUPLEX | DM_TTOPTION |
-                               DM_COLLATE});
+                               DM_PAPERWIDTH | DM_FORMNAME | DM_DUPLEX | DM_TTOPTION | DM_COLLATE});
 }
 
 TEST_F(SettingsMerge, OneOfOursGivesItsPrivatePart) {

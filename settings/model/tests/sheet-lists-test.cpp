@@ -67,8 +67,7 @@ DriverInstance* Instance() {
 LONG Holds(LONG_PTR condition, Values* working, Values* reference = nullptr) {
   if (condition == 0 || condition == -1) return 1;
   return EvaluateSettingExpression(Instance(), reinterpret_cast<const ModelRuleStream*>(condition),
-                                   working->record(), reference ? reference->record() : nullptr,
-                                   0);
+                                   working->record(), reference ? reference->record() : nullptr, 0);
 }
 
 TEST(SheetLists, SevenPagesDocumentPagesFirst) {
@@ -80,9 +79,12 @@ TEST(SheetLists, SevenPagesDocumentPagesFirst) {
     SettingOffset counter;
   };
   const Expected expected[] = {
-      {1000, 3, 100, RUNTIME_SETTING(Setup)},       {2000, 3, 200, RUNTIME_SETTING(Paper)},
-      {3000, 3, 0, RUNTIME_SETTING(Quality)},       {5000, 3, 500, RUNTIME_SETTING(Statistics)},
-      {4000, 1, 400, RUNTIME_SETTING(Accessories)}, {6000, 1, 600, RUNTIME_SETTING(AdvancedOptions)},
+      {1000, 3, 100, RUNTIME_SETTING(Setup)},
+      {2000, 3, 200, RUNTIME_SETTING(Paper)},
+      {3000, 3, 0, RUNTIME_SETTING(Quality)},
+      {5000, 3, 500, RUNTIME_SETTING(Statistics)},
+      {4000, 1, 400, RUNTIME_SETTING(Accessories)},
+      {6000, 1, 600, RUNTIME_SETTING(AdvancedOptions)},
       {7000, 1, 0, RUNTIME_SETTING(NTForms)},
   };
   for (size_t i = 0; i < 7; ++i) {
@@ -117,8 +119,8 @@ TEST(SheetLists, SixteenDependentDialogs) {
   ASSERT_NE(dialogs, nullptr);
   ASSERT_EQ(dialogs->count, 16u);
   EXPECT_EQ(dialogs->groupCount, 0u);
-  const LONG_PTR templates[] = {1500,  2500,  3500,  4500,  5500,  6500,  7500,  8500,
-                                9500,  10500, 11500, 12500, 13500, 14500, 15500, 16500};
+  const LONG_PTR templates[] = {1500, 2500,  3500,  4500,  5500,  6500,  7500,  8500,
+                                9500, 10500, 11500, 12500, 13500, 14500, 15500, 16500};
   for (size_t i = 0; i < 16; ++i) {
     const UIPageDefinition& dialog = dialogs->dialogs[i].page;
     EXPECT_EQ(dialog.templateId, templates[i]);
@@ -128,11 +130,23 @@ TEST(SheetLists, SixteenDependentDialogs) {
     EXPECT_NE(dialogs->dialogs[i].condition, 0) << dialog.templateId;
     LONG_PTR expectedEvent = 800;
     switch (dialog.templateId) {
-      case 1500: case 7500: case 16500: expectedEvent = 0; break;
-      case 2500: expectedEvent = 801; break;
-      case 8500: expectedEvent = 802; break;
-      case 9500: expectedEvent = 903; break;
-      case 15500: expectedEvent = 805; break;
+      case 1500:
+      case 7500:
+      case 16500:
+        expectedEvent = 0;
+        break;
+      case 2500:
+        expectedEvent = 801;
+        break;
+      case 8500:
+        expectedEvent = 802;
+        break;
+      case 9500:
+        expectedEvent = 903;
+        break;
+      case 15500:
+        expectedEvent = 805;
+        break;
     }
     EXPECT_EQ(dialog.pageEventId, expectedEvent) << dialog.templateId;
   }
@@ -150,16 +164,16 @@ TEST(SheetLists, EventIdsAreTheModelHandlersOnceEachButTheDetailDialogs) {
       // Page and dialog events.
       100, 200, 400, 500, 600, 800, 800, 800, 800, 800, 800, 800, 800, 800, 801, 802, 805, 903,
       // Item handlers.
-      101, 102, 103, 104, 105, 106, 136, 199, 301, 303, 501, 901, 902, 109, 201, 204, 205, 206,
-      208, 210, 211, 212, 8002, 202, 203, 209, 409, 450, 451, 910, 911, 912, 913, 9156, 406, 407,
-      408, 804, 999, 214, 215, 216, 217, 218, 220, 231, 232, 233, 234, 235,
+      101, 102, 103, 104, 105, 106, 136, 199, 301, 303, 501, 901, 902, 109, 201, 204, 205, 206, 208,
+      210, 211, 212, 8002, 202, 203, 209, 409, 450, 451, 910, 911, 912, 913, 9156, 406, 407, 408,
+      804, 999, 214, 215, 216, 217, 218, 220, 231, 232, 233, 234, 235,
       // Information buttons: page 1000.
       701, 705, 706, 707, 708, 709, 710, 711, 712, 713, 714, 715, 717, 718, 719, 720, 737, 7113,
       7114, 7125, 7126, 7127, 7128,
       // Page 2000.
-      721, 722, 723, 724, 725, 726, 727, 728, 729, 730, 731, 732, 733, 734, 735, 736, 738, 739,
-      740, 741, 742, 743, 744, 745, 746, 747, 748, 749, 799, 7116, 7117, 7118, 7129, 7147, 7148,
-      7351, 7361, 7362, 7451,
+      721, 722, 723, 724, 725, 726, 727, 728, 729, 730, 731, 732, 733, 734, 735, 736, 738, 739, 740,
+      741, 742, 743, 744, 745, 746, 747, 748, 749, 799, 7116, 7117, 7118, 7129, 7147, 7148, 7351,
+      7361, 7362, 7451,
       // Pages 3000, 4000, 5000, 6000 and dialog 15500.
       751, 752, 7133, 7134, 7135, 7136, 7137, 7138, 7139, 7140, 7141, 7142, 7143, 7144, 7145, 753,
       754, 7119, 7120, 7101, 7102, 7107, 7108, 7109, 7110, 7111, 7112, 7115, 7131,
@@ -188,7 +202,8 @@ TEST(SheetLists, ConditionedRecordsNameTheirDependentValues) {
       const UIControlRecord& record = page->controls[i];
       bool ruled = (record.iDisableCond != 0 && record.iDisableCond != -1) ||
                    (record.iHideCond != 0 && record.iHideCond != -1);
-      if (ruled) EXPECT_NE(record.pDependOffsets, nullptr) << page->templateId << " " << record.iCtrlId;
+      if (ruled)
+        EXPECT_NE(record.pDependOffsets, nullptr) << page->templateId << " " << record.iCtrlId;
     }
   }
 }
@@ -250,12 +265,13 @@ TEST(SheetLists, ThePaperPanelShowsOneSetForEveryModeAndPart) {
 // A dialog opens once a press: its condition holds while the button's press count differs from
 // the reference values, and the details button opens the dialog of the job type only.
 TEST(SheetLists, DialogsOpenOnTheirButtonsPress) {
-  const std::map<LONG, LONG_PTR> detailsByJobType = {
-      {0, 3500}, {1, 5500}, {2, 4500}, {3, 10500}, {4, 11500},
-      {5, 12500}, {6, 13500}, {7, 14500}, {8, 6500}};
+  const std::map<LONG, LONG_PTR> detailsByJobType = {{0, 3500},  {1, 5500},  {2, 4500},
+                                                     {3, 10500}, {4, 11500}, {5, 12500},
+                                                     {6, 13500}, {7, 14500}, {8, 6500}};
   auto condition = [](LONG_PTR templateId) {
     for (ULONG_PTR i = 0; i < Dialogs()->count; ++i)
-      if (Dialogs()->dialogs[i].page.templateId == templateId) return Dialogs()->dialogs[i].condition;
+      if (Dialogs()->dialogs[i].page.templateId == templateId)
+        return Dialogs()->dialogs[i].condition;
     return LONG_PTR(0);
   };
   for (const auto& [jobType, dialog] : detailsByJobType) {
@@ -274,10 +290,11 @@ TEST(SheetLists, DialogsOpenOnTheirButtonsPress) {
     SettingOffset field;
     LONG_PTR dialog;
   };
-  for (auto [field, dialog] :
-       {Button{RUNTIME_SETTING(CustomSizeButton), 2500}, {RUNTIME_SETTING(AuthenticationButton), 8500},
-        {RUNTIME_SETTING(NetworkkeyButton), 9500}, {RUNTIME_SETTING(LimitationSettings), 15500},
-        {RUNTIME_SETTING(AboutButton), 16500}}) {
+  for (auto [field, dialog] : {Button{RUNTIME_SETTING(CustomSizeButton), 2500},
+                               {RUNTIME_SETTING(AuthenticationButton), 8500},
+                               {RUNTIME_SETTING(NetworkkeyButton), 9500},
+                               {RUNTIME_SETTING(LimitationSettings), 15500},
+                               {RUNTIME_SETTING(AboutButton), 16500}}) {
     Values working, reference;
     EXPECT_EQ(Holds(condition(dialog), &working, &reference), 0) << dialog;
     *reinterpret_cast<LONG*>(working.bytes.data() + kModelRuntimeOffset +

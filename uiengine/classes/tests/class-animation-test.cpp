@@ -86,7 +86,8 @@ class AnimationTest : public SheetTest {
       if (opened != std::string::npos) {
         std::string id = line.substr(opened + 12);
         (line.find("type \"avivideo\"") != std::string::npos ? device : file) = id;
-        line = line.substr(0, opened + 12) + (line.find("element") != std::string::npos ? "F" : "D");
+        line = line.substr(0, opened + 12) +
+               (line.find("element") != std::string::npos ? "F" : "D");
       }
       for (const auto& [id, name] : {std::pair{file, "F"}, std::pair{device, "D"}}) {
         if (id.empty()) continue;
@@ -123,7 +124,10 @@ TEST_F(AnimationTest, SegmentsPlayAsTheirFramesSay) {
     LONG request;  // -1 all
     const char* plays;
   } cases[] = {
-      {"all", {u"[0:3]", u"[5:7]"}, -1, "play F wait from 0 to 3 -> 0\nplay F wait from 5 to 7 -> 0\n"},
+      {"all",
+       {u"[0:3]", u"[5:7]"},
+       -1,
+       "play F wait from 0 to 3 -> 0\nplay F wait from 5 to 7 -> 0\n"},
       {"one", {u"[0:3]", u"5:7"}, 1, "play F wait from 5 to 7 -> 0\n"},
       {"reversed", {u"[40:10]"}, 0, "play F wait from 10 to 40 reverse -> 0\n"},
       {"to the end", {u"[0:65535]"}, 0, "play F wait from 0 -> 0\n"},
@@ -240,10 +244,10 @@ TEST_F(AnimationTest, ASunkenFrameLiesAboutTheVideo) {
   PngImage image;
   ASSERT_TRUE(platform::testing::ReadPng(path, &image));
   COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-  EXPECT_EQ(image.At(0, 8), shadow);   // left
-  EXPECT_EQ(image.At(8, 0), shadow);   // top
-  EXPECT_EQ(image.At(19, 8), highlight);  // right
-  EXPECT_EQ(image.At(8, 15), highlight);  // bottom
+  EXPECT_EQ(image.At(0, 8), shadow);                               // left
+  EXPECT_EQ(image.At(8, 0), shadow);                               // top
+  EXPECT_EQ(image.At(19, 8), highlight);                           // right
+  EXPECT_EQ(image.At(8, 15), highlight);                           // bottom
   EXPECT_EQ(image.At(8, 8), platform::testing::AviFrameColor(5));  // the last frame played
 }
 

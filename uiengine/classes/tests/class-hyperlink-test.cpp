@@ -77,9 +77,8 @@ class HyperlinkTest : public SheetTest {
     parentClass.lpszClassName = u"HyperlinkTestParent";
     parentClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"HyperlinkTestParent", u"Links",
-                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                              nullptr, nullptr);
+    parent_ = CreateWindowExW(0, u"HyperlinkTestParent", u"Links", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent_, nullptr);
     className_ = std::u16string(uiCoreProcess.classPrefix) + kHyperlinkSuffix;
   }
@@ -133,9 +132,8 @@ TEST_F(HyperlinkTest, TheUnderlineFollowsTheModeTheHoverAndTheEnabledState) {
     LONG mode;
     bool hoverShown, underlined;
   } cases[] = {
-      {0, false, false}, {0, true, false}, {1, false, true},  {1, true, true},
-      {2, false, false}, {2, true, true},  {3, false, true},  {3, true, false},
-      {4, true, false},  {-1, false, false},
+      {0, false, false}, {0, true, false}, {1, false, true}, {1, true, true},  {2, false, false},
+      {2, true, true},   {3, false, true}, {3, true, false}, {4, true, false}, {-1, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + (c.hoverShown ? " hovering" : ""));

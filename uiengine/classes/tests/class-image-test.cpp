@@ -56,11 +56,21 @@ HBITMAP MakeBitmap(const std::vector<std::string>& rows) {
     for (int x = 0; x < width; ++x) {
       COLORREF colour = 0;
       switch (rows[y][x]) {
-        case 'g': colour = kImageTransparent; break;
-        case 'w': colour = kWhite; break;
-        case 'r': colour = kRed; break;
-        case 'b': colour = kBlue; break;
-        default: colour = kBlack; break;
+        case 'g':
+          colour = kImageTransparent;
+          break;
+        case 'w':
+          colour = kWhite;
+          break;
+        case 'r':
+          colour = kRed;
+          break;
+        case 'b':
+          colour = kBlue;
+          break;
+        default:
+          colour = kBlack;
+          break;
       }
       pixels[y * width + x] = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
     }
@@ -110,9 +120,9 @@ class ImageTest : public SheetTest {
     SheetTest::TearDown();
   }
   HWND Make(LONG style = 0, int width = 100, int height = 60) {
-    HWND image = CreateWindowExW(0, className_.c_str(), u"", WS_CHILD | WS_VISIBLE | style, 10,
-                                 10, width, height, parent_,
-                                 reinterpret_cast<HMENU>(kImageId), nullptr, nullptr);
+    HWND image = CreateWindowExW(0, className_.c_str(), u"", WS_CHILD | WS_VISIBLE | style, 10, 10,
+                                 width, height, parent_, reinterpret_cast<HMENU>(kImageId), nullptr,
+                                 nullptr);
     EXPECT_NE(image, nullptr);
     return image;
   }
@@ -151,7 +161,8 @@ class ImageTest : public SheetTest {
 
 TEST_F(ImageTest, InsertingKeepsDescendingValuesWithAnEqualValueBeforeItsEquals) {
   HWND image = Make();
-  for (LONG_PTR value : {3, 7, 5}) Add(image, Picture(value, 0, Strip("rw", 4, 4)), IMGM_INSERTPICTURES);
+  for (LONG_PTR value : {3, 7, 5})
+    Add(image, Picture(value, 0, Strip("rw", 4, 4)), IMGM_INSERTPICTURES);
   EXPECT_EQ(Pairs(image, IMGM_GETPICTURES), (std::vector<INT>{7, 0, 5, 0, 3, 0}));
   // Group 1 tells the new 5 from the old one: it lands after 7 and before the old 5.
   EXPECT_EQ(Add(image, Picture(5, 1, Strip("rw", 4, 4)), IMGM_INSERTPICTURES), 1);
@@ -254,7 +265,8 @@ TEST_F(ImageTest, TwoClicksOnThreeOverlappingPicturesOfAGroupStepThroughThemAndW
 TEST_F(ImageTest, AnAllBlackMaskIsNeverHitAndNeverShowsTheHand) {
   HWND image = Make();
   Add(image, Picture(0, 0, Strip("rk", 10, 10), 5, 5));
-  Add(image, Picture(1, 0, MakeBitmap({"rrrwwk", "rrrwwk"}), 40, 5));  // the mask's last column black
+  Add(image,
+      Picture(1, 0, MakeBitmap({"rrrwwk", "rrrwwk"}), 40, 5));  // the mask's last column black
   Click(image, 8, 8);
   EXPECT_EQ(SendMessageW(image, IMGM_GETSELCOUNT, 0, 0), 0);
   POINT point = {10 + 8, 10 + 8};
@@ -301,8 +313,7 @@ TEST_F(ImageTest, NotificationsWithAndWithoutNotifyStyle) {
       {0, 0, {0, 0}, true, {IMGN_SELCHANGE}},
       {IMGS_NOTIFY, 0, {0, 0}, true, {IMGN_HOVER, IMGN_SELECTING, IMGN_SELCHANGE}},
       {IMGS_NOTIFY, IMGN_SELECTING, {}, true, {IMGN_HOVER, IMGN_SELECTING}},
-      {IMGS_NOTIFY, IMGN_PREPAINTITEM, {0, 0}, false,
-       {IMGN_HOVER, IMGN_SELECTING, IMGN_SELCHANGE}},
+      {IMGS_NOTIFY, IMGN_PREPAINTITEM, {0, 0}, false, {IMGN_HOVER, IMGN_SELECTING, IMGN_SELCHANGE}},
       // The selection change goes out whatever the parent answers.
       {IMGS_NOTIFY, IMGN_SELCHANGE, {0, 0}, true, {IMGN_HOVER, IMGN_SELECTING, IMGN_SELCHANGE}},
   };
@@ -439,20 +450,26 @@ TEST(ImageDibPaletteTest, ColourCountsAndRefusedDibs) {
       {"24 bits", PackedDib(24, 0, 0), true, 0},
       {"core header", CoreDib(4), true, 16},
       {"biClrUsed above 256", PackedDib(8, 70000, 256), true, 256},
-      {"truncated bits", [] {
+      {"truncated bits",
+       [] {
          auto dib = PackedDib(4, 0, 16);
          dib.pop_back();
          return dib;
-       }(), false, 0},
-      {"colours past the end", [] {
+       }(),
+       false, 0},
+      {"colours past the end",
+       [] {
          auto dib = PackedDib(8, 300, 0, 4, 2);
          return dib;
-       }(), false, 0},
-      {"header of 20 bytes", [] {
+       }(),
+       false, 0},
+      {"header of 20 bytes",
+       [] {
          auto dib = PackedDib(4, 0, 16);
          dib[0] = 20;
          return dib;
-       }(), false, 0},
+       }(),
+       false, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -514,9 +531,9 @@ TEST_F(ImageTest, PaletteModeDrawsTheBackgroundOfEveryDepthAndHeaderCentred) {
     WORD bits;
     bool core;
   };
-  for (const Form& form : {Form{"1 bit", 1, false}, Form{"4 bits", 4, false},
-                           Form{"8 bits", 8, false}, Form{"4 bits, core header", 4, true},
-                           Form{"8 bits, core header", 8, true}}) {
+  for (const Form& form :
+       {Form{"1 bit", 1, false}, Form{"4 bits", 4, false}, Form{"8 bits", 8, false},
+        Form{"4 bits, core header", 4, true}, Form{"8 bits, core header", 8, true}}) {
     SCOPED_TRACE(form.name);
     HWND image = Make(IMGS_DIB, 40, 20);
     // An 8 x 4 background of colour 1 (red), centred in 40 x 20: its corner at (16, 8).

@@ -69,13 +69,31 @@ TEST(PaperLayoutTest, ClientAndReferenceSizesGivePaperAndPrintableRectangles) {
   } cases[] = {
       // 160 x 200: scaled by the height (12 of 340 units); N-up code 1 on landscape turns it.
       {"dimensions and cells", 0, false, 160, 200, {-3, 62, 143, 153}, {11, 71, 128, 143}, true},
-      {"neither", PAPS_NODIMENSIONS | PAPS_NOGRID, false, 320, 200, {114, 27, 205, 173},
-       {123, 41, 195, 158}, false},
+      {"neither",
+       PAPS_NODIMENSIONS | PAPS_NOGRID,
+       false,
+       320,
+       200,
+       {114, 27, 205, 173},
+       {123, 41, 195, 158},
+       false},
       // 100 x 400: scaled by the width (6 of 237 units).
-      {"narrow", PAPS_NODIMENSIONS | PAPS_NOGRID, false, 100, 400, {17, 147, 82, 252},
-       {23, 157, 75, 241}, false},
-      {"narrow, edge to edge", PAPS_NODIMENSIONS | PAPS_NOGRID, true, 100, 400,
-       {17, 147, 82, 252}, {18, 148, 80, 250}, false},
+      {"narrow",
+       PAPS_NODIMENSIONS | PAPS_NOGRID,
+       false,
+       100,
+       400,
+       {17, 147, 82, 252},
+       {23, 157, 75, 241},
+       false},
+      {"narrow, edge to edge",
+       PAPS_NODIMENSIONS | PAPS_NOGRID,
+       true,
+       100,
+       400,
+       {17, 147, 82, 252},
+       {18, 148, 80, 250},
+       false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -111,7 +129,8 @@ TEST(PaperLayoutTest, NUpCodesInPortraitAndLandscape) {
       {7, true, 0, 0, 4150, 2580, false},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(testing::Message() << "code " << test.code << (test.landscape ? " landscape" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << "code " << test.code << (test.landscape ? " landscape" : ""));
     LONG width = test.landscape ? 4150 : 2580, height = test.landscape ? 2580 : 4150;
     PaperCells cells{};
     EXPECT_EQ(ComputePaperCells(test.code, 3, 1, test.landscape, &width, &height, &cells),
@@ -130,18 +149,15 @@ TEST(PaperLayoutTest, DimensionTexts) {
     const char16_t* separator;
     const char16_t* text;
   } cases[] = {
-      {2480, 300, true, true, u".", u"210 mm"},
-      {2480, 300, true, false, u".", u"209.9 mm"},
-      {2480, 300, true, false, u",", u"209,9 mm"},
-      {2550, 300, false, false, u".", u"8.5\""},
-      {2481, 300, false, false, u".", u"8.27\""},
-      {2400, 300, false, false, u".", u"8\""},
+      {2480, 300, true, true, u".", u"210 mm"},    {2480, 300, true, false, u".", u"209.9 mm"},
+      {2480, 300, true, false, u",", u"209,9 mm"}, {2550, 300, false, false, u".", u"8.5\""},
+      {2481, 300, false, false, u".", u"8.27\""},  {2400, 300, false, false, u".", u"8\""},
       {2480, 0, true, false, u".", u"209.9 mm"},  // a unit of 0 is taken as 300
   };
   for (const Case& test : cases) {
     WCHAR text[32];
-    FormatPaperDimension(test.length, test.unit, test.metric, test.edgeToEdge, test.separator,
-                         text, 32);
+    FormatPaperDimension(test.length, test.unit, test.metric, test.edgeToEdge, test.separator, text,
+                         32);
     EXPECT_EQ(std::u16string(text), test.text);
   }
 }
@@ -268,25 +284,106 @@ TEST(PageGlyphTest, TheTenPointsOfEveryTurnAndMirror) {
     bool mirror;
     std::vector<POINT> points;
   } cases[] = {
-      {0, false, {{22, 8}, {77, 8}, {77, 24}, {33, 24}, {33, 40}, {49, 40}, {49, 59}, {33, 59},
-                  {33, 91}, {22, 91}}},
-      {0, true, {{77, 8}, {22, 8}, {22, 24}, {66, 24}, {66, 40}, {50, 40}, {50, 59}, {66, 59},
-                 {66, 91}, {77, 91}}},
-      {1, false, {{18, 87}, {18, 12}, {30, 12}, {30, 72}, {42, 72}, {42, 50}, {57, 50}, {57, 72},
-                  {81, 72}, {81, 87}}},
-      {1, true, {{18, 12}, {18, 87}, {30, 87}, {30, 27}, {42, 27}, {42, 49}, {57, 49}, {57, 27},
-                 {81, 27}, {81, 12}}},
-      {2, false, {{77, 91}, {22, 91}, {22, 75}, {66, 75}, {66, 59}, {50, 59}, {50, 40}, {66, 40},
-                  {66, 8}, {77, 8}}},
-      {2, true, {{22, 91}, {77, 91}, {77, 75}, {33, 75}, {33, 59}, {49, 59}, {49, 40}, {33, 40},
-                 {33, 8}, {22, 8}}},
-      {3, false, {{81, 12}, {81, 87}, {69, 87}, {69, 27}, {57, 27}, {57, 49}, {42, 49}, {42, 27},
-                  {18, 27}, {18, 12}}},
-      {3, true, {{81, 87}, {81, 12}, {69, 12}, {69, 72}, {57, 72}, {57, 50}, {42, 50}, {42, 72},
-                 {18, 72}, {18, 87}}},
+      {0,
+       false,
+       {{22, 8},
+        {77, 8},
+        {77, 24},
+        {33, 24},
+        {33, 40},
+        {49, 40},
+        {49, 59},
+        {33, 59},
+        {33, 91},
+        {22, 91}}},
+      {0,
+       true,
+       {{77, 8},
+        {22, 8},
+        {22, 24},
+        {66, 24},
+        {66, 40},
+        {50, 40},
+        {50, 59},
+        {66, 59},
+        {66, 91},
+        {77, 91}}},
+      {1,
+       false,
+       {{18, 87},
+        {18, 12},
+        {30, 12},
+        {30, 72},
+        {42, 72},
+        {42, 50},
+        {57, 50},
+        {57, 72},
+        {81, 72},
+        {81, 87}}},
+      {1,
+       true,
+       {{18, 12},
+        {18, 87},
+        {30, 87},
+        {30, 27},
+        {42, 27},
+        {42, 49},
+        {57, 49},
+        {57, 27},
+        {81, 27},
+        {81, 12}}},
+      {2,
+       false,
+       {{77, 91},
+        {22, 91},
+        {22, 75},
+        {66, 75},
+        {66, 59},
+        {50, 59},
+        {50, 40},
+        {66, 40},
+        {66, 8},
+        {77, 8}}},
+      {2,
+       true,
+       {{22, 91},
+        {77, 91},
+        {77, 75},
+        {33, 75},
+        {33, 59},
+        {49, 59},
+        {49, 40},
+        {33, 40},
+        {33, 8},
+        {22, 8}}},
+      {3,
+       false,
+       {{81, 12},
+        {81, 87},
+        {69, 87},
+        {69, 27},
+        {57, 27},
+        {57, 49},
+        {42, 49},
+        {42, 27},
+        {18, 27},
+        {18, 12}}},
+      {3,
+       true,
+       {{81, 87},
+        {81, 12},
+        {69, 12},
+        {69, 72},
+        {57, 72},
+        {57, 50},
+        {42, 50},
+        {42, 72},
+        {18, 72},
+        {18, 87}}},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(testing::Message() << "rotation " << test.rotation << (test.mirror ? " mirrored" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << "rotation " << test.rotation << (test.mirror ? " mirrored" : ""));
     PagePreviewDesc preview{0, test.mirror, 0, 0, 100, test.rotation};
     RECT box = test.rotation % 2 ? RECT{3, 12, 96, 87} : RECT{12, 3, 87, 96};
     POINT points[10];

@@ -22,7 +22,7 @@ constexpr int kTabId = 55;
 constexpr int kButtonId = 56;
 
 struct ParentLog {
-  std::vector<WORD> codes;  // WM_COMMAND codes from the tab control
+  std::vector<WORD> codes;      // WM_COMMAND codes from the tab control
   std::vector<int> selections;  // TABM_GETCURSEL when each notification came
   std::vector<WORD> buttonClicks;
   bool refuseChange = false;
@@ -31,8 +31,8 @@ struct ParentLog {
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == kTabId) {
     parentLog.codes.push_back(HIWORD(wParam));
-    parentLog.selections.push_back(static_cast<int>(SendMessageW(
-        reinterpret_cast<HWND>(lParam), TABM_GETCURSEL, 0, 0)));
+    parentLog.selections.push_back(
+        static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lParam), TABM_GETCURSEL, 0, 0)));
     return HIWORD(wParam) == TABN_SELCHANGING && parentLog.refuseChange;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == kButtonId) {
@@ -52,9 +52,8 @@ class TabControlTest : public SheetTest {
     parentClass.lpszClassName = u"TabControlTestParent";
     parentClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"TabControlTestParent", u"Tabs",
-                              WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
-                              nullptr, nullptr);
+    parent_ = CreateWindowExW(0, u"TabControlTestParent", u"Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 320,
+                              240, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent_, nullptr);
     className_ = std::u16string(uiCoreProcess.classPrefix) + kTabControlClassSuffix;
   }
@@ -231,9 +230,9 @@ TEST_F(TabControlTest, ArrowKeysWrapAndTheParentMayRefuse) {
 }
 
 TEST_F(TabControlTest, ClicksSelectTabsAndPassThroughTheBody) {
-  HWND button = CreateWindowExW(0, u"button", u"Under", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                40, 150, 80, 24, parent_, reinterpret_cast<HMENU>(kButtonId),
-                                nullptr, nullptr);
+  HWND button = CreateWindowExW(0, u"button", u"Under", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 40,
+                                150, 80, 24, parent_, reinterpret_cast<HMENU>(kButtonId), nullptr,
+                                nullptr);
   ASSERT_NE(button, nullptr);
   // Made after the button, the tab control lies above it.
   HWND tabs = MakeTabs(0, 10, 120, 300, 80);

@@ -46,9 +46,9 @@ class AnimationTypeTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     for (const char16_t* name : {u"outside-test.avi", u"outside-other.avi"})
-      ASSERT_TRUE(platform::testing::WriteAviFile(
-          platform::testing::HostPathOf(ClipDirectory() + name),
-          platform::testing::AviClipOfFrames(12)));
+      ASSERT_TRUE(
+          platform::testing::WriteAviFile(platform::testing::HostPathOf(ClipDirectory() + name),
+                                          platform::testing::AviClipOfFrames(12)));
   }
   // Clip 0 never holds; clip 1 holds always, bound to `offset` (-1 none).
   void Open(LONG_PTR offset, LONG_PTR eventId = 0) {
@@ -123,9 +123,9 @@ TEST_F(AnimationTypeTest, AnUnboundClipPlaysItsFilteredSegmentsOnlyWhenItsListCh
   SetValue(kDuplexValue, 1);  // the second segment appears
   Refresh();
   EXPECT_EQ(Items().size(), 4u);
-  EXPECT_EQ(Commands(), (std::vector<std::string>{"play wait from 0 to 3 -> 0",
-                                                  "play wait from 4 to 6 -> 0",
-                                                  "play wait from 7 to 9 -> 0"}));
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"play wait from 0 to 3 -> 0", "play wait from 4 to 6 -> 0",
+                                      "play wait from 7 to 9 -> 0"}));
   SetValue(kDuplexValue, 0);  // and goes again: the list changed too
   Refresh();
   EXPECT_EQ(Commands().size(), 2u);

@@ -73,11 +73,15 @@ const UIListEntry kBannerTextPairs[] = {{kBannerWord, 0}, {kBannerText, 0}};
 const HtmlViewNode kBannerHeader[] = {Node(1, kBannerPairs), Node(2, kBannerTextPairs)};
 const HtmlViewNode kBanner[] = {Node(2, kBannerHeader)};
 
-const UIListEntry kConfigTwo[] = {{kViewDefaultUrl, 0}, {kViewSearchUrl, 0},
-                                  {kViewRefreshText, 0}, {kViewNumbers, 0},
+const UIListEntry kConfigTwo[] = {{kViewDefaultUrl, 0},
+                                  {kViewSearchUrl, 0},
+                                  {kViewRefreshText, 0},
+                                  {kViewNumbers, 0},
                                   {kViewOptionsTwo, 0}};
-const UIListEntry kConfigNone[] = {{kViewMissing, 0}, {kViewSearchUrl, 0},
-                                   {kViewRefreshText, 0}, {kViewNumbers, 0},
+const UIListEntry kConfigNone[] = {{kViewMissing, 0},
+                                   {kViewSearchUrl, 0},
+                                   {kViewRefreshText, 0},
+                                   {kViewNumbers, 0},
                                    {kViewOptionsNone, 0}};
 
 const LONG_PTR kDependents[] = {kPaperValue, kCopiesValue, kTrayValue, kOwnerValue, -1};
@@ -189,30 +193,31 @@ const char kElementsSetUp[] =
     "2029 \"Banner.Text\" \"Welcome\"\n";
 
 TEST_F(HtmlViewTypeTest, TheSetUpSendsTheCodeTextsWhenOptionAIsTwo) {
-  const HtmlViewHostValue pairs[] = {{u"Model", u"LX-1"}, {nullptr, u"lost"}, {u"Unit", nullptr},
+  const HtmlViewHostValue pairs[] = {{u"Model", u"LX-1"},
+                                     {nullptr, u"lost"},
+                                     {u"Unit", nullptr},
                                      {u"Units", u"mm"}};
   HtmlViewHostValues host = {4, pairs};
   host_.answers[64] = reinterpret_cast<LONG_PTR>(&host);
   Open(kConfigTwo);
   EXPECT_EQ(Init(1), 1);
-  EXPECT_EQ(Transcript(),
-            std::string("2038 \"C:\\WINDOWS\\system32\\UITestLanguage.DLL\"\n"
-                        "2039 \"Model\" \"LX-1\"\n"
-                        "2039 \"Units\" \"mm\"\n"
-                        "2035 3\n"
-                        "2033 2\n"
-                        "2036 120 \"Code 120\"\n"
-                        "2036 121 \"Code 121\"\n"
-                        "2036 122 \"Code 122\"\n"
-                        "2036 123 \"Code 123\"\n"
-                        "2036 124 \"Code 124\"\n"
-                        "2036 125 \"Code 125\"\n"
-                        "2037 \"C:\\WINDOWS\\system32\\UITestDriver.DLL\" 5 6\n"
-                        "2034 4\n"
-                        "2025 \"res://form.htm\"\n"
-                        "2029 \"defaultURL\" \"res://form.htm\"\n"
-                        "2029 \"searchURL\" \"res://search.htm\"\n") +
-                kElementsSetUp);
+  EXPECT_EQ(Transcript(), std::string("2038 \"C:\\WINDOWS\\system32\\UITestLanguage.DLL\"\n"
+                                      "2039 \"Model\" \"LX-1\"\n"
+                                      "2039 \"Units\" \"mm\"\n"
+                                      "2035 3\n"
+                                      "2033 2\n"
+                                      "2036 120 \"Code 120\"\n"
+                                      "2036 121 \"Code 121\"\n"
+                                      "2036 122 \"Code 122\"\n"
+                                      "2036 123 \"Code 123\"\n"
+                                      "2036 124 \"Code 124\"\n"
+                                      "2036 125 \"Code 125\"\n"
+                                      "2037 \"C:\\WINDOWS\\system32\\UITestDriver.DLL\" 5 6\n"
+                                      "2034 4\n"
+                                      "2025 \"res://form.htm\"\n"
+                                      "2029 \"defaultURL\" \"res://form.htm\"\n"
+                                      "2029 \"searchURL\" \"res://search.htm\"\n") +
+                              kElementsSetUp);
   LONG style = GetWindowLongW(View(), GWL_STYLE);
   EXPECT_EQ(style & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN), WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
   EXPECT_EQ(Init(1), 1);  // a second set-up keeps the first
@@ -292,7 +297,7 @@ TEST_F(HtmlViewTypeTest, ALongTextIsCutToTheCapacityLessOne) {
   Open(kConfigTwo);
   Init(1);
   Notify(u"Owner", u"Accounting department", 1);
-  EXPECT_EQ(Owner(), u"Account");  // 8 characters with the terminator
+  EXPECT_EQ(Owner(), u"Account");    // 8 characters with the terminator
   Notify(u"Owner", u"Accounts", 0);  // the same once cut
   std::u16string huge(100000, u'x');
   Notify(u"Owner", huge.c_str(), 1);

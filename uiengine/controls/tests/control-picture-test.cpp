@@ -76,9 +76,7 @@ class PictureTypeTest : public SheetTest {
     Unlock();
   }
   HWND Image() { return Control(kImageControl); }
-  ImageState* ImageOf() {
-    return reinterpret_cast<ImageState*>(GetWindowLongPtrW(Image(), 0));
-  }
+  ImageState* ImageOf() { return reinterpret_cast<ImageState*>(GetWindowLongPtrW(Image(), 0)); }
   const ImageItem* Item(LONG_PTR value, LONG_PTR group) {
     ImageState* state = ImageOf();
     for (LONG_PTR i = 0; i < state->count; ++i)
@@ -87,8 +85,8 @@ class PictureTypeTest : public SheetTest {
   }
   std::vector<INT> Selection() {
     std::vector<INT> pairs(32);
-    LRESULT count = SendMessageW(Image(), IMGM_GETSELECTION, 32,
-                                 reinterpret_cast<LPARAM>(pairs.data()));
+    LRESULT count =
+        SendMessageW(Image(), IMGM_GETSELECTION, 32, reinterpret_cast<LPARAM>(pairs.data()));
     pairs.resize(static_cast<size_t>(count));
     return pairs;
   }
@@ -254,11 +252,11 @@ TEST_F(PictureTypeTest, ThePaperIsFilledFromTheHostsPaperQueries) {
   host_.answers[38] = 60;
   host_.answers[39] = 70;
   host_.answers[40] = 80;
-  host_.answers[22] = 1;   // an envelope
-  host_.answers[43] = 1;   // metric
-  host_.answers[18] = 0;   // landscape
-  host_.answers[34] = 2;   // N-up code
-  host_.answers[33] = 0;   // no dimension unit: 300 is taken
+  host_.answers[22] = 1;  // an envelope
+  host_.answers[43] = 1;  // metric
+  host_.answers[18] = 0;  // landscape
+  host_.answers[34] = 2;  // N-up code
+  host_.answers[33] = 0;  // no dimension unit: 300 is taken
   host_.answers[29] = 3000;
   host_.answers[30] = 4000;
   host_.answers[35] = host_.answers[36] = -1;  // no provider grid: the page is asked

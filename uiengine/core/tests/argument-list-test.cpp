@@ -62,7 +62,7 @@ TEST_F(ArgumentListTest, IndexesAtTheCountOrBelowZeroAnswerNothing) {
     EXPECT_EQ(Slot<SetIntegerSlot>(&list, 4)(&list, index, 5), 0);
   }
   EXPECT_EQ(Text(list.GetString(0)), u"");
-  EXPECT_EQ(list.GetInteger(0), 0);  // a value made as a string
+  EXPECT_EQ(list.GetInteger(0), 0);         // a value made as a string
   EXPECT_EQ(Text(list.GetString(1)), u"");  // an integer value's text
   EXPECT_EQ(list.GetInteger(1), 7);
 }
@@ -73,7 +73,7 @@ TEST_F(ArgumentListTest, ValuesAndTheResultSwitchKindsBothWays) {
   EXPECT_EQ(Slot<GetResultIntegerSlot>(&list, 10)(&list), 0);
   EXPECT_EQ(Text(Slot<GetResultStringSlot>(&list, 9)(&list)), u"");
 
-  EXPECT_EQ(Slot<AddIntegerSlot>(&list, 6)(&list, 12), 1);  // SetResultInteger
+  EXPECT_EQ(Slot<AddIntegerSlot>(&list, 6)(&list, 12), 1);        // SetResultInteger
   EXPECT_EQ(Slot<AddStringSlot>(&list, 5)(&list, u"Letter"), 1);  // SetResultString
   EXPECT_EQ(list.ResultKind(), ArgumentValue::kString);
   EXPECT_EQ(Text(list.GetResultString()), u"Letter");

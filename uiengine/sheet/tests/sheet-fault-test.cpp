@@ -138,8 +138,8 @@ void SheetFaultTest::Sweep() {
         held = OpenAndClose(&attached);
       }
       const Holdings& expected = attached ? afterRun : afterFailedAttach;
-      EXPECT_FALSE(HoldsMore(held, expected)) << "left: " << Describe(held)
-                                              << "\nexpected: " << Describe(expected);
+      EXPECT_FALSE(HoldsMore(held, expected))
+          << "left: " << Describe(held) << "\nexpected: " << Describe(expected);
     }
   }
   // The fixture's tear-down finds the UI core attached as its set-up left it.

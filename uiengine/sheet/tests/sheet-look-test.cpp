@@ -206,8 +206,8 @@ HBITMAP ColumnBitmap(std::initializer_list<std::pair<int, COLORREF>> runs, int h
     int x = 0;
     for (const auto& [columns, colour] : runs)
       for (int n = 0; n < columns; ++n, ++x)
-        pixels[y * width + x] =
-            DWORD(GetRValue(colour)) << 16 | DWORD(GetGValue(colour)) << 8 | GetBValue(colour);
+        pixels[y * width + x] = DWORD(GetRValue(colour)) << 16 | DWORD(GetGValue(colour)) << 8 |
+                                GetBValue(colour);
   }
   return bitmap;
 }

@@ -39,8 +39,8 @@ class SheetTooltipTest : public SheetRunTest {
     host_.onEvent = [](UIHostEvent* event) -> LONG_PTR {
       if (event->code != UIEV_HELPTEXT) return 0;
       auto* help = reinterpret_cast<UIHostHelpTextEvent*>(event);
-      help->text = reinterpret_cast<LONG_PTR>(event->controlId == kDuplexBox ? kDuplexTip
-                                                                             : kStapleTip);
+      help->text =
+          reinterpret_cast<LONG_PTR>(event->controlId == kDuplexBox ? kDuplexTip : kStapleTip);
       return 1;
     };
   }
