@@ -239,7 +239,8 @@ std::vector<SettingChoice> SettingsFieldChoices(const SettingsFieldDefinition& f
     if ((!language || LoadStringW(language, id, text, 256) <= 0) && driver)
       LoadStringW(driver, id, text, 256);
     std::string name = Utf16ToUtf8(text);
-    choices.push_back({static_cast<LONG>(k), name.empty() ? "#" + std::to_string(id) : name});
+    choices.push_back(
+        {static_cast<LONG>(k), name.empty() ? std::string("#") + std::to_string(id) : name});
   }
   return choices;
 }
