@@ -34,6 +34,12 @@ bool ReadHeader(const std::string& bytes, ENHMETAHEADER* header) {
   return true;
 }
 
+// Why the records could not be played, with the last error when one was set.
+void Refused(DWORD error, std::string* problem) {
+  *problem = "the metafile's records cannot be played";
+  if (error) *problem += " (error " + std::to_string(error) + ")";
+}
+
 }  // namespace
 
 bool HasMetafileSignature(const std::string& bytes) {
@@ -95,13 +101,16 @@ bool MetafileDocument::Open(const std::string& path, const std::string& bytes,
   constexpr LONG kLargest = 1 << 16;
   RECT area{0, 0, Clamped(frameWidth * kRehearsalDpi / kHundredthsOfMillimetrePerInch, 1, kLargest),
             Clamped(frameHeight * kRehearsalDpi / kHundredthsOfMillimetrePerInch, 1, kLargest)};
-  // A memory DC holds one pixel: the records are read and played, next to nothing is drawn.
+  // A memory DC holds one pixel: the records are read and played, next to nothing is drawn, and
+  // strings not at all, though their fonts are realised.
   HDC rehearsal = CreateCompatibleDC(nullptr);
   if (!rehearsal) {
     *problem = "no device context to check the metafile on";
     return false;
   }
-  bool played = Play(rehearsal, area, problem);
+  SetLastError(0);
+  bool played = platform::gdi::RehearseEnhMetaFile(rehearsal, metafile_, &area);
+  if (!played) Refused(GetLastError(), problem);
   DeleteDC(rehearsal);
   return played;
 }
@@ -121,9 +130,7 @@ bool MetafileDocument::PlayOnPage(HDC dc, std::string* problem) const {
 bool MetafileDocument::Play(HDC dc, const RECT& area, std::string* problem) const {
   SetLastError(0);
   if (PlayEnhMetaFile(dc, metafile_, &area)) return true;
-  DWORD error = GetLastError();
-  *problem = "the metafile's records cannot be played";
-  if (error) *problem += " (error " + std::to_string(error) + ")";
+  Refused(GetLastError(), problem);
   return false;
 }
 

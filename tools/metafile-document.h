@@ -1,7 +1,7 @@
 // Enhanced metafiles printed one to a page: a file's bytes opened as a metafile (the platform
-// checks its header and the framing of its records), checked once more by a playback that
-// draws nowhere, and played onto a page's printable area, scaled from its frame to fill the
-// area while keeping its aspect, centred.
+// checks its header and the framing of its records), checked once more by a rehearsal that
+// draws nowhere (its strings' fonts realised, the strings not drawn), and played onto a page's
+// printable area, scaled from its frame to fill the area while keeping its aspect, centred.
 #ifndef VELMAR_TOOLS_METAFILE_DOCUMENT_H
 #define VELMAR_TOOLS_METAFILE_DOCUMENT_H
 
@@ -30,7 +30,7 @@ class MetafileDocument {
   MetafileDocument(const MetafileDocument&) = delete;
   MetafileDocument& operator=(const MetafileDocument&) = delete;
 
-  // Opens the metafile in a host file (its bytes read already) and plays it once where
+  // Opens the metafile in a host file (its bytes read already) and rehearses it once where
   // nothing is drawn, so that a metafile the printing would stop at is refused before a job
   // starts; false with the reason in *problem.
   bool Open(const std::string& path, const std::string& bytes, std::string* problem);

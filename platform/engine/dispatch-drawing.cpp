@@ -9,6 +9,7 @@
 
 #include "engine/dispatch-private.h"
 #include "engine/engine-private.h"
+#include "engine/font-private.h"
 
 namespace platform::engine {
 namespace {
@@ -108,6 +109,7 @@ BOOL PerformTextOut(SURFOBJ* target, STROBJ* string, FONTOBJ* font, CLIPOBJ* cli
   return DriverOrEngine(
       function,
       [&](PFN_DrvTextOut text) {
+        GiveGlyphData(string);
         return text(target, string, font, clip, extraRectangles, opaqueRectangle, foreground,
                     opaque, brushOrigin, mix);
       },

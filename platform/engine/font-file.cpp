@@ -1,6 +1,10 @@
-// The TrueType files of the engine's fonts: read whole once per process, and opened by FreeType
-// once per thread (FreeType's objects belong to the thread's library).
+// The TrueType files of the engine's fonts: mapped once per process, and opened by FreeType once
+// per thread (FreeType's objects belong to the thread's library).
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include <windows.h>
 
@@ -52,12 +56,30 @@ bool ReadWhole(const std::string& hostPath, std::vector<BYTE>* bytes) {
   return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes->data()), size));
 }
 
-// The number of scalable sfnt faces in the bytes; 0 when FreeType reads none.
-ULONG CountFaces(const std::vector<BYTE>& bytes) {
+// Maps the host file read-only into `file`; false when it cannot be opened, is empty or larger
+// than the engine reads, or cannot be mapped.
+bool MapWhole(const std::string& hostPath, FontFile* file) {
+  int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  void* mapping = MAP_FAILED;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+      status.st_size <= kLargestFontFile)
+    mapping =
+        mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+  close(descriptor);
+  if (mapping == MAP_FAILED) return false;
+  file->mapping = mapping;
+  file->data = static_cast<const BYTE*>(mapping);
+  file->size = static_cast<size_t>(status.st_size);
+  return true;
+}
+
+// The number of scalable sfnt faces in the file's bytes; 0 when FreeType reads none.
+ULONG CountFaces(const FontFile& file) {
   FT_Library library = FreeTypeLibrary();
   FT_Face face = nullptr;
-  if (!library ||
-      FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face))
+  if (!library || FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &face))
     return 0;
   ULONG faces = FT_IS_SCALABLE(face) && FT_IS_SFNT(face) ? static_cast<ULONG>(face->num_faces) : 0;
   FT_Done_Face(face);
@@ -68,7 +90,17 @@ struct FileCache {
   std::mutex lock;
   std::string root;  // the root the files were read from
   std::map<std::u16string, std::shared_ptr<const FontFile>> files;  // by upper-cased path
+  // The same files by the upper-cased absolute path they were asked for, so that a font realised
+  // again finds its file without mapping the path onto the host again.
+  std::map<std::u16string, std::shared_ptr<const FontFile>> asked;
 };
+
+// Whether a full font path names its file whatever the current directory: a drive's root and
+// what follows it.
+bool IsAbsoluteDrivePath(const std::u16string& path) {
+  return path.size() >= 3 && path[1] == u':' && path[2] == u'\\' &&
+         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+}
 
 FileCache& Files() {
   static FileCache* cache = new FileCache;  // used by exit-time code
@@ -77,13 +109,10 @@ FileCache& Files() {
 
 std::atomic<ULONG_PTR> nextFileId{1};
 
-// The file of `bytes` with its faces counted and an id of its own; null with the last error set
-// when FreeType reads no scalable face in it.
-std::shared_ptr<FontFile> NewFontFile(std::u16string windowsPath, std::vector<BYTE> bytes) {
-  auto loaded = std::make_shared<FontFile>();
-  loaded->windowsPath = std::move(windowsPath);
-  loaded->bytes = std::move(bytes);
-  loaded->faces = CountFaces(loaded->bytes);
+// The file with its faces counted and an id of its own; null with the last error set when
+// FreeType reads no scalable face in its bytes.
+std::shared_ptr<FontFile> CountedFontFile(std::shared_ptr<FontFile> loaded) {
+  loaded->faces = CountFaces(*loaded);
   if (loaded->faces == 0) {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
@@ -94,33 +123,54 @@ std::shared_ptr<FontFile> NewFontFile(std::u16string windowsPath, std::vector<BY
 
 }  // namespace
 
+FontFile::~FontFile() {
+  if (mapping) munmap(mapping, size);
+}
+
 std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
-  MappedPath mapped = MapWindowsPath(FullFontPath(file));
-  if (mapped.error != ERROR_SUCCESS) {
-    SetLastError(mapped.error);
-    return nullptr;
-  }
+  std::u16string full = FullFontPath(file);
+  std::u16string asked = IsAbsoluteDrivePath(full) ? Upcased(full) : std::u16string();
   FileCache& cache = Files();
-  std::u16string key = Upcased(mapped.windowsPath);
   {
     std::lock_guard<std::mutex> guard(cache.lock);
     if (cache.root != RootDirectory()) {
       // Kept files stay alive for whoever holds them; a new root reads its own.
       cache.files.clear();
+      cache.asked.clear();
       cache.root = RootDirectory();
     }
-    auto found = cache.files.find(key);
-    if (found != cache.files.end()) return found->second;
+    auto found = asked.empty() ? cache.asked.end() : cache.asked.find(asked);
+    if (found != cache.asked.end()) return found->second;
   }
-  std::vector<BYTE> bytes;
-  if (!ReadWhole(mapped.hostPath, &bytes)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+  MappedPath mapped = MapWindowsPath(full);
+  if (mapped.error != ERROR_SUCCESS) {
+    SetLastError(mapped.error);
     return nullptr;
   }
-  std::shared_ptr<FontFile> loaded = NewFontFile(mapped.windowsPath, std::move(bytes));
-  if (!loaded) return nullptr;
+  std::u16string key = Upcased(mapped.windowsPath);
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    auto found = cache.files.find(key);
+    if (found != cache.files.end()) {
+      if (!asked.empty()) cache.asked[asked] = found->second;
+      return found->second;
+    }
+  }
+  auto loaded = std::make_shared<FontFile>();
+  loaded->windowsPath = mapped.windowsPath;
+  if (!MapWhole(mapped.hostPath, loaded.get())) {
+    if (!ReadWhole(mapped.hostPath, &loaded->held)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    loaded->data = loaded->held.data();
+    loaded->size = loaded->held.size();
+  }
+  std::shared_ptr<const FontFile> counted = CountedFontFile(std::move(loaded));
+  if (!counted) return nullptr;
   std::lock_guard<std::mutex> guard(cache.lock);
-  auto inserted = cache.files.emplace(key, std::move(loaded));
+  auto inserted = cache.files.emplace(key, std::move(counted));
+  if (!asked.empty()) cache.asked[asked] = inserted.first->second;
   return inserted.first->second;
 }
 
@@ -130,6 +180,8 @@ void ForgetFontFile(const std::u16string& file) {
   FileCache& cache = Files();
   std::lock_guard<std::mutex> guard(cache.lock);
   cache.files.erase(Upcased(mapped.windowsPath));
+  // Any path asked for may have led to it.
+  cache.asked.clear();
 }
 
 bool ReadFontFileBytes(const std::u16string& file, std::vector<BYTE>* bytes) {
@@ -150,7 +202,11 @@ std::shared_ptr<const FontFile> FontFileOfImage(const BYTE* bytes, size_t size) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return NewFontFile(u"", std::vector<BYTE>(bytes, bytes + size));
+  auto image = std::make_shared<FontFile>();
+  image->held.assign(bytes, bytes + size);
+  image->data = image->held.data();
+  image->size = image->held.size();
+  return CountedFontFile(std::move(image));
 }
 
 FT_Face ThreadFace(const std::shared_ptr<const FontFile>& file, ULONG face) {
@@ -181,9 +237,8 @@ FT_Face ThreadFace(const std::shared_ptr<const FontFile>& file, ULONG face) {
     entry = thread.faces.erase(entry);
   }
   FT_Face opened = nullptr;
-  if (FT_New_Memory_Face(thread.library, file->bytes.data(),
-                         static_cast<FT_Long>(file->bytes.size()), static_cast<FT_Long>(face),
-                         &opened))
+  if (FT_New_Memory_Face(thread.library, file->data, static_cast<FT_Long>(file->size),
+                         static_cast<FT_Long>(face), &opened))
     opened = nullptr;
   thread.faces[key] = {file, opened};
   return opened;

@@ -116,6 +116,23 @@ void FillMetrics(FontObject::State* state, HGLYPH glyph, const std::vector<FT_Ve
   data->fxInkBottom = static_cast<FIX>(std::lround(bottom * 16));
 }
 
+// The pixels an image of the outline can touch, from the character origin: the points' box, a
+// few pixels wider on every side for grid fitting's moves.
+RECTL ReachOf(const std::vector<FT_Vector>& points) {
+  if (points.empty()) return RECTL{0, 0, 0, 0};
+  constexpr LONG kRoom = 3;
+  FT_Pos minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (const FT_Vector& point : points) {
+    minX = std::min(minX, point.x);
+    maxX = std::max(maxX, point.x);
+    minY = std::min(minY, point.y);
+    maxY = std::max(maxY, point.y);
+  }
+  return RECTL{static_cast<LONG>((minX >> 6) - kRoom), static_cast<LONG>((minY >> 6) - kRoom),
+               static_cast<LONG>((maxX >> 6) + 1 + kRoom),
+               static_cast<LONG>((maxY >> 6) + 1 + kRoom)};
+}
+
 Outline ToOutline(const std::vector<FT_Vector>& points, const std::vector<char>& tags,
                   const std::vector<short>& ends) {
   Outline outline;
@@ -269,7 +286,10 @@ GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool 
       glyphs.erase(glyph);
       return nullptr;
     }
-    if (fresh) FillMetrics(state, glyph, points, advance, &entry->data);
+    if (fresh) {
+      FillMetrics(state, glyph, points, advance, &entry->data);
+      entry->reach = ReachOf(points);
+    }
     // Metrics alone need no shape.
     Outline shape;
     if (needBits || needPath) shape = ToOutline(points, tags, ends);

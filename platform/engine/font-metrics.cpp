@@ -183,9 +183,27 @@ std::vector<BYTE> BuildFaceMetrics(FT_Face face) {
   ifi.chDefaultChar = static_cast<BYTE>(ifi.chFirstChar > 0 ? ifi.chFirstChar - 1 : 0);
   FT_UInt glyph = 0;
   FT_ULong first = FT_Get_First_Char(face, &glyph), last = first;
-  for (FT_ULong code = first; glyph != 0 && code <= 0xFFFF;
-       code = FT_Get_Next_Char(face, code, &glyph))
+  // The last code up to U+FFFF. The code after `after` grows with it, so the largest `after`
+  // whose next code is still at most U+FFFF gives it: found by halving, not by walking the map.
+  auto nextWithin = [&](FT_ULong after, FT_ULong* code) {
+    FT_UInt next = 0;
+    *code = FT_Get_Next_Char(face, after, &next);
+    return next != 0 && *code <= 0xFFFF;
+  };
+  FT_ULong code = 0;
+  if (glyph != 0 && first < 0xFFFF && nextWithin(first, &code)) {
+    FT_ULong low = first, high = 0xFFFF;  // the next code after `low` is within; after `high` not
     last = code;
+    while (high - low > 1) {
+      FT_ULong middle = low + (high - low) / 2;
+      if (nextWithin(middle, &code)) {
+        low = middle;
+        last = code;
+      } else {
+        high = middle;
+      }
+    }
+  }
   ifi.wcFirstChar = static_cast<WCHAR>(std::min<FT_ULong>(first, 0xFFFF));
   ifi.wcLastChar = static_cast<WCHAR>(std::min<FT_ULong>(last, 0xFFFF));
   ifi.wcBreakChar = os2->version >= 2 && os2->usBreakChar ? os2->usBreakChar : u' ';

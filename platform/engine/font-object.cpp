@@ -192,6 +192,11 @@ std::unique_ptr<FontObject> FontObject::CopyOf(FONTOBJ* font) {
   return DeviceFont(state->device, state->object.iFace, MetricsIn(state->metrics), realization);
 }
 
+bool HasGlyphModeDriver(FontObject::State* state) {
+  auto record = DeviceOf(state->device);
+  return record && record->driver;
+}
+
 ULONG StringGlyphMode(FontObject::State* state) {
   if (state->glyphModeAsked) return state->glyphMode;
   state->glyphModeAsked = true;
@@ -283,8 +288,8 @@ extern "C" PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFil
   FontObject::State* state = FontStateOf(pfo);
   if (pcjFile) *pcjFile = 0;
   if (!IsEngineFont(state)) return nullptr;
-  if (pcjFile) *pcjFile = static_cast<ULONG>(state->file->bytes.size());
-  return const_cast<BYTE*>(state->file->bytes.data());
+  if (pcjFile) *pcjFile = static_cast<ULONG>(state->file->size);
+  return const_cast<BYTE*>(state->file->data);
 }
 
 extern "C" VOID APIENTRY FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi) {

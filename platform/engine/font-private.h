@@ -27,14 +27,23 @@ inline constexpr double kBoldPartOfEm = 1.0 / 32;
 // that ends them.
 inline constexpr size_t kMostExtraRectangles = 64;
 
-// A TrueType font file as the engine holds it: read once per process and kept (or a font image
-// given in memory), so that its bytes (FONTOBJ_pvTrueTypeFontFile, FreeType's faces) stay where
-// they are.
+// A TrueType font file as the engine holds it: mapped read-only once per process and kept (read
+// into memory where it cannot be mapped, or a font image given in memory), so that its bytes
+// (FONTOBJ_pvTrueTypeFontFile, FreeType's faces) stay where they are. Mapping reads only the
+// parts a face or glyph asks for, and shares the host's cached pages between processes.
 struct FontFile {
+  FontFile() = default;
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+  ~FontFile();
+
   std::u16string windowsPath;  // empty for a font image
-  std::vector<BYTE> bytes;
-  ULONG_PTR id = 0;  // iTTUniq and iFile of its realisations: never 0, one per file
-  ULONG faces = 0;   // the faces in the file (a collection has several)
+  const BYTE* data = nullptr;  // the bytes: `mapping`'s, or `held`'s
+  size_t size = 0;
+  std::vector<BYTE> held;   // a font image's bytes, or a file's read whole
+  void* mapping = nullptr;  // the file's mapping (size bytes), unmapped with the file
+  ULONG_PTR id = 0;         // iTTUniq and iFile of its realisations: never 0, one per file
+  ULONG faces = 0;          // the faces in the file (a collection has several)
 };
 
 // The file at a Windows path, or a file name of C:\WINDOWS\Fonts; null with the last error set
@@ -88,6 +97,9 @@ struct GlyphEntry {
   std::vector<BYTE> bits;  // GLYPHBITS with its rows
   std::unique_ptr<PathObject> path;
   bool haveBits = false;
+  // Device pixels from the character origin that hold every pixel of the image, with room for
+  // grid fitting; empty for a glyph without an outline.
+  RECTL reach{};
 };
 
 // The glyphs of engine-font realisations alike, shared by all of them (font-cache.cpp); an
@@ -147,6 +159,8 @@ GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool 
 // (nothing), as the driver of the font's device asks through DrvGetGlyphMode; images when
 // there is no driver to ask.
 ULONG StringGlyphMode(FontObject::State* state);
+// Whether the font was realised for a device whose driver says how its glyphs go to it.
+bool HasGlyphModeDriver(FontObject::State* state);
 
 // An engine font's Unicode-to-glyph runs (FONTOBJ_pfdg): built once per face from its cmap.
 FD_GLYPHSET* EngineGlyphSet(FontObject::State* state);
@@ -167,6 +181,11 @@ bool ForEachGlyphBatch(STROBJ* string, bool positionsOnly, Visit&& visit) {
   } while (more);
   return true;
 }
+
+// Gives the glyphs of a string handed out whole (pgp) their images or outlines, when the string
+// was made without them: before the string reaches a driver. Strings the engine draws itself
+// need none: it takes the images of the glyphs it draws as it draws them.
+void GiveGlyphData(STROBJ* string);
 
 // What a string object holds, read through its public fields and STROBJ_bEnumPositionsOnly (or
 // its glyph array), so that any string object can be copied; false with the last error set when

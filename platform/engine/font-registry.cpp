@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include <platform/engine-fonts.h>
@@ -228,13 +229,23 @@ Registration ReadRegistration() {
   return registration;
 }
 
-// The registration kept, with the root and the database stamp it was read at. It is read again
-// when the root changes or the stamp moves (a commit of this process or of another); when what
-// it holds then differs, the engine's faces are asked again.
+// The stamps of the two font keys now; false when they cannot be read.
+bool ReadFontKeyStamps(std::vector<registry::KeyStamp>* stamps) {
+  return registry::ReadKeyStamps(HKEY_LOCAL_MACHINE, {kFontsKey, kSubstitutesKey}, stamps) ==
+         ERROR_SUCCESS;
+}
+
+// The registration kept, with the root, the database stamp, this process's registry writes and
+// the font keys' stamps it was read at. When the database stamp moves by commits of this process
+// alone (the spooler's, a job's) and none of them wrote to the registry, it holds as it is; when
+// it moves otherwise, the keys' stamps are looked at, and the registration is read again only
+// when they moved too. When what it holds then differs, the engine's faces are asked again.
 struct KeptRegistration {
   std::mutex lock;
   std::string root;
   RootStamp stamp;
+  std::uint64_t registryWrites = 0;
+  std::vector<registry::KeyStamp> keys;
   bool kept = false;
   std::shared_ptr<const Registration> registration;
 };
@@ -248,21 +259,40 @@ std::shared_ptr<const Registration> CurrentRegistration() {
   KeptRegistration& kept = Kept();
   std::lock_guard<std::mutex> guard(kept.lock);
   std::string root = RootDirectory();
+  // Counted before the stamp is read, so that a write under way shows in one or the other.
+  std::uint64_t registryWrites = registry::RegistryWritesOfProcess();
   RootStamp stamp;
   bool stamped = ReadRootStamp(&stamp);
-  if (kept.kept && stamped && kept.root == root && kept.stamp == stamp) return kept.registration;
+  bool same = kept.kept && stamped && kept.root == root;
+  if (same && kept.stamp == stamp) return kept.registration;
+  if (same && stamp.connection == kept.stamp.connection &&
+      stamp.dataVersion == kept.stamp.dataVersion && registryWrites == kept.registryWrites) {
+    kept.stamp = stamp;
+    return kept.registration;
+  }
+  // Read after the database stamp, so that a commit in between shows in one or the other.
+  std::vector<registry::KeyStamp> keys;
+  bool keysRead = stamped && ReadFontKeyStamps(&keys);
+  if (same && keysRead && keys == kept.keys) {
+    kept.stamp = stamp;
+    kept.registryWrites = registryWrites;
+    return kept.registration;
+  }
+  // Kept with the stamps read before it: what is read is at least as new as they are, and any
+  // write since (a registration written just now too) moves them, so that the next use reads
+  // the keys again.
   auto registration = std::make_shared<const Registration>(ReadRegistration());
-  // A registration written just now moved the stamp: the one after it is what was read.
-  if (stamped) stamped = ReadRootStamp(&stamp);
   // The first read of a root is no change: the faces are read from it for the first time.
   bool changed = kept.registration && kept.root == root && !(*kept.registration == *registration);
   kept.registration = registration;
   kept.root = root;
   kept.stamp = stamp;
+  kept.registryWrites = registryWrites;
+  kept.keys = keys;
   // Inside a caller's transaction what is read may yet be rolled back: it is not kept. Nor is
   // a registration of no font, written before the Fonts directory had any: the next use looks
   // at the directory again.
-  kept.kept = stamped && !registration->files.empty();
+  kept.kept = stamped && keysRead && !registration->files.empty();
   if (changed) NoteFontFacesChanged();
   return registration;
 }

@@ -18,6 +18,7 @@ struct StringObject::State {
   ULONG batch = 0;  // glyphs per batch
   size_t next = 0;  // the first glyph of the batch STROBJ_bEnum gives next
   FONTOBJ* font = nullptr;
+  bool dataGiven = false;  // the glyphs of pgp carry their images or outlines
 };
 
 namespace {
@@ -83,12 +84,29 @@ StringObject::StringObject(const StringDescription& description, FONTOBJ* font)
   string.rclBkGround = description.background;
   string.pgp = oneBatch && count ? state.glyphs.data() : nullptr;
   string.pwszOrg = state.text.empty() ? nullptr : state.text.data();
-  // The glyphs of a string given whole carry their images from the start.
-  if (string.pgp) {
+  // The glyphs of a string given whole carry their images from the start when the font's
+  // device has a driver that said how it takes them; else they get them once the string
+  // reaches a driver (GiveGlyphData), and a string the engine draws itself makes none but
+  // those of the glyphs it draws.
+  FontObject::State* fontState = FontStateOf(font);
+  if (string.pgp && IsEngineFont(fontState) && HasGlyphModeDriver(fontState)) {
     NextBatch(&state, true, &string.cGlyphs, &string.pgp);
     state.next = 0;
+    state.dataGiven = true;
   }
   LiveStates<State>::Add(state_.get());
+}
+
+void GiveGlyphData(STROBJ* string) {
+  StringObject::State* state = StateOf(string);
+  if (!state || state->dataGiven || !string->pgp) return;
+  state->dataGiven = true;
+  size_t next = state->next;
+  state->next = 0;
+  ULONG count = 0;
+  PGLYPHPOS glyphs = nullptr;
+  NextBatch(state, true, &count, &glyphs);
+  state->next = next;
 }
 
 bool DescribeString(STROBJ* string, StringDescription* description) {

@@ -48,16 +48,31 @@ void AddRectangle(const RECTL& given, std::vector<Span>* spans) {
   for (LONG y = r.top; y < r.bottom; ++y) spans->push_back({y, r.left, r.right});
 }
 
-// The pixels of the string's glyphs at their positions; false with the last error set when a
-// glyph has no image.
+// Whether the glyph of an engine font, its character origin at `position`, can have pixels
+// inside `limit`: its image is made only then. True when the glyph cannot be measured, so that
+// asking for its image tells why.
+bool MayReach(FontObject::State* font, HGLYPH glyph, POINTL position, const RECTL& limit) {
+  std::lock_guard<std::mutex> guard(font->lock);
+  GlyphEntry* entry = EngineGlyph(font, glyph, false, false);
+  if (!entry) return true;
+  const RECTL& reach = entry->reach;
+  return LONGLONG(position.x) + reach.left < limit.right &&
+         LONGLONG(position.x) + reach.right > limit.left &&
+         LONGLONG(position.y) + reach.top < limit.bottom &&
+         LONGLONG(position.y) + reach.bottom > limit.top;
+}
+
+// The pixels of the string's glyphs (of an engine font) at their positions; false with the last
+// error set when a glyph it draws has no image.
 bool GlyphSpans(STROBJ* string, FONTOBJ* font, const RECTL& limit, std::vector<Span>* spans) {
+  FontObject::State* fontState = FontStateOf(font);
   bool fixed = string->ulCharInc != 0;
   LONG step = static_cast<LONG>(string->ulCharInc);
   if (string->flAccel & SO_REVERSED) step = -step;
   bool vertical = (string->flAccel & SO_VERTICAL) != 0;
   POINTL first{};
   size_t index = 0;
-  return ForEachGlyphBatch(string, false, [&](GLYPHPOS* glyphs, ULONG count) {
+  return ForEachGlyphBatch(string, true, [&](GLYPHPOS* glyphs, ULONG count) {
     for (ULONG at = 0; at < count; ++at, ++index) {
       GLYPHPOS& glyph = glyphs[at];
       if (index == 0) first = glyph.ptl;
@@ -67,17 +82,14 @@ bool GlyphSpans(STROBJ* string, FONTOBJ* font, const RECTL& limit, std::vector<S
         LONG offset = step * static_cast<LONG>(index);
         position = vertical ? POINTL{first.x, first.y + offset} : POINTL{first.x + offset, first.y};
       }
-      GLYPHBITS* bits = glyph.pgdf ? glyph.pgdf->pgb : nullptr;
-      if (!bits) {
-        GLYPHDATA* data = nullptr;
-        HGLYPH handle = glyph.hg;
-        if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&data)) !=
-                1 ||
-            !data || !data->gdf.pgb)
-          return false;
-        bits = data->gdf.pgb;
-      }
-      AddImage(bits, position, limit, spans);
+      if (!MayReach(fontState, glyph.hg, position, limit)) continue;
+      GLYPHDATA* data = nullptr;
+      HGLYPH handle = glyph.hg;
+      if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&data)) !=
+              1 ||
+          !data || !data->gdf.pgb)
+        return false;
+      AddImage(data->gdf.pgb, position, limit, spans);
     }
     return true;
   });

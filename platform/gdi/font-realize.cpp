@@ -153,19 +153,43 @@ std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine:
   return std::make_shared<RealizedFont>(font, face, choice, scale, std::move(object));
 }
 
+namespace {
+
+// The logical font the DC's font stands for: DEVICE_DEFAULT_FONT is the device's own default
+// font where the device names one.
+LOGFONTW LogicalFontOf(const DeviceContext& dc) {
+  const DcState& state = dc.state;
+  if (IsDeviceDefaultFont(*state.font) && IsPrinter(dc) &&
+      dc.device->Information().lfDefaultFont.lfFaceName[0])
+    return dc.device->Information().lfDefaultFont;
+  return state.font->font;
+}
+
+// Whether the DC's last realisation was of a font like the one it has now: the same logical
+// font, transform and graphics mode, whatever font object selected it.
+bool LikeLastRealized(const DcFonts& fonts, const DcState& state, const LOGFONTW& font,
+                      const Transform& toDevice) {
+  return fonts.realized && memcmp(&fonts.font, &font, sizeof font) == 0 &&
+         SameTransform(fonts.toDevice, toDevice) && fonts.graphicsMode == state.graphicsMode;
+}
+
+}  // namespace
+
+bool FontRealizable(DeviceContext& dc) {
+  FacesOf(dc);
+  if (LikeLastRealized(FontsOf(dc), dc.state, LogicalFontOf(dc), LogicalToUnmirrored(dc.state)) &&
+      !engine::RefreshFontRegistration())
+    return true;
+  return RealizeFont(dc) != nullptr;
+}
+
 std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
   FacesOf(dc);
   DcFonts& fonts = FontsOf(dc);
   const DcState& state = dc.state;
   Transform toDevice = LogicalToUnmirrored(state);
-  LOGFONTW font = state.font->font;
-  // DEVICE_DEFAULT_FONT is the device's own default font where the device names one.
-  if (IsDeviceDefaultFont(*state.font) && IsPrinter(dc) &&
-      dc.device->Information().lfDefaultFont.lfFaceName[0])
-    font = dc.device->Information().lfDefaultFont;
-  if (fonts.realized && fonts.logical == state.font &&
-      memcmp(&fonts.font, &font, sizeof font) == 0 && SameTransform(fonts.toDevice, toDevice) &&
-      fonts.graphicsMode == state.graphicsMode)
+  LOGFONTW font = LogicalFontOf(dc);
+  if (fonts.logical == state.font && LikeLastRealized(fonts, state, font, toDevice))
     return fonts.realized;
 
   // A font mapped anew sees the font keys as the registry holds them now.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gdi/metafile-private.h"
+#include "gdi/text-private.h"
 
 namespace platform::gdi {
 namespace {
@@ -145,7 +146,23 @@ class EscapementFont {
   HGDIOBJ previous_ = nullptr;
 };
 
+// Whether a rehearsal leaves the string undrawn: one that has characters and adds nothing to a
+// path; the font it would be drawn in is realised instead.
+bool Rehearsed(HDC dc, const RecordString& string, bool* realized) {
+  MetafilePlayback* playback = PlaybackOf(dc);
+  if (!playback || !playback->rehearsal ||
+      (string.ansi ? string.bytes.empty() : string.text.empty()))
+    return false;
+  return WithDC(dc, false, [&](DeviceContext& context) {
+    if (context.state.path.state == PathRecord::State::Open) return false;
+    *realized = FontRealizable(context);
+    return true;
+  });
+}
+
 bool Output(HDC dc, const RecordString& string) {
+  bool realized = false;
+  if (Rehearsed(dc, string, &realized)) return realized;
   const RECT* rectangle = string.rectangle ? &*string.rectangle : nullptr;
   const INT* dx = string.dx.empty() ? nullptr : string.dx.data();
   if (string.ansi)

@@ -94,7 +94,7 @@ Transform FrameToRectangle(const ENHMETAHEADER& header, const RECT& rect) {
 // when there is a DC. False when the enumeration was stopped; *allPlayed tells whether every
 // record PlayEnhMetaFileRecord was given during it played.
 bool Enumerate(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT* rect,
-               bool* allPlayed) {
+               bool* allPlayed, bool rehearsal = false) {
   // Held for the whole enumeration: a callback that deletes the metafile or the DC does not
   // take their bytes or state away from under it.
   auto metafile = LookupGdiObject<EnhMetaFileObject>(hmf);
@@ -109,6 +109,7 @@ bool Enumerate(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, cons
   }
   MetafilePlayback playback;
   playback.dc = hdc;
+  playback.rehearsal = rehearsal;
   playback.header = metafile->Header();
   playback.handleCount = playback.header.nHandles;
   std::vector<HGDIOBJ> handles(playback.handleCount);
@@ -185,6 +186,19 @@ bool SetPlaybackObject(MetafilePlayback& playback, DWORD index, HGDIOBJ object) 
   if (slot) DeleteObject(slot);
   slot = object;
   return true;
+}
+
+}  // namespace platform::gdi
+
+namespace platform::gdi {
+
+bool RehearseEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* area) {
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  bool allPlayed = false;
+  return Enumerate(dc, metafile, PlayEach, nullptr, area, &allPlayed, true) && allPlayed;
 }
 
 }  // namespace platform::gdi

@@ -116,6 +116,9 @@ struct MetafilePlayback {
   std::vector<DcState> recordedSaved;
   int startSaveLevel = 0;  // SaveDC's answer when the playback began
   bool failed = false;     // a record could not be played
+  // A rehearsal (RehearseEnhMetaFile): strings are read and checked and their fonts realised,
+  // but not drawn.
+  bool rehearsal = false;
 };
 
 // The playback on a DC, or null when none is in progress.

@@ -142,6 +142,10 @@ class RealizedFont {
 // Null with the last error set when no face can be realised.
 const std::vector<engine::FontFace>& FacesOf(DeviceContext& dc);
 std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc);
+// Whether the DC's font can be realised: true at once when the DC's last realisation was of a
+// font just like it (another font object of the same logical font, under the same transform and
+// graphics mode) and the machine's fonts have not changed since; else it is realised now.
+bool FontRealizable(DeviceContext& dc);
 // One face realised for a logical font in a DC's coordinate spaces, with the simulations of
 // `choice`; null with the last error set.
 std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine::FontFace& face,

@@ -106,6 +106,8 @@ struct KeyInfo {
   FILETIME writeTime{};
 };
 LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info);
+// The key's stamp (registry-internal.h); ERROR_KEY_DELETED when it does not exist.
+LSTATUS StampOfKey(sqlite3* db, KeyId key, KeyStamp* stamp);
 
 // ERROR_FILE_NOT_FOUND when the key has no value of that name.
 LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* value);

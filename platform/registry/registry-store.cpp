@@ -3,6 +3,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 #include <platform/fault-injection.h>
 
@@ -54,9 +56,11 @@ LSTATUS StepOne(Statement& query, LSTATUS missing) {
   }
 }
 
-// Marks a key as written now.
+// Marks a key as written now: its write time moves forward at every write, also when the clock
+// does not (two writes within its tick, a clock set back), so that a key's stamp tells them apart.
 LSTATUS TouchKey(sqlite3* db, KeyId key) {
-  Statement update(db, "UPDATE registry_keys SET write_time = ?2 WHERE id = ?1");
+  Statement update(db,
+                   "UPDATE registry_keys SET write_time = max(?2, write_time + 1) WHERE id = ?1");
   return update.Bind(1, key).Bind(2, FileTimeNow()).Run() ? ERROR_SUCCESS
                                                           : ERROR_REGISTRY_IO_FAILED;
 }
@@ -91,8 +95,16 @@ LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
   return done ? result : ERROR_REGISTRY_IO_FAILED;
 }
 
+std::atomic<std::uint64_t> writesOfProcess{0};
+
 LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
   LSTATUS result = ERROR_REGISTRY_IO_FAILED;
+  // Counted on both sides, so that one who reads the count while the write is under way sees
+  // it move again once the write is over.
+  ++writesOfProcess;
+  struct Counted {
+    ~Counted() { ++writesOfProcess; }
+  } counted;
   bool committed = InRootTransaction([&](sqlite3* db) {
     result = body(db);
     // An injected failure is a change the database does not commit.
@@ -120,6 +132,8 @@ StoredValue ValueFromRow(const Statement& row) {
 }
 
 }  // namespace
+
+std::uint64_t RegistryWritesOfProcess() { return writesOfProcess.load(); }
 
 LSTATUS WithOpenKey(HKEY hKey, REGSAM needed, Transaction transaction,
                     const std::function<LSTATUS(sqlite3*, KeyId)>& body) {
@@ -253,6 +267,16 @@ LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
     info->maxValueSize = std::max(info->maxValueSize, static_cast<DWORD>(values.Number(1)));
   }
   return step == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+LSTATUS StampOfKey(sqlite3* db, KeyId key, KeyStamp* stamp) {
+  *stamp = KeyStamp{};
+  Statement self(db,
+                 "SELECT write_time, (SELECT count(*) FROM registry_values WHERE key_id = ?1) "
+                 "FROM registry_keys WHERE id = ?1");
+  if (LSTATUS result = StepOne(self.Bind(1, key), ERROR_KEY_DELETED)) return result;
+  *stamp = KeyStamp{key, self.Number(0), static_cast<DWORD>(self.Number(1))};
+  return ERROR_SUCCESS;
 }
 
 LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* value) {

@@ -80,6 +80,21 @@ LSTATUS ReadKeyValues(HKEY key, LPCWSTR subKey, std::vector<StoredValue>* values
                      });
 }
 
+LSTATUS ReadKeyStamps(HKEY key, const std::vector<LPCWSTR>& subKeys,
+                      std::vector<KeyStamp>* stamps) {
+  stamps->assign(subKeys.size(), KeyStamp{});
+  return WithOpenKey(key, 0, Transaction::Read, [&](sqlite3* db, KeyId base) {
+    for (size_t at = 0; at < subKeys.size(); ++at) {
+      KeyId found = base;
+      LSTATUS result = FindPath(db, base, subKeys[at], &found);
+      if (result == ERROR_FILE_NOT_FOUND) continue;
+      if (!result) result = StampOfKey(db, found, &(*stamps)[at]);
+      if (result) return result;
+    }
+    return LSTATUS(ERROR_SUCCESS);
+  });
+}
+
 }  // namespace platform::registry
 
 extern "C" LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,

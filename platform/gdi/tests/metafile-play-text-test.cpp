@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/gdi.h>
 #include <platform/testing-metafile.h>
 
 namespace {
@@ -382,6 +383,39 @@ TEST(MetafileTextPlayback, AMetafileWithAMalformedTextRecordFailsToPlay) {
   RECT frame{0, 0, kWidth, kHeight};
   EXPECT_FALSE(PlayEnhMetaFile(canvas.dc(), metafile, &frame));
   DeleteEnhMetaFile(metafile);
+}
+
+// A rehearsal plays what PlayEnhMetaFile plays, but draws no string: the same metafile that
+// draws its text when played leaves the canvas blank, and a malformed text record fails both.
+TEST(MetafileTextPlayback, ARehearsalChecksTheTextRecordsAndDrawsNoString) {
+  std::vector<BYTE> text = TextRecord(EMR_EXTTEXTOUTW, {{10, 40}, 0, {}, u"Velmar", "", {}});
+  std::vector<BYTE> ansi = TextRecord(EMR_EXTTEXTOUTA, {{10, 70}, 0, {}, u"", "ab", {}});
+  auto metafileWith = [&](const std::vector<BYTE>& string) {
+    MetafileBuilder builder({0, 0, kWidth - 1, kHeight - 1});
+    builder.Handles(2);
+    std::vector<BYTE> font = FontRecord(1, Font(-20));
+    builder.AddBytes(font, font.size());
+    builder.Add(EMRSELECTOBJECT{{EMR_SELECTOBJECT, 0}, 1});
+    builder.AddBytes(string, string.size());
+    builder.AddBytes(ansi, ansi.size());
+    return builder.Open();
+  };
+  RECT frame{0, 0, kWidth, kHeight};
+  HENHMETAFILE good = metafileWith(text);
+  ASSERT_NE(good, nullptr);
+  Canvas played(kWidth, kHeight), rehearsed(kWidth, kHeight);
+  EXPECT_TRUE(PlayEnhMetaFile(played.dc(), good, &frame));
+  EXPECT_NE(played.Picture().find('#'), std::string::npos);
+  EXPECT_TRUE(platform::gdi::RehearseEnhMetaFile(rehearsed.dc(), good, &frame));
+  EXPECT_EQ(rehearsed.Picture().find_first_not_of(".\n"), std::string::npos);
+  DeleteEnhMetaFile(good);
+
+  HENHMETAFILE bad = metafileWith(Patched(text, kText + offsetof(EMRTEXT, nChars), DWORD(30)));
+  ASSERT_NE(bad, nullptr);
+  Canvas canvas(kWidth, kHeight);
+  EXPECT_FALSE(PlayEnhMetaFile(canvas.dc(), bad, &frame));
+  EXPECT_FALSE(platform::gdi::RehearseEnhMetaFile(canvas.dc(), bad, &frame));
+  DeleteEnhMetaFile(bad);
 }
 
 TEST(MetafileTextPlayback, PolyTextAndSmallTextRecordsDrawEachString) {

@@ -19,6 +19,13 @@ DHPDEV DriverDeviceOf(HDC dc);
 // string for a metafile that opens.
 std::string EnhMetaFileFaultOfFile(const std::string& hostPath);
 
+// Plays an enhanced metafile onto a DC as PlayEnhMetaFile does, but for its strings: each is
+// read and checked and the font it would be drawn in realised, and none is drawn (but one that
+// adds to an open path). What would stop PlayEnhMetaFile stops this too, for a fraction of the
+// time text takes: for checking a metafile before a job starts. False, with the last error set
+// when one is known, when a record could not be played.
+bool RehearseEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* area);
+
 }  // namespace platform::gdi
 
 #endif

@@ -306,6 +306,17 @@ TEST(RegistryKey, WritingAValueMovesTheKeysWriteTime) {
   uint64_t created = writeTime();
   ASSERT_EQ(SetDword(key, u"x", 1), ERROR_SUCCESS);
   EXPECT_GE(writeTime(), created);
+  // Every write moves it forward, however quickly one follows another: what a key held is told
+  // apart from what it holds now by its write time and its value count.
+  uint64_t previous = writeTime();
+  for (DWORD value = 2; value < 10; ++value) {
+    ASSERT_EQ(SetDword(key, u"x", value), ERROR_SUCCESS);
+    uint64_t now = writeTime();
+    EXPECT_GT(now, previous);
+    previous = now;
+  }
+  ASSERT_EQ(RegDeleteValueW(key, u"x"), ERROR_SUCCESS);
+  EXPECT_GT(writeTime(), previous);
   RegCloseKey(key);
 }
 
