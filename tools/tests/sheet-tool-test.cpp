@@ -87,6 +87,22 @@ TEST(SheetTool, AnOwnSheetConfirmsAppliesAndPicturesItsPages) {
   ExpectConfirmedAppliedAndPictured("own", "");
 }
 
+// Without the wide version query the sheet runs in the own-look mode: the same steps, the same
+// settings, its frame, pages, box and warning painted in the UI core's look; the root keeps the
+// query for the runs after it.
+TEST(SheetTool, AnOwnLookSheetRunsTheSameStepsInTheLook) {
+  std::string plainOutput, ownOutput;
+  ExpectConfirmedAppliedAndPictured("look-plain", "", &plainOutput);
+  ExpectConfirmedAppliedAndPictured("look-own", "--root-setting OsVersionQueryFails=1", &ownOutput);
+  PngImage plain = Picture("look-plain", "end-Paper.png");
+  PngImage own = Picture("look-own", "end-Paper.png");
+  ASSERT_GT(own.width, 0);
+  EXPECT_EQ(own.width, plain.width);
+  EXPECT_NE(own.pixels, plain.pixels);
+  // The look's etched and sunken lines are dark grey and white.
+  EXPECT_GT(own.Count({0, 0, own.width, own.height}, RGB(128, 128, 128)), 0);
+}
+
 TEST(SheetTool, TheCommonUiShowsTheSamePages) {
   std::string output;
   ExpectConfirmedAppliedAndPictured("common", "--common", &output);
