@@ -9,9 +9,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -35,6 +37,7 @@
 
 #include <platform/process.h>
 #include <platform/root.h>
+#include <platform/script-help.h>
 #include <platform/text.h>
 #include <platform/user.h>
 
@@ -46,6 +49,7 @@
 #include "tools/host-file.h"
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
+#include "tools/setting-names.h"
 #include "tools/text-document.h"
 #include "watermark/watermark-list.h"
 
@@ -58,8 +62,8 @@ using platform::Utf8ToUtf16;
 constexpr char kProgram[] = "velmar-print";
 
 constexpr char kHelp[] =
-    "usage: velmar print FILE [-o OUT] [options]\n"
-    "       velmar print FILE.emf [FILE2.emf ...] [-o OUT] [options]\n"
+    "usage: ./velmar print FILE [-o OUT] [options]\n"
+    "       ./velmar print FILE.emf [FILE2.emf ...] [-o OUT] [options]\n"
     "Prints FILE (- for standard input) and puts the printer's bytes in OUT (default: out/\n"
     "named after FILE, with .prn; stdin.prn for standard input). OUT is written once the job is\n"
     "complete, and only then; an OUT that cannot be written is told before anything prints.\n"
@@ -96,19 +100,30 @@ constexpr char kHelp[] =
     "  --devmode FILE                       start from the DEVMODE in FILE (as ./velmar\n"
     "                                       properties --save-devmode writes it) in place of\n"
     "                                       the printer's; the other options apply on top\n"
-    "  --job-type N                         the job type: 0 normal, 1 sample, 2 locked, 3 hold,\n"
-    "                                       4 stored, 5 stored shared, 6 store and print, 7 store\n"
-    "                                       and print shared, 8 document box\n"
+    "  --job-type N                         the job type (--set JobType=N): 0 normal, 1 sample,\n"
+    "                                       2 locked, 3 hold, 4 stored, 5 stored shared, 6 store\n"
+    "                                       and print, 7 store and print shared, 8 document box\n"
+    "  --set NAME=VALUE                     a field of the job's DEVMODE by its name in the\n"
+    "                                       model's field table, as the driver's own sheets set\n"
+    "                                       it (repeatable, applied after the other options); the\n"
+    "                                       driver then merges and validates the settings as an\n"
+    "                                       application's, and a value its rules change is told\n"
+    "                                       with what it became. VALUE is a number (0x for hex),\n"
+    "                                       a choice by its name or a text; ./velmar settings\n"
+    "                                       --root out/root --printer NAME lists the fields\n"
     "  --ask-job-details                    the printer asks the details of the job type (user\n"
     "                                       ID, password, file name) at every print from now on,\n"
     "                                       as its administrator's limitations would; the switch\n"
     "                                       stays with the printer\n"
     "  --ask-user-code                      the printer asks the access user code at every print\n"
     "                                       from now on; the switch stays with the printer\n"
+    "  --keep-journal FILE                  keep the journal of a finishing job (several pages\n"
+    "                                       per sheet, a booklet, ...) in FILE, for ./velmar\n"
+    "                                       journal; a job that needs no finishing has none\n"
     "  --script FILE                        a script that answers the dialogs and boxes the job\n"
-    "                                       shows (the steps of velmar dialog --script); every\n"
-    "                                       dialog or box it leaves unanswered is told, ended as\n"
-    "                                       Escape (a dialog: the job is cancelled) or Enter\n"
+    "                                       shows (its steps below); every dialog or box it\n"
+    "                                       leaves unanswered is told, ended as Escape (a\n"
+    "                                       dialog: the job is cancelled) or Enter\n"
     "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
     "its journal player prints it; when the player fails or does not print it whole, the command\n"
     "fails, writes no OUT and says where the job's journal stayed. An interrupted print (Ctrl-C,\n"
@@ -136,9 +151,12 @@ struct PrintRequest {
   LONG watermark = 0;       // the list entry, 0 none
   std::string devModeFile;  // a DEVMODE the job starts from, in place of the printer's
   LONG jobType = -1;        // JobType, -1 unchanged
+  // The fields set by name (--set NAME=VALUE, --job-type N as JobType=N), in order.
+  std::vector<std::pair<std::string, std::string>> settings;
   bool askJobDetails = false;
   bool askUserCode = false;
   std::string script;
+  std::string keepJournal;  // where a finishing job's journal is kept
 };
 
 // The largest job type.
@@ -159,8 +177,7 @@ constexpr LONG kBookletDuplexChoice = 3;
 
 // A bad command line: the problem, and where the options are told.
 int Usage(const std::string& problem) {
-  fprintf(stderr, "%s: %s\n%s: see velmar print --help for the options\n", kProgram,
-          problem.c_str(), kProgram);
+  fprintf(stderr, "%s: %s (./velmar print --help tells the options)\n", kProgram, problem.c_str());
   return 2;
 }
 
@@ -184,10 +201,25 @@ bool TakesValue(const std::string& option) {
                                               "--watermark",
                                               "--devmode",
                                               "--job-type",
+                                              "--set",
+                                              "--keep-journal",
                                               "--script"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
+}
+
+// Why a name is no field of a job's DEVMODE: a field of the printer's part or of the runtime part,
+// or no field at all, with the names nearest to it.
+std::string UnknownFieldProblem(const std::string& name) {
+  if (FindSettingsField(name, kInPrinterPart))
+    return name + " is a setting of the printer (its printer part), not of a job's DEVMODE";
+  if (FindSettingsField(name, kInRuntimePart))
+    return name + " is the driver's own while it prints, not a setting of a job";
+  std::string nearest;
+  for (const std::string& candidate : NearestSettingsFieldNames(name, kInDevmodeRegion))
+    nearest += (nearest.empty() ? "" : ", ") + candidate;
+  return "no setting " + name + " in the DEVMODE; the nearest names are " + nearest;
 }
 
 // Reads the command line; 0 when it holds a request, else the exit status (help or a problem).
@@ -196,6 +228,8 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
     std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       fputs(kHelp, stdout);
+      fputs("The steps of a script, one a line (# starts a comment):\n", stdout);
+      fputs(platform::user::ScriptStepsHelp(), stdout);
       return -1;
     }
     if (option == "--collate") {
@@ -278,6 +312,18 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       if (value.empty() || *end || jobType < 0 || jobType > kLastJobType)
         return Usage("the job type is a number from 0 to " + std::to_string(kLastJobType));
       request->jobType = static_cast<LONG>(jobType);
+      request->settings.emplace_back("JobType", value);
+    } else if (option == "--set") {
+      size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0)
+        return Usage(
+            "--set takes NAME=VALUE, a field of the DEVMODE by its name (./velmar "
+            "settings --root DIR --printer NAME lists them)");
+      std::string name = value.substr(0, equals);
+      if (!FindSettingsField(name, kInDevmodeRegion)) return Usage(UnknownFieldProblem(name));
+      request->settings.emplace_back(name, value.substr(equals + 1));
+    } else if (option == "--keep-journal") {
+      request->keepJournal = value;
     } else if (option == "--script") {
       request->script = value;
     } else if (option == "--resolution") {
@@ -838,8 +884,7 @@ bool ReadAt(int file, char* buffer, size_t count, off_t offset) {
 
 // Record 1 of the journal at the Windows path `journal`, read from the file's first bytes; false
 // when the file holds no whole record 1 (a journal still empty, or no journal).
-bool ReadJournalHeader(const std::u16string& journal, journal_reader::Journal* read) {
-  std::string host = platform::MapWindowsPath(journal).hostPath;
+bool ReadJournalHeaderAt(const std::string& host, journal_reader::Journal* read) {
   int file = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return false;
   std::string bytes(1 + sizeof(DocumentHeader), '\0');
@@ -857,6 +902,10 @@ bool ReadJournalHeader(const std::u16string& journal, journal_reader::Journal* r
   }
   close(file);
   return whole && journal_reader::ParseDocumentHeader(bytes, read);
+}
+
+bool ReadJournalHeader(const std::u16string& journal, journal_reader::Journal* read) {
+  return ReadJournalHeaderAt(platform::MapWindowsPath(journal).hostPath, read);
 }
 
 // The journals of this run's job: those whose record 1 names the job's own output file, which
@@ -958,6 +1007,12 @@ class Interruption {
     jobHostPath_ = job ? job->hostPath() : std::string();
     playersBefore_ = playersBefore;
   }
+  // A further file of the run that an interruption removes (a journal kept by a second name).
+  void AddRunFile(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    runFiles_.push_back(path);
+  }
+
   // Held while OUT is completed.
   std::mutex& lock() { return lock_; }
 
@@ -1041,6 +1096,7 @@ class Interruption {
       removed.push_back(jobHostPath_);
     }
     removed.push_back(staging_);
+    removed.insert(removed.end(), runFiles_.begin(), runFiles_.end());
     for (const std::string& path : removed)
       if (!path.empty()) unlink(path.c_str());
   }
@@ -1082,6 +1138,103 @@ class Interruption {
   std::u16string jobWindowsPath_;
   std::string jobHostPath_;
   size_t playersBefore_ = 0;
+  std::vector<std::string> runFiles_;
+};
+
+// The journals of finishing jobs kept as they are made, for --keep-journal: each journal file
+// created in the user's temporary directory gets a second name (a hard link) the moment it
+// appears, so that it outlives the player's delete; at the end the one whose record 1 names this
+// run's job output is copied to the user's file, and the second names are removed.
+class JournalKeeper {
+ public:
+  explicit JournalKeeper(Interruption* interruption) : interruption_(interruption) {}
+  ~JournalKeeper() {
+    Stop();
+    for (const std::string& link : links_) unlink(link.c_str());
+  }
+  JournalKeeper(const JournalKeeper&) = delete;
+  JournalKeeper& operator=(const JournalKeeper&) = delete;
+
+  // Watches the user's temporary directory; false when it cannot.
+  bool Start() {
+    directory_ = platform::MapWindowsPath(TemporaryDirectory()).hostPath;
+    while (!directory_.empty() && directory_.back() == '/') directory_.pop_back();
+    if (directory_.empty() || pipe2(wake_, O_CLOEXEC) != 0) return false;
+    watch_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch_ < 0 || inotify_add_watch(watch_, directory_.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+      return false;
+    thread_ = std::thread([this] { Watch(); });
+    return true;
+  }
+
+  // Stops watching; what was created until now has its second name.
+  void Stop() {
+    if (thread_.joinable()) {
+      char stop = 0;
+      while (write(wake_[1], &stop, 1) < 0 && errno == EINTR) {
+      }
+      thread_.join();
+    }
+    for (int* descriptor : {&watch_, &wake_[0], &wake_[1]})
+      if (*descriptor >= 0) close(std::exchange(*descriptor, -1));
+  }
+
+  // Copies the kept journal of the job whose output is `jobOutput` to the host file `path`;
+  // empty when done, else why not.
+  std::string Keep(const std::u16string& jobOutput, const std::string& path) {
+    Stop();
+    for (const std::string& link : links_) {
+      journal_reader::Journal read;
+      if (!ReadJournalHeaderAt(link, &read) || !platform::EqualNoCase(read.outputPort, jobOutput))
+        continue;
+      std::string bytes, problem;
+      if (!ReadInputFile(link, &bytes, &problem)) return "cannot read the journal: " + problem;
+      OutputFile kept(AbsolutePath(path));
+      if (!kept.Prepare(&problem)) return "cannot write " + path + ": " + problem;
+      if (!kept.Complete(link, &problem)) return "cannot write " + path + ": " + problem;
+      return std::string();
+    }
+    return "the job needed no finishing, so it had no journal";
+  }
+
+ private:
+  void Watch() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      pollfd waits[2] = {{watch_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (poll(waits, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      // Events first, so that a file created just before the stop is kept.
+      ssize_t got;
+      while ((got = read(watch_, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + got;) {
+          auto* event = reinterpret_cast<inotify_event*>(at);
+          if (event->len && strncasecmp(event->name, "KRL", 3) == 0) KeepByLink(event->name);
+          at += sizeof(inotify_event) + event->len;
+        }
+      }
+      if (waits[1].revents) return;
+    }
+  }
+
+  // A second name for the journal file `name`, made afresh when the file was made again.
+  void KeepByLink(const std::string& name) {
+    std::string file = directory_ + "/" + name;
+    std::string link = directory_ + "/.velmar-kept-" + std::to_string(getpid()) + "-" + name;
+    interruption_->AddRunFile(link);
+    unlink(link.c_str());
+    if (::link(file.c_str(), link.c_str()) != 0) return;
+    if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
+  }
+
+  Interruption* interruption_;
+  std::string directory_;
+  int watch_ = -1;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  std::vector<std::string> links_;  // written by the watcher until Stop, read after
 };
 
 // How the journal player did with this run's finishing job: "" when it printed the job whole or
@@ -1183,6 +1336,80 @@ void ReportScript(const std::string& script) {
   if (size_t left = platform::user::PendingScriptSteps())
     fprintf(stderr, "%s: %s: %zu steps were left, with nothing to act on\n", kProgram,
             script.c_str(), left);
+}
+
+// Sets the fields named on the command line in the job's DEVMODE, as the driver's own sheets set
+// them (a public field with its dmFields bit), then has the driver merge and validate the record
+// as it does an application's; a value its rules changed is told with what it became. The
+// command's exit status: 0 when set, else after saying why not.
+int ApplySettings(const PrintRequest& request, const std::u16string& printerName,
+                  std::vector<BYTE>* bytes) {
+  HMODULE language = LoadLibraryExW(tools::DriverDirectoryPath(kLanguageModuleName).c_str(),
+                                    nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE driver = LoadLibraryExW(tools::DriverDirectoryPath(u"VelmarU.DLL").c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE);
+  struct Set {
+    const SettingsFieldDefinition* field;
+    std::string text;
+    std::vector<BYTE> value;
+    std::vector<SettingChoice> choices;
+  };
+  std::vector<Set> sets;
+  std::string problem;
+  const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
+  size_t size = std::min(bytes->size(), size_t(devMode->dmSize) + devMode->dmDriverExtra);
+  for (const auto& [name, text] : request.settings) {
+    Set set{FindSettingsField(name, kInDevmodeRegion), text, {}, {}};
+    if (!set.field) {
+      problem = UnknownFieldProblem(name);
+      break;
+    }
+    set.choices = SettingsFieldChoices(*set.field, language, driver);
+    if (!ParseSettingsFieldValue(*set.field, text, set.choices, &set.value, &problem)) break;
+    if (set.field->offset + set.value.size() > size) {
+      problem = "the printer's DEVMODE has no field " + name + " (" + std::to_string(size) +
+                " bytes, not the driver's)";
+      break;
+    }
+    sets.push_back(std::move(set));
+  }
+  if (language) FreeLibrary(language);
+  if (driver) FreeLibrary(driver);
+  if (!problem.empty()) return Usage(problem);
+  for (const Set& set : sets) {
+    memcpy(bytes->data() + set.field->offset, set.value.data(), set.value.size());
+    if (DWORD bit = PublicFieldBit(*set.field))
+      reinterpret_cast<DEVMODEW*>(bytes->data())->dmFields |= bit;
+  }
+  // The driver merges the record into the printer's and validates it, as for an application.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, &access))
+    return Fail("cannot open the printer \"" + Utf16ToUtf8(printerName) + "\"", GetLastError());
+  LPWSTR name = const_cast<LPWSTR>(printerName.c_str());
+  LONG needed = DocumentPropertiesW(nullptr, printer, name, nullptr, nullptr, 0);
+  std::vector<BYTE> merged(std::max<size_t>(needed > 0 ? size_t(needed) : 0, bytes->size()));
+  LONG result = needed > 0 ? DocumentPropertiesW(nullptr, printer, name,
+                                                 reinterpret_cast<DEVMODEW*>(merged.data()),
+                                                 reinterpret_cast<DEVMODEW*>(bytes->data()),
+                                                 DM_IN_BUFFER | DM_OUT_BUFFER)
+                           : -1;
+  DWORD error = GetLastError();
+  ClosePrinter(printer);
+  if (result != IDOK)
+    return Fail("the driver did not take the settings of --set", result < 0 ? error : 0);
+  merged.resize(std::max(merged.size(), bytes->size()));
+  for (const Set& set : sets) {
+    const BYTE* became = merged.data() + set.field->offset;
+    if (memcmp(became, set.value.data(), set.value.size()) == 0) continue;
+    std::string now = SettingsFieldValueText(*set.field, became);
+    for (const SettingChoice& choice : set.choices)
+      if (now == std::to_string(choice.value)) now += " (" + choice.name + ")";
+    fprintf(stderr, "%s: %s=%s became %s by the printer's rules\n", kProgram, set.field->name,
+            set.text.c_str(), now.c_str());
+  }
+  *bytes = std::move(merged);
+  return 0;
 }
 
 int Print(const PrintRequest& request, Interruption* interruption) {
@@ -1298,10 +1525,6 @@ int Print(const PrintRequest& request, Interruption* interruption) {
        !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, Duplex), kBookletDuplexChoice)))
     return Fail("the printer \"" + Utf16ToUtf8(printerName) +
                 "\" has no settings of the driver's for pages per sheet or booklets");
-  if (request.jobType >= 0 &&
-      !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, JobType), request.jobType))
-    return Fail("the printer \"" + Utf16ToUtf8(printerName) +
-                "\" has no settings of the driver's for job types");
   if (request.watermark) {
     std::string missing = SelectWatermark(setup.driver, request.watermark, &setup.devMode);
     if (!missing.empty())
@@ -1311,6 +1534,10 @@ int Print(const PrintRequest& request, Interruption* interruption) {
                                             : nullptr)
     return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" cannot collate copies (" +
                 problem + "); print without --collate");
+  if (!request.settings.empty()) {
+    if (int status = ApplySettings(request, printerName, &setup.devMode)) return status;
+    devMode = reinterpret_cast<DEVMODEW*>(setup.devMode.data());
+  }
 
   const std::string& first = request.files.front();
   const std::string& firstName = first == "-" ? kStandardInputName : first;
@@ -1348,6 +1575,9 @@ int Print(const PrintRequest& request, Interruption* interruption) {
     if (!platform::user::LoadScript(scriptText, &problem))
       return Usage("the script " + request.script + ": " + problem);
   }
+  JournalKeeper keeper(interruption);
+  if (!request.keepJournal.empty() && !keeper.Start())
+    return Fail("cannot watch the temporary directory for the job's journal");
   bool done = PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure,
                             job.windowsPath());
   ReportScript(request.script.empty() ? std::string("the script") : request.script);
@@ -1372,6 +1602,9 @@ int Print(const PrintRequest& request, Interruption* interruption) {
       return Fail("cannot write " + output.path() + ": " + problem);
   }
   interruption->Track(std::string(), &job, playersBefore);
+  std::string keptJournal = request.keepJournal.empty()
+                                ? std::string()
+                                : keeper.Keep(job.windowsPath(), request.keepJournal);
 
   std::string printed = firstName;
   if (request.files.size() > 1)
@@ -1387,6 +1620,12 @@ int Print(const PrintRequest& request, Interruption* interruption) {
   printf("printed %s on \"%s\" (%s): %lld bytes in %s%s\n", printed.c_str(),
          Utf16ToUtf8(printerName).c_str(), Utf16ToUtf8(setup.driver).c_str(), size,
          output.path().c_str(), font.c_str());
+  if (!request.keepJournal.empty()) {
+    if (!keptJournal.empty())
+      return Fail("no journal kept in " + request.keepJournal + ": " + keptJournal);
+    printf("journal kept in %s (./velmar journal %s lists it)\n",
+           AbsolutePath(request.keepJournal).c_str(), request.keepJournal.c_str());
+  }
   return 0;
 }
 
