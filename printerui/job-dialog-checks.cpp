@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "printerui/printerui-private.h"
 #include "shared/add-on.h"
@@ -93,6 +94,13 @@ void ZeroSecret(void* block, size_t bytes) {
   // Through a volatile pointer, so that zeroing a block about to be freed is not left out.
   volatile BYTE* byte = static_cast<volatile BYTE*>(block);
   for (size_t i = 0; i < bytes; ++i) byte[i] = 0;
+}
+
+void WipeRuntimeSecrets(const DriverInstance* instance, CompleteDevmode* settings) {
+  auto* runtime = reinterpret_cast<BYTE*>(RuntimePartOf(instance, settings));
+  for (AnswerArea area :
+       {kAuthPasswordArea, kAuthNetkeyArea, kAuthConfirmPasswordArea, kNetworkKeyConfirmArea})
+    ZeroSecret(runtime + area.offset, area.bytes);
 }
 
 BOOL IsValidNetworkKey(LPCWSTR text) {

@@ -12,6 +12,7 @@
 #include "printerui/printerui.h"
 #include "shared/complete-devmode.h"
 #include "shared/driver-instance.h"
+#include "shared/job-control.h"
 #include "shared/ui-page.h"
 
 // Writes the table's nine host services into slots 0-8 of the instance's UI table; 1.
@@ -61,11 +62,18 @@ constexpr AnswerArea kUserCodeArea{offsetof(CompleteDevmode, UserCode),
                                    offsetof(CompleteDevmode, UserID) -
                                        offsetof(CompleteDevmode, UserCode)};
 
-// The job-control module's values of a printer.
-constexpr DWORD kJobControlUserName = 9;
-constexpr DWORD kJobControlNetworkKey = 11;
-// Stores `text` as the printer's job-control value `valueId`.
+// Stores `text` as the printer's job-control value `valueId` (shared/job-control.h).
 void SetJobControlValue(LPCWSTR text, DWORD valueId, LPCWSTR printerName);
+// The printer's job-control value into `destination` (`chars` characters with the terminator),
+// cut to it; FALSE, the destination unchanged, when the value is missing or cannot be read.
+BOOL GetJobControlValue(LPWSTR destination, size_t chars, DWORD valueId, LPCWSTR printerName);
+// Tells the job-control module about the printer.
+void RegisterPrinterWithJobControl(LPCWSTR printerName);
+// The name of the printer a record's `hPrinter` names (kPrinterNameChars characters); FALSE when
+// the record has no printer or its name cannot be read.
+constexpr size_t kPrinterNameChars = MAX_PATH + 1;
+BOOL RecordPrinterName(const DriverInstance* instance, const CompleteDevmode* settings,
+                       LPWSTR name);
 
 // The runtime part's text areas that the authentication checks read.
 constexpr AnswerArea kAuthLogNameArea{offsetof(RuntimeSettings, AuthLogName),
@@ -95,6 +103,9 @@ BOOL ReadAnswerText(const void* record, AnswerArea area, LPWSTR text, size_t cha
 void WriteAnswerText(void* record, AnswerArea area, LPCWSTR text);
 // Zeroes a block that held a password or user code, before it is freed or reused.
 void ZeroSecret(void* block, size_t bytes);
+// Zeroes the authentication password, the network key and their confirmations in the runtime
+// part of a record laid out by `instance`.
+void WipeRuntimeSecrets(const DriverInstance* instance, CompleteDevmode* settings);
 
 // The job dialogs' entry checks, each TRUE for a valid text. Alphanumeric is ASCII a-z, A-Z and
 // 0-9. A user ID is alphanumeric, and not empty for job types 1-7.
@@ -138,5 +149,11 @@ LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* 
 // The driver's own window classes, registered at process attach and removed at detach.
 BOOL RegisterDriverWindowClasses(HINSTANCE module);
 void UnregisterDriverWindowClasses(HINSTANCE module);
+// At the paper page's start: its paper picture (the control whose value is `PrinterMimic`) moves
+// into its container (the control whose value is `CustomControl`), whose command then reports the
+// picture's notifications; when the picture was the page's own child, a forwarder with its id
+// stays on the page in its place. A page without either, or without their windows, is left as
+// it is.
+void HostPaperPicture(const UIHostEvent* event);
 
 #endif

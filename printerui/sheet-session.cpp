@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
 
@@ -127,6 +128,10 @@ BOOL CopyOut(SheetSession* session) {
 }
 
 void ReleaseSession(SheetSession* session) {
+  // The password and the network key typed during the session go with it.
+  for (CompleteDevmode* record : {session->storedBuffer, session->workingBuffer,
+                                  session->defaultsBuffer, session->incomingBuffer})
+    if (record) WipeRuntimeSecrets(session->instance, record);
   if (session->sheetInfo && session->sheetInfo->UserData == reinterpret_cast<ULONG_PTR>(session))
     session->sheetInfo->UserData = 0;
   if (session->ownedBuffer) GlobalFree(session->ownedBuffer);

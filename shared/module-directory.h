@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
-// Loads `fileName` from the directory of `self`. Null for a null or empty name, when the path of
-// `self` cannot be had, or when the path would be MAX_PATH - 1 characters or longer.
-inline HMODULE LoadModuleBeside(HMODULE self, LPCWSTR fileName) {
+// Loads `fileName` from the directory of `self`, with LoadLibraryExW's `flags` (a data file, for
+// instance). Null for a null or empty name, when the path of `self` cannot be had, or when the
+// path would be MAX_PATH - 1 characters or longer.
+inline HMODULE LoadModuleBeside(HMODULE self, LPCWSTR fileName, DWORD flags = 0) {
   if (!fileName || !fileName[0]) return nullptr;
   WCHAR path[MAX_PATH + 1];
   DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
@@ -17,7 +18,7 @@ inline HMODULE LoadModuleBeside(HMODULE self, LPCWSTR fileName) {
   DWORD directoryEnd = length;
   while (directoryEnd > 0 && path[directoryEnd - 1] != u'\\') --directoryEnd;
   for (DWORD i = 0; i <= nameLength; ++i) path[directoryEnd + i] = fileName[i];
-  return LoadLibraryW(path);
+  return flags ? LoadLibraryExW(path, nullptr, flags) : LoadLibraryW(path);
 }
 
 #endif

@@ -1,5 +1,6 @@
 // The entries of the model's item events: the macro page's share, the model's entry and the
-// switch that finds an event's handler in the table (item-handler-table.cpp).
+// switch that finds an event's handler: a row of the handler table (item-handler-table.cpp),
+// else an information button (information-buttons.cpp).
 #include <windows.h>
 
 #include <algorithm>
@@ -26,17 +27,14 @@ ItemHandler FindItemHandler(std::span<const ItemHandlerRow> rows, LONG_PTR event
 }
 
 LONG_PTR ModelUIDispatch(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings) {
-  if (!event) return 0;
+  if (!event || !instance || !settings) return 0;
   ItemHandler handler = FindItemHandler(ItemHandlerTable(), event->eventId);
-  return handler ? handler(event, instance, settings) : 0;
+  if (handler) return handler(event, instance, settings);
+  return HandleInformationButton(event, instance);
 }
 
-namespace {
-
-// Whether a record is one of the control records of the model's page list or dialog list (the
-// dialog list's first two fields are a page list's).
-bool IsModelListControl(const DriverInstance* instance, const void* record) {
-  if (!instance || !instance->getModelField || !record) return false;
+BOOL IsModelListControl(const DriverInstance* instance, const void* record) {
+  if (!instance || !instance->getModelField || !record) return FALSE;
   for (int field : {kModelFieldPageList, kModelFieldSecondPageList}) {
     // The model field is the descriptor's word that holds the list's address.
     auto word =
@@ -46,24 +44,15 @@ bool IsModelListControl(const DriverInstance* instance, const void* record) {
     for (ULONG_PTR i = 0; i < list->count; ++i) {
       const UIPageDefinition& page = list->pages[i].page;
       const UIControlRecord* controls = page.controls;
-      if (controls && controls <= record && record < controls + page.controlCount) return true;
+      if (controls && controls <= record && record < controls + page.controlCount) return TRUE;
     }
   }
-  return false;
+  return FALSE;
 }
-
-}  // namespace
 
 LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
                           CompleteDevmode* settings) {
   if (ModelUIDispatch(event, instance, settings)) return 1;
-  // placeholder: the model's item handlers (the dispatcher with the job items, the locks and
-  // paper choices, the accessories and device tools). Until they take their events, an event of
-  // a control of the model's pages goes to the UI core's default handling, so that each control
-  // stores its value as one without an event id does; page and dialog events, whose record is a
-  // page definition, stay untaken.
-  if (event && IsModelListControl(instance, event->controlRecord))
-    return ForwardItemEvent(event, instance);
   // No next model-event handler is ever installed: an event the model does not take ends here.
   return 0;
 }

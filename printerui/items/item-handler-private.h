@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <span>
 
 #include "shared/complete-devmode.h"
@@ -32,5 +33,67 @@ ItemHandler FindItemHandler(std::span<const ItemHandlerRow> rows, LONG_PTR event
 // The model's switch from event id to item handler: the result of the handler of the event's id,
 // 0 (without touching the settings) for an id the table does not list or no event.
 LONG_PTR ModelUIDispatch(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+
+// Whether a record is one of the control records of the model's page list or dialog list.
+BOOL IsModelListControl(const DriverInstance* instance, const void* record);
+
+// ---- The item messages ----
+// Every item message has the caption of the item messages, is owned by the event's control
+// window and gives the keyboard focus back to that control; each text is a language module
+// string of at most 256 characters.
+
+// The texts run together with `separator` (none for null) between them, in a box of `style`;
+// the button pressed.
+int ShowItemTexts(DriverInstance* instance, UIHostEvent* event, std::initializer_list<UINT> textIds,
+                  LPCWSTR separator, UINT style);
+// One text, task-modal, with the information icon.
+void ShowBalloonMessage(UIHostEvent* event, DriverInstance* instance, UINT textId);
+void ShowBalloonMessageAt(DriverInstance* instance, UIHostEvent* event, UINT textId);
+// Two or three texts run together, or two with a blank line between them; information icon.
+void ShowBalloonMessage2(UIHostEvent* event, DriverInstance* instance, UINT first, UINT second);
+void ShowBalloonMessageGap(UIHostEvent* event, DriverInstance* instance, UINT first, UINT second);
+void ShowBalloonMessage3(UIHostEvent* event, DriverInstance* instance, UINT first, UINT second,
+                         UINT third);
+// One text in a box of the caller's type (MessageBoxW's); the button pressed.
+int ShowItemMessage(DriverInstance* instance, UIHostEvent* event, UINT textId, UINT type);
+// Ends an ANSI buffer at its start; the buffer.
+LPSTR ClearText(LPSTR buffer);
+
+// ---- The information buttons (information-buttons.cpp) ----
+BOOL IsInformationButton(LONG_PTR eventId);
+// Takes every event of an information button; on a change shows its texts (result 1). 0 for an
+// id that is no information button's.
+LONG_PTR HandleInformationButton(UIHostEvent* event, DriverInstance* instance);
+
+// ---- The handlers ----
+// The settings summary and the export file (settings-export.cpp).
+LONG_PTR SummaryListItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR SaveSettingsItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR LoadSettingsItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+// Job type, copies, finishing, quality, user code and authentication (job-items.cpp).
+LONG_PTR JobTypeItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR DuplexItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR StapleItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR SetsPerCopyItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR SetupDefaultsItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR ResolutionItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR QualityDefaultsItem(UIHostEvent* event, DriverInstance* instance,
+                             CompleteDevmode* settings);
+LONG_PTR UserCodePageItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR UserCodeItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR JobDetailsDialogItem(UIHostEvent* event, DriverInstance* instance,
+                              CompleteDevmode* settings);
+LONG_PTR CustomPaperDialogItem(UIHostEvent* event, DriverInstance* instance,
+                               CompleteDevmode* settings);
+LONG_PTR AuthenticationDialogItem(UIHostEvent* event, DriverInstance* instance,
+                                  CompleteDevmode* settings);
+LONG_PTR EncryptionItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR NetworkKeyDialogItem(UIHostEvent* event, DriverInstance* instance,
+                              CompleteDevmode* settings);
+// The tab position box of the paper page.
+LONG_PTR TabPositionItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+// The paper page's own events and the About list (page-items.cpp).
+LONG_PTR PaperPageItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR AboutListItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
 
 #endif

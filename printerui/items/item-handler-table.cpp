@@ -6,19 +6,99 @@
 // settings/instance-services.cpp), which offers it to the macro page first (MacroPageDispatch)
 // and then to the model's entry (PrinterUIServices::modelUIEventHook, ModelUIEventHook in
 // item-dispatch.cpp); that entry calls ModelUIDispatch, the one call that looks an id up here.
+// An id without a row is an information button's (information-buttons.cpp) or not taken.
 //
-// A handler is added as one row of its event id, kept in ascending order of id; an id without a
-// row is not taken.
+// A handler is added as one row of its event id, kept in ascending order of id.
 #include <windows.h>
 
 #include <initializer_list>
 
 #include "printerui/items/item-handler-private.h"
+#include "printerui/printerui-private.h"
+#include "settings/instance.h"
 
 namespace {
 
+// An event of a control on the model's pages goes to the UI core's default handling, so that the
+// control stores its value as one without an event id does; a page's or dialog's event, whose
+// record is a page definition, stays untaken.
+LONG_PTR DefaultControlHandling(UIHostEvent* event, DriverInstance* instance) {
+  return IsModelListControl(instance, event->controlRecord) ? ForwardItemEvent(event, instance) : 0;
+}
+
+LONG_PTR PendingLockHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
+  // placeholder: the locks' handlers (the limitations, the duplex lock of the paper choices and
+  // the page-list and chapter controls); until then their controls keep the default handling.
+  return DefaultControlHandling(event, instance);
+}
+
+LONG_PTR PendingAccessoryHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
+  // placeholder: the accessories' handlers (the accessories page and the tray paper page); until
+  // then their controls keep the default handling.
+  return DefaultControlHandling(event, instance);
+}
+
 constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
-    // placeholder: the handlers of the pages' and dialogs' events and of the information buttons
+    {100, &PendingLockHandler},
+    {101, &SummaryListItem},
+    {102, &SaveSettingsItem},
+    {103, &LoadSettingsItem},
+    {104, &JobTypeItem},
+    {105, &DuplexItem},
+    {106, &StapleItem},
+    {109, &AboutListItem},
+    {136, &SetsPerCopyItem},
+    {199, &SetupDefaultsItem},
+    {200, &PaperPageItem},
+    {201, &PendingLockHandler},
+    {202, &PendingLockHandler},
+    {203, &TabPositionItem},
+    {204, &PendingLockHandler},
+    {205, &PendingLockHandler},
+    {206, &PendingLockHandler},
+    {208, &PendingLockHandler},
+    {209, &PendingLockHandler},
+    {210, &PendingLockHandler},
+    {211, &PendingLockHandler},
+    {212, &PendingLockHandler},
+    {214, &PendingLockHandler},
+    {215, &PendingLockHandler},
+    {216, &PendingLockHandler},
+    {217, &PendingLockHandler},
+    {218, &PendingLockHandler},
+    {220, &PendingLockHandler},
+    {231, &PendingLockHandler},
+    {232, &PendingLockHandler},
+    {233, &PendingLockHandler},
+    {234, &PendingLockHandler},
+    {235, &PendingLockHandler},
+    {301, &ResolutionItem},
+    {303, &QualityDefaultsItem},
+    {400, &PendingLockHandler},
+    {406, &PendingLockHandler},
+    {407, &PendingLockHandler},
+    {408, &PendingLockHandler},
+    {409, &PendingAccessoryHandler},
+    {450, &PendingAccessoryHandler},
+    {451, &PendingLockHandler},
+    {500, &UserCodePageItem},
+    {501, &UserCodeItem},
+    {600, &PendingLockHandler},
+    {800, &JobDetailsDialogItem},
+    {801, &CustomPaperDialogItem},
+    {802, &AuthenticationDialogItem},
+    {804, &PendingLockHandler},
+    {805, &PendingLockHandler},
+    {901, &PendingLockHandler},
+    {902, &EncryptionItem},
+    {903, &NetworkKeyDialogItem},
+    {910, &PendingAccessoryHandler},
+    {911, &PendingAccessoryHandler},
+    {912, &PendingAccessoryHandler},
+    {913, &PendingAccessoryHandler},
+    {999, &PendingLockHandler},
+    {8002, &PendingLockHandler},
+    {9156, &PendingAccessoryHandler},
 };
 
 constexpr bool IdsAscend(std::initializer_list<ItemHandlerRow> rows) {

@@ -14,6 +14,7 @@
 #include "printerui/printerui-private.h"
 #include "settings/ext-dev-settings.h"
 #include "printerui/testing/driver-fixture.h"
+#include "printerui/testing/job-control-stand-in.h"
 
 namespace {
 
@@ -191,6 +192,40 @@ TEST_F(HandOff, TheAuthenticationModesTakeZeroOrOneAndIgnoreOtherValues) {
   EXPECT_EQ(Read(TRUE), 1);
   EXPECT_EQ(PrinterPart()->AuthName, 0);
   EXPECT_EQ(PrinterPart()->Authenticate, 1);
+}
+
+TEST_F(HandOff, TheUserNameAndNetworkKeyGoToTheJobControlModuleWhenValid) {
+  ASSERT_TRUE(job_control_stand_in::Install(VELMAR_JOB_CONTROL_FIXTURE));
+  auto stored = [](DWORD valueId) {
+    WCHAR text[200] = u"(none)";
+    GetJobControlValue(text, 200, valueId, kPrinter);
+    return std::u16string(text);
+  };
+  struct Case {
+    const char16_t* key;
+    std::u16string value;
+    DWORD valueId;
+    bool valid;
+  };
+  const Case cases[] = {
+      {u"SetAuthenticationUserName", u"mario.rossi", 9, true},
+      {u"SetAuthenticationUserName", std::u16string(128, u'n'), 9, true},
+      {u"SetAuthenticationUserName", std::u16string(129, u'n'), 9, false},
+      {u"SetAuthenticationNetworkKey", u"Rete~Chiave 42", 11, true},
+      {u"SetAuthenticationNetworkKey", std::u16string(33, u'k'), 11, false},
+      {u"SetAuthenticationNetworkKey", u"Tab\there", 11, false},
+  };
+  for (const Case& c : cases) {
+    for (BOOL keep : {TRUE, FALSE}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.valueId << " " << c.value.size() << (keep ? " kept" : " not kept"));
+      SetJobControlValue(u"earlier", c.valueId, kPrinter);
+      ASSERT_TRUE(WritePrivateProfileSectionW(kPrinter, u"\0", kHandOffFile.c_str()));
+      WriteKey(kPrinter, c.key, c.value);
+      EXPECT_EQ(Read(keep), 1);
+      EXPECT_EQ(stored(c.valueId), c.valid ? c.value : keep ? u"earlier" : u"");
+    }
+  }
 }
 
 TEST_F(HandOff, TheSectionIsEmptiedSoASecondReadOnlyClears) {

@@ -186,6 +186,12 @@ LONG ComputeJobFinishingOption(DriverInstance* instance, CompleteDevmode* settin
 // null when no such add-on is loaded (or its document part is too short for the page lists).
 BYTE* GetModelPrinterPart(const DriverInstance* instance, CompleteDevmode* settings);
 BYTE* GetModelDocPart(const DriverInstance* instance, CompleteDevmode* settings);
+// Whether the two blocks of a page-list part that come from outside (its first 706 bytes, the
+// page lists, and its 416 bytes from byte 708 on, the chapter list) are well formed: 7 lists,
+// counts within their arrays, media in the table, pages 1-32767 without overlap within or
+// between the lists; at most 100 chapter entries, sorted by page without repeats, modes 0-3,
+// trays in the table, slots within the 8 there are.
+BOOL CheckPageListBlocks(const BYTE* pageLists, const BYTE* chapters);
 
 // The model index (0..2) that a driver name names (exact, case-sensitive comparison of at most
 // 32 characters with the model names in table order), or -1.

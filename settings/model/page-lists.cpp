@@ -320,3 +320,49 @@ const char* UdpLogText(int code) {
   if (code < 0 || code > kUdpLastEntry) return "Undefined UDP_LOG number";
   return kTexts[code];
 }
+
+namespace {
+
+bool PagesInRange(const PageRange* ranges, int count) {
+  for (int i = 0; i < count; ++i)
+    if (ranges[i].first < 1 || ranges[i].last > kMaxPageNumber) return false;
+  return true;
+}
+
+bool ChaptersWellFormed(const ChapterPageList& list) {
+  if (list.count > static_cast<DWORD>(kChapterEntryCount) ||
+      list.slotCount > static_cast<DWORD>(kChapterSlotCount))
+    return false;
+  int previous = 0;
+  for (DWORD i = 0; i < list.count; ++i) {
+    const ChapterEntry& entry = list.entries[i];
+    int slot = entry.modeSlot & 0x0F;
+    if (entry.page < 1 || entry.page > kMaxPageNumber || entry.page <= previous ||
+        ChapterEntryMode(entry) > kChapterLeadPage || entry.tray >= kChapterTrayCount ||
+        slot > kNoChapterSlot)
+      return false;
+    previous = entry.page;
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL CheckPageListBlocks(const BYTE* pageLists, const BYTE* chapters) {
+  if (!pageLists || !chapters) return FALSE;
+  PageListPart part = {};
+  memcpy(&part, pageLists, offsetof(PageListPart, reserved706));
+  memcpy(&part.chapters, chapters, sizeof part.chapters);
+  if (part.listCount != kUdpListCount) return FALSE;
+  for (int i = 0; i < kUdpListCount; ++i) {
+    const UdpList& list = part.lists[i];
+    if (list.count > kUdpListEntryCount || list.medium >= kUdpMediaCount) return FALSE;
+    PageRange ranges[kUdpListEntryCount];
+    int count = ListPageRanges(&list, ranges);
+    if (count < 0 || !PagesInRange(ranges, count) || RangesOverlapThemselves(ranges, count))
+      return FALSE;
+    for (int j = 0; j < i; ++j)
+      if (CheckPageListsDisjoint(&part.lists[j], &list) != kUdpSuccess) return FALSE;
+  }
+  return ChaptersWellFormed(part.chapters) ? TRUE : FALSE;
+}
