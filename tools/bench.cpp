@@ -681,7 +681,7 @@ int RunBench(const char* self, const BenchRequest& request) {
 }
 
 constexpr char kHelp[] =
-    "usage: velmar bench [--seconds S] [--no-ghostscript]\n"
+    "usage: ./velmar bench [--seconds S] [--no-ghostscript]\n"
     "Prints three generated 600-dpi Letter pages in each graphics mode on the driver set and\n"
     "with Ghostscript's ljet4 device, and tables pages per second, port bytes per page and peak\n"
     "memory side by side; then a ten-page document of LibreOffice metafiles through the print\n"

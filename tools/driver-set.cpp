@@ -396,6 +396,27 @@ int InstallDriverSet(const char* program, const DriverSetRequest& request) {
   return 0;
 }
 
+std::vector<std::u16string> RootPrinterNames() {
+  std::vector<std::u16string> names;
+  std::vector<BYTE> block;
+  DWORD count = 0;
+  if (!ReadGrowing(&block, [&](BYTE* data, DWORD size, DWORD* needed) {
+        return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, data, size, needed, &count);
+      }))
+    return names;
+  const auto* printers = reinterpret_cast<const PRINTER_INFO_1W*>(block.data());
+  for (DWORD i = 0; i < count && !block.empty(); ++i)
+    if (printers[i].pName) names.push_back(printers[i].pName);
+  return names;
+}
+
+std::string PrinterNameList() {
+  std::string list;
+  for (const std::u16string& name : RootPrinterNames())
+    list += (list.empty() ? "\"" : ", \"") + Utf16ToUtf8(name) + "\"";
+  return list.empty() ? "none" : list;
+}
+
 bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup) {
   HANDLE handle = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};

@@ -63,6 +63,10 @@ struct PrinterSetup {
   std::u16string port;
   std::string portFile;
 };
+// The names of the root's printers, and the same for a message ("A", "B"; "none" when empty).
+std::vector<std::u16string> RootPrinterNames();
+std::string PrinterNameList();
+
 // False with the last error when the printer cannot be opened or read.
 bool ReadPrinterSetup(const std::u16string& printer, PrinterSetup* setup);
 

@@ -16,10 +16,12 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: ./velmar install --root DIR [--printer NAME] [--model NAME] [--port-file HOSTPATH]\n"
+    "                        [--from DIR]\n";
+
 int Usage() {
-  fprintf(stderr,
-          "usage: velmar-install --root DIR [--printer NAME] [--model NAME] "
-          "[--port-file HOSTPATH] [--from DIR]\n");
+  fprintf(stderr, "%svelmar-install: see ./velmar install --help\n", kUsage);
   return 2;
 }
 
@@ -30,6 +32,17 @@ int main(int argc, char** argv) {
   std::u16string model = tools::kModelNames[0];
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      printf("%s%s", kUsage,
+             "Installs the driver set into a platform root and adds a printer on a file port:\n"
+             "  --printer NAME       the printer (default: the model's name)\n"
+             "  --model NAME         Tavelle 40 PCL 5e (the default), Tavelle 45 PCL 5e or\n"
+             "                       Tavelle 55 PCL 5e\n"
+             "  --port-file HOSTPATH the host file the printer's port writes (default: the file\n"
+             "                       the root's port writes, else output.prn in the root)\n"
+             "  --from DIR           the set's files from DIR (default: the build's)\n");
+      return 0;
+    }
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
     if (option == "--root")

@@ -8,8 +8,17 @@
 #include "tools/journal-listing.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    printf(
+        "usage: ./velmar journal FILE\n"
+        "Lists a job-finishing journal: record 1 and its early escapes, each page's records with\n"
+        "offset, type, size and fields, the surfaces, the page index, the finishing record and\n"
+        "the trailer. A journal the reader refuses is told first, then listed as far as it was\n"
+        "read (exit status 1).\n");
+    return 0;
+  }
   if (argc != 2 || argv[1][0] == '-') {
-    fprintf(stderr, "usage: velmar-journal FILE\n");
+    fprintf(stderr, "usage: ./velmar journal FILE\nvelmar-journal: see ./velmar journal --help\n");
     return 2;
   }
   const char* path = argv[1];

@@ -35,6 +35,7 @@
 
 #include <platform/process.h>
 #include <platform/root.h>
+#include <platform/script-help.h>
 #include <platform/text.h>
 #include <platform/user.h>
 
@@ -46,6 +47,7 @@
 #include "tools/host-file.h"
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
+#include "tools/setting-names.h"
 #include "tools/text-document.h"
 #include "watermark/watermark-list.h"
 
@@ -58,8 +60,8 @@ using platform::Utf8ToUtf16;
 constexpr char kProgram[] = "velmar-print";
 
 constexpr char kHelp[] =
-    "usage: velmar print FILE [-o OUT] [options]\n"
-    "       velmar print FILE.emf [FILE2.emf ...] [-o OUT] [options]\n"
+    "usage: ./velmar print FILE [-o OUT] [options]\n"
+    "       ./velmar print FILE.emf [FILE2.emf ...] [-o OUT] [options]\n"
     "Prints FILE (- for standard input) and puts the printer's bytes in OUT (default: out/\n"
     "named after FILE, with .prn; stdin.prn for standard input). OUT is written once the job is\n"
     "complete, and only then; an OUT that cannot be written is told before anything prints.\n"
@@ -96,9 +98,17 @@ constexpr char kHelp[] =
     "  --devmode FILE                       start from the DEVMODE in FILE (as ./velmar\n"
     "                                       properties --save-devmode writes it) in place of\n"
     "                                       the printer's; the other options apply on top\n"
-    "  --job-type N                         the job type: 0 normal, 1 sample, 2 locked, 3 hold,\n"
-    "                                       4 stored, 5 stored shared, 6 store and print, 7 store\n"
-    "                                       and print shared, 8 document box\n"
+    "  --job-type N                         the job type (--set JobType=N): 0 normal, 1 sample,\n"
+    "                                       2 locked, 3 hold, 4 stored, 5 stored shared, 6 store\n"
+    "                                       and print, 7 store and print shared, 8 document box\n"
+    "  --set NAME=VALUE                     a field of the job's DEVMODE by its name in the\n"
+    "                                       model's field table, as the driver's own sheets set\n"
+    "                                       it (repeatable, applied after the other options); the\n"
+    "                                       driver then merges and validates the settings as an\n"
+    "                                       application's, and a value its rules change is told\n"
+    "                                       with what it became. VALUE is a number (0x for hex),\n"
+    "                                       a choice by its name or a text; ./velmar settings\n"
+    "                                       --root out/root --printer NAME lists the fields\n"
     "  --ask-job-details                    the printer asks the details of the job type (user\n"
     "                                       ID, password, file name) at every print from now on,\n"
     "                                       as its administrator's limitations would; the switch\n"
@@ -106,9 +116,9 @@ constexpr char kHelp[] =
     "  --ask-user-code                      the printer asks the access user code at every print\n"
     "                                       from now on; the switch stays with the printer\n"
     "  --script FILE                        a script that answers the dialogs and boxes the job\n"
-    "                                       shows (the steps of velmar dialog --script); every\n"
-    "                                       dialog or box it leaves unanswered is told, ended as\n"
-    "                                       Escape (a dialog: the job is cancelled) or Enter\n"
+    "                                       shows (its steps below); every dialog or box it\n"
+    "                                       leaves unanswered is told, ended as Escape (a\n"
+    "                                       dialog: the job is cancelled) or Enter\n"
     "Several pages per sheet and booklets are jobs the driver finishes: it records the job and\n"
     "its journal player prints it; when the player fails or does not print it whole, the command\n"
     "fails, writes no OUT and says where the job's journal stayed. An interrupted print (Ctrl-C,\n"
@@ -136,6 +146,8 @@ struct PrintRequest {
   LONG watermark = 0;       // the list entry, 0 none
   std::string devModeFile;  // a DEVMODE the job starts from, in place of the printer's
   LONG jobType = -1;        // JobType, -1 unchanged
+  // The fields set by name (--set NAME=VALUE, --job-type N as JobType=N), in order.
+  std::vector<std::pair<std::string, std::string>> settings;
   bool askJobDetails = false;
   bool askUserCode = false;
   std::string script;
@@ -159,8 +171,7 @@ constexpr LONG kBookletDuplexChoice = 3;
 
 // A bad command line: the problem, and where the options are told.
 int Usage(const std::string& problem) {
-  fprintf(stderr, "%s: %s\n%s: see velmar print --help for the options\n", kProgram,
-          problem.c_str(), kProgram);
+  fprintf(stderr, "%s: %s (./velmar print --help tells the options)\n", kProgram, problem.c_str());
   return 2;
 }
 
@@ -184,10 +195,24 @@ bool TakesValue(const std::string& option) {
                                               "--watermark",
                                               "--devmode",
                                               "--job-type",
+                                              "--set",
                                               "--script"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
   return false;
+}
+
+// Why a name is no field of a job's DEVMODE: a field of the printer's part or of the runtime part,
+// or no field at all, with the names nearest to it.
+std::string UnknownFieldProblem(const std::string& name) {
+  if (FindSettingsField(name, kInPrinterPart))
+    return name + " is a setting of the printer (its printer part), not of a job's DEVMODE";
+  if (FindSettingsField(name, kInRuntimePart))
+    return name + " is the driver's own while it prints, not a setting of a job";
+  std::string nearest;
+  for (const std::string& candidate : NearestSettingsFieldNames(name, kInDevmodeRegion))
+    nearest += (nearest.empty() ? "" : ", ") + candidate;
+  return "no setting " + name + " in the DEVMODE; the nearest names are " + nearest;
 }
 
 // Reads the command line; 0 when it holds a request, else the exit status (help or a problem).
@@ -196,6 +221,8 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
     std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       fputs(kHelp, stdout);
+      fputs("The steps of a script, one a line (# starts a comment):\n", stdout);
+      fputs(platform::user::ScriptStepsHelp(), stdout);
       return -1;
     }
     if (option == "--collate") {
@@ -278,6 +305,16 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       if (value.empty() || *end || jobType < 0 || jobType > kLastJobType)
         return Usage("the job type is a number from 0 to " + std::to_string(kLastJobType));
       request->jobType = static_cast<LONG>(jobType);
+      request->settings.emplace_back("JobType", value);
+    } else if (option == "--set") {
+      size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0)
+        return Usage(
+            "--set takes NAME=VALUE, a field of the DEVMODE by its name (./velmar "
+            "settings --root DIR --printer NAME lists them)");
+      std::string name = value.substr(0, equals);
+      if (!FindSettingsField(name, kInDevmodeRegion)) return Usage(UnknownFieldProblem(name));
+      request->settings.emplace_back(name, value.substr(equals + 1));
     } else if (option == "--script") {
       request->script = value;
     } else if (option == "--resolution") {
@@ -1185,6 +1222,80 @@ void ReportScript(const std::string& script) {
             script.c_str(), left);
 }
 
+// Sets the fields named on the command line in the job's DEVMODE, as the driver's own sheets set
+// them (a public field with its dmFields bit), then has the driver merge and validate the record
+// as it does an application's; a value its rules changed is told with what it became. The
+// command's exit status: 0 when set, else after saying why not.
+int ApplySettings(const PrintRequest& request, const std::u16string& printerName,
+                  std::vector<BYTE>* bytes) {
+  HMODULE language = LoadLibraryExW(tools::DriverDirectoryPath(kLanguageModuleName).c_str(),
+                                    nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE driver = LoadLibraryExW(tools::DriverDirectoryPath(u"VelmarU.DLL").c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE);
+  struct Set {
+    const SettingsFieldDefinition* field;
+    std::string text;
+    std::vector<BYTE> value;
+    std::vector<SettingChoice> choices;
+  };
+  std::vector<Set> sets;
+  std::string problem;
+  const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
+  size_t size = std::min(bytes->size(), size_t(devMode->dmSize) + devMode->dmDriverExtra);
+  for (const auto& [name, text] : request.settings) {
+    Set set{FindSettingsField(name, kInDevmodeRegion), text, {}, {}};
+    if (!set.field) {
+      problem = UnknownFieldProblem(name);
+      break;
+    }
+    set.choices = SettingsFieldChoices(*set.field, language, driver);
+    if (!ParseSettingsFieldValue(*set.field, text, set.choices, &set.value, &problem)) break;
+    if (set.field->offset + set.value.size() > size) {
+      problem = "the printer's DEVMODE has no field " + name + " (" + std::to_string(size) +
+                " bytes, not the driver's)";
+      break;
+    }
+    sets.push_back(std::move(set));
+  }
+  if (language) FreeLibrary(language);
+  if (driver) FreeLibrary(driver);
+  if (!problem.empty()) return Usage(problem);
+  for (const Set& set : sets) {
+    memcpy(bytes->data() + set.field->offset, set.value.data(), set.value.size());
+    if (DWORD bit = PublicFieldBit(*set.field))
+      reinterpret_cast<DEVMODEW*>(bytes->data())->dmFields |= bit;
+  }
+  // The driver merges the record into the printer's and validates it, as for an application.
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, &access))
+    return Fail("cannot open the printer \"" + Utf16ToUtf8(printerName) + "\"", GetLastError());
+  LPWSTR name = const_cast<LPWSTR>(printerName.c_str());
+  LONG needed = DocumentPropertiesW(nullptr, printer, name, nullptr, nullptr, 0);
+  std::vector<BYTE> merged(std::max<size_t>(needed > 0 ? size_t(needed) : 0, bytes->size()));
+  LONG result = needed > 0 ? DocumentPropertiesW(nullptr, printer, name,
+                                                 reinterpret_cast<DEVMODEW*>(merged.data()),
+                                                 reinterpret_cast<DEVMODEW*>(bytes->data()),
+                                                 DM_IN_BUFFER | DM_OUT_BUFFER)
+                           : -1;
+  DWORD error = GetLastError();
+  ClosePrinter(printer);
+  if (result != IDOK)
+    return Fail("the driver did not take the settings of --set", result < 0 ? error : 0);
+  merged.resize(std::max(merged.size(), bytes->size()));
+  for (const Set& set : sets) {
+    const BYTE* became = merged.data() + set.field->offset;
+    if (memcmp(became, set.value.data(), set.value.size()) == 0) continue;
+    std::string now = SettingsFieldValueText(*set.field, became);
+    for (const SettingChoice& choice : set.choices)
+      if (now == std::to_string(choice.value)) now += " (" + choice.name + ")";
+    fprintf(stderr, "%s: %s=%s became %s by the printer's rules\n", kProgram, set.field->name,
+            set.text.c_str(), now.c_str());
+  }
+  *bytes = std::move(merged);
+  return 0;
+}
+
 int Print(const PrintRequest& request, Interruption* interruption) {
   // Every file is read and checked before the job starts, so that a bad one prints nothing; on
   // the root the job prints on, whose fonts a metafile's text is played in.
@@ -1298,10 +1409,6 @@ int Print(const PrintRequest& request, Interruption* interruption) {
        !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, Duplex), kBookletDuplexChoice)))
     return Fail("the printer \"" + Utf16ToUtf8(printerName) +
                 "\" has no settings of the driver's for pages per sheet or booklets");
-  if (request.jobType >= 0 &&
-      !SetDriverSetting(&setup.devMode, offsetof(CompleteDevmode, JobType), request.jobType))
-    return Fail("the printer \"" + Utf16ToUtf8(printerName) +
-                "\" has no settings of the driver's for job types");
   if (request.watermark) {
     std::string missing = SelectWatermark(setup.driver, request.watermark, &setup.devMode);
     if (!missing.empty())
@@ -1311,6 +1418,10 @@ int Print(const PrintRequest& request, Interruption* interruption) {
                                             : nullptr)
     return Fail("the printer \"" + Utf16ToUtf8(printerName) + "\" cannot collate copies (" +
                 problem + "); print without --collate");
+  if (!request.settings.empty()) {
+    if (int status = ApplySettings(request, printerName, &setup.devMode)) return status;
+    devMode = reinterpret_cast<DEVMODEW*>(setup.devMode.data());
+  }
 
   const std::string& first = request.files.front();
   const std::string& firstName = first == "-" ? kStandardInputName : first;

@@ -3,13 +3,14 @@
 // (./velmar properties):
 //   velmar-properties --root DIR --printer NAME [--document | --printer-sheet] [--script FILE]
 //                     [--png-dir DIR] [--cancel] [--save-devmode FILE]
-// The driver set is installed into the root (the printer is added on the first model when it is
-// missing). --document (the default) calls DocumentPropertiesW with DM_IN_BUFFER, DM_IN_PROMPT
-// and DM_OUT_BUFFER on the printer's DEVMODE; --printer-sheet calls PrinterProperties. The
-// script's steps run first; if the sheet is still open then, each page is visited in tab order
-// (its picture saved as DIR/page-N.png with --png-dir, and "page N: TAB" printed) and OK is
-// pressed, or Cancel with --cancel. Printed then: the call's result, each public DEVMODE field
-// that changed ("dmOrientation: 1 -> 2"), the changed byte ranges of the private part
+// The driver set is installed into the root; the printer must be one of the root's (./velmar
+// install adds one), a name it does not have is refused with the names it has. --document (the
+// default) calls DocumentPropertiesW with DM_IN_BUFFER, DM_IN_PROMPT and DM_OUT_BUFFER on the
+// printer's DEVMODE; --printer-sheet calls PrinterProperties. The script's steps run first; if the
+// sheet is still open then, each page is visited in tab order (its picture saved as DIR/page-N.png
+// with --png-dir, and "page N: TAB" printed) and OK is pressed, or Cancel with --cancel. Printed
+// then: the call's result, each public DEVMODE field that changed ("dmOrientation: 1 -> 2"), the
+// changed byte ranges of the private part
 // ("private bytes 7-7: 01 -> 02") and, for printer sheets, the printer-data values that changed.
 // --save-devmode writes the DEVMODE a document sheet gave back after IDOK into the host file
 // FILE, for ./velmar print --devmode.
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include <platform/comctl.h>
+#include <platform/script-help.h>
 #include <platform/text.h>
 #include <platform/user.h>
 
@@ -38,10 +40,26 @@ using platform::Utf8ToUtf16;
 constexpr char kProgram[] = "velmar-properties";
 constexpr WORD kTextTypeCode = 19;  // a text field of the settings field list
 
-int Usage() {
-  fprintf(stderr,
-          "usage: velmar-properties --root DIR --printer NAME [--document | --printer-sheet] "
-          "[--script FILE] [--png-dir DIR] [--cancel] [--save-devmode FILE]\n");
+constexpr char kUsage[] =
+    "usage: ./velmar properties --printer NAME [--root DIR] [--document | --printer-sheet]\n"
+    "                           [--script FILE] [--png-dir DIR] [--cancel] [--save-devmode FILE]\n";
+
+constexpr char kHelp[] =
+    "Shows a printer's property sheet through the spooler, as the print dialog's Properties\n"
+    "button shows it, runs a script through it, visits each page it left open, presses OK, and\n"
+    "prints the result and what changed (public DEVMODE fields, private bytes, printer data).\n"
+    "  --printer NAME       a printer of the root (default root out/root); ./velmar install\n"
+    "                       --root DIR --printer NAME --model MODEL adds one\n"
+    "  --document           the document sheet (DocumentPropertiesW; the default)\n"
+    "  --printer-sheet      the printer sheet (PrinterProperties)\n"
+    "  --png-dir DIR        DIR/page-N.png of each page visited\n"
+    "  --cancel             close with Cancel instead of OK\n"
+    "  --save-devmode FILE  the DEVMODE a document sheet gave back, for ./velmar print --devmode\n"
+    "  --script FILE        the steps a user takes, one a line (# starts a comment):\n";
+
+int Usage(const std::string& problem = std::string()) {
+  if (!problem.empty()) fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+  fprintf(stderr, "%s%s: see ./velmar properties --help\n", kUsage, kProgram);
   return 2;
 }
 
@@ -309,6 +327,10 @@ int main(int argc, char** argv) {
   bool printerSheet = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      printf("%s%s%s", kUsage, kHelp, platform::user::ScriptStepsHelp());
+      return 0;
+    }
     if (option == "--document")
       printerSheet = false;
     else if (option == "--printer-sheet")
@@ -316,7 +338,7 @@ int main(int argc, char** argv) {
     else if (option == "--cancel")
       visit.cancel = true;
     else if (i + 1 >= argc)
-      return Usage();
+      return Usage("no value after " + option);
     else if (option == "--root")
       root = argv[++i];
     else if (option == "--printer")
@@ -328,9 +350,12 @@ int main(int argc, char** argv) {
     else if (option == "--save-devmode")
       saveDevMode = argv[++i];
     else
-      return Usage();
+      return Usage("unknown option " + option);
   }
-  if (root.empty() || printer.empty() || (printerSheet && !saveDevMode.empty())) return Usage();
+  if (root.empty()) return Usage("no root (--root DIR)");
+  if (printer.empty()) return Usage("no printer (--printer NAME)");
+  if (printerSheet && !saveDevMode.empty())
+    return Usage("--save-devmode is for the document sheet");
 
   // The script is read first, so that a mistake in it is told before anything is installed.
   std::string error;
@@ -345,10 +370,21 @@ int main(int argc, char** argv) {
 
   tools::DriverSetRequest request;
   request.root = root;
-  request.printer = Utf8ToUtf16(printer);
   request.model = tools::kModelNames[0];
   request.quiet = true;
   if (int status = tools::InstallDriverSet(kProgram, request)) return status;
+  // The printer is the root's own: a name it does not have is no printer to add silently.
+  request.printer = Utf8ToUtf16(printer);
+  {
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(const_cast<LPWSTR>(request.printer.c_str()), &handle, &defaults))
+      return tools::ReportFailure(kProgram, "the root has no printer \"" + printer +
+                                                "\" (its printers: " + tools::PrinterNameList() +
+                                                "); ./velmar install --root " + root +
+                                                " --printer NAME --model MODEL adds one");
+    ClosePrinter(handle);
+  }
 
   platform::user::RunScriptStepsBeforeWindows();
   visit.hook = SetWindowsHookExW(WH_CBT, SheetShowing, nullptr, GetCurrentThreadId());

@@ -20,6 +20,8 @@
 
 #include "settings/settings-field-list.h"
 #include "settings/storage.h"
+#include "tools/driver-set.h"
+#include "tools/setting-names.h"
 
 namespace {
 
@@ -67,22 +69,7 @@ std::string TypeText(DWORD type) {
   return text;
 }
 
-// A string shown in quotes, with quotes and control characters escaped.
-std::string Quoted(std::u16string_view text) {
-  std::string out = "\"";
-  for (char c : Utf16ToUtf8(text)) {
-    if (c == '"') {
-      out += "\\\"";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string Quoted(std::u16string_view text) { return tools::QuotedText(text); }
 
 std::string HexBytes(const std::vector<BYTE>& data) {
   std::string out;
@@ -275,58 +262,28 @@ int ListSettings() {
   return 0;
 }
 
-// A little-endian number of `size` bytes (up to 4).
-unsigned long UnsignedAt(const BYTE* bytes, size_t size) {
-  unsigned long value = 0;
-  for (size_t i = 0; i < size; ++i) value |= static_cast<unsigned long>(bytes[i]) << 8 * i;
-  return value;
+// The language module and the driver module of the installed set, whose strings name the
+// choices of the settings (null when the set is not installed in the root).
+struct ChoiceModules {
+  HMODULE language = nullptr;
+  HMODULE driver = nullptr;
+};
+ChoiceModules choiceModules;
+
+void LoadChoiceModules() {
+  choiceModules.language = LoadLibraryExW(tools::DriverDirectoryPath(u"VelmarL.DLL").c_str(),
+                                          nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  choiceModules.driver = LoadLibraryExW(tools::DriverDirectoryPath(u"VelmarU.DLL").c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE);
 }
 
-long SignedAt(const BYTE* bytes) {
-  return static_cast<long>(static_cast<int>(UnsignedAt(bytes, 4)));
-}
-
-// Wide text of `size` bytes, up to its terminator.
-std::u16string TextAt(const BYTE* bytes, size_t size) {
-  std::u16string text(size / 2, u'\0');
-  memcpy(text.data(), bytes, text.size() * sizeof(char16_t));
-  return text.substr(0, text.find(u'\0'));
-}
-
-// A structure's elements of `width` bytes, as {a, b, ...}.
-std::string ElementsAt(const BYTE* bytes, size_t size, size_t width) {
-  std::string out = "{";
-  for (size_t at = 0; at + width <= size; at += width) {
-    if (at) out += ", ";
-    out += std::to_string(width == 4 ? SignedAt(bytes + at) : long(UnsignedAt(bytes + at, width)));
-  }
-  return out + "}";
-}
-
-// A field's value by its type code; a text area's first field shows the whole area's text.
-std::string FieldText(const SettingsFieldDefinition& field, const BYTE* bytes) {
-  if (field.defaultValue.textAreaFields)
-    return Quoted(TextAt(bytes, field.defaultValue.textAreaFields * sizeof(LONG)));
-  switch (field.typeCode) {
-    case kFieldWord:
-      return std::to_string(UnsignedAt(bytes, field.size));
-    case kFieldDword: {
-      char text[32];
-      snprintf(text, sizeof text, "0x%08lx (%lu)", UnsignedAt(bytes, 4), UnsignedAt(bytes, 4));
-      return text;
-    }
-    case kFieldPathText:
-    case kFieldFontNameText:
-    case kFieldText:
-    case kFieldAppNameText:
-      return Quoted(TextAt(bytes, field.size));
-    case kFieldColorAdjustment:
-      return ElementsAt(bytes, field.size, sizeof(WORD));
-    case kFieldHalftoneInfo:
-      return ElementsAt(bytes, field.size, sizeof(LONG));
-    default:
-      return std::to_string(SignedAt(bytes));
-  }
+// What a field takes: its type and, for a field a list of the property sheets holds, the
+// list's choices by their names.
+std::string FieldTakes(const SettingsFieldDefinition& field) {
+  std::vector<tools::SettingChoice> choices =
+      tools::SettingsFieldChoices(field, choiceModules.language, choiceModules.driver);
+  if (choices.empty()) return tools::SettingsFieldTypeText(field);
+  return "one of " + tools::SettingChoiceList(choices);
 }
 
 // The fields of `region` that `bytes` holds whole, one line each, from the field table; the
@@ -341,7 +298,9 @@ void PrintFields(SettingsFieldRegion region, const BYTE* bytes, size_t size, siz
     if (fieldEnd > size) break;
     end = field.offset + size_t(field.size);
     if (field.defaultValue.inTextArea) continue;
-    printf("  %s = %s\n", field.name, FieldText(field, bytes + field.offset).c_str());
+    printf("  %s = %s  (%s)\n", field.name,
+           tools::SettingsFieldValueText(field, bytes + field.offset).c_str(),
+           FieldTakes(field).c_str());
   }
   if (size > end && end) printf("  (%zu more bytes, the add-on modules' parts)\n", size - end);
 }
@@ -425,10 +384,30 @@ void ListPrinterSettings(const StoredPrinterSettings& stored) {
     PrintFields(kInPrinterPart, stored.part.data(), stored.part.size());
 }
 
-int Usage() {
-  fprintf(stderr,
-          "usage: velmar-inspect registry --root DIR [KEY]\n"
-          "       velmar-inspect settings --root DIR [--printer NAME]\n");
+constexpr char kRegistryHelp[] =
+    "usage: ./velmar registry --root DIR [KEY]\n"
+    "Lists the keys and typed values of a platform root's registry under KEY\n"
+    "(HKEY_LOCAL_MACHINE\\..., HKLM\\..., HKCU\\..., HKCR\\...; without KEY both hives).\n";
+constexpr char kSettingsHelp[] =
+    "usage: ./velmar settings --root DIR [--printer NAME]\n"
+    "Lists a platform root's settings, stored and default; with --printer also the printer's\n"
+    "stored settings, every field of the model's field table by name: its DEVMODE's public and\n"
+    "private fields, then its printer part, each with its value and what it takes (its type, or\n"
+    "the choices the property sheets give it, by their names). ./velmar print --set NAME=VALUE\n"
+    "sets a DEVMODE field of a job by that name.\n";
+
+int Usage(const std::string& command = std::string()) {
+  if (command == "settings")
+    fputs("usage: ./velmar settings --root DIR [--printer NAME]\n", stderr);
+  else if (command == "registry")
+    fputs("usage: ./velmar registry --root DIR [KEY]\n", stderr);
+  else
+    fputs(
+        "usage: ./velmar registry --root DIR [KEY]\n"
+        "       ./velmar settings --root DIR [--printer NAME]\n",
+        stderr);
+  fprintf(stderr, "velmar: see ./velmar %s --help\n",
+          command == "registry" ? "registry" : "settings");
   return 2;
 }
 
@@ -447,20 +426,24 @@ int main(int argc, char** argv) {
   bool printerGiven = false;
   std::vector<std::string> operands;
   for (int i = 2; i < argc; ++i) {
+    if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+      fputs(command == "registry" ? kRegistryHelp : kSettingsHelp, stdout);
+      return 0;
+    }
     if (strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
       root = argv[++i];
     } else if (strcmp(argv[i], "--printer") == 0 && i + 1 < argc) {
       printer = argv[++i];
       printerGiven = true;
     } else if (argv[i][0] == '-') {
-      return Usage();
+      return Usage(command);
     } else {
       operands.push_back(argv[i]);
     }
   }
   bool registry = command == "registry" && operands.size() <= 1 && !printerGiven;
   bool settings = command == "settings" && operands.empty();
-  if (root.empty() || (!registry && !settings)) return Usage();
+  if (root.empty() || (!registry && !settings)) return Usage(command);
 
   std::string error;
   if (!IsRoot(root)) {
@@ -476,6 +459,9 @@ int main(int argc, char** argv) {
   StoredPrinterSettings stored;
   if (printerGiven && !ReadPrinterSettings(platform::Utf8ToUtf16(printer), &stored)) return 1;
   if (int status = ListSettings()) return status;
-  if (printerGiven) ListPrinterSettings(stored);
+  if (printerGiven) {
+    LoadChoiceModules();
+    ListPrinterSettings(stored);
+  }
   return 0;
 }

@@ -15,12 +15,15 @@
 // registers their control types; SheetTestMessages(0, 1 or 2) gives the change, leave and apply
 // message lists; SheetTestGroups(&definitions) gives the embedded groups' definitions (their
 // count). --dialog adds the template as a dependent dialog whose condition
-// always holds: it opens after the first change. --common hands the pages to a common printer UI
+// always holds, and opens it over the first page as soon as the sheet shows (its picture saved
+// as DIR/dialog-ID-CAPTION.png as it shows). --common hands the pages to a common printer UI
 // sheet (the default is the UI core's own sheet); --os chooses the system the sheet runs on (XP
 // by default); --rtl makes the sheet right-to-left. Each page's picture is saved as
-// DIR/page-ID-N.png each time the page is shown, and DIR/end-ID.png of every page as the sheet
-// ends. What the host was told is printed, then the settings bytes the host holds that changed
-// (in aligned 32-bit words) and the requests the sheet made of help, the shell and multimedia.
+// DIR/page-ID-CAPTION-N.png each time the page is shown, and DIR/end-ID-CAPTION.png of every page
+// as the sheet ends (ID the template's, CAPTION its title in letters, digits and dashes); no two
+// pictures of a run share a name. What the host was told is printed, then the settings bytes the
+// host holds that changed (in aligned 32-bit words) and the requests the sheet made of help, the
+// shell and multimedia.
 #include <windows.h>
 #include <commctrl.h>
 #include <compstui.h>
@@ -33,6 +36,7 @@
 #include <strings.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,7 @@
 #include <platform/root-settings.h>
 #include <platform/root.h>
 #include <platform/system-info.h>
+#include <platform/script-help.h>
 #include <platform/text.h>
 #include <platform/user.h>
 
@@ -58,6 +63,8 @@ constexpr char kProgram[] = "velmar-sheet";
 constexpr UINT kCompanionMessage = 2025;      // the sheet frame's: add a companion window
 constexpr UINT kValuesChangedMessage = 2027;  // to companions: wParam 1 as a page is shown
 constexpr UINT kPictureMessage = WM_APP + 1;
+constexpr UINT kOpenDialogMessage = WM_APP + 2;
+constexpr UINT kDialogPictureMessage = WM_APP + 3;
 constexpr WCHAR kCompanionClass[] = u"VelmarSheetToolCompanion";
 
 using SheetTestRecordsEntry = LONG_PTR(WINAPI*)(LONG_PTR templateId,
@@ -77,11 +84,33 @@ LONG_PTR AskModule(LONG_PTR slot, const CompleteDevmode* values, LONG_PTR answer
   return hostQuery ? hostQuery(slot, values, answer) : answer;
 }
 
-int Usage() {
-  fprintf(stderr,
-          "usage: velmar-sheet --root DIR --module FILE --pages ID[,ID...] [--dialog ID] "
-          "[--common|--own] [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR] "
-          "[--with FILE]... [--root-setting NAME=VALUE]...\n");
+constexpr char kUsage[] =
+    "usage: ./velmar sheet --module FILE --pages ID[,ID...] [--dialog ID] [--common|--own]\n"
+    "                      [--os nt4|2000|xp] [--rtl] [--script FILE] [--png-dir DIR]\n"
+    "                      [--with FILE]... [--root-setting NAME=VALUE]...\n";
+
+constexpr char kHelp[] =
+    "Runs templates of a language module (a host file, or VelmarL.DLL of the driver set) as a\n"
+    "property sheet of the UI core, with the UI core's host double in place of the printer\n"
+    "interface DLL, and prints what the host was told and the settings bytes that changed.\n"
+    "  --pages ID,...         the templates of the sheet's pages, in tab order\n"
+    "  --dialog ID            a template opened as a dependent dialog over the first page as\n"
+    "                         soon as the sheet shows\n"
+    "  --common | --own       the pages in a common printer UI sheet, or in the UI core's own\n"
+    "                         (the default)\n"
+    "  --os nt4|2000|xp       the system the sheet runs on (default xp)\n"
+    "  --rtl                  a right-to-left sheet\n"
+    "  --png-dir DIR          DIR/page-ID-CAPTION-N.png each time a page shows, DIR/end-ID-\n"
+    "                         CAPTION.png of every page as the sheet ends, DIR/dialog-ID-\n"
+    "                         CAPTION.png as the dependent dialog shows\n"
+    "  --with FILE            a further file put beside the set's modules first (a .DLL loaded)\n"
+    "  --root-setting N=V     a setting of the root, made first\n"
+    "  --script FILE          the steps a user takes, one a line (# starts a comment); a sheet\n"
+    "                         it leaves open ends with Escape:\n";
+
+int Usage(const std::string& problem = std::string()) {
+  if (!problem.empty()) fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+  fprintf(stderr, "%s%s: see ./velmar sheet --help\n", kUsage, kProgram);
   return 2;
 }
 
@@ -99,14 +128,19 @@ bool ParseIds(const std::string& text, std::vector<LONG_PTR>* ids) {
   return !ids->empty();
 }
 
-// Pictures: the frame's, each time a page is shown (the companion hears of it), and every page's
-// as the sheet ends.
+// Pictures: the frame's, each time a page is shown (the companion hears of it), every page's as
+// the sheet ends, and the dependent dialog's as it shows.
 std::string pictureDirectory;
 std::vector<std::string> pictures;
-std::map<std::u16string, int> shownCounts;
+std::set<std::string> pictureNames;
+std::map<std::string, int> shownCounts;
+std::vector<LONG_PTR> pageTemplates;  // the pages' templates, in tab order
+LONG_PTR dialogTemplate = 0;          // --dialog's, 0 none
+UIFuncTable* uiTable = nullptr;
 HWND companion = nullptr;
 HWND sheetFrame = nullptr;
 bool picturePending = false;  // one picture for the activation and the first page's showing
+bool dialogOpened = false;
 
 void AskForPicture() {
   if (picturePending) return;
@@ -114,22 +148,55 @@ void AskForPicture() {
   PostMessageW(companion, kPictureMessage, 0, 0);
 }
 
-// A page by its title, as a file name's part.
-std::string PageName(HWND page) {
+// A window's caption for a file name: letters (accents dropped) and digits, every other run of
+// characters one dash; empty for a caption-less window.
+std::string CaptionName(HWND window) {
   WCHAR text[128] = {};
-  if (page) GetWindowTextW(page, text, 128);
+  if (window) GetWindowTextW(window, text, 128);
+  // Latin-1's accented letters, from U+00C0, as their base letters ('-' none).
+  static const char kBase[] = "AAAAAAACEEEEIIII-NOOOOO-OUUUUY--aaaaaaaceeeeiiii-nooooo-ouuuuy-y";
   std::string name;
-  for (char c : Utf16ToUtf8(text)) name += isalnum(static_cast<unsigned char>(c)) ? c : '-';
-  return name.empty() ? "page" : name;
+  for (const WCHAR* at = text; *at; ++at) {
+    char16_t c = *at;
+    char letter = c < 0x80 && isalnum(static_cast<int>(c))           ? static_cast<char>(c)
+                  : c >= 0xC0 && c <= 0xFF && kBase[c - 0xC0] != '-' ? kBase[c - 0xC0]
+                                                                     : '-';
+    if (letter == '-' && (name.empty() || name.back() == '-')) continue;
+    name += letter;
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  return name;
 }
 
-void SavePicture(HWND window, const std::string& name) {
+// A picture's name: what it shows, the template id, the caption; a name taken already in this
+// run gets a number after it.
+std::string PictureName(const std::string& kind, LONG_PTR templateId, HWND window) {
+  std::string name = kind + "-" + std::to_string(templateId);
+  std::string caption = CaptionName(window);
+  if (!caption.empty()) name += "-" + caption;
+  return name;
+}
+
+void SavePicture(HWND window, const std::string& base) {
   if (pictureDirectory.empty()) return;
+  std::string name = base;
+  for (int again = 2; !pictureNames.insert(name).second; ++again)
+    name = base + "-" + std::to_string(again);
   std::string path = pictureDirectory + "/" + name + ".png";
   if (platform::user::SavePng(window, path))
     pictures.push_back(path);
   else
     fprintf(stderr, "%s: cannot write %s\n", kProgram, path.c_str());
+}
+
+// The template of the sheet's page `window`: by its place in the sheet (0 for a page beyond
+// those named, an add-on's).
+LONG_PTR PageTemplate(HWND frame, HWND window) {
+  platform::comctl::SheetStatus status;
+  if (!platform::comctl::GetSheetStatus(frame, &status)) return 0;
+  for (size_t i = 0; i < status.pages.size(); ++i)
+    if (status.pages[i].window == window) return i < pageTemplates.size() ? pageTemplates[i] : 0;
+  return 0;
 }
 
 LRESULT CALLBACK CompanionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -139,26 +206,48 @@ LRESULT CALLBACK CompanionProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   }
   if (message == kPictureMessage) picturePending = false;
   if (message == kPictureMessage && sheetFrame && IsWindow(sheetFrame)) {
-    std::string name =
-        PageName(reinterpret_cast<HWND>(SendMessageW(sheetFrame, PSM_GETCURRENTPAGEHWND, 0, 0)));
-    int count = ++shownCounts[Utf8ToUtf16(name)];
-    SavePicture(sheetFrame, "page-" + name + "-" + std::to_string(count));
+    auto page = reinterpret_cast<HWND>(SendMessageW(sheetFrame, PSM_GETCURRENTPAGEHWND, 0, 0));
+    std::string name = PictureName("page", PageTemplate(sheetFrame, page), page);
+    int count = ++shownCounts[name];
+    SavePicture(sheetFrame, name + "-" + std::to_string(count));
+    // The dependent dialog opens over the first page once that page has shown.
+    if (dialogTemplate && !dialogOpened) {
+      dialogOpened = true;
+      PostMessageW(companion, kOpenDialogMessage, 0, reinterpret_cast<LPARAM>(page));
+    }
+    return 0;
+  }
+  if (message == kOpenDialogMessage) {
+    auto page = reinterpret_cast<HWND>(lParam);
+    if (!IsWindow(page) || !uiTable->runDependentDialog(page))
+      fprintf(stderr, "%s: dialog %ld could not be opened\n", kProgram,
+              static_cast<long>(dialogTemplate));
+    return 0;
+  }
+  if (message == kDialogPictureMessage) {
+    auto dialog = reinterpret_cast<HWND>(lParam);
+    if (IsWindow(dialog)) SavePicture(dialog, PictureName("dialog", dialogTemplate, dialog));
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // The sheet's frame becomes known as it is activated: the companion joins it and the first
-// page's picture is taken.
+// page's picture is taken. A window activated over it afterwards, while the dependent dialog
+// opens, is that dialog: its picture is taken once it shows.
 HHOOK cbtHook = nullptr;
 LRESULT CALLBACK WatchFrames(int code, WPARAM wParam, LPARAM lParam) {
+  auto window = reinterpret_cast<HWND>(wParam);
   if (code == HCBT_ACTIVATE && !sheetFrame) {
-    auto window = reinterpret_cast<HWND>(wParam);
     if (SendMessageW(window, PSM_GETTABCONTROL, 0, 0)) {
       sheetFrame = window;
       SendMessageW(window, kCompanionMessage, 1, reinterpret_cast<LPARAM>(companion));
       AskForPicture();
     }
+  } else if (code == HCBT_ACTIVATE && dialogOpened && window != sheetFrame &&
+             GetWindow(window, GW_OWNER) && !GetPropW(window, u"VelmarSheetToolPictured")) {
+    SetPropW(window, u"VelmarSheetToolPictured", reinterpret_cast<HANDLE>(1));
+    PostMessageW(companion, kDialogPictureMessage, 0, reinterpret_cast<LPARAM>(window));
   }
   return CallNextHookEx(cbtHook, code, wParam, lParam);
 }
@@ -171,7 +260,8 @@ void PictureEveryPage(HWND frame) {
     if (!platform::comctl::ShowSheetPageQuietly(frame, static_cast<int>(i)) ||
         !platform::comctl::GetSheetStatus(frame, &status))
       continue;
-    SavePicture(frame, "end-" + PageName(status.pages[i].window));
+    SavePicture(frame, PictureName("end", i < pageTemplates.size() ? pageTemplates[i] : 0,
+                                   status.pages[i].window));
   }
 }
 
@@ -257,6 +347,10 @@ int main(int argc, char** argv) {
   bool common = false, rightToLeft = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      printf("%s%s%s", kUsage, kHelp, platform::user::ScriptStepsHelp());
+      return 0;
+    }
     if (option == "--common") {
       common = true;
       continue;
@@ -269,7 +363,7 @@ int main(int argc, char** argv) {
       rightToLeft = true;
       continue;
     }
-    if (i + 1 >= argc) return Usage();
+    if (i + 1 >= argc) return Usage("no value after " + option);
     std::string value = argv[++i];
     if (option == "--root")
       root = value;
@@ -291,18 +385,23 @@ int main(int argc, char** argv) {
              value.find('=') > 0)
       rootSettings.emplace_back(value.substr(0, value.find('=')),
                                 value.substr(value.find('=') + 1));
+    else if (option == "--root-setting")
+      return Usage("a root setting is NAME=VALUE");
     else
-      return Usage();
+      return Usage("unknown option " + option);
   }
   std::vector<LONG_PTR> pageIds, dialogIds;
-  if (root.empty() || moduleFile.empty() || !ParseIds(pagesArgument, &pageIds) ||
-      (!dialogArgument.empty() && !ParseIds(dialogArgument, &dialogIds)) || dialogIds.size() > 1)
-    return Usage();
+  if (root.empty()) return Usage("no root (--root DIR)");
+  if (moduleFile.empty()) return Usage("no module (--module FILE)");
+  if (!ParseIds(pagesArgument, &pageIds))
+    return Usage("the pages are template ids from 1 to 65535, split by commas (--pages 100,200)");
+  if ((!dialogArgument.empty() && !ParseIds(dialogArgument, &dialogIds)) || dialogIds.size() > 1)
+    return Usage("the dialog is one template id (--dialog 3500)");
   const std::map<std::string, std::pair<DWORD, DWORD>> versions = {{"nt4", {4, 0}},
                                                                    {"2000", {5, 0}},
                                                                    {"xp", {5, 1}}};
   auto version = versions.find(os);
-  if (version == versions.end()) return Usage();
+  if (version == versions.end()) return Usage("the system is nt4, 2000 or xp");
 
   std::string error;
   if (!scriptFile.empty() && !platform::user::LoadScriptFile(scriptFile, &error)) {
@@ -337,6 +436,9 @@ int main(int argc, char** argv) {
                           : nullptr;
   if (!getTable) return tools::ReportFailure(kProgram, "cannot load VelmarC", GetLastError());
   UIFuncTable* table = getTable();
+  uiTable = table;
+  pageTemplates = pageIds;
+  dialogTemplate = dialogIds.empty() ? 0 : dialogIds.front();
   WCHAR classPrefix[256] = {};
   LoadStringW(velmarC, 1000, classPrefix, 256);
 

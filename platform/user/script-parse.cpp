@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <platform/script-help.h>
 #include <platform/text.h>
 
 #include "user/script-private.h"
@@ -380,6 +381,41 @@ UINT ScriptKeyCode(std::string_view name) {
     if (number >= 1 && name[1] != '0') return VK_F1 + static_cast<UINT>(number) - 1;
   }
   return 0;
+}
+
+const char* ScriptStepsHelp() {
+  return "  IDs are the control ids of the active window (the innermost dialog, message box or\n"
+         "  menu), points are in its client area; texts are in double quotes, with \\\" and \\\\\n"
+         "  the only escapes (one word needs none).\n"
+         "    click ID | click X Y          the left button pressed and released there\n"
+         "    press ID | press X Y          the left button pressed and held there\n"
+         "    release                       the held button let go\n"
+         "    move ID | move X Y            the pointer moved there\n"
+         "    key KEYS                      keys pressed and released: F1, TAB, ENTER, ESCAPE,\n"
+         "                                  SPACE, UP, A, 7, or modifiers first: ctrl+shift+F10\n"
+         "    key down KEY | key up KEY     one edge of a key\n"
+         "    type [ID] TEXT                the text typed (into the control)\n"
+         "    hold KEYS | hold none         ctrl, shift and alt held until the next hold\n"
+         "    select ID INDEX|\"TEXT\"        a list box or combo box item chosen\n"
+         "    menu ID|\"TEXT\"                a menu item chosen\n"
+         "    sysmenu ID|\"TEXT\"             a system menu item chosen\n"
+         "    answer BUTTON [\"CAPTION\" [\"TEXT\"]]   a message box answered with its button (OK,\n"
+         "                                  Cancel, Yes, No, Abort, Retry, Ignore, \"Try Again\",\n"
+         "                                  Continue), or the next one whose caption and text match\n"
+         "    wait MS                       the virtual clock moved on (timers fire)\n"
+         "    tree ID \"A/B\"                 a tree view's item clicked by its path of texts\n"
+         "    drag ID POS                   a trackbar's thumb dragged to the position\n"
+         "    step ID up|down [N]           an up-down control's arrow clicked N times\n"
+         "    sheet-tab N|\"TEXT\"            the property sheet's tab clicked\n"
+         "    tab ID N                      a tab control's tab N clicked\n"
+         "    sheet ok|cancel|apply|help    the property sheet's button clicked\n"
+         "    answer-file PATH              the open file dialog answered with the path (OK)\n"
+         "    answer-color R G B            the colour dialog answered with the colour (OK)\n"
+         "    answer-font FACE POINTS [bold] [italic]   the font dialog answered (OK)\n"
+         "    answer-cancel                 the common dialog open now cancelled\n"
+         "    answer-error CODE             the common dialog open now ended with the error\n"
+         "    png FILE                      a picture of the active window\n"
+         "    png-desktop FILE              a picture of the whole desktop\n";
 }
 
 bool ParseScript(std::string_view text, std::vector<ScriptStep>* steps, std::string* error) {

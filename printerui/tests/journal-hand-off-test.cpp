@@ -109,7 +109,7 @@ TEST_F(JournalHandOff, AFinishingJobsJournalIsHandedToThePlayer) {
   ASSERT_FALSE(commandLine.empty());
 
   // "<driver directory>\VelmarQ.EXE" -j"<journal>" -lVelmarL.DLL -d
-  const std::u16string start = u"\"" + std::u16string(stand_in_player::kPlayerPath) + u"\" -j\"" +
+  const std::u16string start = std::u16string(u"\"") + stand_in_player::kPlayerPath + u"\" -j\"" +
                                kTempDirectory + u"\\KRL";
   const std::u16string end = u".tmp\" -lVelmarL.DLL -d";
   ASSERT_EQ(commandLine.rfind(start, 0), 0u) << platform::testing::Narrow(commandLine);

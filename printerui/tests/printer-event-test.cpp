@@ -230,7 +230,7 @@ TEST_F(PrinterEvents, AModelsProgramsAndComServersAreStartedAsTheirRowsSay) {
   const std::u16string drivers = std::u16string(platform::kPrinterDriverDirectory) + u"\\";
   WCHAR system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
-  const std::u16string rundll = u"\"" + std::u16string(system) + u"\\RUNDLL32.EXE\" ";
+  const std::u16string rundll = std::u16string(u"\"") + system + u"\\RUNDLL32.EXE\" ";
 
   EXPECT_TRUE(Event(PRINTER_EVENT_INITIALIZE));
   // The "/regserver" program is waited for; the registrations run on their own.

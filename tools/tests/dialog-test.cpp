@@ -59,7 +59,8 @@ TEST(DialogTool, ShowsTheTemplateRunsTheScriptAndSavesThePicture) {
           platform::testing::ShellQuoted(script) + " --png " + platform::testing::ShellQuoted(png),
       &output);
   ASSERT_EQ(status, 0) << output;
-  EXPECT_EQ(output, png + "\n");  // no problem with a step, nothing left idle
+  // No problem with a step, nothing left idle: the tool's Escape ended the dialog.
+  EXPECT_EQ(output, "dialog result 2\n" + png + "\n");
 
   PngImage picture;
   ASSERT_TRUE(platform::testing::ReadPng(png, &picture));
@@ -152,6 +153,82 @@ TEST(DialogTool, AMistakeInTheScriptIsToldWithItsLineBeforeAnythingIsShown) {
       &output);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(output, "velmar-dialog: " + script + ": line 2: unknown step 'clack'\n");
+}
+
+// The tool run in a work folder of the test's root, on the given module and arguments; its
+// output (stdout and stderr) in *output.
+int RunDialogTool(const std::string& module, const std::string& arguments, std::string* output,
+                  const std::string& script = std::string()) {
+  std::string work = platform::RootDirectory() + "/dialog-tool";
+  if (system(("mkdir -p " + platform::testing::ShellQuoted(work)).c_str()) != 0) return -1;
+  std::string scriptOption;
+  if (!script.empty()) {
+    std::ofstream(work + "/script.txt") << script;
+    scriptOption = " --script " + platform::testing::ShellQuoted(work + "/script.txt");
+  }
+  return platform::testing::RunHostCommand(
+      platform::testing::ShellQuoted(VELMAR_DIALOG) + " --root " +
+          platform::testing::ShellQuoted(work + "/root") + " --module " +
+          platform::testing::ShellQuoted(module) + " " + arguments + scriptOption,
+      output);
+}
+
+// A script that ends the dialog itself (its OK button clicked): the picture is of the dialog as
+// that step ended it, and the result is OK's; steps after the end had nothing to act on.
+TEST(DialogTool, APictureIsTakenAsTheScriptEndsTheDialogAndTheResultIsPrinted) {
+  std::string png = platform::RootDirectory() + "/dialog-tool/ended.png";
+  std::string output;
+  ASSERT_EQ(RunDialogTool(USER_FIXTURE, "--template 100 --png " + png, &output,
+                          "type 1015 \"Ann\"\nclick 1\n"),
+            0)
+      << output;
+  EXPECT_EQ(output, "dialog result 1\n" + png + "\n");
+  PngImage picture;
+  EXPECT_TRUE(platform::testing::ReadPng(png, &picture));
+
+  std::string late = platform::RootDirectory() + "/dialog-tool/late.png";
+  output.clear();
+  EXPECT_EQ(RunDialogTool(USER_FIXTURE, "--template 100 --png " + late, &output,
+                          "click 1\ntype 1015 \"Ann\"\nkey TAB\n"),
+            1);
+  EXPECT_NE(output.find("the dialog ended before the script's last 2 steps"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("dialog result 1"), std::string::npos) << output;
+}
+
+// A picture that cannot be written is told by its file, not as a step of a script the user did
+// not write; the exit status says it failed.
+TEST(DialogTool, APictureThatCannotBeWrittenIsToldWithoutALine) {
+  std::string output;
+  EXPECT_EQ(RunDialogTool(USER_FIXTURE, "--template 100 --png /missing/x.png", &output), 1);
+  EXPECT_NE(output.find("velmar-dialog: cannot write /missing/x.png\n"), std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("line 1"), std::string::npos) << output;
+}
+
+// A page template (a child window's) cannot be a dialog of its own: the tool says so and shows
+// it as the page of a sheet, its picture the sheet's.
+TEST(DialogTool, APageTemplateOpensAsTheOnePageOfASheet) {
+  std::string png = platform::RootDirectory() + "/dialog-tool/page.png";
+  std::string output;
+  ASSERT_EQ(RunDialogTool("VelmarL.DLL", "--template 1000 --png " + png, &output), 0) << output;
+  EXPECT_NE(output.find("template 1000 is a page template: it opens as the page of a sheet"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("1406"), std::string::npos) << output;
+  EXPECT_NE(output.find("sheet result"), std::string::npos) << output;
+  PngImage picture;
+  ASSERT_TRUE(platform::testing::ReadPng(png, &picture)) << output;
+  EXPECT_GT(picture.width, 100);
+}
+
+TEST(DialogTool, HelpNamesTheCommandAndListsTheScriptSteps) {
+  std::string output;
+  ASSERT_EQ(RunDialogTool(USER_FIXTURE, "--help", &output), 0) << output;
+  EXPECT_EQ(output.rfind("usage: ./velmar dialog --module FILE --template", 0), 0) << output;
+  for (const char* step : {"click ID", "answer-file", "answer-color", "answer-font",
+                           "answer-cancel", "answer-error", "png FILE"})
+    EXPECT_NE(output.find(step), std::string::npos) << step;
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(Dump, RefusesWhatItCannotReadWithAFailingStatus) {
   std::string output;
   status = platform::testing::RunHostCommand(platform::testing::ShellQuoted(VELMAR_DUMP), &output);
   EXPECT_EQ(status, 2);
-  EXPECT_NE(output.find("usage: velmar-dump FILE.prn"), std::string::npos) << output;
+  EXPECT_NE(output.find("usage: ./velmar dump FILE.prn"), std::string::npos) << output;
 }
 
 }  // namespace

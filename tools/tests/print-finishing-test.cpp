@@ -129,6 +129,38 @@ TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsPrintThroughTheJournalPlayer
   }
 }
 
+// Finishing set by the settings' names, as the driver's sheets set them: four empty pages four to
+// a sheet with frames around the cells (the choices by number and by their Italian names) print
+// through the player on one side; a public field set by name reaches the printer, and a copy count
+// past the model's rules is told with what it became.
+TEST(PrintFinishing, SettingsSetByNameFinishTheJobAndTheRulesChangesAreTold) {
+  const std::string root = platform::RootDirectory();
+  const std::string text = root + "/four-empty-pages.txt", out = root + "/set.prn";
+  WriteFile(text, "\f\f\f\f");  // a form feed at the very end starts no page
+  std::string errors;
+  ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--set", "iMultiImage=2", "--set",
+                      "guiBorderType=1"},
+                     &errors),
+            0)
+      << errors;
+  EXPECT_EQ(errors.find("became"), std::string::npos) << errors;
+  std::string printed = platform::testing::ReadHostFile(out);
+  EXPECT_EQ(SheetsOf(printed).sides, 1);
+  EXPECT_EQ(JournalCount(), 0u);
+  // The same pages one to a sheet: four sides.
+  ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--set", "iMultiImage=0"}, &errors), 0)
+      << errors;
+  EXPECT_EQ(SheetsOf(platform::testing::ReadHostFile(out)).sides, 4);
+
+  ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--set", "dmCopies=5"}, &errors), 0)
+      << errors;
+  EXPECT_NE(platform::testing::ReadHostFile(out).find("\x1b&l5X"), std::string::npos);
+  ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--set", "dmCopies=30000"}, &errors), 0)
+      << errors;
+  EXPECT_NE(errors.find("dmCopies=30000 became 9999 by the printer's rules"), std::string::npos)
+      << errors;
+}
+
 TEST(PrintFinishing, PagesPerSheetAreAChoiceOfTheDriver) {
   std::string errors;
   EXPECT_EQ(RunPrint({"x.txt", "--pages-per-sheet", "3"}, &errors), 2);

@@ -126,8 +126,17 @@ TEST(PrintProgram, TellsWhatIsWrongAndLeavesNoOutput) {
        "the printer has no paper \"Napkin\"; its papers are "},
       {{text, "--root", root, "-o", output, "--shine"},
        2,
-       "velmar-print: unknown option --shine\n"
-       "velmar-print: see velmar print --help for the options\n"},
+       "velmar-print: unknown option --shine (./velmar print --help tells the options)\n"},
+      // A setting by a name the DEVMODE does not have: the nearest names; a printer's own
+      // setting; a value the field does not take, with the choices it does.
+      {{text, "--root", root, "-o", output, "--set", "Duplx=1"},
+       2,
+       "no setting Duplx in the DEVMODE; the nearest names are Duplex"},
+      {{text, "--root", root, "-o", output, "--set", "HWCollator=1"},
+       2,
+       "HWCollator is a setting of the printer (its printer part), not of a job's DEVMODE"},
+      {{text, "--root", root, "-o", output, "--set", "JobType=Sometimes"}, 2, "JobType takes 0 \""},
+      {{text, "--root", root, "-o", output, "--set", "iCollate"}, 2, "--set takes NAME=VALUE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -4,6 +4,7 @@
 // data it changed; and a sheet cancelled.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winspool.h>
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,25 @@ class PropertiesTool : public ::testing::Test {
 
   std::string work_;
 };
+
+// A printer the root does not have is refused with the names of those it has, and none is
+// added under that name.
+TEST_F(PropertiesTool, APrinterThatDoesNotExistIsRefusedWithThePrintersThereAre) {
+  std::string output;
+  EXPECT_EQ(platform::testing::RunHostCommand(ShellQuoted(VELMAR_PROPERTIES) + " --root " +
+                                                  ShellQuoted(platform::RootDirectory()) +
+                                                  " --printer Nowhere --document",
+                                              &output),
+            1);
+  EXPECT_NE(output.find("velmar-properties: the root has no printer \"Nowhere\" (its printers: "),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("\"Fixture\""), std::string::npos) << output;
+  EXPECT_NE(output.find("./velmar install"), std::string::npos) << output;
+  EXPECT_EQ(output.find("error "), std::string::npos) << output;
+  HANDLE printer = nullptr;
+  EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Nowhere"), &printer, nullptr));
+}
 
 TEST_F(PropertiesTool, ADocumentSheetAnsweredByScriptPrintsWhatChanged) {
   std::string pictures = work_ + "/out/props", output;

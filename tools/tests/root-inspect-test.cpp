@@ -105,9 +105,9 @@ TEST(RootInspect, ListsTheSettingsStoredAndDefault) {
   EXPECT_NE(output.text.find("\nTest.Answer = 42\n"), std::string::npos);
 }
 
-// The listing's line for a field, as the listing indents it.
+// The listing's line for a field, as the listing indents it, up to what the field takes.
 std::string Line(const std::string& field, const std::string& value) {
-  return "\n  " + field + " = " + value + "\n";
+  return "\n  " + field + " = " + value + "  (";
 }
 
 // A printer of the driver set whose stored DEVMODE and printer part differ from the defaults in a
@@ -179,6 +179,16 @@ TEST(RootInspect, ListsAPrintersStoredSettingsByField) {
   EXPECT_NE(fields.find("\n  dmFields = 0x"), std::string::npos);
   // No runtime field is stored.
   EXPECT_EQ(text.find("hPrinter"), std::string::npos);
+  // What each field takes: its type, or the choices of the property sheets' lists by their
+  // names, the values ./velmar print --set takes.
+  EXPECT_NE(fields.find(Line("dmCopies", "3") + "number 0 to 65535)\n"), std::string::npos)
+      << fields;
+  EXPECT_NE(fields.find(Line("JobType", "0") +
+                        "one of 0 \"Stampa normale\", 1 \"Stampa di prova\", 2 \"Stampa "
+                        "riservata\", "),
+            std::string::npos)
+      << fields;
+  EXPECT_NE(fields.find(Line("UserCode", "\"AB12\"") + "text of up to "), std::string::npos);
 
   EXPECT_NE(printerPart.find(Line("HWCollator", "0")), std::string::npos) << printerPart;
   EXPECT_NE(printerPart.find(Line("szDefaultDir", "\"C:\\PAGEOVER\"")), std::string::npos);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <platform/root.h>
 #include <platform/testing-avi.h>
@@ -25,7 +28,8 @@ struct SheetRun {
 };
 
 SheetRun RunSheetTool(const std::string& name, const std::string& options, const std::string& steps,
-                      const std::string& pages = "100,200") {
+                      const std::string& pages = "100,200",
+                      const std::string& module = SHEET_LANGUAGE) {
   std::string work = platform::RootDirectory() + "/sheet-" + name;
   EXPECT_EQ(system(("mkdir -p " + ShellQuoted(work)).c_str()), 0);
   std::string script = work + "/s.txt";
@@ -33,10 +37,25 @@ SheetRun RunSheetTool(const std::string& name, const std::string& options, const
   SheetRun run{};
   run.status = platform::testing::RunHostCommand(
       ShellQuoted(VELMAR_SHEET) + " --root " + ShellQuoted(work + "/root") + " --module " +
-          ShellQuoted(SHEET_LANGUAGE) + " --pages " + pages + " " + options + " --script " +
+          ShellQuoted(module) + " --pages " + pages + " " + options + " --script " +
           ShellQuoted(script) + " --png-dir " + ShellQuoted(work + "/out"),
       &run.output);
   return run;
+}
+
+// The picture files a run names in its output, one a line.
+std::vector<std::string> PicturesOf(const SheetRun& run) {
+  std::vector<std::string> names;
+  size_t from = 0;
+  while (from < run.output.size()) {
+    size_t end = run.output.find('\n', from);
+    if (end == std::string::npos) end = run.output.size();
+    std::string line = run.output.substr(from, end - from);
+    if (line.size() > 4 && line.compare(line.size() - 4, 4, ".png") == 0)
+      names.push_back(line.substr(line.rfind('/') + 1));
+    from = end + 1;
+  }
+  return names;
 }
 
 PngImage Picture(const std::string& name, const std::string& file) {
@@ -70,11 +89,11 @@ void ExpectConfirmedAppliedAndPictured(const std::string& name, const std::strin
             std::string::npos)
       << run.output;
   // The paper page is shown once: one picture of it before the change.
-  EXPECT_EQ(run.output.find("page-Paper-2.png"), std::string::npos) << run.output;
-  PngImage paperBefore = Picture(name, "page-Paper-1.png");
-  PngImage paperAfter = Picture(name, "end-Paper.png");
-  PngImage finishingBefore = Picture(name, "page-Finishing-1.png");
-  PngImage finishingAfter = Picture(name, "end-Finishing.png");
+  EXPECT_EQ(run.output.find("page-100-Paper-2.png"), std::string::npos) << run.output;
+  PngImage paperBefore = Picture(name, "page-100-Paper-1.png");
+  PngImage paperAfter = Picture(name, "end-100-Paper.png");
+  PngImage finishingBefore = Picture(name, "page-200-Finishing-1.png");
+  PngImage finishingAfter = Picture(name, "end-200-Finishing.png");
   ASSERT_GT(paperBefore.width, 0);
   EXPECT_EQ(paperBefore.width, paperAfter.width);
   EXPECT_NE(paperBefore.pixels, paperAfter.pixels);
@@ -95,10 +114,10 @@ TEST(SheetTool, TheCommonUiShowsTheSamePages) {
 TEST(SheetTool, ARightToLeftSheetOnNt4IsMirrored) {
   SheetRun run = RunSheetTool("rtl", "--os nt4 --rtl", "sheet cancel\n");
   ASSERT_EQ(run.status, 0) << run.output;
-  PngImage mirrored = Picture("rtl", "page-Paper-1.png");
+  PngImage mirrored = Picture("rtl", "page-100-Paper-1.png");
   SheetRun plain = RunSheetTool("plain", "--os nt4", "sheet cancel\n");
   ASSERT_EQ(plain.status, 0) << plain.output;
-  PngImage unmirrored = Picture("plain", "page-Paper-1.png");
+  PngImage unmirrored = Picture("plain", "page-100-Paper-1.png");
   EXPECT_EQ(mirrored.width, unmirrored.width);
   EXPECT_NE(mirrored.pixels, unmirrored.pixels);
 }
@@ -130,8 +149,8 @@ void ExpectPicturesStored(const std::string& name, const std::string& options) {
                             "00 01 00 00 00\n"),
             std::string::npos)
       << run.output;
-  PngImage before = Picture(name, "page-Pictures-1.png");
-  PngImage after = Picture(name, "end-Pictures.png");
+  PngImage before = Picture(name, "page-700-Pictures-1.png");
+  PngImage after = Picture(name, "end-700-Pictures.png");
   PngImage scripted = Picture(name, "after.png");
   ASSERT_GT(before.width, 0);
   EXPECT_EQ(before.width, after.width);
@@ -197,6 +216,56 @@ TEST(SheetTool, AnOutsidePageOpensTheLinkPlaysTheClipAndTakesTheFormsChoice) {
   EXPECT_EQ(LinkInk(hover, RGB(128, 0, 128)), 0);
   EXPECT_GT(LinkInk(left, RGB(128, 0, 128)), 0);
   EXPECT_EQ(LinkInk(left, RGB(255, 0, 0)), 0);
+}
+
+// The language module's own pages: captions with accents and caption-less templates are named
+// by their template ids and readable captions, and no two pictures of the run share a name.
+TEST(SheetTool, PicturesAreNamedByTemplateAndCaptionAndNeverTwiceTheSame) {
+  SheetRun run = RunSheetTool("language", "", "sheet cancel\n", "1000,3000,2000,2000,30100,30200",
+                              "VelmarL.DLL");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> names = PicturesOf(run);
+  std::set<std::string> distinct(names.begin(), names.end());
+  EXPECT_EQ(distinct.size(), names.size()) << run.output;
+  EXPECT_GE(names.size(), 6u) << run.output;
+  for (const std::string& name : names) {
+    EXPECT_TRUE(name.rfind("page-", 0) == 0 || name.rfind("end-", 0) == 0) << name;
+    EXPECT_EQ(name.find("--"), std::string::npos) << name;
+    for (char c : name)
+      EXPECT_TRUE(isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.') << name;
+  }
+  // "Qualità di stampa" in letters; the caption-less templates by their ids alone.
+  EXPECT_NE(std::find(names.begin(), names.end(), "end-3000-Qualita-di-stampa.png"), names.end())
+      << run.output;
+  EXPECT_NE(std::find(names.begin(), names.end(), "end-30100.png"), names.end()) << run.output;
+  EXPECT_NE(std::find(names.begin(), names.end(), "end-30200.png"), names.end()) << run.output;
+  // The same template twice: two distinct end pictures of it.
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& name) { return name.rfind("end-2000", 0) == 0; }),
+            2)
+      << run.output;
+}
+
+// --dialog opens the dependent dialog over the first page as soon as the sheet shows, without a
+// change through a control record (the language module's pages have none), and pictures it.
+TEST(SheetTool, ANamedDependentDialogOpensOverTheSheet) {
+  SheetRun run = RunSheetTool("dependent", "--dialog 3500", "key ESCAPE\nsheet cancel\n", "1000",
+                              "VelmarL.DLL");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> names = PicturesOf(run);
+  auto dialog = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+    return name.rfind("dialog-3500", 0) == 0;
+  });
+  ASSERT_NE(dialog, names.end()) << run.output;
+  PngImage picture = Picture("dependent", *dialog);
+  EXPECT_GT(picture.width, 50);
+}
+
+TEST(SheetTool, HelpNamesTheCommandAndListsTheScriptSteps) {
+  std::string output;
+  ASSERT_EQ(platform::testing::RunHostCommand(ShellQuoted(VELMAR_SHEET) + " --help", &output), 0);
+  EXPECT_EQ(output.rfind("usage: ./velmar sheet --module FILE", 0), 0) << output;
+  EXPECT_NE(output.find("answer-font"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -173,6 +173,14 @@ bool ReadItem(TemplateReader* reader, bool extended, ItemLayout* item) {
          reader->Skip(creationData);
 }
 
+// An item's class: its name, or the standard class of its ordinal; null for an unknown ordinal.
+LPCWSTR ItemClassName(const ItemLayout& item) {
+  if (item.className) return item.className;
+  WORD index = static_cast<WORD>(item.classOrdinal - kFirstClassOrdinal);
+  if (item.classOrdinal < kFirstClassOrdinal || index >= std::size(kOrdinalClasses)) return nullptr;
+  return kOrdinalClasses[index];
+}
+
 // Reads every item before anything is created, so that a truncated template creates nothing.
 bool ItemsAreWhole(TemplateReader reader, const HeaderLayout& header) {
   for (WORD i = 0; i < header.itemCount; ++i) {
@@ -330,16 +338,11 @@ LONG_PTR CreateTemplateControls(HWND window, LPCWSTR name, HMODULE module, LONG_
   for (WORD i = 0; i < header.itemCount; ++i) {
     ItemLayout item;
     ReadItem(&reader, header.extended, &item);
-    LPCWSTR className = item.className;
+    LPCWSTR className = ItemClassName(item);
     if (!className) {
-      WORD index = static_cast<WORD>(item.classOrdinal - kFirstClassOrdinal);
-      if (item.classOrdinal >= kFirstClassOrdinal && index < std::size(kOrdinalClasses)) {
-        className = kOrdinalClasses[index];
-      } else {
-        // An unknown ordinal takes the class of the item before; the first item has none.
-        className = previousClass;
-        if (!className) continue;
-      }
+      // An unknown ordinal takes the class of the item before; the first item has none.
+      className = previousClass;
+      if (!className) continue;
     }
     if (className != previousClassName) {
       size_t length = 0;
@@ -401,12 +404,9 @@ EmbeddedControl* CreateSubTemplateControls(HWND page, LPCWSTR name, HMODULE modu
   for (WORD i = 0; i < header.itemCount; ++i) {
     ItemLayout item;
     ReadItem(&reader, header.extended, &item);
-    LPCWSTR className = item.className;
-    if (!className) {
-      WORD index = static_cast<WORD>(item.classOrdinal - kFirstClassOrdinal);
-      if (item.classOrdinal < kFirstClassOrdinal || index >= std::size(kOrdinalClasses)) continue;
-      className = kOrdinalClasses[index];
-    }
+    // An item of an unknown ordinal class is left out of the group.
+    LPCWSTR className = ItemClassName(item);
+    if (!className) continue;
     DWORD style = item.style;
     DWORD extendedStyle = item.extendedStyle | WS_EX_NOPARENTNOTIFY;
     // A pop-up item becomes a child with a sunken edge.

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr char16_t kParentClass[] = u"SheetTestParent";
+
 INT_PTR CALLBACK SampleDialogProc(HWND, UINT message, WPARAM, LPARAM) {
   return message == WM_INITDIALOG;
 }
@@ -32,6 +34,10 @@ void SheetTest::SetUp() {
 }
 
 void SheetTest::TearDown() {
+  if (parent_) {
+    DestroyWindow(parent_);
+    UnregisterClassW(kParentClass, nullptr);
+  }
   if (dialog_) {
     DestroySheetState(dialog_);
     DestroyWindow(dialog_);
@@ -58,6 +64,17 @@ void SheetTest::OpenSheet(std::vector<UIControlRecord> records, int templateId) 
   entry_ = host_.PageEntryFor(&descriptor_.page);
   ASSERT_NE(GetSheetState(dialog_, &entry_), nullptr);
   ReleaseSheetState(dialog_);
+}
+
+void SheetTest::OpenParent(const ParentWindow& parent) {
+  WNDCLASSW parentClass{};
+  parentClass.lpfnWndProc = parent.procedure ? parent.procedure : &DefWindowProcW;
+  parentClass.lpszClassName = kParentClass;
+  if (parent.background >= 0) parentClass.hbrBackground = GetSysColorBrush(parent.background);
+  ASSERT_NE(RegisterClassW(&parentClass), 0);
+  parent_ = CreateWindowExW(0, kParentClass, parent.title, parent.style, 0, 0, parent.width,
+                            parent.height, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent_, nullptr);
 }
 
 UISheetState* SheetTest::Lock() { return GetSheetState(dialog_, nullptr); }

@@ -33,10 +33,23 @@ class SheetTest : public ::testing::Test {
   void Unlock();
   HWND Control(int id) { return GetDlgItem(dialog_, id); }
 
+  // A top-level window of the test's own, for the tests of a window class made in it: its
+  // procedure (null: DefWindowProcW) sees what the class sends its parent. TearDown destroys it.
+  struct ParentWindow {
+    const char16_t* title;
+    DWORD style;
+    int width;
+    int height;
+    int background;  // a system colour index, or -1 for none
+    WNDPROC procedure;
+  };
+  void OpenParent(const ParentWindow& parent);
+
   HostDouble host_;
   HMODULE language_ = nullptr;
   HMODULE driver_ = nullptr;
   HWND dialog_ = nullptr;
+  HWND parent_ = nullptr;
   std::vector<UIControlRecord> records_;
   UIPageDefinition page_{};
   PageDescriptor descriptor_{};

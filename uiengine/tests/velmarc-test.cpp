@@ -169,4 +169,27 @@ TEST(VelmarCOutsideModule, NelvaxBesideVelmarCLivesAsLongAsVelmarC) {
   EXPECT_TRUE(FreeLibrary(velmarC));
 }
 
+// A VelmarC whose folder leaves no room for Nelvax's name within MAX_PATH loads without it: the
+// module's path is never cut to another file's name or written past its buffer.
+TEST(VelmarCOutsideModule, NoNelvaxIsLoadedFromAFolderTooLongForItsName) {
+  // The copy's path takes 255 characters; the folder's with Nelvax's name, 260.
+  std::u16string folder = u"C:\\";
+  const std::u16string part(60, u'n');
+  while (folder.size() + part.size() + 1 < 249) {
+    folder += part;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    folder += u"\\";
+  }
+  folder += std::u16string(249 - folder.size(), u'd');
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::u16string copy = folder + u"\\V.DLL";
+  ASSERT_EQ(copy.size(), 255u);
+  ASSERT_TRUE(CopyFileW(kVelmarC, copy.c_str(), FALSE));
+  HMODULE velmarC = LoadLibraryW(copy.c_str());
+  ASSERT_NE(velmarC, nullptr) << GetLastError();
+  EXPECT_FALSE(ViewClassRegistered());
+  EXPECT_TRUE(FreeLibrary(velmarC));
+}
+
 }  // namespace

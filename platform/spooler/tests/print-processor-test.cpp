@@ -211,7 +211,9 @@ TEST_F(PrintProcessor, AModuleThatTakesNoJobFailsIt) {
   SetModule(kModule);
   ASSERT_NE(Start(u"decline"), 0u);
   // The print processor may fail the job before the data is written.
-  if (!Write("data")) EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
+  if (!Write("data")) {
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
+  }
   EXPECT_FALSE(EndDocPrinter(printer_));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
   EXPECT_EQ(platform::testing::ReadPort(kPortName), "");

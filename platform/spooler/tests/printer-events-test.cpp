@@ -136,7 +136,7 @@ TEST_F(PrinterEvents, Rundll32RunsAnExportAsTheTokensUser) {
   ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &token));
   const std::u16string dll = std::u16string(platform::kPrinterDriverDirectory) +
                              u"\\SpoolerEventsUI.DLL";
-  const std::u16string program = u"\"" + SystemPath(u"RUNDLL32.EXE") + u"\" ";
+  const std::u16string program = std::u16string(u"\"") + SystemPath(u"RUNDLL32.EXE") + u"\" ";
   struct Case {
     std::u16string arguments;
     long exitCode;

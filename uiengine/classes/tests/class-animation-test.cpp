@@ -44,19 +44,10 @@ class AnimationTest : public SheetTest {
     ASSERT_TRUE(platform::testing::WriteAviFile(platform::testing::HostPathOf(clipPath_),
                                                 platform::testing::AviClipOfFrames(kClipFrames)));
     platform::ClearRecordedRequests();
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &DefWindowProcW;
-    parentClass.lpszClassName = u"AnimationTestParent";
-    parentClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"AnimationTestParent", u"Clips", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              0, 0, 200, 120, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
+    OpenParent({u"Clips", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 120, COLOR_BTNFACE, nullptr});
     className_ = std::u16string(uiCoreProcess.classPrefix) + kAnimationSuffix;
   }
   void TearDown() override {
-    DestroyWindow(parent_);
-    UnregisterClassW(u"AnimationTestParent", nullptr);
     platform::ResetRootSetting("RemovedSystemModules");
     SheetTest::TearDown();
   }
@@ -111,7 +102,6 @@ class AnimationTest : public SheetTest {
     return all;
   }
 
-  HWND parent_ = nullptr;
   std::u16string className_;
   std::u16string clipPath_;
   std::string device_, file_;  // the ids last opened

@@ -72,19 +72,10 @@ class HyperlinkTest : public SheetTest {
     uiCoreProcess.unicodeShell = true;
     notifications.clear();
     platform::ClearRecordedRequests();
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &ParentProc;
-    parentClass.lpszClassName = u"HyperlinkTestParent";
-    parentClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"HyperlinkTestParent", u"Links", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
+    OpenParent({u"Links", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100, COLOR_BTNFACE, &ParentProc});
     className_ = std::u16string(uiCoreProcess.classPrefix) + kHyperlinkSuffix;
   }
   void TearDown() override {
-    DestroyWindow(parent_);
-    UnregisterClassW(u"HyperlinkTestParent", nullptr);
     RemoveHtmlOpenCommand();
     platform::ResetRootSetting("ShellExecuteAnswer");
     platform::ResetRootSetting("WinExecAnswer");
@@ -123,7 +114,6 @@ class HyperlinkTest : public SheetTest {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
 
-  HWND parent_ = nullptr;
   std::u16string className_;
 };
 

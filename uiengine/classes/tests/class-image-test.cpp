@@ -104,20 +104,8 @@ class ImageTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     parentLog = {};
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &ParentProc;
-    parentClass.lpszClassName = u"ImageTestParent";
-    parentClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"ImageTestParent", u"Images", WS_POPUP | WS_VISIBLE, 0, 0, 300,
-                              200, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
+    OpenParent({u"Images", WS_POPUP | WS_VISIBLE, 300, 200, COLOR_WINDOW, &ParentProc});
     className_ = std::u16string(uiCoreProcess.classPrefix) + kImageSuffix;
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    UnregisterClassW(u"ImageTestParent", nullptr);
-    SheetTest::TearDown();
   }
   HWND Make(LONG style = 0, int width = 100, int height = 60) {
     HWND image = CreateWindowExW(0, className_.c_str(), u"", WS_CHILD | WS_VISIBLE | style, 10, 10,
@@ -155,7 +143,6 @@ class ImageTest : public SheetTest {
     return codes;
   }
 
-  HWND parent_ = nullptr;
   std::u16string className_;
 };
 

@@ -24,21 +24,12 @@ class NumericEditTest : public SheetTest {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &DefWindowProcW;
-    parentClass.lpszClassName = u"NumericEditTestParent";
-    RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"NumericEditTestParent", u"Numbers",
-                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 240, 120, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
+    OpenParent({u"Numbers", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 240, 120, -1, nullptr});
     edit_ = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 80, 20,
                             parent_, reinterpret_cast<HMENU>(kEditId), nullptr, nullptr);
     platform::ClearDebugOutput();
   }
   void TearDown() override {
-    DestroyWindow(parent_);
-    UnregisterClassW(u"NumericEditTestParent", nullptr);
     WriteProfileStringW(u"Intl", u"sDecimal", u".");
     SheetTest::TearDown();
   }
@@ -90,7 +81,6 @@ class NumericEditTest : public SheetTest {
     CloseClipboard();
   }
 
-  HWND parent_ = nullptr;
   HWND edit_ = nullptr;
   HWND spinner_ = nullptr;
 };

@@ -46,21 +46,9 @@ class OwnerButtonTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     parentLog = {};
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &ParentProc;
-    parentClass.lpszClassName = u"OwnerButtonTestParent";
-    parentClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"OwnerButtonTestParent", u"Owner buttons",
-                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
+    OpenParent(
+        {u"Owner buttons", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 120, COLOR_WINDOW, &ParentProc});
     className_ = std::u16string(uiCoreProcess.classPrefix) + kOwnerButtonSuffix;
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    UnregisterClassW(u"OwnerButtonTestParent", nullptr);
-    SheetTest::TearDown();
   }
   HWND MakeButton(LONG style, int x = 20) {
     HWND button = CreateWindowExW(0, className_.c_str(), u"", WS_CHILD | WS_VISIBLE | style, x, 20,
@@ -77,7 +65,6 @@ class OwnerButtonTest : public SheetTest {
     return reinterpret_cast<OwnerButtonState*>(GetWindowLongPtrW(button, 0));
   }
 
-  HWND parent_ = nullptr;
   std::u16string className_;
 };
 

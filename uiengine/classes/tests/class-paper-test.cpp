@@ -167,18 +167,7 @@ class PaperWindowTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     commands.clear();
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &ParentProc;
-    parentClass.lpszClassName = u"PaperTestParent";
-    RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"PaperTestParent", u"Paper", WS_POPUP | WS_VISIBLE, 0, 0, 300,
-                              260, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    UnregisterClassW(u"PaperTestParent", nullptr);
-    SheetTest::TearDown();
+    OpenParent({u"Paper", WS_POPUP | WS_VISIBLE, 300, 260, -1, &ParentProc});
   }
   HWND Make(LPCWSTR suffix, LONG style, int width = 160, int height = 200) {
     std::u16string name = std::u16string(uiCoreProcess.classPrefix) + suffix;
@@ -195,7 +184,6 @@ class PaperWindowTest : public SheetTest {
     ReleaseDC(window, dc);
     return pixel;
   }
-  HWND parent_ = nullptr;
 };
 
 TEST_F(PaperWindowTest, AStaticControlIgnoresSizesAndDrawsTheGenericSheetTurnedForLandscape) {

@@ -54,24 +54,14 @@ class SpinnerTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     partnerLog.clear();
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &DefWindowProcW;
-    parentClass.lpszClassName = u"SpinnerTestParent";
-    parentClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    RegisterClassW(&parentClass);
     WNDCLASSW partnerClass{};
     partnerClass.lpfnWndProc = &PartnerProc;
     partnerClass.lpszClassName = u"SpinnerTestPartner";
     RegisterClassW(&partnerClass);
-    parent_ = CreateWindowExW(0, u"SpinnerTestParent", u"Spinners",
-                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 240, 120, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
+    OpenParent({u"Spinners", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 240, 120, COLOR_BTNFACE, nullptr});
     className_ = std::u16string(uiCoreProcess.classPrefix) + kSpinnerSuffix;
   }
   void TearDown() override {
-    if (IsWindow(parent_)) DestroyWindow(parent_);
-    UnregisterClassW(u"SpinnerTestParent", nullptr);
     UnregisterClassW(u"SpinnerTestPartner", nullptr);
     WriteProfileStringW(u"Intl", u"sDecimal", u".");
     SheetTest::TearDown();
@@ -143,7 +133,6 @@ class SpinnerTest : public SheetTest {
     return rect;
   }
 
-  HWND parent_ = nullptr;
   std::u16string className_;
 };
 

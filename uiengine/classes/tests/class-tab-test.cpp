@@ -47,20 +47,8 @@ class TabControlTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     parentLog = {};
-    WNDCLASSW parentClass{};
-    parentClass.lpfnWndProc = &ParentProc;
-    parentClass.lpszClassName = u"TabControlTestParent";
-    parentClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    RegisterClassW(&parentClass);
-    parent_ = CreateWindowExW(0, u"TabControlTestParent", u"Tabs", WS_POPUP | WS_VISIBLE, 0, 0, 320,
-                              240, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(parent_, nullptr);
+    OpenParent({u"Tabs", WS_POPUP | WS_VISIBLE, 320, 240, COLOR_BTNFACE, &ParentProc});
     className_ = std::u16string(uiCoreProcess.classPrefix) + kTabControlClassSuffix;
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    UnregisterClassW(u"TabControlTestParent", nullptr);
-    SheetTest::TearDown();
   }
   // A control whose body is at (x, y) with the size given.
   HWND MakeTabs(LONG style, int x, int y, int width, int height) {
@@ -96,7 +84,6 @@ class TabControlTest : public SheetTest {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
 
-  HWND parent_ = nullptr;
   std::u16string className_;
 };
 

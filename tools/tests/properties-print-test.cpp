@@ -1,0 +1,143 @@
+// A setting chosen on the model's document sheet, as a user chooses it, prints as the print
+// command's matching option does: the sheet answered by a script through the properties tool,
+// its DEVMODE saved and printed with --devmode, the port bytes compared with those of the print
+// with the option. The job type and the watermark, which the sheet alone or the list file give,
+// are checked in what reaches the port.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <platform/root.h>
+#include <platform/testing.h>
+
+#include "tools/driver-set.h"
+#include "tools/tests/print-run.h"
+
+namespace {
+
+using platform::testing::ReadHostFile;
+using platform::testing::ShellQuoted;
+using print_tests::RunPrint;
+using print_tests::WriteFile;
+
+constexpr char16_t kListFile[] = u"C:\\Documents and Settings\\User\\My Documents\\KRWATER.INI";
+constexpr char16_t kWatermarkEntry[] = u"0,0,128,128,128,450,700,0,0,96,Arial,CONFIDENTIAL";
+
+// The copies box holds "1": the script selects its text before typing over it.
+#define TYPE_COPIES(n) "click 1015\nkey end\nkey shift+home\ntype " n "\n"
+
+struct SheetRow {
+  const char* name;
+  const char* script;                // the steps before "sheet ok"
+  std::vector<std::string> options;  // the print command's matching options
+  // What the sheet sets beside the option, as a line of the option print's port bytes and the
+  // line the sheet's print has in its place; empty when the bytes are equal as they stand.
+  std::string optionLine, sheetLine;
+};
+
+const SheetRow kRows[] = {
+    {"A4", "sheet-tab \"Carta\"\nselect 2006 \"A4\"\n", {"--paper", "A4"}},
+    {"Landscape", "select 1020 \"Orizzontale\"\n", {"--orientation", "landscape"}},
+    {"ThreeCopies", TYPE_COPIES("3"), {"--copies", "3"}},
+    {"LongEdgeDuplex", "select 1036 1\n", {"--duplex", "long"}},
+    {"Booklet", "select 1036 3\n", {"--booklet"}},
+    {"FourPerSheet", "select 1024 \"4 pagine per foglio\"\n", {"--pages-per-sheet", "4"}},
+    // At 300 dpi the page turns edge smoothing on and disables its buttons; an application
+    // asking for 300 dpi leaves the printer's choice.
+    {"Resolution300",
+     "sheet-tab \"Qualità di stampa\"\nselect 3002 \"300 dpi\"\n",
+     {"--resolution", "300"},
+     "@PJL SET SMOOTHING=OFF\r\n",
+     "@PJL SET SMOOTHING=ON\r\n"},
+    {"Watermark", "sheet-tab \"Timbri\"\nselect 19013 1\n", {"--watermark", "1"}},
+};
+
+// A row by its name, in the test's name as ctest lists it.
+void PrintTo(const SheetRow& row, std::ostream* out) { *out << row.name; }
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+class SheetPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = platform::RootDirectory();
+    notes_ = root_ + "/notes.txt";
+    WriteFile(notes_, "Riunione di lunedi.\fSeconda pagina.\n");
+    // The first print installs the driver set and adds the model's printer the sheet is of.
+    std::string errors;
+    ASSERT_EQ(Print("plain", {}, &errors), 0) << errors;
+    ASSERT_TRUE(
+        WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kWatermarkEntry, kListFile));
+  }
+
+  // The document sheet answered by `steps` then OK, its DEVMODE saved in NAME.dm.
+  void SaveSheetDevmode(const std::string& name, const std::string& steps) {
+    std::string script = root_ + "/" + name + ".script", output;
+    WriteFile(script, steps + "sheet ok\n");
+    ASSERT_EQ(platform::testing::RunHostCommand(
+                  ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+                      ShellQuoted(platform::testing::Narrow(tools::kModelNames[0])) +
+                      " --document --script " + ShellQuoted(script) + " --save-devmode " +
+                      ShellQuoted(root_ + "/" + name + ".dm"),
+                  &output),
+              0)
+        << output;
+    EXPECT_NE(output.find("DocumentPropertiesW: IDOK\n"), std::string::npos) << output;
+  }
+
+  // The notes printed with `options` into NAME.prn.
+  int Print(const std::string& name, std::vector<std::string> options, std::string* errors) {
+    options.insert(options.begin(), {notes_, "--root", root_, "-o", Port(name)});
+    return RunPrint(options, errors);
+  }
+
+  std::string Port(const std::string& name) const { return root_ + "/" + name + ".prn"; }
+
+  std::string root_, notes_;
+};
+
+class SheetSetting : public SheetPrint, public ::testing::WithParamInterface<SheetRow> {};
+
+TEST_P(SheetSetting, PrintsAsThePrintCommandsOption) {
+  const SheetRow& row = GetParam();
+  const std::string sheet = std::string(row.name) + "-sheet", option = row.name;
+  SaveSheetDevmode(row.name, row.script);
+  std::string errors;
+  ASSERT_EQ(Print(sheet, {"--devmode", root_ + "/" + row.name + ".dm"}, &errors), 0) << errors;
+  ASSERT_EQ(Print(option, row.options, &errors), 0) << errors;
+  std::string expected = ReadHostFile(Port(option));
+  if (!row.optionLine.empty()) {
+    size_t at = expected.find(row.optionLine);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, row.optionLine.size(), row.sheetLine);
+  }
+  const std::string printed = ReadHostFile(Port(sheet));
+  EXPECT_NE(printed, ReadHostFile(Port("plain")));
+  EXPECT_TRUE(printed == expected) << "the sheet's print differs from the print with the option";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SheetSetting, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<SheetRow>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(SheetPrint, AFilebayJobOfThreeCopiesPrintsEachPageOnceOneSided) {
+  SaveSheetDevmode("filebay", "select 1008 \"Filebay\"\n" TYPE_COPIES("3"));
+  std::string errors;
+  ASSERT_EQ(Print("filebay", {"--devmode", root_ + "/filebay.dm"}, &errors), 0) << errors;
+  const std::string port = ReadHostFile(Port("filebay"));
+  // A stored document is sent once: one copy of each of the two pages.
+  EXPECT_EQ(Count(port, "\x1b&l1X"), 2u);
+  EXPECT_EQ(Count(port, "\x1b&l3X"), 0u);
+  EXPECT_EQ(Count(port, "@PJL SET DUPLEX=OFF\r\n"), 1u);
+}
+
+}  // namespace
