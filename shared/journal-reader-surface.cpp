@@ -278,7 +278,7 @@ ReadResult Decode(const Bytes& bytes, size_t at, size_t dataBytes, const ReadOpt
   CodedData reader(bytes.Data(data), dataBytes);
   bool more = width && height;
   for (ULONG tile = 0; more;) {
-    SurfaceTile first;
+    SurfaceTile first{};
     SurfaceTileAt(ULONG(width), ULONG(height), WORD(bits), tile, &first);
     SurfaceTile next = first;
     do {

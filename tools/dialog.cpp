@@ -205,8 +205,8 @@ void PictureSheetPages(HWND frame) {
 int ShowSheet(HMODULE module, const std::string& moduleFile, const std::string& templates) {
   auto procedure = reinterpret_cast<DLGPROC>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, "DialogPageProc")));
-  std::vector<std::u16string> names;
-  std::list<std::u16string> titles;  // the pages' titles, which must stay where they are
+  // The pages' template names and titles, which must stay where they are while the pages live.
+  std::list<std::u16string> names, titles;
   std::vector<HPROPSHEETPAGE> pages;
   size_t from = 0;
   while (from <= templates.size()) {

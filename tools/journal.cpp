@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         "Lists a job-finishing journal: record 1 and its early escapes, each page's records with\n"
         "offset, type, size and fields, the surfaces, the page index, the finishing record and\n"
         "the trailer. A journal the reader refuses is told first, then listed as far as it was\n"
-        "read (exit status 1).\n");
+        "read (exit status 1). ./velmar print --keep-journal FILE keeps a finishing job's.\n");
     return 0;
   }
   if (argc != 2 || argv[1][0] == '-') {

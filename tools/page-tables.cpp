@@ -161,7 +161,7 @@ bool KnownRule(const std::string& rule, const Context& context) {
 }
 
 std::string Identifier(const Table& table) {
-  return "k" + std::string(table.dialog ? "Dialog" : "Page") + std::to_string(table.templateId);
+  return std::string("k") + (table.dialog ? "Dialog" : "Page") + std::to_string(table.templateId);
 }
 
 const char* RegionMacro(int region) {

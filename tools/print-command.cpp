@@ -9,9 +9,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -115,6 +117,9 @@ constexpr char kHelp[] =
     "                                       stays with the printer\n"
     "  --ask-user-code                      the printer asks the access user code at every print\n"
     "                                       from now on; the switch stays with the printer\n"
+    "  --keep-journal FILE                  keep the journal of a finishing job (several pages\n"
+    "                                       per sheet, a booklet, ...) in FILE, for ./velmar\n"
+    "                                       journal; a job that needs no finishing has none\n"
     "  --script FILE                        a script that answers the dialogs and boxes the job\n"
     "                                       shows (its steps below); every dialog or box it\n"
     "                                       leaves unanswered is told, ended as Escape (a\n"
@@ -151,6 +156,7 @@ struct PrintRequest {
   bool askJobDetails = false;
   bool askUserCode = false;
   std::string script;
+  std::string keepJournal;  // where a finishing job's journal is kept
 };
 
 // The largest job type.
@@ -196,6 +202,7 @@ bool TakesValue(const std::string& option) {
                                               "--devmode",
                                               "--job-type",
                                               "--set",
+                                              "--keep-journal",
                                               "--script"};
   for (const char* known : kValueOptions)
     if (option == known) return true;
@@ -315,6 +322,8 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       std::string name = value.substr(0, equals);
       if (!FindSettingsField(name, kInDevmodeRegion)) return Usage(UnknownFieldProblem(name));
       request->settings.emplace_back(name, value.substr(equals + 1));
+    } else if (option == "--keep-journal") {
+      request->keepJournal = value;
     } else if (option == "--script") {
       request->script = value;
     } else if (option == "--resolution") {
@@ -875,8 +884,7 @@ bool ReadAt(int file, char* buffer, size_t count, off_t offset) {
 
 // Record 1 of the journal at the Windows path `journal`, read from the file's first bytes; false
 // when the file holds no whole record 1 (a journal still empty, or no journal).
-bool ReadJournalHeader(const std::u16string& journal, journal_reader::Journal* read) {
-  std::string host = platform::MapWindowsPath(journal).hostPath;
+bool ReadJournalHeaderAt(const std::string& host, journal_reader::Journal* read) {
   int file = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return false;
   std::string bytes(1 + sizeof(DocumentHeader), '\0');
@@ -894,6 +902,10 @@ bool ReadJournalHeader(const std::u16string& journal, journal_reader::Journal* r
   }
   close(file);
   return whole && journal_reader::ParseDocumentHeader(bytes, read);
+}
+
+bool ReadJournalHeader(const std::u16string& journal, journal_reader::Journal* read) {
+  return ReadJournalHeaderAt(platform::MapWindowsPath(journal).hostPath, read);
 }
 
 // The journals of this run's job: those whose record 1 names the job's own output file, which
@@ -995,6 +1007,12 @@ class Interruption {
     jobHostPath_ = job ? job->hostPath() : std::string();
     playersBefore_ = playersBefore;
   }
+  // A further file of the run that an interruption removes (a journal kept by a second name).
+  void AddRunFile(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    runFiles_.push_back(path);
+  }
+
   // Held while OUT is completed.
   std::mutex& lock() { return lock_; }
 
@@ -1078,6 +1096,7 @@ class Interruption {
       removed.push_back(jobHostPath_);
     }
     removed.push_back(staging_);
+    removed.insert(removed.end(), runFiles_.begin(), runFiles_.end());
     for (const std::string& path : removed)
       if (!path.empty()) unlink(path.c_str());
   }
@@ -1119,6 +1138,103 @@ class Interruption {
   std::u16string jobWindowsPath_;
   std::string jobHostPath_;
   size_t playersBefore_ = 0;
+  std::vector<std::string> runFiles_;
+};
+
+// The journals of finishing jobs kept as they are made, for --keep-journal: each journal file
+// created in the user's temporary directory gets a second name (a hard link) the moment it
+// appears, so that it outlives the player's delete; at the end the one whose record 1 names this
+// run's job output is copied to the user's file, and the second names are removed.
+class JournalKeeper {
+ public:
+  explicit JournalKeeper(Interruption* interruption) : interruption_(interruption) {}
+  ~JournalKeeper() {
+    Stop();
+    for (const std::string& link : links_) unlink(link.c_str());
+  }
+  JournalKeeper(const JournalKeeper&) = delete;
+  JournalKeeper& operator=(const JournalKeeper&) = delete;
+
+  // Watches the user's temporary directory; false when it cannot.
+  bool Start() {
+    directory_ = platform::MapWindowsPath(TemporaryDirectory()).hostPath;
+    while (!directory_.empty() && directory_.back() == '/') directory_.pop_back();
+    if (directory_.empty() || pipe2(wake_, O_CLOEXEC) != 0) return false;
+    watch_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch_ < 0 || inotify_add_watch(watch_, directory_.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+      return false;
+    thread_ = std::thread([this] { Watch(); });
+    return true;
+  }
+
+  // Stops watching; what was created until now has its second name.
+  void Stop() {
+    if (thread_.joinable()) {
+      char stop = 0;
+      while (write(wake_[1], &stop, 1) < 0 && errno == EINTR) {
+      }
+      thread_.join();
+    }
+    for (int* descriptor : {&watch_, &wake_[0], &wake_[1]})
+      if (*descriptor >= 0) close(std::exchange(*descriptor, -1));
+  }
+
+  // Copies the kept journal of the job whose output is `jobOutput` to the host file `path`;
+  // empty when done, else why not.
+  std::string Keep(const std::u16string& jobOutput, const std::string& path) {
+    Stop();
+    for (const std::string& link : links_) {
+      journal_reader::Journal read;
+      if (!ReadJournalHeaderAt(link, &read) || !platform::EqualNoCase(read.outputPort, jobOutput))
+        continue;
+      std::string bytes, problem;
+      if (!ReadInputFile(link, &bytes, &problem)) return "cannot read the journal: " + problem;
+      OutputFile kept(AbsolutePath(path));
+      if (!kept.Prepare(&problem)) return "cannot write " + path + ": " + problem;
+      if (!kept.Complete(link, &problem)) return "cannot write " + path + ": " + problem;
+      return std::string();
+    }
+    return "the job needed no finishing, so it had no journal";
+  }
+
+ private:
+  void Watch() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      pollfd waits[2] = {{watch_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (poll(waits, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      // Events first, so that a file created just before the stop is kept.
+      ssize_t got;
+      while ((got = read(watch_, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + got;) {
+          auto* event = reinterpret_cast<inotify_event*>(at);
+          if (event->len && strncasecmp(event->name, "KRL", 3) == 0) KeepByLink(event->name);
+          at += sizeof(inotify_event) + event->len;
+        }
+      }
+      if (waits[1].revents) return;
+    }
+  }
+
+  // A second name for the journal file `name`, made afresh when the file was made again.
+  void KeepByLink(const std::string& name) {
+    std::string file = directory_ + "/" + name;
+    std::string link = directory_ + "/.velmar-kept-" + std::to_string(getpid()) + "-" + name;
+    interruption_->AddRunFile(link);
+    unlink(link.c_str());
+    if (::link(file.c_str(), link.c_str()) != 0) return;
+    if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
+  }
+
+  Interruption* interruption_;
+  std::string directory_;
+  int watch_ = -1;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  std::vector<std::string> links_;  // written by the watcher until Stop, read after
 };
 
 // How the journal player did with this run's finishing job: "" when it printed the job whole or
@@ -1459,6 +1575,9 @@ int Print(const PrintRequest& request, Interruption* interruption) {
     if (!platform::user::LoadScript(scriptText, &problem))
       return Usage("the script " + request.script + ": " + problem);
   }
+  JournalKeeper keeper(interruption);
+  if (!request.keepJournal.empty() && !keeper.Start())
+    return Fail("cannot watch the temporary directory for the job's journal");
   bool done = PrintDocument(printerName, devMode, documentName, drawPage, anotherPage, &failure,
                             job.windowsPath());
   ReportScript(request.script.empty() ? std::string("the script") : request.script);
@@ -1483,6 +1602,9 @@ int Print(const PrintRequest& request, Interruption* interruption) {
       return Fail("cannot write " + output.path() + ": " + problem);
   }
   interruption->Track(std::string(), &job, playersBefore);
+  std::string keptJournal = request.keepJournal.empty()
+                                ? std::string()
+                                : keeper.Keep(job.windowsPath(), request.keepJournal);
 
   std::string printed = firstName;
   if (request.files.size() > 1)
@@ -1498,6 +1620,12 @@ int Print(const PrintRequest& request, Interruption* interruption) {
   printf("printed %s on \"%s\" (%s): %lld bytes in %s%s\n", printed.c_str(),
          Utf16ToUtf8(printerName).c_str(), Utf16ToUtf8(setup.driver).c_str(), size,
          output.path().c_str(), font.c_str());
+  if (!request.keepJournal.empty()) {
+    if (!keptJournal.empty())
+      return Fail("no journal kept in " + request.keepJournal + ": " + keptJournal);
+    printf("journal kept in %s (./velmar journal %s lists it)\n",
+           AbsolutePath(request.keepJournal).c_str(), request.keepJournal.c_str());
+  }
   return 0;
 }
 

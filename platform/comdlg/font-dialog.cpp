@@ -225,7 +225,10 @@ int SizeInTenths(const std::u16string& text) {
 
 std::u16string SizeText(int tenths) {
   std::string text = std::to_string(tenths / 10);
-  if (tenths % 10) text += "." + std::to_string(tenths % 10);
+  if (tenths % 10) {
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+  }
   return Utf8ToUtf16(text);
 }
 

@@ -70,7 +70,8 @@ std::u16string SheetTitle(const PROPSHEETUI_INFO_HEADER& header) {
   if (header.Flags & PSUIHDRF_EXACT_PTITLE) return title;
   // The words join with a space; a sheet without a title of its own is just "Properties".
   auto add = [&title](const char16_t* word) {
-    title += (title.empty() ? u"" : u" ") + std::u16string(word);
+    if (!title.empty()) title += u' ';
+    title += word;
   };
   if (header.Flags & PSUIHDRF_DEFTITLE) add(u"Default");
   if (header.Flags & PSUIHDRF_PROPTITLE) add(u"Properties");

@@ -294,8 +294,8 @@ std::vector<DWORD> BoxTemplate(const Box& box) {
   };
   dword(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU);
   dword(box.style & MB_RTLREADING ? WS_EX_RTLREADING : 0);
-  words.insert(words.end(), {0, 0, 0, 0, 0});  // no items, the rectangle
-  words.insert(words.end(), {0, 0});           // no menu, the dialog class
+  words.resize(words.size() + 5, 0);  // no items, the rectangle
+  words.resize(words.size() + 2, 0);  // no menu, the dialog class
   text(box.caption);
   words.push_back(8);
   text(u"MS Shell Dlg");

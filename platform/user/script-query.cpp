@@ -136,8 +136,12 @@ bool ReadDialogTemplate(HINSTANCE module, LPCWSTR templateName, DialogTemplateIn
     out.id = item.id;
     out.className = ItemClassName(item.className);
     out.namedClass = !item.className.isOrdinal;
-    out.text = item.text.isOrdinal ? u"#" + Utf8ToUtf16(std::to_string(item.text.ordinal))
-                                   : item.text.text;
+    if (item.text.isOrdinal) {
+      out.text.assign(1, u'#');
+      out.text += Utf8ToUtf16(std::to_string(item.text.ordinal));
+    } else {
+      out.text = item.text.text;
+    }
     out.style = item.style;
     out.extendedStyle = item.extendedStyle;
     out.x = item.x;

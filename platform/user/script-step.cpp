@@ -23,7 +23,9 @@ std::vector<UINT> heldKeys;  // guarded by heldLock
 // Help (9).
 constexpr int kSheetTabControlId = 12320;
 
-std::string Quoted(HWND window) { return "\"" + Utf16ToUtf8(WindowTextOf(window)) + "\""; }
+std::string Quoted(HWND window) {
+  return std::string("\"") + Utf16ToUtf8(WindowTextOf(window)) + "\"";
+}
 
 // The control the step names, or null after reporting that it is missing.
 HWND StepControl(const ScriptStep& step, HWND target) {
@@ -78,8 +80,9 @@ void SelectItem(const ScriptStep& step, HWND control) {
                          reinterpret_cast<LPARAM>(step.text.c_str()));
   if (index < 0 || index >= count) {
     ReportScriptProblem(step, "control " + std::to_string(step.control) + " has no item " +
-                                  (step.text.empty() ? std::to_string(step.index)
-                                                     : "\"" + Utf16ToUtf8(step.text) + "\""));
+                                  (step.text.empty()
+                                       ? std::to_string(step.index)
+                                       : std::string("\"") + Utf16ToUtf8(step.text) + "\""));
     return;
   }
   if (listBox) {
@@ -292,7 +295,8 @@ UINT StepCommand(const ScriptStep& step, HMENU menu) {
 }
 
 std::string StepItemName(const ScriptStep& step) {
-  return step.text.empty() ? std::to_string(step.command) : "\"" + Utf16ToUtf8(step.text) + "\"";
+  return step.text.empty() ? std::to_string(step.command)
+                           : std::string("\"") + Utf16ToUtf8(step.text) + "\"";
 }
 
 // A menu item chosen: in the menu loop open now, else from the window's menu bar or system menu,
@@ -378,8 +382,9 @@ void ClickTab(const ScriptStep& step, HWND tab, int index) {
   if (index < 0 || !SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index),
                                  reinterpret_cast<LPARAM>(&item))) {
     ReportScriptProblem(step, "the tab control has no tab " +
-                                  (step.text.empty() ? std::to_string(step.index)
-                                                     : "\"" + Utf16ToUtf8(step.text) + "\""));
+                                  (step.text.empty()
+                                       ? std::to_string(step.index)
+                                       : std::string("\"") + Utf16ToUtf8(step.text) + "\""));
     return;
   }
   POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};

@@ -3,6 +3,7 @@
 // starts, which leaves the job's sheets at the output and no journal behind.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <string.h>
 #include <strings.h>
 #include <unistd.h>
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <platform/testing.h>
 
 #include "pcl/testing/command-decoder.h"
+#include "shared/journal-reader.h"
 #include "tools/tests/print-run.h"
 
 namespace {
@@ -159,6 +161,52 @@ TEST(PrintFinishing, SettingsSetByNameFinishTheJobAndTheRulesChangesAreTold) {
       << errors;
   EXPECT_NE(errors.find("dmCopies=30000 became 9999 by the printer's rules"), std::string::npos)
       << errors;
+}
+
+// The entries of the user's temporary folder (its hidden ones the kept journals' only).
+std::vector<std::string> TemporaryEntries() {
+  std::string temp =
+      platform::testing::HostPathOf(u"C:\\Documents and Settings\\User\\Local Settings\\Temp");
+  std::vector<std::string> names;
+  if (DIR* directory = opendir(temp.c_str())) {
+    while (const dirent* entry = readdir(directory))
+      if (entry->d_name[0] != '.' || strncmp(entry->d_name, ".velmar", 7) == 0)
+        names.push_back(entry->d_name);
+    closedir(directory);
+  }
+  return names;
+}
+
+// --keep-journal keeps the journal the player printed from and deleted, whole, and leaves nothing
+// else behind; a job that needs no finishing has no journal, and the command says so after
+// printing it.
+TEST(PrintFinishing, AFinishingJobsJournalIsKeptForALook) {
+  const std::string root = platform::RootDirectory();
+  const std::string out = root + "/kept.prn", kept = root + "/kept.journal";
+  std::vector<std::string> before = TemporaryEntries();
+  std::string errors;
+  ASSERT_EQ(RunPrint({ThreePageText(), "--root", root, "-o", out, "--pages-per-sheet", "2",
+                      "--keep-journal", kept},
+                     &errors),
+            0)
+      << errors;
+  EXPECT_EQ(SheetsOf(platform::testing::ReadHostFile(out)).sides, 2);
+  std::string journal = platform::testing::ReadHostFile(kept);
+  journal_reader::Journal read;
+  journal_reader::ReadResult parsed = journal_reader::ParseJournal(journal, &read);
+  ASSERT_TRUE(parsed) << parsed.why() << " (" << journal.size() << " bytes)";
+  EXPECT_EQ(read.pages.size(), 3u);
+  EXPECT_EQ(JournalCount(), 0u);
+  EXPECT_EQ(TemporaryEntries(), before);
+
+  unlink(kept.c_str());
+  EXPECT_EQ(RunPrint({ThreePageText(), "--root", root, "-o", out, "--keep-journal", kept}, &errors),
+            1);
+  EXPECT_NE(errors.find("no journal kept in " + kept + ": the job needed no finishing"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(platform::testing::ReadHostFile(out).empty());
+  EXPECT_TRUE(platform::testing::ReadHostFile(kept).empty());
 }
 
 TEST(PrintFinishing, PagesPerSheetAreAChoiceOfTheDriver) {

@@ -216,9 +216,9 @@ AnimationState* CreateState(HWND window, const CREATESTRUCTW* create) {
   state->multimedia = LoadSystemModule(kMultimediaModule);
   if (state->multimedia) {
     state->sendCommand = reinterpret_cast<decltype(state->sendCommand)>(
-        GetProcAddress(state->multimedia, "mciSendCommandW"));
+        reinterpret_cast<void (*)()>(GetProcAddress(state->multimedia, "mciSendCommandW")));
     state->getDeviceId = reinterpret_cast<decltype(state->getDeviceId)>(
-        GetProcAddress(state->multimedia, "mciGetDeviceIDW"));
+        reinterpret_cast<void (*)()>(GetProcAddress(state->multimedia, "mciGetDeviceIDW")));
     if (!state->sendCommand || !state->getDeviceId) {
       state->sendCommand = nullptr;
       state->getDeviceId = nullptr;

@@ -66,13 +66,16 @@ LONG_PTR EntryGroup(UISheetState* state, const UIListEntry& entry) {
 
 // The tabs as the two kinds of control answer them.
 int TabCount(HWND control, bool own) {
-  return static_cast<int>(SendMessageW(control, own ? TABM_GETCOUNT : TCM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(
+      SendMessageW(control, own ? UINT(TABM_GETCOUNT) : UINT(TCM_GETITEMCOUNT), 0, 0));
 }
 int CurrentTab(HWND control, bool own) {
-  return static_cast<int>(SendMessageW(control, own ? TABM_GETCURSEL : TCM_GETCURSEL, 0, 0));
+  return static_cast<int>(
+      SendMessageW(control, own ? UINT(TABM_GETCURSEL) : UINT(TCM_GETCURSEL), 0, 0));
 }
 void SelectTab(HWND control, bool own, int index) {
-  SendMessageW(control, own ? TABM_SETCURSEL : TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(control, own ? UINT(TABM_SETCURSEL) : UINT(TCM_SETCURSEL),
+               static_cast<WPARAM>(index), 0);
 }
 // A tab's data; `unreadable` when it cannot be read.
 LONG_PTR TabData(HWND control, bool own, int index, LONG_PTR unreadable) {
@@ -189,7 +192,8 @@ LONG_PTR Fill(HWND page, const UIControlRecord* record, UISheetState* state) {
       ++handled;
       if (k == value) selection = found;
     } else if (found >= 0) {
-      SendMessageW(control, own ? TABM_DELETETAB : TCM_DELETEITEM, static_cast<WPARAM>(found), 0);
+      SendMessageW(control, own ? UINT(TABM_DELETETAB) : UINT(TCM_DELETEITEM),
+                   static_cast<WPARAM>(found), 0);
       if (!own) changedTabs = true;
     }
   }
