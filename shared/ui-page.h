@@ -70,6 +70,34 @@ struct UIGroupedListEntry {
 };
 static_assert(sizeof(UIGroupedListEntry) == 11 * sizeof(void*));
 
+// An option of the option list type (the type-35 record's entries): the grouped entry's layout
+// with the words the list reads named. Of its string pairs only the string ids are read: pair 0
+// is the item string, pair 1 the label, pairs 2 on the value strings of values 0 on.
+struct OptionEntry {
+  LONG_PTR stringCount;
+  const UIListEntry* strings;
+  LONG_PTR valueOffset;              // SettingOffset of the option's setting
+  LONG_PTR condition;                // the option exists while it holds
+  const LONG_PTR* dependentOffsets;  // compared for the change test, -1 ended
+  LONG_PTR unread5;
+  LONG_PTR unread6;
+  const LONG_PTR* furtherOffsets;  // compared for the change test, -1 ended
+  LONG_PTR unread8;
+  LONG_PTR unread9;
+  LONG_PTR unread10;
+};
+static_assert(sizeof(OptionEntry) == sizeof(UIGroupedListEntry));
+static_assert(offsetof(OptionEntry, dependentOffsets) == 4 * sizeof(void*));
+static_assert(offsetof(OptionEntry, furtherOffsets) == 7 * sizeof(void*));
+
+// What the host writes into an option list's UIEV_LISTENTRY event's extra data for a value past
+// the option's value strings: the value's text and its normal and selected icon ids (0-1023).
+struct UIOptionValueEntry {
+  LPCWSTR text;
+  LONG_PTR icon;
+  LONG_PTR selectedIcon;
+};
+
 // A node of the HTML view type's tree (the type-45 record's entries and the nodes below them):
 // the grouped entry's layout with the fields the view reads named. The innermost children are
 // UIListEntry pairs, of which only the string ids are read.

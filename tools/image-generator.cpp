@@ -6,7 +6,8 @@
 //   velmar-images --pictures OUTPUT_DIRECTORY PICTURE.txt...
 // writes PICTURE.bmp (4 bits per pixel) of each text picture: one row of pixels a line, each
 // character a colour of the standard palette by its hexadecimal index ('.' is 2, dark green);
-// lines beginning with '#' are comments.
+// lines beginning with '#' are comments. A picture named NAME.ico.txt is written as the icon
+// NAME.ico instead, its '.' pixels transparent.
 //   velmar-images --system OUTPUT_DIRECTORY
 // writes the system's images, which the platform library carries as its resources: the bitmaps
 // of the caption and scroll buttons and menu marks in the classic colours, the standard cursors
@@ -751,7 +752,13 @@ int WritePictures(const std::string& directory, int count, char** pictures) {
       fprintf(stderr, "velmar-images: %s is not a picture\n", path.c_str());
       return 1;
     }
-    if (!Write(directory + "/" + name + ".bmp", BitmapFile(image))) {
+    bool icon = name.size() > 4 && name.compare(name.size() - 4, 4, ".ico") == 0;
+    if (icon) {
+      for (size_t at = 0; at < image.pixels.size(); ++at)
+        if (image.pixels[at] == 2) image.transparent[at] = true;
+    }
+    if (!Write(directory + "/" + name + (icon ? "" : ".bmp"),
+               icon ? IconFile(image, false, 0, 0) : BitmapFile(image))) {
       perror("velmar-images");
       return 1;
     }

@@ -7,7 +7,8 @@
 // beside the set's modules, or the name of one of them) is the sheet's language module; each
 // --with FILE is a further file copied beside them before VelmarC loads (a module, FILE.DLL, is
 // loaded too), and each
-// --root-setting a setting of the root made first. The module's export
+// --root-setting a setting of the root made first (before VelmarC loads: OsVersionQueryFails=1
+// runs the sheet in the own-look mode) and taken back as the tool ends. The module's export
 // SheetTestHostAnswers(answers, count) may preset the host's answers by slot, and its export
 // SheetTestHostQuery(slot, settings, answer) answer the settings queries. The pages
 // have no control records unless the module gives them: its export SheetTestRecords(template id,
@@ -555,5 +556,7 @@ int main(int argc, char** argv) {
   for (const std::string& picture : pictures) printf("%s\n", picture.c_str());
   if (unregisterTypes) unregisterTypes(table, velmarC, classPrefix);
   DestroyWindow(companion);
+  // Later runs on the root start from its own settings.
+  for (const auto& setting : rootSettings) platform::ResetRootSetting(setting.first);
   return status;
 }

@@ -2,7 +2,9 @@
 // pages of a common printer UI sheet, their check boxes (a type the module registers at run time)
 // hiding each other, a change confirmed, applied, and each page's picture before and after; the
 // pictures page: a picture of the image list clicked and the paper turned; the outside page: a
-// link hovered and opened, a clip played in its frame and an HTML form's choice stepped.
+// link hovered and opened, a clip played in its frame and an HTML form's choice stepped; the
+// options page: an option chosen in the tree showing its group, whose box changes the option's
+// value, and the icons page's icon and picture following its box.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -102,6 +104,22 @@ void ExpectConfirmedAppliedAndPictured(const std::string& name, const std::strin
 
 TEST(SheetTool, AnOwnSheetConfirmsAppliesAndPicturesItsPages) {
   ExpectConfirmedAppliedAndPictured("own", "");
+}
+
+// Without the wide version query the sheet runs in the own-look mode: the same steps, the same
+// settings, its frame, pages, box and warning painted in the UI core's look; the root keeps the
+// query for the runs after it.
+TEST(SheetTool, AnOwnLookSheetRunsTheSameStepsInTheLook) {
+  std::string plainOutput, ownOutput;
+  ExpectConfirmedAppliedAndPictured("look-plain", "", &plainOutput);
+  ExpectConfirmedAppliedAndPictured("look-own", "--root-setting OsVersionQueryFails=1", &ownOutput);
+  PngImage plain = Picture("look-plain", "end-100-Paper.png");
+  PngImage own = Picture("look-own", "end-100-Paper.png");
+  ASSERT_GT(own.width, 0);
+  EXPECT_EQ(own.width, plain.width);
+  EXPECT_NE(own.pixels, plain.pixels);
+  // The look's etched and sunken lines are dark grey and white.
+  EXPECT_GT(own.Count({0, 0, own.width, own.height}, RGB(128, 128, 128)), 0);
 }
 
 TEST(SheetTool, TheCommonUiShowsTheSamePages) {
@@ -216,6 +234,62 @@ TEST(SheetTool, AnOutsidePageOpensTheLinkPlaysTheClipAndTakesTheFormsChoice) {
   EXPECT_EQ(LinkInk(hover, RGB(128, 0, 128)), 0);
   EXPECT_GT(LinkInk(left, RGB(128, 0, 128)), 0);
   EXPECT_EQ(LinkInk(left, RGB(255, 0, 0)), 0);
+}
+
+constexpr char kOptionSteps[] =
+    "# the staple option: its group's box shows, and checked turns the value part red\n"
+    "tree 3300 \"Finishing/Staple < Off >\"\n"
+    "answer OK\n"
+    "png CHOSEN\n"
+    "click 3241\n"
+    "answer OK\n"
+    "png CHECKED\n"
+    "# the icons page: the box switches the icon and the picture\n"
+    "sheet-tab 1\n"
+    "click 3403\n"
+    "answer OK\n"
+    "png ICONS\n"
+    "sheet ok\n";
+
+TEST(SheetTool, AnOptionShowsItsGroupAndTheIconsFollowTheirBox) {
+  std::string out = platform::RootDirectory() + "/sheet-options/out/";
+  std::string steps = kOptionSteps;
+  steps.replace(steps.find("CHOSEN"), 6, out + "chosen.png");
+  steps.replace(steps.find("CHECKED"), 7, out + "checked.png");
+  steps.replace(steps.find("ICONS"), 5, out + "icons.png");
+  SheetRun run = RunSheetTool("options", "", steps, "330,340");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
+  // The staple option's value (0x8170) and the chosen option, id 11 (0x8178); the box (0x8180)
+  // and the icon's and the picture's indexes (0x8184, 0x8188).
+  EXPECT_NE(run.output.find("settings bytes 0x0170-0x0173: 00 00 00 00 -> 01 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("settings bytes 0x0178-0x017B: 00 00 00 00 -> 0B 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("settings bytes 0x0180-0x018B: 00 00 00 00 00 00 00 00 00 00 00 00 "
+                            "-> 01 00 00 00 01 00 00 00 01 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  PngImage first = Picture("options", "page-330-Options-1.png");
+  PngImage chosen = Picture("options", "chosen.png");
+  PngImage checked = Picture("options", "checked.png");
+  PngImage icons = Picture("options", "icons.png");
+  PngImage iconsBefore = Picture("options", "page-340-Icons-1.png");
+  ASSERT_GT(first.width, 0);
+  // The group shows once its option is chosen; the checked value is red in the tree (beside the
+  // red icons, which both pictures show).
+  EXPECT_NE(first.pixels, chosen.pixels);
+  RECT tree = {0, 0, checked.width / 2, checked.height};
+  EXPECT_GT(checked.Count(tree, RGB(255, 0, 0)), chosen.Count(tree, RGB(255, 0, 0)));
+  EXPECT_GT(chosen.Count(tree, RGB(0, 255, 255)), 0);  // unchanged, in the focused tree
+  // The icon turned from yellow to red.
+  EXPECT_GT(iconsBefore.Count({0, 0, iconsBefore.width / 4, iconsBefore.height / 3},
+                              RGB(255, 255, 0)),
+            0);
+  EXPECT_EQ(icons.Count({0, 0, icons.width / 4, icons.height / 3}, RGB(255, 255, 0)), 0);
+  EXPECT_GT(icons.Count({0, 0, icons.width / 4, icons.height / 3}, RGB(255, 0, 0)), 0);
 }
 
 // The language module's own pages: captions with accents and caption-less templates are named

@@ -10,6 +10,7 @@
 
 #include "uiengine/controls/control-number-private.h"
 #include "uiengine/controls/control-record-internal.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
 #include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
@@ -233,8 +234,11 @@ LONG_PTR Browse(HWND page, const UIControlRecord* record, UISheetState* state, L
   dialog.Flags = kBrowseFlags;
 
   state->fileDialogHelpContext = helpContext;
-  // placeholder: the own three-dimensional look's preparation of the thread around the dialog
-  BOOL chosen = kind == 1 ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  BOOL chosen;
+  {
+    LookScope look;
+    chosen = kind == 1 ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  }
   state->fileDialogHelpContext = 0;
   if (!chosen) return result;
   file[kFileBufferChars - 1] = 0;

@@ -9,10 +9,12 @@
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/controls/control-html-view-internal.h"
 #include "uiengine/controls/control-hyperlink-private.h"
+#include "uiengine/controls/control-icon-private.h"
 #include "uiengine/controls/control-list-private.h"
 #include "uiengine/controls/control-module-list-private.h"
 #include "uiengine/controls/control-multi-select-internal.h"
 #include "uiengine/controls/control-number-private.h"
+#include "uiengine/controls/control-option-list-private.h"
 #include "uiengine/controls/control-scroll-private.h"
 #include "uiengine/controls/control-picture-private.h"
 #include "uiengine/classes/class-animation-internal.h"
@@ -142,8 +144,16 @@ constexpr UIControlType TrackbarType() {
 
 const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     {.id = 0, .init = &StaticInit, .refresh = &StaticRefresh, .destroy = &StaticDestroy},
-    {1},  // placeholder: the picture type's slots
-    {2},  // placeholder: the icon type's slots
+    {.id = 1,
+     .init = &PictureInit,
+     .refresh = &PictureRefresh,
+     .command = &ImageControlCommand,
+     .destroy = &ImageControlDestroy},
+    {.id = 2,
+     .init = &IconInit,
+     .refresh = &IconRefresh,
+     .command = &ImageControlCommand,
+     .destroy = &ImageControlDestroy},
     {.id = 3, .init = &StaticInit, .refresh = &StaticRefresh, .destroy = &StaticDestroy},
     {.id = 4,
      .init = &RadioInit,
@@ -226,7 +236,16 @@ const UIControlType kBuiltInControlTypes[kBuiltInControlTypeCount] = {
     SizeRangeType(32),
     NumberType(33),
     {34},  // no type: every slot empty
-    {35},  // placeholder: the option list type's slots
+    {.id = 35,
+     .init = &OptionListInit,
+     .refresh = &OptionListRefresh,
+     .apply = &ButtonApply,
+     .resetToDefault = &OptionListResetToDefault,
+     .destroy = &OptionListDestroy,
+     .notify = &OptionListNotify,
+     .isChanged = &OptionListIsChanged,
+     .valueToControl = &OptionListToControl,
+     .controlToValue = &OptionListFromControl},
     {.id = 36,
      .init = &TabInit,
      .refresh = &TabRefresh,

@@ -29,6 +29,7 @@ struct UICoreProcess {
   WCHAR classPrefix[256] = {};
   CRITICAL_SECTION controlTypesLock;  // the control types registered at run time
   CRITICAL_SECTION handleCacheLock;   // global memory and libraries freed at detach at the latest
+  CRITICAL_SECTION lookLock;  // the own look's shared colours, their use count, its hook table
   // (the private heap has its lock of its own)
   // Registered messages; 0 when not registered, and then never matched.
   UINT commonDialogHelpMessage = 0;  // "commdlg_help"
@@ -39,6 +40,8 @@ struct UICoreProcess {
   bool own3DLook = false;
   OSVERSIONINFOW version = {};  // as GetVersionExW gave it at attach
   UIOsKind osKind = kOsKindUnknown;
+  // The common printer UI module as a data file, its icons' source (in the handle cache).
+  HMODULE printerUiResources = nullptr;
 };
 
 extern UICoreProcess uiCoreProcess;

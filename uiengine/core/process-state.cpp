@@ -5,6 +5,7 @@
 #include "uiengine/core/core-heap-internal.h"
 #include "uiengine/core/handle-cache-internal.h"
 #include "uiengine/core/process-state-internal.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/html-help-internal.h"
 
 UICoreProcess uiCoreProcess;
@@ -60,6 +61,7 @@ BOOL AttachUICoreProcess(HINSTANCE module) {
   uiCoreProcess.processEnding = false;
   InitializeCriticalSection(&uiCoreProcess.controlTypesLock);
   InitializeCriticalSection(&uiCoreProcess.handleCacheLock);
+  InitializeCriticalSection(&uiCoreProcess.lookLock);
   InitCoreHeap(&uiCoreHeap);
   ReadClassPrefix(module);
   uiCoreProcess.commonDialogHelpMessage = RegisterWindowMessageW(u"commdlg_help");
@@ -79,6 +81,7 @@ BOOL AttachUICoreProcess(HINSTANCE module) {
 void DetachUICoreProcess() {
   if (!uiCoreProcess.attached) return;
   FreeAllHandles();
+  uiCoreProcess.printerUiResources = nullptr;
   ForgetHtmlHelp();
   UnregisterControlTypeClasses(kBuiltInControlTypes, kBuiltInControlTypeCount, uiCoreProcess.module,
                                uiCoreProcess.classPrefix);
@@ -86,6 +89,8 @@ void DetachUICoreProcess() {
   // lived in the heap.
   ForgetRegisteredControlTypes();
   EndCoreHeap(&uiCoreHeap);
+  ForgetLook();
+  DeleteCriticalSection(&uiCoreProcess.lookLock);
   DeleteCriticalSection(&uiCoreProcess.handleCacheLock);
   DeleteCriticalSection(&uiCoreProcess.controlTypesLock);
   uiCoreProcess.attached = false;

@@ -9,4 +9,9 @@
 // The module `name` of the system directory; null when it cannot be loaded.
 HMODULE LoadSystemModule(LPCWSTR name);
 
+// The common printer UI module's resources (its icons from id 64000 on): the module loaded as a
+// data file at the first use and kept in the handle cache until VelmarC leaves the process, so
+// that an icon taken from it never outlives it; null when it cannot be loaded.
+HMODULE PrinterUiResources();
+
 #endif

@@ -3,6 +3,8 @@
 #include "uiengine/sheet/about-box-internal.h"
 
 #include "shared/ui-picture-classes.h"
+#include "uiengine/core/look-internal.h"
+#include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
 #include "uiengine/sheet/module-list-internal.h"
@@ -81,7 +83,7 @@ INT_PTR CALLBACK AboutBoxDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
     case WM_SYSCOLORCHANGE:
-      // placeholder: the own 3-D look reloads its colours in the own-look mode
+      if (uiCoreProcess.own3DLook) ReloadLookColours();
       return FALSE;
     case WM_KEYDOWN:
       if (wParam == VK_F1)

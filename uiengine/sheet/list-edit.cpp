@@ -41,9 +41,12 @@ struct OverrideKey {
   LONG_PTR key;
 };
 
-// The image list, animation and HTML view types take the larger grouped entries.
+constexpr LONG_PTR kOptionListType = 35;
+
+// The image list, option list, animation and HTML view types take the larger grouped entries.
 bool HasGroupedEntries(const UIControlRecord* record) {
-  return record->iType == 12 || record->iType == 38 || record->iType == 45;
+  return record->iType == 12 || record->iType == kOptionListType || record->iType == 38 ||
+         record->iType == 45;
 }
 
 int CompareOverride(const void* key, const AvlNode* node) {
@@ -341,8 +344,12 @@ void RebuildDependents(UISheetState* state, UIControlRecord* record, bool subLis
       CollectCondition(entries[i].condition, list);
   } else {
     auto* entries = static_cast<const UIGroupedListEntry*>(record->pEntries);
+    // An option's string pairs carry no conditions in their second words, and its own offset
+    // lists stay as authored.
+    bool pairConditions = record->iType != kOptionListType;
     for (LONG_PTR i = 0; entries && i < record->nEntries; ++i) {
       CollectCondition(entries[i].condition, list);
+      if (!pairConditions) continue;
       LONG_PTR own[kDependentCapacity];
       own[0] = -1;
       auto* items = static_cast<const UIListEntry*>(entries[i].items);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/add-on-internal.h"
 #include "uiengine/controls/control-record-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
@@ -255,7 +256,8 @@ LONG_PTR RunOwnSheet(SheetBuild* build, const PageList* pages) {
   header.nPages = static_cast<UINT>(count);
   header.nStartPage = 0;
   header.phpage = handles;
-  // placeholder: the own 3-D look switched on around the sheet in the own-look mode
+  // The sheet's frame takes the look through the thread's hook, its pages as they open.
+  LookScope look(true);
   return PropertySheetW(&header) == 1 ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shared/ui-picture-classes.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/about-box-internal.h"
 #include "uiengine/controls/control-html-view-internal.h"
 #include "uiengine/controls/control-record-internal.h"
@@ -245,10 +246,12 @@ LONG_PTR SendPageEvent(HWND window, UISheetState* state, LONG_PTR controlId, LON
   return event.result;
 }
 
-LONG_PTR DialogNotify(HWND, UINT code, LONG_PTR) {
-  if (!uiCoreProcess.own3DLook) return 0;
-  // placeholder: the own 3-D look switched on (272) or off (2) for the window
-  (void)code;
+LONG_PTR DialogNotify(HWND window, UINT code, LONG_PTR) {
+  if (!uiCoreProcess.own3DLook || !window) return 0;
+  if (code == kDialogNotifyInit)
+    SwitchLookOn(window, (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0);
+  else if (code == kDialogNotifyDestroy)
+    SwitchLookOff(window);
   return 0;
 }
 
@@ -262,12 +265,17 @@ void FocusedControlHelp(HWND page, UISheetState* state, const UIPageDefinition* 
   ShowHelp(state, page, HELP_CONTEXT, static_cast<ULONG_PTR>(context));
 }
 
+// The image list's notifications but its selection change, and every notification that comes
+// while the sheet writes its controls (a tree's own selection and removals during its build),
+// go to the control's type alone: no change handling, no refresh.
 bool NotificationForTypeAlone(HWND page, UISheetState* state, const UIPageDefinition* definition,
                               NMHDR* header) {
-  if (!header || header->code == IMGN_SELCHANGE) return false;
+  if (!header) return false;
+  bool updating = (state->flags & kSheetUpdating) != 0;
+  if (header->code == IMGN_SELCHANGE && !updating) return false;
   const UIControlRecord* record =
       NotifyRecord(page, state, definition, static_cast<LONG_PTR>(header->idFrom));
-  if (!record || record->iType != kImageListType) return false;
+  if (!record || (record->iType != kImageListType && !updating)) return false;
   ControlNotify(page, record, state, header);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "uiengine/controls/control-record-internal.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/dialog-template-internal.h"
 #include "uiengine/core/handle-cache-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
@@ -395,7 +396,7 @@ LRESULT CALLBACK SheetFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPAR
       return result;
     }
     case WM_SYSCOLORCHANGE:
-      // placeholder: the own 3-D look reloads its colours in the own-look mode
+      if (uiCoreProcess.own3DLook) ReloadLookColours();
       break;
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED:

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "uiengine/controls/control-record-internal.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/host-forwarders-internal.h"
 #include "uiengine/sheet/html-help-internal.h"
 #include "uiengine/core/process-state-internal.h"
@@ -70,7 +71,7 @@ int SheetMessageBox(HWND window, LPCWSTR text, LPCWSTR caption, UINT style) {
     if (sheet.get() && sheet.get()->ownerWindow) owner = sheet.get()->ownerWindow;
   }
   if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
-  // placeholder: the own 3-D look covers the box in the own-look mode
+  LookScope look;
   {
     ScopedRightToLeft rightToLeft(window);
     if (const RightToLeftHelper* helper = rightToLeft.get()) {

@@ -285,7 +285,9 @@ TEST_F(ControlPicture, TheThumbPointsToItsTicks) {
     }
     EXPECT_EQ(image.At(middle.x, middle.y), Sys(COLOR_3DDKSHADOW));
     EXPECT_EQ(image.At(corner2.x, corner2.y), c.pointed ? background : Sys(COLOR_3DDKSHADOW));
-    if (c.pointed) EXPECT_EQ(image.At(corner1.x, corner1.y), background);
+    if (c.pointed) {
+      EXPECT_EQ(image.At(corner1.x, corner1.y), background);
+    }
     // The back stays square: its corner toward the bottom right is shaded.
     POINT back = vertical ? POINT{before ? thumb.right - 1 : thumb.left, thumb.bottom - 1}
                           : POINT{thumb.right - 1, before ? thumb.bottom - 1 : thumb.top};

@@ -202,8 +202,9 @@ TEST(SheetLists, ConditionedRecordsNameTheirDependentValues) {
       const UIControlRecord& record = page->controls[i];
       bool ruled = (record.iDisableCond != 0 && record.iDisableCond != -1) ||
                    (record.iHideCond != 0 && record.iHideCond != -1);
-      if (ruled)
+      if (ruled) {
         EXPECT_NE(record.pDependOffsets, nullptr) << page->templateId << " " << record.iCtrlId;
+      }
     }
   }
 }
@@ -254,7 +255,9 @@ TEST(SheetLists, ThePaperPanelShowsOneSetForEveryModeAndPart) {
       for (const auto& [rule, records] : sets) {
         bool visible = !Holds(rule, &values);
         shown += visible;
-        if (visible) EXPECT_EQ(records.front()->iHideCond, rule);
+        if (visible) {
+          EXPECT_EQ(records.front()->iHideCond, rule);
+        }
       }
       EXPECT_EQ(shown, 1) << "mode " << mode << " part " << part;
     }

@@ -323,7 +323,9 @@ TEST_F(ImageTest, NotificationsWithAndWithoutNotifyStyle) {
     parentLog.notes.clear();
     InvalidateRect(image, nullptr, FALSE);
     bool drawn = PixelAt(image, 8, 8) == kRed;
-    if (!test.selection.empty()) EXPECT_EQ(drawn, test.firstDrawn);
+    if (!test.selection.empty()) {
+      EXPECT_EQ(drawn, test.firstDrawn);
+    }
     std::vector<UINT> paintCodes = Codes();
     std::vector<UINT> expected;
     if (test.style & IMGS_NOTIFY) {

@@ -149,7 +149,9 @@ TEST_F(ScrollControlTest, StepsClampToTheRangeAndTheEndCodeChangesNothing) {
     EXPECT_EQ(Scroll(bar, c.code, c.thumb), c.to != c.from ? 1 : 0);
     EXPECT_EQ(Get(kBarValue), c.to);
     EXPECT_EQ(Changed(), c.to != c.from);
-    if (c.to != c.from) EXPECT_EQ(GetScrollPos(Control(kScrollBar), SB_CTL), c.to);
+    if (c.to != c.from) {
+      EXPECT_EQ(GetScrollPos(Control(kScrollBar), SB_CTL), c.to);
+    }
   }
 }
 

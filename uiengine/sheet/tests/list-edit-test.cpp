@@ -165,6 +165,45 @@ TEST_F(ListEditTest, SubListsEditTheItemsOfOneGroupedEntry) {
   EXPECT_EQ(groups[1].itemCount, 2);
 }
 
+// An option list's entries are options whose string pairs carry no conditions: sub-list k edits
+// option k's pairs, and the dependents come from the options' conditions alone, the options' own
+// offset lists staying as authored.
+TEST_F(ListEditTest, AnOptionListsSubListsAreItsOptionsStringPairs) {
+  const UIListEntry strings[] = {{11, Rule(kReads100)}, {12, 0x8200}};
+  const LONG_PTR authored[] = {0x8300, -1};
+  OptionEntry options[2] = {};
+  options[0].stringCount = 2;
+  options[0].strings = strings;
+  options[0].condition = Rule(kReads4010);
+  options[0].dependentOffsets = authored;
+  options[1].stringCount = 2;
+  options[1].strings = strings;
+  options[1].condition = -1;
+  UIControlRecord tree = MakeRecord(35, kSampleCopiesEdit);
+  tree.nEntries = 2;
+  tree.pEntries = options;
+  records_.push_back(tree);
+  descriptor_.page.controlCount = 3;
+  descriptor_.page.controls = records_.data();
+  const UIListEntry added{13, Rule(kReads100)};
+  EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 0, 0, &added), 0);
+  EXPECT_EQ(InsertControlListEntry(dialog_, kSampleDialog, kSampleCopiesEdit, 1, 2, &added), 1);
+  EXPECT_EQ(SetControlHideCondition(dialog_, kSampleDialog, kSampleCopiesEdit, 0, nullptr), 1);
+  UISheetState* state = Lock();
+  UIControlRecord* records;
+  ASSERT_EQ(GetEditablePageRecords(state, kSampleDialog, &records), 3);
+  auto* edited = static_cast<const OptionEntry*>(records[2].pEntries);
+  ASSERT_EQ(edited[1].stringCount, 3);
+  EXPECT_EQ(edited[1].strings[2].stringId, 13);
+  EXPECT_EQ(edited[0].strings, strings);
+  ASSERT_NE(records[2].pDependOffsets, nullptr);
+  EXPECT_EQ(records[2].pDependOffsets[0], 0x4010);
+  EXPECT_EQ(records[2].pDependOffsets[1], -1);
+  EXPECT_EQ(edited[0].dependentOffsets, authored);
+  EXPECT_EQ(edited[1].dependentOffsets, nullptr);
+  Unlock();
+}
+
 // The HTML view's entries hold nodes whose children are no pairs: no sub-list of it is edited.
 TEST_F(ListEditTest, NoSubListOfAnHtmlViewIsEdited) {
   const UIListEntry items[] = {{11, 0}, {12, 0}};
