@@ -2,7 +2,8 @@
 // simulated (italic shears it, bold widens it), mapped through the font's notional-to-device
 // transform and then measured (GLYPHDATA), filled by the engine's outline rasteriser into a
 // one-bit image (GLYPHBITS), or handed out as a path (28.4, relative to the character origin).
-// A display's upright font takes its images from FreeType's hinting for one-bit output instead.
+// A display's upright font takes its images, and its advances in whole pixels, from FreeType's
+// hinting for one-bit output instead.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -221,32 +222,55 @@ bool UprightPixelsPerEm(const FontObject::State* state, double* across, double* 
   return *across >= 1 && *up >= 1 && *across < 0x4000 && *up < 0x4000;
 }
 
-// The image of an upright glyph as FreeType's hinting for one-bit output fits it to the pixel
-// grid and its monochrome rasteriser (with the font's dropout control) fills it, simulations
-// applied to the fitted outline; false when the glyph cannot be had so.
-bool RenderGridFittedBits(FontObject::State* state, HGLYPH glyph, GlyphEntry* entry) {
-  double across = 0, up = 0;
-  if (!UprightPixelsPerEm(state, &across, &up)) return false;
+// The upright glyph as FreeType's hinting for one-bit output fits it to the pixel grid, loaded
+// into the thread's face at the font's size (its pixels per em in `across` and `up`); null when
+// the glyph cannot be had so.
+FT_GlyphSlot LoadGridFitted(FontObject::State* state, HGLYPH glyph, double* across, double* up) {
+  if (!UprightPixelsPerEm(state, across, up)) return nullptr;
   FT_Face face = ThreadFace(state->file, state->fileFace);
-  if (!face || glyph >= static_cast<HGLYPH>(face->num_glyphs)) return false;
+  if (!face || glyph >= static_cast<HGLYPH>(face->num_glyphs)) return nullptr;
   // Sizing a face runs its hinting set-up again: the thread's face keeps the last size asked.
   struct Sized {
     FT_Face face = nullptr;
     FT_F26Dot6 across = 0, up = 0;
   };
   thread_local Sized sized;
-  FT_F26Dot6 width = static_cast<FT_F26Dot6>(std::lround(across * 64));
-  FT_F26Dot6 height = static_cast<FT_F26Dot6>(std::lround(up * 64));
+  FT_F26Dot6 width = static_cast<FT_F26Dot6>(std::lround(*across * 64));
+  FT_F26Dot6 height = static_cast<FT_F26Dot6>(std::lround(*up * 64));
   // A face opened since at the same place has no size yet.
   bool unsized = !face->size || face->size->metrics.x_ppem == 0;
   if (unsized || sized.face != face || sized.across != width || sized.up != height) {
     sized = Sized{};
-    if (FT_Set_Char_Size(face, width, height, 72, 72)) return false;
+    if (FT_Set_Char_Size(face, width, height, 72, 72)) return nullptr;
     sized = Sized{face, width, height};
   }
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) return false;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) return nullptr;
   FT_GlyphSlot slot = face->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  return slot->format == FT_GLYPH_FORMAT_OUTLINE ? slot : nullptr;
+}
+
+// A grid-fitted glyph advances by whole pixels, as the hinting gives its width (simulated bold
+// adds its widening, rounded up to a pixel), so that the images the hinting shaped keep even
+// gaps between them and measuring a text gives where its glyphs are drawn. A glyph the hinting
+// cannot load keeps its outline's advance.
+void FitAdvance(FontObject::State* state, HGLYPH glyph, GLYPHDATA* data) {
+  double across = 0, up = 0;
+  FT_GlyphSlot slot = LoadGridFitted(state, glyph, &across, &up);
+  if (!slot) return;
+  FT_Pos advance = (slot->advance.x + 32) & ~FT_Pos(63);
+  if (FT_Pos strength = BoldStrength(state)) advance += (strength + 63) & ~FT_Pos(63);
+  data->fxD = static_cast<FIX>(advance / 4);  // 26.6 to 28.4
+  data->ptqD.x.HighPart = data->fxD;
+  data->ptqD.y.HighPart = 0;
+}
+
+// The image of an upright grid-fitted glyph as FreeType's monochrome rasteriser (with the
+// font's dropout control) fills it, simulations applied to the fitted outline; false when the
+// glyph cannot be had so.
+bool RenderGridFittedBits(FontObject::State* state, HGLYPH glyph, GlyphEntry* entry) {
+  double across = 0, up = 0;
+  FT_GlyphSlot slot = LoadGridFitted(state, glyph, &across, &up);
+  if (!slot) return false;
   if (state->object.flFontType & FO_SIM_ITALIC) {
     // FreeType's y grows upwards: x moves right by the slant of each pixel up.
     FT_Matrix shear{0x10000,
@@ -289,6 +313,7 @@ GlyphEntry* EngineGlyph(FontObject::State* state, HGLYPH glyph, bool bits, bool 
     if (fresh) {
       FillMetrics(state, glyph, points, advance, &entry->data);
       entry->reach = ReachOf(points);
+      if (state->gridFitted) FitAdvance(state, glyph, &entry->data);
     }
     // Metrics alone need no shape.
     Outline shape;

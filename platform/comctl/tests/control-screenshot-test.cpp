@@ -413,6 +413,8 @@ struct TemplateDialog {
   static inline std::u16string editText;
   static inline LRESULT trackbarPosition = -1;
   static inline std::u16string selected;
+  static inline RECT treePlace = {};  // in the dialog's picture
+  static inline LONG_PTR treeStyle = 0, treeExStyle = 0;
   static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
       SendDlgItemMessageW(dialog, 102, UDM_SETRANGE32, 0, 20);
@@ -438,6 +440,12 @@ struct TemplateDialog {
       editText = text;
       trackbarPosition = SendDlgItemMessageW(dialog, 103, TBM_GETPOS, 0, 0);
       HWND tree = GetDlgItem(dialog, 104);
+      RECT frame = {};
+      GetWindowRect(dialog, &frame);
+      GetWindowRect(tree, &treePlace);
+      OffsetRect(&treePlace, -frame.left, -frame.top);
+      treeStyle = GetWindowLongPtrW(tree, GWL_STYLE);
+      treeExStyle = GetWindowLongPtrW(tree, GWL_EXSTYLE);
       TVITEMW item = {};
       char16_t name[32] = {};
       item.mask = TVIF_TEXT | TVIF_HANDLE;
@@ -479,6 +487,20 @@ TEST(ScriptSteps, ATemplatesControlsByClassNameWorkInTheDialogManager) {
   PngImage image;
   ASSERT_TRUE(ReadPng(picture, &image));
   EXPECT_GT(image.width, 200);
+  // The template's bordered tree has the sunken client edge in place of the flat line: shadow
+  // and dark shadow at its top left, highlight and light at its bottom right.
+  EXPECT_FALSE(TemplateDialog::treeStyle & WS_BORDER);
+  EXPECT_TRUE(TemplateDialog::treeExStyle & WS_EX_CLIENTEDGE);
+  const RECT& tree = TemplateDialog::treePlace;
+  int middleX = (tree.left + tree.right) / 2, middleY = (tree.top + tree.bottom) / 2;
+  EXPECT_EQ(image.At(tree.left, middleY), GetSysColor(COLOR_3DSHADOW));
+  EXPECT_EQ(image.At(tree.left + 1, middleY), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(image.At(middleX, tree.top), GetSysColor(COLOR_3DSHADOW));
+  EXPECT_EQ(image.At(middleX, tree.top + 1), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(image.At(tree.right - 1, middleY), GetSysColor(COLOR_3DHILIGHT));
+  EXPECT_EQ(image.At(tree.right - 2, middleY), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(image.At(middleX, tree.bottom - 1), GetSysColor(COLOR_3DHILIGHT));
+  EXPECT_EQ(image.At(middleX, tree.bottom - 2), GetSysColor(COLOR_3DLIGHT));
   FreeLibrary(module);
 }
 

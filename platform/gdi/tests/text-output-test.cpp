@@ -335,6 +335,45 @@ TEST_P(TextCanvas, AnUnderlineInAPathIsARectangleFigure) {
   EXPECT_EQ(lined.first[at + 1].y, lined.first[at].y);
 }
 
+// A display's small text advances by whole pixels: a run of one letter measures that many times
+// the letter, and every copy in it has the same pixels, so no two letters of a word crowd each
+// other or drift apart. For each face a dialog shows, in its plain and bold weights.
+TEST_P(TextCanvas, SmallDisplayTextRepeatsALetterPixelForPixel) {
+  struct Case {
+    const char16_t* face;
+    int weight;
+    char16_t letter;
+  };
+  const Case cases[] = {
+      {u"MS Shell Dlg", FW_NORMAL, u'o'},    {u"MS Shell Dlg", FW_NORMAL, u's'},
+      {u"MS Shell Dlg", FW_BOLD, u's'},      {u"Arial", FW_NORMAL, u'e'},
+      {u"Times New Roman", FW_NORMAL, u'a'},
+  };
+  SetTextAlign(dc, TA_TOP | TA_LEFT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<char>(c.letter) << " weight " << c.weight);
+    Clear();
+    HFONT small = CreateFontW(-11, 0, 0, 0, c.weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, c.face);
+    HGDIOBJ previous = SelectObject(dc, small);
+    constexpr int kCopies = 12;
+    std::u16string run(kCopies, c.letter);
+    SIZE one{}, all{};
+    GetTextExtentPoint32W(dc, &c.letter, 1, &one);
+    GetTextExtentPoint32W(dc, run.c_str(), kCopies, &all);
+    EXPECT_EQ(all.cx, kCopies * one.cx);
+    ASSERT_TRUE(TextOutW(dc, 10, 10, run.c_str(), kCopies));
+    // The copies inside the run (the first and last may show their neighbours' ink differently).
+    int differing = 0;
+    for (int copy = 2; copy < kCopies - 1; ++copy)
+      for (int y = 0; y < 10 + one.cy; ++y)
+        for (int x = 0; x < one.cx; ++x)
+          if (Pixel(10 + one.cx + x, y) != Pixel(10 + copy * one.cx + x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    SelectObject(dc, previous);
+    DeleteObject(small);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, TextCanvas, ::testing::Values(24, 1));
 
 }  // namespace

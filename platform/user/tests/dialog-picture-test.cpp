@@ -182,4 +182,33 @@ TEST_F(EveryControlPicture, SmallTextKeepsItsStrokes) {
   EXPECT_GT(image.Count(password, RGB(0, 0, 0)), 4);
 }
 
+// A mnemonic's underline shows in the picture without the keyboard having been used: "&Staple"
+// differs from "Staple" only by a line of ink in one row, under the "S".
+TEST_F(EveryControlPicture, MnemonicsAreUnderlinedInThePicture) {
+  PngImage marked = Shot("every-control-mnemonic.png");
+  SetDlgItemTextW(dialog_, IDC_STAPLE, u"Staple");
+  PngImage plain = Shot("every-control-no-mnemonic.png");
+  RECT box = InPicture(IDC_STAPLE);
+  RECT changed{box.right, box.bottom, box.left, box.top};
+  int differing = 0;
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left; x < box.right; ++x) {
+      if (marked.At(x, y) == plain.At(x, y)) continue;
+      ++differing;
+      EXPECT_EQ(marked.At(x, y), RGB(0, 0, 0)) << x << "," << y;
+      changed = RECT{std::min(changed.left, x), std::min(changed.top, y),
+                     std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
+    }
+  ASSERT_GE(differing, 3);
+  EXPECT_EQ(changed.bottom - changed.top, 1);
+  EXPECT_EQ(differing, changed.right - changed.left);
+  // Under the first letter only: no wider than an "S" of the dialog's font.
+  HDC measure = CreateCompatibleDC(nullptr);
+  SelectObject(measure, reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0)));
+  SIZE letter{};
+  GetTextExtentPoint32W(measure, u"S", 1, &letter);
+  DeleteDC(measure);
+  EXPECT_LE(changed.right - changed.left, letter.cx);
+}
+
 }  // namespace
