@@ -23,8 +23,10 @@ INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
   return message == WM_INITDIALOG;
 }
 
+// Another program's subclass, chaining to the procedure it replaced as a subclass does.
+WNDPROC foreignReplaced = nullptr;
 LRESULT CALLBACK ForeignProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
+  return CallWindowProcW(foreignReplaced, window, message, wParam, lParam);
 }
 
 class LookTest : public SheetTest {
@@ -150,7 +152,8 @@ TEST_F(LookTest, ControlsAreSubclassedByClassAndAForeignSubclassIsKept) {
   EXPECT_FALSE(SubclassLookControl(box));
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropW(box, kLookProcedureProperty)), boxBefore);
   // Somebody subclasses the edit after the look: it keeps that procedure.
-  SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc));
+  foreignReplaced = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc)));
   SwitchLookOff(dialog);
   EXPECT_EQ(ProcedureOf(box), boxBefore);
   EXPECT_EQ(GetPropW(box, kLookProcedureProperty), nullptr);
