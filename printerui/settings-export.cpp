@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "printerui/document-events-private.h"
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "printerui/settings-export-private.h"
 #include "settings/instance.h"

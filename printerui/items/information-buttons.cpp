@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 
 namespace {
 

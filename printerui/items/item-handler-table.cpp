@@ -13,7 +13,7 @@
 
 #include <initializer_list>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "settings/instance.h"
 

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 
 namespace {
 

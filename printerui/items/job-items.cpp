@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "settings/instance.h"
 #include "settings/settings.h"

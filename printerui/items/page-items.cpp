@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "settings/settings.h"
 

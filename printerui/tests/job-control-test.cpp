@@ -17,7 +17,7 @@
 #include <platform/root.h>
 #include <platform/user.h>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "printerui/testing/driver-fixture.h"
 #include "printerui/testing/job-control-stand-in.h"

@@ -12,7 +12,7 @@
 #include <platform/testing.h>
 #include <platform/user.h>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "printerui/settings-export-private.h"
 #include "printerui/testing/driver-fixture.h"

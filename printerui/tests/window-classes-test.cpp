@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "printerui/items/item-handler-private.h"
+#include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "printerui/testing/driver-fixture.h"
 #include "settings/model/model-data.h"

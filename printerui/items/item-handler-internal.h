@@ -2,8 +2,8 @@
 // controls and pages whose records carry an event id, one handler per event id, in a table that
 // the dispatcher looks the event's id up in. ("Item" here is an event id of a page's control or
 // of the page itself; the UI core's control records and the settings' item ids are other things.)
-#ifndef VELMAR_PRINTERUI_ITEMS_ITEM_HANDLER_PRIVATE_H
-#define VELMAR_PRINTERUI_ITEMS_ITEM_HANDLER_PRIVATE_H
+#ifndef VELMAR_PRINTERUI_ITEMS_ITEM_HANDLER_INTERNAL_H
+#define VELMAR_PRINTERUI_ITEMS_ITEM_HANDLER_INTERNAL_H
 
 #include <windows.h>
 
