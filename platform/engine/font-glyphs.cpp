@@ -117,11 +117,10 @@ void FillMetrics(FontObject::State* state, HGLYPH glyph, const std::vector<FT_Ve
   data->fxInkBottom = static_cast<FIX>(std::lround(bottom * 16));
 }
 
-// The pixels an image of the outline can touch, from the character origin: the points' box, a
-// few pixels wider on every side for grid fitting's moves.
-RECTL ReachOf(const std::vector<FT_Vector>& points) {
+// The pixels the points (26.6 fixed point) lie in, `room` pixels wider on every side; empty
+// for no points.
+RECTL PixelBoxOf(const std::vector<FT_Vector>& points, LONG room) {
   if (points.empty()) return RECTL{0, 0, 0, 0};
-  constexpr LONG kRoom = 3;
   FT_Pos minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
   for (const FT_Vector& point : points) {
     minX = std::min(minX, point.x);
@@ -129,10 +128,14 @@ RECTL ReachOf(const std::vector<FT_Vector>& points) {
     minY = std::min(minY, point.y);
     maxY = std::max(maxY, point.y);
   }
-  return RECTL{static_cast<LONG>((minX >> 6) - kRoom), static_cast<LONG>((minY >> 6) - kRoom),
-               static_cast<LONG>((maxX >> 6) + 1 + kRoom),
-               static_cast<LONG>((maxY >> 6) + 1 + kRoom)};
+  return RECTL{static_cast<LONG>((minX >> 6) - room), static_cast<LONG>((minY >> 6) - room),
+               static_cast<LONG>((maxX >> 6) + 1 + room),
+               static_cast<LONG>((maxY >> 6) + 1 + room)};
 }
+
+// The pixels an image of the outline can touch, from the character origin: the points' box, a
+// few pixels wider on every side for grid fitting's moves.
+RECTL ReachOf(const std::vector<FT_Vector>& points) { return PixelBoxOf(points, 3); }
 
 Outline ToOutline(const std::vector<FT_Vector>& points, const std::vector<char>& tags,
                   const std::vector<short>& ends) {
@@ -174,18 +177,7 @@ void StoreBits(const BYTE* rows, int pitch, LONG width, LONG height, POINTL orig
 // The one-bit image of the outline; a glyph without pixels gets one blank pixel at its origin.
 bool RenderBits(const Outline& outline, const std::vector<FT_Vector>& points, GlyphEntry* entry) {
   std::vector<Span> spans;
-  if (!points.empty()) {
-    FT_Pos minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (const FT_Vector& point : points) {
-      minX = std::min(minX, point.x);
-      maxX = std::max(maxX, point.x);
-      minY = std::min(minY, point.y);
-      maxY = std::max(maxY, point.y);
-    }
-    RECTL area{static_cast<LONG>((minX >> 6) - 1), static_cast<LONG>((minY >> 6) - 1),
-               static_cast<LONG>((maxX >> 6) + 2), static_cast<LONG>((maxY >> 6) + 2)};
-    if (!outline.Fill(area, true, &spans, true)) return false;
-  }
+  if (!points.empty() && !outline.Fill(PixelBoxOf(points, 1), true, &spans, true)) return false;
   RECTL box{0, 0, 1, 1};
   if (!spans.empty()) {
     box = {spans[0].left, spans[0].y, spans[0].right, spans[0].y + 1};
