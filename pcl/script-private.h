@@ -8,14 +8,6 @@
 #include "shared/add-on.h"
 #include "shared/model-descriptor.h"
 
-// An add-on's script-event hook (slot 16 of its table): (instance, device, settings, word,
-// module id, event, page counter, the module's part in the settings' DEVMODE region, its part in
-// the printer region).
-using AddOnScriptEventHook = void (*)(DriverInstance* instance, void* device,
-                                      CompleteDevmode* settings, ULONG_PTR word, ULONG_PTR moduleId,
-                                      ULONG_PTR event, LONG pageCounter, void* devmodePart,
-                                      void* printerPart);
-
 // The picture frame in tenths of a decipoint: (printable dots + 1) x (36000 / dpi) / 5 on each
 // axis, truncated.
 struct PictureFrame {

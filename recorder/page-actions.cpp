@@ -10,13 +10,6 @@ namespace {
 // The deepest nesting of branches followed; a deeper branch is not taken.
 constexpr int kMaxBranchDepth = 16;
 
-// An add-on's page hook (slot 16 of its table), the hook the PCL core's scripts call too:
-// (instance, device, settings, word, module id, event, page counter, the module's document part,
-// its printer part).
-using AddOnPageHook = void (*)(DriverInstance* instance, void* device, CompleteDevmode* settings,
-                               ULONG_PTR word, ULONG_PTR moduleId, ULONG_PTR event,
-                               LONG pageCounter, void* documentPart, void* printerPart);
-
 }  // namespace
 
 void jfCallAddOnPageHook(CorePdev* device, LONG moduleId) {
@@ -26,7 +19,7 @@ void jfCallAddOnPageHook(CorePdev* device, LONG moduleId) {
     const AddOnFuncTable* addOn = records[i].addOn;
     if (!addOn || addOn->idAddOn != ULONG_PTR(moduleId)) continue;
     if (!addOn->reserved16) return;
-    auto hook = reinterpret_cast<AddOnPageHook>(addOn->reserved16);
+    auto hook = reinterpret_cast<AddOnScriptEventHook>(addOn->reserved16);
     BYTE* settings = reinterpret_cast<BYTE*>(device->pSettings);
     hook(instance, device, device->pSettings, 0, ULONG_PTR(moduleId), 0, device->pageCounter,
          settings + records[i].documentPartOffset, settings + records[i].printerPartOffset);

@@ -27,6 +27,14 @@ using AddOnSheetEndHook = void (*)(DriverInstance* instance, SheetSession* sessi
 using AddOnDocumentEventHook = int (*)(DriverInstance* instance, HANDLE printer, HDC dc,
                                        ULONG eventCode, ULONG inputSize, void* input,
                                        ULONG outputSize, void* output);
+// The kernel side's event hook (slot 16): the PCL core's command scripts call it with their module
+// events (word 1), the job-finishing core at its page actions (word 0). (instance, device,
+// settings, word, module id, event, page counter, the module's part in the settings' DEVMODE
+// region, its part in the printer region).
+using AddOnScriptEventHook = void (*)(DriverInstance* instance, void* device,
+                                      CompleteDevmode* settings, ULONG_PTR word, ULONG_PTR moduleId,
+                                      ULONG_PTR event, LONG pageCounter, void* devmodePart,
+                                      void* printerPart);
 // A command of the host's own user interface for the add-on.
 using AddOnUICommandHook = LONG_PTR (*)(HWND owner, DriverInstance* instance,
                                         CompleteDevmode* settings, ULONG_PTR addOnId,
@@ -56,7 +64,7 @@ struct AddOnFuncTable {
   ULONG_PTR reserved13;                     // 13
   AddOnSheetHook pfnSheetHook;              // 14
   AddOnSheetEndHook pfnSheetEnd;            // 15
-  ULONG_PTR reserved16;                     // 16
+  ULONG_PTR reserved16;                     // 16: AddOnScriptEventHook (kernel side)
   ULONG_PTR reserved17;                     // 17
   ULONG_PTR reserved18;                     // 18
   AddOnDocumentEventHook pfnDocumentEvent;  // 19

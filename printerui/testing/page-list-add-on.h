@@ -24,15 +24,21 @@ inline constexpr ULONG_PTR kPrinterPartBytes = 16;
 
 inline constexpr char16_t kModulePath[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarZU.DLL";
+// The kernel-mode side (VelmarZK), whose job header event writes what reached the add-on as PJL
+// comments: "@PJL COMMENT JOBTYPE=<type> USERID=<id>" and "@PJL COMMENT LOGON=<name>".
+inline constexpr char16_t kKernelModulePath[] =
+    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarZK.DLL";
 
-// Links the built stand-in (its host path) into the root's driver directory; false when that
-// fails.
-inline bool Install(const char* builtModule) {
-  std::string target = platform::testing::HostPathOf(kModulePath);
+// Links a built module (its host path) into the root at `path`; false when that fails.
+inline bool Link(const char* builtModule, const char16_t* path) {
+  std::string target = platform::testing::HostPathOf(path);
   mkdir(target.substr(0, target.rfind('/')).c_str(), 0755);
   unlink(target.c_str());
   return symlink(builtModule, target.c_str()) == 0;
 }
+
+// Links the built stand-in into the root's driver directory.
+inline bool Install(const char* builtModule) { return Link(builtModule, kModulePath); }
 
 }  // namespace page_list_add_on
 

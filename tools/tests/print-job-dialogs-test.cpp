@@ -12,6 +12,7 @@
 #include <platform/root.h>
 #include <platform/testing-png.h>
 
+#include "printerui/testing/page-list-add-on.h"
 #include "settings/storage.h"
 #include "shared/complete-devmode.h"
 #include "tools/tests/print-run.h"
@@ -88,6 +89,38 @@ TEST_F(PrintJobDialogs, ASampleJobAsksItsUserIdAndPrintsItsCopiesOnce) {
       << errors;
   EXPECT_NE(errors.find("the job was cancelled at its print-time dialog"), std::string::npos)
       << errors;
+}
+
+// With the job add-on's pair beside the driver (VelmarZK, VelmarZU), the job header's module event
+// reaches its kernel side with the job type, the user ID answered at print time and the logon
+// name the print-time dialogs stored at byte 1153 of its part; the stand-in writes them to the
+// port. The pair is linked in before the printer is added, so that the printer's settings have
+// the add-on's parts from the start.
+TEST_F(PrintJobDialogs, TheAnsweredJobReachesTheJobAddOnAtTheJobHeader) {
+  std::string errors;
+  ASSERT_EQ(Print({"--printer", "Plain"}, "", &errors), 0) << errors;
+  EXPECT_EQ(ReadHostFile(output_).find("@PJL COMMENT JOBTYPE"), std::string::npos);
+  ASSERT_TRUE(page_list_add_on::Install(VELMAR_PAGE_LIST_ADD_ON));
+  ASSERT_TRUE(
+      page_list_add_on::Link(VELMAR_PAGE_LIST_ADD_ON_KERNEL, page_list_add_on::kKernelModulePath));
+  ASSERT_EQ(Print({"--printer", "Paired", "--job-type", "1", "--copies", "2", "--ask-job-details"},
+                  "type 30202 abc123\nclick 1\n", &errors),
+            0)
+      << errors;
+  EXPECT_EQ(errors.find("became"), std::string::npos) << errors;
+  WCHAR wide[257] = {};
+  DWORD chars = 257;
+  ASSERT_TRUE(GetUserNameW(wide, &chars));
+  std::string logon;
+  for (const WCHAR* c = wide; *c; ++c) logon += static_cast<char>(*c);
+  ASSERT_FALSE(logon.empty());
+  std::string port = ReadHostFile(output_);
+  const std::string expected =
+      "@PJL COMMENT JOBTYPE=1 USERID=abc123\r\n@PJL COMMENT LOGON=" + logon + "\r\n";
+  EXPECT_EQ(Count(port, expected), 1u) << port.substr(0, 400);
+  // In the job header, before its settings and the first page.
+  EXPECT_LT(port.find(expected), port.find("@PJL SET QTY=2\r\n"));
+  EXPECT_LT(port.find(expected), port.find("\x1b&l1X"));
 }
 
 TEST_F(PrintJobDialogs, ANormalJobPrintsEachCopyOfEveryPage) {
