@@ -6,12 +6,11 @@
 #include <windows.h>
 
 #include "printerui/device-tools-private.h"
+#include "printerui/tray-papers-private.h"
 
-// Tray rows 0-9: Tray 1 to Tray 7, the large-capacity tray, the bypass tray and the one-sheet
-// bypass tray.
-constexpr int kTrayRowCount = 10;
+// A reported tray that is none of the tray rows.
 constexpr int kNoTrayRow = -1;
-// The names the printer reports for the rows, in two spellings (the second calls the
+// The names the printer reports for the tray rows (tray-papers-private.h), in two spellings (the second calls the
 // large-capacity tray "Tray 3 (LCT)").
 extern const char* const kTrayNames[kTrayRowCount];
 extern const char* const kTrayNamesWithTray3Lct[kTrayRowCount];
