@@ -349,8 +349,8 @@ std::string RecordPrinterNameAnsi(const DriverInstance* instance, const Complete
   return ToAnsi(name, static_cast<size_t>(lstrlenW(name)), kAnsiPrinterNameBytes);
 }
 
-LONG ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
-                                 CompleteDevmode* settings) {
+LONG_PTR ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
+                                     CompleteDevmode* settings) {
   if (!instance || !settings) return 0;
   std::string name = RecordPrinterNameAnsi(instance, settings);
   if (!BindPrinterInfoModule(kPrinterInfoModuleName)) return 0;

@@ -72,8 +72,8 @@ void RegisterPrinterWithJobControl(LPCWSTR printerName);
 // The printer's tray media for the user-defined page lists, read through the printer information
 // module when the printer is one of the supported models (printer-config.cpp): 1, with
 // `UserDefList` = -1, when a list's medium was set from what the printer reports.
-LONG ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
-                                 CompleteDevmode* settings);
+LONG_PTR ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
+                                     CompleteDevmode* settings);
 // The name of the printer a record's `hPrinter` names (kPrinterNameChars characters); FALSE when
 // the record has no printer or its name cannot be read.
 constexpr size_t kPrinterNameChars = MAX_PATH + 1;

@@ -32,12 +32,6 @@ LONG_PTR PendingLockHandler(UIHostEvent* event, DriverInstance* instance, Comple
   return DefaultControlHandling(event, instance);
 }
 
-LONG_PTR PendingAccessoryHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
-  // placeholder: the accessories' handlers (the accessories page and the tray paper page); until
-  // then their controls keep the default handling.
-  return DefaultControlHandling(event, instance);
-}
-
 constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {100, &PendingLockHandler},
     {101, &SummaryListItem},
@@ -78,8 +72,8 @@ constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {406, &PendingLockHandler},
     {407, &PendingLockHandler},
     {408, &PendingLockHandler},
-    {409, &PendingAccessoryHandler},
-    {450, &PendingAccessoryHandler},
+    {409, &TwoTrayInterposerItem},
+    {450, &AutoConfigureItem},
     {451, &PendingLockHandler},
     {500, &UserCodePageItem},
     {501, &UserCodeItem},
@@ -92,13 +86,13 @@ constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {901, &PendingLockHandler},
     {902, &EncryptionItem},
     {903, &NetworkKeyDialogItem},
-    {910, &PendingAccessoryHandler},
-    {911, &PendingAccessoryHandler},
-    {912, &PendingAccessoryHandler},
-    {913, &PendingAccessoryHandler},
+    {910, &InputTraySelectorItem},
+    {911, &DefinedTraysItem},
+    {912, &UpdateTrayPapersItem},
+    {913, &ResetTrayPapersItem},
     {999, &PendingLockHandler},
     {8002, &PendingLockHandler},
-    {9156, &PendingAccessoryHandler},
+    {9156, &UpdateTrayPapersNowItem},
 };
 
 constexpr bool IdsAscend(std::initializer_list<ItemHandlerRow> rows) {

@@ -235,6 +235,14 @@ LONG_PTR CallModelHook(DriverInstance* instance, void* deviceOrInstance, Complet
 // table (the printer information record's trays). 1 when a list's medium was set.
 int UpdateUserDefMediaFromPrinter(const DriverInstance* instance, CompleteDevmode* settings,
                                   const PrinterTrayRecord* trays, int trayCount);
+// The user-defined page lists by tray-table row (1-7: trays 1-7) and the chapter pages by chapter
+// tray (0-6: trays 1-7, 7 and 8 the cover interposer's trays): whether a row's list has pages;
+// empties it and marks its tray unused (1 when it had pages); whether an entry uses a chapter
+// tray; removes those entries and marks the tray unused (1 when it removed any).
+int HasUserDefPages(const DriverInstance* instance, CompleteDevmode* settings, int row);
+int ClearUserDefTrayList(const DriverInstance* instance, CompleteDevmode* settings, int row);
+int IsChapterTrayUsed(const DriverInstance* instance, CompleteDevmode* settings, int tray);
+int RemoveChapterTrayEntries(const DriverInstance* instance, CompleteDevmode* settings, int tray);
 
 // The services the driver instance offers in its slots.
 static_assert(std::is_same_v<decltype(&OnSheetSessionStart), SheetSessionStartService>);

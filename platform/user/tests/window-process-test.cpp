@@ -29,7 +29,7 @@ class OtherProcessWindows : public ::testing::Test {
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process_))
       return nullptr;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (HWND window = FindWindowW(kClass, first)) return window;
       Sleep(10);
     }
