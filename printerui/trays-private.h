@@ -10,8 +10,8 @@
 
 // A reported tray that is none of the tray rows.
 constexpr int kNoTrayRow = -1;
-// The names the printer reports for the tray rows (tray-papers-private.h), in two spellings (the second calls the
-// large-capacity tray "Tray 3 (LCT)").
+// The names the printer reports for the tray rows (tray-papers-private.h), in two spellings (the
+// second calls the large-capacity tray "Tray 3 (LCT)").
 extern const char* const kTrayNames[kTrayRowCount];
 extern const char* const kTrayNamesWithTray3Lct[kTrayRowCount];
 
