@@ -348,22 +348,3 @@ std::string RecordPrinterNameAnsi(const DriverInstance* instance, const Complete
   if (!RecordPrinterName(instance, settings, name)) return {};
   return ToAnsi(name, static_cast<size_t>(lstrlenW(name)), kAnsiPrinterNameBytes);
 }
-
-LONG_PTR ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
-                                     CompleteDevmode* settings) {
-  if (!instance || !settings) return 0;
-  std::string name = RecordPrinterNameAnsi(instance, settings);
-  if (!BindPrinterInfoModule(kPrinterInfoModuleName)) return 0;
-  LONG result = 0;
-  if (PrinterInfoRecord* record = AllocatePrinterInfoRecord()) {
-    if (GetPrinterInfo3(record, name.c_str()) == 0 && IsSupportedPrinterModel(record) &&
-        UpdateUserDefMediaFromPrinter(instance, settings, record->trays, kPrinterInfoTrayCount) ==
-            1) {
-      RuntimePartOf(instance, settings)->UserDefList = -1;
-      result = 1;
-    }
-    FreePrinterInfoRecord(record);
-  }
-  UnbindPrinterInfoModule();
-  return result;
-}

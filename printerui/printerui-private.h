@@ -69,11 +69,6 @@ void SetJobControlValue(LPCWSTR text, DWORD valueId, LPCWSTR printerName);
 BOOL GetJobControlValue(LPWSTR destination, size_t chars, DWORD valueId, LPCWSTR printerName);
 // Tells the job-control module about the printer.
 void RegisterPrinterWithJobControl(LPCWSTR printerName);
-// The printer's tray media for the user-defined page lists, read through the printer information
-// module when the printer is one of the supported models (printer-config.cpp): 1, with
-// `UserDefList` = -1, when a list's medium was set from what the printer reports.
-LONG_PTR ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
-                                     CompleteDevmode* settings);
 // The name of the printer a record's `hPrinter` names (kPrinterNameChars characters); FALSE when
 // the record has no printer or its name cannot be read.
 constexpr size_t kPrinterNameChars = MAX_PATH + 1;
@@ -150,6 +145,12 @@ LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* inst
 // The model's item handlers: the result of the handler that took the event, else 0.
 LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
                           CompleteDevmode* settings);
+
+// The media of the user-defined pages' trays as the printer reports them, read through the
+// printer information module when the printer is one of the supported models (user-def-media.cpp):
+// 1, with `UserDefList` = -1, when a list's medium was set from what the printer reports.
+LONG_PTR ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
+                                     CompleteDevmode* settings);
 
 // The driver's own window classes, registered at process attach and removed at detach.
 BOOL RegisterDriverWindowClasses(HINSTANCE module);

@@ -99,11 +99,6 @@ LONG_PTR ApplyReportedTrays(UIHostEvent* event, DriverInstance* instance, Comple
   return 1;
 }
 
-// The default handling of a code a handler does not take.
-LONG_PTR ControlDefault(UIHostEvent* event, DriverInstance* instance) {
-  return IsModelListControl(instance, event->controlRecord) ? ForwardItemEvent(event, instance) : 0;
-}
-
 void FillTrayList(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings) {
   HWND list = event->window;
   const PrinterSettings* part = PrinterPartOf(instance, settings);
@@ -201,7 +196,7 @@ void ApplyBidiOptionResults(DriverInstance* instance, CompleteDevmode* settings,
 
 LONG_PTR TwoTrayInterposerItem(UIHostEvent* event, DriverInstance* instance,
                                CompleteDevmode* settings) {
-  if (event->code != UIEV_CHANGED) return ControlDefault(event, instance);
+  if (event->code != UIEV_CHANGED) return DefaultControlHandling(event, instance);
   if (event->value != kClicked) return 0;
   PrinterSettings* part = PrinterPartOf(instance, settings);
   if (SendMessageW(event->window, BM_GETCHECK, 0, 0) == BST_CHECKED) {
@@ -261,7 +256,7 @@ LONG_PTR AutoConfigureItem(UIHostEvent* event, DriverInstance* instance,
 
 LONG_PTR InputTraySelectorItem(UIHostEvent* event, DriverInstance* instance,
                                CompleteDevmode* settings) {
-  if (event->code != UIEV_CHANGED) return ControlDefault(event, instance);
+  if (event->code != UIEV_CHANGED) return DefaultControlHandling(event, instance);
   if (event->value != kSelectionChanged) return 0;
   LRESULT selection = SendMessageW(event->window, CB_GETCURSEL, 0, 0);
   if (selection >= 0) {
@@ -295,7 +290,7 @@ LONG_PTR DefinedTraysItem(UIHostEvent* event, DriverInstance* instance, Complete
       event->result = 1;
       return 1;
   }
-  return ControlDefault(event, instance);
+  return DefaultControlHandling(event, instance);
 }
 
 LONG_PTR UpdateTrayPapersItem(UIHostEvent* event, DriverInstance* instance,
@@ -319,7 +314,7 @@ LONG_PTR ResetTrayPapersItem(UIHostEvent* event, DriverInstance* instance,
 
 LONG_PTR UpdateTrayPapersNowItem(UIHostEvent* event, DriverInstance* instance,
                                  CompleteDevmode* settings) {
-  if (event->code != UIEV_CHANGED) return ControlDefault(event, instance);
+  if (event->code != UIEV_CHANGED) return DefaultControlHandling(event, instance);
   if (event->value != kClicked) return 0;
   std::vector<ReportedTray> trays;
   QueryReportedTraySizes(event, instance, settings, TRUE, &trays);

@@ -22,8 +22,6 @@
 //     present), "NeverClear" (REG_DWORD: it never clears "InCreateWindow"), "Starts" (REG_DWORD,
 //     counted up at each start), "CommandLine" (REG_SZ, its last command line). Lines: "start",
 //     "collect", "close".
-//   VelmarZU.DLL (printer driver directory): the page-list add-on (id 5151), its document part
-//     with the page lists and its printer part with the tray paper assignment; it keeps nothing.
 #ifndef VELMAR_PRINTERUI_TESTING_DEVICE_TOOL_STAND_INS_H
 #define VELMAR_PRINTERUI_TESTING_DEVICE_TOOL_STAND_INS_H
 
@@ -51,8 +49,6 @@ inline constexpr char16_t kVelmarPIPath[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarPI.DLL";
 inline constexpr char16_t kTursapiPath[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\Tursapi.dll";
-inline constexpr char16_t kPageListAddOnPath[] =
-    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarZU.DLL";
 inline constexpr char16_t kQuorinXPath[] =
     u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\QuorinX.EXE";
 

@@ -15,6 +15,7 @@
 #include <platform/testing.h>
 
 #include "printerui/testing/device-tool-stand-ins.h"
+#include "printerui/testing/page-list-add-on.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class TrayProperties : public ::testing::Test {
     ASSERT_TRUE(Install(VELMAR_VELMARPI_FIXTURE, kVelmarPIPath));
     ASSERT_TRUE(Install(VELMAR_TURSAPI_FIXTURE, kTursapiPath));
     ASSERT_TRUE(Install(VELMAR_QUORINX_FIXTURE, kQuorinXPath));
-    ASSERT_TRUE(Install(VELMAR_PAGE_LIST_ADD_ON_FIXTURE, kPageListAddOnPath));
+    ASSERT_TRUE(page_list_add_on::Install(VELMAR_PAGE_LIST_ADD_ON_FIXTURE));
   }
   int Run(const std::string& command, std::string* output) {
     return platform::testing::RunHostCommand(command, output);
