@@ -297,7 +297,9 @@ TEST_F(TrayPage, AutomaticConfigurationRemovesThePagesOfTraysThatWentAndSaysSo) 
     EXPECT_EQ(HasUserDefPage(7), c.tray7Pages);
     auto boxes = platform::user::RecordedMessageBoxes();
     EXPECT_EQ(boxes.size(), shown + (c.told ? 1 : 0));
-    if (c.told) EXPECT_EQ(boxes.back().text, u"Alcune impostazioni di pagina sono state rimosse.");
+    if (c.told) {
+      EXPECT_EQ(boxes.back().text, u"Alcune impostazioni di pagina sono state rimosse.");
+    }
   }
   LONG_PTR result = 0;
   EXPECT_EQ(Send(450, nullptr, UIEV_CHANGED, 1, &result), 0);
