@@ -73,13 +73,17 @@ TEST_F(SheetItems, TrayTwosPagesTypedOnThePaperPageReachTheAddOnsPart) {
   std::string before = std::string(VELMAR_PRINTERUI_SCREENSHOTS) + "/paper-page-before.png";
   std::string picture = std::string(VELMAR_PRINTERUI_SCREENSHOTS) + "/paper-page-after.png";
   Run("sheet-tab \"Carta\"\n"
-      "png \"" + before + "\"\n"
+      "png \"" +
+      before +
+      "\"\n"
       "select 2026 \"Pagine definite dall'utente\"\n"
       "click 1\n"  // the warning about the mode
       "select 2104 \"Vassoio 2\"\n"
       "type 2111 \"1, 3 - 5\"\n"
       "click 2113\n"
-      "png \"" + picture + "\"\n"
+      "png \"" +
+      picture +
+      "\"\n"
       "sheet ok\n");
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
                                 reinterpret_cast<DEVMODEW*>(out.data()),
@@ -115,7 +119,9 @@ TEST_F(SheetItems, TheLimitationButtonOpensItsDialogWhoseOkWritesTheDuplexLock) 
   std::string picture = std::string(VELMAR_PRINTERUI_SCREENSHOTS) + "/limitation-dialog.png";
   Run("sheet-tab \"Opzioni avanzate\"\n"
       "click 6011\n"
-      "png \"" + picture + "\"\n"
+      "png \"" +
+      picture +
+      "\"\n"
       "click 15510\n"
       "click 1\n"
       "sheet ok\n");
