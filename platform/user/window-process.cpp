@@ -20,7 +20,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -181,6 +184,18 @@ bool IsPointerFree(UINT message) {
   return message == WM_NULL || message == WM_CLOSE || message >= WM_USER;
 }
 
+// The answers being worked out: a process that ends waits a little for them, as the window's
+// thread may have handled a message whose reply its service thread has yet to write.
+std::mutex answersLock;
+std::condition_variable answersDone;
+int answersInFlight = 0;
+constexpr auto kExitWaitForAnswers = std::chrono::seconds(2);
+
+void WaitForAnswersAtExit() {
+  std::unique_lock<std::mutex> lock(answersLock);
+  answersDone.wait_for(lock, kExitWaitForAnswers, [] { return answersInFlight == 0; });
+}
+
 void Answer(int fd) {
   Request request{};
   Reply reply{};
@@ -221,6 +236,8 @@ void Answer(int fd) {
   }
   WriteAll(fd, &reply, sizeof reply);
   close(fd);
+  std::lock_guard<std::mutex> lock(answersLock);
+  if (--answersInFlight == 0) answersDone.notify_all();
 }
 
 void Serve(int listener) {
@@ -229,6 +246,10 @@ void Serve(int listener) {
     if (connection < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(answersLock);
+      ++answersInFlight;
     }
     std::thread(Answer, connection).detach();
   }
@@ -288,6 +309,8 @@ void OfferWindowsToOtherProcesses() {
     return;
   }
   servedFor = getpid();
+  static bool waitsAtExit = atexit(WaitForAnswersAtExit) == 0;
+  (void)waitsAtExit;
   std::thread(Serve, listener).detach();
 }
 
