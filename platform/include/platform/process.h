@@ -23,6 +23,11 @@ struct StartedProcess {
 // the handles CreateProcessW gave may have been closed long since.
 std::vector<StartedProcess> StartedProcesses();
 
+// Waits until the process this process started with id `processId` has ended, or `milliseconds`
+// went by (INFINITE: no limit); true when it has ended, false when it still runs or this
+// process never started one of that id.
+bool WaitForStartedProcess(DWORD processId, DWORD milliseconds);
+
 }  // namespace platform
 
 #endif
