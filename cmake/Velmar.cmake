@@ -65,7 +65,11 @@ function(velmar_add_test name)
     set(filter TEST_FILTER "-${patterns}")
   endif()
   # The listing of a program's tests waits for a busy machine's start of an instrumented program.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
+  # A parameterised test is named in CTest as in the program, by its name generator's name, never
+  # with its printed parameter after it: CTest keeps a test's cost under its name up to the first
+  # space, so a name with the parameter after it never finds its cost again.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       ${filter}
                        PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()
 
