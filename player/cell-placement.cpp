@@ -401,12 +401,12 @@ bool GetDeviceMetrics(PlayerContext* context, const std::vector<BYTE>& devmode, 
       return true;
     }
   }
-  if (context->printerDC) {
-    DeleteDC(context->printerDC);
-    context->printerDC = nullptr;
-  }
+  // The new information context is made before the last one is deleted, so that the driver
+  // stays loaded from one to the other.
+  HDC previous = context->printerDC;
   context->printerDC = CreateICW(u"winspool", context->deviceName.c_str(), nullptr,
                                  reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  if (previous) DeleteDC(previous);
   if (!context->printerDC) {
     context->error = kPlayFailed;
     return false;

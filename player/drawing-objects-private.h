@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,14 @@ struct ObjectTable {
   std::unique_ptr<ObjectNode<Entry>> buckets[kObjectBuckets];
 };
 
+// What CreatePlayerFont found for one request (a logical font and the full name it must have)
+// on one DC: the mapper gave no outline font, the font accepted in a character set, or none.
+struct FontAnswer {
+  enum Kind { kNoOutline, kAccepted, kNoneAccepted } kind = kNoneAccepted;
+  BYTE askedCharSet = 0;  // kAccepted: the set asked
+  BYTE givenCharSet = 0;  // kAccepted: the set the font has
+};
+
 struct DrawingObjects {
   std::unique_ptr<ObjectTable<BrushEntry>> brushTable;
   std::unique_ptr<ObjectTable<PenEntry>> penTable;
@@ -137,6 +146,12 @@ struct DrawingObjects {
   MruList brushes, fonts, pens;
   // The glyph codes of a text record; its size is the capacity GrowGlyphBuffer gave it.
   std::vector<WORD> glyphBuffer;
+  // CreatePlayerFont's answers on the DC `answersOn`, by request, so that the records of a
+  // document that makes the same font for every run of text have it looked for once. They hold
+  // while the fonts the DC can use stay as they are: a font the player installs or removes
+  // forgets them (ForgetFontAnswers).
+  HDC answersOn = nullptr;
+  std::map<std::string, FontAnswer> fontAnswers;
 };
 
 // --- The cache ---
@@ -248,6 +263,8 @@ bool RenameEmbeddedFont(PlayerContext* context, BYTE* data, DWORD length, LOGFON
 // A font for `logFont`, retrying the character sets when a TrueType font does not match; null
 // when none can be created.
 HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntry* entry);
+// Forgets what CreatePlayerFont found, once the fonts the printer DC can use changed.
+void ForgetFontAnswers(PlayerContext* context);
 // Asks the driver for the glyph table of a font with a glyph list (escape 15206 kind 13).
 bool LoadGlyphTable(PlayerContext* context, FontEntry* entry);
 // The angle of the vector (x, y), y pointing down, in tenths of a degree.

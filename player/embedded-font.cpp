@@ -186,6 +186,7 @@ void InstallEmbeddedFont(PlayerContext* context, DWORD key, LOGFONTW* logFont) {
   }
   std::copy_n(logFont->lfFaceName, LF_FACESIZE, entry->faceName);
   entry->installed = true;
+  ForgetFontAnswers(context);
 }
 
 void RemoveInstalledFonts(PlayerContext* context) {
@@ -193,10 +194,12 @@ void RemoveInstalledFonts(PlayerContext* context) {
     bool all = true;
     CacheEnumerate<InstalledFontEntry>(context->objects, [&](InstalledFontEntry& entry) {
       if (entry.installed) {
-        if (RemoveFontResourceA(entry.resourceFile.c_str()))
+        if (RemoveFontResourceA(entry.resourceFile.c_str())) {
           entry.installed = false;
-        else
+          ForgetFontAnswers(context);
+        } else {
           all = false;
+        }
       }
       if (!entry.installed) {
         for (std::string* path : {&entry.resourceFile, &entry.dataFile}) {

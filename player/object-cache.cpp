@@ -158,6 +158,7 @@ void FreeObjectCaches(PlayerContext* context) {
   objects.brushes = objects.fonts = objects.pens = MruList{};
   objects.glyphBuffer.clear();
   objects.glyphBuffer.shrink_to_fit();
+  ForgetFontAnswers(context);
 }
 
 void ResetDrawingObjects(PlayerContext* context) {

@@ -1,6 +1,6 @@
 // The recorded fonts made for the printer: a TrueType font that the mapper does not give as
-// recorded is asked again in other character sets, and a font with a glyph list asks the driver
-// how its glyphs are to be drawn.
+// recorded is asked again in other character sets (what is found kept for the next font of the
+// same request), and a font with a glyph list asks the driver how its glyphs are to be drawn.
 #include <algorithm>
 #include <cstring>
 
@@ -75,19 +75,20 @@ bool Accepted(HDC dc, const LOGFONTW& asked, const FontEntry* entry, bool first,
   return FullNameMatches(dc, asked, entry);
 }
 
-}  // namespace
-
-HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntry* entry) {
-  HDC dc = context->printerDC;
+// Looks for the font the request names on the DC: the font asked as it is, then in each
+// character set of the retries; every font made for the search is deleted again.
+FontAnswer FindFont(HDC dc, const LOGFONTW& logFont, const FontEntry* entry) {
+  FontAnswer answer;
   HFONT font = CreateFontIndirectW(&logFont);
-  if (!font || logFont.lfOutPrecision != OUT_TT_PRECIS || !dc) return font;
-  // An entry's font once accepted is made as it was accepted, whatever turn it is drawn at.
-  if (entry && (entry->flags & kFontEntryAccepted)) return font;
+  if (!font) return answer;
   HGDIOBJ previous = SelectObject(dc, font);
   bool outline = GetOutlineTextMetricsW(dc, 0, nullptr) != 0;
   SelectObject(dc, previous);
-  if (!outline) return font;
-
+  if (!outline) {
+    DeleteObject(font);
+    answer.kind = FontAnswer::kNoOutline;
+    return answer;
+  }
   LOGFONTW asked = logFont;
   bool tried[256] = {};
   for (int attempt = -1; attempt < int(std::size(kCharSetRetries)); ++attempt) {
@@ -103,16 +104,67 @@ HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntr
     previous = SelectObject(dc, font);
     bool accepted = Accepted(dc, asked, entry, attempt < 0, &metrics);
     SelectObject(dc, previous);
-    if (accepted) {
-      if (entry) {
-        entry->logFont.lfCharSet = metrics.tmCharSet;
-        entry->flags |= kFontEntryAccepted;
-      }
-      return font;
-    }
     DeleteObject(font);
+    if (accepted) {
+      answer.kind = FontAnswer::kAccepted;
+      answer.askedCharSet = asked.lfCharSet;
+      answer.givenCharSet = metrics.tmCharSet;
+      return answer;
+    }
   }
-  return CreateFontIndirectW(&logFont);
+  return answer;
+}
+
+// The request's key among the answers: the logical font's bytes and the full name asked.
+std::string AnswerKey(const LOGFONTW& logFont, const FontEntry* entry) {
+  std::string key(reinterpret_cast<const char*>(&logFont), sizeof logFont);
+  key.push_back(entry ? 1 : 0);
+  if (entry)
+    key.append(reinterpret_cast<const char*>(entry->fullName.data()),
+               entry->fullName.size() * sizeof(char16_t));
+  return key;
+}
+
+// The most answers kept; a document of more fonts starts them afresh.
+constexpr size_t kMostFontAnswers = 256;
+
+}  // namespace
+
+HFONT CreatePlayerFont(PlayerContext* context, const LOGFONTW& logFont, FontEntry* entry) {
+  HDC dc = context->printerDC;
+  if (logFont.lfOutPrecision != OUT_TT_PRECIS || !dc ||
+      (entry && (entry->flags & kFontEntryAccepted)))
+    return CreateFontIndirectW(&logFont);
+  // An entry's font once accepted is made as it was accepted, whatever turn it is drawn at;
+  // another entry of the same request finds what the first one found.
+  DrawingObjects& objects = context->objects;
+  if (objects.answersOn != dc) {
+    objects.fontAnswers.clear();
+    objects.answersOn = dc;
+  }
+  std::string key = AnswerKey(logFont, entry);
+  auto known = objects.fontAnswers.find(key);
+  FontAnswer answer;
+  if (known != objects.fontAnswers.end()) {
+    answer = known->second;
+  } else {
+    answer = FindFont(dc, logFont, entry);
+    if (objects.fontAnswers.size() >= kMostFontAnswers) objects.fontAnswers.clear();
+    objects.fontAnswers.emplace(std::move(key), answer);
+  }
+  if (answer.kind != FontAnswer::kAccepted) return CreateFontIndirectW(&logFont);
+  if (entry) {
+    entry->logFont.lfCharSet = answer.givenCharSet;
+    entry->flags |= kFontEntryAccepted;
+  }
+  LOGFONTW asked = logFont;
+  asked.lfCharSet = answer.askedCharSet;
+  return CreateFontIndirectW(&asked);
+}
+
+void ForgetFontAnswers(PlayerContext* context) {
+  context->objects.fontAnswers.clear();
+  context->objects.answersOn = nullptr;
 }
 
 bool LoadGlyphTable(PlayerContext* context, FontEntry* entry) {

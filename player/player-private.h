@@ -146,6 +146,9 @@ struct PlayerContext {
   HMODULE languageModule = nullptr;
   HANDLE journalFile = INVALID_HANDLE_VALUE;
   HDC printerDC = nullptr;
+  // The information context the plan was measured on, kept from the plan's end until the
+  // printer's DC is made, so that the driver stays loaded from one to the other.
+  HDC measuresDC = nullptr;
   HWND window = nullptr;
   int error = 0;
   int done = 0;
@@ -259,6 +262,9 @@ bool ReadInsertTable(PlayerContext* context, bool skip);
 void LimitPlanEntries(size_t entries);
 bool BuildPagePlan(PlayerContext* context, std::vector<LogicalPage*>* pages);
 bool FinishSheetPlan(PlayerContext* context);
+// Deletes the information context the plan was measured on, once the printer's DC is made (or
+// the job ends without one).
+void DeleteMeasuresDC(PlayerContext* context);
 void LinkSheets(PlayerContext* context);
 void FreeSheetPlan(PlayerContext* context);
 bool IsLastCellOfSide(const PlayerContext* context);

@@ -218,6 +218,7 @@ void ClosePlayer(PlayerContext* context, bool release) {
   context->documentName.clear();
   context->outputPort.clear();
   FreeSheetPlan(context);
+  DeleteMeasuresDC(context);
   FreeDeviceMetricsCache(context);
   context->offsetTable.clear();
   context->abortProc = nullptr;

@@ -77,11 +77,9 @@ bool PlayDocHeader(PlayerContext* context) {
     context->error = kPlayFailed;
     return false;
   }
-  if (!FinishSheetPlan(context) || context->chain.empty()) {
-    context->error = kPlayFailed;
-    return false;
-  }
-  if (context->headerDevmode.size() < sizeof(DEVMODEW)) {
+  if (!FinishSheetPlan(context) || context->chain.empty() ||
+      context->headerDevmode.size() < sizeof(DEVMODEW)) {
+    DeleteMeasuresDC(context);
     context->error = kPlayFailed;
     return false;
   }
@@ -93,6 +91,7 @@ bool PlayDocHeader(PlayerContext* context) {
   // The journal's DEVMODE carries the replay marker (the reader refuses one without), so the
   // driver prints the second job directly.
   context->printerDC = CreateDCW(u"winspool", context->deviceName.c_str(), nullptr, dm);
+  DeleteMeasuresDC(context);
   if (!context->printerDC) {
     context->error = kPlayFailed;
     return false;

@@ -662,14 +662,21 @@ bool FinishSheetPlan(PlayerContext* context) {
     }
     return true;
   }();
-  // The information context of the measures is never the printer's DC.
+  // The information context of the measures is never the printer's DC; it is deleted once the
+  // printer's DC is made.
   if (context->printerDC) {
-    DeleteDC(context->printerDC);
+    DeleteMeasuresDC(context);
+    context->measuresDC = context->printerDC;
     context->printerDC = nullptr;
   }
   FreeDeviceMetricsCache(context);
   if (!finished && !context->error) context->error = kPlayFailed;
   return finished;
+}
+
+void DeleteMeasuresDC(PlayerContext* context) {
+  if (context->measuresDC) DeleteDC(context->measuresDC);
+  context->measuresDC = nullptr;
 }
 
 void FreeSheetPlan(PlayerContext* context) {

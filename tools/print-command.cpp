@@ -1252,7 +1252,7 @@ std::string FollowPlayer(size_t playersBefore, const std::u16string& jobOutput,
   const std::u16string journal = JournalOfCommandLine(player.commandLine);
   for (int waited = 0; waited < kPlayerWaitSteps && !player.ended; ++waited) {
     if (interruption.Interrupted()) return "interrupted";
-    Sleep(kPlayerWaitStepMilliseconds);
+    platform::WaitForStartedProcess(player.processId, kPlayerWaitStepMilliseconds);
     for (const platform::StartedProcess& started : PlayersSince(playersBefore))
       if (started.processId == player.processId) player = started;
   }

@@ -56,6 +56,10 @@ void NotifyWaiters() { State().changed.notify_all(); }
 
 void WaitForNotify(std::unique_lock<std::mutex>& lock) { State().changed.wait(lock); }
 
+bool WaitForNotifyUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline) {
+  return State().changed.wait_until(lock, deadline) == std::cv_status::no_timeout;
+}
+
 // Registers a wait with its objects for as long as it lasts, so that PulseEvent finds it.
 class WaitRegistration {
  public:

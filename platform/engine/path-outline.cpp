@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/path-private.h"
 #include "engine/path-freetype.h"
@@ -54,7 +55,7 @@ void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
     const FT_Span& span = spans[at];
     if (collector->coverage) {
       BYTE* line = collector->coverage->data() + size_t(-y - 1) * size_t(collector->width);
-      for (int x = span.x; x < span.x + span.len; ++x) line[x] = span.coverage;
+      memset(line + span.x, span.coverage, span.len);
       continue;
     }
     if (span.coverage < kHalfCoverage || span.len == 0) continue;
@@ -72,15 +73,19 @@ void KeepThinRuns(const BYTE* coverage, BYTE* covered, size_t count, size_t step
       ++at;
       continue;
     }
-    size_t begin = at, most = at;
+    size_t begin = at;
+    while (at < count && coverage[at * step]) ++at;
+    // A longer run is no thin part: only a short one is looked at closer.
+    if (at - begin > kThinRun) continue;
+    size_t most = begin;
     unsigned sum = 0;
     bool anyCovered = false;
-    for (; at < count && coverage[at * step]; ++at) {
-      sum += coverage[at * step];
-      if (coverage[at * step] > coverage[most * step]) most = at;
-      anyCovered = anyCovered || covered[at * step];
+    for (size_t in = begin; in < at; ++in) {
+      sum += coverage[in * step];
+      if (coverage[in * step] > coverage[most * step]) most = in;
+      anyCovered = anyCovered || covered[in * step];
     }
-    if (!anyCovered && at - begin <= kThinRun && sum >= kHalfCoverage) covered[most * step] = 1;
+    if (!anyCovered && sum >= kHalfCoverage) covered[most * step] = 1;
   }
 }
 
@@ -324,10 +329,19 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans,
                  size_t(width), 1);
   for (LONG x = 0; x < width; ++x)
     KeepThinRuns(&coverage[size_t(x)], &covered[size_t(x)], size_t(height), size_t(width));
-  for (LONG y = 0; y < height; ++y)
-    for (LONG x = 0; x < width; ++x)
-      if (covered[size_t(y) * size_t(width) + size_t(x)])
-        AppendSpan(*spans, area.top + y, area.left + x, area.left + x + 1);
+  // Each row's runs of covered pixels, a span each.
+  for (LONG y = 0; y < height; ++y) {
+    const BYTE* row = &covered[size_t(y) * size_t(width)];
+    for (LONG x = 0; x < width;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      LONG start = x;
+      while (x < width && row[x]) ++x;
+      AppendSpan(*spans, area.top + y, area.left + start, area.left + x);
+    }
+  }
   return true;
 }
 

@@ -190,7 +190,7 @@ extern "C" BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
       accel |= SO_ESC_NOT_ORIENT;
     // A fixed-pitch line that steps by the same whole advance everywhere has ulCharInc.
     if (horizontal && !(accel & SO_DXDY) &&
-        (DescribeFace(font->Face()).pitchAndFamily & 0x03) == FIXED_PITCH) {
+        (font->Description().pitchAndFamily & 0x03) == FIXED_PITCH) {
       LONG step = c > 1 ? layout.origins[1].x - layout.origins[0].x
                         : RoundToPixel(spacing.advances[0]);
       bool even = step > 0;

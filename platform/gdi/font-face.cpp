@@ -81,7 +81,7 @@ bool TextMetricsOf(const DeviceContext& dc, const RealizedFont& font, TEXTMETRIC
       static_cast<BYTE>((face.fsSelection & FM_SEL_ITALIC) || font.Choice().italicized);
   metrics.tmUnderlined = font.Font().lfUnderline ? 1 : 0;
   metrics.tmStruckOut = font.Font().lfStrikeOut ? 1 : 0;
-  FaceDescription description = DescribeFace(font.Face());
+  const FaceDescription& description = font.Description();
   // TMPF_FIXED_PITCH is set for a variable-pitch face, as the platform defines it.
   BYTE pitch = (description.pitchAndFamily & 0x03) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH;
   if (face.flInfo &

@@ -1,4 +1,5 @@
-// The DC's font realised: the faces a DC can use, the mapper's choice among them for the
+// The DC's font realised: the faces a DC can use (the engine's shared by every DC of the
+// process, described once while they stay as they are), the mapper's choice among them for the
 // selected logical font, and the engine's font object of that face at the font's scale, kept
 // on the DC while nothing it depends on changes.
 #include <windows.h>
@@ -7,12 +8,22 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <platform/root.h>
 
 #include "gdi/text-private.h"
 
 namespace platform::gdi {
+
+// Faces with their descriptions, as the mapper reads them.
+struct FaceList {
+  std::vector<engine::FontFace> faces;
+  std::vector<FaceDescription> descriptions;  // of `faces`
+};
 
 struct DcFonts {
   // The device's faces, as asked of its driver for this device and document.
@@ -20,11 +31,16 @@ struct DcFonts {
   DWORD jobId = 0;
   ULONG generation = 0;  // of the engine's faces when they were asked
   bool asked = false;
-  std::vector<engine::FontFace> faces;        // the engine's, then the device's
-  std::vector<FaceDescription> descriptions;  // of `faces`, as the mapper reads them
+  // The engine's faces, then the device's: the engine's list itself for a DC whose device has
+  // no faces of its own.
+  std::shared_ptr<const FaceList> faces;
   // The mapper's choices among `faces`, by the request's bytes: a document that makes the same
   // logical font for each run of text has it mapped once.
   std::map<std::string, FaceChoice> choices;
+  // The fonts realised on the DC since its faces were asked, by logical font, transform and
+  // graphics mode: a rehearsal asks whether each string's font can be realised, and a font
+  // realised once can be again while the faces stay as they are.
+  std::set<std::string> realizable;
   // The selected font's realisation and what it was made for.
   std::shared_ptr<FontObject> logical;
   LOGFONTW font{};
@@ -44,12 +60,51 @@ bool SameTransform(const Transform& a, const Transform& b) {
   return a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22;
 }
 
+void Describe(FaceList* list) {
+  list->descriptions.clear();
+  list->descriptions.reserve(list->faces.size());
+  for (const engine::FontFace& face : list->faces) list->descriptions.push_back(DescribeFace(face));
+}
+
+// The engine's faces of `generation` on the root, kept for every DC of the process until the
+// generation or the root changes. A list of no face is not kept: the engine looks for its
+// faces again at the next use.
+std::shared_ptr<const FaceList> EngineFaces(ULONG generation) {
+  struct Kept {
+    std::mutex lock;
+    ULONG generation = 0;
+    std::string root;
+    std::shared_ptr<const FaceList> list;
+  };
+  static auto* kept = new Kept;  // used by exit-time code
+  std::string root = RootDirectory();
+  {
+    std::lock_guard<std::mutex> guard(kept->lock);
+    if (kept->list && kept->generation == generation && kept->root == root) return kept->list;
+  }
+  auto list = std::make_shared<FaceList>();
+  list->faces = engine::EngineFontFaces();
+  Describe(list.get());
+  if (!list->faces.empty()) {
+    std::lock_guard<std::mutex> guard(kept->lock);
+    kept->generation = generation;
+    kept->root = std::move(root);
+    kept->list = list;
+  }
+  return list;
+}
+
 }  // namespace
 
 RealizedFont::RealizedFont(const LOGFONTW& font, const engine::FontFace& face,
-                           const FaceChoice& choice, const FontScale& scale,
-                           std::unique_ptr<engine::FontObject> object)
-    : font_(font), face_(face), choice_(choice), scale_(scale), object_(std::move(object)) {}
+                           FaceDescription description, const FaceChoice& choice,
+                           const FontScale& scale, std::unique_ptr<engine::FontObject> object)
+    : font_(font),
+      face_(face),
+      description_(std::move(description)),
+      choice_(choice),
+      scale_(scale),
+      object_(std::move(object)) {}
 
 RealizedFont::~RealizedFont() = default;
 
@@ -96,34 +151,44 @@ const std::vector<engine::FontFace>& FacesOf(DeviceContext& dc) {
   ULONG generation = engine::FontFacesGeneration();
   if (!fonts.asked || fonts.device != device || fonts.jobId != dc.jobId ||
       fonts.generation != generation) {
-    fonts.faces = engine::EngineFontFaces();
-    if (device) {
-      std::vector<engine::FontFace> own = engine::DeviceFontFaces(device->Handle());
-      fonts.faces.insert(fonts.faces.end(), own.begin(), own.end());
+    std::shared_ptr<const FaceList> engineFaces = EngineFaces(generation);
+    std::vector<engine::FontFace> own;
+    if (device) own = engine::DeviceFontFaces(device->Handle());
+    if (own.empty()) {
+      fonts.faces = std::move(engineFaces);
+    } else {
+      auto list = std::make_shared<FaceList>(*engineFaces);
+      FaceList deviceFaces;
+      deviceFaces.faces = std::move(own);
+      Describe(&deviceFaces);
+      for (size_t at = 0; at < deviceFaces.faces.size(); ++at) {
+        list->faces.push_back(std::move(deviceFaces.faces[at]));
+        list->descriptions.push_back(std::move(deviceFaces.descriptions[at]));
+      }
+      fonts.faces = std::move(list);
     }
     fonts.choices.clear();
-    fonts.descriptions.clear();
-    fonts.descriptions.reserve(fonts.faces.size());
-    for (const engine::FontFace& face : fonts.faces)
-      fonts.descriptions.push_back(DescribeFace(face));
+    fonts.realizable.clear();
     fonts.device = device;
     fonts.jobId = dc.jobId;
     fonts.generation = generation;
     fonts.asked = true;
     fonts.realized.reset();
   }
-  return fonts.faces;
+  return fonts.faces->faces;
 }
 
 std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine::FontFace& face,
-                                          const LOGFONTW& font, const FaceChoice& choice) {
+                                          const LOGFONTW& font, const FaceChoice& choice,
+                                          const FaceDescription* described) {
   const IFIMETRICS& metrics = *face.Metrics();
   FaceSize size = SizeOfFace(metrics);
   LONG logPixelsX = static_cast<LONG>(dc.Capabilities().ulLogPixelsX);
   LONG logPixelsY = static_cast<LONG>(dc.Capabilities().ulLogPixelsY);
   FontScale scale =
       ScaleOfFont(font, size, dc.state, logPixelsX ? logPixelsX : 96, logPixelsY ? logPixelsY : 96);
-  if (!DescribeFace(face).scalable) {
+  FaceDescription description = described ? *described : DescribeFace(face);
+  if (!description.scalable) {
     // A face of one size is drawn at its own size, upright.
     FontScale own;
     own.m11 = own.advanceX = size.unitsPerEm;
@@ -150,7 +215,8 @@ std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine:
                                                                            : nullptr;
   std::unique_ptr<engine::FontObject> object = engine::RealizeFont(face, device, realization);
   if (!object) return nullptr;
-  return std::make_shared<RealizedFont>(font, face, choice, scale, std::move(object));
+  return std::make_shared<RealizedFont>(font, face, std::move(description), choice, scale,
+                                        std::move(object));
 }
 
 namespace {
@@ -177,10 +243,21 @@ bool LikeLastRealized(const DcFonts& fonts, const DcState& state, const LOGFONTW
 
 bool FontRealizable(DeviceContext& dc) {
   FacesOf(dc);
-  if (LikeLastRealized(FontsOf(dc), dc.state, LogicalFontOf(dc), LogicalToUnmirrored(dc.state)) &&
-      !engine::RefreshFontRegistration())
-    return true;
-  return RealizeFont(dc) != nullptr;
+  DcFonts& fonts = FontsOf(dc);
+  LOGFONTW font = LogicalFontOf(dc);
+  Transform toDevice = LogicalToUnmirrored(dc.state);
+  // Fonts changed since: the faces are asked again, and what was realised is forgotten.
+  if (engine::RefreshFontRegistration()) FacesOf(dc);
+  std::string key(reinterpret_cast<const char*>(&font), sizeof font);
+  for (double factor : {toDevice.m11, toDevice.m12, toDevice.m21, toDevice.m22})
+    key.append(reinterpret_cast<const char*>(&factor), sizeof factor);
+  key.append(reinterpret_cast<const char*>(&dc.state.graphicsMode), sizeof dc.state.graphicsMode);
+  if (LikeLastRealized(fonts, dc.state, font, toDevice) || fonts.realizable.count(key)) return true;
+  if (!RealizeFont(dc)) return false;
+  constexpr size_t kMostRealizable = 1024;
+  if (fonts.realizable.size() >= kMostRealizable) fonts.realizable.clear();
+  fonts.realizable.insert(std::move(key));
+  return true;
 }
 
 std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
@@ -194,7 +271,7 @@ std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
 
   // A font mapped anew sees the font keys as the registry holds them now.
   if (engine::RefreshFontRegistration()) FacesOf(dc);
-  const std::vector<engine::FontFace>& faces = fonts.faces;
+  const std::vector<engine::FontFace>& faces = fonts.faces->faces;
   MapperRequest request;
   request.font = font;
   request.printer = IsPrinter(dc);
@@ -207,7 +284,7 @@ std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
   if (known != fonts.choices.end()) {
     choice = known->second;
   } else {
-    choice = ChooseFace(request, fonts.descriptions, &engine::SubstituteFaceName);
+    choice = ChooseFace(request, fonts.faces->descriptions, &engine::SubstituteFaceName);
     constexpr size_t kMostChoices = 1024;
     if (fonts.choices.size() >= kMostChoices) fonts.choices.clear();
     if (choice) fonts.choices.emplace(std::move(key), *choice);
@@ -216,7 +293,8 @@ std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc) {
     SetLastError(ERROR_NOT_FOUND);
     return nullptr;
   }
-  std::shared_ptr<RealizedFont> realized = RealizeFace(dc, faces[choice->face], font, *choice);
+  std::shared_ptr<RealizedFont> realized =
+      RealizeFace(dc, faces[choice->face], font, *choice, &fonts.faces->descriptions[choice->face]);
   if (!realized) return nullptr;
   fonts.realized = realized;
   fonts.logical = state.font;

@@ -109,12 +109,15 @@ FaceSize SizeOfFace(const IFIMETRICS& metrics);
 // the engine's font object of it at the font's scale.
 class RealizedFont {
  public:
-  RealizedFont(const LOGFONTW& font, const engine::FontFace& face, const FaceChoice& choice,
-               const FontScale& scale, std::unique_ptr<engine::FontObject> object);
+  RealizedFont(const LOGFONTW& font, const engine::FontFace& face, FaceDescription description,
+               const FaceChoice& choice, const FontScale& scale,
+               std::unique_ptr<engine::FontObject> object);
   ~RealizedFont();
 
   const LOGFONTW& Font() const { return font_; }
   const engine::FontFace& Face() const { return face_; }
+  // The face as the mapper reads it (DescribeFace), described once.
+  const FaceDescription& Description() const { return description_; }
   const IFIMETRICS& Metrics() const { return *face_.Metrics(); }
   const FaceChoice& Choice() const { return choice_; }
   const FontScale& Scale() const { return scale_; }
@@ -132,6 +135,7 @@ class RealizedFont {
  private:
   LOGFONTW font_;
   engine::FontFace face_;
+  FaceDescription description_;
   FaceChoice choice_;
   FontScale scale_;
   std::unique_ptr<engine::FontObject> object_;
@@ -147,9 +151,10 @@ std::shared_ptr<RealizedFont> RealizeFont(DeviceContext& dc);
 // graphics mode) and the machine's fonts have not changed since; else it is realised now.
 bool FontRealizable(DeviceContext& dc);
 // One face realised for a logical font in a DC's coordinate spaces, with the simulations of
-// `choice`; null with the last error set.
+// `choice`; null with the last error set. `description` is the face's, when the caller has it.
 std::shared_ptr<RealizedFont> RealizeFace(const DeviceContext& dc, const engine::FontFace& face,
-                                          const LOGFONTW& font, const FaceChoice& choice);
+                                          const LOGFONTW& font, const FaceChoice& choice,
+                                          const FaceDescription* description = nullptr);
 // Whether a DC is a printer's (its device's faces are preferred by name).
 bool IsPrinter(const DeviceContext& dc);
 // The metrics of a realisation in logical units; false with the last error set when the

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -210,6 +211,22 @@ std::vector<StartedProcess> StartedProcesses() {
     started.push_back(std::move(entry));
   }
   return started;
+}
+
+bool WaitForStartedProcess(DWORD processId, DWORD milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  auto lock = LockWaits();
+  std::shared_ptr<ProcessObject> process;
+  for (const StartedChild& child : StartedChildren())
+    if (static_cast<DWORD>(child.process->pid) == processId) process = child.process;
+  if (!process) return false;
+  while (!process->finished) {
+    if (milliseconds == INFINITE)
+      WaitForNotify(lock);
+    else if (!WaitForNotifyUntil(lock, deadline))
+      break;
+  }
+  return process->finished;
 }
 
 }  // namespace platform

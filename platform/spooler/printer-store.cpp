@@ -169,10 +169,11 @@ DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer)
   return InOneRead(ERROR_INVALID_PRINTER_NAME, [&]() -> DWORD {
     RegistryKey key;
     if (DWORD error = OpenPrinterKey(printerName, &key)) return error;
-    for (const auto& text : kPrinterTexts) printer->*text.field = key.String(text.value);
-    for (const auto& number : kPrinterNumbers) printer->*number.field = key.Number(number.value);
+    KeyValues values(key);
+    for (const auto& text : kPrinterTexts) printer->*text.field = values.String(text.value);
+    for (const auto& number : kPrinterNumbers) printer->*number.field = values.Number(number.value);
     if (printer->name.empty()) printer->name = printerName;
-    if (!key.Bytes(kDevModeValue, &printer->devMode)) printer->devMode.clear();
+    if (!values.Bytes(kDevModeValue, &printer->devMode)) printer->devMode.clear();
     return ERROR_SUCCESS;
   });
 }
@@ -184,7 +185,8 @@ DWORD ReadDriverRecord(std::u16string_view driverName, DriverRecord* driver) {
         key.Open(std::u16string(kDriversKey) + u"\\" + std::u16string(driverName)) != ERROR_SUCCESS)
       return ERROR_UNKNOWN_PRINTER_DRIVER;
     driver->name = driverName;
-    for (const auto& text : kDriverTexts) driver->*text.field = key.String(text.value);
+    KeyValues values(key);
+    for (const auto& text : kDriverTexts) driver->*text.field = values.String(text.value);
     driver->dependentFiles = key.StringList(kDependentFilesValue);
     return ERROR_SUCCESS;
   });

@@ -2,9 +2,30 @@
 // that driver code reading the same keys with the Reg* calls sees what the spooler wrote.
 #include <cstring>
 
+#include <platform/text.h>
+
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {
+namespace {
+
+// A REG_SZ value's bytes as text, without its terminator.
+std::u16string TextOfBytes(const std::string& bytes) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  memcpy(text.data(), bytes.data(), text.size() * 2);
+  size_t end = text.find(u'\0');
+  if (end != std::u16string::npos) text.resize(end);
+  return text;
+}
+
+DWORD NumberOfBytes(const std::string& bytes, DWORD fallback) {
+  if (bytes.size() != sizeof(DWORD)) return fallback;
+  DWORD value;
+  memcpy(&value, bytes.data(), sizeof value);
+  return value;
+}
+
+}  // namespace
 
 RegistryKey::~RegistryKey() {
   if (key_) RegCloseKey(key_);
@@ -35,11 +56,7 @@ bool RegistryKey::Bytes(const char16_t* name, std::string* bytes) const {
 std::u16string RegistryKey::String(const char16_t* name) const {
   std::string bytes;
   if (!Bytes(name, &bytes)) return {};
-  std::u16string text(bytes.size() / 2, u'\0');
-  memcpy(text.data(), bytes.data(), text.size() * 2);
-  size_t end = text.find(u'\0');
-  if (end != std::u16string::npos) text.resize(end);
-  return text;
+  return TextOfBytes(bytes);
 }
 
 std::vector<std::u16string> RegistryKey::StringList(const char16_t* name) const {
@@ -61,10 +78,35 @@ std::vector<std::u16string> RegistryKey::StringList(const char16_t* name) const 
 
 DWORD RegistryKey::Number(const char16_t* name, DWORD fallback) const {
   std::string bytes;
-  if (!Bytes(name, &bytes) || bytes.size() != sizeof(DWORD)) return fallback;
-  DWORD value;
-  memcpy(&value, bytes.data(), sizeof value);
-  return value;
+  if (!Bytes(name, &bytes)) return fallback;
+  return NumberOfBytes(bytes, fallback);
+}
+
+KeyValues::KeyValues(const RegistryKey& key) {
+  if (registry::ReadKeyValues(key.get(), nullptr, &values_) != ERROR_SUCCESS) values_.clear();
+}
+
+const std::string* KeyValues::Find(const char16_t* name) const {
+  for (const registry::StoredValue& value : values_)
+    if (EqualNoCase(value.name, name)) return &value.data;
+  return nullptr;
+}
+
+std::u16string KeyValues::String(const char16_t* name) const {
+  const std::string* bytes = Find(name);
+  return bytes ? TextOfBytes(*bytes) : std::u16string();
+}
+
+DWORD KeyValues::Number(const char16_t* name, DWORD fallback) const {
+  const std::string* bytes = Find(name);
+  return bytes ? NumberOfBytes(*bytes, fallback) : fallback;
+}
+
+bool KeyValues::Bytes(const char16_t* name, std::string* bytes) const {
+  const std::string* found = Find(name);
+  if (!found) return false;
+  *bytes = *found;
+  return true;
 }
 
 std::vector<std::u16string> RegistryKey::SubkeyNames() const {

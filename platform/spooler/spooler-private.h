@@ -17,6 +17,7 @@
 
 #include <platform/handle-table.h>
 
+#include "registry/registry-internal.h"
 #include "spooler/spooler-internal.h"
 
 namespace platform::spooler {
@@ -67,6 +68,23 @@ class RegistryKey {
 
  private:
   HKEY key_ = nullptr;
+};
+
+// The values of an open key read at once, in one statement, and looked up by name (in any case)
+// as RegistryKey reads them one by one.
+class KeyValues {
+ public:
+  // Empty when the values cannot be read.
+  explicit KeyValues(const RegistryKey& key);
+
+  std::u16string String(const char16_t* name) const;
+  DWORD Number(const char16_t* name, DWORD fallback = 0) const;
+  bool Bytes(const char16_t* name, std::string* bytes) const;
+
+ private:
+  const std::string* Find(const char16_t* name) const;
+
+  std::vector<registry::StoredValue> values_;
 };
 
 // Deletes a key below HKEY_LOCAL_MACHINE with every key below it.

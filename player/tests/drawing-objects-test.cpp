@@ -485,6 +485,49 @@ TEST_F(DrawingObjectsTest, AnEmbeddedFontInstallsUnderATildeNameAndLeavesNoFiles
   EXPECT_FALSE(installed->installed);
 }
 
+// What the player found for a request holds until it installs a font: a face asked before the
+// journal's font brought it is found once the font is installed.
+TEST_F(DrawingObjectsTest, AFontThePlayerInstallsIsFoundByTheNextRequestForIt) {
+  TrueTypeOptions options;
+  options.names.family = u"Short";
+  options.names.fullName = u"Short Regular";
+  DWORD fileKey = NextKey();
+  Add(FontFileRecord(fileKey, MakeTrueTypeFont(options)));
+  FontRecordFields fields;
+  fields.key = NextKey();
+  fields.fontFile = fileKey;
+  fields.face = u"Short";
+  fields.fullName = u"Short Regular";
+  Add(FontRecord(fields));
+  PlayerContext& context = Open();
+  LOGFONTW asked{};
+  asked.lfHeight = -40;
+  asked.lfWeight = FW_NORMAL;
+  asked.lfOutPrecision = OUT_TT_PRECIS;
+  std::char_traits<char16_t>::copy(asked.lfFaceName, u"~AAAA", 6);
+  auto drawnFace = [&](HFONT font) {
+    HGDIOBJ previous = SelectObject(context.printerDC, font);
+    WCHAR face[LF_FACESIZE] = {};
+    GetTextFaceW(context.printerDC, LF_FACESIZE, face);
+    SelectObject(context.printerDC, previous);
+    DeleteObject(font);
+    return std::u16string(face);
+  };
+  FontEntry before;
+  before.fullName = u"~AAAA";
+  EXPECT_NE(drawnFace(CreatePlayerFont(&context, asked, &before)), u"~AAAA");
+  EXPECT_FALSE(before.flags & kFontEntryAccepted);
+
+  SeekJournal(context.journalFile, &context, LONG(fields.key + 1), FILE_BEGIN);
+  PlayFontRecord(&context, JR_FONT);
+  ASSERT_EQ(context.error, 0);
+  FontEntry after;
+  after.fullName = u"~AAAA";
+  EXPECT_EQ(drawnFace(CreatePlayerFont(&context, asked, &after)), u"~AAAA");
+  EXPECT_TRUE(after.flags & kFontEntryAccepted);
+  RemoveInstalledFonts(&context);
+}
+
 TEST_F(DrawingObjectsTest, AnEmbeddedFontWhoseNameIsTakenGetsTheNextOne) {
   TrueTypeOptions taken;
   taken.names.family = u"~AAAA";
@@ -626,6 +669,20 @@ TEST_F(DrawingObjectsTest, AFontOnlyInGreekIsFoundThroughTheRetries) {
   DeleteObject(font);
   EXPECT_EQ(std::u16string(face), u"Greek Only");
   EXPECT_EQ(entry.logFont.lfCharSet, GREEK_CHARSET);
+  // Another entry of the same request (a document makes the same font for every run of text)
+  // is given what the first one found.
+  FontEntry again;
+  again.fullName = entry.fullName;
+  again.logFont = asked;
+  font = CreatePlayerFont(&context, asked, &again);
+  ASSERT_NE(font, nullptr);
+  previous = SelectObject(context.printerDC, font);
+  GetTextFaceW(context.printerDC, LF_FACESIZE, face);
+  SelectObject(context.printerDC, previous);
+  DeleteObject(font);
+  EXPECT_EQ(std::u16string(face), u"Greek Only");
+  EXPECT_EQ(again.logFont.lfCharSet, GREEK_CHARSET);
+  EXPECT_TRUE(again.flags & kFontEntryAccepted);
 
   // Asked as it is, in the Western set, and in the first set retried, Central European, the
   // mapper gives another face, which the retries pass over.

@@ -28,6 +28,11 @@ std::vector<StartedProcess> StartedProcesses();
 // a test started outlives its root.
 void EndRootProcesses();
 
+// Waits until the process this process started with id `processId` has ended, or `milliseconds`
+// went by (INFINITE: no limit); true when it has ended, false when it still runs or this
+// process never started one of that id.
+bool WaitForStartedProcess(DWORD processId, DWORD milliseconds);
+
 }  // namespace platform
 
 #endif

@@ -12,6 +12,7 @@
 #include <platform/handle-table.h>
 
 #ifndef RC_INVOKED
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -62,6 +63,9 @@ void NotifyWaiters();
 
 // Sleeps until the next NotifyWaiters; `lock` holds LockWaits() and is held again on return.
 void WaitForNotify(std::unique_lock<std::mutex>& lock);
+// The same, but no later than `deadline`; false when the deadline passed first.
+bool WaitForNotifyUntil(std::unique_lock<std::mutex>& lock,
+                        std::chrono::steady_clock::time_point deadline);
 
 }  // namespace platform
 #endif  // RC_INVOKED

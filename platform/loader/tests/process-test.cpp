@@ -88,8 +88,8 @@ TEST(Process, AChildThatIsStillRunning) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
-// A child whose handles were closed at once is still told by StartedProcesses: its command line
-// while it runs, its whole exit code once it has ended.
+// A child whose handles were closed at once is still waited for by WaitForStartedProcess and told
+// by StartedProcesses: its command line while it runs, its whole exit code once it has ended.
 TEST(Process, AStartedChildIsToldAfterItsHandlesAreClosed) {
   const size_t before = platform::StartedProcesses().size();
   STARTUPINFOW startup{};
@@ -100,12 +100,10 @@ TEST(Process, AStartedChildIsToldAfterItsHandlesAreClosed) {
       CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  std::vector<platform::StartedProcess> started;
-  for (int waited = 0; waited < 60000; waited += 5) {
-    started = platform::StartedProcesses();
-    if (started.size() > before && started[before].ended) break;
-    Sleep(5);
-  }
+  // A process this one never started (no child's id is 0) is not waited for.
+  EXPECT_FALSE(platform::WaitForStartedProcess(0, INFINITE));
+  EXPECT_TRUE(platform::WaitForStartedProcess(info.dwProcessId, 60000));
+  std::vector<platform::StartedProcess> started = platform::StartedProcesses();
   ASSERT_EQ(started.size(), before + 1);
   EXPECT_EQ(started[before].processId, info.dwProcessId);
   EXPECT_EQ(started[before].commandLine, u"LoaderProgram --exit 70000");
