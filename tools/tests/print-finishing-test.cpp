@@ -134,7 +134,7 @@ TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsPrintThroughTheJournalPlayer
 // Finishing set by the settings' names, as the driver's sheets set them: four empty pages four to
 // a sheet with frames around the cells (the choices by number and by their Italian names) print
 // through the player on one side; a public field set by name reaches the printer, and a copy count
-// past the model's rules is told with what it became.
+// past the model's rules is told with what it became and printed so.
 TEST(PrintFinishing, SettingsSetByNameFinishTheJobAndTheRulesChangesAreTold) {
   const std::string root = platform::RootDirectory();
   const std::string text = root + "/four-empty-pages.txt", out = root + "/set.prn";
@@ -161,6 +161,8 @@ TEST(PrintFinishing, SettingsSetByNameFinishTheJobAndTheRulesChangesAreTold) {
       << errors;
   EXPECT_NE(errors.find("dmCopies=30000 became 9999 by the printer's rules"), std::string::npos)
       << errors;
+  // The printer gets the count it was told of.
+  EXPECT_NE(platform::testing::ReadHostFile(out).find("\x1b&l9999X"), std::string::npos);
 }
 
 // The entries of the user's temporary folder (its hidden ones the kept journals' only).
