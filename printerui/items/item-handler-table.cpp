@@ -23,12 +23,6 @@ LONG_PTR DefaultControlHandling(UIHostEvent* event, DriverInstance* instance) {
 
 namespace {
 
-LONG_PTR PendingLockHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
-  // placeholder: the locks' handlers (the limitations, the duplex lock of the paper choices and
-  // the page-list and chapter controls); until then their controls keep the default handling.
-  return DefaultControlHandling(event, instance);
-}
-
 LONG_PTR PendingAccessoryHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
   // placeholder: the accessories' handlers (the accessories page and the tray paper page); until
   // then their controls keep the default handling.
@@ -58,17 +52,17 @@ constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {210, &PaperChoiceItem},
     {211, &PaperChoiceItem},
     {212, &PaperChoiceItem},
-    {214, &PendingLockHandler},
-    {215, &PendingLockHandler},
-    {216, &PendingLockHandler},
-    {217, &PendingLockHandler},
-    {218, &PendingLockHandler},
-    {220, &PendingLockHandler},
-    {231, &PendingLockHandler},
-    {232, &PendingLockHandler},
-    {233, &PendingLockHandler},
-    {234, &PendingLockHandler},
-    {235, &PendingLockHandler},
+    {214, &UserDefListUI},
+    {215, &ApplyUserDefPages},
+    {216, &ClearUserDefTray},
+    {217, &ClearAllUserDefTrays},
+    {218, &SelectUserDefTray},
+    {220, &UserDefMediaTypeUI},
+    {231, &ChapterListUI},
+    {232, &DeleteChapterPage},
+    {233, &ClearChapterPages},
+    {234, &AddChapterPage},
+    {235, &ModifyChapterPage},
     {301, &ResolutionItem},
     {303, &QualityDefaultsItem},
     {400, &AccessoriesPageLimitItem},

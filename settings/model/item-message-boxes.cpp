@@ -1,10 +1,13 @@
-// The message boxes of the item handlers: one routine shows the language module's texts under
-// the item caption, owned by the control that raised the event, and gives the keyboard focus back
-// to that control.
+// The item handlers' share of the UI core: the default handling of the events a handler does not
+// take, and the message boxes, one routine that shows the language module's texts under the item
+// caption, owned by the control that raised the event, and gives the keyboard focus back to that
+// control.
 #include <windows.h>
 
 #include <initializer_list>
 
+#include "settings/instance.h"
+#include "shared/ui-func-table.h"
 #include "settings/model/sheet-items.h"
 
 namespace {
@@ -26,6 +29,10 @@ int LoadItemText(const DriverInstance* instance, UINT id, LPWSTR buffer) {
 }
 
 }  // namespace
+
+LONG_PTR ForwardItemEvent(UIHostEvent* event, DriverInstance* instance) {
+  return instance->uiFuncTable->defaultControlEvent(event);
+}
 
 int ShowItemTexts(const DriverInstance* instance, const UIHostEvent* event,
                   std::initializer_list<UINT> textIds, LPCWSTR separator, UINT style) {

@@ -46,4 +46,35 @@ int ShowItemTexts(const DriverInstance* instance, const UIHostEvent* event,
 int ShowItemMessage(const DriverInstance* instance, const UIHostEvent* event, UINT textId,
                     UINT type);
 
+// ---- The page-list and chapter controls of the paper page ----
+
+// The message of a page-list result (information icon), or for a code without one the internal
+// error box (task-modal, no owner).
+void ShowUserDefWarningMsg(const DriverInstance* instance, const UIHostEvent* event, int code);
+// The same for a chapter result.
+void ShowChapterWarningMsg(const DriverInstance* instance, const UIHostEvent* event, int code);
+// Whether the control's entry at `index` has no condition or its condition holds; an index
+// outside the entries shows the internal error box and gives FALSE.
+BOOL EvaluateItemDep(DriverInstance* instance, CompleteDevmode* settings,
+                     const UIControlRecord* record, LONG_PTR index);
+
+// The item handlers (events 214, 215, 216, 217, 218, 220, 231, 232, 233, 234, 235). The controls
+// beside the page-list box L are its reset button L + 1, its reset-all button L + 2, its tray box
+// L + 6, its medium box L + 9, its page text L + 13 and its set button L + 15; beside the chapter
+// box C its tray box C + 6, its page box C + 10 and its four print-mode buttons from C + 13.
+// Each passes the events it does not take to the UI core's default handling.
+LONG_PTR UserDefListUI(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR ApplyUserDefPages(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR ClearUserDefTray(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR ClearAllUserDefTrays(UIHostEvent* event, DriverInstance* instance,
+                              CompleteDevmode* settings);
+LONG_PTR SelectUserDefTray(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR UserDefMediaTypeUI(UIHostEvent* event, DriverInstance* instance,
+                            CompleteDevmode* settings);
+LONG_PTR ChapterListUI(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR DeleteChapterPage(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR ClearChapterPages(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR AddChapterPage(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR ModifyChapterPage(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+
 #endif

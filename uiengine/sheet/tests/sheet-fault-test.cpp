@@ -3,10 +3,12 @@
 // that the UI core's attach, the sheet's opening and its closing make. Whatever fails, the sheet
 // opens or answers that it could not, and once it is closed nothing it made is left behind: no
 // window, class, handle of any kind, UI core heap block or entry of the UI core's handle cache.
-// The sheets: the paper and finishing pages of check boxes, and the pages of the UI core's own
-// controls and window classes, which keep state beside their windows and draw with GDI objects.
+// The sheets: the paper and finishing pages of check boxes, in a sheet of the UI core's own and
+// added to the common printer UI's, and the pages of the UI core's own controls and window
+// classes, which keep state beside their windows and draw with GDI objects.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <prsht.h>
 
 #include <initializer_list>
 #include <map>
@@ -99,9 +101,32 @@ class SheetFaultTest : public SheetRunTest {
   void UseModulePages(std::initializer_list<LONG_PTR> templateIds);
 
   std::map<std::string, int> calls_;
+  size_t shownPages_ = 0;  // the pages the common UI showed in the last run
   // What the user does in each run before OK closes the sheet (each step is skipped once the
   // sheet has ended).
   std::string script_ = "sheet ok\n";
+
+  // Under the common printer UI (answers[88]), what the common UI does with the pages the UI
+  // core added: shows them in a sheet of its own when the UI core answered that it made them,
+  // which destroys them as the sheet ends, and destroys them unshown when it did not.
+  void ShowAddedPages(bool made) {
+    std::vector<HPROPSHEETPAGE> pages;
+    for (const HostDouble::ComPropCall& call : host_.comPropCalls)
+      if (call.function == kComPropAddPage && call.first)
+        pages.push_back(reinterpret_cast<HPROPSHEETPAGE>(call.first));
+    shownPages_ = made ? pages.size() : 0;
+    if (!made || pages.empty()) {
+      for (HPROPSHEETPAGE page : pages) DestroyPropertySheetPage(page);
+      return;
+    }
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_NOAPPLYNOW;
+    header.pszCaption = u"Common UI";
+    header.nPages = static_cast<UINT>(pages.size());
+    header.phpage = pages.data();
+    PropertySheetW(&header);
+  }
 
   // From the UI core as the fixture attached it: detaches it, attaches it again as the loader
   // does (a failed attach is followed by a detach), registers the fixture's control types, opens
@@ -121,8 +146,10 @@ class SheetFaultTest : public SheetRunTest {
       RegisterControlType(type, nullptr, uiCoreProcess.classPrefix);
     std::string error;
     EXPECT_TRUE(platform::user::LoadScript(script_, &error)) << error;
+    host_.comPropCalls.clear();
     LONG_PTR result = CreatePropertyPages(host_.table(), host_.session());
     EXPECT_TRUE(result == 0 || result == 1) << result;
+    if (host_.answers[88]) ShowAddedPages(result == 1);
     platform::user::ClearScript();
     platform::user::ClearScriptRecords();
     return HeldNow();
@@ -137,7 +164,10 @@ void SheetFaultTest::Sweep(std::vector<SweptSite> sites) {
   OpenAndClose(&attached);
   const Holdings afterRun = OpenAndClose(&attached);
   ASSERT_TRUE(attached);
-  ASSERT_EQ(host_.sheetResult, 1);
+  if (host_.answers[88])
+    ASSERT_EQ(shownPages_, pages_.size());  // the common UI showed every page
+  else
+    ASSERT_EQ(host_.sheetResult, 1);
   DetachUICoreProcess();
   const Holdings afterFailedAttach = HeldNow();
 
@@ -202,6 +232,14 @@ void SheetFaultTest::UseModulePages(std::initializer_list<LONG_PTR> templateIds)
 
 // The sheet tests' paper and finishing pages, with the check boxes the fixture's types make.
 TEST_F(SheetFaultTest, ThePaperAndFinishingPagesLeaveNothingBehindWhateverFails) {
+  UsePages();
+  Sweep();
+}
+
+// The same pages built into the common printer UI's sheet: the pages the UI core adds are the
+// common UI's to show or destroy, and nothing of them outlives their end.
+TEST_F(SheetFaultTest, ThePagesAddedToTheCommonUiLeaveNothingBehindWhateverFails) {
+  host_.answers[88] = 1;
   UsePages();
   Sweep();
 }
