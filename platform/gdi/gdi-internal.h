@@ -167,7 +167,10 @@ size_t DibInfoSize(const BITMAPINFOHEADER& header, UINT usage);
 // A DIB's bits decoded into a bitmap of the DIB's own depth and colours, its top row first (what
 // compressed bits skip is left 0). Null with the last error set.
 std::shared_ptr<BitmapObject> DecodeDib(const DibFormat& format, const void* bits);
-// A packed DIB (header, colours, bits) decoded whole.
+// A packed DIB (header, colours, bits) decoded whole: of `size` bytes (a resource's), refused with
+// ERROR_INVALID_PARAMETER when its header, colours or bits reach past them; without a size, as a
+// caller's memory gives it.
+std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, size_t size, UINT usage);
 std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage);
 
 // The display: a view of a part of a 32-bit top-down bitmap, sharing its pixels (null with the

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gdi/gdi-private.h"
@@ -282,12 +283,33 @@ std::shared_ptr<BitmapObject> ViewDib(const DibFormat& format, const void* bits)
                               format.masks, format.topDown, const_cast<void*>(bits));
 }
 
-std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage) {
-  DibFormat format;
-  if (!packed || !ReadDibFormat(static_cast<const BITMAPINFO*>(packed), usage, &format))
+std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, size_t size, UINT usage) {
+  // The header's own size first: the header is read only when it lies within the bytes.
+  DWORD headerSize = 0;
+  if (packed && size >= sizeof headerSize) memcpy(&headerSize, packed, sizeof headerSize);
+  if (!packed || headerSize > size ||
+      (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize)) {
+    Refuse();
     return nullptr;
+  }
   const auto* header = static_cast<const BITMAPINFOHEADER*>(packed);
-  return DecodeDib(format, static_cast<const BYTE*>(packed) + DibInfoSize(*header, usage));
+  size_t infoSize = DibInfoSize(*header, usage);
+  DibFormat format;
+  if (infoSize > size || !ReadDibFormat(static_cast<const BITMAPINFO*>(packed), usage, &format))
+    return nullptr;
+  // A header may claim more rows than the bytes behind it hold.
+  size_t left = size - infoSize;
+  bool compressed = format.compression == BI_RLE8 || format.compression == BI_RLE4;
+  if (compressed ? format.imageSize > left
+                 : format.height > 0 && format.Stride() > left / size_t(format.height)) {
+    Refuse();
+    return nullptr;
+  }
+  return DecodeDib(format, static_cast<const BYTE*>(packed) + infoSize);
+}
+
+std::shared_ptr<BitmapObject> DecodePackedDib(const void* packed, UINT usage) {
+  return DecodePackedDib(packed, SIZE_MAX, usage);
 }
 
 size_t DibInfoSize(const BITMAPINFOHEADER& given, UINT usage) {

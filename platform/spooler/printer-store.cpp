@@ -3,6 +3,8 @@
 // and every process on the root sees it.
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include <winddiui.h>
 
@@ -11,6 +13,7 @@
 
 #include "base/base-internal.h"
 #include "base/root-database-internal.h"
+#include "registry/registry-internal.h"
 #include "spooler/spooler-private.h"
 
 namespace platform::spooler {
@@ -140,6 +143,78 @@ DWORD InOneRead(DWORD unreachable, Body body) {
   return error;
 }
 
+// Where the store stood when a record was read: equal marks mean no process committed a change
+// of the database in between and this one wrote nothing to the registry (its other commits, the
+// spooler's jobs, leave the printers and drivers as they were). Not `known` inside a transaction,
+// whose writes may yet be undone, nor without a database.
+struct StoreMark {
+  bool known = false;
+  std::string root;
+  std::uint64_t registryWrites = 0;
+  RootStamp stamp;
+  bool operator==(const StoreMark& other) const {
+    return known && other.known && root == other.root && registryWrites == other.registryWrites &&
+           stamp.connection == other.stamp.connection &&
+           stamp.dataVersion == other.stamp.dataVersion;
+  }
+};
+
+StoreMark MarkNow() {
+  StoreMark mark;
+  mark.root = RootDirectory();
+  // Counted before the stamp is read, so that a write under way shows in one or the other.
+  mark.registryWrites = registry::RegistryWritesOfProcess();
+  mark.known = ReadRootStamp(&mark.stamp);
+  return mark;
+}
+
+// The printers and drivers this process read last, by the name it asked for, kept while the
+// store's mark stays where it was when they were read: every device context reads its printer's
+// and its driver's records several times, each value a statement of its own.
+template <class Record>
+class KeptRecords {
+ public:
+  // Reads the record through `read` (an error, or ERROR_SUCCESS with the record) unless the one
+  // kept for `name` is still the store's.
+  template <class Read>
+  DWORD Get(std::u16string_view name, Record* record, Read read) {
+    StoreMark mark = MarkNow();
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      auto found = records_.find(name);
+      if (found != records_.end() && found->second.mark == mark) {
+        *record = found->second.record;
+        return ERROR_SUCCESS;
+      }
+    }
+    DWORD error = read(record);
+    if (error || !mark.known) return error;
+    std::lock_guard<std::mutex> guard(lock_);
+    // A process that reads many printers keeps the last few hundred.
+    if (records_.size() >= 256) records_.clear();
+    records_[std::u16string(name)] = Entry{mark, *record};
+    return ERROR_SUCCESS;
+  }
+
+ private:
+  struct Entry {
+    StoreMark mark;
+    Record record;
+  };
+  std::mutex lock_;
+  std::map<std::u16string, Entry, std::less<>> records_;
+};
+
+KeptRecords<PrinterRecord>& KeptPrinters() {
+  static auto* kept = new KeptRecords<PrinterRecord>;  // never destroyed: used by exit-time code
+  return *kept;
+}
+
+KeptRecords<DriverRecord>& KeptDrivers() {
+  static auto* kept = new KeptRecords<DriverRecord>;
+  return *kept;
+}
+
 }  // namespace
 
 std::u16string PrinterKeyPath(std::u16string_view printerName) {
@@ -166,29 +241,33 @@ DWORD OpenPrinterKey(std::u16string_view printerName, RegistryKey* key) {
 }
 
 DWORD ReadPrinterRecord(std::u16string_view printerName, PrinterRecord* printer) {
-  return InOneRead(ERROR_INVALID_PRINTER_NAME, [&]() -> DWORD {
-    RegistryKey key;
-    if (DWORD error = OpenPrinterKey(printerName, &key)) return error;
-    KeyValues values(key);
-    for (const auto& text : kPrinterTexts) printer->*text.field = values.String(text.value);
-    for (const auto& number : kPrinterNumbers) printer->*number.field = values.Number(number.value);
-    if (printer->name.empty()) printer->name = printerName;
-    if (!values.Bytes(kDevModeValue, &printer->devMode)) printer->devMode.clear();
-    return ERROR_SUCCESS;
+  return KeptPrinters().Get(printerName, printer, [&](PrinterRecord* read) {
+    return InOneRead(ERROR_INVALID_PRINTER_NAME, [&]() -> DWORD {
+      RegistryKey key;
+      if (DWORD error = OpenPrinterKey(printerName, &key)) return error;
+      KeyValues values(key);
+      for (const auto& text : kPrinterTexts) read->*text.field = values.String(text.value);
+      for (const auto& number : kPrinterNumbers) read->*number.field = values.Number(number.value);
+      if (read->name.empty()) read->name = printerName;
+      if (!values.Bytes(kDevModeValue, &read->devMode)) read->devMode.clear();
+      return ERROR_SUCCESS;
+    });
   });
 }
 
 DWORD ReadDriverRecord(std::u16string_view driverName, DriverRecord* driver) {
-  return InOneRead(ERROR_UNKNOWN_PRINTER_DRIVER, [&]() -> DWORD {
-    RegistryKey key;
-    if (driverName.empty() ||
-        key.Open(std::u16string(kDriversKey) + u"\\" + std::u16string(driverName)) != ERROR_SUCCESS)
-      return ERROR_UNKNOWN_PRINTER_DRIVER;
-    driver->name = driverName;
-    KeyValues values(key);
-    for (const auto& text : kDriverTexts) driver->*text.field = values.String(text.value);
-    driver->dependentFiles = key.StringList(kDependentFilesValue);
-    return ERROR_SUCCESS;
+  return KeptDrivers().Get(driverName, driver, [&](DriverRecord* read) {
+    return InOneRead(ERROR_UNKNOWN_PRINTER_DRIVER, [&]() -> DWORD {
+      RegistryKey key;
+      if (driverName.empty() || key.Open(std::u16string(kDriversKey) + u"\\" +
+                                         std::u16string(driverName)) != ERROR_SUCCESS)
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+      read->name = driverName;
+      KeyValues values(key);
+      for (const auto& text : kDriverTexts) read->*text.field = values.String(text.value);
+      read->dependentFiles = key.StringList(kDependentFilesValue);
+      return ERROR_SUCCESS;
+    });
   });
 }
 

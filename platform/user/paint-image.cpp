@@ -129,7 +129,7 @@ HANDLE LoadFresh(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy) {
     case IMAGE_BITMAP: {
       ResourceBytes bytes = BitmapBytes(instance, name);
       if (!bytes.data) return nullptr;
-      return Insert(gdi::DecodePackedDib(bytes.data, DIB_RGB_COLORS));
+      return Insert(gdi::DecodePackedDib(bytes.data, bytes.size, DIB_RGB_COLORS));
     }
     case IMAGE_ICON:
       return InsertIcon(IconFromImage(IconImageBytes(instance, name, cx, cy), true, POINT{0, 0}));

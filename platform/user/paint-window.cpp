@@ -6,6 +6,7 @@
 // window's bitmap ("root coordinates") follows from the screen rectangles of the core.
 #include <windows.h>
 
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -131,10 +132,12 @@ std::shared_ptr<BitmapObject> RootBitmapLocked(const Window& root) {
   if (!state->bitmap || state->bitmap->Width() != width || state->bitmap->Height() != height) {
     state->bitmap = BitmapObject::Create(width, height, 32, {}, nullptr, true, nullptr);
     if (state->bitmap) {
-      // A new bitmap starts in the window colour, as an unpainted window shows.
+      // A new bitmap starts in the window colour, as an unpainted window shows: its first row
+      // set pixel by pixel, the others copied from it.
       ULONG white = state->bitmap->PixelOf(GetSysColor(COLOR_WINDOW));
-      for (LONG y = 0; y < height; ++y)
-        for (LONG x = 0; x < width; ++x) state->bitmap->SetPixelValue(x, y, white);
+      for (LONG x = 0; x < width; ++x) state->bitmap->SetPixelValue(x, 0, white);
+      for (LONG y = 1; y < height; ++y)
+        memcpy(state->bitmap->Row(y), state->bitmap->Row(0), state->bitmap->Stride());
     }
   }
   return state->bitmap;
@@ -446,8 +449,9 @@ void PaintWindowCreated(HWND handle) {
   WindowPtr window = FindWindowObject(handle);
   if (!window) return;
   auto lock = LockUser();
+  // A top-level window's bitmap is made when it is first drawn on or read, at the size the
+  // window has then: a window shown minimised never needs one of its full size.
   States()[handle];
-  if (!(window->style & WS_CHILD) || IsDesktop(window->parent)) RootBitmapLocked(*window);
   ChangeUpdateLocked(*window, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 

@@ -528,6 +528,78 @@ TEST_F(DrawingObjectsTest, AFontThePlayerInstallsIsFoundByTheNextRequestForIt) {
   RemoveInstalledFonts(&context);
 }
 
+// The embedded font's two temporary files, each call at the temporary-name, file-creation and
+// file-write sites failed in turn: the face stays uninstalled (the mapper substitutes one for its
+// name, and the play goes on), and neither file is left in the temporary directory.
+TEST_F(DrawingObjectsTest, EachFailedWriteOfAnEmbeddedFontLeavesNoFileAndTheFaceUninstalled) {
+  using platform::testing::FaultSite;
+  using platform::testing::ScopedFailNth;
+  TrueTypeOptions options;
+  options.names.family = u"Short";
+  options.names.fullName = u"Short Regular";
+  DWORD fileKey = NextKey();
+  Add(FontFileRecord(fileKey, MakeTrueTypeFont(options)));
+  FontRecordFields fields;
+  fields.key = NextKey();
+  fields.fontFile = fileKey;
+  fields.face = u"Short";
+  fields.fullName = u"Short Regular";
+  Add(FontRecord(fields));
+  for (const std::string& records : pages_) {
+    TestPage page;
+    page.records = records;
+    journal_.pages.push_back(page);
+  }
+  // The files the player made in the temporary directory, by name.
+  auto madeFiles = [] {
+    char16_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, folder);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    for (const char16_t* pattern : {u"TTR*", u"FOR*"}) {
+      HANDLE search = FindFirstFileW((std::u16string(folder) + pattern).c_str(), &found);
+      if (search == INVALID_HANDLE_VALUE) continue;
+      do names.push_back(platform::testing::Narrow(found.cFileName));
+      while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    return names;
+  };
+  // Plays the font record; whether its face was installed.
+  auto play = [&] {
+    OpenContext open(journal_);
+    open.context.printerDC = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+    SeekJournal(open.context.journalFile, &open.context, LONG(fields.key + 1), FILE_BEGIN);
+    PlayFontRecord(&open.context, JR_FONT);
+    EXPECT_EQ(open.context.error, 0);
+    InstalledFontEntry* installed = CacheFind<InstalledFontEntry>(open.context.objects, fileKey);
+    bool done = installed && installed->installed;
+    if (!done) EXPECT_EQ(madeFiles(), std::vector<std::string>());
+    RemoveInstalledFonts(&open.context);
+    FreeObjectCaches(&open.context);
+    return done;
+  };
+  int swept = 0;
+  for (FaultSite site : {FaultSite::TempFileName, FaultSite::FileCreation, FaultSite::FileWrite}) {
+    SCOPED_TRACE(static_cast<int>(site));
+    int calls;
+    {
+      ScopedFailNth count(site, 0);
+      ASSERT_TRUE(play());
+      calls = count.Calls();
+    }
+    swept += calls;
+    for (int failing = 1; failing <= calls; ++failing) {
+      {
+        ScopedFailNth fault(site, failing);
+        EXPECT_FALSE(play()) << failing;
+      }
+      EXPECT_EQ(madeFiles(), std::vector<std::string>()) << failing;
+    }
+  }
+  EXPECT_GE(swept, 3);
+}
+
 TEST_F(DrawingObjectsTest, AnEmbeddedFontWhoseNameIsTakenGetsTheNextOne) {
   TrueTypeOptions taken;
   taken.names.family = u"~AAAA";

@@ -10,6 +10,7 @@
 
 #include <platform/root-settings.h>
 #include <platform/root.h>
+#include <platform/testing.h>
 
 #include "printerui/printerui-private.h"
 #include "settings/ext-dev-settings.h"
@@ -318,6 +319,52 @@ TEST_F(HandOff, ImportSetsShipRightAndGivesTheSettingsFileResult) {
   EXPECT_EQ(defaults->ShipRight, 0);
   EXPECT_EQ(TextOf(&defaults->UserID, 20), u"");
   EXPECT_EQ(TextOf(&defaults->UserCode, 20), u"");
+}
+
+// The section's emptying, each call at the file and profile sites failed in turn: a read that
+// reports the emptying has written the file whole; one that reports failure (0) leaves it byte
+// for byte as it was, the other printers' sections and this one's keys with it.
+TEST_F(HandOff, EachFailedWriteOfTheFileIsReportedAndLeavesItAsItWas) {
+  using platform::testing::FaultSite;
+  using platform::testing::ScopedFailNth;
+  std::string host = platform::testing::HostPathOf(kHandOffFile);
+  auto seed = [&] {
+    DeleteFileW(kHandOffFile.c_str());
+    WriteKey(kOtherPrinter, u"SetUserCode", u"999");
+    WriteKey(kPrinter, u"SetUserCode", u"1234");
+    WriteKey(kPrinter, u"SetUserID", u"pat");
+  };
+  seed();
+  std::string before = platform::testing::ReadHostFile(host);
+  ASSERT_EQ(Read(TRUE), 1);
+  std::string after = platform::testing::ReadHostFile(host);
+  ASSERT_NE(after, before);
+  const FaultSite sites[] = {FaultSite::FileCreation, FaultSite::FileWrite, FaultSite::FileMove,
+                             FaultSite::ProfileWrite, FaultSite::TempFileName};
+  int swept = 0;
+  for (FaultSite site : sites) {
+    SCOPED_TRACE(static_cast<int>(site));
+    int calls;
+    {
+      seed();
+      ScopedFailNth count(site, 0);
+      ASSERT_EQ(Read(TRUE), 1);
+      calls = count.Calls();
+    }
+    swept += calls;
+    for (int failing = 1; failing <= calls; ++failing) {
+      seed();
+      LONG result;
+      {
+        ScopedFailNth fault(site, failing);
+        result = Read(TRUE);
+      }
+      EXPECT_EQ(result, 0) << failing;
+      EXPECT_EQ(platform::testing::ReadHostFile(host), result ? after : before) << failing;
+    }
+  }
+  // The emptying writes through at least the profile site.
+  EXPECT_GT(swept, 0);
 }
 
 TEST(NetworkKey, HasAtMost32CharactersFromSpaceToTilde) {
