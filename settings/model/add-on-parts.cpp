@@ -30,6 +30,15 @@ BYTE* GetModelPrinterPart(const DriverInstance* instance, CompleteDevmode* setti
   return PartAt(instance, settings, module->printerPartOffset, module->addOn->cbPrinterPart);
 }
 
+BYTE* GetModelTrayAssignment(const DriverInstance* instance, CompleteDevmode* settings) {
+  const CoreModuleRecord* module = PageListModule(instance);
+  // The assignment is bytes 1-10: a printer part that ends before them holds none.
+  if (!module || module->addOn->cbPrinterPart < kTrayAssignmentFirstByte + kTrayAssignmentBytes)
+    return nullptr;
+  BYTE* part = PartAt(instance, settings, module->printerPartOffset, module->addOn->cbPrinterPart);
+  return part ? part + kTrayAssignmentFirstByte : nullptr;
+}
+
 BYTE* GetModelDocPart(const DriverInstance* instance, CompleteDevmode* settings) {
   const CoreModuleRecord* module = PageListModule(instance);
   // A document part too short for the page lists counts as none.

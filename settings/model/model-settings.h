@@ -186,6 +186,13 @@ LONG ComputeJobFinishingOption(DriverInstance* instance, CompleteDevmode* settin
 // null when no such add-on is loaded (or its document part is too short for the page lists).
 BYTE* GetModelPrinterPart(const DriverInstance* instance, CompleteDevmode* settings);
 BYTE* GetModelDocPart(const DriverInstance* instance, CompleteDevmode* settings);
+// The tray paper assignment in that printer part: bytes 1-10, one paper row number per tray row
+// (Tray 1 to Tray 7, the large-capacity tray, the bypass tray, the one-sheet bypass tray); the
+// address of byte 1, or null when the add-on is not loaded or its printer part ends before byte
+// 11.
+constexpr ULONG_PTR kTrayAssignmentFirstByte = 1;
+constexpr ULONG_PTR kTrayAssignmentBytes = 10;
+BYTE* GetModelTrayAssignment(const DriverInstance* instance, CompleteDevmode* settings);
 // Whether the two blocks of a page-list part that come from outside (its first 706 bytes, the
 // page lists, and its 416 bytes from byte 708 on, the chapter list) are well formed: 7 lists,
 // counts within their arrays, media in the table, pages 1-32767 without overlap within or
