@@ -142,6 +142,33 @@ TEST_F(SheetPrint, AFilebayJobOfThreeCopiesPrintsEachPageOnceOneSided) {
   EXPECT_EQ(Count(port, "@PJL SET DUPLEX=OFF\r\n"), 1u);
 }
 
+// The copies field counts from 1: two clicks on the upper half of its spinner make 3 copies, which
+// print as the print command's --copies 3 does, on each page or, collated, as the job's quantity.
+TEST_F(SheetPrint, TwoClicksOnTheCopiesSpinnerPrintThreeCopies) {
+  const struct {
+    const char* name;
+    const char* script;
+    std::vector<std::string> options;
+    const char* printed;
+  } cases[] = {
+      {"SpinnerCopies", "click 1016\nclick 1016\n", {"--copies", "3"}, "\x1b&l3X"},
+      {"SpinnerCollated",
+       "click 1016\nclick 1016\nselect 1048 \"Attivata\"\n",
+       {"--copies", "3", "--collate"},
+       "@PJL SET QTY=3\r\n"},
+  };
+  for (const auto& test : cases) {
+    SaveSheetDevmode(test.name, test.script);
+    std::string errors, sheet = std::string(test.name) + "-sheet";
+    ASSERT_EQ(Print(sheet, {"--devmode", root_ + "/" + test.name + ".dm"}, &errors), 0) << errors;
+    ASSERT_EQ(Print(test.name, test.options, &errors), 0) << errors;
+    const std::string printed = ReadHostFile(Port(sheet));
+    EXPECT_NE(printed.find(test.printed), std::string::npos) << test.name;
+    EXPECT_TRUE(printed == ReadHostFile(Port(test.name)))
+        << test.name << ": the sheet's print differs from the print with the options";
+  }
+}
+
 // The settings page keeps check boxes, a button, an edit and a spinner at its origin, 1 x 1 unit
 // each, out of sight until a rule of the model shows one: the page's picture has nothing there
 // but the page's face, where a visible check box would leave the left edge of its square.

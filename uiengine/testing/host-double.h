@@ -79,6 +79,8 @@ class HostDouble {
   int endCalls = 0;
   UIPageEntry* pageEntries = nullptr;
   LONG pageEntryCount = 0;
+  // The value offsets the last reload of the printer's settings (slot 11) was handed.
+  std::vector<LONG> reloadOffsets;
 
   struct Call {
     int slot;
