@@ -65,7 +65,11 @@ function(velmar_add_test name)
     set(filter TEST_FILTER "-${patterns}")
   endif()
   # The listing of a program's tests waits for a busy machine's start of an instrumented program.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
+  # A parameterised test is named in CTest as in the program, by its name generator's name, never
+  # with its printed parameter after it: CTest keeps a test's cost under its name up to the first
+  # space, so a name with the parameter after it never finds its cost again.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       ${filter}
                        PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()
 
@@ -101,6 +105,7 @@ function(velmar_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   velmar_add_run_time_dependencies(${name} ${ARG_DEPENDS})
   add_dependencies(velmar-fuzzers ${name})
+  set_property(GLOBAL APPEND PROPERTY VELMAR_FUZZ_PROGRAMS ${name})
   set_property(GLOBAL APPEND PROPERTY VELMAR_FUZZERS
                "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}")
 endfunction()
@@ -400,9 +405,10 @@ endfunction()
 # that more than one program or module uses is a library of its own (test support a test library
 # of a folder's testing/), compiled once. A fixture module built in variants from one file, each
 # with compile definitions of its own (target_compile_definitions), compiles it differently each
-# time, which is not a repeat. Targets in DIRECTORY and below count (the tree's when none is
-# given); generated files and the objects of an object library ($<TARGET_OBJECTS:...>) are not
-# sources.
+# time, which is not a repeat; a test program or a fuzz target (VELMAR_TEST_PROGRAMS,
+# VELMAR_FUZZ_PROGRAMS) has no variants: a file it compiles is compiled by no other target,
+# whatever the definitions. Targets in DIRECTORY and below count (the tree's when none is given);
+# generated files and the objects of an object library ($<TARGET_OBJECTS:...>) are not sources.
 #   velmar_check_sources_compiled_once([DIRECTORY])
 function(velmar_check_sources_compiled_once)
   set(directory ${PROJECT_SOURCE_DIR})
@@ -410,10 +416,17 @@ function(velmar_check_sources_compiled_once)
     set(directory ${ARGV0})
   endif()
   velmar_targets_below(${directory} targets)
+  get_property(programs GLOBAL PROPERTY VELMAR_TEST_PROGRAMS)
+  get_property(fuzzers GLOBAL PROPERTY VELMAR_FUZZ_PROGRAMS)
+  list(APPEND programs ${fuzzers})
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(INTERFACE_LIBRARY|UTILITY)$")
       continue()
+    endif()
+    set(test_program OFF)
+    if(target IN_LIST programs)
+      set(test_program ON)
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_directory ${target} SOURCE_DIR)
@@ -428,12 +441,21 @@ function(velmar_check_sources_compiled_once)
       endif()
       get_target_property(definitions ${target} COMPILE_DEFINITIONS)
       string(MAKE_C_IDENTIFIER "${path}|${definitions}" key)
-      if(DEFINED compiled_into_${key})
+      string(MAKE_C_IDENTIFIER "${path}" file_key)
+      set(first ${compiled_into_${key}})
+      if(NOT first AND (test_program OR first_is_test_program_${file_key}))
+        set(first ${first_compiled_into_${file_key}})
+      endif()
+      if(first)
         file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${path})
-        message(FATAL_ERROR "${name} is compiled into two targets, ${compiled_into_${key}} and "
+        message(FATAL_ERROR "${name} is compiled into two targets, ${first} and "
                 "${target}: make it a library that both link")
       endif()
       set(compiled_into_${key} ${target})
+      if(NOT DEFINED first_compiled_into_${file_key})
+        set(first_compiled_into_${file_key} ${target})
+        set(first_is_test_program_${file_key} ${test_program})
+      endif()
     endforeach()
   endforeach()
 endfunction()

@@ -146,6 +146,11 @@ LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* inst
 LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
                           CompleteDevmode* settings);
 
+// The media of the user-defined pages' trays as the printer reports them (its installed-media
+// query); 1 when the lists' media were updated.
+LONG_PTR ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
+                                     CompleteDevmode* settings);
+
 // The driver's own window classes, registered at process attach and removed at detach.
 BOOL RegisterDriverWindowClasses(HINSTANCE module);
 void UnregisterDriverWindowClasses(HINSTANCE module);

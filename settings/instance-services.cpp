@@ -33,10 +33,6 @@ LONG_PTR GetSheetPageControls(DriverInstance* instance, HWND page, void* control
   return instance->uiFuncTable->getPageControls(page, controls);
 }
 
-LONG_PTR ForwardItemEvent(UIHostEvent* event, DriverInstance* instance) {
-  return instance->uiFuncTable->defaultControlEvent(event);
-}
-
 void ReloadSettingsFromPrinter(DriverInstance* instance, CompleteDevmode* settings) {
   if (!instance || !settings) return;
   RuntimeSettings* runtime = RuntimePartOf(instance, settings);

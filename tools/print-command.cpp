@@ -49,6 +49,7 @@
 #include "tools/host-file.h"
 #include "tools/metafile-document.h"
 #include "tools/pnm-image.h"
+#include "tools/setting-assignments.h"
 #include "tools/setting-names.h"
 #include "tools/text-document.h"
 #include "watermark/watermark-list.h"
@@ -211,17 +212,6 @@ bool TakesValue(const std::string& option) {
 
 // Why a name is no field of a job's DEVMODE: a field of the printer's part or of the runtime part,
 // or no field at all, with the names nearest to it.
-std::string UnknownFieldProblem(const std::string& name) {
-  if (FindSettingsField(name, kInPrinterPart))
-    return name + " is a setting of the printer (its printer part), not of a job's DEVMODE";
-  if (FindSettingsField(name, kInRuntimePart))
-    return name + " is the driver's own while it prints, not a setting of a job";
-  std::string nearest;
-  for (const std::string& candidate : NearestSettingsFieldNames(name, kInDevmodeRegion))
-    nearest += (nearest.empty() ? "" : ", ") + candidate;
-  return "no setting " + name + " in the DEVMODE; the nearest names are " + nearest;
-}
-
 // Reads the command line; 0 when it holds a request, else the exit status (help or a problem).
 int ParseArguments(int argc, char** argv, PrintRequest* request) {
   for (int i = 1; i < argc; ++i) {
@@ -314,14 +304,10 @@ int ParseArguments(int argc, char** argv, PrintRequest* request) {
       request->jobType = static_cast<LONG>(jobType);
       request->settings.emplace_back("JobType", value);
     } else if (option == "--set") {
-      size_t equals = value.find('=');
-      if (equals == std::string::npos || equals == 0)
-        return Usage(
-            "--set takes NAME=VALUE, a field of the DEVMODE by its name (./velmar "
-            "settings --root DIR --printer NAME lists them)");
-      std::string name = value.substr(0, equals);
-      if (!FindSettingsField(name, kInDevmodeRegion)) return Usage(UnknownFieldProblem(name));
-      request->settings.emplace_back(name, value.substr(equals + 1));
+      SettingArgument setting;
+      std::string problem = ReadSettingArgument(value, &setting);
+      if (!problem.empty()) return Usage(problem);
+      request->settings.push_back(std::move(setting));
     } else if (option == "--keep-journal") {
       request->keepJournal = value;
     } else if (option == "--script") {
@@ -1344,43 +1330,12 @@ void ReportScript(const std::string& script) {
 // command's exit status: 0 when set, else after saying why not.
 int ApplySettings(const PrintRequest& request, const std::u16string& printerName,
                   std::vector<BYTE>* bytes) {
-  HMODULE language = LoadLibraryExW(tools::DriverDirectoryPath(kLanguageModuleName).c_str(),
-                                    nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  HMODULE driver = LoadLibraryExW(tools::DriverDirectoryPath(u"VelmarU.DLL").c_str(), nullptr,
-                                  LOAD_LIBRARY_AS_DATAFILE);
-  struct Set {
-    const SettingsFieldDefinition* field;
-    std::string text;
-    std::vector<BYTE> value;
-    std::vector<SettingChoice> choices;
-  };
-  std::vector<Set> sets;
-  std::string problem;
   const auto* devMode = reinterpret_cast<const DEVMODEW*>(bytes->data());
   size_t size = std::min(bytes->size(), size_t(devMode->dmSize) + devMode->dmDriverExtra);
-  for (const auto& [name, text] : request.settings) {
-    Set set{FindSettingsField(name, kInDevmodeRegion), text, {}, {}};
-    if (!set.field) {
-      problem = UnknownFieldProblem(name);
-      break;
-    }
-    set.choices = SettingsFieldChoices(*set.field, language, driver);
-    if (!ParseSettingsFieldValue(*set.field, text, set.choices, &set.value, &problem)) break;
-    if (set.field->offset + set.value.size() > size) {
-      problem = "the printer's DEVMODE has no field " + name + " (" + std::to_string(size) +
-                " bytes, not the driver's)";
-      break;
-    }
-    sets.push_back(std::move(set));
-  }
-  if (language) FreeLibrary(language);
-  if (driver) FreeLibrary(driver);
-  if (!problem.empty()) return Usage(problem);
-  for (const Set& set : sets) {
-    memcpy(bytes->data() + set.field->offset, set.value.data(), set.value.size());
-    if (DWORD bit = PublicFieldBit(*set.field))
-      reinterpret_cast<DEVMODEW*>(bytes->data())->dmFields |= bit;
-  }
+  SettingAssignments assignments;
+  std::string problem;
+  if (!assignments.Read(request.settings, size, &problem)) return Usage(problem);
+  assignments.Write(bytes);
   // The driver merges the record into the printer's and validates it, as for an application.
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -1399,17 +1354,45 @@ int ApplySettings(const PrintRequest& request, const std::u16string& printerName
   if (result != IDOK)
     return Fail("the driver did not take the settings of --set", result < 0 ? error : 0);
   merged.resize(std::max(merged.size(), bytes->size()));
-  for (const Set& set : sets) {
-    const BYTE* became = merged.data() + set.field->offset;
-    if (memcmp(became, set.value.data(), set.value.size()) == 0) continue;
-    std::string now = SettingsFieldValueText(*set.field, became);
-    for (const SettingChoice& choice : set.choices)
-      if (now == std::to_string(choice.value)) now += " (" + choice.name + ")";
-    fprintf(stderr, "%s: %s=%s became %s by the printer's rules\n", kProgram, set.field->name,
-            set.text.c_str(), now.c_str());
-  }
+  for (const std::string& change : assignments.Changes(merged))
+    fprintf(stderr, "%s: %s\n", kProgram, change.c_str());
   *bytes = std::move(merged);
   return 0;
+}
+
+// What the job's paper mode gives. Its sheets (covers, the separators between transparencies,
+// chapter sheets, pages from the trays of their lists) are the add-on VelmarZU's: the printer's
+// command scripts leave them to its module events, and without it the page lists count as
+// empty. A driver set without the add-on prints the job's own pages alone, from the tray and
+// medium of the mode's body and with the copies in the job header. The note that says so, for a
+// job with a paper mode but 0 on a set without the add-on; empty otherwise.
+std::string PaperModeNote(const std::vector<BYTE>& devMode) {
+  const SettingsFieldDefinition* field = FindSettingsField("iPaperMode", kInDevmodeRegion);
+  if (!field || field->offset + sizeof(LONG) > devMode.size()) return std::string();
+  LONG mode;
+  memcpy(&mode, devMode.data() + field->offset, sizeof mode);
+  static constexpr const char* kSheets[] = {
+      nullptr,
+      "no front cover",
+      "no back cover",
+      "no covers",
+      "no separator sheets between the transparencies",
+      "no chapter sheets",
+      "no chapter sheets and no front cover",
+      "no chapter sheets and no back cover",
+      "no chapter sheets and no covers",
+      "no pages from the trays of their lists",
+  };
+  if (mode <= 0 || mode >= LONG(std::size(kSheets))) return std::string();
+  if (GetFileAttributesW(tools::DriverDirectoryPath(u"VelmarZU.DLL").c_str()) !=
+      INVALID_FILE_ATTRIBUTES)
+    return std::string();
+  std::string name = std::to_string(mode);
+  for (const SettingChoice& choice : SettingChoiceTexts().Of(*field))
+    if (choice.value == mode) name += " (" + choice.name + ")";
+  return "iPaperMode " + name + ": the printer gets " + kSheets[mode] +
+         ": the sheets of the paper modes come from the add-on VelmarZU.DLL, which this driver "
+         "set does not have; the job prints its own pages alone";
 }
 
 int Print(const PrintRequest& request, Interruption* interruption) {
@@ -1538,6 +1521,8 @@ int Print(const PrintRequest& request, Interruption* interruption) {
     if (int status = ApplySettings(request, printerName, &setup.devMode)) return status;
     devMode = reinterpret_cast<DEVMODEW*>(setup.devMode.data());
   }
+  std::string paperModeNote = PaperModeNote(setup.devMode);
+  if (!paperModeNote.empty()) fprintf(stderr, "%s: %s\n", kProgram, paperModeNote.c_str());
 
   const std::string& first = request.files.front();
   const std::string& firstName = first == "-" ? kStandardInputName : first;

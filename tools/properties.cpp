@@ -2,7 +2,7 @@
 // the printer folder's Properties show it, a script run through it, and what it changed printed
 // (./velmar properties):
 //   velmar-properties --root DIR --printer NAME [--document | --printer-sheet] [--script FILE]
-//                     [--png-dir DIR] [--cancel] [--save-devmode FILE]
+//                     [--png-dir DIR] [--cancel] [--save-devmode FILE] [--set NAME=VALUE]...
 // The driver set is installed into the root; the printer must be one of the root's (./velmar
 // install adds one), a name it does not have is refused with the names it has. --document (the
 // default) calls DocumentPropertiesW with DM_IN_BUFFER, DM_IN_PROMPT and DM_OUT_BUFFER on the
@@ -13,7 +13,9 @@
 // changed byte ranges of the private part
 // ("private bytes 7-7: 01 -> 02") and, for printer sheets, the printer-data values that changed.
 // --save-devmode writes the DEVMODE a document sheet gave back after IDOK into the host file
-// FILE, for ./velmar print --devmode.
+// FILE, for ./velmar print --devmode. --set NAME=VALUE sets a field of the DEVMODE the document
+// sheet is given, by its name in the model's field table, as an application that changed that
+// setting before showing the sheet would; one the sheet gave back with another value is told.
 #include <windows.h>
 #include <winspool.h>
 
@@ -31,6 +33,7 @@
 
 #include "settings/settings-field-list.h"
 #include "tools/driver-set.h"
+#include "tools/setting-assignments.h"
 
 namespace {
 
@@ -42,7 +45,8 @@ constexpr WORD kTextTypeCode = 19;  // a text field of the settings field list
 
 constexpr char kUsage[] =
     "usage: ./velmar properties --printer NAME [--root DIR] [--document | --printer-sheet]\n"
-    "                           [--script FILE] [--png-dir DIR] [--cancel] [--save-devmode FILE]\n";
+    "                           [--script FILE] [--png-dir DIR] [--cancel] [--save-devmode FILE]\n"
+    "                           [--set NAME=VALUE]...\n";
 
 constexpr char kHelp[] =
     "Shows a printer's property sheet through the spooler, as the print dialog's Properties\n"
@@ -55,6 +59,11 @@ constexpr char kHelp[] =
     "  --png-dir DIR        DIR/page-N.png of each page visited\n"
     "  --cancel             close with Cancel instead of OK\n"
     "  --save-devmode FILE  the DEVMODE a document sheet gave back, for ./velmar print --devmode\n"
+    "  --set NAME=VALUE     a field of the DEVMODE the document sheet is given, by its name in\n"
+    "                       the model's field table (repeatable): a number (0x for hex), a\n"
+    "                       choice by its name or a text; a field the sheet gives back with\n"
+    "                       another value is told. ./velmar settings --root DIR --printer NAME\n"
+    "                       lists the fields\n"
     "  --script FILE        the steps a user takes, one a line (# starts a comment):\n";
 
 int Usage(const std::string& problem = std::string()) {
@@ -261,7 +270,8 @@ int SaveDevMode(const std::string& path, const std::vector<BYTE>& devMode, size_
   return 0;
 }
 
-int ShowDocumentSheet(const std::u16string& printer, const std::string& saveDevMode) {
+int ShowDocumentSheet(const std::u16string& printer, const std::string& saveDevMode,
+                      const std::vector<tools::SettingArgument>& settings) {
   std::vector<BYTE> before = PrinterDevMode(printer);
   HANDLE handle = OpenForSheet(printer, false);
   if (!handle || before.empty())
@@ -276,6 +286,19 @@ int ShowDocumentSheet(const std::u16string& printer, const std::string& saveDevM
   }
   std::vector<BYTE> after(before);
   after.resize(std::max(before.size(), size_t(size)));
+  // The fields set by name, in the DEVMODE the sheet is given.
+  tools::SettingAssignments assignments;
+  if (!settings.empty()) {
+    const auto* devMode = reinterpret_cast<const DEVMODEW*>(after.data());
+    std::string problem;
+    if (!assignments.Read(settings,
+                          std::min(after.size(), size_t(devMode->dmSize) + devMode->dmDriverExtra),
+                          &problem)) {
+      ClosePrinter(handle);
+      return Usage(problem);
+    }
+    assignments.Write(&after);
+  }
   std::vector<BYTE> input(after);
   LONG result = DocumentPropertiesW(nullptr, handle, name,
                                     reinterpret_cast<DEVMODEW*>(after.data()),
@@ -288,7 +311,11 @@ int ShowDocumentSheet(const std::u16string& printer, const std::string& saveDevM
   printf("DocumentPropertiesW: %s\n", result == IDOK       ? "IDOK"
                                       : result == IDCANCEL ? "IDCANCEL"
                                                            : std::to_string(result).c_str());
-  if (result == IDOK) PrintDevModeChanges(input, after);
+  if (result == IDOK) {
+    PrintDevModeChanges(input, after);
+    for (const std::string& change : assignments.Changes(after))
+      fprintf(stderr, "%s: %s\n", kProgram, change.c_str());
+  }
   if (saveDevMode.empty()) return 0;
   if (result != IDOK) {
     fprintf(stderr, "%s: the sheet was not closed with OK: %s not written\n", kProgram,
@@ -324,6 +351,7 @@ int ShowPrinterSheet(const std::u16string& printer) {
 
 int main(int argc, char** argv) {
   std::string root, printer, scriptFile, saveDevMode;
+  std::vector<tools::SettingArgument> settings;
   bool printerSheet = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -349,13 +377,20 @@ int main(int argc, char** argv) {
       visit.pngDirectory = argv[++i];
     else if (option == "--save-devmode")
       saveDevMode = argv[++i];
-    else
+    else if (option == "--set") {
+      tools::SettingArgument setting;
+      std::string problem = tools::ReadSettingArgument(argv[++i], &setting);
+      if (!problem.empty()) return Usage(problem);
+      settings.push_back(std::move(setting));
+    } else
       return Usage("unknown option " + option);
   }
   if (root.empty()) return Usage("no root (--root DIR)");
   if (printer.empty()) return Usage("no printer (--printer NAME)");
   if (printerSheet && !saveDevMode.empty())
     return Usage("--save-devmode is for the document sheet");
+  if (printerSheet && !settings.empty())
+    return Usage("--set is for the document sheet: the printer sheet keeps no job's DEVMODE");
 
   // The script is read first, so that a mistake in it is told before anything is installed.
   std::string error;
@@ -389,7 +424,7 @@ int main(int argc, char** argv) {
   platform::user::RunScriptStepsBeforeWindows();
   visit.hook = SetWindowsHookExW(WH_CBT, SheetShowing, nullptr, GetCurrentThreadId());
   int status = printerSheet ? ShowPrinterSheet(request.printer)
-                            : ShowDocumentSheet(request.printer, saveDevMode);
+                            : ShowDocumentSheet(request.printer, saveDevMode, settings);
   UnhookWindowsHookEx(visit.hook);
   for (const std::string& problem : platform::user::ScriptProblems()) {
     fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());

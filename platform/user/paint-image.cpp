@@ -244,7 +244,12 @@ extern "C" BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo) {
   piconinfo->yHotspot = DWORD(icon->hotSpot.y);
   piconinfo->hbmMask = Insert(CopyRows(*mask, 0, mask->Height()));
   piconinfo->hbmColor = Insert(CopyRows(*color, 0, color->Height()));
-  return piconinfo->hbmMask && piconinfo->hbmColor;
+  if (piconinfo->hbmMask && piconinfo->hbmColor) return TRUE;
+  // The caller deletes the copies only when it gets both: one made without the other goes.
+  if (piconinfo->hbmMask) DeleteObject(piconinfo->hbmMask);
+  if (piconinfo->hbmColor) DeleteObject(piconinfo->hbmColor);
+  piconinfo->hbmMask = piconinfo->hbmColor = nullptr;
+  return FALSE;
 }
 
 extern "C" HICON WINAPI CopyIcon(HICON hIcon) {

@@ -18,6 +18,9 @@ struct PlanCase {
   std::function<void(TestJournal*)> setUp;
   const char* plan;
 };
+// A case by its name, in the test's name as ctest lists it (never the struct's bytes, which change
+// from build to build).
+void PrintTo(const PlanCase& plan, std::ostream* out) { *out << plan.name; }
 
 void Booklet(TestJournal* journal, WORD signature = 0) {
   journal->duplex = DMDUP_VERTICAL;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "settings/model/sheet-items.h"
 #include "shared/complete-devmode.h"
 #include "shared/driver-instance.h"
 #include "shared/ui-page.h"
@@ -37,15 +38,26 @@ LONG_PTR ModelUIDispatch(UIHostEvent* event, DriverInstance* instance, CompleteD
 // Whether a record is one of the control records of the model's page list or dialog list.
 BOOL IsModelListControl(const DriverInstance* instance, const void* record);
 
+// The default of a code a handler does not take: an event of a control on the model's pages goes
+// to the UI core's default handling, so that the control stores its value as one without an
+// event id does; a page's or dialog's event, whose record is a page definition, stays untaken.
+LONG_PTR DefaultControlHandling(UIHostEvent* event, DriverInstance* instance);
+
+// The printer's network key (job-control value 11) into the runtime part's `AuthNetkey`; a key
+// that is missing leaves it as it is.
+void LoadNetworkKey(const DriverInstance* instance, CompleteDevmode* settings);
+
+// The entry number of a combo or list box's selection (the low 16 bits of its item data), -1 for
+// none.
+LONG SelectedEntry(HWND control);
+
 // ---- The item messages ----
 // Every item message has the caption of the item messages, is owned by the event's control
 // window and gives the keyboard focus back to that control; each text is a language module
 // string of at most 256 characters.
 
-// The texts run together with `separator` (none for null) between them, in a box of `style`;
-// the button pressed.
-int ShowItemTexts(DriverInstance* instance, UIHostEvent* event, std::initializer_list<UINT> textIds,
-                  LPCWSTR separator, UINT style);
+// The model layer's ShowItemTexts and ShowItemMessage (settings/model/sheet-items.h) are their
+// common form.
 // One text, task-modal, with the information icon.
 void ShowBalloonMessage(UIHostEvent* event, DriverInstance* instance, UINT textId);
 void ShowBalloonMessageAt(DriverInstance* instance, UIHostEvent* event, UINT textId);
@@ -54,8 +66,6 @@ void ShowBalloonMessage2(UIHostEvent* event, DriverInstance* instance, UINT firs
 void ShowBalloonMessageGap(UIHostEvent* event, DriverInstance* instance, UINT first, UINT second);
 void ShowBalloonMessage3(UIHostEvent* event, DriverInstance* instance, UINT first, UINT second,
                          UINT third);
-// One text in a box of the caller's type (MessageBoxW's); the button pressed.
-int ShowItemMessage(DriverInstance* instance, UIHostEvent* event, UINT textId, UINT type);
 // Ends an ANSI buffer at its start; the buffer.
 LPSTR ClearText(LPSTR buffer);
 
@@ -92,6 +102,33 @@ LONG_PTR NetworkKeyDialogItem(UIHostEvent* event, DriverInstance* instance,
                               CompleteDevmode* settings);
 // The tab position box of the paper page.
 LONG_PTR TabPositionItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+// The administrator's limitations and locks (printerui/limitations.cpp): the page events of the
+// settings, accessories and advanced pages, the limitation button and dialog, the user
+// authentication box, the advanced and accessories pages' defaults and the tray options.
+LONG_PTR SetupPageLimitItem(UIHostEvent* event, DriverInstance* instance,
+                            CompleteDevmode* settings);
+LONG_PTR AccessoriesPageLimitItem(UIHostEvent* event, DriverInstance* instance,
+                                  CompleteDevmode* settings);
+LONG_PTR AdvancedPageLimitItem(UIHostEvent* event, DriverInstance* instance,
+                               CompleteDevmode* settings);
+LONG_PTR LimitationButtonItem(UIHostEvent* event, DriverInstance* instance,
+                              CompleteDevmode* settings);
+LONG_PTR LimitationDialogItem(UIHostEvent* event, DriverInstance* instance,
+                              CompleteDevmode* settings);
+LONG_PTR AuthenticationBoxItem(UIHostEvent* event, DriverInstance* instance,
+                               CompleteDevmode* settings);
+LONG_PTR AdvancedDefaultsItem(UIHostEvent* event, DriverInstance* instance,
+                              CompleteDevmode* settings);
+LONG_PTR TrayOptionItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR AccessoriesDefaultsItem(UIHostEvent* event, DriverInstance* instance,
+                                 CompleteDevmode* settings);
+// The duplex lock of the paper choices (printerui/duplex-lock.cpp): the paper page's sources and
+// media, its cover source, its paper picture, its paper mode and its defaults button.
+LONG_PTR PaperChoiceItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR CoverSourceItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR PaperPictureItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR PaperModeItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR PaperDefaultsItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
 // The paper page's own events and the About list (page-items.cpp).
 LONG_PTR PaperPageItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
 LONG_PTR AboutListItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);

@@ -17,20 +17,11 @@
 #include "printerui/printerui-private.h"
 #include "settings/instance.h"
 
-namespace {
-
-// An event of a control on the model's pages goes to the UI core's default handling, so that the
-// control stores its value as one without an event id does; a page's or dialog's event, whose
-// record is a page definition, stays untaken.
 LONG_PTR DefaultControlHandling(UIHostEvent* event, DriverInstance* instance) {
   return IsModelListControl(instance, event->controlRecord) ? ForwardItemEvent(event, instance) : 0;
 }
 
-LONG_PTR PendingLockHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
-  // placeholder: the locks' handlers (the limitations, the duplex lock of the paper choices and
-  // the page-list and chapter controls); until then their controls keep the default handling.
-  return DefaultControlHandling(event, instance);
-}
+namespace {
 
 LONG_PTR PendingAccessoryHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
   // placeholder: the accessories' handlers (the accessories page and the tray paper page); until
@@ -39,7 +30,7 @@ LONG_PTR PendingAccessoryHandler(UIHostEvent* event, DriverInstance* instance, C
 }
 
 constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
-    {100, &PendingLockHandler},
+    {100, &SetupPageLimitItem},
     {101, &SummaryListItem},
     {102, &SaveSettingsItem},
     {103, &LoadSettingsItem},
@@ -50,54 +41,54 @@ constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {136, &SetsPerCopyItem},
     {199, &SetupDefaultsItem},
     {200, &PaperPageItem},
-    {201, &PendingLockHandler},
-    {202, &PendingLockHandler},
+    {201, &PaperModeItem},
+    {202, &PaperDefaultsItem},
     {203, &TabPositionItem},
-    {204, &PendingLockHandler},
-    {205, &PendingLockHandler},
-    {206, &PendingLockHandler},
-    {208, &PendingLockHandler},
-    {209, &PendingLockHandler},
-    {210, &PendingLockHandler},
-    {211, &PendingLockHandler},
-    {212, &PendingLockHandler},
-    {214, &PendingLockHandler},
-    {215, &PendingLockHandler},
-    {216, &PendingLockHandler},
-    {217, &PendingLockHandler},
-    {218, &PendingLockHandler},
-    {220, &PendingLockHandler},
-    {231, &PendingLockHandler},
-    {232, &PendingLockHandler},
-    {233, &PendingLockHandler},
-    {234, &PendingLockHandler},
-    {235, &PendingLockHandler},
+    {204, &PaperChoiceItem},
+    {205, &PaperChoiceItem},
+    {206, &PaperChoiceItem},
+    {208, &PaperChoiceItem},
+    {209, &CoverSourceItem},
+    {210, &PaperChoiceItem},
+    {211, &PaperChoiceItem},
+    {212, &PaperChoiceItem},
+    {214, &UserDefListUI},
+    {215, &ApplyUserDefPages},
+    {216, &ClearUserDefTray},
+    {217, &ClearAllUserDefTrays},
+    {218, &SelectUserDefTray},
+    {220, &UserDefMediaTypeUI},
+    {231, &ChapterListUI},
+    {232, &DeleteChapterPage},
+    {233, &ClearChapterPages},
+    {234, &AddChapterPage},
+    {235, &ModifyChapterPage},
     {301, &ResolutionItem},
     {303, &QualityDefaultsItem},
-    {400, &PendingLockHandler},
-    {406, &PendingLockHandler},
-    {407, &PendingLockHandler},
-    {408, &PendingLockHandler},
+    {400, &AccessoriesPageLimitItem},
+    {406, &TrayOptionItem},
+    {407, &TrayOptionItem},
+    {408, &TrayOptionItem},
     {409, &PendingAccessoryHandler},
     {450, &PendingAccessoryHandler},
-    {451, &PendingLockHandler},
+    {451, &AccessoriesDefaultsItem},
     {500, &UserCodePageItem},
     {501, &UserCodeItem},
-    {600, &PendingLockHandler},
+    {600, &AdvancedPageLimitItem},
     {800, &JobDetailsDialogItem},
     {801, &CustomPaperDialogItem},
     {802, &AuthenticationDialogItem},
-    {804, &PendingLockHandler},
-    {805, &PendingLockHandler},
-    {901, &PendingLockHandler},
+    {804, &LimitationButtonItem},
+    {805, &LimitationDialogItem},
+    {901, &AuthenticationBoxItem},
     {902, &EncryptionItem},
     {903, &NetworkKeyDialogItem},
     {910, &PendingAccessoryHandler},
     {911, &PendingAccessoryHandler},
     {912, &PendingAccessoryHandler},
     {913, &PendingAccessoryHandler},
-    {999, &PendingLockHandler},
-    {8002, &PendingLockHandler},
+    {999, &AdvancedDefaultsItem},
+    {8002, &PaperPictureItem},
     {9156, &PendingAccessoryHandler},
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "printerui/duplex-lock-private.h"
 #include "printerui/items/item-handler-internal.h"
 #include "printerui/printerui-private.h"
 #include "settings/instance.h"
@@ -32,18 +33,6 @@ constexpr LONG_PTR kDialogOk = 1;
 constexpr LONG_PTR kSetupPage = 1000;
 constexpr LONG_PTR kQualityPage = 3000;
 
-// The entry number of a list's selection (the low 16 bits of its item data), -1 for none.
-LONG SelectedEntry(HWND control) {
-  WCHAR className[16] = {};
-  GetClassNameW(control, className, 16);
-  bool combo = lstrcmpiW(className, u"ComboBox") == 0;
-  LRESULT selection = SendMessageW(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-  if (selection < 0) return -1;
-  LRESULT data = SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
-                              static_cast<WPARAM>(selection), 0);
-  return data == -1 ? -1 : static_cast<LONG>(data & 0xFFFF);
-}
-
 // The text of an edit box, at most `chars` - 1 characters.
 void BoxText(HWND box, LPWSTR text, int chars) {
   text[0] = 0;
@@ -63,16 +52,6 @@ HWND ControlOfValue(HWND page, const void* definition, SettingOffset offset) {
 
 void Focus(HWND page, int controlId) {
   if (HWND control = GetDlgItem(page, controlId)) SetFocus(control);
-}
-
-// The steps of the duplex lock that a job type change and the setting page's defaults run.
-void JobTypeDuplexLockStep(UIHostEvent* event, DriverInstance* instance,
-                           CompleteDevmode* settings) {
-  // placeholder: the duplex lock's step for a job type change.
-}
-void RestoredDefaultsDuplexLockStep(UIHostEvent* event, DriverInstance* instance,
-                                    CompleteDevmode* settings) {
-  // placeholder: the duplex lock's steps for the settings page's restored defaults.
 }
 
 // The sets per copy within 1 .. the copies (the spinner's range), the box's text and the spinner
@@ -169,13 +148,31 @@ void StoreJobControlText(const RuntimeSettings* runtime, AnswerArea area, DWORD 
 
 }  // namespace
 
+LONG SelectedEntry(HWND control) {
+  WCHAR className[16] = {};
+  GetClassNameW(control, className, 16);
+  bool combo = lstrcmpiW(className, u"ComboBox") == 0;
+  LRESULT selection = SendMessageW(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+  if (selection < 0) return -1;
+  LRESULT data = SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
+                              static_cast<WPARAM>(selection), 0);
+  return data == -1 ? -1 : static_cast<LONG>(data & 0xFFFF);
+}
+
+void LoadNetworkKey(const DriverInstance* instance, CompleteDevmode* settings) {
+  WCHAR printerName[kPrinterNameChars];
+  if (RecordPrinterName(instance, settings, printerName))
+    LoadJobControlText(RuntimePartOf(instance, settings), kAuthNetkeyArea, kJobControlNetworkKey,
+                       printerName);
+}
+
 LONG_PTR JobTypeItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings) {
   if (event->code == UIEV_CHANGED) {
     if (event->value != kSelectionChanged) return 0;
     LONG entry = SelectedEntry(event->window);
     if (entry >= 0) {
       settings->JobType = entry;
-      JobTypeDuplexLockStep(event, instance, settings);
+      JobTypeDuplexLockStep(instance, settings);
     }
     event->result = 1;
     return 1;
@@ -248,7 +245,7 @@ LONG_PTR SetupDefaultsItem(UIHostEvent* event, DriverInstance* instance,
     settings->IgnoreAppCollate = 1;
   if (printer->DuplexIndexDummy > 0 && printer->LockDuplexLabel == 1) settings->Duplex = 1;
   if (printer->LayOutIndexDummy > 0 && printer->LockLayoutLabel == 1) settings->iMultiImage = 1;
-  RestoredDefaultsDuplexLockStep(event, instance, settings);
+  RestoredDefaultsDuplexLockStep(instance, settings);
   if (settings->Duplex == 3 || settings->fZoom == 1 || settings->fPrintOn == 1 ||
       (settings->iPaperMode >= 5 && settings->iPaperMode <= 9)) {
     settings->iMultiImage = 0;
@@ -416,8 +413,7 @@ LONG_PTR NetworkKeyDialogItem(UIHostEvent* event, DriverInstance* instance,
   RuntimeSettings* runtime = RuntimePartOf(instance, settings);
   WCHAR printerName[kPrinterNameChars];
   if (event->code == UIEV_INIT) {
-    if (RecordPrinterName(instance, settings, printerName))
-      LoadJobControlText(runtime, kAuthNetkeyArea, kJobControlNetworkKey, printerName);
+    LoadNetworkKey(instance, settings);
     return 0;
   }
   if (event->code != UIEV_QUERYFILL) return 0;

@@ -45,3 +45,11 @@ BYTE* GetModelDocPart(const DriverInstance* instance, CompleteDevmode* settings)
   if (!module || module->addOn->cbDevmodePart < kPageListPartSize) return nullptr;
   return PartAt(instance, settings, module->documentPartOffset, module->addOn->cbDevmodePart);
 }
+
+LPSTR GetModelPrinterNameField(const DriverInstance* instance, CompleteDevmode* settings) {
+  const CoreModuleRecord* module = PageListModule(instance);
+  if (!module || module->addOn->cbDevmodePart < kModelPrinterNameFirstByte + kModelPrinterNameBytes)
+    return nullptr;
+  BYTE* part = PartAt(instance, settings, module->documentPartOffset, module->addOn->cbDevmodePart);
+  return part ? reinterpret_cast<LPSTR>(part + kModelPrinterNameFirstByte) : nullptr;
+}

@@ -193,6 +193,19 @@ BYTE* GetModelDocPart(const DriverInstance* instance, CompleteDevmode* settings)
 constexpr ULONG_PTR kTrayAssignmentFirstByte = 1;
 constexpr ULONG_PTR kTrayAssignmentBytes = 10;
 BYTE* GetModelTrayAssignment(const DriverInstance* instance, CompleteDevmode* settings);
+// The printer's name in that document part: ANSI, 128 bytes with the terminator, from byte 1752;
+// null when the add-on is not loaded or its document part ends before the field does.
+constexpr ULONG_PTR kModelPrinterNameFirstByte = 1752;
+constexpr ULONG_PTR kModelPrinterNameBytes = 128;
+LPSTR GetModelPrinterNameField(const DriverInstance* instance, CompleteDevmode* settings);
+// The user-defined page lists by tray-table row (1-7: trays 1-7) and the chapter pages by chapter
+// tray (0-6: trays 1-7, 7 and 8 the cover interposer's trays). Whether a row's list has pages;
+// empties it and marks its tray unused (1 when it had pages). Whether an entry uses a chapter
+// tray; removes those entries and marks the tray unused (1 when it removed any).
+int HasUserDefPages(const DriverInstance* instance, CompleteDevmode* settings, int row);
+int ClearUserDefTrayList(const DriverInstance* instance, CompleteDevmode* settings, int row);
+int IsChapterTrayUsed(const DriverInstance* instance, CompleteDevmode* settings, int tray);
+int RemoveChapterTrayEntries(const DriverInstance* instance, CompleteDevmode* settings, int tray);
 // Whether the two blocks of a page-list part that come from outside (its first 706 bytes, the
 // page lists, and its 416 bytes from byte 708 on, the chapter list) are well formed: 7 lists,
 // counts within their arrays, media in the table, pages 1-32767 without overlap within or

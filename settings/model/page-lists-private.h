@@ -196,9 +196,7 @@ void ClearUdpList(UdpList* list);
 BYTE GetUdpListMedia(const UdpList* list);
 void SetUdpListMedia(UdpList* list, BYTE medium);
 
-// The page lists by UdpTrayTable row.
-int ClearUserDefTrayList(const DriverInstance* instance, CompleteDevmode* settings, int row);
-int HasUserDefPages(const DriverInstance* instance, CompleteDevmode* settings, int row);
+// The page lists by UdpTrayTable row (their emptying and test: model-settings.h).
 int SetUserDefTrayInUse(CompleteDevmode* settings, int row, LONG value);
 // Sets each list's medium from the medium the printer reports for its tray; `trays` holds
 // `trayCount` records indexed by UdpTrayRow::printerTrayIndex.
@@ -216,10 +214,6 @@ int CountChapterEntries(const ChapterPageList* list);
 int ChapterEntryMode(const ChapterEntry& entry);
 // The slot an entry uses; a nibble past the slots reads as kNoChapterSlot.
 int ChapterEntrySlot(const ChapterEntry& entry);
-
-// The chapter list by ChapterTrayTable row.
-int RemoveChapterTrayEntries(const DriverInstance* instance, CompleteDevmode* settings, int tray);
-int IsChapterTrayUsed(const DriverInstance* instance, CompleteDevmode* settings, int tray);
 
 // The fixed diagnostic texts of the result codes, print modes and trays (never shown to users).
 const char* UdpLogText(int code);

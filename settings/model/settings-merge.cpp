@@ -100,13 +100,6 @@ bool TakeKey(const ValueMapEntry* map, short value, short* target) {
   return true;
 }
 
-void SetFlag(DWORD* fields, DWORD flag, bool set) {
-  if (set)
-    *fields |= flag;
-  else
-    *fields &= ~flag;
-}
-
 }  // namespace
 
 void MergeDevmode(DriverInstance* instance, CompleteDevmode* settings, const DEVMODEW* incoming) {
@@ -157,10 +150,12 @@ void MergeDevmode(DriverInstance* instance, CompleteDevmode* settings, const DEV
     if (!flag) result |= dm.dmFields & (DM_PAPERSIZE | kPaperDimensions | DM_FORMNAME);
   }
 
+  // A count past the limits is taken as the nearest one, and the record says it holds a count: a
+  // record that held the limited count without its flag would lose it at the next merge (the
+  // job's, at the start of the device), which falls back to the printer's own count.
   if (fields & DM_COPIES) {
-    LONG copies = LimitCopies(in.dmCopies, GetCopyLimit(instance, settings));
-    dm.dmCopies = AsPublicValue(copies);
-    SetFlag(&result, DM_COPIES, copies == in.dmCopies);
+    dm.dmCopies = AsPublicValue(LimitCopies(in.dmCopies, GetCopyLimit(instance, settings)));
+    result |= DM_COPIES;
   }
 
   if ((fields & DM_COLOR) && TakeKey(descriptor->colorMap, in.dmColor, &dm.dmColor))

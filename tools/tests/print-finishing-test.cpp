@@ -134,7 +134,7 @@ TEST(PrintFinishing, SeveralPagesPerSheetAndBookletsPrintThroughTheJournalPlayer
 // Finishing set by the settings' names, as the driver's sheets set them: four empty pages four to
 // a sheet with frames around the cells (the choices by number and by their Italian names) print
 // through the player on one side; a public field set by name reaches the printer, and a copy count
-// past the model's rules is told with what it became.
+// past the model's rules is told with what it became and printed so.
 TEST(PrintFinishing, SettingsSetByNameFinishTheJobAndTheRulesChangesAreTold) {
   const std::string root = platform::RootDirectory();
   const std::string text = root + "/four-empty-pages.txt", out = root + "/set.prn";
@@ -161,6 +161,74 @@ TEST(PrintFinishing, SettingsSetByNameFinishTheJobAndTheRulesChangesAreTold) {
       << errors;
   EXPECT_NE(errors.find("dmCopies=30000 became 9999 by the printer's rules"), std::string::npos)
       << errors;
+  // The printer gets the count it was told of.
+  EXPECT_NE(platform::testing::ReadHostFile(out).find("\x1b&l9999X"), std::string::npos);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The sheets of the paper modes (covers, separators between transparencies, chapter sheets, pages
+// from the trays of their lists) are the add-on VelmarZU's, which the driver set does not have: a
+// job that asks for them is told what it gets, and prints its own pages alone, each once, with
+// the copies in the job header as the mode has them (none for transparencies, whose pages print
+// one copy each). A private field the driver takes from a public one is told to be set through that
+// one.
+TEST(PrintFinishing, APaperModesSheetsAndAPrivateDuplexAreToldWhatTheyGive) {
+  const std::string root = platform::RootDirectory();
+  const std::string text = ThreePageText(), out = root + "/paper-mode.prn";
+  const struct {
+    const char* setting;
+    const char* told;
+    bool copiesInHeader;
+  } modes[] = {
+      {"iPaperMode=Copertina anteriore",
+       "iPaperMode 1 (Copertina anteriore): the printer gets no front cover", true},
+      {"iPaperMode=3",
+       "iPaperMode 3 (Copertine anteriore e posteriore): the printer gets no covers", true},
+      {"iPaperMode=4", "iPaperMode 4 (Lucidi con divisori): the printer gets no separator sheets",
+       false},
+      {"iPaperMode=Divisione in capitoli",
+       "iPaperMode 5 (Divisione in capitoli): the printer gets no chapter sheets", true},
+      {"iPaperMode=9", "iPaperMode 9 (", true},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.setting);
+    std::string errors;
+    ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--copies", "2", "--set", mode.setting},
+                       &errors),
+              0)
+        << errors;
+    EXPECT_NE(errors.find(mode.told), std::string::npos) << errors;
+    EXPECT_NE(errors.find("the job prints its own pages alone"), std::string::npos) << errors;
+    std::string printed = platform::testing::ReadHostFile(out);
+    EXPECT_EQ(SheetsOf(printed).sides, 3);
+    EXPECT_EQ(Count(printed, "@PJL SET QTY=2\r\n"), mode.copiesInHeader ? 1u : 0u);
+    EXPECT_EQ(Count(printed, "\x1b&l1X"), 3u);
+    EXPECT_EQ(Count(printed, "\x1b&l2X"), 0u);
+  }
+  // The plain paper mode is told nothing.
+  std::string errors;
+  ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--set", "iPaperMode=0"}, &errors), 0)
+      << errors;
+  EXPECT_EQ(errors.find("iPaperMode"), std::string::npos) << errors;
+
+  // The driver takes the private Duplex from the public dmDuplex: set alone it is told so, and
+  // the public field prints on both sides.
+  ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--set", "Duplex=Lato lungo"}, &errors), 0)
+      << errors;
+  EXPECT_NE(errors.find("Duplex=Lato lungo became 0 (Nessuno): the driver takes Duplex from the "
+                        "public dmDuplex (now 1), so set that field instead"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(SheetsOf(platform::testing::ReadHostFile(out)).duplex);
+  ASSERT_EQ(RunPrint({text, "--root", root, "-o", out, "--set", "dmDuplex=2"}, &errors), 0)
+      << errors;
+  EXPECT_EQ(errors.find("became"), std::string::npos) << errors;
+  EXPECT_TRUE(SheetsOf(platform::testing::ReadHostFile(out)).duplex);
 }
 
 // The entries of the user's temporary folder (its hidden ones the kept journals' only).

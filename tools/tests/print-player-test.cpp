@@ -1,8 +1,8 @@
 // How the print command follows the journal player of its own finishing job: a play that fails
-// (an output it cannot write, a player ended part way) or a player that does not start fails the
-// print with the reason and the path of the journal kept, and writes no OUT; a print interrupted
-// by a signal leaves no OUT, no part of one, no job output and no journal; OUT gets the user's
-// umask.
+// (an output it cannot write, a player ended part way, a journal it refuses) or a player that does
+// not start fails the print with the reason and the path of the journal kept, and writes no OUT; a
+// print interrupted by a signal leaves no OUT, no part of one, no job output and no journal; OUT
+// gets the user's umask.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,6 +27,7 @@
 #include <platform/testing.h>
 #include <platform/text.h>
 
+#include "shared/journal-format.h"
 #include "tools/tests/print-run.h"
 
 extern char** environ;
@@ -78,8 +79,9 @@ std::string JournalNamed(const std::string& message) {
   return HostPathOf(platform::Utf8ToUtf16(windows));
 }
 
-// A play that fails, or a player that does not start, fails the print: the reason (the player's
-// exit code) and the journal kept are told, no OUT is written, and nothing says "printed".
+// A play that fails (an output it cannot write, a player ended part way, a journal it refuses),
+// or a player that does not start, fails the print: the reason (the player's exit code) and the
+// journal kept are told, no OUT is written, and nothing says "printed".
 TEST(PrintPlayer, AFailedPlayFailsThePrintAndKeepsItsJournal) {
   const std::string root = platform::RootDirectory();
   const std::string out = root + "/failed-play.prn";
@@ -90,22 +92,49 @@ TEST(PrintPlayer, AFailedPlayFailsThePrintAndKeepsItsJournal) {
                                            platform::Utf8ToUtf16(std::to_string(getpid())) +
                                            u".prn");
   auto blockOutput = [&] { ASSERT_EQ(mkdir(jobOutput.c_str(), 0777), 0) << jobOutput; };
-  // The player killed as soon as it runs: it stops part way.
+  // `act` done on the player as soon as it runs.
   std::atomic<bool> watching{false};
   std::thread killer;
-  auto killPlayer = [&] {
+  auto onPlayer = [&](std::function<void(pid_t)> act) {
     const size_t before = platform::StartedProcesses().size();
     watching = true;
-    killer = std::thread([&, before] {
+    killer = std::thread([&, before, act] {
       for (int waited = 0; watching && waited < 30000; ++waited) {
         std::vector<platform::StartedProcess> started = platform::StartedProcesses();
         for (size_t i = before; i < started.size(); ++i)
           if (started[i].commandLine.find(u"VelmarQ") != std::u16string::npos) {
-            kill(pid_t(started[i].processId), SIGKILL);
+            act(pid_t(started[i].processId));
             return;
           }
         usleep(1000);
       }
+    });
+  };
+  // The player killed: it stops part way.
+  auto killPlayer = [&] { onPlayer([](pid_t player) { kill(player, SIGKILL); }); };
+  // The journal spoilt under the player, held while it is: the last records of its last page,
+  // before the page index its trailer names, overwritten, so that the player refuses the page
+  // when it reaches it.
+  auto spoilJournal = [&] {
+    onPlayer([](pid_t player) {
+      kill(player, SIGSTOP);
+      for (const std::string& name : Journals()) {
+        std::string path = HostPathOf(kUserTemp) + "/" + name;
+        int file = open(path.c_str(), O_RDWR);
+        if (file < 0) continue;
+        off_t size = lseek(file, 0, SEEK_END);
+        JournalTrailer trailer{};
+        const off_t spoilt = 64;
+        if (size < off_t(sizeof trailer) ||
+            pread(file, &trailer, sizeof trailer, size - off_t(sizeof trailer)) !=
+                ssize_t(sizeof trailer) ||
+            trailer.dwMagic != kJournalTrailerMagic || trailer.dwPageIndexOffset < spoilt ||
+            pwrite(file, std::string(spoilt, '\xff').data(), spoilt,
+                   off_t(trailer.dwPageIndexOffset) - spoilt) != spoilt)
+          ADD_FAILURE() << "cannot spoil " << path;
+        close(file);
+      }
+      kill(player, SIGCONT);
     });
   };
   const struct {
@@ -117,6 +146,8 @@ TEST(PrintPlayer, AFailedPlayFailsThePrintAndKeepsItsJournal) {
        "the journal player failed to print the job whole (its exit code 1)"},
       {"a player ended part way", killPlayer,
        "the journal player failed to print the job whole (its exit code 0xC0000009)"},
+      {"a journal the player refuses", spoilJournal,
+       "the journal player failed to print the job whole (its exit code "},
       // The job's one process, its player, cannot be started.
       {"a player that does not start",
        [] { platform::testing::FailNth(platform::testing::FaultSite::ProcessCreation, 1); },

@@ -63,6 +63,9 @@ const PrintKind kKinds[] = {
     {"two_pages_per_sheet", {kLetter, "--pages-per-sheet", "2"}},
     {"booklet", {kLetter, "--booklet"}},
 };
+// A kind by its name, in the test's name as ctest lists it (never the struct's bytes, which change
+// from build to build).
+void PrintTo(const PrintKind& kind, std::ostream* out) { *out << kind.name; }
 
 class PrintSideBySide : public ::testing::TestWithParam<PrintKind> {
  protected:

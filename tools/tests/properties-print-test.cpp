@@ -80,19 +80,20 @@ class SheetPrint : public ::testing::Test {
         WritePrivateProfileStringW(tools::kModelNames[0], u"Item1", kWatermarkEntry, kListFile));
   }
 
-  // The document sheet answered by `steps` then OK, its DEVMODE saved in NAME.dm.
-  void SaveSheetDevmode(const std::string& name, const std::string& steps) {
+  // The document sheet answered by `steps` then OK, its DEVMODE saved in NAME.dm; the tool's
+  // further `arguments` after the others. What the tool said.
+  std::string SaveSheetDevmode(const std::string& name, const std::string& steps,
+                               const std::vector<std::string>& arguments = {}) {
     std::string script = root_ + "/" + name + ".script", output;
     WriteFile(script, steps + "sheet ok\n");
-    ASSERT_EQ(platform::testing::RunHostCommand(
-                  ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
-                      ShellQuoted(platform::testing::Narrow(tools::kModelNames[0])) +
-                      " --document --script " + ShellQuoted(script) + " --save-devmode " +
-                      ShellQuoted(root_ + "/" + name + ".dm"),
-                  &output),
-              0)
-        << output;
+    std::string command =
+        ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+        ShellQuoted(platform::testing::Narrow(tools::kModelNames[0])) + " --document --script " +
+        ShellQuoted(script) + " --save-devmode " + ShellQuoted(root_ + "/" + name + ".dm");
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    EXPECT_EQ(platform::testing::RunHostCommand(command, &output), 0) << output;
     EXPECT_NE(output.find("DocumentPropertiesW: IDOK\n"), std::string::npos) << output;
+    return output;
   }
 
   // The notes printed with `options` into NAME.prn.
@@ -189,6 +190,37 @@ TEST_F(SheetPrint, TheSettingsPageShowsNothingOfItsHiddenControlsAtItsOrigin) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const RECT origin = {10, 46, 40, 60};
   EXPECT_EQ(page.Count(origin, face), (origin.right - origin.left) * (origin.bottom - origin.top));
+}
+
+// Fields set by name in the DEVMODE the sheet is given come back through its OK as the sheet's
+// own choices do: four pages per sheet print as the print command's option, and a copy count
+// past the model's limit is told with what it became and printed so.
+TEST_F(SheetPrint, FieldsSetByNameComeBackThroughTheSheetAndPrint) {
+  std::string told = SaveSheetDevmode(
+      "set", "", {"--set", "iMultiImage=4 pagine per foglio", "--set", "dmCopies=30000"});
+  EXPECT_NE(told.find("dmCopies=30000 became 9999 by the printer's rules"), std::string::npos)
+      << told;
+  std::string errors;
+  ASSERT_EQ(Print("set", {"--devmode", root_ + "/set.dm"}, &errors), 0) << errors;
+  ASSERT_EQ(Print("set-options", {"--pages-per-sheet", "4", "--copies", "9999"}, &errors), 0)
+      << errors;
+  const std::string printed = ReadHostFile(Port("set"));
+  EXPECT_NE(printed.find("\x1b&l9999X"), std::string::npos);
+  EXPECT_TRUE(printed == ReadHostFile(Port("set-options")))
+      << "the sheet's print differs from the print with the options";
+
+  // A name the DEVMODE has not is refused before the sheet shows.
+  std::string output;
+  EXPECT_EQ(platform::testing::RunHostCommand(
+                ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+                    ShellQuoted(platform::testing::Narrow(tools::kModelNames[0])) +
+                    " --set iCopie=2",
+                &output),
+            2);
+  EXPECT_NE(output.find("no setting iCopie in the DEVMODE; the nearest names are iCopies"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("DocumentPropertiesW"), std::string::npos) << output;
 }
 
 }  // namespace

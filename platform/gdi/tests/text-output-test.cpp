@@ -374,6 +374,7 @@ TEST_P(TextCanvas, SmallDisplayTextRepeatsALetterPixelForPixel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, TextCanvas, ::testing::Values(24, 1));
+INSTANTIATE_TEST_SUITE_P(Depths, TextCanvas, ::testing::Values(24, 1),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -59,22 +59,39 @@ TEST_F(SettingsMerge, OneOfOursGivesItsPrivatePart) {
   AsRecord(in)->iPaperMode = 3;
   in->dmPaperWidth = 1234;
   in->dmFields = DM_COPIES;
-  in->dmCopies = 0;  // gives one copy, not reported
+  in->dmCopies = 0;  // gives one copy
   MergeDevmode(instance_, target_, in);
   EXPECT_EQ(target_->iStaple, 2);
   EXPECT_EQ(target_->iPaperMode, 3);
   EXPECT_EQ(target_->iPageCountCustomWidth, 1234);
   EXPECT_EQ(target_->dm.dmCopies, 1);
-  EXPECT_EQ(target_->dm.dmFields & DM_COPIES, 0u);
+}
 
-  in->dmCopies = 12000;
-  in->dmFields = DM_COPIES;
-  MergeDevmode(instance_, target_, in);
-  EXPECT_EQ(target_->dm.dmCopies, 9999);
-  EXPECT_EQ(target_->dm.dmFields & DM_COPIES, 0u);
-  in->dmCopies = 7;
-  MergeDevmode(instance_, target_, in);
-  EXPECT_NE(target_->dm.dmFields & DM_COPIES, 0u);
+// A copy count past the limits becomes the nearest one, and the merged record still says it holds
+// a count, so that merging it again (as the job's device does with the printer's own settings)
+// keeps the count instead of falling back to the printer's.
+TEST_F(SettingsMerge, ALimitedCopyCountIsKeptByTheNextMerge) {
+  const struct {
+    short given;
+    short merged;
+  } counts[] = {{0, 1}, {-3, 1}, {12000, 9999}, {30000, 9999}, {7, 7}};
+  for (const auto& count : counts) {
+    SCOPED_TRACE(count.given);
+    DEVMODEW* in = Incoming(2380);
+    in->dmFields = DM_COPIES;
+    in->dmCopies = count.given;
+    target_->dm.dmCopies = 4;
+    target_->dm.dmFields &= ~static_cast<DWORD>(DM_COPIES);
+    MergeDevmode(instance_, target_, in);
+    EXPECT_EQ(target_->dm.dmCopies, count.merged);
+    EXPECT_NE(target_->dm.dmFields & DM_COPIES, 0u);
+    // The merged record, merged into a record of another count, gives its own count.
+    std::vector<BYTE> merged(reinterpret_cast<const BYTE*>(target_),
+                             reinterpret_cast<const BYTE*>(target_) + instance_->devmodeSize);
+    target_->dm.dmCopies = 2;
+    MergeDevmode(instance_, target_, reinterpret_cast<const DEVMODEW*>(merged.data()));
+    EXPECT_EQ(target_->dm.dmCopies, count.merged);
+  }
 }
 
 TEST_F(SettingsMerge, TheShortLayoutIsTakenFromOffset100) {

@@ -3,9 +3,15 @@
 // that the UI core's attach, the sheet's opening and its closing make. Whatever fails, the sheet
 // opens or answers that it could not, and once it is closed nothing it made is left behind: no
 // window, class, handle of any kind, UI core heap block or entry of the UI core's handle cache.
+// The sheets: the paper and finishing pages of check boxes, in a sheet of the UI core's own and
+// added to the common printer UI's, and the pages of the UI core's own controls and window
+// classes, which keep state beside their windows and draw with GDI objects.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <prsht.h>
 
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,8 @@
 #include "uiengine/core/handle-cache-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/core/process-state-internal.h"
+#include "shared/ui-page.h"
+#include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
 namespace {
@@ -67,16 +75,63 @@ std::string Describe(const Holdings& held) {
   return text;
 }
 
+// The sites the sweep fails, each with the name its count is recorded under.
+struct SweptSite {
+  const char* name;
+  FaultSite site;
+};
+constexpr SweptSite kSweptSites[] = {
+    {"window", FaultSite::WindowCreation},
+    {"class", FaultSite::ClassRegistration},
+    {"control state", FaultSite::ControlStateAllocation},
+    {"UI core heap growth", FaultSite::UICoreHeapGrowth},
+    {"GDI object", FaultSite::GdiObjectCreation},
+};
+
 class SheetFaultTest : public SheetRunTest {
  protected:
   // Opens and closes the sheet of the pages in use once with nothing failing, then once for each
-  // call of each site that a run makes, failing that call, and checks what each run left.
-  void Sweep();
+  // call of each site that a run makes, failing that call, and checks what each run left. The
+  // calls each site counted in a run are in calls_, by the site's name.
+  void Sweep(std::vector<SweptSite> sites = {std::begin(kSweptSites), std::end(kSweptSites)});
+
+  // The sheet module's pages whose controls are the UI core's own window classes and built-in
+  // types, each page with the records the module gives it, and the module's embedded groups
+  // and its answers to the host's paper queries.
+  void UseModulePages(std::initializer_list<LONG_PTR> templateIds);
+
+  std::map<std::string, int> calls_;
+  size_t shownPages_ = 0;  // the pages the common UI showed in the last run
+  // What the user does in each run before OK closes the sheet (each step is skipped once the
+  // sheet has ended).
+  std::string script_ = "sheet ok\n";
+
+  // Under the common printer UI (answers[88]), what the common UI does with the pages the UI
+  // core added: shows them in a sheet of its own when the UI core answered that it made them,
+  // which destroys them as the sheet ends, and destroys them unshown when it did not.
+  void ShowAddedPages(bool made) {
+    std::vector<HPROPSHEETPAGE> pages;
+    for (const HostDouble::ComPropCall& call : host_.comPropCalls)
+      if (call.function == kComPropAddPage && call.first)
+        pages.push_back(reinterpret_cast<HPROPSHEETPAGE>(call.first));
+    shownPages_ = made ? pages.size() : 0;
+    if (!made || pages.empty()) {
+      for (HPROPSHEETPAGE page : pages) DestroyPropertySheetPage(page);
+      return;
+    }
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_NOAPPLYNOW;
+    header.pszCaption = u"Common UI";
+    header.nPages = static_cast<UINT>(pages.size());
+    header.phpage = pages.data();
+    PropertySheetW(&header);
+  }
 
   // From the UI core as the fixture attached it: detaches it, attaches it again as the loader
   // does (a failed attach is followed by a detach), registers the fixture's control types, opens
-  // the document sheet, presses OK and gives what is held once it closed. False in *attached when
-  // the attach failed.
+  // the document sheet, runs script_ through it and gives what is held once it closed. False in
+  // *attached when the attach failed.
   Holdings OpenAndClose(bool* attached) {
     DetachUICoreProcess();
     *attached = AttachUICoreProcess(nullptr) != FALSE;
@@ -90,16 +145,18 @@ class SheetFaultTest : public SheetRunTest {
     for (UIControlType* type : {&checkBox_, &inverting_, &copying_})
       RegisterControlType(type, nullptr, uiCoreProcess.classPrefix);
     std::string error;
-    EXPECT_TRUE(platform::user::LoadScript("sheet ok\n", &error)) << error;
+    EXPECT_TRUE(platform::user::LoadScript(script_, &error)) << error;
+    host_.comPropCalls.clear();
     LONG_PTR result = CreatePropertyPages(host_.table(), host_.session());
     EXPECT_TRUE(result == 0 || result == 1) << result;
+    if (host_.answers[88]) ShowAddedPages(result == 1);
     platform::user::ClearScript();
     platform::user::ClearScriptRecords();
     return HeldNow();
   }
 };
 
-void SheetFaultTest::Sweep() {
+void SheetFaultTest::Sweep(std::vector<SweptSite> sites) {
   host_.answers[91] = 1;  // a document sheet
   bool attached;
   // The first run makes what a process makes once (stock objects, system brushes, the
@@ -107,21 +164,14 @@ void SheetFaultTest::Sweep() {
   OpenAndClose(&attached);
   const Holdings afterRun = OpenAndClose(&attached);
   ASSERT_TRUE(attached);
-  ASSERT_EQ(host_.sheetResult, 1);
+  if (host_.answers[88])
+    ASSERT_EQ(shownPages_, pages_.size());  // the common UI showed every page
+  else
+    ASSERT_EQ(host_.sheetResult, 1);
   DetachUICoreProcess();
   const Holdings afterFailedAttach = HeldNow();
 
-  const struct {
-    const char* name;
-    FaultSite site;
-  } kSites[] = {
-      {"window", FaultSite::WindowCreation},
-      {"class", FaultSite::ClassRegistration},
-      {"control state", FaultSite::ControlStateAllocation},
-      {"UI core heap growth", FaultSite::UICoreHeapGrowth},
-      {"GDI object", FaultSite::GdiObjectCreation},
-  };
-  for (const auto& site : kSites) {
+  for (const SweptSite& site : sites) {
     SCOPED_TRACE(site.name);
     int calls;
     {
@@ -130,6 +180,7 @@ void SheetFaultTest::Sweep() {
       calls = count.Calls();
     }
     RecordProperty(site.name, calls);  // how many calls the sweep failed, one run each
+    calls_[site.name] = calls;
     for (int failing = 1; failing <= calls; ++failing) {
       SCOPED_TRACE(failing);
       Holdings held;
@@ -147,10 +198,84 @@ void SheetFaultTest::Sweep() {
   ASSERT_TRUE(attached);
 }
 
+void SheetFaultTest::UseModulePages(std::initializer_list<LONG_PTR> templateIds) {
+  using RecordsEntry = LONG_PTR(WINAPI*)(LONG_PTR templateId, const UIControlRecord** records);
+  using GroupsEntry = LONG_PTR(WINAPI*)(const EmbeddedGroupDef** definitions);
+  using AnswersEntry = LONG_PTR(WINAPI*)(LONG_PTR * answers, LONG_PTR count);
+  auto entry = [&](const char* name) {
+    auto address = reinterpret_cast<void (*)()>(GetProcAddress(language_, name));
+    EXPECT_NE(address, nullptr) << name;
+    return address;
+  };
+  auto records = reinterpret_cast<RecordsEntry>(entry("SheetTestRecords"));
+  auto groups = reinterpret_cast<GroupsEntry>(entry("SheetTestGroups"));
+  auto answers = reinterpret_cast<AnswersEntry>(entry("SheetTestHostAnswers"));
+  if (!records || !groups || !answers) return;
+  pages_.assign(templateIds.size(), PageDescriptor{});
+  LONG_PTR number = 0;
+  for (LONG_PTR templateId : templateIds) {
+    UIPageDefinition& page = pages_[number].page;
+    page.templateId = templateId;
+    page.helpContext = -1;
+    page.pageNumber = ++number;
+    const UIControlRecord* controls = nullptr;
+    page.controlCount = records(templateId, &controls);
+    page.controls = controls;
+  }
+  host_.pageList.count = pages_.size();
+  host_.pageList.pages = pages_.data();
+  const EmbeddedGroupDef* definitions = nullptr;
+  host_.dialogList.groupCount = groups(&definitions);
+  host_.dialogList.groups = definitions;
+  answers(host_.answers, kDriverCallbackSlotCount);
+}
+
 // The sheet tests' paper and finishing pages, with the check boxes the fixture's types make.
 TEST_F(SheetFaultTest, ThePaperAndFinishingPagesLeaveNothingBehindWhateverFails) {
   UsePages();
   Sweep();
+}
+
+// The same pages built into the common printer UI's sheet: the pages the UI core adds are the
+// common UI's to show or destroy, and nothing of them outlives their end.
+TEST_F(SheetFaultTest, ThePagesAddedToTheCommonUiLeaveNothingBehindWhateverFails) {
+  host_.answers[88] = 1;
+  UsePages();
+  Sweep();
+}
+
+// The pages of the UI core's own controls, each of which keeps state beside its window: the
+// image list, the paper and the page preview; the spinners, the track bar and the scroll bar;
+// the icon and the picture; the tab control with its embedded groups. Each page is visited, so
+// that each is made. Each site is swept in a test of its own, the sheet being large.
+class OwnControlsSheetFaultTest : public SheetFaultTest {
+ protected:
+  void SweepSite(FaultSite site) {
+    UseModulePages({kPicturesPage, kSheetNumbersPage, kIconsPage, kTabsPage});
+    script_ = "sheet-tab 1\nsheet-tab 2\nsheet-tab 3\nsheet ok\n";
+    for (const SweptSite& swept : kSweptSites) {
+      if (swept.site != site) continue;
+      Sweep({swept});
+      // Every page was made: the site was reached.
+      EXPECT_GT(calls_[swept.name], 0);
+    }
+  }
+};
+
+TEST_F(OwnControlsSheetFaultTest, AFailingWindowLeavesNothingBehind) {
+  SweepSite(FaultSite::WindowCreation);
+}
+TEST_F(OwnControlsSheetFaultTest, AFailingClassLeavesNothingBehind) {
+  SweepSite(FaultSite::ClassRegistration);
+}
+TEST_F(OwnControlsSheetFaultTest, AFailingControlStateLeavesNothingBehind) {
+  SweepSite(FaultSite::ControlStateAllocation);
+}
+TEST_F(OwnControlsSheetFaultTest, AFailingHeapGrowthLeavesNothingBehind) {
+  SweepSite(FaultSite::UICoreHeapGrowth);
+}
+TEST_F(OwnControlsSheetFaultTest, AFailingGdiObjectLeavesNothingBehind) {
+  SweepSite(FaultSite::GdiObjectCreation);
 }
 
 }  // namespace
