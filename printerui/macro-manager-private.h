@@ -77,4 +77,54 @@ BOOL ReadMacroCaptureName(HANDLE printer, LPWSTR path);
 BOOL ReadMacroDefaultDir(HANDLE printer, LPWSTR directory);
 BOOL WriteMacroDefaultDir(HANDLE printer, LPCWSTR directory);
 
+// ---- The macro page ----
+struct MacroDescriptor;
+struct MacroListItem;
+struct MacroSettingRef;
+
+// One list box of the page: its window, the settings its choice goes into, its selected line
+// (0 the "none" line, n the list's record n - 1) and its item.
+struct MacroItemState {
+  HWND window = nullptr;
+  LONG selection = 0;
+  const MacroListItem* item = nullptr;
+};
+
+// The page's state, from its initialisation to its destruction, kept as the window property
+// "MacroDataLivesHere" of the page's top-level window.
+struct MacroState {
+  DriverInstance* instance = nullptr;
+  CompleteDevmode* settings = nullptr;  // the working settings of the latest event
+  HANDLE printer = nullptr;
+  WCHAR printerName[MAX_PATH] = {};
+  BOOL readOnly = FALSE;
+  HWND page = nullptr;
+  HWND nameText = nullptr;
+  HWND statusText = nullptr;
+  MacroList list;
+  WCHAR pending[kMaxMacroPathChars + 1] = {};  // the capture file set up, empty for none
+  WCHAR defaultDirectory[MAX_PATH] = {};
+  const MacroDescriptor* descriptor = nullptr;
+  ULONG itemCount = 0;
+  MacroItemState* items = nullptr;
+  ULONG currentItem = 0;
+  BOOL filled = FALSE;
+};
+
+// A settings field by its reference: its address in `settings` (null for a reference that names
+// nothing), and its 32-bit value (0 for none).
+void* GetSettingRefPtr(const MacroSettingRef& reference, CompleteDevmode* settings);
+LONG ReadSettingRef(const MacroSettingRef& reference, CompleteDevmode* settings);
+
+// The page's state: made at its initialisation for the page `page` (null when the descriptor has
+// no list items or the printer cannot be opened at all), found from any window of the page or of
+// a dialog it opened, and freed with the page.
+MacroState* CreateMacroState(const MacroDescriptor* descriptor, HWND page, DriverInstance* instance,
+                             CompleteDevmode* settings);
+MacroState* GetMacroState(HWND window);
+void FreeMacroState(DriverInstance* instance, HWND window);
+// Reads the capture file the printer has set up: a file not there yet is pending (iMacroMode 1);
+// one that now exists is listed under its title, and the capture is over.
+void UpdateMacroCreateState(MacroState* state);
+
 #endif

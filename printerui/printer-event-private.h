@@ -56,8 +56,12 @@ LONG StartStatusMonitor(HANDLE printer, DriverInstance* instance);
 // server. Empty when a name holds a quote or the line would not fit a command line.
 std::u16string StatusMonitorCommandLine(const std::u16string& program,
                                         const PRINTER_INFO_2W& printer);
-// The printer-configuration step of the outside device tools at a printer event; its answer is
-// the event's result.
+// The printer-configuration step of the outside device tools at a printer event
+// (printer-config.cpp): for event 3 (initialise) "QMIOASSIST", the common steps, then
+// "QConfigFlag", "QConfigDefName" and "QConfigSRName"; for event 1 (an added connection) the
+// common steps. The common steps copy the print server's settings, else write "Meta Printer
+// Driver Name" and call the configuration module, and then tell the job-control module about the
+// printer. Other events do nothing. 1.
 LONG ConfigurePrinterAtEvent(DriverInstance* instance, LPCWSTR printerName, int event);
 
 #endif

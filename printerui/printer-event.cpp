@@ -114,12 +114,6 @@ std::u16string VersionDirectory(DWORD driverVersion) {
 
 }  // namespace
 
-LONG ConfigurePrinterAtEvent(DriverInstance* instance, LPCWSTR printerName, int event) {
-  // placeholder: the outside device tools' printer-configuration step; until it is built the
-  // event succeeds.
-  return 1;
-}
-
 LONG PrinterEventSettings(DriverInstance* instance, LPCWSTR printerName, int event, DWORD flags,
                           LPARAM parameter) {
   if (!IsSettingsEvent(event)) return 1;

@@ -146,8 +146,9 @@ LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* inst
 LONG_PTR ModelUIEventHook(LONG_PTR context, UIHostEvent* event, DriverInstance* instance,
                           CompleteDevmode* settings);
 
-// The media of the user-defined pages' trays as the printer reports them (its installed-media
-// query); 1 when the lists' media were updated.
+// The media of the user-defined pages' trays as the printer reports them, read through the
+// printer information module when the printer is one of the supported models (user-def-media.cpp):
+// 1, with `UserDefList` = -1, when a list's medium was set from what the printer reports.
 LONG_PTR ReadUserDefMediaFromPrinter(UIHostEvent* event, DriverInstance* instance,
                                      CompleteDevmode* settings);
 

@@ -222,16 +222,33 @@ Image Logo() {
   return image;
 }
 
-// The icon button's face: a printer with a sheet coming out.
+// The icon button's face: a speech balloon with an "i", in the icon's top left corner. The button
+// draws the whole 32 x 32 icon at its own top left, and an information button of the pages is
+// 10 x 10 dialog units (15 x 16 pixels in the pages' font): the face must fit there, the rest of
+// the icon stays transparent.
 Image ButtonIcon() {
+  static const char* const kFace[] = {
+      "..KKKKKKKKKK..",  //
+      ".KWWWWWWWWWWK.",  //
+      "KWWWWWBBWWWWWK",  //
+      "KWWWWWBBWWWWWK",  //
+      "KWWWWWWWWWWWWK",  //
+      "KWWWWBBBWWWWWK",  //
+      "KWWWWWBBWWWWWK",  //
+      "KWWWWWBBWWWWWK",  //
+      "KWWWWWBBWWWWWK",  //
+      "KWWWWBBBBWWWWK",  //
+      ".KWWWWWWWWWWK.",  //
+      "..KKKWWKKKKK..",  //
+      "....KWK.......",  //
+      "...KK.........",  //
+  };
   Image image(32, 32, 0, true);
-  image.Fill(8, 3, 24, 12, kWhite);
-  image.Fill(3, 11, 29, 24, kSilver);
-  image.Fill(3, 23, 29, 25, kGrey);
-  image.Fill(22, 14, 26, 16, kBlue);
-  image.Fill(8, 20, 24, 30, kWhite);
-  image.Line(10, 24, 21, 24, 1, kBlack);
-  image.Line(10, 27, 18, 27, 1, kBlack);
+  for (int y = 0; y < int(sizeof kFace / sizeof kFace[0]); ++y)
+    for (int x = 0; kFace[y][x]; ++x) {
+      char c = kFace[y][x];
+      if (c != '.') image.Set(x, y, c == 'K' ? kBlack : c == 'B' ? kBlue : kWhite);
+    }
   return image;
 }
 

@@ -19,7 +19,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <map>
@@ -32,6 +34,7 @@
 #include <platform/user.h>
 
 #include "settings/settings-field-list.h"
+#include "settings/storage.h"
 #include "tools/driver-set.h"
 #include "tools/setting-assignments.h"
 
@@ -229,6 +232,46 @@ void PrintDataChanges(const std::map<std::u16string, DataValue>& before,
              DataText(values.first).c_str(), DataText(values.second).c_str());
 }
 
+// The printer part the printer's properties keep in printer data; empty when none is stored.
+std::vector<BYTE> StoredPrinterPart(HANDLE printer) {
+  DWORD size = 0;
+  if (!ReadChunkedPrinterData(printer, &size, nullptr, 0)) return {};
+  std::vector<BYTE> part(size);
+  if (!ReadChunkedPrinterData(printer, nullptr, part.data(), size)) return {};
+  return part;
+}
+
+// The stored printer part's fields that differ ("printer part NAME: old -> new"), then the
+// changed ranges of the add-on modules' parts after the fields (the tray paper assignment among
+// them); a part that was not stored before counts as zeros.
+void PrintPrinterPartChanges(std::vector<BYTE> before, const std::vector<BYTE>& after) {
+  if (after.empty() || before == after) return;
+  before.resize(after.size(), 0);
+  size_t fieldsEnd = 0;
+  for (const SettingsFieldDefinition& field : kSettingsFieldList) {
+    if (field.region != kInPrinterPart || field.offset + field.size > after.size()) continue;
+    fieldsEnd = std::max(fieldsEnd, size_t(field.offset + field.size));
+    if (field.defaultValue.inTextArea ||
+        memcmp(before.data() + field.offset, after.data() + field.offset, field.size) == 0)
+      continue;
+    printf("printer part %s: %s -> %s\n", field.name, FieldValue(field, before.data()).c_str(),
+           FieldValue(field, after.data()).c_str());
+  }
+  for (size_t i = fieldsEnd; i < after.size();) {
+    if (before[i] == after[i]) {
+      ++i;
+      continue;
+    }
+    size_t last = i;
+    while (last + 1 < after.size() && before[last + 1] != after[last + 1]) ++last;
+    size_t shown = std::min<size_t>(last - i + 1, 16);
+    const char* more = shown < last - i + 1 ? " ..." : "";
+    printf("printer part add-on bytes %zu-%zu: %s%s -> %s%s\n", i - fieldsEnd, last - fieldsEnd,
+           Hex(&before[i], shown).c_str(), more, Hex(&after[i], shown).c_str(), more);
+    i = last + 1;
+  }
+}
+
 // The printer's DEVMODE as GetPrinterW level 2 gives it; empty when it has none.
 std::vector<BYTE> PrinterDevMode(const std::u16string& printer) {
   tools::PrinterSetup setup;
@@ -333,9 +376,11 @@ int ShowPrinterSheet(const std::u16string& printer) {
                                 GetLastError());
   std::vector<BYTE> devModeBefore = PrinterDevMode(printer);
   auto dataBefore = PrinterData(handle);
+  std::vector<BYTE> partBefore = StoredPrinterPart(handle);
   BOOL shown = PrinterProperties(nullptr, handle);
   DWORD error = GetLastError();
   auto dataAfter = PrinterData(handle);
+  std::vector<BYTE> partAfter = StoredPrinterPart(handle);
   ClosePrinter(handle);
   if (!shown) return ReportSheetFailure("PrinterProperties", error);
   PrintVisitedPages();
@@ -344,6 +389,7 @@ int ShowPrinterSheet(const std::u16string& printer) {
   if (!devModeBefore.empty() && devModeBefore.size() == devModeAfter.size())
     PrintDevModeChanges(devModeBefore, devModeAfter);
   PrintDataChanges(dataBefore, dataAfter);
+  PrintPrinterPartChanges(partBefore, partAfter);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include <platform/process.h>
 #include <platform/testing.h>
 
 namespace {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   pid_t owner = getpid();
   int result = RUN_ALL_TESTS();
   // Keep the root for a look when asked; a child process forked by a test never removes it.
+  if (getpid() == owner) platform::EndRootProcesses();
   if (getpid() == owner && !getenv("VELMAR_KEEP_ROOT"))
     platform::testing::RemoveTestRoot(root);
   else if (getpid() == owner)

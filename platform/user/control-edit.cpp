@@ -707,6 +707,8 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     }
     case WM_KEYDOWN:
+      // F1 asks for help on the edit as on any window: its parent learns the edit's id.
+      if (wParam == VK_F1) return DefWindowProcW(window, message, wParam, lParam);
       KeyDown(window, *state, static_cast<UINT>(wParam));
       return 0;
     case WM_CHAR:

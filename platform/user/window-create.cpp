@@ -276,6 +276,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     LinkLocked(*parent, *window);
   }
   HWND handle = window->handle;
+  if (!child) OfferWindowsToOtherProcesses();
   // A pop-up or overlapped window given no menu gets its class's menu bar.
   if (!child && !hMenu) {
     hMenu = LoadClassMenu(*window->windowClass);

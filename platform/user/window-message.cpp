@@ -369,6 +369,10 @@ extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
       SendOne(window, Msg, wParam, lParam, true, nullptr, false, &result);
     return 0;
   }
+  if (IsForeignWindow(hWnd)) {
+    SendToForeignWindow(hWnd, Msg, wParam, lParam, SMTO_NORMAL, nullptr, &result);
+    return result;
+  }
   SendOne(hWnd, Msg, wParam, lParam, true, nullptr, false, &result);
   return result;
 }
@@ -389,6 +393,8 @@ extern "C" LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam
     for (HWND window : AllTopLevelWindows())
       SendOne(window, Msg, wParam, lParam, handleIncoming, &deadline, abortIfHung, &result);
     result = 0;
+  } else if (IsForeignWindow(hWnd)) {
+    answered = SendToForeignWindow(hWnd, Msg, wParam, lParam, fuFlags, &uTimeout, &result);
   } else {
     answered = SendOne(hWnd, Msg, wParam, lParam, handleIncoming, &deadline, abortIfHung, &result);
   }

@@ -121,6 +121,24 @@ POINT ScreenToClientLocked(const Window& window, POINT point);
 // gone.
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The first child of `parent` (null: the desktop) after `after` (null: from the first) whose
+// class (a name or an atom; null: any) and text (null: any) match (window-relation.cpp).
+HWND FindChildWindow(HWND parent, HWND after, LPCWSTR className, LPCWSTR text);
+
+// ---- Windows of the root's other processes (window-process.cpp) ----
+// Starts this process's window service, once, so that the root's other processes find its
+// top-level windows and send them messages.
+void OfferWindowsToOtherProcesses();
+// The first top-level window of another process of the root after `after` (a window of another
+// process, or null: from the first) that matches; null when none does.
+HWND FindForeignTopLevelWindow(HWND after, LPCWSTR className, LPCWSTR title);
+bool IsForeignWindow(HWND window);
+// Sends a message without pointers to a window of another process and waits for its answer, at
+// most `*timeout` milliseconds beyond the request's own round trip (null: as long as it takes).
+// False, with the last error, when it was not answered.
+bool SendToForeignWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                         const UINT* timeout, LRESULT* result);
+
 // ---- Sizes a window may take (window-position.cpp) ----
 
 // Whether a window of this style is asked for its sizes (WM_GETMINMAXINFO): an overlapped window

@@ -177,18 +177,31 @@ extern "C" BOOL WINAPI EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPA
   return any;
 }
 
-extern "C" HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass,
-                                     LPCWSTR lpszWindow) {
-  std::vector<HWND> children = Children(hWndParent);
+namespace platform::user {
+
+HWND FindChildWindow(HWND parent, HWND after, LPCWSTR className, LPCWSTR text) {
+  std::vector<HWND> children = Children(parent);
   auto it = children.begin();
-  if (hWndChildAfter) {
-    it = std::find(children.begin(), children.end(), hWndChildAfter);
+  if (after) {
+    it = std::find(children.begin(), children.end(), after);
     if (it == children.end()) return nullptr;
     ++it;
   }
   for (; it != children.end(); ++it)
-    if (ClassAndTextMatch(*it, lpszClass, lpszWindow)) return *it;
+    if (ClassAndTextMatch(*it, className, text)) return *it;
   return nullptr;
+}
+
+}  // namespace platform::user
+
+extern "C" HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass,
+                                     LPCWSTR lpszWindow) {
+  // The top level holds this process's windows, then those of the root's other processes.
+  bool topLevel = !hWndParent || IsDesktop(hWndParent);
+  if (topLevel && IsForeignWindow(hWndChildAfter))
+    return FindForeignTopLevelWindow(hWndChildAfter, lpszClass, lpszWindow);
+  if (HWND found = FindChildWindow(hWndParent, hWndChildAfter, lpszClass, lpszWindow)) return found;
+  return topLevel ? FindForeignTopLevelWindow(nullptr, lpszClass, lpszWindow) : nullptr;
 }
 
 extern "C" HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {

@@ -1,6 +1,6 @@
-// The entries of the model's item events: the macro page's share, the model's entry and the
-// switch that finds an event's handler: a row of the handler table (item-handler-table.cpp),
-// else an information button (information-buttons.cpp).
+// The entries of the model's item events: the model's entry and the switch that finds an
+// event's handler: a row of the handler table (item-handler-table.cpp), else an information
+// button (information-buttons.cpp). The macro page's share is macro-page.cpp's.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,14 +10,6 @@
 #include "settings/instance.h"
 #include "shared/model-descriptor.h"
 #include "shared/ui-page.h"
-
-LONG_PTR MacroPageDispatch(int eventId, UIHostEvent* event, DriverInstance* instance,
-                           CompleteDevmode* settings, BOOL* handled) {
-  // placeholder: the macro manager's page (its events by the model's macro descriptor); until
-  // then no event is the macro page's.
-  *handled = FALSE;
-  return 0;
-}
 
 ItemHandler FindItemHandler(std::span<const ItemHandlerRow> rows, LONG_PTR eventId) {
   auto row =

@@ -129,6 +129,22 @@ LONG_PTR CoverSourceItem(UIHostEvent* event, DriverInstance* instance, CompleteD
 LONG_PTR PaperPictureItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
 LONG_PTR PaperModeItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
 LONG_PTR PaperDefaultsItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+// The accessories page and the tray paper page (printerui/trays.cpp): the two-tray interposer
+// option (409), the automatic configuration button (450), the input tray selector (910), the
+// defined trays list (911), the update and reset-all buttons (912, 913) and the update-now
+// button (9156).
+LONG_PTR TwoTrayInterposerItem(UIHostEvent* event, DriverInstance* instance,
+                               CompleteDevmode* settings);
+LONG_PTR AutoConfigureItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR InputTraySelectorItem(UIHostEvent* event, DriverInstance* instance,
+                               CompleteDevmode* settings);
+LONG_PTR DefinedTraysItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
+LONG_PTR UpdateTrayPapersItem(UIHostEvent* event, DriverInstance* instance,
+                              CompleteDevmode* settings);
+LONG_PTR ResetTrayPapersItem(UIHostEvent* event, DriverInstance* instance,
+                             CompleteDevmode* settings);
+LONG_PTR UpdateTrayPapersNowItem(UIHostEvent* event, DriverInstance* instance,
+                                 CompleteDevmode* settings);
 // The paper page's own events and the About list (page-items.cpp).
 LONG_PTR PaperPageItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);
 LONG_PTR AboutListItem(UIHostEvent* event, DriverInstance* instance, CompleteDevmode* settings);

@@ -23,12 +23,6 @@ LONG_PTR DefaultControlHandling(UIHostEvent* event, DriverInstance* instance) {
 
 namespace {
 
-LONG_PTR PendingAccessoryHandler(UIHostEvent* event, DriverInstance* instance, CompleteDevmode*) {
-  // placeholder: the accessories' handlers (the accessories page and the tray paper page); until
-  // then their controls keep the default handling.
-  return DefaultControlHandling(event, instance);
-}
-
 constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {100, &SetupPageLimitItem},
     {101, &SummaryListItem},
@@ -69,8 +63,8 @@ constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {406, &TrayOptionItem},
     {407, &TrayOptionItem},
     {408, &TrayOptionItem},
-    {409, &PendingAccessoryHandler},
-    {450, &PendingAccessoryHandler},
+    {409, &TwoTrayInterposerItem},
+    {450, &AutoConfigureItem},
     {451, &AccessoriesDefaultsItem},
     {500, &UserCodePageItem},
     {501, &UserCodeItem},
@@ -83,13 +77,13 @@ constexpr std::initializer_list<ItemHandlerRow> kItemHandlers = {
     {901, &AuthenticationBoxItem},
     {902, &EncryptionItem},
     {903, &NetworkKeyDialogItem},
-    {910, &PendingAccessoryHandler},
-    {911, &PendingAccessoryHandler},
-    {912, &PendingAccessoryHandler},
-    {913, &PendingAccessoryHandler},
+    {910, &InputTraySelectorItem},
+    {911, &DefinedTraysItem},
+    {912, &UpdateTrayPapersItem},
+    {913, &ResetTrayPapersItem},
     {999, &AdvancedDefaultsItem},
     {8002, &PaperPictureItem},
-    {9156, &PendingAccessoryHandler},
+    {9156, &UpdateTrayPapersNowItem},
 };
 
 constexpr bool IdsAscend(std::initializer_list<ItemHandlerRow> rows) {

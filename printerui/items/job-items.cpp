@@ -50,6 +50,13 @@ HWND ControlOfValue(HWND page, const void* definition, SettingOffset offset) {
   return nullptr;
 }
 
+void ClearJobEntryFlags(RuntimeSettings* runtime) {
+  runtime->InvalidUserID = 0;
+  runtime->InvalidSecurePassword = 0;
+  runtime->InvalidFileName = 0;
+  runtime->InvalidOwnerID = 0;
+}
+
 void Focus(HWND page, int controlId) {
   if (HWND control = GetDlgItem(page, controlId)) SetFocus(control);
 }
@@ -358,6 +365,9 @@ LONG_PTR JobDetailsDialogItem(UIHostEvent* event, DriverInstance* instance,
     if (message) {
       ShowBalloonMessageAt(instance, event, message);
       if (box) SetFocus(box);
+      // The flags are this OK's findings, told now: the sheet's checks after each change read
+      // them too, and would tell them again at every key typed into the box until the next OK.
+      ClearJobEntryFlags(runtime);
       event->result = 0;
       return 1;
     }

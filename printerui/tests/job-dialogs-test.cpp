@@ -544,8 +544,7 @@ TEST_F(JobDialogs, AJobThatGetsNoDialogsIsNotWrittenBack) {
 
 TEST_F(JobDialogs, HelpOpensTheDialogsTopicAndF1TheControls) {
   StoreLocks({&PrinterSettings::LockSample}, 1);
-  // F1 on the Help button, reached from the edit with the Tab key (the platform's edit keeps F1
-  // to itself).
+  // F1 on the Help button, reached from the edit with the Tab key.
   PrintResult result =
       Print(1, "click 30204\ntype 30202 abc\nkey TAB\nkey TAB\nkey TAB\nkey F1\nclick 1\n");
   EXPECT_GT(result.started, 0);
@@ -637,6 +636,21 @@ TEST_F(JobDialogs, ALockedJobAsksItsIdAndPasswordAndRefusesAShortPassword) {
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(help[0].command, UINT(HELP_CONTEXT));
   EXPECT_EQ(help[0].data, 5960u);
+}
+
+TEST_F(JobDialogs, F1OnThePasswordAsksForItsTopicOfTheHelpMap) {
+  StoreLocks({&PrinterSettings::LockLocked}, 1);
+  PrintResult result =
+      AskWith(kSeparatorFreeLanguage, 2, "type 30302 abc\ntype 30306 1234\nkey F1\nclick 1\n");
+  EXPECT_GT(result.started, 0);
+  std::vector<platform::RecordedRequest> help =
+      platform::RecordedRequests(platform::RequestKind::WinHelp);
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].command, UINT(HELP_WM_HELP));
+  EXPECT_EQ(help[0].data, 5930u);  // 30304-30308 of the locked job's help map
+  // The key asked for help and typed nothing into the password.
+  EXPECT_EQ(AreaText(result.settings, kSecurePasswordArea), u"1234");
+  EXPECT_EQ(result->iCancelJobNo, 1);
 }
 
 TEST_F(JobDialogs, TheStoredJobsDialogHasTheCaptionOfItsType) {

@@ -217,4 +217,68 @@ TEST_F(MacroJobs, ADownloadJobPassesTheDocumentEventsUntouched) {
       RunMacroDownloadJob(nullptr, printer_, u"winspool", u"No Such Printer", nullptr, settings));
 }
 
+// The macro jobs' bytes at the port: a download sends the file between the macro's definition
+// commands and makes it the overlay, a delete removes the macro, a delete of the storage ends it;
+// a job that captures writes the macro file, which starts with the document's comment.
+TEST_F(MacroJobs, TheMacroJobsReachThePortAsTheirCommands) {
+  constexpr char16_t kMacroFile[] = u"C:\\Macro\\logo.prn";
+  const std::string macro = "\x1b*p100x100Y\x1b*c300a20b0P";
+  HANDLE file = CreateFileW(kMacroFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, macro.data(), DWORD(macro.size()), &written, nullptr);
+  CloseHandle(file);
+  // The spooler's side sends only a file of the printer's macro list.
+  MacroList list;
+  ASSERT_TRUE(AddMacroRecord(&list, kMacroFile, u"logo.prn", 7, 0));
+  ASSERT_TRUE(WriteMacroList(printer_, &list));
+  FreeMacroList(&list);
+  std::vector<BYTE> devmode = driver_tests::PrinterDevmode(kPrinter);
+  auto* settings = reinterpret_cast<CompleteDevmode*>(devmode.data());
+  settings->iMacroID = 7;
+  settings->iMacroDest = 1;
+  memcpy(settings->szMacro, kMacroFile, sizeof kMacroFile);
+  struct Case {
+    LONG mode;
+    std::string commands;
+  };
+  const Case cases[] = {
+      {3, "\x1b&f7Y\x1b&f0X" + macro + "\x1b&f1X\x1b&f10X"},
+      {2, "\x1b&f7Y\x1b&f8X"},
+      {4, "\x1b&f6X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    settings->iMacroMode = c.mode;
+    ASSERT_TRUE(RunMacroDownloadJob(nullptr, printer_, u"winspool", kPrinter, nullptr, settings));
+    std::string port = platform::testing::ReadHostFile(driver_tests::ModelPortFile());
+    EXPECT_NE(port.find(c.commands), std::string::npos) << port;
+    // No page of the job's own is ejected: the job carries the macro instruction alone.
+    EXPECT_EQ(port.find('\f'), std::string::npos);
+  }
+}
+
+TEST_F(MacroJobs, AJobThatCapturesWritesTheMacroFile) {
+  ASSERT_TRUE(WriteMacroCreateName(printer_, kCapture));
+  std::vector<BYTE> devmode = driver_tests::PrinterDevmode(kPrinter);
+  HDC dc =
+      CreateDCW(u"winspool", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  ASSERT_NE(dc, nullptr);
+  std::string error;
+  ASSERT_TRUE(platform::user::LoadScript("answer Yes\n", &error)) << error;
+  DOCINFOW document{sizeof(DOCINFOW), u"Carta intestata", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &document), 0);
+  StartPage(dc);
+  Rectangle(dc, 100, 100, 400, 200);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+  std::string captured = platform::testing::ReadHostFile(platform::testing::HostPathOf(kCapture));
+  EXPECT_EQ(captured.rfind("\x1b%0BCOM\"Carta intestata", 0), 0u) << captured;
+  // What the job drew went into the file, not to the printer.
+  std::string port = platform::testing::ReadHostFile(driver_tests::ModelPortFile());
+  EXPECT_EQ(port.find("COM\"Carta intestata"), std::string::npos);
+}
+
 }  // namespace

@@ -169,9 +169,9 @@ TEST_F(PageListControls, ResultCodesShowTheirMessagesOrTheInternalBox) {
     UINT text;  // 0: the internal-error box
   };
   const Case cases[] = {
-      {false, 1, 7865}, {false, 5, 7865}, {false, 2, 7864}, {false, 4, 7863}, {false, 6, 7866},
-      {false, 7, 7867}, {false, 3, 0},    {true, 2, 7959},  {true, 3, 7960},  {true, 5, 7873},
-      {true, 4, 0},     {true, 6, 0},
+      {false, 1, 7865}, {false, 5, 7865}, {false, 2, 7864}, {false, 4, 7863},
+      {false, 6, 7866}, {false, 7, 7867}, {false, 3, 0},    {true, 2, 7959},
+      {true, 3, 7960},  {true, 5, 7873},  {true, 4, 0},     {true, 6, 0},
   };
   UIHostEvent event{};
   event.window = pageList_;
@@ -190,8 +190,7 @@ TEST_F(PageListControls, ResultCodesShowTheirMessagesOrTheInternalBox) {
       EXPECT_EQ(box.style & MB_ICONMASK, UINT(MB_ICONINFORMATION));
     } else {
       EXPECT_EQ(box.caption, c.chapter ? u"ShowChapterWarningMsg()" : u"ShowUserDefWarningMsg()");
-      EXPECT_EQ(box.text,
-                u"You have caught a bug inside the driver...!\nReport it to Quenlor!");
+      EXPECT_EQ(box.text, u"You have caught a bug inside the driver...!\nReport it to Quenlor!");
       EXPECT_TRUE(box.style & MB_TASKMODAL);
     }
   }

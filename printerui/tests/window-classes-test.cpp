@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <platform/root.h>
+#include <platform/testing-png.h>
+#include <platform/user.h>
+
 #include <string>
 #include <vector>
 
@@ -112,6 +116,47 @@ TEST_F(WindowClasses, TheIconButtonSendsOneCommandForAClickAndForTheSpaceBarAlon
       EXPECT_EQ(received[0].lParam, reinterpret_cast<LPARAM>(button));
     }
   }
+}
+
+// The icon button draws the whole icon at its top left: its face, a balloon with an "i", must be
+// there whole in a button of the pages' size (10 x 10 dialog units, 15 x 16 pixels), not a corner
+// of a bigger picture.
+TEST_F(WindowClasses, TheIconButtonShowsItsWholeFaceAndItsFocus) {
+  HWND button = CreateWindowExW(0, u"Velmarita", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20, 20,
+                                15, 16, page_, reinterpret_cast<HMENU>(INT_PTR(701)), nullptr,
+                                nullptr);
+  ASSERT_NE(button, nullptr);
+  const std::string picture = platform::RootDirectory() + "/icon-button.png";
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  constexpr COLORREF kWhite = RGB(255, 255, 255), kBlue = RGB(0, 0, 255), kBlack = RGB(0, 0, 0);
+  platform::testing::PngImage image;
+  ASSERT_TRUE(platform::user::SavePng(button, picture));
+  ASSERT_TRUE(platform::testing::ReadPng(picture, &image));
+  ASSERT_EQ(image.width, 15);
+  ASSERT_EQ(image.height, 16);
+  // The balloon spans the button but for its last column and rows, its outline closed on
+  // every side, the "i" inside.
+  RECT ink = image.InkBox({0, 0, 15, 16}, face);
+  EXPECT_EQ(ink.left, 0);
+  EXPECT_EQ(ink.top, 0);
+  EXPECT_EQ(ink.right, 14);
+  EXPECT_EQ(ink.bottom, 14);
+  EXPECT_EQ(image.At(0, 5), kBlack);
+  EXPECT_EQ(image.At(13, 5), kBlack);
+  EXPECT_EQ(image.At(6, 0), kBlack);
+  EXPECT_EQ(image.At(3, 5), kWhite);
+  EXPECT_EQ(image.Count({6, 2, 8, 4}, kBlue), 4);    // the dot
+  EXPECT_EQ(image.Count({6, 5, 8, 10}, kBlue), 10);  // the stem
+  RECT bottomRow = image.InkBox({0, 15, 15, 16}, face);
+  EXPECT_EQ(bottomRow.right, 0);  // nothing drawn below the balloon
+  // With the focus, the dotted rectangle runs round the client area over the face.
+  SetFocus(button);
+  ASSERT_TRUE(platform::user::SavePng(button, picture));
+  ASSERT_TRUE(platform::testing::ReadPng(picture, &image));
+  ASSERT_EQ(GetFocus(), button);
+  bottomRow = image.InkBox({0, 15, 15, 16}, face);
+  EXPECT_GT(bottomRow.right - bottomRow.left, 10);
+  EXPECT_EQ(image.Count({6, 5, 8, 10}, kBlue), 10);
 }
 
 TEST_F(WindowClasses, TheContainerPassesNotificationsOnAndReportsThemWithItsCommand) {

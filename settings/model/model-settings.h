@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "shared/complete-devmode.h"
+#include "shared/device-tools.h"
 #include "shared/driver-instance.h"
 #include "shared/model-tables.h"
 
@@ -241,6 +242,12 @@ void OnSheetSessionEnd(DriverInstance* instance, DriverInstance* owner, SheetSes
 // The model's extension query and hook call: no model answers a query or supplies a hook.
 LONG_PTR CallModelHook(DriverInstance* instance, void* deviceOrInstance, CompleteDevmode* settings,
                        int queryOrHook, void* record, LONG_PTR reserved);
+
+// Sets each user-defined page list's medium from the medium the printer reports for its tray:
+// `trays` holds `trayCount` records indexed by the printer tray index of the page lists' tray
+// table (the printer information record's trays). 1 when a list's medium was set.
+int UpdateUserDefMediaFromPrinter(const DriverInstance* instance, CompleteDevmode* settings,
+                                  const PrinterTrayRecord* trays, int trayCount);
 
 // The services the driver instance offers in its slots.
 static_assert(std::is_same_v<decltype(&OnSheetSessionStart), SheetSessionStartService>);

@@ -20,6 +20,7 @@
 
 #include "settings/model/model-settings.h"
 #include "shared/complete-devmode.h"
+#include "shared/device-tools.h"
 #include "shared/driver-instance.h"
 
 constexpr int kUdpListCount = 7;        // one page list per tray 1-7
@@ -162,15 +163,6 @@ extern const ChapterTrayRow ChapterTrayTable[kChapterTrayCount];
 const UdpMediaRow* FindUdpMediaRow(int medium);
 const ChapterTrayRow* FindChapterTrayRow(int tray);
 
-// A tray as the printer reports it (64 bytes); only the medium is read here.
-struct PrinterTrayRecord {
-  BYTE reserved0[40];
-  LONG mediaCode;  // -1 when the printer does not know
-  BYTE reserved44[20];
-};
-static_assert(sizeof(PrinterTrayRecord) == 64);
-static_assert(offsetof(PrinterTrayRecord, mediaCode) == 40);
-
 // The lists' part of `settings`: the document part of the add-on with id 5151, or null when no
 // such add-on is loaded or its part is too small to hold the lists.
 PageListPart* FindPageListPart(const DriverInstance* instance, CompleteDevmode* settings);
@@ -198,10 +190,6 @@ void SetUdpListMedia(UdpList* list, BYTE medium);
 
 // The page lists by UdpTrayTable row (their emptying and test: model-settings.h).
 int SetUserDefTrayInUse(CompleteDevmode* settings, int row, LONG value);
-// Sets each list's medium from the medium the printer reports for its tray; `trays` holds
-// `trayCount` records indexed by UdpTrayRow::printerTrayIndex.
-int UpdateUserDefMediaFromPrinter(const DriverInstance* instance, CompleteDevmode* settings,
-                                  const PrinterTrayRecord* trays, int trayCount);
 
 // The chapter list.
 int AddChapterEntry(ChapterPageList* list, int page, int mode, int tray);

@@ -112,6 +112,78 @@ TEST_F(PrintJobDialogs, ACancelledDialogPrintsNothing) {
   EXPECT_EQ(StoredSwitch(u"Probe", offsetof(PrinterSettings, LockUserCodeDetails)), 1);
 }
 
+TEST_F(PrintJobDialogs, ALockedJobRefusesAShortPasswordThenPrintsWithAGoodOne) {
+  const std::string picture = root_ + "/locked-dialog.png";
+  std::string errors;
+  ASSERT_EQ(Print({"--printer", "Locked", "--job-type", "2", "--ask-job-details"},
+                  "type 30302 abc123\ntype 30306 123\nclick 1\n"
+                  "answer OK Message \"Inserire una [Password] valida.\"\n"
+                  "type 30306 97531\npng \"" +
+                      picture + "\"\nclick 1\n",
+                  &errors),
+            0)
+      << errors;
+  EXPECT_EQ(errors.find("unscripted"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("97531"), std::string::npos) << errors;  // no password in what is told
+  std::string port = ReadHostFile(output_);
+  EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_EQ(port.find("CancelJob"), std::string::npos);
+  EXPECT_EQ(port.find("97531"), std::string::npos);  // the job's scripts send no password
+  EXPECT_EQ(Count(port, "\x1b&l1X"), 2u);
+  EXPECT_EQ(StoredSwitch(u"Locked", offsetof(PrinterSettings, LockLocked)), 1);
+  platform::testing::PngImage image;
+  ASSERT_TRUE(platform::testing::ReadPng(picture, &image));
+  EXPECT_GT(image.width, 300);
+}
+
+// Each job type of the printer's storage shows the caption of its type; unanswered, the dialog
+// ends as Escape and the job reaches the printer as nothing.
+TEST_F(PrintJobDialogs, EachStoredJobTypeShowsItsCaptionAndAnEscapeCancelsTheJob) {
+  struct Case {
+    const char* jobType;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"3", "Dettagli di Trattieni stampa"},
+      {"4", "Dettagli di Stampa memorizzata"},
+      {"5", "Dettagli di stampa memorizzata (condivisa)"},
+      {"6", "Dettagli di memorizza e stampa"},
+      {"7", "Dettagli di memorizza e stampa (condiviso)"},
+      {"8", "Dettagli Filebay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::string errors;
+    EXPECT_EQ(Print({"--printer", "Stored", "--job-type", c.jobType, "--ask-job-details"}, "",
+                    &errors),
+              1);
+    EXPECT_NE(errors.find(std::string("unscripted: the dialog \"") + c.caption +
+                          "\" was answered as Escape would"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("the job was cancelled at its print-time dialog"), std::string::npos)
+        << errors;
+    EXPECT_EQ(access(output_.c_str(), F_OK), -1);
+  }
+}
+
+// A document box job asks the user ID, file name, password and owner's name; a quote in the
+// owner's name is refused, and the answered job prints.
+TEST_F(PrintJobDialogs, ADocumentBoxJobRefusesAQuoteInTheOwnersNameThenPrints) {
+  std::string errors;
+  ASSERT_EQ(Print({"--printer", "Filebay", "--job-type", "8", "--ask-job-details"},
+                  "type 30703 abc\ntype 30707 \"Verbale 3\"\ntype 30714 \"Ann \\\"B\\\"\"\n"
+                  "click 1\nanswer OK Message \"Inserire un [Nome utente] valido.\"\n"
+                  "type 30714 Anna\nclick 1\n",
+                  &errors),
+            0)
+      << errors;
+  EXPECT_EQ(errors.find("unscripted"), std::string::npos) << errors;
+  std::string port = ReadHostFile(output_);
+  EXPECT_EQ(port.rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_EQ(StoredSwitch(u"Filebay", offsetof(PrinterSettings, LockDocSav)), 1);
+}
+
 TEST_F(PrintJobDialogs, BadJobTypesAndScriptsAreRefused) {
   struct Case {
     std::vector<std::string> arguments;

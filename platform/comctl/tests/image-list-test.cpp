@@ -172,8 +172,8 @@ TEST(ImageList, AModulesIconStaysInTheListAfterTheModuleIsFreed) {
   FreeLibrary(module);
   Surface target(16, 16, kGreen);
   EXPECT_TRUE(ImageList_Draw(list, 0, target.Dc(), 0, 0, ILD_NORMAL));
-  EXPECT_EQ(target.At(0, 0), kGreen);           // transparent
-  EXPECT_EQ(target.At(11, 7), RGB(0, 0, 255));  // the blue light, drawn at half the size
+  EXPECT_EQ(target.At(12, 12), kGreen);        // transparent
+  EXPECT_EQ(target.At(3, 3), RGB(0, 0, 255));  // the blue "i", drawn at half the size
   ImageList_Destroy(list);
 }
 

@@ -40,6 +40,7 @@ enum class HandleKind : uint8_t {
   PrinterUi,  // a group or page of the common printer UI's sheet
   Token,      // a process's access token
   Test,
+  ForeignWindow,  // a window of another process on the root
 };
 
 // True for the kinds that CloseHandle closes (kernel objects).

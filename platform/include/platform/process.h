@@ -23,6 +23,11 @@ struct StartedProcess {
 // the handles CreateProcessW gave may have been closed long since.
 std::vector<StartedProcess> StartedProcesses();
 
+// Ends every process still running on this process's root: those it started, and those whose
+// windows the root's other processes can see. A test root's teardown runs it, so that no program
+// a test started outlives its root.
+void EndRootProcesses();
+
 }  // namespace platform
 
 #endif

@@ -45,14 +45,17 @@ TEST_F(PaintImage, AnIconIsDrawnThroughItsMaskAtAnySize) {
   DeleteObject(info.hbmMask);
   DeleteObject(info.hbmColor);
   EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
-  EXPECT_EQ(At(0, 0), kGreen);               // transparent
-  EXPECT_EQ(At(15, 5), RGB(255, 255, 255));  // the white top
-  EXPECT_EQ(At(5, 15), RGB(192, 192, 192));  // the silver body
-  EXPECT_EQ(At(23, 14), RGB(0, 0, 255));     // the blue light
+  EXPECT_EQ(At(0, 0), kGreen);              // transparent
+  EXPECT_EQ(At(3, 3), RGB(255, 255, 255));  // the white balloon
+  EXPECT_EQ(At(0, 3), RGB(0, 0, 0));        // its outline
+  EXPECT_EQ(At(6, 7), RGB(0, 0, 255));      // the blue "i"
+  EXPECT_EQ(At(20, 20), kGreen);            // the rest of the icon is transparent
   // Stretched to 64 x 64, every pixel twice as wide and high.
   EXPECT_TRUE(DrawIconEx(dc, 40, 0, icon, 64, 64, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(At(40, 0), kGreen);
-  EXPECT_EQ(At(40 + 46, 28), RGB(0, 0, 255));
+  EXPECT_EQ(At(40 + 13, 15), RGB(0, 0, 255));
+  EXPECT_EQ(At(40 + 14, 15), RGB(0, 0, 255));
+  EXPECT_EQ(At(40 + 16, 15), RGB(255, 255, 255));
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
 }

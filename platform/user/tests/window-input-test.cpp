@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 #include <platform/user.h>
@@ -176,6 +177,32 @@ TEST(WindowHelp, F1AsksForHelpOnTheFocusWindowAndThePartsPassItOn) {
   KeyUp(VK_MENU);
   Pump();
   EXPECT_EQ(ui.log.Of(WM_HELP).size(), 4u);
+}
+
+TEST(WindowHelp, F1InAnEditAsksForHelpOnTheEdit) {
+  FocusedChild ui;
+  HWND edit = CreateWindowExW(0, u"Edit", u"1234", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 50, 100,
+                              20, ui.top, reinterpret_cast<HMENU>(INT_PTR(30306)), nullptr,
+                              nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  Pump();
+  ui.log.Clear();
+  int asked = 0;
+  ui.log.Answer(WM_HELP, [&](HWND window, WPARAM, LPARAM lParam) -> LRESULT {
+    auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    EXPECT_EQ(window, ui.top);
+    EXPECT_EQ(info->hItemHandle, edit);
+    EXPECT_EQ(info->iCtrlId, 30306);
+    ++asked;
+    return TRUE;
+  });
+  Press(VK_F1);
+  EXPECT_EQ(asked, 1);
+  // The edit's own keys stay its own: its text is untouched.
+  WCHAR text[8] = {};
+  GetWindowTextW(edit, text, 8);
+  EXPECT_EQ(std::u16string(text), u"1234");
 }
 
 TEST(WindowHelp, TheCaptionHelpButtonAsksForHelpOnTheNextClickedControl) {

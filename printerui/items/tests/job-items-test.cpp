@@ -157,6 +157,17 @@ TEST_F(JobItems, AJobDetailOkShowsOnlyTheFirstFailingCheckAndFocusesItsBox) {
       EXPECT_EQ(shown.back().caption, u"Avviso");
       HWND focus = GetFocus();
       EXPECT_EQ(focus ? GetDlgCtrlID(focus) : 0, c.focused);
+      // Told once: no flag is left for the sheet's checks to tell again at the next key typed,
+      // and the next OK finds the same.
+      RuntimeSettings* runtime = RuntimePartOf(instance_, settings());
+      EXPECT_EQ(runtime->InvalidUserID, 0);
+      EXPECT_EQ(runtime->InvalidSecurePassword, 0);
+      EXPECT_EQ(runtime->InvalidFileName, 0);
+      EXPECT_EQ(runtime->InvalidOwnerID, 0);
+      UIHostEvent again = Event(800, frame_, UIEV_QUERYFILL, 1, definition);
+      EXPECT_EQ(ModelUIDispatch(&again, instance_, settings()), 1);
+      EXPECT_EQ(again.result, 0);
+      EXPECT_EQ(platform::user::RecordedMessageBoxes().back().text, String(c.message));
     } else {
       EXPECT_EQ(event.result, 1);
       EXPECT_EQ(shown.size(), before);

@@ -1,0 +1,113 @@
+// The second model's document sheet as a user goes through it with the properties tool: an
+// information button's box, the settings saved to a file and loaded back through the common
+// dialogs, the About dialog, a locked job whose details dialog refuses an empty user ID once and
+// then takes the details typed, and OK; the file, the pictures and the sheet's result checked.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <platform/root.h>
+#include <platform/testing-png.h>
+#include <platform/testing.h>
+
+#include "shared/complete-devmode.h"
+
+namespace {
+
+using platform::testing::ReadHostFile;
+using platform::testing::ShellQuoted;
+
+constexpr char kPrinter[] = "Tavelle 45 PCL 5e";
+
+class ModelSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = platform::RootDirectory();
+    out_ = root_ + "/out";
+    ASSERT_EQ(system(("mkdir -p " + ShellQuoted(out_)).c_str()), 0);
+    std::string output;
+    ASSERT_EQ(platform::testing::RunHostCommand(
+                  ShellQuoted(VELMAR_INSTALL) + " --root " + ShellQuoted(root_) + " --printer " +
+                      ShellQuoted(kPrinter) + " --model " + ShellQuoted(kPrinter),
+                  &output),
+              0)
+        << output;
+  }
+
+  // The document sheet answered by `steps`, then OK; the tool's status, its output in *output.
+  int Run(const std::string& steps, std::string* output) {
+    std::string script = root_ + "/script.txt";
+    std::ofstream(script) << steps;
+    return platform::testing::RunHostCommand(
+        ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+            ShellQuoted(kPrinter) + " --document --script " + ShellQuoted(script) +
+            " --save-devmode " + ShellQuoted(root_ + "/sheet.dm") + " 2>&1",
+        output);
+  }
+
+  std::string root_, out_;
+};
+
+TEST_F(ModelSheet, AUserGoesThroughTheSettingsPageAndItsDialogs) {
+  const std::string page = out_ + "/page-1000.png", about = out_ + "/about.png",
+                    details = out_ + "/details.png";
+  std::string output;
+  ASSERT_EQ(Run("click 1010\n"
+                "answer OK Avviso \"Questa opzione non è disponibile con le impostazioni "
+                "correnti.\"\n"
+                "png \"" +
+                    page +
+                    "\"\n"
+                    "click 1004\nanswer-file \"C:\\\\a.sav\"\n"
+                    "click 1005\nanswer-file \"C:\\\\a.sav\"\n"
+                    "click 1078\npng \"" +
+                    about +
+                    "\"\nclick 1\n"
+                    "select 1008 2\nclick 1013\n"
+                    // OK with an empty user ID: told once, and typing the ID tells nothing more.
+                    "click 1\nanswer OK Avviso \"Inserire un [ID utente] valido.\"\n"
+                    "type 4503 abc123\ntype 4507 1234\npng \"" +
+                    details + "\"\nclick 1\n",
+                &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("unscripted"), std::string::npos) << output;
+  EXPECT_EQ(output.find("left idle"), std::string::npos) << output;
+  EXPECT_EQ(output.find("no control"), std::string::npos) << output;
+  EXPECT_NE(output.find("DocumentPropertiesW: IDOK"), std::string::npos) << output;
+
+  // The saved file: the whole record with its file header.
+  std::string saved = ReadHostFile(platform::testing::HostPathOf(u"C:\\a.sav"));
+  ASSERT_EQ(saved.size(), 1928u);
+  EXPECT_EQ(saved.substr(0, 324), std::string(324, '\0'));
+  EXPECT_EQ(saved.substr(324, 16), std::string("\x03\0\0\0\x20\0\0\0S#AV\x01\0\0\0", 16));
+
+  // The job's details are the sheet's: a locked job of the typed user ID and password.
+  std::string devmode = ReadHostFile(root_ + "/sheet.dm");
+  ASSERT_GE(devmode.size(), offsetof(CompleteDevmode, SecurePassword) + 10);
+  const auto* settings = reinterpret_cast<const CompleteDevmode*>(devmode.data());
+  EXPECT_EQ(settings->JobType, 2);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(devmode.data() +
+                                                             offsetof(CompleteDevmode, UserID))),
+            u"abc123");
+
+  // The pictures: the settings page with its information buttons, the About dialog and the
+  // details dialog with the password masked.
+  for (const std::string& picture : {page, about, details}) {
+    platform::testing::PngImage image;
+    ASSERT_TRUE(platform::testing::ReadPng(picture, &image)) << picture;
+    EXPECT_GT(image.width, 250) << picture;
+  }
+  // On the page, each information button shows its whole balloon: the three job type buttons
+  // each show the 17 blue pixels of their "i".
+  platform::testing::PngImage image;
+  ASSERT_TRUE(platform::testing::ReadPng(page, &image));
+  EXPECT_EQ(image.Count({590, 55, 670, 90}, RGB(0, 0, 255)), 3 * 17);
+}
+
+}  // namespace
