@@ -612,9 +612,11 @@ class Reader {
       ok = Controls(words, 1, &items) && Buttons(items);
     } else if (name == "hidden") {
       ok = Controls(words, 1, &items);
+      // Out of sight until the model's rules show one: never drawn at the origin meanwhile.
       for (Control* item : items) {
         ok = ok && Place(item, 0, 0, 1, 1);
         item->hidden = true;
+        item->style &= ~uint32_t(WS_VISIBLE);
       }
     } else if (name == "at") {
       int x, y, cx, cy;
@@ -712,10 +714,13 @@ std::string ResourceScript(const Dialog& dialog) {
   out += extended ? "FONT 8, \"MS Shell Dlg\", 0, 0, 1\n" : "FONT 8, \"MS Shell Dlg\"\n";
   out += "BEGIN\n";
   for (const Control& control : dialog.controls) {
+    // The resource compiler makes every control visible unless its style says NOT.
+    std::string style = Hex(control.style);
+    if (!(control.style & WS_VISIBLE)) style += " | NOT " + Hex(WS_VISIBLE);
     out += "  CONTROL " + Quoted(control.text) + ", " + std::to_string(control.id) + ", " +
-           Quoted(control.className) + ", " + Hex(control.style) + ", " +
-           std::to_string(control.x) + ", " + std::to_string(control.y) + ", " +
-           std::to_string(control.cx) + ", " + std::to_string(control.cy) + "\n";
+           Quoted(control.className) + ", " + style + ", " + std::to_string(control.x) + ", " +
+           std::to_string(control.y) + ", " + std::to_string(control.cx) + ", " +
+           std::to_string(control.cy) + "\n";
   }
   out += "END\n\n";
   return out;

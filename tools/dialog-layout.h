@@ -30,7 +30,7 @@
 //   columns ... column ... end   two columns side by side, each a flow of its own
 //   panel ... next ... end       sets of controls shown one at a time, in one rectangle
 //   buttons A B ...    push buttons at the bottom right, in that order (a later row above)
-//   hidden A B ...     controls always hidden by the model: at the origin, 1 x 1
+//   hidden A B ...     controls always hidden by the model: at the origin, 1 x 1, not visible
 //   at A X Y W H       a control placed as given
 //   gap N              N dialog units of space
 //   labels N           the width of the label column from here on

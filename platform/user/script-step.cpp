@@ -608,7 +608,10 @@ void RunScriptStep(const ScriptStep& step, HWND target) {
       return;
     case ScriptAction::Tab:
       if (HWND control = StepControl(step, target)) {
-        if (EqualNoCase(ClassNameOf(control), WC_TABCONTROLW))
+        // The system's tab control, or another that answers its query for a tab's place.
+        RECT first{};
+        if (EqualNoCase(ClassNameOf(control), WC_TABCONTROLW) ||
+            SendMessageW(control, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)))
           ClickTab(step, control, step.index);
         else
           ReportScriptProblem(step, "control " + std::to_string(step.control) + " is a " +

@@ -104,6 +104,9 @@ TEST(DialogLayout, GroupsRadioRunsAndPanels) {
   EXPECT_EQ(hidden.id, -1);
   EXPECT_EQ(hidden.x + hidden.y, 0);
   EXPECT_EQ(hidden.cx * hidden.cy, 1);
+  // Out of sight until a rule shows it; the others visible.
+  EXPECT_FALSE(hidden.style & WS_VISIBLE);
+  EXPECT_TRUE(ById(dialog, 23).style & WS_VISIBLE);
 }
 
 TEST(DialogLayout, TellsEachMistakeWithItsLine) {
@@ -154,6 +157,16 @@ TEST(DialogLayout, WritesTheTemplateAsAResourceScript) {
             "BEGIN\n"
             "  CONTROL \"Say \"\"hi\"\"\", -1, \"Static\", 0x50000000, 7, 7, 86, 8\n"
             "END\n\n");
+  // A hidden control says NOT visible, since the resource compiler makes every control visible.
+  Dialog hidden = LaidOut(
+      "dialog 10 popup 100 60\n"
+      "11 check box\n"
+      "layout\n"
+      "hidden 11\n");
+  EXPECT_NE(dialoglayout::ResourceScript(hidden).find(
+                "  CONTROL \"\", 11, \"Button\", 0x40010003 | NOT 0x10000000, 0, 0, 1, 1\n"),
+            std::string::npos)
+      << dialoglayout::ResourceScript(hidden);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // command's matching option does: the sheet answered by a script through the properties tool,
 // its DEVMODE saved and printed with --devmode, the port bytes compared with those of the print
 // with the option. The job type and the watermark, which the sheet alone or the list file give,
-// are checked in what reaches the port.
+// are checked in what reaches the port. The sheet's first page in its picture: nothing drawn at
+// its origin, where the template keeps the controls that only the model's rules show.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <platform/root.h>
+#include <platform/testing-png.h>
 #include <platform/testing.h>
 
 #include "tools/driver-set.h"
@@ -139,6 +141,55 @@ TEST_F(SheetPrint, AFilebayJobOfThreeCopiesPrintsEachPageOnceOneSided) {
   EXPECT_EQ(Count(port, "\x1b&l1X"), 2u);
   EXPECT_EQ(Count(port, "\x1b&l3X"), 0u);
   EXPECT_EQ(Count(port, "@PJL SET DUPLEX=OFF\r\n"), 1u);
+}
+
+// The copies field counts from 1: two clicks on the upper half of its spinner make 3 copies, which
+// print as the print command's --copies 3 does, on each page or, collated, as the job's quantity.
+TEST_F(SheetPrint, TwoClicksOnTheCopiesSpinnerPrintThreeCopies) {
+  const struct {
+    const char* name;
+    const char* script;
+    std::vector<std::string> options;
+    const char* printed;
+  } cases[] = {
+      {"SpinnerCopies", "click 1016\nclick 1016\n", {"--copies", "3"}, "\x1b&l3X"},
+      {"SpinnerCollated",
+       "click 1016\nclick 1016\nselect 1048 \"Attivata\"\n",
+       {"--copies", "3", "--collate"},
+       "@PJL SET QTY=3\r\n"},
+  };
+  for (const auto& test : cases) {
+    SaveSheetDevmode(test.name, test.script);
+    std::string errors, sheet = std::string(test.name) + "-sheet";
+    ASSERT_EQ(Print(sheet, {"--devmode", root_ + "/" + test.name + ".dm"}, &errors), 0) << errors;
+    ASSERT_EQ(Print(test.name, test.options, &errors), 0) << errors;
+    const std::string printed = ReadHostFile(Port(sheet));
+    EXPECT_NE(printed.find(test.printed), std::string::npos) << test.name;
+    EXPECT_TRUE(printed == ReadHostFile(Port(test.name)))
+        << test.name << ": the sheet's print differs from the print with the options";
+  }
+}
+
+// The settings page keeps check boxes, a button, an edit and a spinner at its origin, 1 x 1 unit
+// each, out of sight until a rule of the model shows one: the page's picture has nothing there
+// but the page's face, where a visible check box would leave the left edge of its square.
+TEST_F(SheetPrint, TheSettingsPageShowsNothingOfItsHiddenControlsAtItsOrigin) {
+  std::string pictures = root_ + "/pictures", output;
+  ASSERT_EQ(system(("mkdir -p " + ShellQuoted(pictures)).c_str()), 0);
+  ASSERT_EQ(platform::testing::RunHostCommand(
+                ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+                    ShellQuoted(platform::testing::Narrow(tools::kModelNames[0])) +
+                    " --document --cancel --png-dir " + ShellQuoted(pictures),
+                &output),
+            0)
+      << output;
+  platform::testing::PngImage page;
+  ASSERT_TRUE(platform::testing::ReadPng(pictures + "/page-1.png", &page)) << output;
+  // The page's origin lies at (13, 52) of the sheet's picture, inside the tab control's body
+  // (whose left edges stand at x = 1 and 9), below the tab row.
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const RECT origin = {10, 46, 40, 60};
+  EXPECT_EQ(page.Count(origin, face), (origin.right - origin.left) * (origin.bottom - origin.top));
 }
 
 // Fields set by name in the DEVMODE the sheet is given come back through its OK as the sheet's

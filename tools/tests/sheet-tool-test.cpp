@@ -292,6 +292,50 @@ TEST(SheetTool, AnOptionShowsItsGroupAndTheIconsFollowTheirBox) {
   EXPECT_GT(icons.Count({0, 0, icons.width / 4, icons.height / 3}, RGB(255, 0, 0)), 0);
 }
 
+constexpr char kTabSteps[] =
+    "# the change warnings off; the own tab control's second tab, its edit typed into, the first\n"
+    "# tab and the second again\n"
+    "sysmenu 302\n"
+    "tab 3100 1\n"
+    "type 3211 \"Q3 report\"\n"
+    "tab 3100 0\n"
+    "png FINISHING\n"
+    "tab 3100 1\n"
+    "png NAME\n"
+    "# the system tab control's third tab\n"
+    "sheet-tab 1\n"
+    "tab 3110 2\n"
+    "sheet ok\n";
+
+// The script clicks both kinds of tab control by their tabs: each one's value (0x8150, 0x8154)
+// and the typed name (0x8160) are stored, and the name is back when its tab is again.
+TEST(SheetTool, TabsOfBothTabControlsAreClickedByTheirPositions) {
+  std::string out = platform::RootDirectory() + "/sheet-tabs/out/";
+  std::string steps = kTabSteps;
+  steps.replace(steps.find("FINISHING"), 9, out + "finishing.png");
+  steps.replace(steps.find("NAME"), 4, out + "name.png");
+  SheetRun run = RunSheetTool("tabs", "", steps, "310,311");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("script:"), std::string::npos) << run.output;
+  // The own control's second tab (1) and the system control's third (2), side by side.
+  EXPECT_NE(run.output.find("settings bytes 0x0150-0x0157: 00 00 00 00 00 00 00 00 -> 01 00 00 00 "
+                            "02 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  // "Q3 report".
+  EXPECT_NE(run.output.find("settings bytes 0x0160-0x0173: 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                            "00 00 00 00 00 00 00 -> 51 00 33 00 20 00 72 00 65 00 70 00 6F 00 72 "
+                            "00 74 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  // The job name's pane shows its edit with the text typed before the round trip; the finishing
+  // pane has no such edit.
+  PngImage finishing = Picture("tabs", "finishing.png");
+  PngImage name = Picture("tabs", "name.png");
+  EXPECT_GT(name.Count({0, 0, name.width, name.height}, RGB(0, 0, 0)),
+            finishing.Count({0, 0, finishing.width, finishing.height}, RGB(0, 0, 0)));
+}
+
 // The language module's own pages: captions with accents and caption-less templates are named
 // by their template ids and readable captions, and no two pictures of the run share a name.
 TEST(SheetTool, PicturesAreNamedByTemplateAndCaptionAndNeverTwiceTheSame) {

@@ -4,6 +4,7 @@
 #include "uiengine/classes/class-tab-internal.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 
@@ -594,6 +595,14 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
       state->tabHeight = static_cast<int>(wParam);
       Layout(state);
       return 0;
+    // The system tab control's query for a tab's place, answered with the band of the tab that
+    // shows (the rest lies under the rows nearer the body), so that whatever finds tabs by it
+    // (a script clicking a tab) finds ours too.
+    case TCM_GETITEMRECT:
+      if (!ValidIndex(state, wParam) || !lParam) return FALSE;
+      *reinterpret_cast<RECT*>(lParam) = state->tabs[wParam]->caption;
+      InflateRect(reinterpret_cast<RECT*>(lParam), kTabInset, kTabInset);
+      return TRUE;
     case TABM_GETTABDATA:
       return ValidIndex(state, wParam) ? state->tabs[wParam]->data : -1;
     default:

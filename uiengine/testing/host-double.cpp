@@ -56,9 +56,12 @@ struct HostDoubleSlots {
     HostDouble::current->Record(1);
     return EvaluateSettingExpression(instance, rule, values, reference, value);
   }
-  static void Reload(DriverInstance*, CompleteDevmode* buffer, const LONG*) {
+  static void Reload(DriverInstance*, CompleteDevmode* buffer, const LONG* offsets) {
     HostDouble& host = *HostDouble::current;
     host.Record(11);
+    host.reloadOffsets.clear();
+    for (const LONG* offset = offsets; offset && *offset; ++offset)
+      host.reloadOffsets.push_back(*offset);
     memcpy(buffer, host.defaults_, static_cast<size_t>(host.settingsSize_));
   }
   // Slots 24 and 25 by index when the test gave a rule, else the slot's number.

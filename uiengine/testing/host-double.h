@@ -113,6 +113,11 @@ class HostDouble {
   CompleteDevmode* settings_ = nullptr;
   CompleteDevmode* defaults_ = nullptr;
   DriverCallbackTable table_{};
+
+ public:
+  // The value offsets the last reload of the printer's settings (slot 11) was handed. Kept after
+  // the table, whose place in the double the modules built with the tests rely on.
+  std::vector<LONG> reloadOffsets;
 };
 
 #endif

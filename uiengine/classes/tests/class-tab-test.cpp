@@ -3,6 +3,7 @@
 // the parent's notifications, captions cut at ';' and wrapped, and clicks through the body.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <string>
@@ -136,6 +137,51 @@ TEST_F(TabControlTest, VerticalTabsStandInColumnsLeftOfTheBody) {
   EXPECT_EQ(placed.right, 250);
   EXPECT_EQ(placed.top, 10);
   EXPECT_EQ(placed.bottom, 110);
+}
+
+// The system tab control's rectangle query answers the band of each tab that shows, one tab
+// high (wide) at its outer end, and a click at that band's centre selects that very tab, in two
+// staggered rows and in two columns.
+TEST_F(TabControlTest, TheSystemsRectangleQueryAnswersTheShownBandOfEachTab) {
+  struct Case {
+    LONG style;
+    int x, y;
+    std::vector<RECT> bands;
+  } const cases[] = {
+      {0,
+       10,
+       120,
+       {{5, 20, 65, 40}, {65, 20, 125, 40}, {125, 20, 185, 40}, {35, 0, 95, 20}, {95, 0, 155, 20}}},
+      {kTabsVertical,
+       100,
+       10,
+       {{40, 5, 80, 35}, {40, 35, 80, 65}, {40, 65, 80, 95}, {0, 20, 40, 50}, {0, 50, 40, 80}}},
+  };
+  for (const Case& test : cases) {
+    HWND tabs = MakeTabs(test.style, test.x, test.y, 200, 100);
+    SendMessageW(tabs, TABM_SETTABWIDTH, test.style ? 40 : 60, 0);
+    SendMessageW(tabs, TABM_SETTABHEIGHT, test.style ? 30 : 20, 0);
+    AddTabs(tabs, {u"One", u"Two", u"Three", u"Four", u"Five"});
+    SendMessageW(tabs, TABM_SETCURSEL, 0, 0);
+    for (int i = 0; i < 5; ++i) {
+      RECT band{};
+      ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(&band)))
+          << i;
+      EXPECT_EQ(band.left, test.bands[i].left) << test.style << " " << i;
+      EXPECT_EQ(band.top, test.bands[i].top) << test.style << " " << i;
+      EXPECT_EQ(band.right, test.bands[i].right) << test.style << " " << i;
+      EXPECT_EQ(band.bottom, test.bands[i].bottom) << test.style << " " << i;
+      POINT centre = {(band.left + band.right) / 2, (band.top + band.bottom) / 2};
+      MapWindowPoints(tabs, parent_, &centre, 1);
+      ClickParent(centre.x, centre.y);
+      EXPECT_EQ(SendMessageW(tabs, TABM_GETCURSEL, 0, 0), i) << test.style << " " << i;
+    }
+    RECT none{};
+    EXPECT_FALSE(SendMessageW(tabs, TCM_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&none)));
+    EXPECT_FALSE(SendMessageW(tabs, TCM_GETITEMRECT, 0, 0));
+    DestroyWindow(tabs);
+  }
 }
 
 TEST_F(TabControlTest, TheTabMessagesAndTheirLimits) {

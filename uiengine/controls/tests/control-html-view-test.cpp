@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "shared/ui-page.h"
 #include "uiengine/controls/control-html-view-internal.h"
 #include "uiengine/controls/control-type-internal.h"
+#include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/sheet/value-store-internal.h"
 #include "uiengine/testing/sheet-fixture.h"
@@ -354,6 +356,31 @@ TEST_F(HtmlViewTypeTest, DefaultsRestoreTheElementsWithTheHasValueFlag) {
   EXPECT_EQ(offsets[3], kTrayValue);
   EXPECT_EQ(HtmlViewDefaultOffsets(state, &records_[0], offsets, 2), 2u);
   Unlock();
+}
+
+// The page's defaults walk with a host that reloads the printer's settings: the host is handed
+// every element's value offset beside the record's, and the elements take the reloaded values.
+TEST_F(HtmlViewTypeTest, ThePagesDefaultsWalkReloadsTheElementsThroughTheHost) {
+  Open(kConfigTwo);
+  Init(1);
+  SetValue(kPaperValue, 2);
+  SetValue(kCopiesValue, 9);
+  SetValue(kTrayValue, 1);
+  host_.answers[12] = 1;  // the host can reload
+  HostDouble::SetValueAt(host_.defaults(), kPaperValue & 0x3FFF, 1);
+  HostDouble::SetValueAt(host_.defaults(), kCopiesValue & 0x3FFF, 3);
+  HostDouble::SetValueAt(host_.defaults(), kTrayValue & 0x3FFF, 0);
+  UISheetState* state = Lock();
+  EXPECT_GE(RestoreDefaults(dialog_, state, &page_), 1);
+  Unlock();
+  EXPECT_EQ(host_.CallCount(11), 1);
+  for (LONG offset : {kPaperValue, kCopiesValue, kOwnerValue, kTrayValue})
+    EXPECT_NE(std::find(host_.reloadOffsets.begin(), host_.reloadOffsets.end(), offset),
+              host_.reloadOffsets.end())
+        << std::hex << offset;
+  EXPECT_EQ(Value(kPaperValue), 1);
+  EXPECT_EQ(Value(kCopiesValue), 3);
+  EXPECT_EQ(Value(kTrayValue), 0);
 }
 
 TEST_F(HtmlViewTypeTest, WithoutTheViewWindowTheTypeWorksOnNothing) {
