@@ -56,6 +56,8 @@ std::shared_ptr<IconObject> IconFromImage(const ResourceBytes& bytes, bool icon,
   if (!bytes.data || bytes.size < sizeof(BITMAPINFOHEADER)) return nullptr;
   BITMAPINFOHEADER header;
   memcpy(&header, bytes.data, sizeof header);
+  // The header is rewritten in place below, so it must be at least as long as its kind.
+  if (header.biSize < sizeof(BITMAPINFOHEADER)) return nullptr;
   LONG width = header.biWidth, height = header.biHeight / 2;
   if (width <= 0 || height <= 0 || width > 256 || height > 256 || header.biCompression != BI_RGB)
     return nullptr;

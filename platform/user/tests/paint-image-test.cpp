@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include <platform/module.h>
+#include <platform/testing-module-file.h>
+#include <platform/testing.h>
 
 #include "user/paint-private.h"
 #include "user/tests/paint-canvas.h"
@@ -58,6 +62,42 @@ TEST_F(PaintImage, AnIconIsDrawnThroughItsMaskAtAnySize) {
   EXPECT_EQ(At(40 + 16, 15), RGB(255, 255, 255));
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+}
+
+TEST_F(PaintImage, AnIconOrCursorWhoseHeaderIsShorterThanItsKindIsRefused) {
+  // A group naming one 16 x 16 image whose BITMAPINFOHEADER says it is shorter than itself: the
+  // load fails rather than reading or writing past the header it was given.
+  constexpr char16_t kBroken[] = u"C:\\WINDOWS\\system32\\short-header.dll";
+  for (DWORD headerSize : {DWORD{0}, DWORD{4}, DWORD{12}}) {
+    for (bool cursor : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "biSize " << headerSize << (cursor ? " cursor" : " icon"));
+      BITMAPINFOHEADER header{headerSize, 16, 32, 1, 1, BI_RGB};
+      std::string image(cursor ? 4 : 0, '\0');
+      image.append(reinterpret_cast<const char*>(&header), sizeof header);
+      image.resize(image.size() + 2 * 4 + 16 * 4 + 16 * 4, '\0');
+      // The group: reserved, type, count, then one entry ending in its size and image's name.
+      const WORD head[3] = {0, WORD(cursor ? 2 : 1), 1};
+      const BYTE shape[4] = {16, 16, 2, 0};
+      const WORD planesAndBits[2] = {1, 1};
+      const DWORD bytesInImage = DWORD(image.size());
+      const WORD imageName = 1;
+      std::string group(reinterpret_cast<const char*>(head), sizeof head);
+      group.append(reinterpret_cast<const char*>(shape), sizeof shape);
+      group.append(reinterpret_cast<const char*>(planesAndBits), sizeof planesAndBits);
+      group.append(reinterpret_cast<const char*>(&bytesInImage), sizeof bytesInImage);
+      group.append(reinterpret_cast<const char*>(&imageName), sizeof imageName);
+      WORD imageType = cursor ? 1 : 3, groupType = cursor ? 12 : 14;
+      std::ofstream(platform::testing::HostPathOf(kBroken), std::ios::binary | std::ios::trunc)
+          << module_file_writer::ModuleFile(module_file_writer::Resource(imageType, 1, image) +
+                                            module_file_writer::Resource(groupType, 1, group));
+      HMODULE broken = LoadLibraryExW(kBroken, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+      ASSERT_NE(broken, nullptr);
+      EXPECT_EQ(LoadImageW(broken, MAKEINTRESOURCEW(1), cursor ? IMAGE_CURSOR : IMAGE_ICON, 16,
+                           16, 0),
+                nullptr);
+      FreeLibrary(broken);
+    }
+  }
 }
 
 TEST_F(PaintImage, CursorsKeepTheirHotSpotAndBitmapsTheirSize) {
