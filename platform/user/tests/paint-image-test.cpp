@@ -92,8 +92,8 @@ TEST_F(PaintImage, AnIconOrCursorWhoseHeaderIsShorterThanItsKindIsRefused) {
                                             module_file_writer::Resource(groupType, 1, group));
       HMODULE broken = LoadLibraryExW(kBroken, nullptr, LOAD_LIBRARY_AS_DATAFILE);
       ASSERT_NE(broken, nullptr);
-      EXPECT_EQ(LoadImageW(broken, MAKEINTRESOURCEW(1), cursor ? IMAGE_CURSOR : IMAGE_ICON, 16,
-                           16, 0),
+      EXPECT_EQ(LoadImageW(broken, MAKEINTRESOURCEW(1), cursor ? IMAGE_CURSOR : IMAGE_ICON, 16, 16,
+                           0),
                 nullptr);
       FreeLibrary(broken);
     }
