@@ -186,15 +186,10 @@ MappedPath MapWindowsPath(std::u16string_view path) {
     return mapped;
   }
   std::string host = root + "/drive_" + static_cast<char>(onDisk[0] - u'A' + 'a');
-  struct stat info;
-  if (stat(host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    mapped.error = ERROR_PATH_NOT_FOUND;
-    return mapped;
-  }
 
   std::vector<std::u16string> components;
   FoldComponents(std::u16string_view(onDisk).substr(3), components);
-  bool existing = true;
+  std::string exact = host;
   for (const std::u16string& component : components) {
     if (component.size() > kMaxComponentLength) {
       mapped.error = ERROR_FILENAME_EXCED_RANGE;
@@ -206,6 +201,33 @@ MappedPath MapWindowsPath(std::u16string_view path) {
         return mapped;
       }
     }
+    exact.append("/").append(Utf16ToUtf8(component));
+  }
+  // Where every name is spelt as on disk, the exact path is the one the walk below would find
+  // (an exact name wins over its case-insensitive matches): one look instead of one a name. So is
+  // the exact path of a missing file in a directory spelt as on disk, whose name no other case
+  // matches.
+  struct stat info;
+  if (lstat(exact.c_str(), &info) == 0) {
+    mapped.hostPath = std::move(exact);
+    return mapped;
+  }
+  size_t parentEnd = exact.find_last_of('/');
+  if (!components.empty() && parentEnd > host.size() &&
+      stat(exact.substr(0, parentEnd).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::string name;
+    if (FindComponent(exact.substr(0, parentEnd), components.back(), &name))
+      exact.replace(parentEnd + 1, std::string::npos, name);
+    mapped.hostPath = std::move(exact);
+    return mapped;
+  }
+
+  if (stat(host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    mapped.error = ERROR_PATH_NOT_FOUND;
+    return mapped;
+  }
+  bool existing = true;
+  for (const std::u16string& component : components) {
     std::string name;
     if (existing && FindComponent(host, component, &name)) {
       host += "/" + name;

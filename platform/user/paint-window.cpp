@@ -285,15 +285,21 @@ void PaintFrame(HWND handle, HDC dc) {
   WindowPtr window = FindWindowObject(handle);
   if (!window) return;
   DWORD style, exStyle;
-  RECT whole;
+  RECT whole, place;
   std::u16string title;
   {
     auto lock = LockUser();
     style = window->style;
     exStyle = window->exStyle;
     whole = RECT{0, 0, Width(window->rect), Height(window->rect)};
+    place = window->rect;
     title = window->text;
   }
+  // A minimised top-level window waits out of sight, as the system arranges it when the task bar
+  // shows it: nobody sees its frame, so none is drawn.
+  RECT desktop = DesktopRectangle(), seen;
+  if ((style & WS_MINIMIZE) && !(style & WS_CHILD) && !IntersectRect(&seen, &place, &desktop))
+    return;
   NonClientLayout layout = WindowNonClientLayout(handle);
   RECT rect = whole;
   // The frame: a raised edge filled with the border or face colour, or a single line.

@@ -14,6 +14,10 @@ inline constexpr char16_t kFixtureEventsPath[] = u"C:\\fixture-events.txt";
 // Appends `event` as a line of the file.
 void RecordFixtureEvent(const char* event);
 
+// Appends `line` and a line break to the file at `windowsPath` on the root, made if missing: the
+// log of a fixture module.
+void AppendFixtureLine(const char16_t* windowsPath, const char* line);
+
 // The events recorded so far, in order.
 std::vector<std::string> FixtureEvents();
 
