@@ -30,6 +30,7 @@
 #include <platform/root.h>
 
 #include "base/base-internal.h"
+#include "loader/loader-internal.h"
 #include "loader/loader-private.h"
 
 namespace platform {
@@ -45,6 +46,7 @@ struct LoaderState {
   std::shared_ptr<Module> platformLibrary;  // the system's own resources
   bool exiting = false;
   bool exitHandlerRegistered = false;
+  std::vector<void (*)(HMODULE)> unloadListeners;
 };
 
 HMODULE ToHandle(DWORD value) { return HandleFromValue<HMODULE>(value); }
@@ -281,6 +283,9 @@ void Unload(const std::shared_ptr<Module>& module) {
   }
   auto& order = loader.loadOrder;
   order.erase(std::remove(order.begin(), order.end(), module), order.end());
+  // A system module's resources are the platform library's own, there for the whole process.
+  if (!module->system)
+    for (auto listener : loader.unloadListeners) listener(ToHandle(module->handle));
   RemoveHandle(module->handle, HandleKind::Module);
   // At exit modules stay mapped: code of theirs may still run in later exit handlers. A module
   // with thread-local storage stays mapped too: unmapping it leaves the other threads' dynamic
@@ -527,6 +532,12 @@ FARPROC FindExport(HMODULE handle, LPCSTR name) {
 }
 
 void KeepFreedModulesMapped() { keepFreedModulesMapped = true; }
+
+void AddModuleUnloadListener(void (*listener)(HMODULE module)) {
+  LoaderState& loader = Loader();
+  std::lock_guard<std::recursive_mutex> guard(loader.lock);
+  loader.unloadListeners.push_back(listener);
+}
 
 FARPROC ModuleDriverEntry(HMODULE handle) {
   auto module = LookupHandleAs<Module>(handle, HandleKind::Module);

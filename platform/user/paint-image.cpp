@@ -8,10 +8,13 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <platform/module.h>
 
 #include "gdi/gdi-internal.h"
+#include "loader/loader-internal.h"
 #include "user/paint-private.h"
 
 namespace platform::user {
@@ -104,12 +107,39 @@ HICON InsertIcon(const std::shared_ptr<IconObject>& icon) {
 }
 
 // Shared images (LoadIconW, LoadCursorW, LR_SHARED, the system's): one handle per module, name,
-// kind and size.
+// kind and size, valid while the module stays loaded (a system module's for the whole process).
+// The lock is never held while an image is made: the loader calls DropSharedImages under its own
+// lock.
 using SharedKey = std::tuple<HINSTANCE, std::u16string, UINT, int, int>;
 std::mutex sharedLock;
 std::map<SharedKey, HANDLE>& SharedImages() {
   static auto* images = new std::map<SharedKey, HANDLE>;
   return *images;
+}
+
+void DestroySharedImage(HANDLE image, UINT type) {
+  if (type == IMAGE_BITMAP)
+    DeleteObject(image);
+  else
+    RemoveHandle(HandleValue(image), HandleKind::Icon);
+}
+
+// The loader's call as a module goes: its shared images are destroyed with it.
+void DropSharedImages(HMODULE module) {
+  std::vector<std::pair<HANDLE, UINT>> dropped;
+  {
+    std::lock_guard<std::mutex> guard(sharedLock);
+    auto& images = SharedImages();
+    for (auto at = images.begin(); at != images.end();) {
+      if (std::get<0>(at->first) == module) {
+        dropped.emplace_back(at->second, std::get<2>(at->first));
+        at = images.erase(at);
+      } else {
+        ++at;
+      }
+    }
+  }
+  for (const auto& [image, type] : dropped) DestroySharedImage(image, type);
 }
 
 std::u16string NameKey(LPCWSTR name) {
@@ -179,15 +209,22 @@ extern "C" HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, in
   }
   bool shared = (fuLoad & LR_SHARED) || !hInst;
   if (!shared) return LoadFresh(hInst, name, type, cx, cy);
+  static bool listening = (AddModuleUnloadListener(DropSharedImages), true);
+  (void)listening;
   SharedKey key{hInst, NameKey(name), type, cx, cy};
-  std::lock_guard<std::mutex> guard(sharedLock);
-  auto found = SharedImages().find(key);
-  if (found != SharedImages().end()) return found->second;
+  {
+    std::lock_guard<std::mutex> guard(sharedLock);
+    auto found = SharedImages().find(key);
+    if (found != SharedImages().end()) return found->second;
+  }
   HANDLE loaded = LoadFresh(hInst, name, type, cx, cy);
   if (!loaded) return nullptr;
   if (auto icon = LookupIcon(static_cast<HICON>(loaded))) icon->shared = true;
-  SharedImages()[key] = loaded;
-  return loaded;
+  std::lock_guard<std::mutex> guard(sharedLock);
+  // Another thread may have made the same image meanwhile: the first one made stays.
+  auto [at, inserted] = SharedImages().emplace(key, loaded);
+  if (!inserted) DestroySharedImage(loaded, type);
+  return at->second;
 }
 
 extern "C" HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include <platform/handle-table.h>
 #include <platform/module.h>
 #include <platform/testing-module-file.h>
 #include <platform/testing.h>
@@ -120,6 +121,42 @@ TEST_F(PaintImage, CursorsKeepTheirHotSpotAndBitmapsTheirSize) {
   DeleteObject(logo);
   EXPECT_EQ(LoadBitmapW(module, MAKEINTRESOURCEW(752)), nullptr);
   EXPECT_EQ(LoadIconW(module, MAKEINTRESOURCEW(887)), nullptr);
+}
+
+// A shared image is valid while its module stays loaded (the cache is keyed by module handle):
+// the module's last FreeLibrary destroys its icons, cursors and LR_SHARED bitmaps, so that loads
+// and frees of a module do not pile up images, and a module loaded again gets images of its own.
+TEST_F(PaintImage, AModulesSharedImagesGoWithItsLastFree) {
+  size_t icons = platform::OpenHandleCount(platform::HandleKind::Icon);
+  HICON icon = LoadIconW(module, MAKEINTRESOURCEW(888));
+  HCURSOR cursor = LoadCursorW(module, MAKEINTRESOURCEW(19000));
+  HANDLE logo = LoadImageW(module, MAKEINTRESOURCEW(751), IMAGE_BITMAP, 0, 0, LR_SHARED);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(platform::OpenHandleCount(platform::HandleKind::Icon), icons + 2);
+  // A second reference keeps them.
+  HMODULE again = LoadLibraryExW(kVelmarL, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_EQ(again, module);
+  FreeLibrary(again);
+  EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+  BITMAP described{};
+  EXPECT_EQ(GetObjectW(logo, sizeof described, &described), int(sizeof described));
+
+  FreeLibrary(module);
+  EXPECT_FALSE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+  ICONINFO info{};
+  EXPECT_FALSE(GetIconInfo(cursor, &info));
+  EXPECT_EQ(GetObjectW(logo, sizeof described, &described), 0);
+  EXPECT_EQ(platform::OpenHandleCount(platform::HandleKind::Icon), icons);
+
+  module = LoadLibraryExW(kVelmarL, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HICON reloaded = LoadIconW(module, MAKEINTRESOURCEW(888));
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_NE(reloaded, icon);
+  EXPECT_TRUE(DrawIconEx(dc, 0, 0, reloaded, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(At(6, 7), RGB(0, 0, 255));  // the blue "i"
 }
 
 TEST_F(PaintImage, TheSystemsImagesComeInTheirSizes) {
