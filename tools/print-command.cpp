@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include <platform/fault-injection.h>
 #include <platform/process.h>
 #include <platform/root.h>
 #include <platform/script-help.h>
@@ -726,6 +727,8 @@ bool ReadInputFile(const std::string& path, std::string* bytes, std::string* pro
 // OUT while it is being made: a file of this process beside OUT, made before anything is printed
 // so that an OUT that cannot be written is told first, and renamed over OUT once the job is
 // complete, so that OUT is never part of a job nor another run's. Removed unless it became OUT.
+// Its file calls are the platform's fault sites too (a disk without room, as the tests make it),
+// though OUT is a file of the host.
 class OutputFile {
  public:
   explicit OutputFile(std::string path) : path_(std::move(path)) {}
@@ -747,7 +750,8 @@ class OutputFile {
     }
     size_t slash = path_.rfind('/');
     std::string staging = path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + ".XXXXXX";
-    int file = mkstemp(staging.data());
+    int file = platform::InjectedFault(platform::FaultSite::FileCreation) ? (errno = ENOSPC, -1)
+                                                                          : mkstemp(staging.data());
     if (file < 0) {
       *problem = strerror(errno);
       return false;
@@ -769,15 +773,22 @@ class OutputFile {
   bool Complete(const std::string& job, std::string* problem) {
     std::string bytes;
     if (!ReadInputFile(job, &bytes, problem)) return false;
-    int file = open(staging_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    using platform::FaultSite;
+    using platform::InjectedFault;
+    int file = InjectedFault(FaultSite::FileCreation)
+                   ? (errno = ENOSPC, -1)
+                   : open(staging_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool written = file >= 0;
     for (size_t at = 0; written && at < bytes.size();) {
-      ssize_t put = write(file, bytes.data() + at, bytes.size() - at);
+      ssize_t put = InjectedFault(FaultSite::FileWrite)
+                        ? (errno = ENOSPC, -1)
+                        : write(file, bytes.data() + at, bytes.size() - at);
       written = put > 0;
       at += written ? static_cast<size_t>(put) : 0;
     }
     int error = written ? 0 : errno;
     if (file >= 0 && close(file) != 0 && !error) error = errno;
+    if (!error && InjectedFault(FaultSite::FileMove)) error = ENOSPC;
     if (!error && rename(staging_.c_str(), path_.c_str()) != 0) error = errno;
     if (error) {
       *problem = strerror(error);

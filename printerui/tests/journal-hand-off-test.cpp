@@ -263,6 +263,61 @@ TEST_F(JournalHandOff, WithoutAPlayerTheJournalStaysAndTheEndOfTheDocumentFails)
   EXPECT_EQ(JournalFiles().size(), 2u);
 }
 
+// The start of a finishing document with each call at the temporary-name, file and global
+// memory sites failed in turn: a start that fails says so and leaves no journal and nothing at
+// the port; one that succeeds has its journal, which the abort then removes.
+TEST_F(JournalHandOff, EachFailedCallOfTheJournalsStartLeavesNoJournalBehind) {
+  using platform::testing::FaultSite;
+  using platform::testing::ScopedFailNth;
+  DOCINFOW document{sizeof(DOCINFOW), u"Quarterly report", nullptr, nullptr, 0};
+  const FaultSite sites[] = {FaultSite::TempFileName, FaultSite::FileCreation, FaultSite::FileWrite,
+                             FaultSite::GlobalAllocation};
+  int swept = 0;
+  for (FaultSite site : sites) {
+    SCOPED_TRACE(static_cast<int>(site));
+    int calls;
+    {
+      HDC dc = NewDc(true);
+      ASSERT_NE(dc, nullptr);
+      {
+        ScopedFailNth count(site, 0);
+        ASSERT_GT(StartDocW(dc, &document), 0) << GetLastError();
+        calls = count.Calls();
+      }
+      EXPECT_EQ(JournalFiles().size(), 1u);
+      EXPECT_GT(AbortDoc(dc), 0);
+      EXPECT_TRUE(DeleteDC(dc));
+    }
+    swept += calls;
+    for (int failing = 1; failing <= calls; ++failing) {
+      SCOPED_TRACE(failing);
+      HDC dc = NewDc(true);
+      ASSERT_NE(dc, nullptr);
+      int started;
+      DWORD error;
+      {
+        ScopedFailNth fault(site, failing);
+        started = StartDocW(dc, &document);
+        error = GetLastError();
+      }
+      if (started > 0) {
+        EXPECT_EQ(JournalFiles().size(), 1u);
+        EXPECT_GT(AbortDoc(dc), 0);
+      } else {
+        EXPECT_EQ(started, SP_ERROR);
+        EXPECT_NE(error, DWORD(ERROR_SUCCESS));
+        EXPECT_TRUE(JournalFiles().empty());
+      }
+      EXPECT_TRUE(DeleteDC(dc));
+      EXPECT_TRUE(JournalFiles().empty());
+      EXPECT_EQ(platform::testing::ReadHostFile(driver_tests::ModelPortFile()), "");
+    }
+  }
+  EXPECT_FALSE(PlayerStarted());
+  // The journal's name is a temporary name, and the file is made.
+  EXPECT_GT(swept, 1);
+}
+
 // The same jobs on a device that logs what it receives.
 class JournalHandOffEscapes : public JournalHandOff {
  protected:

@@ -382,6 +382,79 @@ TEST_F(SheetSessions, AFailedPrinterDataWriteFailsTheApply) {
   EXPECT_EQ(Device(PROPSHEETUI_REASON_DESTROY, 1), 1);
 }
 
+// A printer sheet's Apply and its OK (the end after an applied change) with each printer-data
+// write and each allocation failed in turn: a store that fails answers -1 with the error and
+// leaves the stored printer part the old one, whole; one that answers 1 stored the new part.
+TEST_F(SheetSessions, EachFailedCallOfAPrinterSheetsStoreIsReportedAndKeepsThePartWhole) {
+  DEVICEPROPERTYHEADER header{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinter)};
+  info_.lParamInit = reinterpret_cast<LPARAM>(&header);
+  auto stored = [&] {
+    std::vector<BYTE> part(instance_->runtimeOffset - instance_->devmodeSize);
+    DWORD size = 0;
+    if (!ReadChunkedPrinterData(printer_, &size, part.data(), DWORD(part.size()))) part.clear();
+    return part;
+  };
+  const std::vector<BYTE> before = stored();
+  ASSERT_FALSE(before.empty());
+  std::vector<BYTE> after;
+  WCHAR changed =
+      WCHAR(reinterpret_cast<const PrinterSettings*>(before.data())->szDefaultDir[0] ^ 1);
+  // A session whose sheet changes the part; `ends` (OK) or not (Apply) under the fault.
+  struct Outcome {
+    LONG answer;
+    DWORD error;
+    std::vector<BYTE> part;  // stored right after the Apply or the end
+  };
+  auto run = [&](bool ends, FaultSite site, int failing) {
+    EXPECT_TRUE(WriteChunkedPrinterData(printer_, before.data(), DWORD(before.size())));
+    EXPECT_EQ(Device(PROPSHEETUI_REASON_INIT), 1);
+    Open();
+    SheetSession* session = creation.session;
+    PrinterPartOf(instance_, Table().getSheetSettings(session))->szDefaultDir[0] = changed;
+    Outcome outcome{};
+    if (ends) Table().setSheetResult(session, 1);
+    {
+      ScopedFailNth fault(site, failing);
+      SetLastError(ERROR_SUCCESS);
+      outcome.answer = ends ? Close() : Apply();
+      outcome.error = GetLastError();
+    }
+    outcome.part = stored();
+    if (!ends) Close();
+    EXPECT_EQ(Device(PROPSHEETUI_REASON_DESTROY, 1), 1);
+    return outcome;
+  };
+  const FaultSite sites[] = {FaultSite::RegistryWrite, FaultSite::GlobalAllocation,
+                             FaultSite::HeapAllocation};
+  int swept = 0;
+  for (bool ends : {false, true}) {
+    for (FaultSite site : sites) {
+      SCOPED_TRACE(testing::Message()
+                   << (ends ? "OK" : "Apply") << ", site " << static_cast<int>(site));
+      Outcome counted = run(ends, site, 0);
+      ASSERT_EQ(counted.answer, 1);
+      // The calls of the Apply or the end alone, counted while the site was armed to fail none.
+      int calls = platform::testing::FaultSiteCalls(site);
+      if (after.empty()) after = counted.part;
+      ASSERT_NE(after, before);
+      ASSERT_EQ(counted.part, after);
+      swept += calls;
+      for (int failing = 1; failing <= calls; ++failing) {
+        SCOPED_TRACE(failing);
+        Outcome outcome = run(ends, site, failing);
+        if (outcome.answer == 1) {
+          EXPECT_EQ(outcome.part, after);
+        } else {
+          EXPECT_EQ(outcome.answer, -1);
+          EXPECT_NE(outcome.error, DWORD(ERROR_SUCCESS));
+          EXPECT_EQ(outcome.part, before);
+        }
+      }
+    }
+  }
+  EXPECT_GT(swept, 1);
+}
+
 TEST_F(SheetSessions, APrinterSheetWithoutPermissionSaysSo) {
   DEVICEPROPERTYHEADER header{sizeof header, DPS_NOPERMISSION, printer_,
                               const_cast<LPWSTR>(kPrinter)};

@@ -35,26 +35,11 @@ extern char** environ;
 namespace {
 
 using platform::testing::HostPathOf;
+using print_tests::NamesStartingWith;
 using print_tests::RunPrint;
 using print_tests::WriteFile;
 
 constexpr char16_t kUserTemp[] = u"C:\\Documents and Settings\\User\\Local Settings\\Temp";
-
-// The names in a host directory, other than "." and "..", that start with `prefix` (any case).
-std::vector<std::string> NamesStartingWith(const std::string& directory,
-                                           const std::string& prefix) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(listing)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != ".." &&
-          strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0)
-        names.push_back(name);
-    }
-    closedir(listing);
-  }
-  return names;
-}
 
 std::vector<std::string> Journals() { return NamesStartingWith(HostPathOf(kUserTemp), "KRL"); }
 

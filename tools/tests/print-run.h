@@ -3,7 +3,9 @@
 #ifndef VELMAR_TOOLS_TESTS_PRINT_RUN_H
 #define VELMAR_TOOLS_TESTS_PRINT_RUN_H
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,22 @@ namespace print_tests {
 
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
+}
+
+// The names in a host directory, other than "." and "..", that start with `prefix` (any case).
+inline std::vector<std::string> NamesStartingWith(const std::string& directory,
+                                                  const std::string& prefix) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != ".." &&
+          strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0)
+        names.push_back(name);
+    }
+    closedir(listing);
+  }
+  return names;
 }
 
 // The command's status on `arguments`, with what it wrote to stderr in *errors.

@@ -73,6 +73,52 @@ TEST(PrintCommand, PrintsABitmapAtTheTopLeftOfThePrintableArea) {
   ExpectImage(page, 37, 11, Scribble);
 }
 
+// A print with each file creation, write and move failed in turn, those of OUT's staging file and
+// its completion among them: a run that ends 0 wrote OUT whole, as a run without faults does; one
+// that fails says why and leaves no OUT, no part of one and no job output in the root.
+TEST(PrintCommand, EachFailedFileCallLeavesOutWholeOrAbsent) {
+  using platform::testing::FaultSite;
+  const std::string root = platform::RootDirectory();
+  WriteFile(root + "/scribble.pbm", Pbm(37, 11, Scribble));
+  const std::string output = root + "/swept.prn";
+  const std::string jobOutputs = platform::testing::HostPathOf(u"C:\WINDOWS\Temp");
+  const std::vector<std::string> arguments = {root + "/scribble.pbm", "--root", root, "-o", output};
+  std::string errors;
+  // The first run installs the driver set; the runs after it print alone.
+  ASSERT_EQ(RunPrint(arguments, &errors), 0) << errors;
+  const std::string whole = ReadHostFile(output);
+  ASSERT_FALSE(whole.empty());
+  int swept = 0;
+  for (FaultSite site : {FaultSite::FileCreation, FaultSite::FileWrite, FaultSite::FileMove}) {
+    SCOPED_TRACE(static_cast<int>(site));
+    unlink(output.c_str());
+    platform::testing::FailNth(site, 0);
+    ASSERT_EQ(RunPrint(arguments, &errors), 0) << errors;
+    platform::testing::DisarmFaultSite(site);
+    int calls = platform::testing::FaultSiteCalls(site);
+    EXPECT_EQ(ReadHostFile(output), whole);
+    swept += calls;
+    for (int failing = 1; failing <= calls; ++failing) {
+      SCOPED_TRACE(failing);
+      unlink(output.c_str());
+      platform::testing::FailNth(site, failing);
+      int status = RunPrint(arguments, &errors);
+      platform::testing::DisarmFaultSite(site);
+      if (status == 0) {
+        EXPECT_EQ(ReadHostFile(output), whole);
+      } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(errors.find("velmar-print: "), std::string::npos) << errors;
+        EXPECT_NE(access(output.c_str(), F_OK), 0);
+      }
+      EXPECT_TRUE(print_tests::NamesStartingWith(root, ".swept.prn.").empty());
+      EXPECT_TRUE(print_tests::NamesStartingWith(jobOutputs, "velmar-print-").empty());
+    }
+  }
+  // OUT's staging file, its opening, its write and its rename at the least.
+  EXPECT_GE(swept, 4);
+}
+
 TEST(PrintCommand, PrintsAGreymapsBlackAndWhiteAsTheyAre) {
   const std::string root = platform::RootDirectory();
   auto black = [](int x, int y) { return x < 20 || (y >= 10 && x < 30); };
