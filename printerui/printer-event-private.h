@@ -30,7 +30,9 @@ constexpr char16_t kStatusMonitorValue[] = u"Autorun StatusMon";
 LONG PrinterEventSettings(DriverInstance* instance, LPCWSTR printerName, int event, DWORD flags,
                           LPARAM parameter);
 // Writes module file table row 14's file name as "SPLUserModePrinterDriver", or deletes the value
-// when the row names none. 1, or 0 when the printer cannot be opened with full access.
+// when the row names none. 1; 0 when the printer cannot be opened with full access; -1, with the
+// last error set, when the value could not be written or the printer not opened for want of
+// memory.
 LONG WriteSpoolerModuleName(LPCWSTR printerName, DriverInstance* instance);
 // The cVersion of the printer's driver; 2 when it cannot be read.
 DWORD GetInstalledDriverVersion(LPCWSTR printerName);
@@ -46,7 +48,10 @@ BOOL RunProcessAsUser(LPCWSTR applicationName, LPWSTR commandLine,
                       DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
                       LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation);
 // Level 1: the printer's stored printer part over the model's defaults (a shorter one as a
-// prefix, a longer one cut to the model's size) written back; 1. Any other level: 0.
+// prefix, a longer one cut to the model's size) written back; 1, or 0 with the last error set
+// when the write failed (the stored part is then the old one, whole) or the printer could not be
+// opened for want of memory. A printer that cannot be opened otherwise: 1, nothing done. Any
+// other level: 0.
 LONG UpgradeStoredSettings(DriverInstance* instance, DWORD level, const BYTE* upgradeInfo);
 // At the start of a document: the model's status monitor (row 20) started for the printer unless
 // its "Autorun StatusMon" is 0 (a missing value is created as 1 where the handle may write). 0.

@@ -155,15 +155,20 @@ LONG PrinterEventSettings(DriverInstance* instance, LPCWSTR printerName, int eve
 
 LONG WriteSpoolerModuleName(LPCWSTR printerName, DriverInstance* instance) {
   HANDLE printer = OpenPrinterFor(printerName, PRINTER_ALL_ACCESS);
-  if (!printer) return 0;
-  if (LPCWSTR module = RowFile(instance, kSpoolerModuleRow))
-    SetPrinterDataW(printer, const_cast<LPWSTR>(kSpoolerModuleValue), REG_SZ,
-                    reinterpret_cast<BYTE*>(const_cast<LPWSTR>(module)),
-                    static_cast<DWORD>((lstrlenW(module) + 1) * sizeof(WCHAR)));
-  else
-    DeletePrinterDataW(printer, const_cast<LPWSTR>(kSpoolerModuleValue));
+  if (!printer) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? -1 : 0;
+  DWORD status;
+  if (LPCWSTR module = RowFile(instance, kSpoolerModuleRow)) {
+    status = SetPrinterDataW(printer, const_cast<LPWSTR>(kSpoolerModuleValue), REG_SZ,
+                             reinterpret_cast<BYTE*>(const_cast<LPWSTR>(module)),
+                             static_cast<DWORD>((lstrlenW(module) + 1) * sizeof(WCHAR)));
+  } else {
+    status = DeletePrinterDataW(printer, const_cast<LPWSTR>(kSpoolerModuleValue));
+    if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;  // nothing to delete
+  }
   ClosePrinter(printer);
-  return 1;
+  if (status == ERROR_SUCCESS) return 1;
+  SetLastError(status);
+  return -1;
 }
 
 DWORD GetInstalledDriverVersion(LPCWSTR printerName) {
@@ -235,7 +240,9 @@ LONG UpgradeStoredSettings(DriverInstance* instance, DWORD level, const BYTE* up
   if (level != 1) return 0;
   LPCWSTR printerName = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(upgradeInfo)->pPrinterName;
   HANDLE printer = OpenPrinterFor(printerName, PRINTER_ALL_ACCESS);
-  if (!printer) return 1;
+  // A printer this caller may not change keeps its settings; one that could not be opened for
+  // want of memory is a failed upgrade.
+  if (!printer) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? 0 : 1;
   std::vector<BYTE> buffer(instance->completeSize);
   auto* settings = reinterpret_cast<CompleteDevmode*>(buffer.data());
   CopyDefaultSettings(instance, settings);
@@ -243,12 +250,24 @@ LONG UpgradeStoredSettings(DriverInstance* instance, DWORD level, const BYTE* up
   DWORD storedSize = 0;
   if (instance->readChunkedPrinterData(printer, &storedSize, nullptr, 0) && storedSize) {
     std::vector<BYTE> stored(storedSize);
-    if (instance->readChunkedPrinterData(printer, &storedSize, stored.data(), storedSize))
+    if (instance->readChunkedPrinterData(printer, &storedSize, stored.data(), storedSize)) {
       memcpy(PrinterPartOf(instance, settings), stored.data(), std::min(storedSize, partSize));
+    } else if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
+      // The stored part is there but could not be read now: writing the defaults over it would
+      // lose it. (A damaged one is replaced by the defaults.)
+      ClosePrinter(printer);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
+    }
   }
-  instance->writeChunkedPrinterData(printer, PrinterPartOf(instance, settings), partSize);
+  // A part that could not be stored is reported: the store keeps the old one whole.
+  BOOL written =
+      instance->writeChunkedPrinterData(printer, PrinterPartOf(instance, settings), partSize);
+  DWORD error = GetLastError();
   ClosePrinter(printer);
-  return 1;
+  if (written) return 1;
+  SetLastError(error);
+  return 0;
 }
 
 std::u16string StatusMonitorCommandLine(const std::u16string& program,
@@ -314,11 +333,21 @@ extern "C" BOOL WINAPI DrvUpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInf
   if (!pDriverUpgradeInfo) return TRUE;
   LPCWSTR printerName =
       reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(pDriverUpgradeInfo)->pPrinterName;
+  SetLastError(ERROR_SUCCESS);
   DriverInstance* instance = printerName ? GetDriverInstance(printerName, nullptr, nullptr)
                                          : nullptr;
-  if (!instance) return TRUE;
+  // A printer of another driver has nothing to upgrade; one whose model could not be looked at
+  // for want of memory is an upgrade that did not happen.
+  if (!instance) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? FALSE : TRUE;
   LONG result = UpgradeStoredSettings(instance, dwLevel, pDriverUpgradeInfo);
-  if (result || dwLevel == 1) WriteSpoolerModuleName(printerName, instance);
+  if (result || dwLevel == 1) {
+    // The module's name not written fails the upgrade as the settings not written do.
+    DWORD error = GetLastError();
+    if (WriteSpoolerModuleName(printerName, instance) < 0)
+      result = 0;
+    else if (!result)
+      SetLastError(error);
+  }
   return result ? TRUE : FALSE;
 }
 

@@ -188,6 +188,66 @@ TEST_F(PrinterEvents, AnUpgradeCarriesTheStoredPrinterPartOver) {
   EXPECT_TRUE(DrvUpgradePrinter(1, nullptr));
 }
 
+// The upgrade with each printer-data write and each allocation failed in turn: an upgrade that
+// answers TRUE stored the carried-over part and the module's name; one that answers FALSE says
+// why, and the stored part is the old one or wholly the new one, never defaults over a part that
+// could not be read.
+TEST_F(PrinterEvents, EachFailedCallOfAnUpgradeIsReportedAndLeavesTheStoredPartWhole) {
+  using platform::testing::FaultSite;
+  using platform::testing::ScopedFailNth;
+  std::vector<BYTE> stored(100);
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 7 + 1);
+  std::vector<BYTE> upgraded = DefaultPart();
+  memcpy(upgraded.data(), stored.data(), stored.size());
+  const std::u16string oldModule = u"OLDSPL.DLL";
+  auto seed = [&] {
+    ASSERT_TRUE(WriteChunkedPrinterData(printer_, stored.data(), DWORD(stored.size())));
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+                              reinterpret_cast<BYTE*>(const_cast<char16_t*>(oldModule.c_str())),
+                              DWORD((oldModule.size() + 1) * 2)),
+              DWORD(ERROR_SUCCESS));
+  };
+  const FaultSite sites[] = {FaultSite::RegistryWrite, FaultSite::GlobalAllocation,
+                             FaultSite::HeapAllocation};
+  int swept = 0;
+  for (FaultSite site : sites) {
+    SCOPED_TRACE(static_cast<int>(site));
+    int calls;
+    seed();
+    {
+      ScopedFailNth count(site, 0);
+      ASSERT_TRUE(Upgrade(1));
+      calls = count.Calls();
+    }
+    ASSERT_EQ(StoredPart(), upgraded);
+    swept += calls;
+    for (int failing = 1; failing <= calls; ++failing) {
+      SCOPED_TRACE(failing);
+      seed();
+      BOOL result;
+      DWORD error;
+      {
+        ScopedFailNth fault(site, failing);
+        result = Upgrade(1);
+        error = GetLastError();
+      }
+      std::vector<BYTE> part = StoredPart();
+      std::u16string module = TextValue(u"SPLUserModePrinterDriver");
+      if (result) {
+        EXPECT_EQ(part, upgraded);
+        EXPECT_EQ(module, u"VelmarS.DLL");
+      } else {
+        EXPECT_NE(error, DWORD(ERROR_SUCCESS));
+        EXPECT_TRUE(part == stored || part == upgraded);
+        EXPECT_TRUE(module == oldModule || module == u"VelmarS.DLL");
+        EXPECT_FALSE(part == upgraded && module == u"VelmarS.DLL");
+      }
+    }
+  }
+  // The part's chunks and the module's name are written through the registry site.
+  EXPECT_GT(swept, 1);
+}
+
 TEST_F(PrinterEvents, ReaddingTheDriverUpgradesEachOfItsPrinters) {
   driver_tests::AddModelPrinter(u"Second Event Printer", kModelTable[0].name);
   HANDLE second = driver_tests::OpenModelPrinter(u"Second Event Printer", PRINTER_ALL_ACCESS);
