@@ -502,6 +502,15 @@ bool GlyphPage::ReadEscapes(const std::string& stream) {
         } else if (letter >= 'a' && letter <= 'z') {
           pclSymbolSet = whole * 32 + (std::toupper(letter) - 64);
         }
+      } else if (p == '&' && g == 'p' && letter == 'x') {
+        // Transparent print data: every byte prints, control codes too.
+        for (unsigned char byte : data) {
+          double advance = 0;
+          Em em{pclPoints / 72 * dpi_, pclPoints / 72 * dpi_};
+          if (!PaintCharacter(pclFont, pclSymbolSet, byte, x, y, 1, 0, em, false, &advance))
+            return false;
+          x += advance;
+        }
       } else if (p == '&' && g == 'u' && letter == 'd' && whole > 0) {
         units = whole;
       } else if (p == '*' && g == 'p') {

@@ -16,7 +16,8 @@
 //   or AD gave.
 // - PCL text in a font selected by its ID ("\e(#X"): characters printed at the cursor on the
 //   baseline, the cursor moved by "\e*p#X/Y" in PCL units ("\e&u#D") and "\e&a#H/V" in
-//   decipoints, CR, and each glyph's advance width at the height "\e(s#V" gave in points.
+//   decipoints, CR, and each glyph's advance width at the height "\e(s#V" gave in points;
+//   transparent print data ("\e&p#X") prints every byte it carries.
 // A byte becomes the font's character code through the selected user-defined symbol set (the
 // symbol set's ID code: PCL "\e(#X" with another letter than X, HP-GL/2 SD kind 1), or as it
 // stands in a bound font or without such a set. Glyphs are filled by the non-zero winding rule,
