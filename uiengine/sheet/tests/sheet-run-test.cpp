@@ -223,4 +223,25 @@ TEST_F(SheetRunTest, ADependentDialogsCancelGoesBackToItsSavePoint) {
   }
 }
 
+// The numbers page's width field shows the stored width within the model's limits as the page
+// opens: the edit's notification of that first text is no user's change, so nothing asks for a
+// confirmation, and a width below the minimum is kept as the minimum.
+TEST_F(SheetRunTest, TheNumbersPageOpensWithoutAChangeToConfirm) {
+  constexpr LONG kWidthValue = 0x8140;
+  const struct {
+    LONG stored;
+    LONG kept;
+  } cases[] = {{0, 1182}, {2480, 2480}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    platform::user::ClearScriptRecords();
+    host_.changeMessages = &kChangeList;
+    UseModulePages({kSheetNumbersPage});
+    SetSessionValue(kWidthValue, c.stored);
+    EXPECT_EQ(RunSheet("sheet ok\n"), 1);
+    EXPECT_TRUE(NewMessageBoxes().empty());
+    EXPECT_EQ(SessionValue(kWidthValue), c.kept);
+  }
+}
+
 }  // namespace
