@@ -198,11 +198,9 @@ TEST_F(SheetItems, AClickOnThePrinterPictureReevaluatesTheDuplexLockOfThePaperMo
               IDOK);
     // The choices in a complete record, its public fields written from them as the driver gives
     // a DEVMODE out, so that the sheet's merge takes the same source again.
-    std::vector<BYTE> record(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                             reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                                 instance_->completeSize);
-    memcpy(record.data(), in.data(), in.size());
-    auto* given = reinterpret_cast<CompleteDevmode*>(record.data());
+    StartFromDefaults(false);
+    memcpy(record_.data(), in.data(), in.size());
+    CompleteDevmode* given = settings();
     given->iPaperMode = c.mode;
     given->iPaperSource = c.source;
     given->PaperSource6B = c.chapterSource;
@@ -212,7 +210,7 @@ TEST_F(SheetItems, AClickOnThePrinterPictureReevaluatesTheDuplexLockOfThePaperMo
     given->LockDuplexFlag = c.suspended;
     *DuplexDisabledFlag(given, c.mode) = c.flag;
     ValidateModelSettings(instance_, given);
-    memcpy(in.data(), record.data(), in.size());
+    memcpy(in.data(), record_.data(), in.size());
     pictureGiven = false;
     UINT_PTR timer = SetTimer(nullptr, 0, 10, GivePrinterPictureAPicture);
     ASSERT_NE(timer, 0u);
@@ -230,13 +228,13 @@ TEST_F(SheetItems, AClickOnThePrinterPictureReevaluatesTheDuplexLockOfThePaperMo
     platform::user::ClearScript();
     platform::user::ClearScriptRecords();
     EXPECT_TRUE(pictureGiven);
-    auto* settings = reinterpret_cast<CompleteDevmode*>(out.data());
-    EXPECT_EQ(settings->iPaperMode, c.mode);
-    EXPECT_EQ(settings->iPaperSource, c.source);
-    EXPECT_EQ(settings->PaperSource6B, c.chapterSource);
-    EXPECT_EQ(settings->DummyLockDuplex, c.lockAfter);
-    EXPECT_EQ(settings->LockDuplexFlag, c.suspendedAfter);
-    EXPECT_EQ(*DuplexDisabledFlag(settings, c.mode), c.flagAfter);
+    auto* result = reinterpret_cast<CompleteDevmode*>(out.data());
+    EXPECT_EQ(result->iPaperMode, c.mode);
+    EXPECT_EQ(result->iPaperSource, c.source);
+    EXPECT_EQ(result->PaperSource6B, c.chapterSource);
+    EXPECT_EQ(result->DummyLockDuplex, c.lockAfter);
+    EXPECT_EQ(result->LockDuplexFlag, c.suspendedAfter);
+    EXPECT_EQ(*DuplexDisabledFlag(result, c.mode), c.flagAfter);
   }
 }
 
