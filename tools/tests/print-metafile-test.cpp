@@ -86,13 +86,17 @@ TEST(PrintMetafile, TextInTwoFacesSelectsOrDownloadsFonts) {
 }
 
 // The words OCR reads on a 1-bit page: tesseract's text split at white space, each word's
-// punctuation at either end left off. Empty with a failure when tesseract cannot run.
+// punctuation at either end left off. Empty with a failure when tesseract cannot run. Tesseract
+// runs on one thread: its threads spin waiting for each other on a busy machine, many times
+// slower than one alone.
 std::set<std::string> OcrWords(const std::string& pbm) {
   const std::string image = platform::RootDirectory() + "/ocr-page.pbm";
   WriteFile(image, pbm);
   std::string text;
-  int status = platform::testing::RunHostCommand(
-      "tesseract " + platform::testing::ShellQuoted(image) + " stdout 2>/dev/null", &text);
+  int status = platform::testing::RunHostCommand("OMP_THREAD_LIMIT=1 tesseract " +
+                                                     platform::testing::ShellQuoted(image) +
+                                                     " stdout 2>/dev/null",
+                                                 &text);
   if (status != 0) {
     ADD_FAILURE() << "tesseract did not read the page (status " << status << "): " << text
                   << "\n./velmar test installs it (Debian's tesseract-ocr and tesseract-ocr-eng)";
