@@ -10,7 +10,6 @@
 #include <windows.h>
 #include <prsht.h>
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
