@@ -217,6 +217,8 @@ TEST(ModelSheets, EachModelShowsItsDocumentAndDevicePages) {
           << output;
       EXPECT_EQ(output.substr(0, strlen(sheet.pages)), sheet.pages) << output;
       EXPECT_NE(output.find(sheet.result), std::string::npos) << output;
+      // OK on a sheet nobody changed keeps the printer's memory size.
+      EXPECT_EQ(output.find("iPrinterMemory"), std::string::npos) << output;
       for (int page = 1; page <= sheet.count; ++page) {
         platform::testing::PngImage image;
         std::string picture = pictures + "/page-" + std::to_string(page) + ".png";
