@@ -44,10 +44,15 @@ TEST_F(SheetRunTest, AnOwnSheetShowsItsPagesAndAppliesTheWorkingCopy) {
   UsePages();
   SheetStatus status;
   bool stapleShown = true;
+  POINT cell{};  // the duplex box's check-mark cell in the frame's pictures
   AtSheetEnd([&](HWND frame) {
     GetSheetStatus(frame, &status);
     HWND paper = status.pages.empty() ? nullptr : status.pages[0].window;
     stapleShown = IsWindowVisible(GetDlgItem(paper, kStapleBox));
+    RECT frameRect{}, box{};
+    GetWindowRect(frame, &frameRect);
+    GetWindowRect(GetDlgItem(paper, kDuplexBox), &box);
+    cell = {box.left - frameRect.left, (box.top + box.bottom - 13) / 2 - frameRect.top};
   });
   std::string mkdir = "mkdir -p " + platform::testing::ShellQuoted(Screenshots());
   ASSERT_EQ(system(mkdir.c_str()), 0);
@@ -68,6 +73,12 @@ TEST_F(SheetRunTest, AnOwnSheetShowsItsPagesAndAppliesTheWorkingCopy) {
   ASSERT_TRUE(platform::testing::ReadPng(Screenshots() + "/own-sheet-before.png", &before));
   ASSERT_TRUE(platform::testing::ReadPng(Screenshots() + "/own-sheet-after.png", &after));
   EXPECT_EQ(before.width, after.width);
+  // The look draws the box from its check marks: framed in the window-frame colour, white
+  // inside, and the mark once it is checked.
+  EXPECT_EQ(before.At(cell.x, cell.y), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(before.At(cell.x + 3, cell.y + 5), RGB(255, 255, 255));
+  EXPECT_EQ(after.At(cell.x, cell.y), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(after.At(cell.x + 3, cell.y + 5), RGB(0, 0, 0));
 }
 
 TEST_F(SheetRunTest, TheChangeConfirmationKeepsOrRevertsTheChange) {
