@@ -21,6 +21,7 @@
 #include "uiengine/sheet/sheet-frame-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/sheet/value-store-internal.h"
+#include "uiengine/testing/fixtures/ui-test-resources.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
@@ -28,6 +29,10 @@ namespace {
 
 using platform::comctl::GetSheetStatus;
 using platform::comctl::SheetStatus;
+
+constexpr char16_t kNumbersLanguagePath[] = u"C:\\WINDOWS\\system32\\UITestLanguage.DLL";
+constexpr char16_t kVelmarLPath[] =
+    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL";
 
 const SheetMessageEntry kAlwaysWarn[] = {{-1, kSettingsCaption, kStapleWarning, MB_ICONWARNING}};
 const SheetMessageEntry kLeaveWarn[] = {{-1, kSettingsCaption, kLeaveWarning, MB_OKCANCEL}};
@@ -335,6 +340,82 @@ TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
   // Nothing reached the change handling: no confirmation was asked.
   EXPECT_TRUE(NewMessageBoxes().empty());
+}
+
+// A number field's up-down partner (the edit's id + 2) on a running page: its click reaches the
+// field's record and stores one step, unless the next record owns the partner's id, which then
+// takes the notification.
+TEST_F(SheetRunTest, APartnersClickReachesItsFieldUnlessTheNextRecordHasItsId) {
+  constexpr LONG kSetsValue = 0x8140;
+  HMODULE numbers = LoadLibraryW(kNumbersLanguagePath);
+  ASSERT_NE(numbers, nullptr);
+  host_.languageModule = numbers;
+  UIControlRecord sets = CheckBoxRecord(kPartneredEdit, kSetsValue);
+  sets.iType = 9;
+  const struct {
+    const char* what;
+    std::vector<UIControlRecord> records;
+    LONG stored;
+  } cases[] = {
+      // Shown at 1, the range's minimum, then one step up.
+      {"the field's partner", {sets}, 2},
+      {"a record of the partner's id", {sets, CheckBoxRecord(kPartnerUpDown, 0x8144)}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::user::ClearScriptRecords();
+    paperRecords_ = c.records;
+    UsePages();
+    pages_.resize(1);
+    pages_[0].page.templateId = kNumbersPage;
+    host_.pageList.count = 1;
+    SetSessionValue(kSetsValue, 0);
+    std::u16string shown;
+    AtSheetEnd([&](HWND frame) {
+      SheetStatus status;
+      GetSheetStatus(frame, &status);
+      WCHAR text[32] = {};
+      if (!status.pages.empty()) GetDlgItemTextW(status.pages[0].window, kPartneredEdit, text, 32);
+      shown = text;
+    });
+    EXPECT_EQ(RunSheet("step 1222 up\nsheet ok\n"), 1);
+    EXPECT_EQ(SessionValue(kSetsValue), c.stored);
+    EXPECT_EQ(shown, c.stored == 2 ? u"2" : u"1");
+  }
+  host_.languageModule = language_;
+  FreeLibrary(numbers);
+}
+
+// The model's settings page as VelmarL has it: the zoom spinner (2010, 25 to 400, the digit
+// editor over edit 2009) steps from its default 1, below the minimum, to 25, then to 26.
+TEST_F(SheetRunTest, VelmarLsZoomSpinnerStepsFromItsMinimum) {
+  HMODULE velmarL = LoadLibraryW(kVelmarLPath);
+  ASSERT_NE(velmarL, nullptr);
+  host_.languageModule = velmarL;
+  paperRecords_.clear();
+  for (const auto& [clicks, text] : {std::pair{1, u"25"}, std::pair{2, u"26"}}) {
+    SCOPED_TRACE(clicks);
+    UsePages();
+    pages_.resize(1);
+    pages_[0].page.templateId = 2000;
+    pages_[0].page.controlCount = 0;
+    pages_[0].page.controls = nullptr;
+    host_.pageList.count = 1;
+    std::u16string shown;
+    AtSheetEnd([&](HWND frame) {
+      SheetStatus status;
+      GetSheetStatus(frame, &status);
+      WCHAR edit[32] = {};
+      if (!status.pages.empty()) GetDlgItemTextW(status.pages[0].window, 2009, edit, 32);
+      shown = edit;
+    });
+    std::string script;
+    for (int i = 0; i < clicks; ++i) script += "click 2010\n";
+    RunSheet(script + "sheet cancel\n");
+    EXPECT_EQ(shown, text);
+  }
+  host_.languageModule = language_;
+  FreeLibrary(velmarL);
 }
 
 }  // namespace
