@@ -17,6 +17,7 @@
 
 #include "shared/rule-stream.h"
 #include "uiengine/controls/control-type-internal.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/sheet/sheet-frame-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
@@ -114,6 +115,33 @@ TEST_F(SheetRunTest, TheChangeConfirmationKeepsOrRevertsTheChange) {
     // Cancel re-initialises every control from the reverted values.
     EXPECT_EQ(checkBoxBehaviour.inits > 0, c.duplex == 0) << c.answer;
   }
+}
+
+// In the own-look mode the change warning, a message box the system makes, takes the look through
+// the thread's hook: the left half of the close bitmap and its black line at the caption's left
+// end, where the system's caption has only its colour and title, and the black outer lines of
+// the frame on the right and at the bottom. The box's use of the hook ends with it; the sheet's
+// goes on until the sheet ends.
+TEST_F(SheetRunTest, AnOwnLookMessageBoxHasTheLooksCaptionAndFrame) {
+  host_.changeMessages = &kChangeList;
+  UsePages();
+  std::string mkdir = "mkdir -p " + platform::testing::ShellQuoted(Screenshots());
+  ASSERT_EQ(system(mkdir.c_str()), 0);
+  std::string path = Screenshots() + "/own-look-message-box.png";
+  HHOOK sheetHook = nullptr;
+  AtSheetEnd([&](HWND) { sheetHook = LookThreadHook(); });
+  RunSheet("click 1001\npng " + path + "\nanswer OK\nsheet ok\n");
+  ASSERT_EQ(NewMessageBoxes().size(), 1u);
+  platform::testing::PngImage box;
+  ASSERT_TRUE(platform::testing::ReadPng(path, &box));
+  ASSERT_GT(box.width, 40);
+  const RECT captionStart = {4, 4, 30, 17};
+  EXPECT_GT(box.Count(captionStart, GetSysColor(COLOR_BTNFACE)), 20);
+  EXPECT_GT(box.Count(captionStart, RGB(0, 0, 0)), 10);
+  EXPECT_EQ(box.At(box.width - 1, box.height / 2), RGB(0, 0, 0));
+  EXPECT_EQ(box.At(box.width / 2, box.height - 1), RGB(0, 0, 0));
+  EXPECT_NE(sheetHook, nullptr);
+  EXPECT_EQ(LookThreadHook(), nullptr);
 }
 
 TEST_F(SheetRunTest, ACommandAnsweringMinusOneReinitialisesBeforeTheConfirmation) {
