@@ -110,4 +110,54 @@ TEST_F(ModelSheet, AUserGoesThroughTheSettingsPageAndItsDialogs) {
   EXPECT_EQ(image.Count({590, 55, 670, 90}, RGB(0, 0, 255)), 3 * 17);
 }
 
+// Each of the three models, its printer added by the install tool: the document sheet shows the
+// four document pages (and the watermark add-on's), the printer sheet the three device pages, each
+// pictured, and both end with OK.
+TEST(ModelSheets, EachModelShowsItsDocumentAndDevicePages) {
+  std::string root = platform::RootDirectory();
+  for (const char* model : {"Tavelle 40 PCL 5e", "Tavelle 45 PCL 5e", "Tavelle 55 PCL 5e"}) {
+    SCOPED_TRACE(model);
+    std::string printer = std::string("Fogli ") + model, output;
+    ASSERT_EQ(platform::testing::RunHostCommand(
+                  ShellQuoted(VELMAR_INSTALL) + " --root " + ShellQuoted(root) + " --printer " +
+                      ShellQuoted(printer) + " --model " + ShellQuoted(model),
+                  &output),
+              0)
+        << output;
+    const struct {
+      const char* sheet;
+      const char* pages;
+      const char* result;
+      int count;
+    } sheets[] = {
+        {"--document",
+         "page 1: Impostazioni\npage 2: Carta\npage 3: Qualità di stampa\n"
+         "page 4: Accesso valido\npage 5: Timbri\n",
+         "DocumentPropertiesW: IDOK\n", 5},
+        {"--printer-sheet",
+         "page 1: Accessori\npage 2: Opzioni avanzate\npage 3: Impostazioni formato carta\n",
+         "PrinterProperties: TRUE\n", 3},
+    };
+    for (const auto& sheet : sheets) {
+      std::string pictures = root + "/" + model + sheet.sheet;
+      output.clear();
+      ASSERT_EQ(platform::testing::RunHostCommand(
+                    ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root) +
+                        " --printer " + ShellQuoted(printer) + " " + sheet.sheet + " --png-dir " +
+                        ShellQuoted(pictures) + " 2>&1",
+                    &output),
+                0)
+          << output;
+      EXPECT_EQ(output.substr(0, strlen(sheet.pages)), sheet.pages) << output;
+      EXPECT_NE(output.find(sheet.result), std::string::npos) << output;
+      for (int page = 1; page <= sheet.count; ++page) {
+        platform::testing::PngImage image;
+        std::string picture = pictures + "/page-" + std::to_string(page) + ".png";
+        ASSERT_TRUE(platform::testing::ReadPng(picture, &image)) << picture;
+        EXPECT_GT(image.width, 300) << picture;
+      }
+    }
+  }
+}
+
 }  // namespace
