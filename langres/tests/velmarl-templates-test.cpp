@@ -248,6 +248,14 @@ bool Overlap(const dialoglayout::Control& a, const dialoglayout::Control& b, int
   return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + bHeight && b.y < a.y + aHeight;
 }
 
+// The paper page's container holds the picture whose place lies inside it.
+bool HostsPicture(const dialoglayout::Control& container, const dialoglayout::Control& picture) {
+  return container.className == "CustomControl_pcl5" && picture.kind.rfind("image", 0) == 0 &&
+         picture.x >= container.x && picture.y >= container.y &&
+         picture.x + picture.cx <= container.x + container.cx &&
+         picture.y + picture.cy <= container.y + container.cy;
+}
+
 // The height a control shows: a drop-down's template height includes its dropped list.
 int ShownHeight(const dialoglayout::Control& control) {
   bool dropDown = control.kind == "drop-down list" || control.kind == "drop-down combo";
@@ -268,13 +276,15 @@ TEST(VelmarLLayout, KeepsControlsInsideApartAndAligned) {
       EXPECT_LE(control.y + ShownHeight(control), dialog.height) << control.id;
       shown.push_back(&control);
     }
-    // No two controls overlap, but for a group box around its contents and the sets of one
-    // panel, which show one at a time.
+    // No two controls overlap, but for a group box around its contents, the paper page's
+    // container around the picture the page moves into it, and the sets of one panel, which
+    // show one at a time.
     for (size_t i = 0; i < shown.size(); ++i)
       for (size_t j = i + 1; j < shown.size(); ++j) {
         const dialoglayout::Control& a = *shown[i];
         const dialoglayout::Control& b = *shown[j];
         if (a.kind == "group box" || b.kind == "group box") continue;
+        if (HostsPicture(a, b) || HostsPicture(b, a)) continue;
         if (a.panel >= 0 && b.panel >= 0 && a.panel / 100 == b.panel / 100 && a.panel != b.panel)
           continue;
         EXPECT_FALSE(Overlap(a, b, ShownHeight(a), ShownHeight(b)))

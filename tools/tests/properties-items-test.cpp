@@ -2,19 +2,30 @@
 // information button's box, the settings saved to a file and loaded back through the common
 // dialogs, the About dialog, a locked job whose details dialog refuses an empty user ID once and
 // then takes the details typed, and OK; the file, the pictures and the sheet's result checked.
+// A saved file is the export file's table (fixtures/settings-export/table.txt) over the sheet's
+// settings, the printer's options and the page-list add-on's part, byte for byte.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <winspool.h>
+
+#include <sstream>
+
 #include <platform/root.h>
 #include <platform/testing-png.h>
 #include <platform/testing.h>
 
+#include "printerui/testing/job-control-stand-in.h"
+#include "printerui/testing/page-list-add-on.h"
+#include "settings/settings-field-list.h"
+#include "settings/storage.h"
 #include "shared/complete-devmode.h"
 
 namespace {
@@ -23,13 +34,150 @@ using platform::testing::ReadHostFile;
 using platform::testing::ShellQuoted;
 
 constexpr char kPrinter[] = "Tavelle 45 PCL 5e";
+constexpr size_t kExportFileSize = 1928;
+
+// One area of the export file's table: its place and what it holds.
+struct ExportArea {
+  size_t offset = 0, size = 0;
+  std::string what;  // the table's words after the size
+};
+
+std::vector<ExportArea> ReadExportTable() {
+  std::vector<ExportArea> table;
+  std::istringstream lines(ReadHostFile(VELMAR_SETTINGS_EXPORT_TABLE));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    ExportArea area;
+    words >> area.offset >> area.size >> std::ws;
+    std::getline(words, area.what);
+    table.push_back(area);
+  }
+  return table;
+}
+
+const SettingsFieldDefinition* FindField(SettingsFieldRegion region, const std::string& name) {
+  for (const SettingsFieldDefinition& field : kSettingsFieldList)
+    if (field.region == region && name == field.name) return &field;
+  return nullptr;
+}
+
+// The file the table makes of a document's settings (`devmode`), the printer part's options and
+// the model's document part (`part`; its areas are zero without one). An area the table names
+// wrongly fails the test.
+std::vector<BYTE> ExportOf(const std::vector<ExportArea>& table, const std::string& devmode,
+                           const std::vector<BYTE>& printerPart, const std::vector<BYTE>& part) {
+  std::vector<BYTE> file;
+  for (const ExportArea& area : table) {
+    EXPECT_EQ(area.offset, file.size()) << area.what;
+    std::vector<BYTE> bytes(area.size, 0);
+    std::istringstream words(area.what);
+    std::string word, name;
+    words >> word >> name;
+    auto copy = [&](const void* from) { memcpy(bytes.data(), from, area.size); };
+    if (word == "zero") {
+    } else if (word == "part") {
+      size_t from = std::stoul(name);
+      EXPECT_TRUE(part.empty() || from + area.size <= part.size()) << area.what;
+      if (from + area.size <= part.size()) copy(part.data() + from);
+    } else if (word == "=") {
+      LONG number = std::stol(name);
+      copy(&number);
+    } else if (word.front() == '"') {
+      EXPECT_EQ(word.size(), area.size + 2) << area.what;
+      memcpy(bytes.data(), word.data() + 1, std::min(area.size, word.size() - 2));
+    } else if (word == "printer") {
+      const SettingsFieldDefinition* field = FindField(kInPrinterPart, name);
+      EXPECT_TRUE(field && field->size == area.size &&
+                  field->offset + area.size <= printerPart.size())
+          << area.what;
+      if (field && field->offset + area.size <= printerPart.size())
+        copy(printerPart.data() + field->offset);
+    } else if (word == "text") {
+      // The text to its end, within the file's room; the rest stays zero.
+      const SettingsFieldDefinition* field = FindField(kInDevmodeRegion, name);
+      EXPECT_TRUE(field && field->defaultValue.textAreaFields) << area.what;
+      if (field) {
+        size_t room = std::min<size_t>(area.size, field->defaultValue.textAreaFields * 4u);
+        const char* text = devmode.data() + field->offset;
+        for (size_t i = 0; i + 1 < room && (text[i] || text[i + 1]); i += 2) {
+          bytes[i] = BYTE(text[i]);
+          bytes[i + 1] = BYTE(text[i + 1]);
+        }
+      }
+    } else {
+      const SettingsFieldDefinition* field = FindField(kInDevmodeRegion, word);
+      EXPECT_TRUE(field && field->size == area.size) << area.what;
+      if (field && field->offset + area.size <= devmode.size())
+        copy(devmode.data() + field->offset);
+    }
+    file.insert(file.end(), bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(file.size(), kExportFileSize);
+  return file;
+}
+
+// The printer part the printer's sheets start from: the one stored in its printer data, else
+// the model's defaults.
+std::vector<BYTE> PrinterPartOf(const char16_t* name) {
+  std::vector<BYTE> part(kDefaultPrinterPart.begin(), kDefaultPrinterPart.end());
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), &printer, &defaults)) {
+    ADD_FAILURE() << "the printer cannot be opened";
+    return part;
+  }
+  DWORD size = 0;
+  if (ReadChunkedPrinterData(printer, &size, nullptr, 0)) {
+    std::vector<BYTE> stored(size);
+    if (ReadChunkedPrinterData(printer, nullptr, stored.data(), size)) part = stored;
+  }
+  ClosePrinter(printer);
+  return part;
+}
+
+// The table over the DEVMODE a document sheet gave back, whose page-list add-on's part follows
+// the model's settings (it is the set's first add-on), and over the printer's options.
+std::vector<BYTE> ExportOfSheet(const std::vector<ExportArea>& table, const std::string& devmode) {
+  EXPECT_EQ(devmode.size(), kModelDevmodeSize + page_list_add_on::kDocumentPartBytes + 28);
+  if (devmode.size() < kModelDevmodeSize + page_list_add_on::kDocumentPartBytes) return {};
+  std::vector<BYTE> part(devmode.begin() + kModelDevmodeSize,
+                         devmode.begin() + kModelDevmodeSize +
+                             page_list_add_on::kDocumentPartBytes);
+  return ExportOf(table, devmode, PrinterPartOf(u"Tavelle 45 PCL 5e"), part);
+}
+
+// The saved file against the table's, area by area so that a difference names its field; the
+// areas at `others` hold what the test says of them instead.
+void ExpectAreas(const std::vector<ExportArea>& table, const std::string& saved,
+                 const std::vector<BYTE>& expected, std::vector<size_t> others = {}) {
+  ASSERT_EQ(saved.size(), kExportFileSize);
+  ASSERT_EQ(expected.size(), kExportFileSize);
+  for (const ExportArea& area : table)
+    if (std::find(others.begin(), others.end(), area.offset) == others.end())
+      EXPECT_EQ(saved.substr(area.offset, area.size),
+                std::string(reinterpret_cast<const char*>(expected.data()) + area.offset,
+                            area.size))
+          << area.offset << " " << area.what;
+}
 
 class ModelSheet : public ::testing::Test {
  protected:
+  // The stand-ins of the page-list add-on and of the job-control module are in the root before
+  // the printer is added, so that the printer's DEVMODE has the add-on's part.
   void SetUp() override {
     root_ = platform::RootDirectory();
     out_ = root_ + "/out";
     ASSERT_EQ(system(("mkdir -p " + ShellQuoted(out_)).c_str()), 0);
+    for (const char16_t* path :
+         {page_list_add_on::kModulePath, job_control_stand_in::kModulePath}) {
+      std::string module = platform::testing::HostPathOf(path);
+      ASSERT_EQ(system(("mkdir -p " + ShellQuoted(module.substr(0, module.rfind('/')))).c_str()),
+                0);
+    }
+    ASSERT_TRUE(page_list_add_on::Install(VELMAR_PAGE_LIST_ADD_ON_FIXTURE));
+    ASSERT_TRUE(job_control_stand_in::Install(VELMAR_JOB_CONTROL_FIXTURE));
     std::string output;
     ASSERT_EQ(platform::testing::RunHostCommand(
                   ShellQuoted(VELMAR_INSTALL) + " --root " + ShellQuoted(root_) + " --printer " +
@@ -40,13 +188,14 @@ class ModelSheet : public ::testing::Test {
   }
 
   // The document sheet answered by `steps`, then OK; the tool's status, its output in *output.
-  int Run(const std::string& steps, std::string* output) {
+  // `options` go to the tool too.
+  int Run(const std::string& steps, std::string* output, const std::string& options = "") {
     std::string script = root_ + "/script.txt";
     std::ofstream(script) << steps;
     return platform::testing::RunHostCommand(
         ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
             ShellQuoted(kPrinter) + " --document --script " + ShellQuoted(script) +
-            " --save-devmode " + ShellQuoted(root_ + "/sheet.dm") + " 2>&1",
+            " --save-devmode " + ShellQuoted(root_ + "/sheet.dm") + options + " 2>&1",
         output);
   }
 
@@ -81,14 +230,19 @@ TEST_F(ModelSheet, AUserGoesThroughTheSettingsPageAndItsDialogs) {
   EXPECT_EQ(output.find("no control"), std::string::npos) << output;
   EXPECT_NE(output.find("DocumentPropertiesW: IDOK"), std::string::npos) << output;
 
-  // The saved file: the whole record with its file header.
+  // The saved file: the whole record with its file header, and the table over the sheet's
+  // settings but for the job type and the user ID, chosen after the save.
   std::string saved = ReadHostFile(platform::testing::HostPathOf(u"C:\\a.sav"));
   ASSERT_EQ(saved.size(), 1928u);
   EXPECT_EQ(saved.substr(0, 324), std::string(324, '\0'));
   EXPECT_EQ(saved.substr(324, 16), std::string("\x03\0\0\0\x20\0\0\0S#AV\x01\0\0\0", 16));
+  std::string devmode = ReadHostFile(root_ + "/sheet.dm");
+  std::vector<ExportArea> table = ReadExportTable();
+  ExpectAreas(table, saved, ExportOfSheet(table, devmode), {604, 624});
+  EXPECT_EQ(saved.substr(604, 4), std::string(4, '\0'));
+  EXPECT_EQ(saved.substr(624, 20), std::string(20, '\0'));
 
   // The job's details are the sheet's: a locked job of the typed user ID and password.
-  std::string devmode = ReadHostFile(root_ + "/sheet.dm");
   ASSERT_GE(devmode.size(), offsetof(CompleteDevmode, SecurePassword) + 10);
   const auto* settings = reinterpret_cast<const CompleteDevmode*>(devmode.data());
   EXPECT_EQ(settings->JobType, 2);
@@ -108,6 +262,45 @@ TEST_F(ModelSheet, AUserGoesThroughTheSettingsPageAndItsDialogs) {
   platform::testing::PngImage image;
   ASSERT_TRUE(platform::testing::ReadPng(page, &image));
   EXPECT_EQ(image.Count({590, 55, 670, 90}, RGB(0, 0, 255)), 3 * 17);
+}
+
+// Saved last, after settings of the application's own and pages of Tray 2 typed on the paper
+// page, the file holds what the sheet gives back: its fields, its texts and the page-list
+// add-on's lists.
+TEST_F(ModelSheet, ASavedFileIsTheExportTableOfTheSheetsSettings) {
+  std::string output;
+  ASSERT_EQ(Run("sheet-tab \"Carta\"\n"
+                "select 2026 \"Pagine definite dall'utente\"\n"
+                "click 1\n"  // the warning about the mode
+                "select 2104 \"Vassoio 2\"\n"
+                "type 2111 \"1, 3 - 5\"\n"
+                "click 2113\n"
+                "sheet-tab 0\n"
+                "click 1004\nanswer-file \"C:\\\\b.sav\"\n",
+                &output,
+                " --set UserID=ab12 --set OwnerID=Rossi --set iPaperDest=2 --set MediaType=3"
+                " --set TabPosition=1"),
+            0)
+      << output;
+  EXPECT_EQ(output.find("unscripted"), std::string::npos) << output;
+  EXPECT_NE(output.find("DocumentPropertiesW: IDOK"), std::string::npos) << output;
+  std::string devmode = ReadHostFile(root_ + "/sheet.dm");
+  std::string saved = ReadHostFile(platform::testing::HostPathOf(u"C:\\b.sav"));
+  std::vector<ExportArea> table = ReadExportTable();
+  ExpectAreas(table, saved, ExportOfSheet(table, devmode));
+  // What the settings given made of it: the texts and the numbers where the table puts them.
+  EXPECT_EQ(saved.substr(624, 10), std::string("a\0b\0"
+                                               "1\0"
+                                               "2\0\0\0",
+                                               10));
+  EXPECT_EQ(saved.substr(680, 12), std::string("R\0o\0s\0s\0i\0\0\0", 12));
+  EXPECT_EQ(saved.substr(396, 4), std::string("\2\0\0\0", 4));
+  EXPECT_EQ(saved.substr(488, 4), std::string("\3\0\0\0", 4));
+  EXPECT_EQ(saved.substr(736, 4), std::string("\1\0\0\0", 4));
+  EXPECT_EQ(saved.substr(556, 4), std::string("\x09\0\0\0", 4));
+  // Tray 2's list (the second of the seven): three entries, page 1 and the range 3-5.
+  EXPECT_EQ(saved.substr(804 + 34 + 96, 2), std::string("\3\0", 2));
+  EXPECT_EQ(saved.substr(804 + 34 + 96 + 4, 6), std::string("\1\0\3\0\5\x80", 6));
 }
 
 // Every dependent dialog opens on its button, once a press, and Cancel gives back what it changed:

@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -366,26 +368,55 @@ TEST(SheetTool, TheNumbersPageStoresTheTypedSteppedDraggedAndScrolledValues) {
 
 constexpr char kTabSteps[] =
     "# the change warnings off; the own tab control's second tab, its edit typed into, the first\n"
-    "# tab and the second again\n"
+    "# tab and the second again, a picture after each step\n"
     "sysmenu 302\n"
     "tab 3100 1\n"
+    "png NAME-SHOWN\n"
     "type 3211 \"Q3 report\"\n"
+    "png TYPED\n"
     "tab 3100 0\n"
     "png FINISHING\n"
     "tab 3100 1\n"
     "png NAME\n"
+    "# resting on the edit for two ticks of the tip's timer: its tip\n"
+    "move 3211\n"
+    "wait 750\n"
+    "wait 750\n"
+    "png-desktop TIP\n"
     "# the system tab control's third tab\n"
     "sheet-tab 1\n"
+    "png SYSTEM-FIRST\n"
     "tab 3110 2\n"
+    "png SYSTEM-THIRD\n"
     "sheet ok\n";
 
+// The bounding box of a colour's pixels in a picture; empty when it has none.
+RECT BoxOf(const PngImage& image, COLORREF colour) {
+  RECT box = {image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.At(x, y) == colour) {
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  return box.right > box.left ? box : RECT{};
+}
+
 // The script clicks both kinds of tab control by their tabs: each one's value (0x8150, 0x8154)
-// and the typed name (0x8160) are stored, and the name is back when its tab is again.
+// and the typed name (0x8160) are stored, each picture shows the chosen tab's pane alone, the
+// name is back when its tab is again, and the edit's tip shows below the cursor resting on it.
 TEST(SheetTool, TabsOfBothTabControlsAreClickedByTheirPositions) {
   std::string out = platform::RootDirectory() + "/sheet-tabs/out/";
   std::string steps = kTabSteps;
-  steps.replace(steps.find("FINISHING"), 9, out + "finishing.png");
-  steps.replace(steps.find("NAME"), 4, out + "name.png");
+  for (const char* name :
+       {"NAME-SHOWN", "TYPED", "FINISHING", "NAME", "TIP", "SYSTEM-FIRST", "SYSTEM-THIRD"}) {
+    std::string file = name;
+    std::transform(file.begin(), file.end(), file.begin(), [](char c) { return char(tolower(c)); });
+    steps.replace(steps.find(std::string(" ") + name + "\n") + 1, strlen(name),
+                  out + file + ".png");
+  }
   SheetRun run = RunSheetTool("tabs", "", steps, "310,311");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("script:"), std::string::npos) << run.output;
@@ -400,12 +431,35 @@ TEST(SheetTool, TabsOfBothTabControlsAreClickedByTheirPositions) {
                             "00 74 00 00 00\n"),
             std::string::npos)
       << run.output;
-  // The job name's pane shows its edit with the text typed before the round trip; the finishing
-  // pane has no such edit.
+  // The job name's pane shows its edit with the text typed before the round trip, as it showed
+  // it typed; the finishing pane has no such edit.
+  PngImage shown = Picture("tabs", "name-shown.png");
+  PngImage typed = Picture("tabs", "typed.png");
   PngImage finishing = Picture("tabs", "finishing.png");
   PngImage name = Picture("tabs", "name.png");
-  EXPECT_GT(name.Count({0, 0, name.width, name.height}, RGB(0, 0, 0)),
-            finishing.Count({0, 0, finishing.width, finishing.height}, RGB(0, 0, 0)));
+  const RECT whole = {0, 0, name.width, name.height};
+  EXPECT_GT(typed.Count(whole, RGB(0, 0, 0)), shown.Count(whole, RGB(0, 0, 0)));
+  EXPECT_GT(name.Count(whole, RGB(0, 0, 0)), shown.Count(whole, RGB(0, 0, 0)));
+  EXPECT_GT(name.Count(whole, RGB(0, 0, 0)), finishing.Count(whole, RGB(0, 0, 0)));
+  // The system tab control's first and third panes differ.
+  EXPECT_NE(Picture("tabs", "system-first.png").pixels, Picture("tabs", "system-third.png").pixels);
+  // The tip: a box in the tip colour framed in the window frame's colour, with its text inside.
+  PngImage tip = Picture("tabs", "tip.png");
+  RECT box = BoxOf(tip, GetSysColor(COLOR_INFOBK));
+  ASSERT_GT(box.right - box.left, 20);
+  EXPECT_EQ(tip.At(box.left - 1, box.top - 1), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(tip.At(box.right, box.bottom), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_GT(tip.Count(box, GetSysColor(COLOR_INFOTEXT)), 20);
+  EXPECT_EQ(BoxOf(name, GetSysColor(COLOR_INFOBK)).right, 0);
+}
+
+// F1 on a page of a language module whose help file is an HTML Help file asks HTML Help for the
+// page's context.
+TEST(SheetTool, F1OnAPageOfAnHtmlHelpFileCallsHtmlHelp) {
+  SheetRun run = RunSheetTool("f1", "", "key F1\nsheet cancel\n", "100", HELP_LANGUAGE);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("request HTML help \"Velmar.CHM\" command 15 data "), std::string::npos)
+      << run.output;
 }
 
 // The language module's own pages: captions with accents and caption-less templates are named

@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <platform/testing-fixture-events.h>
 
 #include "shared/ui-func-table.h"
 
@@ -167,6 +171,42 @@ TEST(VelmarCOutsideModule, NelvaxBesideVelmarCLivesAsLongAsVelmarC) {
   ASSERT_NE(getTable, nullptr);
   EXPECT_NE(getTable(), nullptr);
   EXPECT_TRUE(FreeLibrary(velmarC));
+}
+
+// Runs the VelmarC host program with `arguments` on Nelvax beside VelmarC and answers its exit
+// code; the events it and Nelvax recorded are in the fixture events.
+DWORD RunVelmarCHost(std::u16string arguments) {
+  std::u16string line = u"UITestVelmarCHost" + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &process))
+    return ~DWORD(0);
+  DWORD code = ~DWORD(0);
+  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+// Nelvax, loaded by VelmarC's attach, is freed by VelmarC's detach only when VelmarC is freed:
+// at process exit the loader detaches it (the most recently loaded first) and VelmarC's detach
+// leaves it loaded, as no module may be freed while the process ends.
+TEST(VelmarCOutsideModule, NelvaxIsFreedWithVelmarCButLeftToTheLoaderAtProcessExit) {
+  using Events = std::vector<std::string>;
+  ASSERT_TRUE(CopyFileW(kNelvaxBuilt, kNelvaxBeside, FALSE));
+  ASSERT_EQ(RunVelmarCHost(u""), 0u);
+  EXPECT_EQ(FixtureEvents(),
+            (Events{"attach Nelvax", "VelmarC loaded, the view there", "detach Nelvax at exit",
+                    "Nelvax still loaded after the detaches"}));
+  ASSERT_TRUE(DeleteFileW(kFixtureEventsPath));
+  ASSERT_EQ(RunVelmarCHost(u" --free"), 0u);
+  EXPECT_EQ(FixtureEvents(),
+            (Events{"attach Nelvax", "VelmarC loaded, the view there", "detach Nelvax",
+                    "VelmarC freed", "Nelvax gone after the detaches"}));
+  EXPECT_TRUE(DeleteFileW(kNelvaxBeside));
 }
 
 // A VelmarC whose folder leaves no room for Nelvax's name within MAX_PATH loads without it: the

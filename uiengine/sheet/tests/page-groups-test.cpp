@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing.h>
+
+#include "uiengine/core/core-heap-internal.h"
 #include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
@@ -196,6 +199,52 @@ TEST_F(PageGroupsTest, RefusedSubTemplatesLeaveTheirGroupUncreatedAndAreTriedAga
       EXPECT_FALSE(entries[refused].shown) << refused;
       GlobalUnlock(static_cast<HGLOBAL>(GetPropW(page, kPageGroupsProperty)));
     }
+  });
+}
+
+// The group entry of `index`, read from the page's block.
+ControlGroupEntry EntryOf(HWND page, LONG_PTR index) {
+  auto memory = static_cast<HGLOBAL>(GetPropW(page, kPageGroupsProperty));
+  auto* entries = static_cast<ControlGroupEntry*>(GlobalLock(memory));
+  ControlGroupEntry entry = entries ? entries[index] : ControlGroupEntry{};
+  if (entries) GlobalUnlock(memory);
+  return entry;
+}
+
+// A showing whose control array finds no memory makes nothing and marks nothing; the next
+// showing makes the group's controls and shows them.
+TEST_F(PageGroupsTest, AGroupLeftUncreatedForWantOfMemoryIsMadeAtTheNextShowing) {
+  OnPage([&](HWND page, UISheetState* state) {
+    // The UI core's heap used up to its last block, so that the next allocation must grow it.
+    std::vector<void*> filler;
+    {
+      platform::testing::ScopedFailNth full(platform::testing::FaultSite::UICoreHeapGrowth, 1);
+      while (void* block = CoreAlloc(1)) filler.push_back(block);
+      ASSERT_EQ(full.Calls(), 1);
+    }
+    {
+      platform::testing::ScopedFailNth refused(platform::testing::FaultSite::UICoreHeapGrowth, 1);
+      Show(page, state, 0, true);
+      EXPECT_EQ(refused.Calls(), 1);
+    }
+    for (void* block : filler) CoreFree(block);
+    ControlGroupEntry refused = EntryOf(page, 0);
+    EXPECT_FALSE(refused.created);
+    EXPECT_FALSE(refused.shown);
+    EXPECT_EQ(refused.controls, nullptr);
+    EXPECT_EQ(GetDlgItem(page, kGroupStapleBox), nullptr);
+    EXPECT_EQ(WalkedIds(page, state), (std::vector<LONG_PTR>{kDuplexBox, kStapleBox}));
+
+    ApplyGroups(page, state);
+    ControlGroupEntry made = EntryOf(page, 0);
+    EXPECT_TRUE(made.created);
+    EXPECT_TRUE(made.shown);
+    EXPECT_EQ(made.controlCount, 4);
+    HWND staple = GetDlgItem(page, kGroupStapleBox);
+    ASSERT_NE(staple, nullptr);
+    EXPECT_TRUE(IsWindowVisible(staple));
+    EXPECT_EQ(WalkedIds(page, state),
+              (std::vector<LONG_PTR>{kDuplexBox, kStapleBox, kGroupStapleBox}));
   });
 }
 
