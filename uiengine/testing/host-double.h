@@ -79,6 +79,8 @@ class HostDouble {
   int endCalls = 0;
   UIPageEntry* pageEntries = nullptr;
   LONG pageEntryCount = 0;
+  // The value offsets the last reload of the printer's settings (slot 11) was handed.
+  std::vector<LONG> reloadOffsets;
 
   struct Call {
     int slot;
@@ -113,11 +115,6 @@ class HostDouble {
   CompleteDevmode* settings_ = nullptr;
   CompleteDevmode* defaults_ = nullptr;
   DriverCallbackTable table_{};
-
- public:
-  // The value offsets the last reload of the printer's settings (slot 11) was handed. Kept after
-  // the table, whose place in the double the modules built with the tests rely on.
-  std::vector<LONG> reloadOffsets;
 };
 
 #endif
