@@ -294,25 +294,29 @@ TEST_F(SheetRunTest, TheNumbersPageOpensWithoutAChangeToConfirm) {
 
 // An option list's build on a page: the tree tells the page of the build's own selection and of
 // the items it removes, and the page leaves those to the list, so the refresh loop's changed
-// flag stays as it was, set or clear, and the stored id is the build's.
+// flag stays as it was, set or clear, and the stored id is the build's, whose group alone shows:
+// none once every option fails and -1 is stored.
 TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
   constexpr LONG kSwitch = 0x8100;
   constexpr LONG kStaple = 0x8170;
   constexpr LONG kCopies = 0x8174;
   constexpr LONG kChosen = 0x8178;
   static const ModelRuleStream kSwitchOff[] = {kSwitch, 0, kRuleEqual, kRuleEnd};
+  static const ModelRuleStream kSwitchNotTwo[] = {kSwitch, 2, kRuleEqual, 0, kRuleEqual, kRuleEnd};
   static const UIListEntry kGroups[] = {{kOptionGroupsItem, 0}, {kOptionGroupsLabel, 0}};
   static const UIListEntry kStapleStrings[] = {{kOptionStapleItem, 0},
                                                {kOptionStapleLabel, 0},
                                                {kOptionOffText, 0},
                                                {kOptionOnText, 0}};
   static const UIListEntry kCopiesStrings[] = {{kOptionCopiesItem, 0}, {kOptionCopiesLabel, 0}};
-  // Finishing (id 10) over staple (11, there while the switch is off) and copies (12).
+  // Finishing (id 10) over staple (11, there while the switch is off, its group the staple box)
+  // and copies (12, its group the copies field); finishing and copies go while the switch is 2.
+  const LONG_PTR notTwo = reinterpret_cast<LONG_PTR>(kSwitchNotTwo);
   const OptionEntry options[] = {
-      {2, kGroups, kChosen, -1, nullptr, 0, 0, nullptr, 0, 0, 0},
+      {2, kGroups, kChosen, notTwo, nullptr, 0, 0, nullptr, 0, 0, 0},
       {4, kStapleStrings, kStaple, reinterpret_cast<LONG_PTR>(kSwitchOff), nullptr, 0, 0, nullptr,
        0, 0, 0},
-      {2, kCopiesStrings, kCopies, -1, nullptr, 0, 0, nullptr, 0, 0, 0},
+      {2, kCopiesStrings, kCopies, notTwo, nullptr, 0, 0, nullptr, 0, 0, 0},
   };
   UIControlRecord list{};
   list.iType = 35;
@@ -332,11 +336,31 @@ TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
     const char* what;
     LONG chosen;  // written before the build, -1 none
     LONG switchValue;
-    LONG stored;  // the chosen id after it
+    LONG stored;            // the chosen id after it
+    int shownGroupControl;  // 0: no group shows
   };
   const Step steps[] = {
-      {"the build selects the stored id", 11, 0, 11},
-      {"the selected item is removed", -1, 1, 10},
+      {"the build selects the stored id", 11, 0, 11, kGroupStapleCopiesBox},
+      {"the selected item is removed", -1, 1, 10, 0},
+      {"another option with a group", 12, 1, 12, kGroupCopiesEdit},
+      {"every option fails", -1, 2, -1, 0},
+  };
+  // A group's control, a grandchild of the page.
+  auto control = [](HWND page, int id) {
+    struct Find {
+      int id;
+      HWND found;
+    } find{id, nullptr};
+    EnumChildWindows(
+        page,
+        [](HWND child, LPARAM data) -> BOOL {
+          auto* wanted = reinterpret_cast<Find*>(data);
+          if (GetDlgCtrlID(child) != wanted->id) return TRUE;
+          wanted->found = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
   };
   std::vector<std::string> failures;
   AtSheetEnd([&](HWND frame) {
@@ -360,6 +384,10 @@ TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
         if (ReadValue(state, kChosen) != step.stored)
           failures.push_back(std::string(step.what) + ": stored " +
                              std::to_string(ReadValue(state, kChosen)));
+        for (int id : {kGroupStapleCopiesBox, kGroupCopiesEdit})
+          if ((IsWindowVisible(control(page, id)) != FALSE) != (id == step.shownGroupControl))
+            failures.push_back(std::string(step.what) + ": group of control " + std::to_string(id) +
+                               (id == step.shownGroupControl ? " hidden" : " shown"));
         ReleaseSheetState(page);
       }
     }
