@@ -497,10 +497,18 @@ bool CopyToDriverDirectory(const std::string& file) {
   if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
   std::string target = platform::MapWindowsPath(DriverDirectoryPath(name)).hostPath;
   std::error_code failure;
-  return !target.empty() &&
-         (std::filesystem::equivalent(file, target, failure) ||
-          std::filesystem::copy_file(file, target,
-                                     std::filesystem::copy_options::overwrite_existing, failure));
+  if (target.empty()) return false;
+  if (std::filesystem::equivalent(file, target, failure)) return true;
+  // Copied beside the target and renamed over it: a module of that name already loaded (the
+  // set's own VelmarL, say) keeps the file it was loaded from, where writing over it in place
+  // changed the loaded module under the program.
+  std::string copy = target + ".new";
+  if (!std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing,
+                                  failure))
+    return false;
+  std::filesystem::rename(copy, target, failure);
+  if (failure) std::filesystem::remove(copy, failure);
+  return !failure;
 }
 
 HMODULE LoadDriverDirectoryModule(const std::string& file) {

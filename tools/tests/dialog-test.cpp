@@ -222,6 +222,17 @@ TEST(DialogTool, APageTemplateOpensAsTheOnePageOfASheet) {
   EXPECT_GT(picture.width, 100);
 }
 
+// The set's own language module given as a file of the host: the tool has loaded the installed
+// one already, which keeps its file while the given one takes its place. The zoom spinner's two
+// clicks then step its edit as on the installed module.
+TEST(DialogTool, AHostFileOfALoadedModuleOpensItsPage) {
+  std::string output;
+  ASSERT_EQ(RunDialogTool(VELMARL_MODULE, "--sheet 2000", &output, "click 2010\nclick 2010\n"), 0)
+      << output;
+  EXPECT_NE(output.find("sheet result"), std::string::npos) << output;
+  EXPECT_EQ(output.find("script:"), std::string::npos) << output;
+}
+
 TEST(DialogTool, HelpNamesTheCommandAndListsTheScriptSteps) {
   std::string output;
   ASSERT_EQ(RunDialogTool(USER_FIXTURE, "--help", &output), 0) << output;

@@ -125,6 +125,42 @@ TEST(SheetTool, AnOwnLookSheetRunsTheSameStepsInTheLook) {
   EXPECT_GT(own.Count({0, 0, own.width, own.height}, RGB(128, 128, 128)), 0);
 }
 
+constexpr char kLookDialogSteps[] =
+    "# the dependent dialog's box: its warning pictured, then the dialog closed with OK\n"
+    "click 3001\n"
+    "png WARNING\n"
+    "answer OK\n"
+    "click 1\n"
+    "sheet ok\n";
+
+// An own-look sheet with a dependent dialog over its first page: the dialog and the change
+// warning its box asks, a message box the system makes, both take the look's caption (the left
+// half of the close bitmap, then a black line, at the caption's left end, where the system's
+// caption has its colour alone) and its frame (black outer lines right and at the bottom).
+TEST(SheetTool, AnOwnLookDependentDialogAndItsWarningAreInTheLook) {
+  std::string steps = kLookDialogSteps;
+  steps.replace(steps.find("WARNING"), 7,
+                platform::RootDirectory() + "/sheet-look-dialog/out/warning.png");
+  SheetRun run =
+      RunSheetTool("look-dialog", "--root-setting OsVersionQueryFails=1 --dialog 300", steps);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("script:"), std::string::npos) << run.output;
+  // The dialog's box (0x810C) was kept.
+  EXPECT_NE(run.output.find("settings bytes 0x010C-0x010F: 00 00 00 00 -> 01 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  for (const char* file : {"warning.png", "dialog-300-Staples.png"}) {
+    SCOPED_TRACE(file);
+    PngImage window = Picture("look-dialog", file);
+    ASSERT_GT(window.width, 40);
+    const RECT captionStart = {4, 4, 30, 17};
+    EXPECT_GT(window.Count(captionStart, GetSysColor(COLOR_BTNFACE)), 20);
+    EXPECT_GT(window.Count(captionStart, RGB(0, 0, 0)), 10);
+    EXPECT_EQ(window.At(window.width - 1, window.height / 2), RGB(0, 0, 0));
+    EXPECT_EQ(window.At(window.width / 2, window.height - 1), RGB(0, 0, 0));
+  }
+}
+
 TEST(SheetTool, TheCommonUiShowsTheSamePages) {
   std::string output;
   ExpectConfirmedAppliedAndPictured("common", "--common", &output);

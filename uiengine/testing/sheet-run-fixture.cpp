@@ -10,6 +10,7 @@
 #include "shared/ui-func-table.h"
 #include "uiengine/controls/control-record-internal.h"
 #include "uiengine/controls/control-type-internal.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
@@ -99,6 +100,17 @@ void SheetRunTest::SetUp() {
   uiCoreProcess.unicodeShell = false;
   uiCoreProcess.own3DLook = true;
   uiCoreProcess.osKind = kOsKindOwnLook;
+  // The look's check marks are VelmarC's bitmap 26567, and the UI core linked into the tests has
+  // none of VelmarC's resources: without them the look's shared set is never made, and its check
+  // boxes and radio buttons show their texts without their boxes. The set is made here from the
+  // installed VelmarC, as its own sheets make it, and the sheets take it from there.
+  HMODULE velmarC = LoadLibraryExW(kVelmarCPath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(velmarC, nullptr);
+  HMODULE ownModule = uiCoreProcess.module;
+  uiCoreProcess.module = velmarC;
+  AcquireLookColours();
+  uiCoreProcess.module = ownModule;
+  FreeLibrary(velmarC);
   checkBoxBehaviour = {};
   language_ = LoadLibraryW(kSheetLanguagePath);
   driver_ = LoadLibraryW(kDriverPath);
@@ -148,6 +160,7 @@ void SheetRunTest::TearDown() {
   UnregisterControlType(&copying_, nullptr, uiCoreProcess.classPrefix);
   UnregisterControlTypeClasses(kBuiltInControlTypes, kBuiltInControlTypeCount, nullptr,
                                kTemplateClassPrefix);
+  ReleaseLookColours();
   DetachUICoreProcess();
   FreeLibrary(driver_);
   FreeLibrary(language_);

@@ -17,10 +17,12 @@
 
 #include "shared/rule-stream.h"
 #include "uiengine/controls/control-type-internal.h"
+#include "uiengine/core/look-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/sheet/sheet-frame-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/sheet/value-store-internal.h"
+#include "uiengine/testing/fixtures/ui-test-resources.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
@@ -28,6 +30,10 @@ namespace {
 
 using platform::comctl::GetSheetStatus;
 using platform::comctl::SheetStatus;
+
+constexpr char16_t kNumbersLanguagePath[] = u"C:\\WINDOWS\\system32\\UITestLanguage.DLL";
+constexpr char16_t kVelmarLPath[] =
+    u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\VelmarL.DLL";
 
 const SheetMessageEntry kAlwaysWarn[] = {{-1, kSettingsCaption, kStapleWarning, MB_ICONWARNING}};
 const SheetMessageEntry kLeaveWarn[] = {{-1, kSettingsCaption, kLeaveWarning, MB_OKCANCEL}};
@@ -44,10 +50,15 @@ TEST_F(SheetRunTest, AnOwnSheetShowsItsPagesAndAppliesTheWorkingCopy) {
   UsePages();
   SheetStatus status;
   bool stapleShown = true;
+  POINT cell{};  // the duplex box's check-mark cell in the frame's pictures
   AtSheetEnd([&](HWND frame) {
     GetSheetStatus(frame, &status);
     HWND paper = status.pages.empty() ? nullptr : status.pages[0].window;
     stapleShown = IsWindowVisible(GetDlgItem(paper, kStapleBox));
+    RECT frameRect{}, box{};
+    GetWindowRect(frame, &frameRect);
+    GetWindowRect(GetDlgItem(paper, kDuplexBox), &box);
+    cell = {box.left - frameRect.left, (box.top + box.bottom - 13) / 2 - frameRect.top};
   });
   std::string mkdir = "mkdir -p " + platform::testing::ShellQuoted(Screenshots());
   ASSERT_EQ(system(mkdir.c_str()), 0);
@@ -68,6 +79,12 @@ TEST_F(SheetRunTest, AnOwnSheetShowsItsPagesAndAppliesTheWorkingCopy) {
   ASSERT_TRUE(platform::testing::ReadPng(Screenshots() + "/own-sheet-before.png", &before));
   ASSERT_TRUE(platform::testing::ReadPng(Screenshots() + "/own-sheet-after.png", &after));
   EXPECT_EQ(before.width, after.width);
+  // The look draws the box from its check marks: framed in the window-frame colour, white
+  // inside, and the mark once it is checked.
+  EXPECT_EQ(before.At(cell.x, cell.y), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(before.At(cell.x + 3, cell.y + 5), RGB(255, 255, 255));
+  EXPECT_EQ(after.At(cell.x, cell.y), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(after.At(cell.x + 3, cell.y + 5), RGB(0, 0, 0));
 }
 
 TEST_F(SheetRunTest, TheChangeConfirmationKeepsOrRevertsTheChange) {
@@ -98,6 +115,33 @@ TEST_F(SheetRunTest, TheChangeConfirmationKeepsOrRevertsTheChange) {
     // Cancel re-initialises every control from the reverted values.
     EXPECT_EQ(checkBoxBehaviour.inits > 0, c.duplex == 0) << c.answer;
   }
+}
+
+// In the own-look mode the change warning, a message box the system makes, takes the look through
+// the thread's hook: the left half of the close bitmap and its black line at the caption's left
+// end, where the system's caption has only its colour and title, and the black outer lines of
+// the frame on the right and at the bottom. The box's use of the hook ends with it; the sheet's
+// goes on until the sheet ends.
+TEST_F(SheetRunTest, AnOwnLookMessageBoxHasTheLooksCaptionAndFrame) {
+  host_.changeMessages = &kChangeList;
+  UsePages();
+  std::string mkdir = "mkdir -p " + platform::testing::ShellQuoted(Screenshots());
+  ASSERT_EQ(system(mkdir.c_str()), 0);
+  std::string path = Screenshots() + "/own-look-message-box.png";
+  HHOOK sheetHook = nullptr;
+  AtSheetEnd([&](HWND) { sheetHook = LookThreadHook(); });
+  RunSheet("click 1001\npng " + path + "\nanswer OK\nsheet ok\n");
+  ASSERT_EQ(NewMessageBoxes().size(), 1u);
+  platform::testing::PngImage box;
+  ASSERT_TRUE(platform::testing::ReadPng(path, &box));
+  ASSERT_GT(box.width, 40);
+  const RECT captionStart = {4, 4, 30, 17};
+  EXPECT_GT(box.Count(captionStart, GetSysColor(COLOR_BTNFACE)), 20);
+  EXPECT_GT(box.Count(captionStart, RGB(0, 0, 0)), 10);
+  EXPECT_EQ(box.At(box.width - 1, box.height / 2), RGB(0, 0, 0));
+  EXPECT_EQ(box.At(box.width / 2, box.height - 1), RGB(0, 0, 0));
+  EXPECT_NE(sheetHook, nullptr);
+  EXPECT_EQ(LookThreadHook(), nullptr);
 }
 
 TEST_F(SheetRunTest, ACommandAnsweringMinusOneReinitialisesBeforeTheConfirmation) {
@@ -250,25 +294,29 @@ TEST_F(SheetRunTest, TheNumbersPageOpensWithoutAChangeToConfirm) {
 
 // An option list's build on a page: the tree tells the page of the build's own selection and of
 // the items it removes, and the page leaves those to the list, so the refresh loop's changed
-// flag stays as it was, set or clear, and the stored id is the build's.
+// flag stays as it was, set or clear, and the stored id is the build's, whose group alone shows:
+// none once every option fails and -1 is stored.
 TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
   constexpr LONG kSwitch = 0x8100;
   constexpr LONG kStaple = 0x8170;
   constexpr LONG kCopies = 0x8174;
   constexpr LONG kChosen = 0x8178;
   static const ModelRuleStream kSwitchOff[] = {kSwitch, 0, kRuleEqual, kRuleEnd};
+  static const ModelRuleStream kSwitchNotTwo[] = {kSwitch, 2, kRuleEqual, 0, kRuleEqual, kRuleEnd};
   static const UIListEntry kGroups[] = {{kOptionGroupsItem, 0}, {kOptionGroupsLabel, 0}};
   static const UIListEntry kStapleStrings[] = {{kOptionStapleItem, 0},
                                                {kOptionStapleLabel, 0},
                                                {kOptionOffText, 0},
                                                {kOptionOnText, 0}};
   static const UIListEntry kCopiesStrings[] = {{kOptionCopiesItem, 0}, {kOptionCopiesLabel, 0}};
-  // Finishing (id 10) over staple (11, there while the switch is off) and copies (12).
+  // Finishing (id 10) over staple (11, there while the switch is off, its group the staple box)
+  // and copies (12, its group the copies field); finishing and copies go while the switch is 2.
+  const LONG_PTR notTwo = reinterpret_cast<LONG_PTR>(kSwitchNotTwo);
   const OptionEntry options[] = {
-      {2, kGroups, kChosen, -1, nullptr, 0, 0, nullptr, 0, 0, 0},
+      {2, kGroups, kChosen, notTwo, nullptr, 0, 0, nullptr, 0, 0, 0},
       {4, kStapleStrings, kStaple, reinterpret_cast<LONG_PTR>(kSwitchOff), nullptr, 0, 0, nullptr,
        0, 0, 0},
-      {2, kCopiesStrings, kCopies, -1, nullptr, 0, 0, nullptr, 0, 0, 0},
+      {2, kCopiesStrings, kCopies, notTwo, nullptr, 0, 0, nullptr, 0, 0, 0},
   };
   UIControlRecord list{};
   list.iType = 35;
@@ -288,11 +336,31 @@ TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
     const char* what;
     LONG chosen;  // written before the build, -1 none
     LONG switchValue;
-    LONG stored;  // the chosen id after it
+    LONG stored;            // the chosen id after it
+    int shownGroupControl;  // 0: no group shows
   };
   const Step steps[] = {
-      {"the build selects the stored id", 11, 0, 11},
-      {"the selected item is removed", -1, 1, 10},
+      {"the build selects the stored id", 11, 0, 11, kGroupStapleCopiesBox},
+      {"the selected item is removed", -1, 1, 10, 0},
+      {"another option with a group", 12, 1, 12, kGroupCopiesEdit},
+      {"every option fails", -1, 2, -1, 0},
+  };
+  // A group's control, a grandchild of the page.
+  auto control = [](HWND page, int id) {
+    struct Find {
+      int id;
+      HWND found;
+    } find{id, nullptr};
+    EnumChildWindows(
+        page,
+        [](HWND child, LPARAM data) -> BOOL {
+          auto* wanted = reinterpret_cast<Find*>(data);
+          if (GetDlgCtrlID(child) != wanted->id) return TRUE;
+          wanted->found = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
   };
   std::vector<std::string> failures;
   AtSheetEnd([&](HWND frame) {
@@ -316,6 +384,10 @@ TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
         if (ReadValue(state, kChosen) != step.stored)
           failures.push_back(std::string(step.what) + ": stored " +
                              std::to_string(ReadValue(state, kChosen)));
+        for (int id : {kGroupStapleCopiesBox, kGroupCopiesEdit})
+          if ((IsWindowVisible(control(page, id)) != FALSE) != (id == step.shownGroupControl))
+            failures.push_back(std::string(step.what) + ": group of control " + std::to_string(id) +
+                               (id == step.shownGroupControl ? " hidden" : " shown"));
         ReleaseSheetState(page);
       }
     }
@@ -324,6 +396,82 @@ TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
   // Nothing reached the change handling: no confirmation was asked.
   EXPECT_TRUE(NewMessageBoxes().empty());
+}
+
+// A number field's up-down partner (the edit's id + 2) on a running page: its click reaches the
+// field's record and stores one step, unless the next record owns the partner's id, which then
+// takes the notification.
+TEST_F(SheetRunTest, APartnersClickReachesItsFieldUnlessTheNextRecordHasItsId) {
+  constexpr LONG kSetsValue = 0x8140;
+  HMODULE numbers = LoadLibraryW(kNumbersLanguagePath);
+  ASSERT_NE(numbers, nullptr);
+  host_.languageModule = numbers;
+  UIControlRecord sets = CheckBoxRecord(kPartneredEdit, kSetsValue);
+  sets.iType = 9;
+  const struct {
+    const char* what;
+    std::vector<UIControlRecord> records;
+    LONG stored;
+  } cases[] = {
+      // Shown at 1, the range's minimum, then one step up.
+      {"the field's partner", {sets}, 2},
+      {"a record of the partner's id", {sets, CheckBoxRecord(kPartnerUpDown, 0x8144)}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::user::ClearScriptRecords();
+    paperRecords_ = c.records;
+    UsePages();
+    pages_.resize(1);
+    pages_[0].page.templateId = kNumbersPage;
+    host_.pageList.count = 1;
+    SetSessionValue(kSetsValue, 0);
+    std::u16string shown;
+    AtSheetEnd([&](HWND frame) {
+      SheetStatus status;
+      GetSheetStatus(frame, &status);
+      WCHAR text[32] = {};
+      if (!status.pages.empty()) GetDlgItemTextW(status.pages[0].window, kPartneredEdit, text, 32);
+      shown = text;
+    });
+    EXPECT_EQ(RunSheet("step 1222 up\nsheet ok\n"), 1);
+    EXPECT_EQ(SessionValue(kSetsValue), c.stored);
+    EXPECT_EQ(shown, c.stored == 2 ? u"2" : u"1");
+  }
+  host_.languageModule = language_;
+  FreeLibrary(numbers);
+}
+
+// The model's settings page as VelmarL has it: the zoom spinner (2010, 25 to 400, the digit
+// editor over edit 2009) steps from its default 1, below the minimum, to 25, then to 26.
+TEST_F(SheetRunTest, VelmarLsZoomSpinnerStepsFromItsMinimum) {
+  HMODULE velmarL = LoadLibraryW(kVelmarLPath);
+  ASSERT_NE(velmarL, nullptr);
+  host_.languageModule = velmarL;
+  paperRecords_.clear();
+  for (const auto& [clicks, text] : {std::pair{1, u"25"}, std::pair{2, u"26"}}) {
+    SCOPED_TRACE(clicks);
+    UsePages();
+    pages_.resize(1);
+    pages_[0].page.templateId = 2000;
+    pages_[0].page.controlCount = 0;
+    pages_[0].page.controls = nullptr;
+    host_.pageList.count = 1;
+    std::u16string shown;
+    AtSheetEnd([&](HWND frame) {
+      SheetStatus status;
+      GetSheetStatus(frame, &status);
+      WCHAR edit[32] = {};
+      if (!status.pages.empty()) GetDlgItemTextW(status.pages[0].window, 2009, edit, 32);
+      shown = edit;
+    });
+    std::string script;
+    for (int i = 0; i < clicks; ++i) script += "click 2010\n";
+    RunSheet(script + "sheet cancel\n");
+    EXPECT_EQ(shown, text);
+  }
+  host_.languageModule = language_;
+  FreeLibrary(velmarL);
 }
 
 }  // namespace
