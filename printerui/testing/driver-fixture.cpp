@@ -6,6 +6,7 @@
 
 #include <platform/root.h>
 #include <platform/spooler.h>
+#include <platform/user.h>
 
 #include "shared/private-escapes.h"
 
@@ -63,6 +64,25 @@ std::vector<BYTE> PrinterDevmode(const char16_t* printerName) {
   if (!devmode) return {};
   const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
   return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+}
+
+bool PrintOnePageAnsweredYes(const char16_t* printerName, const std::vector<BYTE>& devmode,
+                             const char16_t* title) {
+  std::string error;
+  if (!platform::user::LoadScript("answer Yes\n", &error)) return false;
+  HDC dc = CreateDCW(u"winspool", printerName, nullptr,
+                     reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  if (!dc) return false;
+  DOCINFOW document{sizeof(DOCINFOW), title, nullptr, nullptr, 0};
+  bool started = StartDocW(dc, &document) > 0;
+  if (started) {
+    StartPage(dc);
+    Rectangle(dc, 100, 100, 400, 200);
+    EndPage(dc);
+    EndDoc(dc);
+  }
+  DeleteDC(dc);
+  return started;
 }
 
 void RemoveDriverFile(const char16_t* fileName) {

@@ -16,6 +16,7 @@
 #include <platform/spooler.h>
 
 #include "printerui/printerui.h"
+#include "shared/complete-devmode.h"
 #include "settings/instance.h"
 #include "settings/model/model-data.h"
 
@@ -41,6 +42,11 @@ std::vector<BYTE> PrinterDevmode(const char16_t* printerName);
 // cannot be read.
 std::vector<BYTE> DeviceJobSettings(HDC dc);
 
+// Prints a one-page document titled `title` on the printer with `devmode`, every question of the
+// job (a macro capture's, say) answered Yes; false when the document does not start.
+bool PrintOnePageAnsweredYes(const char16_t* printerName, const std::vector<BYTE>& devmode,
+                             const char16_t* title);
+
 // Removes an installed file of the driver directory, as a root without it would be.
 void RemoveDriverFile(const char16_t* fileName);
 
@@ -57,9 +63,17 @@ class DriverInstances : public ::testing::Test {
   void UseModelPrinter(const char16_t* printerName, const char16_t* driverName,
                        const char16_t* graphicsDll = u"VelmarKX.DLL");
 
+  // The working record a sheet edits: a copy of the instance's defaults; with `withPrinter`, the
+  // open printer's handle is in its runtime part, as a sheet over that printer has it.
+  void StartFromDefaults(bool withPrinter);
+  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
+  PrinterSettings* printer() { return PrinterPartOf(instance_, settings()); }
+  RuntimeSettings* runtime() { return RuntimePartOf(instance_, settings()); }
+
   HMODULE module_ = nullptr;
   HANDLE printer_ = nullptr;
   DriverInstance* instance_ = nullptr;
+  std::vector<BYTE> record_;
 };
 
 }  // namespace driver_tests

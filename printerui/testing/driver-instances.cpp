@@ -28,4 +28,13 @@ void DriverInstances::UseModelPrinter(const char16_t* printerName, const char16_
   ASSERT_NE(instance_, nullptr);
 }
 
+void DriverInstances::StartFromDefaults(bool withPrinter) {
+  const auto* defaults = reinterpret_cast<const BYTE*>(instance_->defaultSettings);
+  record_.assign(defaults, defaults + instance_->completeSize);
+  if (!withPrinter) return;
+  auto handle = reinterpret_cast<ULONG_PTR>(printer_);
+  ASSERT_LE(handle, 0xFFFFFFFFu);
+  runtime()->hPrinter = static_cast<DWORD>(handle);
+}
+
 }  // namespace driver_tests

@@ -34,11 +34,7 @@ class BidiProgram : public driver_tests::DriverInstances {
     ASSERT_TRUE(Install(VELMAR_QUORINX_FIXTURE, kQuorinXPath));
     ASSERT_TRUE(Install(VELMAR_VELMARPI_FIXTURE, kVelmarPIPath));
     ASSERT_TRUE(Install(VELMAR_TURSAPI_FIXTURE, kTursapiPath));
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
-    RuntimePartOf(instance_, settings())->hPrinter =
-        static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(printer_));
+    StartFromDefaults(true);
   }
   void TearDown() override {
     // The program ends with its window.
@@ -50,7 +46,6 @@ class BidiProgram : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
   PrinterSettings* part() { return PrinterPartOf(instance_, settings()); }
   std::u16string Key() { return BidiResultsKeyPath(kPrinter); }
   DWORD Result(const char16_t* name) {
@@ -62,8 +57,6 @@ class BidiProgram : public driver_tests::DriverInstances {
     }
     return value;
   }
-
-  std::vector<BYTE> record_;
 };
 
 TEST_F(BidiProgram, StartsOnceWithItsQuotedLineAndIsAskedAgainWhileItsWindowIsThere) {

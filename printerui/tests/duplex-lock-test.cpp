@@ -21,13 +21,8 @@ class DuplexLock : public driver_tests::DriverInstances {
   void SetUp() override {
     DriverInstances::SetUp();
     UseModelPrinter(u"Duplex Desk", kModelTable[1].name);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
+    StartFromDefaults(true);
     defaults_ = record_;
-    auto handle = reinterpret_cast<ULONG_PTR>(printer_);
-    ASSERT_LE(handle, 0xFFFFFFFFu);
-    RuntimePartOf(instance_, settings())->hPrinter = static_cast<DWORD>(handle);
     frame_ = CreateWindowExW(0, u"Static", u"Carta", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
                              nullptr, nullptr, nullptr);
     combo_ = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0,
@@ -44,12 +39,7 @@ class DuplexLock : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
-  void Reset() {
-    record_ = defaults_;
-    auto handle = reinterpret_cast<ULONG_PTR>(printer_);
-    RuntimePartOf(instance_, settings())->hPrinter = static_cast<DWORD>(handle);
-  }
+  void Reset() { record_ = defaults_; }
   void Editor(bool running) {
     if (running && !mutex_) mutex_ = CreateMutexW(nullptr, FALSE, kLockEditorMutexName);
     if (!running && mutex_) {
@@ -84,7 +74,7 @@ class DuplexLock : public driver_tests::DriverInstances {
     return flag ? *flag : -1;
   }
 
-  std::vector<BYTE> record_, defaults_;
+  std::vector<BYTE> defaults_;
   HWND frame_ = nullptr, combo_ = nullptr;
   HANDLE mutex_ = nullptr;
   LONG_PTR result_ = 0;

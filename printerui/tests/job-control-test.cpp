@@ -71,11 +71,7 @@ class JobControl : public driver_tests::DriverInstances {
     UseModelPrinter(kPrinter, kModelTable[1].name);
     // The printer's initialisation gave it the hand-off file's empty values: start without any.
     job_control_stand_in::ForgetValues(kPrinter);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
-    RuntimePartOf(instance_, settings())->hPrinter =
-        static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(printer_));
+    StartFromDefaults(true);
     dialog_ = CreateWindowExW(0, u"Static", u"Autenticazione", WS_POPUP | WS_VISIBLE, 0, 0, 300,
                               200, nullptr, nullptr, nullptr, nullptr);
     for (int id : {8503, 8506, 8508, 9502, 9504})
@@ -88,8 +84,6 @@ class JobControl : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
-  RuntimeSettings* runtime() { return RuntimePartOf(instance_, settings()); }
   std::u16string Area(AnswerArea area) {
     WCHAR text[kAnswerTextChars] = {};
     ReadAnswerText(runtime(), area, text, kAnswerTextChars);
@@ -151,7 +145,6 @@ class JobControl : public driver_tests::DriverInstances {
     return text;
   }
 
-  std::vector<BYTE> record_;
   HWND dialog_ = nullptr;
 };
 

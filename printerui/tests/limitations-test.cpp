@@ -35,12 +35,7 @@ class Limitations : public driver_tests::DriverInstances {
     ASSERT_TRUE(page_list_add_on::Install(VELMAR_PAGE_LIST_ADD_ON));
     DriverInstances::SetUp();
     UseModelPrinter(u"Limit Desk", kModelTable[1].name);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
-    auto handle = reinterpret_cast<ULONG_PTR>(printer_);
-    ASSERT_LE(handle, 0xFFFFFFFFu);
-    runtime()->hPrinter = static_cast<DWORD>(handle);
+    StartFromDefaults(true);
     frame_ = CreateWindowExW(0, u"Static", u"Pagina", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
                              nullptr, nullptr, nullptr, nullptr);
   }
@@ -52,10 +47,6 @@ class Limitations : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
-  PrinterSettings* printer() { return PrinterPartOf(instance_, settings()); }
-  RuntimeSettings* runtime() { return RuntimePartOf(instance_, settings()); }
-
   // The lock editor's mutex, created as the editor creates it, or closed.
   void Editor(bool running) {
     if (running && !mutex_) mutex_ = CreateMutexW(nullptr, FALSE, kLockEditorMutexName);
@@ -132,7 +123,6 @@ class Limitations : public driver_tests::DriverInstances {
     chapters[408] = static_cast<BYTE>(0x20 | (tray - 1));
   }
 
-  std::vector<BYTE> record_;
   HWND frame_ = nullptr;
   HANDLE mutex_ = nullptr;
 };

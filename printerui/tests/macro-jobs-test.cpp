@@ -261,19 +261,8 @@ TEST_F(MacroJobs, TheMacroJobsReachThePortAsTheirCommands) {
 
 TEST_F(MacroJobs, AJobThatCapturesWritesTheMacroFile) {
   ASSERT_TRUE(WriteMacroCreateName(printer_, kCapture));
-  std::vector<BYTE> devmode = driver_tests::PrinterDevmode(kPrinter);
-  HDC dc =
-      CreateDCW(u"winspool", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
-  ASSERT_NE(dc, nullptr);
-  std::string error;
-  ASSERT_TRUE(platform::user::LoadScript("answer Yes\n", &error)) << error;
-  DOCINFOW document{sizeof(DOCINFOW), u"Carta intestata", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &document), 0);
-  StartPage(dc);
-  Rectangle(dc, 100, 100, 400, 200);
-  EndPage(dc);
-  EndDoc(dc);
-  DeleteDC(dc);
+  ASSERT_TRUE(driver_tests::PrintOnePageAnsweredYes(
+      kPrinter, driver_tests::PrinterDevmode(kPrinter), u"Carta intestata"));
   std::string captured = platform::testing::ReadHostFile(platform::testing::HostPathOf(kCapture));
   EXPECT_EQ(captured.rfind("\x1b%0BCOM\"Carta intestata", 0), 0u) << captured;
   // What the job drew went into the file, not to the printer.

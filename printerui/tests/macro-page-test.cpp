@@ -324,18 +324,7 @@ TEST_F(MacroPage, ACaptureDoneSinceIsListedUnderItsTitleAtTheNextInit) {
   EXPECT_EQ(CaptureName(), kCapture);
 
   // A job answers the capture question Yes and writes the macro file.
-  HDC dc =
-      CreateDCW(u"winspool", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode_.data()));
-  ASSERT_NE(dc, nullptr);
-  std::string error;
-  ASSERT_TRUE(platform::user::LoadScript("answer Yes\n", &error)) << error;
-  DOCINFOW document{sizeof(DOCINFOW), u"Modulo", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &document), 0);
-  StartPage(dc);
-  Rectangle(dc, 100, 100, 400, 200);
-  EndPage(dc);
-  EndDoc(dc);
-  DeleteDC(dc);
+  ASSERT_TRUE(driver_tests::PrintOnePageAnsweredYes(kPrinter, devmode_, u"Modulo"));
   std::string captured = platform::testing::ReadHostFile(platform::testing::HostPathOf(kCapture));
   EXPECT_EQ(captured.rfind("\x1b%0BCOM\"Modulo", 0), 0u) << captured;
 

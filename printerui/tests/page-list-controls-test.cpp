@@ -29,12 +29,7 @@ class PageListControls : public driver_tests::DriverInstances {
     ASSERT_TRUE(page_list_add_on::Install(VELMAR_PAGE_LIST_ADD_ON));
     DriverInstances::SetUp();
     UseModelPrinter(u"Lists Desk", kModelTable[1].name);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
-    auto handle = reinterpret_cast<ULONG_PTR>(printer_);
-    ASSERT_LE(handle, 0xFFFFFFFFu);
-    runtime()->hPrinter = static_cast<DWORD>(handle);
+    StartFromDefaults(true);
     part_ = GetModelDocPart(instance_, settings());
     ASSERT_NE(part_, nullptr);
     page_ = CreateWindowExW(0, u"Static", u"Carta", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr,
@@ -57,9 +52,6 @@ class PageListControls : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
-  RuntimeSettings* runtime() { return RuntimePartOf(instance_, settings()); }
-
   HWND Child(LPCWSTR className, int id, DWORD style = 0) {
     return CreateWindowExW(0, className, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 100, page_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
@@ -154,7 +146,6 @@ class PageListControls : public driver_tests::DriverInstances {
   }
   size_t Boxes() { return platform::user::RecordedMessageBoxes().size(); }
 
-  std::vector<BYTE> record_;
   BYTE* part_ = nullptr;
   HWND page_ = nullptr, pageList_ = nullptr, trays_ = nullptr, media_ = nullptr,
        pageText_ = nullptr, chapters_ = nullptr, chapterPage_ = nullptr;

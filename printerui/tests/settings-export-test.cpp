@@ -327,9 +327,7 @@ class SettingsButtons : public driver_tests::DriverInstances {
   void SetUp() override {
     DriverInstances::SetUp();
     UseModelPrinter(u"Export Desk", kModelTable[1].name);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
+    StartFromDefaults(false);
     frame_ = CreateWindowExW(0, u"Static", u"Impostazioni", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
                              nullptr, nullptr, nullptr, nullptr);
     page_ = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame_,
@@ -348,7 +346,6 @@ class SettingsButtons : public driver_tests::DriverInstances {
 
  protected:
   static constexpr char16_t kPath[] = u"C:\\a.sav";
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
   HWND Child(LPCWSTR className, int id) {
     return CreateWindowExW(0, className, u"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, page_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
@@ -396,7 +393,6 @@ class SettingsButtons : public driver_tests::DriverInstances {
     return file;
   }
 
-  std::vector<BYTE> record_;
   HWND frame_ = nullptr, page_ = nullptr, save_ = nullptr, load_ = nullptr, name_ = nullptr;
 };
 

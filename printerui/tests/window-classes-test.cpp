@@ -51,9 +51,7 @@ class WindowClasses : public driver_tests::DriverInstances {
   void SetUp() override {
     DriverInstances::SetUp();
     UseModelPrinter(u"Class Desk", kModelTable[1].name);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
+    StartFromDefaults(false);
     WNDCLASSW logging = {};
     logging.lpfnWndProc = LoggingProc;
     logging.lpszClassName = u"LoggingWindow";
@@ -69,7 +67,6 @@ class WindowClasses : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
   HWND Child(HWND parent, LPCWSTR className, int id, int x = 0, int y = 0) {
     return CreateWindowExW(0, className, u"", WS_CHILD | WS_VISIBLE, x, y, 40, 30, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
@@ -92,7 +89,6 @@ class WindowClasses : public driver_tests::DriverInstances {
     return event;
   }
 
-  std::vector<BYTE> record_;
   HWND page_ = nullptr;
 };
 

@@ -44,9 +44,7 @@ class ItemEvents : public driver_tests::DriverInstances {
   void SetUp() override {
     DriverInstances::SetUp();
     UseModelPrinter(u"Item Desk", kModelTable[1].name);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
+    StartFromDefaults(false);
     frame_ = CreateWindowExW(0, u"Static", u"Pagina", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
                              nullptr, nullptr, nullptr, nullptr);
     other_ = CreateWindowExW(0, u"Button", u"Altro", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame_,
@@ -61,7 +59,6 @@ class ItemEvents : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
   UIHostEvent Event(LONG_PTR eventId, LONG_PTR code, LONG_PTR value = 0) {
     UIHostEvent event{};
     event.eventId = eventId;
@@ -78,7 +75,6 @@ class ItemEvents : public driver_tests::DriverInstances {
     return text;
   }
 
-  std::vector<BYTE> record_;
   HWND frame_ = nullptr;
   HWND other_ = nullptr;
   HWND control_ = nullptr;

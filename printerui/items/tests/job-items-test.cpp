@@ -48,9 +48,7 @@ class JobItems : public driver_tests::DriverInstances {
   void SetUp() override {
     DriverInstances::SetUp();
     UseModelPrinter(u"Job Desk", kModelTable[1].name);
-    record_.assign(reinterpret_cast<const BYTE*>(instance_->defaultSettings),
-                   reinterpret_cast<const BYTE*>(instance_->defaultSettings) +
-                       instance_->completeSize);
+    StartFromDefaults(false);
     frame_ = CreateWindowExW(0, u"Static", u"Dialogo", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
                              nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(frame_, nullptr);
@@ -62,9 +60,6 @@ class JobItems : public driver_tests::DriverInstances {
   }
 
  protected:
-  CompleteDevmode* settings() { return reinterpret_cast<CompleteDevmode*>(record_.data()); }
-  RuntimeSettings* runtime() { return RuntimePartOf(instance_, settings()); }
-
   HWND Child(LPCWSTR className, int id, LPCWSTR text = u"", DWORD style = 0) {
     return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 80, 20, frame_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
@@ -112,7 +107,6 @@ class JobItems : public driver_tests::DriverInstances {
     return text;
   }
 
-  std::vector<BYTE> record_;
   HWND frame_ = nullptr;
 };
 
