@@ -68,6 +68,7 @@ const Kind kKinds[] = {
 constexpr int kMargin = 7;
 constexpr int kRowPitch = 16;
 constexpr int kFieldHeight = 12;
+constexpr int kLinesPadding = 3;  // an edit of several lines: its frame and its text's margins
 constexpr int kLabelHeight = 8;
 constexpr int kCheckHeight = 10;
 constexpr int kCheckPitch = 12;
@@ -380,8 +381,10 @@ class Reader {
         return kButtonHeight;
       case Shape::Check:
         return kCheckHeight;
-      default:
-        return kFieldHeight;
+      default: {
+        auto lines = lines_.find(&control);
+        return lines == lines_.end() ? kFieldHeight : lines->second * kLabelHeight + kLinesPadding;
+      }
     }
   }
   int FieldTop(const Control& control, int rowTop) const {
@@ -455,7 +458,13 @@ class Reader {
       x += width + kGap;
     }
     if (x - kGap > end + 1) return Fail("the row does not fit");
-    y_ = top + kRowPitch;
+    // A field of several lines makes its row as tall as it needs, the next row as close below it
+    // as one check box below another.
+    int pitch = kRowPitch;
+    for (Control* item : items)
+      if (lines_.count(item))
+        pitch = std::max(pitch, FieldHeight(*item) + kCheckPitch - kCheckHeight);
+    y_ = top + pitch;
     return true;
   }
 
@@ -632,6 +641,16 @@ class Reader {
       y_ += gap;
     } else if (name == "labels") {
       if (!number(1, &labelWidth_)) return false;
+    } else if (name == "multiline") {
+      // An edit that holds lines, before the row that places it, which it makes that tall.
+      int lines = 0;
+      if (words.size() != 3 || !number(2, &lines) || lines < 2) return Fail("multiline A LINES");
+      if (!Controls({name, words[1]}, 1, &items)) return false;
+      if (items[0]->kind != "edit") return Fail("multiline does not apply to a " + items[0]->kind);
+      if (items[0]->placed) return Fail("multiline comes before the row that places its edit");
+      items[0]->style = (items[0]->style & ~uint32_t(ES_AUTOHSCROLL)) | ES_MULTILINE |
+                        ES_AUTOVSCROLL;
+      lines_[items[0]] = lines;
     } else if (name == "password" || name == "tabstops" || name == "vertical") {
       if (!Controls(words, 1, &items)) return false;
       for (Control* item : items) {
@@ -665,6 +684,7 @@ class Reader {
   int buttonsTop_ = 0;
   std::vector<Frame> stack_;
   std::map<const Control*, int> widths_;
+  std::map<const Control*, int> lines_;  // the edits of several lines, by their line count
 };
 
 std::string Quoted(const std::string& text) {

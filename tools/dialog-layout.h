@@ -35,6 +35,7 @@
 //   gap N              N dialog units of space
 //   labels N           the width of the label column from here on
 //   password A ... | tabstops A ... | vertical A ...   a style the kind leaves open
+//   multiline A LINES  an edit of LINES lines (before the row that places it)
 #ifndef VELMAR_TOOLS_DIALOG_LAYOUT_H
 #define VELMAR_TOOLS_DIALOG_LAYOUT_H
 

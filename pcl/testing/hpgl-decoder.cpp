@@ -93,6 +93,13 @@ void HpglPage::ResetState() {
   patternLength_ = kDefaultPatternPercent;
   lengthMode_ = 0;
   userShares_.clear();
+  standardFont_ = FontDesignation{};
+  alternateFont_ = FontDesignation{};
+  alternateSelected_ = false;
+  characterWidthCm_ = 0;
+  characterHeightCm_ = 0;
+  run_ = 1;
+  rise_ = 0;
 }
 
 double HpglPage::LineType::PatternMm() const {
@@ -444,6 +451,29 @@ bool HpglPage::Command(const std::string& name, const std::vector<double>& value
           lineType_.lengthsMm.push_back(share / total * patternMm);
     }
     lineTypes.push_back(lineType_);
+  } else if (name == "FI" || name == "FN") {
+    if (n != 1) return Fail(name + " needs a font ID");
+    (name == "FI" ? standardFont_ : alternateFont_).fontId = static_cast<int>(values[0]);
+  } else if (name == "SD" || name == "AD") {
+    if (n % 2) return Fail(name + " needs pairs of kind and value");
+    FontDesignation& font = name == "SD" ? standardFont_ : alternateFont_;
+    if (n == 0) font = FontDesignation{};
+    for (size_t i = 0; i + 1 < n; i += 2) {
+      int kind = static_cast<int>(values[i]);
+      if (kind == 1) font.symbolSet = static_cast<int>(values[i + 1]);
+      if (kind == 4) font.points = values[i + 1];
+    }
+  } else if (name == "SS" || name == "SA") {
+    alternateSelected_ = name == "SA";
+  } else if (name == "SI") {
+    if (n != 0 && n != 2) return Fail("SI needs none or two values");
+    characterWidthCm_ = value(0, 0);
+    characterHeightCm_ = value(1, 0);
+  } else if (name == "DI") {
+    if (n != 0 && n != 2) return Fail("DI needs none or two values");
+    if (n == 2 && values[0] == 0 && values[1] == 0) return Fail("DI0,0 has no direction");
+    run_ = value(0, 1);
+    rise_ = value(1, 0);
   } else if (name == "MC") {
     mergeCode_ = value(0, 0) == 0 ? 252 : static_cast<int>(value(1, 252)) & 0xFF;
   }
@@ -473,8 +503,13 @@ bool HpglPage::DecodeHpgl(const uint8_t* bytes, size_t size, size_t* at) {
       size_t start = *at;
       while (*at < size && bytes[*at] != kLabelEnd) ++*at;
       if (*at >= size) return Fail("a label without its terminator");
+      const FontDesignation& font = alternateSelected_ ? alternateFont_ : standardFont_;
       labels.push_back({std::string(reinterpret_cast<const char*>(bytes) + start, *at - start),
-                        pen_.x, pen_.y, start - 2});
+                        pen_.x,
+                        pen_.y,
+                        start - 2,
+                        {font.fontId, font.symbolSet, font.points, characterWidthCm_,
+                         characterHeightCm_, run_, rise_}});
       ++*at;
       continue;
     }

@@ -13,6 +13,9 @@
 // screen. MC1,rop combines the drawing with the page by the logical operation (the drawing being
 // a black source of the chosen colour); MC0 is the default copy.
 //
+// Labels ("LB", ended by ETX) are not drawn: each is kept with its pen position and the label
+// font in force (FI, FN, SD, AD, SS, SA, SI, DI), for the text reader and the glyph painter.
+//
 // Sampling: a fill marks the pixels whose centres (x + 0.5, y + 0.5) lie inside it, so the
 // polygon of a rectangle {l, t, r, b} marks columns l to r - 1 and rows t to b - 1. A line of a
 // pen narrower than 1.5 pixels marks the pixels it passes (from pixel to pixel); a wider line
@@ -50,14 +53,30 @@ class HpglPage {
   // Every HP-GL/2 command read, as its two upper-case letters, in order.
   std::vector<std::string> commands;
 
+  // The label font in force: the font IDs FI (standard) and FN (alternate) gave, the symbol set
+  // (kind 1) and height in points (kind 4) SD and AD gave, which of the two SS and SA selected,
+  // SI's width and cap height in centimetres and DI's run and rise. SD and AD change only the
+  // kinds they name: a font selected by its ID stays selected when its height changes.
+  struct LabelFont {
+    int fontId = -1;  // the selected font's ID; -1 when none was selected by ID
+    int symbolSet = -1;
+    double points = 0;   // 0 until SD or AD gives the height
+    double widthCm = 0;  // both 0 while SI gives none
+    double heightCm = 0;
+    double run = 1;
+    double rise = 0;
+  };
+
   // A label ("LB"): its text without the terminator, the pen position it starts at (where the
   // last pen move left the pen; the reader does not advance the pen by a label's characters),
-  // and the offset of its "LB" in the stream, so that a reader of the PCL text can put it in order.
+  // the offset of its "LB" in the stream, so that a reader of the PCL text can put it in order,
+  // and the label font it prints in.
   struct Label {
     std::string text;
     double x = 0;
     double y = 0;
     size_t offset = 0;
+    LabelFont font;
   };
   std::vector<Label> labels;
 
@@ -134,6 +153,19 @@ class HpglPage {
   double patternLength_ = 0;  // LT's last pattern length, in the unit of its last mode
   int lengthMode_ = 0;        // 0 relative to the plotting area, 1 millimetres
   std::map<int, std::vector<double>> userShares_;  // UL's definitions by type
+  // The label fonts: the standard font's and the alternate's designation, which one is selected.
+  struct FontDesignation {
+    int fontId = -1;
+    int symbolSet = -1;
+    double points = 0;
+  };
+  FontDesignation standardFont_;
+  FontDesignation alternateFont_;
+  bool alternateSelected_ = false;
+  double characterWidthCm_ = 0;
+  double characterHeightCm_ = 0;
+  double run_ = 1;
+  double rise_ = 0;
 };
 
 }  // namespace hpgl_tests

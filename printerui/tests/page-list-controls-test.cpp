@@ -35,10 +35,14 @@ class PageListControls : public driver_tests::DriverInstances {
     page_ = CreateWindowExW(0, u"Static", u"Carta", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr,
                             nullptr, nullptr, nullptr);
     pageList_ = Child(u"ListBox", kPageListBox, LBS_NOTIFY | LBS_USETABSTOPS);
+    // The tray and medium lists as the UI core fills them from their records: the trays the
+    // printer has (trays 1-3 without the options), each line's item data its tray table row; the
+    // media, each line's item data its media table row.
     trays_ = Child(u"ComboBox", kPageListBox + 6, CBS_DROPDOWNLIST);
-    for (int tray = 0; tray < 10; ++tray) AddItem(trays_, String(7367 + tray).c_str(), tray);
+    for (int tray = 1; tray <= 3; ++tray) AddItem(trays_, String(7367 + tray).c_str(), tray);
     media_ = Child(u"ComboBox", kPageListBox + 9, CBS_DROPDOWNLIST);
-    for (UINT id : {7286u, 7287u, 7288u, 7292u}) AddItem(media_, String(id).c_str(), 0);
+    int row = 0;
+    for (UINT id : {7286u, 7287u, 7288u, 7292u}) AddItem(media_, String(id).c_str(), row++);
     pageText_ = Child(u"Edit", kPageListBox + 13);
     chapters_ = Child(u"ListBox", kChapterBox, LBS_NOTIFY | LBS_USETABSTOPS);
     chapterPage_ = Child(u"Edit", kChapterBox + 10);
@@ -237,7 +241,7 @@ TEST_F(PageListControls, ThePageListBoxShowsEachAvailableTraysLine) {
   EXPECT_EQ(Send(214, kPageListBox, pageList_, UIEV_FILL), 1);
   // Row 0 has no tray; without the large-capacity trays and tray 7, trays 1-3 are listed.
   int lines = static_cast<int>(SendMessageW(pageList_, LB_GETCOUNT, 0, 0));
-  ASSERT_GE(lines, 3);
+  ASSERT_EQ(lines, 3);
   EXPECT_EQ(Line(pageList_, 0), String(7383) + String(7328) + String(7396));
   EXPECT_EQ(Line(pageList_, 1), String(7384) + String(7329) + u"1,3-5");
   EXPECT_EQ(settings()->UDefTray1InUse, 999);
@@ -253,7 +257,10 @@ TEST_F(PageListControls, ThePageListBoxShowsEachAvailableTraysLine) {
   EXPECT_EQ(runtime()->MediaType5, 1);
   EXPECT_EQ(PageTextField(), u"1,3-5");
   EXPECT_EQ(WindowText(pageText_), u"1,3-5");
-  EXPECT_EQ(SendMessageW(trays_, CB_GETCURSEL, 0, 0), 2);
+  // Tray 2's line of the tray list (its second: the list offers no automatic choice) and its
+  // medium.
+  EXPECT_EQ(SendMessageW(trays_, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(media_, CB_GETCURSEL, 0, 0), 1);
 
   // A record whose entry count is not 8 shows the diagnostic box and lists nothing new.
   UIControlRecord shortRecord = *Record(kPageListBox);

@@ -97,6 +97,19 @@ void SelectComboText(HWND combo, LPCWSTR text) {
   SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
 }
 
+// Selects the line whose item data is `value`: the lists leave out the choices a rule does not
+// offer, so a line's index need not be its value.
+void SelectComboItem(HWND combo, int value) {
+  LRESULT lines = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT line = 0; line < lines; ++line) {
+    LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(line), 0);
+    if (data != CB_ERR && (data & 0xFFFF) == value) {
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(line), 0);
+      return;
+    }
+  }
+}
+
 // The tray of a row into the editing fields and the boxes beside the page-list box `listId`.
 void LoadUserDefTray(const UIHostEvent* event, const DriverInstance* instance,
                      CompleteDevmode* settings, int listId, int row) {
@@ -107,8 +120,7 @@ void LoadUserDefTray(const UIHostEvent* event, const DriverInstance* instance,
   runtime->PaperSource5 = row;
   runtime->MediaType5 = GetUdpListMedia(list);
   SetPageText(runtime, text);
-  if (HWND trays = Beside(event, listId, kTrayBox))
-    SendMessageW(trays, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  if (HWND trays = Beside(event, listId, kTrayBox)) SelectComboItem(trays, row);
   if (HWND box = Beside(event, listId, kPageTextBox)) SetWindowTextW(box, text);
   if (const UdpMediaRow* medium = FindUdpMediaRow(runtime->MediaType5)) {
     WCHAR name[64];

@@ -85,6 +85,16 @@ extern constexpr ModelRuleStream kNotFourHolePunchRule[] = {ISNT(P(PunchUnit), 2
 extern constexpr ModelRuleStream kNoZFoldRule[] = {ISNT(P(OptZFolding), 1), kRuleEnd};
 // The sets between separators mean nothing without separators.
 extern constexpr ModelRuleStream kNoSeparationRule[] = {IS(D(Separation), 0), kRuleEnd};
+// The application's collation is ignored or taken only where the printer collates the copies
+// itself (the collate feature); without a collator the page shows the box's stand-in, which holds
+// nothing, in its place.
+extern constexpr ModelRuleStream kNoCollatorRule[] = {ISNT(P(HWCollator), 1), kRuleEnd};
+extern constexpr ModelRuleStream kCollatorRule[] = {IS(P(HWCollator), 1), kRuleEnd};
+// A sample or Filebay job, stapling and every paper mode but the same paper for all pages ignore
+// the application's collation: the job type, staple and paper mode items set it at each refresh.
+extern constexpr ModelRuleStream kAppCollateIgnoredRule[] = {
+    IS(D(JobType), 1), IS(D(JobType), 8),          kRuleOr, ISNT(D(iStaple), 0),
+    kRuleOr,           AT_LEAST(D(iPaperMode), 1), kRuleOr, kRuleEnd};
 
 // --- The paper page ---
 
@@ -97,6 +107,12 @@ extern constexpr ModelRuleStream kNoPrintOnRule[] = {
 extern constexpr ModelRuleStream kNoPrintOnSizeRule[] = {IS(D(fPrintOn), 0), kRuleEnd};
 // The Filebay takes the paper as it is: the paper mode stays normal.
 extern constexpr ModelRuleStream kFilebayRule[] = {IS(D(JobType), 8), kRuleEnd};
+// The trays an option brings: trays 4-6 with either large-capacity tray, tray 7, and the cover
+// interposer's two trays.
+extern constexpr ModelRuleStream kLargeCapacityTraysRule[] = {
+    ISNT(P(OptLCTTAVRIK), 0), ISNT(P(OptLCTMOLVENA), 0), kRuleOr, kRuleEnd};
+extern constexpr ModelRuleStream kTray7Rule[] = {ISNT(P(OptTray7), 0), kRuleEnd};
+extern constexpr ModelRuleStream kInterposerRule[] = {ISNT(P(Opt2trayInterposer), 0), kRuleEnd};
 // The outer back cover is printed only on two-sided jobs.
 extern constexpr ModelRuleStream kNoOuterCoverRule[] = {IS(D(Duplex), 0), kRuleEnd};
 // The tab stock shift belongs to tab stock printing.

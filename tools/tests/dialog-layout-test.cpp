@@ -109,6 +109,30 @@ TEST(DialogLayout, GroupsRadioRunsAndPanels) {
   EXPECT_TRUE(ById(dialog, 23).style & WS_VISIBLE);
 }
 
+// An edit of several lines: its row as tall as its lines, the next row below it, and the style
+// that shows line breaks as breaks.
+TEST(DialogLayout, AMultiLineEditMakesItsRowTall) {
+  Dialog dialog = LaidOut(
+      "dialog 10 popup 200 100\n"
+      "11 check box \"#1\"\n"
+      "12 edit\n"
+      "13 balloon \"Help\"\n"
+      "14 edit\n"
+      "layout\n"
+      "labels 60\n"
+      "multiline 12 3\n"
+      "row 11 12 13\n"
+      "row 14\n");
+  const Control& lines = ById(dialog, 12);
+  EXPECT_EQ(lines.cy, 3 * 8 + 3);
+  EXPECT_EQ(ById(dialog, 14).cy, 12);
+  EXPECT_EQ(ById(dialog, 14).y, lines.y + lines.cy + 2);
+  EXPECT_EQ(lines.style & (ES_MULTILINE | ES_AUTOVSCROLL), DWORD(ES_MULTILINE | ES_AUTOVSCROLL));
+  EXPECT_FALSE(lines.style & ES_AUTOHSCROLL);
+  EXPECT_TRUE(ById(dialog, 14).style & ES_AUTOHSCROLL);
+  EXPECT_FALSE(ById(dialog, 14).style & ES_MULTILINE);
+}
+
 TEST(DialogLayout, TellsEachMistakeWithItsLine) {
   const struct {
     const char* text;
@@ -134,6 +158,11 @@ TEST(DialogLayout, TellsEachMistakeWithItsLine) {
        "t.dlg:4: \"-\" stands only for a row's label"},
       {"dialog 10 popup 100 100\n11 edit\nlayout\nwiggle 11\n",
        "t.dlg:4: unknown directive wiggle"},
+      {"dialog 10 popup 100 100\n11 edit\nlayout\nrow 11\nmultiline 11 3\n",
+       "t.dlg:5: multiline comes before the row that places its edit"},
+      {"dialog 10 popup 100 100\n11 list box\nlayout\nmultiline 11 3\n",
+       "t.dlg:4: multiline does not apply to a list box"},
+      {"dialog 10 popup 100 100\n11 edit\nlayout\nmultiline 11\n", "t.dlg:4: multiline A LINES"},
   };
   for (const auto& test : cases) {
     Dialog dialog;

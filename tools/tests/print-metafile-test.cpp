@@ -9,13 +9,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <platform/root.h>
 
+#include "pcl/testing/glyph-painter.h"
 #include "pcl/testing/hpgl-decoder.h"
 #include "pcl/testing/raster-decoder.h"
 #include "pcl/testing/text-decoder.h"
@@ -81,6 +85,34 @@ TEST(PrintMetafile, TextInTwoFacesSelectsOrDownloadsFonts) {
   EXPECT_TRUE(downloaded || selected);
 }
 
+// The words OCR reads on a 1-bit page: tesseract's text split at white space, each word's
+// punctuation at either end left off. Empty with a failure when tesseract cannot run. Tesseract
+// runs on one thread: its threads spin waiting for each other on a busy machine, many times
+// slower than one alone.
+std::set<std::string> OcrWords(const std::string& pbm) {
+  const std::string image = platform::RootDirectory() + "/ocr-page.pbm";
+  WriteFile(image, pbm);
+  std::string text;
+  int status = platform::testing::RunHostCommand("OMP_THREAD_LIMIT=1 tesseract " +
+                                                     platform::testing::ShellQuoted(image) +
+                                                     " stdout 2>/dev/null",
+                                                 &text);
+  if (status != 0) {
+    ADD_FAILURE() << "tesseract did not read the page (status " << status << "): " << text
+                  << "\n./velmar test installs it (Debian's tesseract-ocr and tesseract-ocr-eng)";
+    return {};
+  }
+  std::set<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back()))) word.pop_back();
+    size_t first = 0;
+    while (first < word.size() && std::ispunct(static_cast<unsigned char>(word[first]))) ++first;
+    if (first < word.size()) words.insert(word.substr(first));
+  }
+  return words;
+}
+
 // LibreOffice's PDF import names the fonts by their PostScript names ("LiberationMono",
 // "LiberationSans" bold): they print in those faces, downloaded with the tables of their own
 // files (each file's "head" table in the font header), every character of the text in them.
@@ -100,6 +132,39 @@ TEST(PrintMetafile, PostScriptFontNamesPrintInTheirOwnFaces) {
   EXPECT_EQ(printed, std::string("Monospacenote"
                                  "Velmarprintsmonotext.")
                          .size());
+}
+
+// The Writer letter in Liberation Mono under a Liberation Sans heading, printed through Draw's
+// PDF import, painted from the glyphs its fonts downloaded: OCR reads every word of its text
+// back, and the body's glyphs come from the font that carries Liberation Mono's own tables. OCR
+// may read a letter wrong or join words where the page holds them apart, so each word is looked
+// for among the words it read, their punctuation left off; the sentence's full stop is not
+// asked for.
+TEST(PrintMetafile, ALibreOfficeLetterInLiberationMonoReadsBackByOcr) {
+  const std::string port = PrintMetafiles({"libreoffice-mono.emf"});
+  glyph_tests::GlyphPage page(5100, 6600);  // Letter at 600 dpi
+  ASSERT_TRUE(page.Decode(port)) << page.error();
+  const std::string fonts = platform::RootDirectory() + "/drive_c/WINDOWS/Fonts/";
+  const std::string monoHead =
+      TrueTypeTable(ReadHostFile(fonts + "LiberationMono-Regular.ttf"), "head");
+  ASSERT_FALSE(monoHead.empty());
+  std::string mono, other;
+  for (const glyph_tests::PaintedGlyph& glyph : page.glyphs) {
+    EXPECT_GE(glyph.glyphId, 0) << "character " << glyph.code << " of font " << glyph.fontId
+                                << " was not downloaded";
+    const glyph_tests::DownloadedFont& font = page.fonts.at(glyph.fontId);
+    auto head = font.tables.find("head");
+    (head != font.tables.end() && head->second == monoHead ? mono : other) += char(glyph.byte);
+  }
+  // Every character of the text is painted, the body's in Liberation Mono.
+  EXPECT_EQ(mono.size(), std::string("Velmarprintsmonotext.").size()) << mono;
+  EXPECT_EQ(other.size(), std::string("Monospacenote").size()) << other;
+  EXPECT_GT(page.MarkedCount(), 0);
+  const std::set<std::string> words = OcrWords(page.Pbm());
+  std::string read;
+  for (const std::string& word : words) read += " " + word;
+  for (const char* word : {"Monospace", "note", "Velmar", "prints", "mono", "text"})
+    EXPECT_TRUE(words.count(word)) << word << " was not read; OCR read:" << read;
 }
 
 TEST(PrintMetafile, SeveralMetafilesPrintAsOneJobOfAPageEach) {

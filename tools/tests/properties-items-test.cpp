@@ -110,4 +110,123 @@ TEST_F(ModelSheet, AUserGoesThroughTheSettingsPageAndItsDialogs) {
   EXPECT_EQ(image.Count({590, 55, 670, 90}, RGB(0, 0, 255)), 3 * 17);
 }
 
+// Every dependent dialog opens on its button, once a press, and Cancel gives back what it changed:
+// the details button opens each job type's own details dialog (a step in a control only that
+// dialog has is refused in any other window), whose details are taken with OK; a second press
+// opens it again, and the user ID typed over then is cancelled. The pages' other buttons open
+// theirs. After the sheet's OK the saved settings hold the details taken, none cancelled.
+TEST_F(ModelSheet, EachButtonOpensItsDialogOnceAPressAndCancelKeepsNothing) {
+  // A box's text typed over.
+  auto replace = [](int box, const std::string& text) {
+    return "click " + std::to_string(box) + "\nkey end\nkey shift+home\ntype " + text + "\n";
+  };
+  const struct {
+    int userId, password, fileName, owner;
+  } details[] = {
+      {3503, 0, 0, 0},          {5503, 0, 0, 0},          {4503, 4507, 0, 0},
+      {10503, 0, 10507, 0},     {11503, 11510, 11507, 0}, {12503, 12510, 12507, 0},
+      {13503, 13510, 13507, 0}, {14503, 14510, 14507, 0}, {6503, 6510, 6507, 6514},
+  };
+  std::string steps;
+  for (int jobType = 0; jobType <= 8; ++jobType) {
+    const auto& boxes = details[jobType];
+    steps += "select 1008 " + std::to_string(jobType) + "\nclick 1013\n" +
+             replace(boxes.userId, "abc123");
+    if (boxes.password) steps += replace(boxes.password, "1234");
+    if (boxes.fileName) steps += replace(boxes.fileName, "rapporto");
+    if (boxes.owner) steps += replace(boxes.owner, "anna");
+    steps += "png \"" + out_ + "/details-" + std::to_string(jobType) + ".png\"\nclick 1\n";
+    steps += "click 1013\n" + replace(boxes.userId, "zz9") + "click 2\n";
+  }
+  steps +=
+      "select 1008 0\n"
+      "click 1078\nclick 1\n"
+      "sheet-tab \"Carta\"\nclick 2203\nclick 2502\npng \"" +
+      out_ +
+      "/custom-size.png\"\nclick 2\n"
+      "sheet-tab \"Accesso valido\"\nclick 5009\ntype 8503 admin\npng \"" +
+      out_ + "/authentication.png\"\nclick 2\n";
+  std::string output;
+  ASSERT_EQ(Run(steps, &output), 0) << output;
+  EXPECT_NE(output.find("DocumentPropertiesW: IDOK"), std::string::npos) << output;
+  std::string devmode = ReadHostFile(root_ + "/sheet.dm");
+  ASSERT_GE(devmode.size(), offsetof(CompleteDevmode, FileName) + 20);
+  const auto* settings = reinterpret_cast<const CompleteDevmode*>(devmode.data());
+  auto text = [&](size_t offset) {
+    return std::u16string(reinterpret_cast<const char16_t*>(devmode.data() + offset));
+  };
+  EXPECT_EQ(settings->JobType, 0);
+  EXPECT_EQ(text(offsetof(CompleteDevmode, UserID)), u"abc123");
+  EXPECT_EQ(text(offsetof(CompleteDevmode, FileName)), u"rapporto");
+  EXPECT_NE(settings->iPaperSize, 18);  // the custom size dialog was cancelled
+
+  // The printer sheet's network key and limitation dialogs.
+  std::string script = root_ + "/printer.txt";
+  std::ofstream(script) << "sheet-tab \"Opzioni avanzate\"\nclick 6009\ntype 9502 abc\nclick 2\n"
+                           "click 6011\nclick 15510\npng \""
+                        << out_ << "/limitations.png\"\nclick 2\nsheet ok\n";
+  output.clear();
+  ASSERT_EQ(platform::testing::RunHostCommand(
+                ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+                    ShellQuoted(kPrinter) + " --printer-sheet --script " + ShellQuoted(script) +
+                    " 2>&1",
+                &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("PrinterProperties: TRUE"), std::string::npos) << output;
+  EXPECT_EQ(output.find("LockDuplexLabel"), std::string::npos) << output;  // cancelled
+}
+
+// Each of the three models, its printer added by the install tool: the document sheet shows the
+// four document pages (and the watermark add-on's), the printer sheet the three device pages, each
+// pictured, and both end with OK.
+TEST(ModelSheets, EachModelShowsItsDocumentAndDevicePages) {
+  std::string root = platform::RootDirectory();
+  for (const char* model : {"Tavelle 40 PCL 5e", "Tavelle 45 PCL 5e", "Tavelle 55 PCL 5e"}) {
+    SCOPED_TRACE(model);
+    std::string printer = std::string("Fogli ") + model, output;
+    ASSERT_EQ(platform::testing::RunHostCommand(
+                  ShellQuoted(VELMAR_INSTALL) + " --root " + ShellQuoted(root) + " --printer " +
+                      ShellQuoted(printer) + " --model " + ShellQuoted(model),
+                  &output),
+              0)
+        << output;
+    const struct {
+      const char* sheet;
+      const char* pages;
+      const char* result;
+      int count;
+    } sheets[] = {
+        {"--document",
+         "page 1: Impostazioni\npage 2: Carta\npage 3: Qualità di stampa\n"
+         "page 4: Accesso valido\npage 5: Timbri\n",
+         "DocumentPropertiesW: IDOK\n", 5},
+        {"--printer-sheet",
+         "page 1: Accessori\npage 2: Opzioni avanzate\npage 3: Impostazioni formato carta\n",
+         "PrinterProperties: TRUE\n", 3},
+    };
+    for (const auto& sheet : sheets) {
+      std::string pictures = root + "/" + model + sheet.sheet;
+      output.clear();
+      ASSERT_EQ(platform::testing::RunHostCommand(
+                    ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root) +
+                        " --printer " + ShellQuoted(printer) + " " + sheet.sheet + " --png-dir " +
+                        ShellQuoted(pictures) + " 2>&1",
+                    &output),
+                0)
+          << output;
+      EXPECT_EQ(output.substr(0, strlen(sheet.pages)), sheet.pages) << output;
+      EXPECT_NE(output.find(sheet.result), std::string::npos) << output;
+      // OK on a sheet nobody changed keeps the printer's memory size.
+      EXPECT_EQ(output.find("iPrinterMemory"), std::string::npos) << output;
+      for (int page = 1; page <= sheet.count; ++page) {
+        platform::testing::PngImage image;
+        std::string picture = pictures + "/page-" + std::to_string(page) + ".png";
+        ASSERT_TRUE(platform::testing::ReadPng(picture, &image)) << picture;
+        EXPECT_GT(image.width, 300) << picture;
+      }
+    }
+  }
+}
+
 }  // namespace

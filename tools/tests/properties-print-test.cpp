@@ -56,6 +56,8 @@ const SheetRow kRows[] = {
      "@PJL SET SMOOTHING=OFF\r\n",
      "@PJL SET SMOOTHING=ON\r\n"},
     {"Watermark", "sheet-tab \"Timbri\"\nselect 19013 1\n", {"--watermark", "1"}},
+    // The medium's name is the medium the printer is told: labels are the printer's medium 11.
+    {"Labels", "sheet-tab \"Carta\"\nselect 2146 \"Etichette\"\n", {"--set", "MediaType=11"}},
 };
 
 // A row by its name, in the test's name as ctest lists it.

@@ -4,7 +4,8 @@
 // pictures page: a picture of the image list clicked and the paper turned; the outside page: a
 // link hovered and opened, a clip played in its frame and an HTML form's choice stepped; the
 // options page: an option chosen in the tree showing its group, whose box changes the option's
-// value, and the icons page's icon and picture following its box.
+// value, and the icons page's icon and picture following its box; the numbers page: a width
+// typed, a spinner stepped, a trackbar dragged and a scroll bar's arrow clicked.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -290,6 +291,41 @@ TEST(SheetTool, AnOptionShowsItsGroupAndTheIconsFollowTheirBox) {
             0);
   EXPECT_EQ(icons.Count({0, 0, icons.width / 4, icons.height / 3}, RGB(255, 255, 0)), 0);
   EXPECT_GT(icons.Count({0, 0, icons.width / 4, icons.height / 3}, RGB(255, 0, 0)), 0);
+}
+
+constexpr char kNumberSteps[] =
+    "# the warnings off: a drag would stop at each step's confirmation\n"
+    "sysmenu 302\n"
+    "type 8001 \"210.0\"\n"
+    "click 8011\n"
+    "click 8011\n"
+    "drag 8020 40\n"
+    "# the scale's right arrow, a point of the sheet's client area\n"
+    "click 220 142\n"
+    "png TYPED\n"
+    "sheet ok\n";
+
+// The numbers page: the width typed in millimetres is stored in 1/300 inch (210.0 mm: 2480 at
+// 0x8140), the copies spinner's two clicks step 1 to 3 (0x8144), the trackbar is dragged to 40
+// (0x8148) and the scale's arrow steps it by one (0x814C); nothing asks for a confirmation as
+// the page opens, though its stored width of 0 lies below the model's minimum.
+TEST(SheetTool, TheNumbersPageStoresTheTypedSteppedDraggedAndScrolledValues) {
+  std::string steps = kNumberSteps;
+  steps.replace(steps.find("TYPED"), 5, platform::RootDirectory() + "/sheet-numbers/out/typed.png");
+  SheetRun run = RunSheetTool("numbers", "", steps, "800");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("script:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("message box"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("slot 10 result 1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("settings bytes 0x0140-0x014F: 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                            "00 00 00 -> B0 09 00 00 03 00 00 00 28 00 00 00 01 00 00 00\n"),
+            std::string::npos)
+      << run.output;
+  PngImage first = Picture("numbers", "page-800-Numbers-1.png");
+  PngImage typed = Picture("numbers", "typed.png");
+  ASSERT_GT(first.width, 0);
+  EXPECT_EQ(first.width, typed.width);
+  EXPECT_NE(first.pixels, typed.pixels);
 }
 
 constexpr char kTabSteps[] =

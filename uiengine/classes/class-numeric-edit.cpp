@@ -200,14 +200,15 @@ void SetDigitText(HWND edit, const std::u16string& text) {
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// The number a digit typed over the whole text starts: the digit times 10 until it reaches the
-// minimum (0 for a negative one), the minimum when that passes the maximum, negated for a wholly
-// negative range, where the digits count up to the minimum's magnitude.
+// The number a digit typed over the whole text starts: the digit is the whole part's first (with
+// decimals, "1" is 1.0, whose caret then stands before the separator), times 10 until it reaches
+// the minimum (0 for a negative one), the minimum when that passes the maximum, negated for a
+// wholly negative range, where the digits count up to the minimum's magnitude.
 LONG FirstDigitNumber(const SpinnerState* state, int digit) {
   bool negativeRange = state->maximum < 0;
   long long floor = state->minimum > 0 ? state->minimum : 0;
   long long ceiling = negativeRange ? -static_cast<long long>(state->minimum) : state->maximum;
-  long long value = digit;
+  long long value = static_cast<long long>(digit) * DecimalScale(state->decimals);
   while (value < floor && value <= ceiling) value *= 10;
   if (value > ceiling) value = state->minimum > 0 ? state->minimum : 0;
   return static_cast<LONG>(negativeRange ? -value : value);

@@ -211,6 +211,15 @@ void RefreshSteps(HWND page, const UIControlRecord* record, UISheetState* state)
   SpinnerView view = ViewOf(page, record);
   Dimension dimension = DimensionOf(record, state);
   LONG stored = ReadRecordValue(state, record);
+  // Every write of the refresh is its own, step 2's too: the edit's EN_CHANGE of the number
+  // written there is no user's typing, and taking it as one stored the shown number's round trip
+  // (a stored width below the minimum raised as a change, with its confirmation, as the page
+  // opened). A refresh inside another update leaves the flag set.
+  bool updating = (state->flags & kSheetUpdating) != 0;
+  state->flags |= kSheetUpdating;
+  auto done = [&] {
+    if (!updating) state->flags &= ~kSheetUpdating;
+  };
   // 2. The paper types' range follows the display unit.
   if (dimension.convert && view.window) {
     LONG shown = dimension.ClampAndShow(stored);
@@ -228,7 +237,6 @@ void RefreshSteps(HWND page, const UIControlRecord* record, UISheetState* state)
                    view.digitEditor ? 0 : 1);
     }
   }
-  state->flags |= kSheetUpdating;
   // 3. The number to show.
   LONG show = dimension.ClampAndShow(stored);
   if (Outside(show, view.minimum, view.maximum)) show = view.minimum;
@@ -248,7 +256,7 @@ void RefreshSteps(HWND page, const UIControlRecord* record, UISheetState* state)
       SendNumberEvent(edit, record, state, UIEV_HIDDEN);
       ShowWindows(state, edit, view, false);
     }
-    state->flags &= ~kSheetUpdating;
+    done();
     return;
   }
   // 5. Shown again.
@@ -276,7 +284,7 @@ void RefreshSteps(HWND page, const UIControlRecord* record, UISheetState* state)
   }
   // 7. The number to the controls, unless the edit holds what the user typed.
   if (view.window && !view.editHoldsNumber) HandOver(page, record, state, view, show);
-  state->flags &= ~kSheetUpdating;
+  done();
 }
 
 void ClearMarkUnlessFreeTyping(HWND page, const UIControlRecord* record) {

@@ -174,6 +174,38 @@ void SheetRunTest::UsePages(LONG_PTR paperFlags, LONG_PTR finishingFlags) {
   host_.pageList.pages = pages_.data();
 }
 
+void SheetRunTest::UseModulePages(std::initializer_list<LONG_PTR> templateIds) {
+  using RecordsEntry = LONG_PTR(WINAPI*)(LONG_PTR templateId, const UIControlRecord** records);
+  using GroupsEntry = LONG_PTR(WINAPI*)(const EmbeddedGroupDef** definitions);
+  using AnswersEntry = LONG_PTR(WINAPI*)(LONG_PTR * answers, LONG_PTR count);
+  auto entry = [&](const char* name) {
+    auto address = reinterpret_cast<void (*)()>(GetProcAddress(language_, name));
+    EXPECT_NE(address, nullptr) << name;
+    return address;
+  };
+  auto records = reinterpret_cast<RecordsEntry>(entry("SheetTestRecords"));
+  auto groups = reinterpret_cast<GroupsEntry>(entry("SheetTestGroups"));
+  auto answers = reinterpret_cast<AnswersEntry>(entry("SheetTestHostAnswers"));
+  if (!records || !groups || !answers) return;
+  pages_.assign(templateIds.size(), PageDescriptor{});
+  LONG_PTR number = 0;
+  for (LONG_PTR templateId : templateIds) {
+    UIPageDefinition& page = pages_[number].page;
+    page.templateId = templateId;
+    page.helpContext = -1;
+    page.pageNumber = ++number;
+    const UIControlRecord* controls = nullptr;
+    page.controlCount = records(templateId, &controls);
+    page.controls = controls;
+  }
+  host_.pageList.count = pages_.size();
+  host_.pageList.pages = pages_.data();
+  const EmbeddedGroupDef* definitions = nullptr;
+  host_.dialogList.groupCount = groups(&definitions);
+  host_.dialogList.groups = definitions;
+  answers(host_.answers, kDriverCallbackSlotCount);
+}
+
 LONG_PTR SheetRunTest::RunSheet(const std::string& script) {
   std::string error;
   boxesBefore_ = platform::user::RecordedMessageBoxes().size();

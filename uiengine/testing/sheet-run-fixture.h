@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ class SheetRunTest : public ::testing::Test {
 
   // The paper page (number 1, template 100) and the finishing page (number 2, template 200).
   void UsePages(LONG_PTR paperFlags = 0, LONG_PTR finishingFlags = 0);
+  // The sheet module's pages whose controls are the UI core's own window classes and built-in
+  // types, each page with the records the module gives it, and the module's embedded groups
+  // and its answers to the host's paper queries.
+  void UseModulePages(std::initializer_list<LONG_PTR> templateIds);
   // Runs the script through slot 10; what it returned.
   LONG_PTR RunSheet(const std::string& script);
   // Called as the sheet ends, while its windows show.

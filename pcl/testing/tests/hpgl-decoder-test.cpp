@@ -171,6 +171,9 @@ TEST(HpglDecoder, RejectsBrokenStreams) {
       {"an undefined fill kind", kEnter + "FT7;"},
       {"a user line type out of range", kEnter + "UL9,50,50;"},
       {"an odd number of coordinates", kEnter + "PD1,2,3;"},
+      {"a font ID left out", kEnter + "FI;"},
+      {"a font definition's kind without its value", kEnter + "SD1,277,4;"},
+      {"a direction of no length", kEnter + "DI0,0;"},
       {"a transfer longer than the stream", "\x1b*b10Wabc"},
   };
   for (const auto& c : cases) {
@@ -178,6 +181,49 @@ TEST(HpglDecoder, RejectsBrokenStreams) {
     HpglPage page(10, 10);
     EXPECT_FALSE(page.Decode(c.stream));
     EXPECT_FALSE(page.error().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each label carries the label font in force where it stands: FI's or FN's font ID as SS or SA
+// selects, SD's and AD's symbol set and height (a later SD naming only the height keeping the
+// font ID), SI's size and DI's direction, IN restoring the defaults.
+TEST(HpglDecoder, GivesEachLabelItsFont) {
+  const std::string stream = kEnter +
+                             "IN;LBa\x03"
+                             "SD1,277,4,12;FI7;FN9;AD4,20;SS;SD4,30;LBb\x03"
+                             "SA;SI0.5,0.7;DI0,1;LBc\x03"
+                             "SS;SI;DI;LBd\x03"
+                             "IN;LBe\x03" +
+                             kLeave;
+  HpglPage page(100, 100);
+  ASSERT_TRUE(page.Decode(stream)) << page.error();
+  struct Expected {
+    const char* text;
+    int fontId, symbolSet;
+    double points, widthCm, heightCm, run, rise;
+  };
+  const Expected expected[] = {
+      {"a", -1, -1, 0, 0, 0, 1, 0},     {"b", 7, 277, 30, 0, 0, 1, 0},
+      {"c", 9, -1, 20, 0.5, 0.7, 0, 1}, {"d", 7, 277, 30, 0, 0, 1, 0},
+      {"e", -1, -1, 0, 0, 0, 1, 0},
+  };
+  ASSERT_EQ(page.labels.size(), std::size(expected));
+  for (size_t i = 0; i < page.labels.size(); ++i) {
+    const HpglPage::Label& label = page.labels[i];
+    const Expected& e = expected[i];
+    SCOPED_TRACE(e.text);
+    EXPECT_EQ(label.text, e.text);
+    EXPECT_EQ(label.font.fontId, e.fontId);
+    EXPECT_EQ(label.font.symbolSet, e.symbolSet);
+    EXPECT_DOUBLE_EQ(label.font.points, e.points);
+    EXPECT_DOUBLE_EQ(label.font.widthCm, e.widthCm);
+    EXPECT_DOUBLE_EQ(label.font.heightCm, e.heightCm);
+    EXPECT_DOUBLE_EQ(label.font.run, e.run);
+    EXPECT_DOUBLE_EQ(label.font.rise, e.rise);
   }
 }
 

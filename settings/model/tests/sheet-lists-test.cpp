@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "settings/model/model-data.h"
+#include "settings/model/page-lists-private.h"
 #include "settings/settings.h"
 #include "settings/testing/instance-fixture.h"
 #include "shared/complete-devmode.h"
@@ -218,7 +220,7 @@ TEST(SheetLists, EveryListEntryHoldsOrIsARule) {
   ASSERT_EQ(trays->nEntries, 8);
   auto entries = static_cast<const UIListEntry*>(trays->pEntries);
   EXPECT_EQ(Holds(entries[0].condition, &values), 0);
-  for (int row = 1; row < 8; ++row) EXPECT_EQ(entries[row].condition, 0) << row;
+  for (int row = 1; row < 4; ++row) EXPECT_EQ(entries[row].condition, 0) << row;
   const UIControlRecord* jobType = Record(1000, 1008);
   ASSERT_EQ(jobType->nEntries, 9);
   EXPECT_EQ(static_cast<const UIListEntry*>(jobType->pEntries)[8].stringId, 7015);
@@ -262,6 +264,104 @@ TEST(SheetLists, ThePaperPanelShowsOneSetForEveryModeAndPart) {
       EXPECT_EQ(shown, 1) << "mode " << mode << " part " << part;
     }
     EXPECT_EQ(offered, partsOfMode[mode]) << "mode " << mode;
+  }
+}
+
+// The settings page shows one of its two "ignore application collation" boxes: the setting where
+// the printer collates the copies, disabled and ticked where the job type, stapling or the paper
+// mode ignores the application's collation anyway; else the stand-in, disabled, with its balloon.
+TEST(SheetLists, TheSettingsPageShowsOneIgnoreCollationBoxByTheCollator) {
+  const UIControlRecord* setting = Record(1000, 1050);
+  const UIControlRecord* standIn = Record(1000, 1051);
+  const UIControlRecord* balloon = Record(1000, 1052);
+  ASSERT_TRUE(setting && standIn && balloon);
+  EXPECT_EQ(setting->iValueOffset, DEVMODE_SETTING(IgnoreAppCollate));
+  EXPECT_EQ(setting->iDisabledValue, 1);
+  EXPECT_EQ(standIn->iDisableCond, -1);
+  const struct {
+    LONG collator, jobType, staple, paperMode;
+    bool settingShown, settingDisabled;
+  } cases[] = {
+      {1, 0, 0, 0, true, false}, {1, 2, 0, 0, true, false},  {1, 1, 0, 0, true, true},
+      {1, 8, 0, 0, true, true},  {1, 0, 2, 0, true, true},   {1, 0, 0, 4, true, true},
+      {1, 0, 0, 9, true, true},  {0, 0, 0, 0, false, false}, {0, 8, 1, 9, false, true},
+  };
+  for (const auto& test : cases) {
+    Values values;
+    values.printer()->HWCollator = test.collator;
+    values.record()->JobType = test.jobType;
+    values.record()->iStaple = test.staple;
+    values.record()->iPaperMode = test.paperMode;
+    std::string which = "collator " + std::to_string(test.collator) + " job type " +
+                        std::to_string(test.jobType) + " staple " + std::to_string(test.staple) +
+                        " paper mode " + std::to_string(test.paperMode);
+    EXPECT_EQ(!Holds(setting->iHideCond, &values), test.settingShown) << which;
+    EXPECT_EQ(!Holds(standIn->iHideCond, &values), !test.settingShown) << which;
+    EXPECT_EQ(!Holds(balloon->iHideCond, &values), !test.settingShown) << which;
+    EXPECT_EQ(Holds(setting->iDisableCond, &values) == 1, test.settingDisabled) << which;
+  }
+}
+
+// The page lists' boxes name the rows of the page lists' own tables: a user-defined tray is a row
+// of the tray table, its medium a row of the media table, a chapter tray a row of the chapter tray
+// table; the other media lists put automatic first, then the same kinds in that order (the order
+// of the printer's media commands). A tray whose option is missing is not offered.
+TEST(SheetLists, ThePageListBoxesListTheRowsOfTheirTables) {
+  auto ids = [](const UIControlRecord* record) {
+    std::vector<LONG_PTR> out;
+    auto entries = static_cast<const UIListEntry*>(record->pEntries);
+    for (LONG_PTR i = 0; i < record->nEntries; ++i) out.push_back(entries[i].stringId);
+    return out;
+  };
+  std::vector<LONG_PTR> kinds;
+  for (const UdpMediaRow& row : UdpMediaTable) kinds.push_back(row.nameId);
+  ASSERT_EQ(kinds.size(), 24u);
+  std::vector<LONG_PTR> withAutomatic = {7285};
+  withAutomatic.insert(withAutomatic.end(), kinds.begin(), kinds.end());
+  for (LONG_PTR medium : {2107, 2136}) EXPECT_EQ(ids(Record(2000, medium)), kinds) << medium;
+  for (LONG_PTR medium : {2146, 2154, 2190, 2196})
+    EXPECT_EQ(ids(Record(2000, medium)), withAutomatic) << medium;
+  EXPECT_EQ(withAutomatic[11], 7305);  // labels, the printer's medium 11
+  // The chapter trays by the chapter tray table's names, without its list box's tab.
+  const UIControlRecord* chapterTrays = Record(2000, 2053);
+  ASSERT_EQ(chapterTrays->nEntries, LONG_PTR(kChapterTrayCount));
+  EXPECT_EQ(ids(chapterTrays),
+            (std::vector<LONG_PTR>{7368, 7369, 7370, 7371, 7372, 7373, 7374, 7380, 7381}));
+  const UIControlRecord* userDefTrays = Record(2000, 2104);
+  ASSERT_EQ(userDefTrays->nEntries, 10);
+  const UIControlRecord* pageList = Record(2000, 2098);
+
+  // Which rows each option offers: the large-capacity trays 4-6 (chapter rows 3-5), tray 7
+  // (chapter row 6), the interposer's two trays (chapter rows 7-8).
+  const struct {
+    const char* options;
+    LONG lct1, lct2, tray7, interposer;
+    std::vector<int> chapterRows, userDefRows;
+  } cases[] = {
+      {"none", 0, 0, 0, 0, {0, 1, 2}, {1, 2, 3}},
+      {"first large-capacity tray", 1, 0, 0, 0, {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6}},
+      {"second large-capacity tray", 0, 1, 0, 0, {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6}},
+      {"tray 7", 0, 0, 1, 0, {0, 1, 2, 6}, {1, 2, 3, 7}},
+      {"interposer", 0, 0, 0, 1, {0, 1, 2, 7, 8}, {1, 2, 3}},
+      {"all", 1, 1, 1, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7}},
+  };
+  auto offered = [](const UIControlRecord* record, Values* values) {
+    std::vector<int> rows;
+    auto entries = static_cast<const UIListEntry*>(record->pEntries);
+    for (int i = 0; i < record->nEntries; ++i)
+      if (Holds(entries[i].condition, values)) rows.push_back(i);
+    return rows;
+  };
+  for (const auto& test : cases) {
+    Values values;
+    values.printer()->OptLCTTAVRIK = test.lct1;
+    values.printer()->OptLCTMOLVENA = test.lct2;
+    values.printer()->OptTray7 = test.tray7;
+    values.printer()->Opt2trayInterposer = test.interposer;
+    EXPECT_EQ(offered(chapterTrays, &values), test.chapterRows) << test.options;
+    // Automatic, the large-capacity tray and the bypass have no page list.
+    EXPECT_EQ(offered(userDefTrays, &values), test.userDefRows) << test.options;
+    EXPECT_EQ(offered(pageList, &values), test.userDefRows) << test.options;
   }
 }
 

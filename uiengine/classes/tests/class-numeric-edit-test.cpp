@@ -6,6 +6,7 @@
 #include <shared/spinner-messages.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <platform/debug-output.h>
@@ -185,6 +186,36 @@ TEST_F(NumericEditTest, TheDigitEditorStartsAWholeSelectionFromTheTypedDigit) {
   SetText(u"5000");
   EXPECT_EQ(Text(), u"999");
   EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{3}));
+}
+
+// With decimals a digit over the whole text starts the whole part: "1000" typed into a field of
+// tenths is 1000.0, not the tenth that a "0" then replaces with the separator.
+TEST_F(NumericEditTest, WithDecimalsTheDigitsTypedOverTheWholeTextAreTheWholePart) {
+  const struct {
+    LPCWSTR configuration;
+    std::u16string typed;
+    std::u16string text;
+  } cases[] = {
+      {u"0,20000,10,1,0,2009", u"1000", u"1000.0"}, {u"0,20000,10,1,0,2009", u"210.0", u"210.0"},
+      {u"0,20000,10,1,0,2009", u"7", u"7.0"},       {u"0,99999,1,2,0,2009", u"12", u"12.00"},
+      {u"0,3048,10,1,0,2009", u"1000", u"304.8"},  // past the maximum: the maximum
+      {u"-500,-1,1,1,0,2009", u"3", u"-3.0"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Spinner(cases[i].configuration, true);
+    SetText(u"5.0");
+    Select(0, -1);
+    Type(cases[i].typed);
+    EXPECT_EQ(Text(), cases[i].text) << "case " << i;
+    DestroyWindow(spinner_);
+  }
+  // The caret after the first digit stands before the separator.
+  Spinner(u"0,20000,10,1,0,2009", true);
+  SetText(u"5.0");
+  Select(0, -1);
+  Char(u'4');
+  EXPECT_EQ(Text(), u"4.0");
+  EXPECT_EQ(Selection(), std::make_pair(DWORD{1}, DWORD{3}));
 }
 
 TEST_F(NumericEditTest, TheDigitEditorStepsOverTheSeparator) {

@@ -10,7 +10,6 @@
 #include <windows.h>
 #include <prsht.h>
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,11 +93,6 @@ class SheetFaultTest : public SheetRunTest {
   // call of each site that a run makes, failing that call, and checks what each run left. The
   // calls each site counted in a run are in calls_, by the site's name.
   void Sweep(std::vector<SweptSite> sites = {std::begin(kSweptSites), std::end(kSweptSites)});
-
-  // The sheet module's pages whose controls are the UI core's own window classes and built-in
-  // types, each page with the records the module gives it, and the module's embedded groups
-  // and its answers to the host's paper queries.
-  void UseModulePages(std::initializer_list<LONG_PTR> templateIds);
 
   std::map<std::string, int> calls_;
   size_t shownPages_ = 0;  // the pages the common UI showed in the last run
@@ -196,38 +190,6 @@ void SheetFaultTest::Sweep(std::vector<SweptSite> sites) {
   // The fixture's tear-down finds the UI core attached as its set-up left it.
   OpenAndClose(&attached);
   ASSERT_TRUE(attached);
-}
-
-void SheetFaultTest::UseModulePages(std::initializer_list<LONG_PTR> templateIds) {
-  using RecordsEntry = LONG_PTR(WINAPI*)(LONG_PTR templateId, const UIControlRecord** records);
-  using GroupsEntry = LONG_PTR(WINAPI*)(const EmbeddedGroupDef** definitions);
-  using AnswersEntry = LONG_PTR(WINAPI*)(LONG_PTR * answers, LONG_PTR count);
-  auto entry = [&](const char* name) {
-    auto address = reinterpret_cast<void (*)()>(GetProcAddress(language_, name));
-    EXPECT_NE(address, nullptr) << name;
-    return address;
-  };
-  auto records = reinterpret_cast<RecordsEntry>(entry("SheetTestRecords"));
-  auto groups = reinterpret_cast<GroupsEntry>(entry("SheetTestGroups"));
-  auto answers = reinterpret_cast<AnswersEntry>(entry("SheetTestHostAnswers"));
-  if (!records || !groups || !answers) return;
-  pages_.assign(templateIds.size(), PageDescriptor{});
-  LONG_PTR number = 0;
-  for (LONG_PTR templateId : templateIds) {
-    UIPageDefinition& page = pages_[number].page;
-    page.templateId = templateId;
-    page.helpContext = -1;
-    page.pageNumber = ++number;
-    const UIControlRecord* controls = nullptr;
-    page.controlCount = records(templateId, &controls);
-    page.controls = controls;
-  }
-  host_.pageList.count = pages_.size();
-  host_.pageList.pages = pages_.data();
-  const EmbeddedGroupDef* definitions = nullptr;
-  host_.dialogList.groupCount = groups(&definitions);
-  host_.dialogList.groups = definitions;
-  answers(host_.answers, kDriverCallbackSlotCount);
 }
 
 // The sheet tests' paper and finishing pages, with the check boxes the fixture's types make.

@@ -15,8 +15,12 @@
 #include <platform/testing.h>
 #include <platform/user.h>
 
+#include "shared/rule-stream.h"
+#include "uiengine/controls/control-type-internal.h"
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/sheet/sheet-frame-internal.h"
+#include "uiengine/sheet/sheet-state-internal.h"
+#include "uiengine/sheet/value-store-internal.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
@@ -221,6 +225,105 @@ TEST_F(SheetRunTest, ADependentDialogsCancelGoesBackToItsSavePoint) {
       if (window.caption == u"Staples") shown = true;  // the "#7300" caption by its string
     EXPECT_TRUE(shown) << c.what;
   }
+}
+
+// The numbers page's width field shows the stored width within the model's limits as the page
+// opens: the edit's notification of that first text is no user's change, so nothing asks for a
+// confirmation, and a width below the minimum is kept as the minimum.
+TEST_F(SheetRunTest, TheNumbersPageOpensWithoutAChangeToConfirm) {
+  constexpr LONG kWidthValue = 0x8140;
+  const struct {
+    LONG stored;
+    LONG kept;
+  } cases[] = {{0, 1182}, {2480, 2480}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    platform::user::ClearScriptRecords();
+    host_.changeMessages = &kChangeList;
+    UseModulePages({kSheetNumbersPage});
+    SetSessionValue(kWidthValue, c.stored);
+    EXPECT_EQ(RunSheet("sheet ok\n"), 1);
+    EXPECT_TRUE(NewMessageBoxes().empty());
+    EXPECT_EQ(SessionValue(kWidthValue), c.kept);
+  }
+}
+
+// An option list's build on a page: the tree tells the page of the build's own selection and of
+// the items it removes, and the page leaves those to the list, so the refresh loop's changed
+// flag stays as it was, set or clear, and the stored id is the build's.
+TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
+  constexpr LONG kSwitch = 0x8100;
+  constexpr LONG kStaple = 0x8170;
+  constexpr LONG kCopies = 0x8174;
+  constexpr LONG kChosen = 0x8178;
+  static const ModelRuleStream kSwitchOff[] = {kSwitch, 0, kRuleEqual, kRuleEnd};
+  static const UIListEntry kGroups[] = {{kOptionGroupsItem, 0}, {kOptionGroupsLabel, 0}};
+  static const UIListEntry kStapleStrings[] = {{kOptionStapleItem, 0},
+                                               {kOptionStapleLabel, 0},
+                                               {kOptionOffText, 0},
+                                               {kOptionOnText, 0}};
+  static const UIListEntry kCopiesStrings[] = {{kOptionCopiesItem, 0}, {kOptionCopiesLabel, 0}};
+  // Finishing (id 10) over staple (11, there while the switch is off) and copies (12).
+  const OptionEntry options[] = {
+      {2, kGroups, kChosen, -1, nullptr, 0, 0, nullptr, 0, 0, 0},
+      {4, kStapleStrings, kStaple, reinterpret_cast<LONG_PTR>(kSwitchOff), nullptr, 0, 0, nullptr,
+       0, 0, 0},
+      {2, kCopiesStrings, kCopies, -1, nullptr, 0, 0, nullptr, 0, 0, 0},
+  };
+  UIControlRecord list{};
+  list.iType = 35;
+  list.iCtrlId = kOptionsTree;
+  list.iDisabledValue = -1;
+  list.iHiddenValue = -1;
+  list.fHasValue = 1;
+  list.iLength = 1;
+  list.iValueOffset = kChosen;
+  list.nEntries = 3;
+  list.pEntries = options;
+  UseModulePages({kOptionsPage});
+  pages_[0].page.controls = &list;
+  pages_[0].page.controlCount = 1;
+  host_.driverModule = language_;  // the item strings are the sheet module's
+  struct Step {
+    const char* what;
+    LONG chosen;  // written before the build, -1 none
+    LONG switchValue;
+    LONG stored;  // the chosen id after it
+  };
+  const Step steps[] = {
+      {"the build selects the stored id", 11, 0, 11},
+      {"the selected item is removed", -1, 1, 10},
+  };
+  std::vector<std::string> failures;
+  AtSheetEnd([&](HWND frame) {
+    SheetStatus status;
+    GetSheetStatus(frame, &status);
+    ASSERT_EQ(status.pages.size(), 1u);
+    HWND page = status.pages[0].window;
+    for (const Step& step : steps) {
+      for (bool changed : {true, false}) {
+        UISheetState* state = GetSheetState(page, nullptr);
+        ASSERT_NE(state, nullptr);
+        if (step.chosen != -1) WriteValue(state, kChosen, step.chosen);
+        WriteValue(state, kSwitch, step.switchValue);
+        if (changed)
+          state->flags |= kSheetChanged;
+        else
+          state->flags &= ~kSheetChanged;
+        ControlRefresh(page, &list, state);
+        if (((state->flags & kSheetChanged) != 0) != changed)
+          failures.push_back(std::string(step.what) + (changed ? ": flag cleared" : ": flag set"));
+        if (ReadValue(state, kChosen) != step.stored)
+          failures.push_back(std::string(step.what) + ": stored " +
+                             std::to_string(ReadValue(state, kChosen)));
+        ReleaseSheetState(page);
+      }
+    }
+  });
+  RunSheet("sheet cancel\n");
+  EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+  // Nothing reached the change handling: no confirmation was asked.
+  EXPECT_TRUE(NewMessageBoxes().empty());
 }
 
 }  // namespace
