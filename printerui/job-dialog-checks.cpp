@@ -91,9 +91,11 @@ void WriteAnswerText(void* record, AnswerArea area, LPCWSTR text) {
 }
 
 void ZeroSecret(void* block, size_t bytes) {
-  // Through a volatile pointer, so that zeroing a block about to be freed is not left out.
-  volatile BYTE* byte = static_cast<volatile BYTE*>(block);
-  for (size_t i = 0; i < bytes; ++i) byte[i] = 0;
+  if (!bytes) return;
+  memset(block, 0, bytes);
+  // The compiler must take the block as read after the zeroing, so that zeroing a block about
+  // to be freed is not left out.
+  __asm__ __volatile__("" : : "r"(block) : "memory");
 }
 
 void WipeRuntimeSecrets(const DriverInstance* instance, CompleteDevmode* settings) {

@@ -31,9 +31,11 @@ bool InRootTransaction(const std::function<bool(sqlite3*)>& body);
 bool InRootRead(const std::function<bool(sqlite3*)>& body);
 
 // What tells a process whether the database may have changed since it last looked: the
-// connection it looked on, the commits of this process on it, and SQLite's data version, which
-// moves when another connection (another process) commits. Two equal stamps mean nothing was
-// committed in between; a changed stamp may mean nothing changed that a caller cares about.
+// connection it looked on, the commits of this process on it, and a data version that moves
+// when another connection (another process) commits: the root's commit count, which each
+// process moves after its commits, less this connection's own (SQLite's data version where the
+// count cannot be kept). Two equal stamps mean nothing was committed in between; a changed
+// stamp may mean nothing changed that a caller cares about.
 struct RootStamp {
   uint64_t connection = 0;  // one number for every connection a process opens
   uint64_t commits = 0;

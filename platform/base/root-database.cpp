@@ -2,8 +2,12 @@
 // process moves to another root), schema created on first open.
 #include "base/root-database-internal.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -74,7 +78,41 @@ struct Connection {
   std::unordered_map<std::string_view, Kept> kept;
   uint64_t serial = 0;   // of the open connection
   uint64_t commits = 0;  // write transactions committed on it
+  // The root's commit count, shared by every process on the root; null when it could not be
+  // mapped, and SQLite's data version tells instead.
+  uint64_t* committed = nullptr;
 };
+
+// The commit count's file beside the database: eight bytes that every process on the root maps
+// and moves once each of its commits is done. A process asks it whether another one committed
+// since it last looked, where SQLite's data version would need a read transaction, with its file
+// locks, for every look.
+constexpr char kCommitCountSuffix[] = "-commits";
+
+uint64_t* MapCommitCount(const std::string& databasePath) {
+  std::string path = databasePath + kCommitCountSuffix;
+  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0) return nullptr;
+  struct stat status {};
+  bool sized = fstat(file, &status) == 0 && (status.st_size >= off_t(sizeof(uint64_t)) ||
+                                             ftruncate(file, sizeof(uint64_t)) == 0);
+  void* mapped = sized
+                     ? mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0)
+                     : MAP_FAILED;
+  close(file);
+  return mapped == MAP_FAILED ? nullptr : static_cast<uint64_t*>(mapped);
+}
+
+void UnmapCommitCount(Connection& connection) {
+  if (connection.committed) munmap(connection.committed, sizeof(uint64_t));
+  connection.committed = nullptr;
+}
+
+// Tells every process on the root that a commit of this one is done.
+void CountCommit(const Connection& connection) {
+  if (connection.committed)
+    std::atomic_ref<uint64_t>(*connection.committed).fetch_add(1, std::memory_order_acq_rel);
+}
 
 // The serial of the next connection opened.
 uint64_t nextSerial = 1;
@@ -98,6 +136,8 @@ void Close(Connection& connection) {
   connection.kept.clear();
   connection.db = nullptr;
   connection.path.clear();
+  // A forked child's copy of its parent's mapping is its own to unmap.
+  UnmapCommitCount(connection);
 }
 
 // The schema's version, kept in the database's user_version once the schema is made. Raise it
@@ -117,7 +157,7 @@ int StoredSchemaVersion(sqlite3* db) {
 // Makes what the schema lacks. A root whose schema is made already is only read: a process that
 // opens it while another holds a long write transaction (a driver upgrading its printers) waits
 // for no lock and reads the state from before that transaction.
-bool CreateSchema(sqlite3* db) {
+bool CreateSchema(sqlite3* db, const Connection& connection) {
   if (StoredSchemaVersion(db) == kSchemaVersion) return true;
   if (!Execute(db, "BEGIN IMMEDIATE")) return false;
   for (const char* statement : kSchema) {
@@ -127,7 +167,10 @@ bool CreateSchema(sqlite3* db) {
     }
   }
   const std::string mark = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
-  if (Execute(db, mark.c_str()) && Execute(db, "COMMIT")) return true;
+  if (Execute(db, mark.c_str()) && Execute(db, "COMMIT")) {
+    CountCommit(connection);
+    return true;
+  }
   Execute(db, "ROLLBACK");
   return false;
 }
@@ -147,9 +190,11 @@ bool Open(Connection& connection) {
   // Other processes on the root hold the write lock for one transaction at a time; waiting for
   // them is better than failing a registry call.
   sqlite3_busy_timeout(db, 30000);
+  connection.committed = MapCommitCount(path);
   // WAL with synchronous=NORMAL: a process that dies loses nothing it committed.
   if (!Execute(db, "PRAGMA journal_mode=WAL") || !Execute(db, "PRAGMA synchronous=NORMAL") ||
-      !CreateSchema(db)) {
+      !CreateSchema(db, connection)) {
+    UnmapCommitCount(connection);
     sqlite3_close(db);
     return false;
   }
@@ -193,7 +238,9 @@ bool InRootTransaction(const std::function<bool(sqlite3*)>& body) {
       return Bracketed(db, "SAVEPOINT nested", "RELEASE nested",
                        "ROLLBACK TO nested; RELEASE nested", body);
     if (!Bracketed(db, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", body)) return false;
-    ++ProcessConnection().commits;
+    Connection& connection = ProcessConnection();
+    ++connection.commits;
+    CountCommit(connection);
     return true;
   });
 }
@@ -208,9 +255,17 @@ bool InRootRead(const std::function<bool(sqlite3*)>& body) {
 bool ReadRootStamp(RootStamp* stamp) {
   return WithRootDatabase([&](sqlite3* db) {
     if (sqlite3_get_autocommit(db) == 0) return false;
+    const Connection& connection = ProcessConnection();
+    if (connection.committed) {
+      // The root's commits less this connection's own: what the other processes committed.
+      uint64_t all =
+          std::atomic_ref<uint64_t>(*connection.committed).load(std::memory_order_acquire);
+      *stamp =
+          RootStamp{connection.serial, connection.commits, sqlite3_int64(all - connection.commits)};
+      return true;
+    }
     Statement version(db, "PRAGMA data_version");
     if (version.Step() != SQLITE_ROW) return false;
-    const Connection& connection = ProcessConnection();
     *stamp = RootStamp{connection.serial, connection.commits, version.Number(0)};
     return true;
   });

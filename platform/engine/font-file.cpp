@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include <platform/root.h>
@@ -90,9 +91,10 @@ struct FileCache {
   std::mutex lock;
   std::string root;  // the root the files were read from
   std::map<std::u16string, std::shared_ptr<const FontFile>> files;  // by upper-cased path
-  // The same files by the upper-cased absolute path they were asked for, so that a font realised
-  // again finds its file without mapping the path onto the host again.
-  std::map<std::u16string, std::shared_ptr<const FontFile>> asked;
+  // The same files by the name they were asked for, as it was given, where that names one file
+  // whatever the current directory: a font realised again finds its file at once, without
+  // making the full path or mapping it onto the host again.
+  std::unordered_map<std::u16string, std::shared_ptr<const FontFile>> asked;
 };
 
 // Whether a full font path names its file whatever the current directory: a drive's root and
@@ -128,8 +130,6 @@ FontFile::~FontFile() {
 }
 
 std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
-  std::u16string full = FullFontPath(file);
-  std::u16string asked = IsAbsoluteDrivePath(full) ? Upcased(full) : std::u16string();
   FileCache& cache = Files();
   {
     std::lock_guard<std::mutex> guard(cache.lock);
@@ -139,9 +139,11 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
       cache.asked.clear();
       cache.root = RootDirectory();
     }
-    auto found = asked.empty() ? cache.asked.end() : cache.asked.find(asked);
+    auto found = cache.asked.find(file);
     if (found != cache.asked.end()) return found->second;
   }
+  std::u16string full = FullFontPath(file);
+  bool keptAsAsked = IsAbsoluteDrivePath(full);
   MappedPath mapped = MapWindowsPath(full);
   if (mapped.error != ERROR_SUCCESS) {
     SetLastError(mapped.error);
@@ -152,7 +154,7 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
     std::lock_guard<std::mutex> guard(cache.lock);
     auto found = cache.files.find(key);
     if (found != cache.files.end()) {
-      if (!asked.empty()) cache.asked[asked] = found->second;
+      if (keptAsAsked) cache.asked[file] = found->second;
       return found->second;
     }
   }
@@ -170,7 +172,7 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::u16string& file) {
   if (!counted) return nullptr;
   std::lock_guard<std::mutex> guard(cache.lock);
   auto inserted = cache.files.emplace(key, std::move(counted));
-  if (!asked.empty()) cache.asked[asked] = inserted.first->second;
+  if (keptAsAsked) cache.asked[file] = inserted.first->second;
   return inserted.first->second;
 }
 

@@ -193,10 +193,12 @@ bool RenderBits(const Outline& outline, const std::vector<FT_Vector>& points, Gl
   std::vector<BYTE> rows(rowBytes * static_cast<size_t>(height), 0);
   for (const Span& span : spans) {
     BYTE* row = rows.data() + rowBytes * static_cast<size_t>(span.y - box.top);
-    for (LONG x = span.left; x < span.right; ++x) {
-      LONG column = x - box.left;
+    // The span's columns: the bits up to a whole byte, the whole bytes, the bits after them.
+    LONG column = span.left - box.left, end = span.right - box.left;
+    for (; column < end && column % 8; ++column)
       row[column / 8] |= static_cast<BYTE>(0x80 >> (column % 8));
-    }
+    for (; end - column >= 8; column += 8) row[column / 8] = 0xFF;
+    for (; column < end; ++column) row[column / 8] |= static_cast<BYTE>(0x80 >> (column % 8));
   }
   StoreBits(rows.data(), static_cast<int>(rowBytes), width, height, POINTL{box.left, box.top},
             entry);

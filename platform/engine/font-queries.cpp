@@ -49,29 +49,40 @@ LONG PixelsOfFix(FIX value) { return (value + 8) >> 4; }
 
 }  // namespace
 
-HGLYPH GlyphOfCharacter(FONTOBJ* font, WCHAR character, bool* present) {
-  if (present) *present = false;
+void GlyphsOfCharacters(FONTOBJ* font, const WCHAR* text, size_t count, HGLYPH* glyphs,
+                        bool* present) {
+  if (count == 0) return;
   FontObject::State* state = FontStateOf(font);
   FD_GLYPHSET* set = FONTOBJ_pfdg(font);
+  const IFIMETRICS* ifi = nullptr;
+  bool metricsAsked = false;
+  for (size_t at = 0; at < count; ++at) {
+    WCHAR character = text[at];
+    HGLYPH glyph = 0;
+    bool found = FindInGlyphSet(set, character, &glyph);
+    if (!found && !metricsAsked) {
+      ifi = FONTOBJ_pifi(font);
+      metricsAsked = true;
+    }
+    // A symbol font's characters are its own codes, in the private range.
+    if (!found && ifi && ifi->jWinCharSet == SYMBOL_CHARSET && character < 0x100)
+      found = FindInGlyphSet(set, static_cast<WCHAR>(0xF000 + character), &glyph);
+    if (present) present[at] = found;
+    // An engine font gives its missing glyph, 0; a device font its default character's glyph,
+    // else its first one.
+    if (!found && !IsEngineFont(state) &&
+        !(ifi && FindInGlyphSet(set, ifi->wcDefaultChar, &glyph)) && set && set->cRuns) {
+      const WCRUN& first = set->awcrun[0];
+      glyph = first.phg ? first.phg[0] : first.wcLow;
+    }
+    glyphs[at] = glyph;
+  }
+}
+
+HGLYPH GlyphOfCharacter(FONTOBJ* font, WCHAR character, bool* present) {
   HGLYPH glyph = 0;
-  if (FindInGlyphSet(set, character, &glyph)) {
-    if (present) *present = true;
-    return glyph;
-  }
-  const IFIMETRICS* ifi = FONTOBJ_pifi(font);
-  // A symbol font's characters are its own codes, in the private range.
-  if (ifi && ifi->jWinCharSet == SYMBOL_CHARSET && character < 0x100 &&
-      FindInGlyphSet(set, static_cast<WCHAR>(0xF000 + character), &glyph)) {
-    if (present) *present = true;
-    return glyph;
-  }
-  if (IsEngineFont(state)) return 0;
-  if (ifi && FindInGlyphSet(set, ifi->wcDefaultChar, &glyph)) return glyph;
-  if (set && set->cRuns) {
-    const WCRUN& first = set->awcrun[0];
-    return first.phg ? first.phg[0] : first.wcLow;
-  }
-  return 0;
+  GlyphsOfCharacters(font, &character, 1, &glyph, present);
+  return glyph;
 }
 
 bool AdvanceWidths(FONTOBJ* font, const HGLYPH* glyphs, ULONG count, FIX* widths) {

@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,13 +65,28 @@ void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
   }
 }
 
+// Whether the eight bytes from `bytes` on are all 0.
+bool EightZeros(const BYTE* bytes) {
+  uint64_t word;
+  memcpy(&word, bytes, sizeof word);
+  return word == 0;
+}
+
+// The first of `count` bytes from `at` on that is not 0, or `count`: eight bytes at a time
+// through what is empty.
+size_t SkipZeros(const BYTE* bytes, size_t at, size_t count) {
+  while (at + 8 <= count && EightZeros(bytes + at)) at += 8;
+  while (at < count && !bytes[at]) ++at;
+  return at;
+}
+
 // Marks, along one line of pixels (`count` of them, `step` apart), the most covered pixel of
 // each thin run that no pixel of covers by half.
 void KeepThinRuns(const BYTE* coverage, BYTE* covered, size_t count, size_t step) {
   size_t at = 0;
   while (at < count) {
     if (!coverage[at * step]) {
-      ++at;
+      at = step == 1 ? SkipZeros(coverage, at, count) : at + 1;
       continue;
     }
     size_t begin = at;
@@ -334,7 +350,7 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans,
     const BYTE* row = &covered[size_t(y) * size_t(width)];
     for (LONG x = 0; x < width;) {
       if (!row[x]) {
-        ++x;
+        x = static_cast<LONG>(SkipZeros(row, size_t(x), size_t(width)));
         continue;
       }
       LONG start = x;

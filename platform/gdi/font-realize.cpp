@@ -110,8 +110,10 @@ RealizedFont::~RealizedFont() = default;
 
 std::vector<HGLYPH> RealizedFont::Glyphs(const WCHAR* text, size_t count, bool glyphIndices) const {
   std::vector<HGLYPH> glyphs(count);
-  for (size_t at = 0; at < count; ++at)
-    glyphs[at] = glyphIndices ? HGLYPH(text[at]) : engine::GlyphOfCharacter(Object(), text[at]);
+  if (glyphIndices)
+    for (size_t at = 0; at < count; ++at) glyphs[at] = HGLYPH(text[at]);
+  else
+    engine::GlyphsOfCharacters(Object(), text, count, glyphs.data());
   return glyphs;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -351,11 +352,12 @@ extern "C" DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD p
   if (c < 0 || (c > 0 && (!lpstr || !pgi)) || (fl & ~DWORD(GGI_MARK_NONEXISTING_GLYPHS)))
     return Refuse(), GDI_ERROR;
   return WithFont(hdc, DWORD(GDI_ERROR), [&](DeviceContext&, const RealizedFont& font) {
-    for (int at = 0; at < c; ++at) {
-      bool present = true;
-      HGLYPH glyph = engine::GlyphOfCharacter(font.Object(), lpstr[at], &present);
-      pgi[at] = !present && (fl & GGI_MARK_NONEXISTING_GLYPHS) ? WORD(0xFFFF) : WORD(glyph);
-    }
+    std::vector<HGLYPH> glyphs(static_cast<size_t>(c));
+    std::unique_ptr<bool[]> present(new bool[static_cast<size_t>(c)]);
+    engine::GlyphsOfCharacters(font.Object(), lpstr, glyphs.size(), glyphs.data(), present.get());
+    for (int at = 0; at < c; ++at)
+      pgi[at] = !present[at] && (fl & GGI_MARK_NONEXISTING_GLYPHS) ? WORD(0xFFFF)
+                                                                   : WORD(glyphs[at]);
     return static_cast<DWORD>(c);
   });
 }

@@ -282,14 +282,15 @@ void ProcessJob(Job* job) {
   }
   count();
   if (spool >= 0) close(spool);
-  if (failed) ChangeJobStatus(job->id, JOB_STATUS_ERROR, 0);
   {
     // A job that stops takes no more data, and nothing more reaches its port, not even from the
-    // module's DrvSplAbort.
+    // module's DrvSplAbort. It stops before its error is stored, so that a writer who sees the
+    // error is refused its next call.
     std::lock_guard<std::mutex> guard(job->lock);
     job->failed = job->failed || failed;
     job->stopped = job->stopped || !complete;
   }
+  if (failed) ChangeJobStatus(job->id, JOB_STATUS_ERROR, 0);
   module.End(complete);
 }
 

@@ -4,6 +4,10 @@
 // runtime items runtime-part settings.
 #include "settings/model/model-data.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
 struct ItemSetting {
@@ -107,10 +111,21 @@ constexpr ItemSetting kItemSettings[] = {
 };
 static_assert(sizeof kItemSettings / sizeof kItemSettings[0] == 92);
 
+// The ids rise through the table, so that an id is looked up by halves: the cores ask for
+// settings by id at every call.
+constexpr bool IdsRise() {
+  for (size_t at = 1; at < sizeof kItemSettings / sizeof kItemSettings[0]; ++at)
+    if (kItemSettings[at - 1].itemId >= kItemSettings[at].itemId) return false;
+  return true;
+}
+static_assert(IdsRise());
+
 }  // namespace
 
 SettingOffset ItemIdToSettingOffset(int itemId) {
-  for (const ItemSetting& item : kItemSettings)
-    if (item.itemId == itemId) return item.setting;
-  return 0;
+  const ItemSetting* end = std::end(kItemSettings);
+  const ItemSetting* found =
+      std::lower_bound(std::begin(kItemSettings), end, itemId,
+                       [](const ItemSetting& item, int id) { return item.itemId < id; });
+  return found != end && found->itemId == itemId ? found->setting : 0;
 }

@@ -1,6 +1,9 @@
 // Statements on the root's database: the connection keeps prepared statements for reuse, and a
-// reused one must behave as a freshly prepared one.
+// reused one must behave as a freshly prepared one. The root's stamp tells this process's
+// commits from other processes' ones.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <platform/root.h>
 
@@ -94,6 +97,55 @@ TEST_F(RootStatements, ReusedStatementsWorkAfterTheConnectionIsClosedAndOpenedAg
   EXPECT_EQ(Rows(kSelectAll), kAllWords);
   platform::CloseRootDatabase();
   EXPECT_EQ(Rows(kSelectAll), kAllWords);
+}
+
+// A process keeps what it read while the stamp stays: a stamp moves with every commit, and its
+// data version only with those of another process, whichever connection that process made.
+TEST_F(RootStatements, TheStampMovesWithEachCommitAndItsDataVersionWithAnotherProcesssOnly) {
+  platform::RootStamp before, again;
+  ASSERT_TRUE(platform::ReadRootStamp(&before));
+  ASSERT_TRUE(platform::ReadRootStamp(&again));
+  EXPECT_EQ(again, before);
+
+  ASSERT_TRUE(platform::InRootTransaction(
+      [](sqlite3* db) { return Statement(db, "INSERT INTO reuse_words VALUES ('four')").Run(); }));
+  platform::RootStamp own;
+  ASSERT_TRUE(platform::ReadRootStamp(&own));
+  EXPECT_EQ(own.connection, before.connection);
+  EXPECT_EQ(own.commits, before.commits + 1);
+  EXPECT_EQ(own.dataVersion, before.dataVersion);
+  // Inside a transaction nothing read can be kept: there is no stamp.
+  platform::InRootTransaction([](sqlite3*) {
+    platform::RootStamp inside;
+    EXPECT_FALSE(platform::ReadRootStamp(&inside));
+    return true;
+  });
+
+  for (int commits : {1, 2}) {
+    SCOPED_TRACE(commits);
+    platform::RootStamp start;
+    ASSERT_TRUE(platform::ReadRootStamp(&start));
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      // The child's own connection, as any other process on the root has.
+      bool written = true;
+      for (int at = 0; at < commits; ++at)
+        written = written && platform::InRootTransaction([](sqlite3* db) {
+                    return Statement(db, "INSERT INTO reuse_words VALUES ('five')").Run();
+                  });
+      _exit(written ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    platform::RootStamp after;
+    ASSERT_TRUE(platform::ReadRootStamp(&after));
+    EXPECT_EQ(after.connection, start.connection);
+    EXPECT_EQ(after.commits, start.commits);
+    EXPECT_NE(after.dataVersion, start.dataVersion);
+  }
 }
 
 }  // namespace

@@ -96,6 +96,10 @@ std::unique_ptr<FontObject> RealizeFont(const FontFace& face, HDEV device,
 // engine font (TrueType's missing glyph) or the glyph of a device font's wcDefaultChar (else its
 // first glyph), with *present false.
 HGLYPH GlyphOfCharacter(FONTOBJ* font, WCHAR character, bool* present = nullptr);
+// The same for each of `count` characters, the font's glyph set asked once: glyphs[at] for
+// text[at], and present[at] when `present` is not null.
+void GlyphsOfCharacters(FONTOBJ* font, const WCHAR* text, size_t count, HGLYPH* glyphs,
+                        bool* present = nullptr);
 
 // The advance widths of glyphs along the baseline, in 28.4 device units: an engine font's
 // from its glyph metrics, a device font's from DrvQueryAdvanceWidths. False with the last error
