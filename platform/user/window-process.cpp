@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -240,7 +241,8 @@ void Answer(int fd) {
   if (--answersInFlight == 0) answersDone.notify_all();
 }
 
-void Serve(int listener) {
+void Serve(int listener, std::promise<void>* started) {
+  started->set_value();
   for (;;) {
     int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) {
@@ -311,7 +313,13 @@ void OfferWindowsToOtherProcesses() {
   servedFor = getpid();
   static bool waitsAtExit = atexit(WaitForAnswersAtExit) == 0;
   (void)waitsAtExit;
-  std::thread(Serve, listener).detach();
+  // The service thread is running before the window's creation goes on: a process that forks
+  // next (a test's child) never copies a thread halfway through its start, whose allocator locks
+  // the child would inherit held.
+  std::promise<void> serving;
+  std::future<void> running = serving.get_future();
+  std::thread(Serve, listener, &serving).detach();
+  running.wait();
 }
 
 HWND FindForeignTopLevelWindow(HWND after, LPCWSTR className, LPCWSTR title) {
