@@ -94,6 +94,36 @@ TEST_F(TrayProperties, TheUpdateButtonsShowWhatThePrinterReports) {
   }
 }
 
+// A four-hole punch unit reported by the program is the accessories page's punch unit 5, listed
+// by its name, and stays so through the page's refresh and OK.
+TEST_F(TrayProperties, AFourHolePunchUnitIsListedAndKept) {
+  SetNumber(kQuorinXKey, u"Option Input", 0);
+  SetNumber(kQuorinXKey, u"Option Output", 0x1000000 | 0x400000);
+  std::string script = root_ + "/punch.txt";
+  std::ofstream(script) << "click 4038\npng " << pictures_ << "/four-holes.png\nsheet ok\n";
+  std::string output;
+  ASSERT_EQ(Run(ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+                    ShellQuoted(kPrinter) + " --printer-sheet --script " + ShellQuoted(script) +
+                    " --png-dir " + ShellQuoted(pictures_) + " 2>&1",
+                &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("left idle"), std::string::npos) << output;
+  EXPECT_NE(output.find("printer part PunchUnit: 0 -> 5\n"), std::string::npos) << output;
+  platform::testing::PngImage page;
+  ASSERT_TRUE(platform::testing::ReadPng(pictures_ + "/four-holes.png", &page));
+  EXPECT_GT(page.width, 400);
+  std::ofstream(script) << "png " << pictures_ << "/four-holes-again.png\nsheet ok\n";
+  output.clear();
+  ASSERT_EQ(Run(ShellQuoted(VELMAR_PROPERTIES) + " --root " + ShellQuoted(root_) + " --printer " +
+                    ShellQuoted(kPrinter) + " --printer-sheet --script " + ShellQuoted(script) +
+                    " --png-dir " + ShellQuoted(pictures_) + " 2>&1",
+                &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("PunchUnit"), std::string::npos) << output;
+}
+
 TEST_F(TrayProperties, AnInitialisedPrinterHasTheConfigurationValues) {
   std::string output;
   ASSERT_EQ(Run(ShellQuoted(VELMAR_INSPECT) + " registry --root " + ShellQuoted(root_) +

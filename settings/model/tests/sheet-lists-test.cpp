@@ -417,6 +417,33 @@ TEST(SheetLists, DialogsOpenOnTheirButtonsPress) {
   EXPECT_EQ(Holds(condition(7500), &working, &reference), 0);
 }
 
+// A list offers every value the settings it shows take: the punch unit the printer's automatic
+// configuration reports (a unit of four holes is 5).
+TEST(SheetLists, ListsOfferEveryValueTheirSettingTakes) {
+  const struct {
+    LONG_PTR page, control;
+    std::vector<int> values;
+    std::vector<LONG_PTR> texts;  // the values' strings
+  } cases[] = {
+      {4000, 4034, {0, 1, 2, 5}, {7603, 7604, 7605, 7606}},
+  };
+  for (const auto& test : cases) {
+    const UIControlRecord* record = Record(test.page, test.control);
+    ASSERT_NE(record, nullptr) << test.control;
+    Values values;
+    std::vector<int> offered;
+    std::vector<LONG_PTR> texts;
+    auto entries = static_cast<const UIListEntry*>(record->pEntries);
+    for (int i = 0; i < record->nEntries; ++i)
+      if (Holds(entries[i].condition, &values)) {
+        offered.push_back(i);
+        texts.push_back(entries[i].stringId);
+      }
+    EXPECT_EQ(offered, test.values) << test.control;
+    EXPECT_EQ(texts, test.texts) << test.control;
+  }
+}
+
 TEST(SheetLists, TheJobChecksFollowTheInvalidFlags) {
   auto list = [](int field) {
     return *static_cast<const SheetMessageList* const*>(
