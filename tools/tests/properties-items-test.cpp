@@ -264,6 +264,30 @@ TEST_F(ModelSheet, AUserGoesThroughTheSettingsPageAndItsDialogs) {
   EXPECT_EQ(image.Count({590, 55, 670, 90}, RGB(0, 0, 255)), 3 * 17);
 }
 
+// The covers from the bypass tray (source 10 of the cover source lists) are a choice of the paper
+// page: an application's front and back covers from it stay so through the sheet, and the
+// page's front cover list shows it chosen.
+TEST_F(ModelSheet, CoversFromTheBypassTrayAreKept) {
+  const std::string picture = out_ + "/bypass-cover.png";
+  std::string output;
+  ASSERT_EQ(
+      Run("sheet-tab \"Carta\"\nselect 2033 \"Copertina anteriore\"\npng \"" + picture + "\"\n",
+          &output, " --set iPaperMode=3 --set PaperSource2=10 --set PaperSource3=10"),
+      0)
+      << output;
+  EXPECT_EQ(output.find("left idle"), std::string::npos) << output;
+  EXPECT_EQ(output.find("PaperSource"), std::string::npos) << output;
+  std::string devmode = ReadHostFile(root_ + "/sheet.dm");
+  ASSERT_GE(devmode.size(), offsetof(CompleteDevmode, PaperSource3) + sizeof(LONG));
+  const auto* settings = reinterpret_cast<const CompleteDevmode*>(devmode.data());
+  EXPECT_EQ(settings->iPaperMode, 3);
+  EXPECT_EQ(settings->PaperSource2, 10);
+  EXPECT_EQ(settings->PaperSource3, 10);
+  platform::testing::PngImage image;
+  ASSERT_TRUE(platform::testing::ReadPng(picture, &image));
+  EXPECT_GT(image.width, 250);
+}
+
 // Saved last, after settings of the application's own and pages of Tray 2 typed on the paper
 // page, the file holds what the sheet gives back: its fields, its texts and the page-list
 // add-on's lists.

@@ -418,7 +418,8 @@ TEST(SheetLists, DialogsOpenOnTheirButtonsPress) {
 }
 
 // A list offers every value the settings it shows take: the punch unit the printer's automatic
-// configuration reports (a unit of four holes is 5).
+// configuration reports (a unit of four holes is 5), and the cover sources, whose bypass tray is
+// 10 (the value the duplex lock and the finishing rules test for a cover from the bypass).
 TEST(SheetLists, ListsOfferEveryValueTheirSettingTakes) {
   const struct {
     LONG_PTR page, control;
@@ -426,6 +427,14 @@ TEST(SheetLists, ListsOfferEveryValueTheirSettingTakes) {
     std::vector<LONG_PTR> texts;  // the values' strings
   } cases[] = {
       {4000, 4034, {0, 1, 2, 5}, {7603, 7604, 7605, 7606}},
+      {2000,
+       2157,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 10},
+       {7367, 7368, 7369, 7370, 7371, 7372, 7373, 7374, 7377, 7375}},
+      {2000,
+       2168,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 10},
+       {7367, 7368, 7369, 7370, 7371, 7372, 7373, 7374, 7377, 7375}},
   };
   for (const auto& test : cases) {
     const UIControlRecord* record = Record(test.page, test.control);
