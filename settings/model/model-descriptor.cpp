@@ -103,13 +103,16 @@ constexpr ULONG_PTR kLandscapeRotation = 90;
 #if VELMAR_MODEL_SHEET_LISTS
 // The job settings' checks (after a change; on leaving a page; none before apply): a check holds
 // while a job dialog's field check marks its value invalid, and shows that value's message under
-// the driver's caption 6000 with the exclamation icon.
+// the driver's caption 6000 with the exclamation icon. A change answers at once only the user
+// code, which its box checks as it is typed: the job details are checked when the job type's list
+// fills, so a check of them after a change would hold from the sheet's first change on, the
+// details button's press among them, before their dialog could open; their dialog's OK tells
+// them.
 constexpr LONG_PTR kCheckCaption = 6000;
 constexpr LONG_PTR kCheckStyle = MB_ICONEXCLAMATION;
 LONG_PTR Rule(const ModelRuleStream* rule) { return reinterpret_cast<LONG_PTR>(rule); }
 const SheetMessageEntry kChangeChecks[] = {
     {Rule(kInvalidUserCodeRule), kCheckCaption, 7851, kCheckStyle},
-    {Rule(kInvalidUserIdRule), kCheckCaption, 7849, kCheckStyle},
 };
 const SheetMessageEntry kPageLeaveChecks[] = {
     {Rule(kInvalidUserCodeRule), kCheckCaption, 7851, kCheckStyle},
@@ -119,7 +122,7 @@ const SheetMessageEntry kPageLeaveChecks[] = {
     {Rule(kInvalidOwnerIdRule), kCheckCaption, 7850, kCheckStyle},
     {Rule(kInvalidNetworkKeyRule), kCheckCaption, 7866, kCheckStyle},
 };
-const SheetMessageList kChangeCheckList = {2, kChangeChecks};
+const SheetMessageList kChangeCheckList = {1, kChangeChecks};
 const SheetMessageList kPageLeaveCheckList = {6, kPageLeaveChecks};
 const SheetMessageList kApplyCheckList = {0, nullptr};
 constexpr const void* kPageList = &kSheetPageList;

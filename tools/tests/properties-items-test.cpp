@@ -264,6 +264,31 @@ TEST_F(ModelSheet, AUserGoesThroughTheSettingsPageAndItsDialogs) {
   EXPECT_EQ(image.Count({590, 55, 670, 90}, RGB(0, 0, 255)), 3 * 17);
 }
 
+// A sheet opened on a locked job whose details are invalid (no user ID) tells so only where the
+// details are taken: the details button opens the dialog at once, OK there tells the user ID is
+// missing, and the details typed then are taken. A change elsewhere on the page meanwhile tells
+// nothing.
+TEST_F(ModelSheet, InvalidDetailsAreToldAtTheDetailsDialogsOkAlone) {
+  std::string output;
+  ASSERT_EQ(Run("select 1020 1\n"
+                "click 1013\n"
+                "click 1\nanswer OK Avviso \"Inserire un [ID utente] valido.\"\n"
+                "type 4503 abc123\ntype 4507 1234\nclick 1\n",
+                &output, " --set JobType=2"),
+            0)
+      << output;
+  EXPECT_EQ(output.find("left idle"), std::string::npos) << output;
+  EXPECT_NE(output.find("DocumentPropertiesW: IDOK"), std::string::npos) << output;
+  std::string devmode = ReadHostFile(root_ + "/sheet.dm");
+  ASSERT_GE(devmode.size(), offsetof(CompleteDevmode, SecurePassword) + 10);
+  const auto* settings = reinterpret_cast<const CompleteDevmode*>(devmode.data());
+  EXPECT_EQ(settings->JobType, 2);
+  EXPECT_EQ(settings->iOrientation, 1);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(devmode.data() +
+                                                             offsetof(CompleteDevmode, UserID))),
+            u"abc123");
+}
+
 // The covers from the bypass tray (source 10 of the cover source lists) are a choice of the paper
 // page: an application's front and back covers from it stay so through the sheet, and the
 // page's front cover list shows it chosen.

@@ -458,7 +458,8 @@ TEST(SheetLists, TheJobChecksFollowTheInvalidFlags) {
     return *static_cast<const SheetMessageList* const*>(
         GetModelField(kModelTable[0].descriptor, field));
   };
-  EXPECT_EQ(list(18)->count, 2u);
+  // After a change, the user code alone: the job details are told at their dialog's OK.
+  EXPECT_EQ(list(18)->count, 1u);
   EXPECT_EQ(list(19)->count, 6u);
   EXPECT_EQ(list(20)->count, 0u);
   Values values;
