@@ -1375,13 +1375,18 @@ int ApplySettings(const PrintRequest& request, const std::u16string& printerName
 // chapter sheets, pages from the trays of their lists) are the add-on VelmarZU's: the printer's
 // command scripts leave them to its module events, and without it the page lists count as
 // empty. A driver set without the add-on prints the job's own pages alone, from the tray and
-// medium of the mode's body and with the copies in the job header. The note that says so, for a
+// medium of the mode's body and with the copies in the job header, but for transparencies, whose
+// pages the command scripts print once each whatever the copies. The note that says so, for a
 // job with a paper mode but 0 on a set without the add-on; empty otherwise.
 std::string PaperModeNote(const std::vector<BYTE>& devMode) {
   const SettingsFieldDefinition* field = FindSettingsField("iPaperMode", kInDevmodeRegion);
-  if (!field || field->offset + sizeof(LONG) > devMode.size()) return std::string();
-  LONG mode;
+  const SettingsFieldDefinition* copiesField = FindSettingsField("iCopies", kInDevmodeRegion);
+  if (!field || field->offset + sizeof(LONG) > devMode.size() || !copiesField ||
+      copiesField->offset + sizeof(LONG) > devMode.size())
+    return std::string();
+  LONG mode, copies;
   memcpy(&mode, devMode.data() + field->offset, sizeof mode);
+  memcpy(&copies, devMode.data() + copiesField->offset, sizeof copies);
   static constexpr const char* kSheets[] = {
       nullptr,
       "no front cover",
@@ -1401,9 +1406,14 @@ std::string PaperModeNote(const std::vector<BYTE>& devMode) {
   std::string name = std::to_string(mode);
   for (const SettingChoice& choice : SettingChoiceTexts().Of(*field))
     if (choice.value == mode) name += " (" + choice.name + ")";
-  return "iPaperMode " + name + ": the printer gets " + kSheets[mode] +
-         ": the sheets of the paper modes come from the add-on VelmarZU.DLL, which this driver "
-         "set does not have; the job prints its own pages alone";
+  std::string note = "iPaperMode " + name + ": the printer gets " + kSheets[mode] +
+                     ": the sheets of the paper modes come from the add-on VelmarZU.DLL, which "
+                     "this driver set does not have; the job prints its own pages alone";
+  constexpr LONG kTransparencies = 4;
+  if (mode == kTransparencies && copies > 1)
+    note += ", each once, not the " + std::to_string(copies) +
+            " copies asked for: the printer makes no copies of transparencies";
+  return note;
 }
 
 int Print(const PrintRequest& request, Interruption* interruption) {

@@ -204,6 +204,11 @@ TEST(PrintFinishing, APaperModesSheetsAndAPrivateDuplexAreToldWhatTheyGive) {
         << errors;
     EXPECT_NE(errors.find(mode.told), std::string::npos) << errors;
     EXPECT_NE(errors.find("the job prints its own pages alone"), std::string::npos) << errors;
+    // Transparencies print once each, whatever copies were asked for, and the user is told.
+    EXPECT_EQ(errors.find("each once, not the 2 copies asked for: the printer makes no copies of "
+                          "transparencies") != std::string::npos,
+              !mode.copiesInHeader)
+        << errors;
     std::string printed = platform::testing::ReadHostFile(out);
     EXPECT_EQ(SheetsOf(printed).sides, 3);
     EXPECT_EQ(Count(printed, "@PJL SET QTY=2\r\n"), mode.copiesInHeader ? 1u : 0u);
