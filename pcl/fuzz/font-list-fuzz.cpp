@@ -30,6 +30,7 @@ void UseDeviceFonts(DriverInstance*, CompleteDevmode* settings) { settings->fUse
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  KeepInstanceModulesLoaded();
   job_tests::JobDevice job(0, nullptr, false, UseDeviceFonts);
   if (!job.core()) return 0;
   std::vector<uint8_t> list(data + 1, data + size);
