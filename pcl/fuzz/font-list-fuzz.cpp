@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pdlFontManagement(job.surface(), &font, kSendInstalledFont, sizeof destination, &destination, 0,
                       nullptr);
   }
-  std::vector<uint8_t> file(64 * 1024);
+  // Only written to, so one buffer serves every input.
+  static std::vector<uint8_t> file(64 * 1024);
   pdlFontManagement(job.surface(), nullptr, kGetFontFile, 0, nullptr,
                     static_cast<ULONG>(file.size()), file.data());
   return 0;
