@@ -347,7 +347,6 @@ std::vector<DWORD> JobStatuses() {
 // job is spooled), never other bytes.
 TEST_F(PlayerJobTest, EachFailedWriteOrAllocationOfTheJobIsReportedAndAbandonsIt) {
   using platform::testing::FaultSite;
-  using platform::testing::ScopedFailNth;
   // Three sides, the second on other paper: the DC is reset between the first two.
   TestJournal journal = PagesAtNaturalSize(3);
   journal.pages[1].paper = journal.pages[2].paper = DMPAPER_LETTER;
@@ -358,58 +357,44 @@ TEST_F(PlayerJobTest, EachFailedWriteOrAllocationOfTheJobIsReportedAndAbandonsIt
   ASSERT_EQ(PlayTestJournal(journal), 0);
   const std::string whole = PortBytes();
   ASSERT_EQ(PrintedPages().size(), 3u);
-  struct Site {
-    const char* name;
-    FaultSite site;
+  size_t jobsBefore = 0;
+  int result = 0;
+  platform::testing::FaultSweep sweep;
+  sweep.setup = [&] {
+    ClearPrinterOutput();
+    jobsBefore = JobStatuses().size();
   };
-  const Site sites[] = {{"printer write", FaultSite::PrinterWrite},
-                        {"engine memory", FaultSite::EngineAllocation},
-                        {"GDI object", FaultSite::GdiObjectCreation},
-                        {"heap", FaultSite::HeapAllocation},
-                        {"global memory", FaultSite::GlobalAllocation},
-                        {"local memory", FaultSite::LocalAllocation}};
-  int swept = 0;
-  for (const Site& site : sites) {
-    SCOPED_TRACE(site.name);
-    int calls;
-    {
-      ClearPrinterOutput();
-      ScopedFailNth count(site.site, 0);
-      ASSERT_EQ(PlayTestJournal(journal), 0);
-      calls = count.Calls();
-    }
+  sweep.job = [&] { result = PlayTestJournal(journal); };
+  sweep.counted = [&](int) {
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(PortBytes() == whole);
-    printf("[ sweep    ] %s: %d calls\n", site.name, calls);
-    swept += calls;
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      ClearPrinterOutput();
-      const size_t jobsBefore = JobStatuses().size();
-      int result;
-      {
-        ScopedFailNth fault(site.site, failing);
-        result = PlayTestJournal(journal);
+  };
+  sweep.check = [&](int) {
+    const std::vector<DWORD> jobs = JobStatuses();
+    const std::string port = PortBytes();
+    if (result == 0) {
+      EXPECT_TRUE(port == whole) << port.size() << " bytes at the port";
+      ASSERT_GT(jobs.size(), jobsBefore);
+      EXPECT_NE(jobs.back() & JOB_STATUS_PRINTED, 0u);
+    } else {
+      EXPECT_EQ(result, player::kPlayFailed);
+      // A play that failed before its job started made none.
+      if (jobs.size() > jobsBefore) {
+        EXPECT_EQ(jobs.back() & JOB_STATUS_PRINTED, 0u) << jobs.back();
+        EXPECT_NE(jobs.back() & JOB_STATUS_DELETED, 0u) << jobs.back();
       }
-      const std::vector<DWORD> jobs = JobStatuses();
-      const std::string port = PortBytes();
-      if (result == 0) {
-        EXPECT_TRUE(port == whole) << port.size() << " bytes at the port";
-        ASSERT_GT(jobs.size(), jobsBefore);
-        EXPECT_NE(jobs.back() & JOB_STATUS_PRINTED, 0u);
-      } else {
-        EXPECT_EQ(result, player::kPlayFailed);
-        // A play that failed before its job started made none.
-        if (jobs.size() > jobsBefore) {
-          EXPECT_EQ(jobs.back() & JOB_STATUS_PRINTED, 0u) << jobs.back();
-          EXPECT_NE(jobs.back() & JOB_STATUS_DELETED, 0u) << jobs.back();
-        }
-        EXPECT_EQ(whole.compare(0, port.size(), port), 0) << port.size() << " bytes at the port";
-      }
-      for (DWORD status : jobs)
-        EXPECT_NE(status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED), 0u) << "a job left queued";
-      EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+      EXPECT_EQ(whole.compare(0, port.size(), port), 0) << port.size() << " bytes at the port";
     }
-  }
+    for (DWORD status : jobs)
+      EXPECT_NE(status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED), 0u) << "a job left queued";
+    EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+  };
+  int swept = 0;
+  for (FaultSite site :
+       {FaultSite::PrinterWrite, FaultSite::EngineAllocation, FaultSite::GdiObjectCreation,
+        FaultSite::HeapAllocation, FaultSite::GlobalAllocation, FaultSite::LocalAllocation})
+    swept += platform::testing::SweepFaultSite(site, sweep);
+  // Its pages' and its end's writes, its devices' memory and its DCs at the least.
   EXPECT_GT(swept, 10);
 }
 
