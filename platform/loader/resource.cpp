@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include <platform/fault-injection.h>
 #include <platform/root-settings.h>
 
 #include "base/base-internal.h"
@@ -213,6 +214,10 @@ extern "C" HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR
 // A loaded resource is its data: it lives as long as its module stays loaded.
 extern "C" HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
   const ResourceEntry* entry = EntryOf(hModule, hResInfo);
+  if (entry && platform::InjectedFault(platform::FaultSite::ResourceLoad)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   return entry ? reinterpret_cast<HGLOBAL>(const_cast<BYTE*>(entry->data)) : nullptr;
 }
 

@@ -42,6 +42,7 @@ const char* FaultSiteName(FaultSite site) {
       "ProfileWrite",
       "TempFileName",
       "ModuleLoad",
+      "ResourceLoad",
   };
   static_assert(sizeof kNames / sizeof kNames[0] == kFaultSiteCount);
   unsigned index = static_cast<unsigned>(site);

@@ -24,8 +24,15 @@ struct ModalEntry {
   int endings = 0;  // how often the script ended it unscripted while it stayed open
 };
 
+// A wait step under way: the time the clock moves to, a timer's tick at a time.
+struct ClockWait {
+  bool active = false;
+  DWORD until = 0;
+};
+
 std::mutex scriptLock;
 std::deque<ScriptStep> steps;              // guarded by scriptLock
+ClockWait clockWait;                       // guarded by scriptLock
 std::vector<ModalEntry> modalLoops;        // guarded by scriptLock; the innermost last
 std::vector<UnscriptedAnswer> unscripted;  // guarded by scriptLock
 std::vector<std::string> problems;         // guarded by scriptLock
@@ -133,11 +140,27 @@ bool ScriptRunIdle(DWORD threadId) {
   HWND target = ScriptTargetWindow();
   DWORD targetThread = target ? GetWindowThreadProcessId(target, nullptr) : 0;
   std::unique_lock<std::mutex> guard(scriptLock);
+  // A wait goes on in the loop of the thread that runs the steps: the clock moves to the next of
+  // its timers, and the loop takes that tick (and what its handler posts or starts) before the
+  // clock moves again, as an idle loop gets a tick each period.
+  if (clockWait.active) {
+    if (target && targetThread != threadId) return false;
+    DWORD until = clockWait.until;
+    guard.unlock();
+    bool reached = AdvanceClockToNextTimer(threadId, until);
+    guard.lock();
+    if (reached) clockWait.active = false;
+    return true;
+  }
   if (!steps.empty()) {
     bool here = target ? targetThread == threadId : !StepNeedsWindow(steps.front());
     if (!here) return false;
     ScriptStep step = std::move(steps.front());
     steps.pop_front();
+    if (step.action == ScriptAction::Wait) {
+      clockWait = {true, ClockNow() + step.milliseconds};
+      return true;
+    }
     guard.unlock();
     RunScriptStep(step, target);
     return true;
@@ -227,12 +250,13 @@ void AddScriptSteps(const std::vector<ScriptStep>& added) {
 
 size_t PendingScriptSteps() {
   std::lock_guard<std::mutex> guard(scriptLock);
-  return steps.size();
+  return steps.size() + (clockWait.active ? 1 : 0);
 }
 
 void ClearScript() {
   std::lock_guard<std::mutex> guard(scriptLock);
   steps.clear();
+  clockWait = {};
 }
 
 void RunScriptStepsBeforeWindows() {

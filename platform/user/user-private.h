@@ -63,6 +63,13 @@ RECT DesktopRectangle();
 // from another thread that gives it something to do (an update region, a script's step).
 void WakeQueue(DWORD threadId);
 
+// ---- The virtual clock (window-timer.cpp) ----
+
+// Moves the clock to the time the next of the thread's timers is due, or to `until` when none is
+// due before it; true when the clock reached `until`. Each step gives the thread's loop the tick
+// that came due before the clock moves further.
+bool AdvanceClockToNextTimer(DWORD threadId, DWORD until);
+
 // ---- A top-level window's menu bar (window-long.cpp) ----
 
 // The menu a top-level window shows as its bar (CreateWindowExW's hMenu), null for a child.

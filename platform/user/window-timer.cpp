@@ -1,9 +1,13 @@
 // The virtual clock and timers: the clock moves only when a test or script advances it, and a
 // timer whose time has come gives one WM_TIMER when its thread next looks at its queue (after
-// its sent, posted and input messages and WM_PAINT), however long the clock moved.
+// its sent, posted and input messages and WM_PAINT), however long the clock moved while the
+// thread did not look. A script's wait moves it from one of the thread's timers to the next, so
+// that an idle loop gets each period's tick.
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include <platform/user.h>
 
@@ -62,13 +66,39 @@ DWORD ClockNow() {
   return virtualClock;
 }
 
-void AdvanceClock(DWORD milliseconds) {
-  auto lock = LockUser();
+namespace {
+
+// Moves the clock on and wakes every thread to look at its timers; the lock is let go.
+void MoveClock(std::unique_lock<std::mutex>& lock, DWORD milliseconds) {
   virtualClock += milliseconds;
   std::vector<DWORD> threads;
   for (ThreadQueue* queue : AllQueuesLocked()) threads.push_back(queue->threadId);
   lock.unlock();
   for (DWORD thread : threads) WakeQueue(thread);
+}
+
+}  // namespace
+
+void AdvanceClock(DWORD milliseconds) {
+  auto lock = LockUser();
+  MoveClock(lock, milliseconds);
+}
+
+bool AdvanceClockToNextTimer(DWORD threadId, DWORD until) {
+  auto lock = LockUser();
+  DWORD now = virtualClock;
+  DWORD left = until - now;
+  if (left >= 0x80000000u) left = 0;  // the time is past
+  DWORD step = left;
+  // A timer due now or before was there for the loop to take; one it did not take (its filter
+  // leaves WM_TIMER out) is not waited for.
+  if (ThreadQueue* queue = QueueOfLocked(threadId))
+    for (const Timer& timer : queue->timers) {
+      DWORD due = timer.due - now;
+      if (due != 0 && due < 0x80000000u && due < step) step = due;
+    }
+  MoveClock(lock, step);
+  return step == left;
 }
 
 }  // namespace platform::user

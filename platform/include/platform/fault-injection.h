@@ -36,8 +36,9 @@ enum class FaultSite : unsigned {
   ProfileWrite,  // WritePrivateProfileStringW and WritePrivateProfileSectionW
   TempFileName,  // GetTempFileNameW
   ModuleLoad,    // LoadLibraryW/ExW/A, EngLoadImage and EngLoadModule
+  ResourceLoad,  // LoadResource
 };
-inline constexpr unsigned kFaultSiteCount = 20;
+inline constexpr unsigned kFaultSiteCount = 21;
 
 // A site's count of calls since it was armed, and the call that fails (from 1; 0: none).
 struct FaultSiteState {

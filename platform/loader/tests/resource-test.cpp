@@ -93,6 +93,18 @@ TEST_F(ResourceTest, HandlesOfOtherModulesAreRefused) {
   EXPECT_FALSE(FreeResource(LoadResource(module_, found)));
 }
 
+// The armed load fails for want of memory; the next load of the same resource gives its data.
+TEST_F(ResourceTest, ALoadFailedForWantOfMemoryGivesTheDataTheNextTime) {
+  HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(5), RT_RCDATA);
+  ASSERT_NE(found, nullptr);
+  platform::testing::ScopedFailNth fault(platform::FaultSite::ResourceLoad, 1);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(LoadResource(module_, found), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(Data(found), "neutral");
+  EXPECT_EQ(fault.Calls(), 2);
+}
+
 TEST_F(ResourceTest, StringsByBlock) {
   WCHAR buffer[32];
   struct StringCase {

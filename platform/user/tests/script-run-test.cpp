@@ -60,6 +60,9 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_TIMER:
       events.push_back(Name(window) + " timer " + std::to_string(wParam));
       return 0;
+    case WM_USER:
+      events.push_back(Name(window) + " posted " + std::to_string(wParam));
+      return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -265,6 +268,49 @@ TEST_F(ScriptRun, HeldKeysAreDownWhileTheWindowIsMade) {
   RunModalLoop();
   EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0);
   EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+}
+
+// The ticks the clock tests' timers saw, as "tick ID at T" in events, T from the test's start.
+DWORD clockStart = 0;
+void RecordTick(HWND window, UINT_PTR id, DWORD time) {
+  events.push_back("tick " + std::to_string(id) + " at " + std::to_string(time - clockStart));
+}
+
+// Timer 1's first tick starts timer 2, whose ticks post a message to the window.
+void CALLBACK StartingTick(HWND window, UINT, UINT_PTR id, DWORD time) {
+  RecordTick(window, id, time);
+  if (id == 1 && events.size() == 1) SetTimer(window, 2, 400, StartingTick);
+  if (id == 2) PostMessageW(window, WM_USER, id, 0);
+}
+
+// An idle loop gets a tick for each period of each timer the wait passes: timer 1 (750 ms) twice
+// in 1500 ms, and timer 2, started by its first tick, at its own time; what a tick posts is
+// handled before the next tick.
+TEST_F(ScriptRun, AWaitGivesTheIdleLoopEachPeriodsTickOfEachTimer) {
+  clockStart = platform::user::ClockNow();
+  SetTimer(child_, 1, 750, StartingTick);
+  Load("wait 1500\n");
+  RunModalLoop();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick 1 at 750", "tick 2 at 1150", "child 7 posted 2",
+                                              "tick 1 at 1500", "frame escape"}));
+  EXPECT_EQ(platform::user::ClockNow() - clockStart, 1500u);
+  EXPECT_EQ(platform::user::PendingScriptSteps(), 0u);
+}
+
+// The first tick keeps the thread busy for 350 ms: the three periods it missed give one tick as
+// soon as it looks again, and the ticks go on a period after that one.
+void CALLBACK BusyTick(HWND window, UINT, UINT_PTR id, DWORD time) {
+  RecordTick(window, id, time);
+  if (events.size() == 1) platform::user::AdvanceClock(350);
+}
+
+TEST_F(ScriptRun, PeriodsMissedWhileTheThreadWasBusyGiveOneTick) {
+  clockStart = platform::user::ClockNow();
+  SetTimer(child_, 1, 100, BusyTick);
+  Load("wait 800\nkey ESCAPE\n");
+  RunModalLoop();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick 1 at 100", "tick 1 at 450", "tick 1 at 550",
+                                              "tick 1 at 650", "tick 1 at 750", "frame escape"}));
 }
 
 }  // namespace

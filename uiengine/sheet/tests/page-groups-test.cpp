@@ -1,18 +1,21 @@
 // Embedded control groups on an open page: created at their first showing from their
 // sub-templates, shown only while active and wanted, their controls' state kept across hiding,
-// their records walked after the page's own while shown, refused sub-templates retried, pages
-// without definitions untouched, and read-only sheets' group controls disabled.
+// their records walked after the page's own while shown, refused sub-templates retried, a
+// dependent dialog's groups made and ended with it, pages without definitions untouched, and
+// read-only sheets' group controls disabled.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <prsht.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <platform/testing.h>
 
 #include "uiengine/core/core-heap-internal.h"
+#include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
@@ -174,23 +177,6 @@ TEST_F(PageGroupsTest, SwappingTwoGroupsOfOneSizeWalksTheShownOnesRecords) {
   });
 }
 
-TEST_F(PageGroupsTest, RefusedSubTemplatesLeaveTheirGroupUncreatedAndAreTriedAgain) {
-  OnPage([&](HWND page, UISheetState* state) {
-    Show(page, state, 3, true);  // an extended template of version 1
-    EXPECT_NE(GetDlgItem(page, 41), nullptr);
-    for (LONG_PTR refused : {4, 5}) {
-      Show(page, state, refused, true);
-      LockedSheet check(page);
-      auto* entries = static_cast<ControlGroupEntry*>(
-          GlobalLock(static_cast<HGLOBAL>(GetPropW(page, kPageGroupsProperty))));
-      ASSERT_NE(entries, nullptr);
-      EXPECT_FALSE(entries[refused].created) << refused;
-      EXPECT_FALSE(entries[refused].shown) << refused;
-      GlobalUnlock(static_cast<HGLOBAL>(GetPropW(page, kPageGroupsProperty)));
-    }
-  });
-}
-
 // The group entry of `index`, read from the page's block.
 ControlGroupEntry EntryOf(HWND page, LONG_PTR index) {
   auto memory = static_cast<HGLOBAL>(GetPropW(page, kPageGroupsProperty));
@@ -198,6 +184,66 @@ ControlGroupEntry EntryOf(HWND page, LONG_PTR index) {
   ControlGroupEntry entry = entries ? entries[index] : ControlGroupEntry{};
   if (entries) GlobalUnlock(memory);
   return entry;
+}
+
+// A sub-template the reader refuses (an extended one of version 2, one cut inside its last item)
+// leaves its group uncreated, with no control of its items made, at every showing; each showing
+// reads the template again, while the group is still wanted and after it was hidden.
+TEST_F(PageGroupsTest, RefusedSubTemplatesLeaveTheirGroupUncreatedAndAreTriedAgain) {
+  OnPage([&](HWND page, UISheetState* state) {
+    Show(page, state, 3, true);  // an extended template of version 1
+    EXPECT_NE(GetDlgItem(page, 41), nullptr);
+    EXPECT_TRUE(EntryOf(page, 3).created);
+    for (LONG_PTR refused : {4, 5}) {
+      SCOPED_TRACE(refused);
+      platform::testing::ScopedFailNth reads(platform::testing::FaultSite::ResourceLoad, 0);
+      auto expectUncreated = [&] {
+        ControlGroupEntry entry = EntryOf(page, refused);
+        EXPECT_FALSE(entry.created);
+        EXPECT_FALSE(entry.shown);
+        EXPECT_EQ(entry.controls, nullptr);
+        EXPECT_EQ(entry.controlCount, 0);
+        // The items before the cut are not made either.
+        EXPECT_EQ(GetDlgItem(page, 11), nullptr);
+        EXPECT_EQ(GetDlgItem(page, 12), nullptr);
+      };
+      Show(page, state, refused, true);
+      EXPECT_EQ(reads.Calls(), 1);
+      expectUncreated();
+      ApplyGroups(page, state);  // still wanted and not shown: tried again
+      EXPECT_EQ(reads.Calls(), 2);
+      expectUncreated();
+      Show(page, state, refused, false);  // nothing made, nothing to hide or read
+      EXPECT_EQ(reads.Calls(), 2);
+      Show(page, state, refused, true);
+      EXPECT_EQ(reads.Calls(), 3);
+      expectUncreated();
+      Show(page, state, refused, false);
+    }
+    EXPECT_EQ(WalkedIds(page, state), (std::vector<LONG_PTR>{kDuplexBox, kStapleBox}));
+  });
+}
+
+// A sub-template the system could not load leaves its group uncreated; the next showing reads it
+// and makes the group.
+TEST_F(PageGroupsTest, ASubTemplateThatCouldNotBeLoadedIsReadAtTheNextShowing) {
+  OnPage([&](HWND page, UISheetState* state) {
+    {
+      platform::testing::ScopedFailNth refused(platform::testing::FaultSite::ResourceLoad, 1);
+      Show(page, state, 0, true);
+      EXPECT_EQ(refused.Calls(), 1);
+    }
+    ControlGroupEntry unread = EntryOf(page, 0);
+    EXPECT_FALSE(unread.created);
+    EXPECT_FALSE(unread.shown);
+    EXPECT_EQ(GetDlgItem(page, kGroupStapleBox), nullptr);
+    EXPECT_EQ(WalkedIds(page, state), (std::vector<LONG_PTR>{kDuplexBox, kStapleBox}));
+    ApplyGroups(page, state);
+    EXPECT_TRUE(EntryOf(page, 0).created);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, kGroupStapleBox)));
+    EXPECT_EQ(WalkedIds(page, state),
+              (std::vector<LONG_PTR>{kDuplexBox, kStapleBox, kGroupStapleBox}));
+  });
 }
 
 // A showing whose control array finds no memory makes nothing and marks nothing; the next
@@ -235,6 +281,120 @@ TEST_F(PageGroupsTest, AGroupLeftUncreatedForWantOfMemoryIsMadeAtTheNextShowing)
     EXPECT_EQ(WalkedIds(page, state),
               (std::vector<LONG_PTR>{kDuplexBox, kStapleBox, kGroupStapleBox}));
   });
+}
+
+// A dependent dialog's groups are made with it and end with it: when it closes, the controls of
+// its groups get their destroy events (those of the shown group in the dialog's own walk, those
+// of the hidden one from the groups' end), every group its own, the block goes before the
+// dialog's destroy event, and the UI core's heap has every block of the groups back. Opened
+// again, the dialog makes its groups anew.
+TEST_F(PageGroupsTest, ADependentDialogsGroupsComeAndGoWithIt) {
+  constexpr LONG_PTR kDialogEvent = 60;
+  constexpr LONG_PTR kOptionsEvent = 77, kBookletEvent = 79;
+  constexpr LONG_PTR kFinishingGroupEvent = 91, kNameGroupEvent = 92, kLayoutGroupEvent = 93;
+  // A button of each group has a push button's record, whose end the host hears of.
+  finishingGroup_.push_back(MakeRecord(19, kGroupOptionsButton, kOptionsEvent));
+  layoutGroup_ = {MakeRecord(19, kGroupBookletBox, kBookletEvent)};
+  groups_ = {
+      {kFinishingGroupTemplate, 0, 0, kFinishingGroupEvent, 0, 0, 2, finishingGroup_.data()},
+      {kNameGroupTemplate, 0, 0, kNameGroupEvent, 0, 0, 1, nameGroup_.data()},
+      {kLayoutGroupTemplate, 0, 0, kLayoutGroupEvent, 0, 0, 1, layoutGroup_.data()},
+  };
+  host_.dialogList.groupCount = groups_.size();
+  host_.dialogList.groups = groups_.data();
+  // The dialog's tab control names the finishing and layout groups, not the name group.
+  const UIListEntry tabEntries[] = {{kTabSizeText, -1},
+                                    {kTabFinishingText, -1},
+                                    {kTabLayoutText, -1}};
+  UIControlRecord tabs{};
+  tabs.iType = 36;
+  tabs.iCtrlId = kTabsControl;
+  tabs.iDisabledValue = tabs.iHiddenValue = -1;
+  tabs.fHasValue = 1;
+  tabs.iLength = 1;
+  tabs.iValueOffset = 0x8150;
+  tabs.nEntries = 3;
+  tabs.pEntries = tabEntries;
+  PageDescriptor dialog{};
+  dialog.condition = reinterpret_cast<LONG_PTR>(kDuplexOnRule);
+  dialog.page.templateId = kTabsPage;
+  dialog.page.flags = kShowModeDialog;
+  dialog.page.helpContext = -1;
+  dialog.page.pageEventId = kDialogEvent;
+  dialog.page.controlCount = 1;
+  dialog.page.controls = &tabs;
+  host_.dialogList.count = 1;
+  host_.dialogList.dialogs = &dialog;
+
+  // Each opening of the dialog: the groups made at it, the destroy events at its end (event id
+  // and control id), and what was there as the dialog's own destroy event went out.
+  struct Opening {
+    HWND dialog = nullptr;
+    bool ended = false;
+    std::vector<LONG_PTR> groupsMade;
+    std::vector<std::pair<LONG_PTR, LONG_PTR>> destroyed;
+    HGLOBAL block = nullptr;  // the groups' block, as their last destroy event saw it
+    int usedBlocksAtLastGroup = 0;
+    bool blockThereAtEnd = true;
+    SIZE_T blockSizeAtEnd = 1;
+    int usedBlocksAtEnd = 0;
+  };
+  std::vector<Opening> openings;
+  host_.onEvent = [&](UIHostEvent* event) -> LONG_PTR {
+    if (event->eventId == kDialogEvent && event->code == UIEV_INIT) {
+      openings.emplace_back();
+      openings.back().dialog = event->window;
+    }
+    if (openings.empty()) return 0;
+    Opening& now = openings.back();
+    // Only the dialog's events count, until its own destroy event (the sheet's pages have
+    // groups of the same definitions).
+    if (now.ended || (event->window != now.dialog && !IsChild(now.dialog, event->window))) return 0;
+    if (event->code == UIEV_INIT && event->eventId >= kFinishingGroupEvent) {
+      EXPECT_NE(GetPropW(event->window, kPageGroupsProperty), nullptr);
+      now.groupsMade.push_back(event->controlId);
+    }
+    if (event->code != UIEV_DESTROY) return 0;
+    now.destroyed.emplace_back(event->eventId, event->controlId);
+    if (event->eventId == kLayoutGroupEvent) {
+      now.block = static_cast<HGLOBAL>(GetPropW(event->window, kPageGroupsProperty));
+      now.usedBlocksAtLastGroup = CountCoreHeap(&uiCoreHeap).usedBlocks;
+    } else if (event->eventId == kDialogEvent) {
+      now.blockThereAtEnd = GetPropW(event->window, kPageGroupsProperty) != nullptr;
+      now.blockSizeAtEnd = GlobalSize(now.block);
+      now.usedBlocksAtEnd = CountCoreHeap(&uiCoreHeap).usedBlocks;
+      now.ended = true;
+    }
+    return 0;
+  };
+  UsePages();
+  // Opened by the duplex box, the layout tab chosen, cancelled; then the duplex box off and on
+  // again opens it a second time.
+  RunSheet(
+      "click 1001\ntab 3100 1\nkey ESCAPE\n"
+      "click 1001\nclick 1001\ntab 3100 1\nkey ESCAPE\nsheet cancel\n");
+  ASSERT_EQ(openings.size(), 2u);
+  for (const Opening& opening : openings) {
+    SCOPED_TRACE(&opening - openings.data());
+    EXPECT_FALSE(IsWindow(opening.dialog));
+    // The finishing group shows with the first tab, the layout group with the second.
+    EXPECT_EQ(opening.groupsMade,
+              (std::vector<LONG_PTR>{kFinishingGroupTemplate, kLayoutGroupTemplate}));
+    EXPECT_EQ(opening.destroyed, (std::vector<std::pair<LONG_PTR, LONG_PTR>>{
+                                     {kBookletEvent, kGroupBookletBox},
+                                     {kOptionsEvent, kGroupOptionsButton},
+                                     {kFinishingGroupEvent, kFinishingGroupTemplate},
+                                     {kNameGroupEvent, kNameGroupTemplate},
+                                     {kLayoutGroupEvent, kLayoutGroupTemplate},
+                                     {kDialogEvent, 0}}));
+    EXPECT_NE(opening.block, nullptr);
+    EXPECT_FALSE(opening.blockThereAtEnd);
+    EXPECT_EQ(opening.blockSizeAtEnd, 0u);
+    // The control arrays, the hidden group's saved texts and the walks' record lists went back.
+    EXPECT_LT(opening.usedBlocksAtEnd, opening.usedBlocksAtLastGroup);
+  }
+  // Nothing of the first opening's groups stayed behind.
+  EXPECT_EQ(openings[1].usedBlocksAtEnd, openings[0].usedBlocksAtEnd);
 }
 
 TEST_F(PageGroupsTest, APageWithoutDefinitionsHasNoGroups) {

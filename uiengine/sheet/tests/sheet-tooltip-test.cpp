@@ -90,7 +90,9 @@ TEST_F(SheetTooltipTest, TheTipShowsAtTheSecondRestingTickBelowTheCursor) {
   UsePages();
   TipSeen first = RunAndLook("move 1001\nwait 750\n");
   EXPECT_FALSE(first.visible);
-  TipSeen second = RunAndLook("move 1001\nwait 750\nwait 750\n");
+  // One wait over both ticks gives the loop each of them, as an idle loop gets them.
+  EXPECT_FALSE(RunAndLook("move 1001\nwait 1499\n").visible);
+  TipSeen second = RunAndLook("move 1001\nwait 1500\n");
   ASSERT_TRUE(second.visible);
   EXPECT_EQ(second.text, kDuplexTip);
   // With the 32-pixel cursor: 12 right of and 15 below its hot spot.
