@@ -114,6 +114,10 @@ KeptRegistry& Kept() {
 // The mark of the read under way on this thread outside a caller's transaction; null in a write,
 // in a caller's transaction and outside the registry's reads.
 thread_local const KeptMark* readingAt = nullptr;
+// Whether that read is answered from what was kept alone, without the database: a store
+// operation that would need it gives kNotKept instead, and the read runs again in a transaction.
+thread_local bool keptOnly = false;
+constexpr LSTATUS kNotKept = -1;
 
 // Steps a query for one row: ERROR_SUCCESS with the row ready, `missing` when there is none.
 LSTATUS StepOne(Statement& query, LSTATUS missing) {
@@ -146,6 +150,7 @@ LSTATUS FindSubkey(sqlite3* db, KeyId parent, const StoredName& name, KeyId* fou
       return ERROR_SUCCESS;
     }
   }
+  if (keptOnly) return kNotKept;
   Statement select(db, "SELECT id FROM registry_keys WHERE parent = ?1 AND lookup_name = ?2");
   LSTATUS result = StepOne(select.Bind(1, parent).Bind(2, name.lookup), ERROR_FILE_NOT_FOUND);
   if (result == ERROR_SUCCESS) *found = select.Number(0);
@@ -168,20 +173,35 @@ LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name, const st
 // Runs `body` in a read or a write transaction of the root's database and gives its result;
 // ERROR_REGISTRY_IO_FAILED when the database cannot be reached or does not commit. A write whose
 // body fails leaves nothing behind.
+// Runs a read body with the thread's reading mark and mode set, and set back after it.
+LSTATUS ReadWith(const KeptMark* mark, bool onlyKept, const std::function<LSTATUS(sqlite3*)>& body,
+                 sqlite3* db) {
+  const KeptMark* outerMark = readingAt;
+  bool outerOnly = keptOnly;
+  readingAt = mark;
+  keptOnly = onlyKept;
+  struct Restore {
+    const KeptMark* mark;
+    bool only;
+    ~Restore() {
+      readingAt = mark;
+      keptOnly = only;
+    }
+  } restore{outerMark, outerOnly};
+  return body(db);
+}
+
 LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
-  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
   // Read before the transaction begins, so that what it reads is at least as new as the mark.
   KeptMark mark = MarkRootPart(writesOfProcess);
+  if (mark.known) {
+    // A read answered whole from what was kept needs no transaction.
+    LSTATUS kept = ReadWith(&mark, true, body, nullptr);
+    if (kept != kNotKept) return kept;
+  }
+  LSTATUS result = ERROR_REGISTRY_IO_FAILED;
   bool done = InRootRead([&](sqlite3* db) {
-    const KeptMark* outer = readingAt;
-    readingAt = mark.known ? &mark : nullptr;
-    try {
-      result = body(db);
-    } catch (...) {
-      readingAt = outer;
-      throw;
-    }
-    readingAt = outer;
+    result = ReadWith(mark.known ? &mark : nullptr, false, body, db);
     return true;  // a read that failed has nothing to undo
   });
   return done ? result : ERROR_REGISTRY_IO_FAILED;
@@ -207,6 +227,7 @@ LSTATUS CheckKeyExists(sqlite3* db, KeyId key) {
   if (at)
     if (auto kept = Kept().Find(*at, &KeptRegistry::existing, key))
       return *kept ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  if (keptOnly) return kNotKept;
   Statement select(db, "SELECT 1 FROM registry_keys WHERE id = ?1");
   LSTATUS result = StepOne(select.Bind(1, key), ERROR_KEY_DELETED);
   if (at && (result == ERROR_SUCCESS || result == ERROR_KEY_DELETED))
@@ -323,6 +344,7 @@ LSTATUS DeleteKey(sqlite3* db, KeyId key) {
 }
 
 LSTATUS SubkeyAt(sqlite3* db, KeyId key, DWORD index, StoredKey* subkey) {
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, class, write_time FROM registry_keys WHERE parent = ?1 "
                    "ORDER BY lookup_name LIMIT 1 OFFSET ?2");
@@ -335,6 +357,7 @@ LSTATUS SubkeyAt(sqlite3* db, KeyId key, DWORD index, StoredKey* subkey) {
 }
 
 LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
+  if (keptOnly) return kNotKept;
   *info = KeyInfo();
   Statement self(db, "SELECT class, write_time FROM registry_keys WHERE id = ?1");
   if (LSTATUS result = StepOne(self.Bind(1, key), ERROR_KEY_DELETED)) return result;
@@ -362,6 +385,7 @@ LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
 }
 
 LSTATUS StampOfKey(sqlite3* db, KeyId key, KeyStamp* stamp) {
+  if (keptOnly) return kNotKept;
   *stamp = KeyStamp{};
   Statement self(db,
                  "SELECT write_time, (SELECT count(*) FROM registry_values WHERE key_id = ?1) "
@@ -381,6 +405,7 @@ LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* v
       return ERROR_SUCCESS;
     }
   }
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, type, data FROM registry_values "
                    "WHERE key_id = ?1 AND lookup_name = ?2");
@@ -393,6 +418,7 @@ LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* v
 }
 
 LSTATUS ValueAt(sqlite3* db, KeyId key, DWORD index, StoredValue* value) {
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, type, data FROM registry_values WHERE key_id = ?1 "
                    "ORDER BY id LIMIT 1 OFFSET ?2");
@@ -411,6 +437,7 @@ LSTATUS ValuesOfKey(sqlite3* db, KeyId key, std::vector<StoredValue>* values) {
       return ERROR_SUCCESS;
     }
   }
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, type, data FROM registry_values WHERE key_id = ?1 ORDER BY id");
   select.Bind(1, key);
