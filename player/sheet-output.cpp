@@ -297,7 +297,11 @@ bool PlayEndOfPage(PlayerContext* context) {
 void EndPlayerDoc(PlayerContext* context) {
   if (!context->printerDC) return;
   EndCurrentCell(context);
-  EndDoc(context->printerDC);
+  // The job ends with what was printed so far, also after a failed play; the exit code tells the
+  // failure. An end the spooler refuses fails a play that had not failed, so that the exit code
+  // never reports a job that did not print as printed.
+  if (EndDoc(context->printerDC) <= 0 && !context->error && PlayerAbortProc(context->printerDC, 0))
+    FailWithLastError(context);
   DeleteRealizedObjects(context);
   if (context->cellClip) {
     DeleteObject(context->cellClip);
