@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,6 +46,39 @@ struct RootStamp {
 // The stamp now; false when there is no database, or inside a transaction, whose writes are not
 // yet committed (what is read there cannot be kept past it).
 bool ReadRootStamp(RootStamp* stamp);
+
+// Where the database stood when a process kept what it read of one part of it (the root's
+// settings, the registry): the connection and the other processes' commits of the stamp, and
+// this process's own writes to that part, which it counts before and after each (WritesCounted).
+// Its other commits (a job's rows) leave the part as it was. Not `known` inside a transaction,
+// whose writes may yet be undone, nor without a database. Two equal marks mean that nothing
+// was written to the part in between.
+struct KeptMark {
+  bool known = false;
+  uint64_t connection = 0;
+  sqlite3_int64 dataVersion = 0;
+  uint64_t ownWrites = 0;
+  bool operator==(const KeptMark& other) const {
+    return known && other.known && connection == other.connection &&
+           dataVersion == other.dataVersion && ownWrites == other.ownWrites;
+  }
+};
+// The mark now of a part whose own writes are `ownWrites`, read before the stamp, so that a
+// write under way shows in one or the other.
+KeptMark MarkRootPart(const std::atomic<uint64_t>& ownWrites);
+
+// Counts a write of a part on both sides of it, so that one who reads the count while the write
+// is under way sees it move again once the write is over.
+class WritesCounted {
+ public:
+  explicit WritesCounted(std::atomic<uint64_t>& writes) : writes_(writes) { ++writes_; }
+  ~WritesCounted() { ++writes_; }
+  WritesCounted(const WritesCounted&) = delete;
+  WritesCounted& operator=(const WritesCounted&) = delete;
+
+ private:
+  std::atomic<uint64_t>& writes_;
+};
 
 // Closes this process's connection; the next use opens it again.
 void CloseRootDatabase();

@@ -271,6 +271,16 @@ bool ReadRootStamp(RootStamp* stamp) {
   });
 }
 
+KeptMark MarkRootPart(const std::atomic<uint64_t>& ownWrites) {
+  KeptMark mark;
+  mark.ownWrites = ownWrites.load();
+  RootStamp stamp;
+  mark.known = ReadRootStamp(&stamp);
+  mark.connection = stamp.connection;
+  mark.dataVersion = stamp.dataVersion;
+  return mark;
+}
+
 void CloseRootDatabase() {
   Connection& connection = ProcessConnection();
   std::lock_guard<std::recursive_mutex> guard(connection.lock);

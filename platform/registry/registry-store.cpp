@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include <platform/fault-injection.h>
 
@@ -44,6 +48,77 @@ bool IsWellFormed(std::u16string_view text) {
 
 DWORD Utf16Length(const std::string& utf8) { return static_cast<DWORD>(Utf8ToUtf16(utf8).size()); }
 
+// This process's registry writes (see KeptMark), counted on both sides of each write.
+std::atomic<std::uint64_t> writesOfProcess{0};
+
+// What this process read of the registry, kept while the registry's mark stays where it was when
+// it was read: every printer-data call opens its printer's key by its path, a name at a time,
+// and reads its value, each a statement of the database. Only reads outside a caller's
+// transaction are kept or answered from here (a transaction's own writes may yet be undone).
+class KeptRegistry {
+ public:
+  // The entry of `key` in `map` kept at `mark`; null when there is none. What was kept at
+  // another mark is dropped.
+  template <class Map>
+  std::optional<typename Map::mapped_type> Find(const KeptMark& mark, Map KeptRegistry::*map,
+                                                const typename Map::key_type& key) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!(mark_ == mark)) {
+      Clear();
+      mark_ = mark;
+      return std::nullopt;
+    }
+    auto found = (this->*map).find(key);
+    if (found == (this->*map).end()) return std::nullopt;
+    return found->second;
+  }
+  // Keeps what was read at `mark`, unless the registry has moved on since.
+  template <class Map>
+  void Keep(const KeptMark& mark, Map KeptRegistry::*map, const typename Map::key_type& key,
+            typename Map::mapped_type value) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!(mark_ == mark)) return;
+    // A process that reads many keys keeps the last few thousand things it read.
+    if (++entries_ > kMaxEntries) {
+      Clear();
+      entries_ = 1;
+    }
+    (this->*map)[key] = std::move(value);
+  }
+
+  using NameKey = std::pair<KeyId, std::string>;
+  std::map<NameKey, KeyId> subkeys;  // 0: no such subkey
+  std::map<KeyId, bool> existing;
+  std::map<NameKey, std::optional<StoredValue>> values;
+  std::map<KeyId, std::vector<StoredValue>> keyValues;
+
+ private:
+  static constexpr size_t kMaxEntries = 4096;
+  void Clear() {
+    subkeys.clear();
+    existing.clear();
+    values.clear();
+    keyValues.clear();
+    entries_ = 0;
+  }
+  std::mutex lock_;
+  KeptMark mark_;
+  size_t entries_ = 0;
+};
+
+KeptRegistry& Kept() {
+  static auto* kept = new KeptRegistry;  // never destroyed: used by exit-time code
+  return *kept;
+}
+
+// The mark of the read under way on this thread outside a caller's transaction; null in a write,
+// in a caller's transaction and outside the registry's reads.
+thread_local const KeptMark* readingAt = nullptr;
+// Whether that read is answered from what was kept alone, without the database: a store
+// operation that would need it gives kNotKept instead, and the read runs again in a transaction.
+thread_local bool keptOnly = false;
+constexpr LSTATUS kNotKept = -1;
+
 // Steps a query for one row: ERROR_SUCCESS with the row ready, `missing` when there is none.
 LSTATUS StepOne(Statement& query, LSTATUS missing) {
   switch (query.Step()) {
@@ -66,9 +141,21 @@ LSTATUS TouchKey(sqlite3* db, KeyId key) {
 }
 
 LSTATUS FindSubkey(sqlite3* db, KeyId parent, const StoredName& name, KeyId* found) {
+  const KeptMark* at = readingAt;
+  KeptRegistry::NameKey lookup{parent, at ? name.lookup : std::string()};
+  if (at) {
+    if (auto kept = Kept().Find(*at, &KeptRegistry::subkeys, lookup)) {
+      if (!*kept) return ERROR_FILE_NOT_FOUND;
+      *found = *kept;
+      return ERROR_SUCCESS;
+    }
+  }
+  if (keptOnly) return kNotKept;
   Statement select(db, "SELECT id FROM registry_keys WHERE parent = ?1 AND lookup_name = ?2");
   LSTATUS result = StepOne(select.Bind(1, parent).Bind(2, name.lookup), ERROR_FILE_NOT_FOUND);
   if (result == ERROR_SUCCESS) *found = select.Number(0);
+  if (at && (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND))
+    Kept().Keep(*at, &KeptRegistry::subkeys, lookup, result == ERROR_SUCCESS ? *found : 0);
   return result;
 }
 
@@ -86,25 +173,43 @@ LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name, const st
 // Runs `body` in a read or a write transaction of the root's database and gives its result;
 // ERROR_REGISTRY_IO_FAILED when the database cannot be reached or does not commit. A write whose
 // body fails leaves nothing behind.
+// Runs a read body with the thread's reading mark and mode set, and set back after it.
+LSTATUS ReadWith(const KeptMark* mark, bool onlyKept, const std::function<LSTATUS(sqlite3*)>& body,
+                 sqlite3* db) {
+  const KeptMark* outerMark = readingAt;
+  bool outerOnly = keptOnly;
+  readingAt = mark;
+  keptOnly = onlyKept;
+  struct Restore {
+    const KeptMark* mark;
+    bool only;
+    ~Restore() {
+      readingAt = mark;
+      keptOnly = only;
+    }
+  } restore{outerMark, outerOnly};
+  return body(db);
+}
+
 LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
+  // Read before the transaction begins, so that what it reads is at least as new as the mark.
+  KeptMark mark = MarkRootPart(writesOfProcess);
+  if (mark.known) {
+    // A read answered whole from what was kept needs no transaction.
+    LSTATUS kept = ReadWith(&mark, true, body, nullptr);
+    if (kept != kNotKept) return kept;
+  }
   LSTATUS result = ERROR_REGISTRY_IO_FAILED;
   bool done = InRootRead([&](sqlite3* db) {
-    result = body(db);
+    result = ReadWith(mark.known ? &mark : nullptr, false, body, db);
     return true;  // a read that failed has nothing to undo
   });
   return done ? result : ERROR_REGISTRY_IO_FAILED;
 }
 
-std::atomic<std::uint64_t> writesOfProcess{0};
-
 LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
   LSTATUS result = ERROR_REGISTRY_IO_FAILED;
-  // Counted on both sides, so that one who reads the count while the write is under way sees
-  // it move again once the write is over.
-  ++writesOfProcess;
-  struct Counted {
-    ~Counted() { ++writesOfProcess; }
-  } counted;
+  WritesCounted counted(writesOfProcess);
   bool committed = InRootTransaction([&](sqlite3* db) {
     result = body(db);
     // An injected failure is a change the database does not commit.
@@ -118,8 +223,16 @@ LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
 
 // ERROR_KEY_DELETED when the key no longer exists.
 LSTATUS CheckKeyExists(sqlite3* db, KeyId key) {
+  const KeptMark* at = readingAt;
+  if (at)
+    if (auto kept = Kept().Find(*at, &KeptRegistry::existing, key))
+      return *kept ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  if (keptOnly) return kNotKept;
   Statement select(db, "SELECT 1 FROM registry_keys WHERE id = ?1");
-  return StepOne(select.Bind(1, key), ERROR_KEY_DELETED);
+  LSTATUS result = StepOne(select.Bind(1, key), ERROR_KEY_DELETED);
+  if (at && (result == ERROR_SUCCESS || result == ERROR_KEY_DELETED))
+    Kept().Keep(*at, &KeptRegistry::existing, key, result == ERROR_SUCCESS);
+  return result;
 }
 
 StoredValue ValueFromRow(const Statement& row) {
@@ -231,6 +344,7 @@ LSTATUS DeleteKey(sqlite3* db, KeyId key) {
 }
 
 LSTATUS SubkeyAt(sqlite3* db, KeyId key, DWORD index, StoredKey* subkey) {
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, class, write_time FROM registry_keys WHERE parent = ?1 "
                    "ORDER BY lookup_name LIMIT 1 OFFSET ?2");
@@ -243,6 +357,7 @@ LSTATUS SubkeyAt(sqlite3* db, KeyId key, DWORD index, StoredKey* subkey) {
 }
 
 LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
+  if (keptOnly) return kNotKept;
   *info = KeyInfo();
   Statement self(db, "SELECT class, write_time FROM registry_keys WHERE id = ?1");
   if (LSTATUS result = StepOne(self.Bind(1, key), ERROR_KEY_DELETED)) return result;
@@ -270,6 +385,7 @@ LSTATUS ReadKeyInfo(sqlite3* db, KeyId key, KeyInfo* info) {
 }
 
 LSTATUS StampOfKey(sqlite3* db, KeyId key, KeyStamp* stamp) {
+  if (keptOnly) return kNotKept;
   *stamp = KeyStamp{};
   Statement self(db,
                  "SELECT write_time, (SELECT count(*) FROM registry_values WHERE key_id = ?1) "
@@ -280,15 +396,29 @@ LSTATUS StampOfKey(sqlite3* db, KeyId key, KeyStamp* stamp) {
 }
 
 LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* value) {
+  const KeptMark* at = readingAt;
+  KeptRegistry::NameKey lookup{key, at ? name.lookup : std::string()};
+  if (at) {
+    if (auto kept = Kept().Find(*at, &KeptRegistry::values, lookup)) {
+      if (!*kept) return ERROR_FILE_NOT_FOUND;
+      *value = **kept;
+      return ERROR_SUCCESS;
+    }
+  }
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, type, data FROM registry_values "
                    "WHERE key_id = ?1 AND lookup_name = ?2");
   LSTATUS result = StepOne(select.Bind(1, key).Bind(2, name.lookup), ERROR_FILE_NOT_FOUND);
   if (result == ERROR_SUCCESS) *value = ValueFromRow(select);
+  if (at && (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND))
+    Kept().Keep(*at, &KeptRegistry::values, lookup,
+                result == ERROR_SUCCESS ? std::optional<StoredValue>(*value) : std::nullopt);
   return result;
 }
 
 LSTATUS ValueAt(sqlite3* db, KeyId key, DWORD index, StoredValue* value) {
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, type, data FROM registry_values WHERE key_id = ?1 "
                    "ORDER BY id LIMIT 1 OFFSET ?2");
@@ -300,12 +430,22 @@ LSTATUS ValueAt(sqlite3* db, KeyId key, DWORD index, StoredValue* value) {
 
 LSTATUS ValuesOfKey(sqlite3* db, KeyId key, std::vector<StoredValue>* values) {
   values->clear();
+  const KeptMark* at = readingAt;
+  if (at) {
+    if (auto kept = Kept().Find(*at, &KeptRegistry::keyValues, key)) {
+      *values = std::move(*kept);
+      return ERROR_SUCCESS;
+    }
+  }
+  if (keptOnly) return kNotKept;
   Statement select(db,
                    "SELECT name, type, data FROM registry_values WHERE key_id = ?1 ORDER BY id");
   select.Bind(1, key);
   int step;
   while ((step = select.Step()) == SQLITE_ROW) values->push_back(ValueFromRow(select));
-  return step == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+  if (at) Kept().Keep(*at, &KeptRegistry::keyValues, key, *values);
+  return ERROR_SUCCESS;
 }
 
 LSTATUS FindPath(sqlite3* db, KeyId base, LPCWSTR path, KeyId* key) {

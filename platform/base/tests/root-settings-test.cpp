@@ -56,14 +56,38 @@ TEST(RootSettings, StoredSettingsOutliveTheConnectionAndResetRestoresTheDefault)
   EXPECT_FALSE(SetRootSetting("", u"x"));
 }
 
+// What a process read before stays what it reads until the setting is written, by this process
+// or by another one.
 TEST(RootSettings, ASecondProcessSeesThemBothWays) {
+  EXPECT_EQ(GetRootSettingNumber("EngineVersion"), 0x30100u);
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
   ASSERT_TRUE(SetRootSetting("CurrentDirectory", u"C:\\WINDOWS"));
   int code = platform::testing::RunInChildProcess([] {
     if (GetRootSetting("CurrentDirectory") != u"C:\\WINDOWS") return 1;
-    return SetRootSetting("EngineVersion", u"0x20000") ? 0 : 2;
+    if (!SetRootSetting("EngineVersion", u"0x20000") || !SetRootSetting("UserName", u"Other"))
+      return 2;
+    return platform::ResetRootSetting("UserName") ? 0 : 3;
   });
   ASSERT_EQ(code, 0);
   EXPECT_EQ(GetRootSettingNumber("EngineVersion"), 0x20000u);
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
+  code = platform::testing::RunInChildProcess(
+      [] { return SetRootSetting("EngineVersion", u"0x10000") ? 0 : 1; });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(GetRootSettingNumber("EngineVersion"), 0x10000u);
+}
+
+// Inside a transaction a setting reads as the transaction has it; one rolled back is gone.
+TEST(RootSettings, ASettingWrittenInATransactionReadsAsItHasItAndGoesWithItsRollback) {
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
+  platform::InRootTransaction([](sqlite3*) {
+    EXPECT_TRUE(SetRootSetting("UserName", u"Inside"));
+    EXPECT_EQ(GetRootSetting("UserName"), u"Inside");
+    return false;
+  });
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
+  ASSERT_TRUE(SetRootSetting("UserName", u"Kept"));
+  EXPECT_EQ(GetRootSetting("UserName"), u"Kept");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <platform/testing.h>
 
 #include "base/root-database-internal.h"
+#include "registry/registry-internal.h"
 
 namespace {
 
@@ -111,6 +112,73 @@ TEST(RegistryProcesses, ValuesSurviveReopeningAndAnotherProcessSeesThem) {
   ASSERT_EQ(code, 0);
   ASSERT_EQ(GetDword(key, u"FromChild", &value), ERROR_SUCCESS);
   EXPECT_EQ(value, 22u);
+  RegCloseKey(key);
+}
+
+// What a process read before (a value, a missing value, a key's values, a subkey's path, a key
+// that exists) reads as another process changed it since, and as this process changed it.
+TEST(RegistryProcesses, WhatAProcessReadReadsAgainAsAnotherProcessOrItselfChangedIt) {
+  HKEY key = CreateKey(u"SOFTWARE\\Watched");
+  HKEY doomed = CreateKey(u"SOFTWARE\\Watched\\Doomed");
+  ASSERT_TRUE(key && doomed);
+  ASSERT_EQ(SetDword(key, u"Changed", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, u"Deleted", 2), ERROR_SUCCESS);
+  auto values = [&] {
+    std::vector<platform::registry::StoredValue> read;
+    EXPECT_EQ(platform::registry::ReadKeyValues(key, nullptr, &read), ERROR_SUCCESS);
+    std::vector<std::u16string> names;
+    for (const auto& value : read) names.push_back(value.name);
+    return names;
+  };
+  auto opens = [](const char16_t* path) {
+    HKEY opened = nullptr;
+    LSTATUS result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &opened);
+    if (opened) RegCloseKey(opened);
+    return result;
+  };
+  // Read twice, so that the second read is one this process kept.
+  DWORD value = 0;
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(GetDword(key, u"Changed", &value), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key, u"Added", &value), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(values(), (std::vector<std::u16string>{u"Changed", u"Deleted"}));
+    EXPECT_EQ(opens(u"SOFTWARE\\Watched\\Later"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetDword(doomed, u"x", &value), ERROR_FILE_NOT_FOUND);
+  }
+
+  int code = platform::testing::RunInChildProcess([] {
+    HKEY watched = CreateKey(u"SOFTWARE\\Watched");
+    HKEY later = CreateKey(u"SOFTWARE\\Watched\\Later");
+    if (!watched || !later || SetDword(watched, u"Changed", 10) || SetDword(watched, u"Added", 3) ||
+        RegDeleteValueW(watched, u"Deleted") || RegDeleteKeyW(watched, u"Doomed"))
+      return 1;
+    return 0;
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(GetDword(key, u"Changed", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 10u);
+  EXPECT_EQ(GetDword(key, u"Added", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 3u);
+  EXPECT_EQ(values(), (std::vector<std::u16string>{u"Changed", u"Added"}));
+  EXPECT_EQ(opens(u"SOFTWARE\\Watched\\Later"), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(doomed, u"x", &value), ERROR_KEY_DELETED);
+
+  // This process's own writes, and one a transaction of its own undid.
+  EXPECT_EQ(SetDword(key, u"Changed", 20), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"Changed", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 20u);
+  platform::InRootTransaction([&](sqlite3*) {
+    EXPECT_EQ(SetDword(key, u"Changed", 30), ERROR_SUCCESS);
+    DWORD inside = 0;
+    EXPECT_EQ(GetDword(key, u"Changed", &inside), ERROR_SUCCESS);
+    EXPECT_EQ(inside, 30u);
+    return false;
+  });
+  EXPECT_EQ(GetDword(key, u"Changed", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 20u);
+  EXPECT_EQ(RegDeleteKeyW(key, u"Later"), ERROR_SUCCESS);
+  EXPECT_EQ(opens(u"SOFTWARE\\Watched\\Later"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(doomed);
   RegCloseKey(key);
 }
 
