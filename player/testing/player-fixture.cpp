@@ -259,6 +259,9 @@ std::vector<PrintedPage> PrintedPages() {
         sscanf(bytes.c_str() + at + 3, "%d %d", &page.width, &page.height) != 2)
       break;
     size_t size = size_t(page.width + 7) / 8 * size_t(page.height);
+    // A page the port holds only the start of (a job that stopped while it went out) is not a
+    // printed page.
+    if (bytes.size() - (end + 1) < size) break;
     page.bits = bytes.substr(end + 1, size);
     pages.push_back(page);
     at = end + 1 + size;
