@@ -61,6 +61,11 @@ constexpr const char* kSchema[] = {
     // The spooler's print jobs (platform/spooler/job*.cpp): ids never reused, byte counts of
     // what was spooled and what reached the port, status as JOB_STATUS_* bits.
     "CREATE TABLE IF NOT EXISTS spool_jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, lookup_printer TEXT NOT NULL, document TEXT NOT NULL, datatype TEXT NOT NULL, user_name TEXT NOT NULL, machine TEXT NOT NULL, status INTEGER NOT NULL, pages INTEGER NOT NULL DEFAULT 0, pages_printed INTEGER NOT NULL DEFAULT 0, bytes_spooled INTEGER NOT NULL DEFAULT 0, bytes_printed INTEGER NOT NULL DEFAULT 0, submitted INTEGER NOT NULL)",
+    // The jobs neither printed nor deleted (JOB_STATUS_PRINTED | JOB_STATUS_DELETED is 384), by
+    // printer: printed jobs stay listed, so a printer's count of its active jobs reads these
+    // alone, however many the root printed before.
+    "CREATE INDEX IF NOT EXISTS spool_jobs_active ON spool_jobs (lookup_printer) "
+    "WHERE (status & 384) = 0",
 };
 
 struct Connection {
@@ -142,7 +147,7 @@ void Close(Connection& connection) {
 
 // The schema's version, kept in the database's user_version once the schema is made. Raise it
 // when kSchema changes, so that roots made before are brought up to it.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 int StoredSchemaVersion(sqlite3* db) {
   sqlite3_stmt* statement = nullptr;
