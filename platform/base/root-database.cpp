@@ -3,6 +3,7 @@
 #include "base/root-database-internal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +123,20 @@ void CountCommit(const Connection& connection) {
 // The serial of the next connection opened.
 uint64_t nextSerial = 1;
 
+// This process's id, asked of the system once and again after a fork: every use of the
+// database looks whether its connection is this process's own.
+pid_t ProcessId() {
+  static std::atomic<pid_t> id{0};
+  static const bool forkHandled =
+      pthread_atfork(nullptr, nullptr, [] { id.store(0, std::memory_order_relaxed); }) == 0;
+  (void)forkHandled;
+  pid_t known = id.load(std::memory_order_relaxed);
+  if (known) return known;
+  known = getpid();
+  id.store(known, std::memory_order_relaxed);
+  return known;
+}
+
 Connection& ProcessConnection() {
   static Connection* connection = new Connection;  // never destroyed: used by exit-time code
   return *connection;
@@ -134,7 +149,7 @@ bool Execute(sqlite3* db, const char* sql) {
 void Close(Connection& connection) {
   // A forked child must not use or close its parent's connection; it leaves the inherited one
   // alone and opens its own.
-  if (connection.db && connection.owner == getpid()) {
+  if (connection.db && connection.owner == ProcessId()) {
     for (const auto& [sql, kept] : connection.kept) sqlite3_finalize(kept.statement);
     sqlite3_close_v2(connection.db);
   }
@@ -184,7 +199,7 @@ bool Open(Connection& connection) {
   std::string root = RootDirectory();
   if (root.empty()) return false;
   std::string path = root + "/" + kRootDatabaseName;
-  if (connection.db && connection.owner == getpid() && connection.path == path) return true;
+  if (connection.db && connection.owner == ProcessId() && connection.path == path) return true;
   Close(connection);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -204,7 +219,7 @@ bool Open(Connection& connection) {
     return false;
   }
   connection.db = db;
-  connection.owner = getpid();
+  connection.owner = ProcessId();
   connection.path = path;
   connection.serial = nextSerial++;
   connection.commits = 0;

@@ -2,6 +2,11 @@
 // process on the root sees the same ones.
 #include <platform/root-settings.h>
 
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
 #include "base/base-internal.h"
 #include "base/root-database-internal.h"
 
@@ -40,18 +45,61 @@ bool ParseNumber(std::string_view text, DWORD* value) {
   return true;
 }
 
+// The settings this process read, kept while the root's stamp stays as it was when they were
+// read: a commit of any process (a setting written among them), another root or a connection
+// opened again moves it. The code page, the version and the paths are asked for at every turn.
+struct KeptSettings {
+  std::mutex lock;
+  RootStamp stamp;
+  bool valid = false;
+  std::map<std::string, std::optional<std::u16string>, std::less<>> values;  // none: not stored
+};
+
+KeptSettings& Kept() {
+  static KeptSettings* kept = new KeptSettings;  // used by exit-time code
+  return *kept;
+}
+
 }  // namespace
 
 std::u16string GetRootSetting(std::string_view name) {
-  std::u16string value;
-  bool stored = WithRootDatabase([&](sqlite3* db) {
-    Statement select(db, "SELECT value FROM root_settings WHERE name = ?1");
-    select.Bind(1, std::string(name));
-    if (select.Step() != SQLITE_ROW) return false;
-    value = Utf8ToUtf16(select.Text(0));
-    return true;
-  });
-  if (stored) return value;
+  KeptSettings& kept = Kept();
+  // Inside a transaction there is no stamp: what it reads may yet be rolled back.
+  RootStamp stamp;
+  bool stamped = ReadRootStamp(&stamp);
+  std::optional<std::u16string> stored;
+  bool known = false;
+  if (stamped) {
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (!kept.valid || !(kept.stamp == stamp)) {
+      kept.values.clear();
+      kept.stamp = stamp;
+      kept.valid = true;
+    }
+    auto found = kept.values.find(name);
+    if (found != kept.values.end()) {
+      stored = found->second;
+      known = true;
+    }
+  }
+  if (!known) {
+    std::u16string value;
+    bool read = WithRootDatabase([&](sqlite3* db) {
+      Statement select(db, "SELECT value FROM root_settings WHERE name = ?1");
+      select.Bind(1, std::string(name));
+      if (select.Step() != SQLITE_ROW) return false;
+      value = Utf8ToUtf16(select.Text(0));
+      return true;
+    });
+    if (read) stored = std::move(value);
+    // Kept with the stamp read before it: a commit in between moves the stamp, and the next
+    // read reads again.
+    if (stamped) {
+      std::lock_guard<std::mutex> guard(kept.lock);
+      if (kept.valid && kept.stamp == stamp) kept.values.emplace(std::string(name), stored);
+    }
+  }
+  if (stored) return *stored;
   const char16_t* fallback = DefaultOf(name);
   return fallback ? fallback : u"";
 }

@@ -58,12 +58,30 @@ TEST(RootSettings, StoredSettingsOutliveTheConnectionAndResetRestoresTheDefault)
 
 TEST(RootSettings, ASecondProcessSeesThemBothWays) {
   ASSERT_TRUE(SetRootSetting("CurrentDirectory", u"C:\\WINDOWS"));
+  // Read here before the other process writes it, and read again after.
+  const std::u16string before = GetRootSetting("EngineVersion");
+  ASSERT_NE(before, u"0x20000");
   int code = platform::testing::RunInChildProcess([] {
     if (GetRootSetting("CurrentDirectory") != u"C:\\WINDOWS") return 1;
     return SetRootSetting("EngineVersion", u"0x20000") ? 0 : 2;
   });
   ASSERT_EQ(code, 0);
   EXPECT_EQ(GetRootSettingNumber("EngineVersion"), 0x20000u);
+}
+
+TEST(RootSettings, ASettingReadBeforeIsReadAgainOnceWrittenOrReset) {
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
+  ASSERT_TRUE(SetRootSetting("UserName", u"Ann"));
+  EXPECT_EQ(GetRootSetting("UserName"), u"Ann");
+  ASSERT_TRUE(platform::ResetRootSetting("UserName"));
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
+  // Inside a transaction its own write is seen, and its undoing after.
+  platform::InRootTransaction([](sqlite3*) {
+    EXPECT_TRUE(SetRootSetting("UserName", u"Bo"));
+    EXPECT_EQ(GetRootSetting("UserName"), u"Bo");
+    return false;
+  });
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
 }
 
 }  // namespace
