@@ -1,5 +1,6 @@
 // Portable anymap images (PBM, PGM and PPM, in their plain and raw forms) read into memory, and
-// the device-independent bitmap that hands one to GDI.
+// the device-independent bitmap that hands one to GDI, made from an image read or read into
+// directly.
 #ifndef VELMAR_TOOLS_PNM_IMAGE_H
 #define VELMAR_TOOLS_PNM_IMAGE_H
 
@@ -43,10 +44,18 @@ void FitPnmImage(long long width, long long height, long long maxWidth, long lon
 // table {white, black}, so that its bits stay PBM's; a greymap 8 bits with a grey table; a pixmap
 // 24 bits in blue, green, red order.
 struct DibImage {
+  int width = 0;
+  int height = 0;
   std::vector<uint8_t> info;
   std::vector<uint8_t> bits;
 };
 DibImage ToDib(const PnmImage& image);
+
+// Reads an image as ReadPnmImage does (the same checks, messages and reduction to the bounds)
+// straight into the bitmap ToDib makes of it: each kept row goes into the bitmap as it is made,
+// so that the image is held once, at the bitmap's depth (a bit a pixel for a bitmap).
+bool ReadPnmDib(const std::string& bytes, DibImage* dib, std::string* error, int maxWidth = 0,
+                int maxHeight = 0);
 
 }  // namespace tools
 

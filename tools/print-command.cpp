@@ -412,19 +412,17 @@ void ApplyRequest(const PrintRequest& request, DEVMODEW* devMode) {
 }
 
 // Draws the image at the top left of the printable area, one image pixel to one device pixel,
-// scaled down to fit when it is larger: read again from its file's bytes, reduced row by row to
-// the area as it is read, so that a large image is never held at its own size.
+// scaled down to fit when it is larger: read again from its file's bytes straight into the bitmap
+// GDI takes, reduced row by row to the area as it is read, so that a large image is held once, at
+// the bitmap's depth, and never at its own size.
 bool DrawImage(HDC dc, const std::string& bytes) {
-  PnmImage image;
+  DibImage dib;
   std::string problem;
-  if (!ReadPnmImage(bytes, &image, &problem, GetDeviceCaps(dc, HORZRES),
-                    GetDeviceCaps(dc, VERTRES))) {
+  if (!ReadPnmDib(bytes, &dib, &problem, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES))) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
   }
-  DibImage dib = ToDib(image);
-  int width = image.width, height = image.height;
-  std::vector<uint8_t>().swap(image.samples);
+  int width = dib.width, height = dib.height;
   int drawn = StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, dib.bits.data(),
                             reinterpret_cast<const BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS,
                             SRCCOPY);
@@ -705,12 +703,15 @@ FileKind KindOf(const std::string& path, const std::string& bytes) {
 }
 
 // FILE's bytes (standard input's for "-"); false with the reason in *problem when it cannot be
-// read, a directory included.
+// read, a directory included. A regular file's bytes are read into room of its size, so that a
+// large image is held once rather than grown into twice its size.
 bool ReadInputFile(const std::string& path, std::string* bytes, std::string* problem) {
   int file = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
   int error = file < 0 ? errno : fstat(file, &status) != 0 ? errno : 0;
   if (!error && S_ISDIR(status.st_mode)) error = EISDIR;
+  if (!error && S_ISREG(status.st_mode) && status.st_size > 0)
+    bytes->reserve(bytes->size() + static_cast<size_t>(status.st_size));
   char buffer[64 * 1024];
   while (!error) {
     ssize_t got = read(file, buffer, sizeof buffer);

@@ -3,6 +3,7 @@
 // only rectangles of the region, and every block comes back when the spans go.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include <platform/testing.h>
@@ -12,7 +13,9 @@
 
 using namespace drawing_tests;
 using platform::testing::FaultSite;
-using platform::testing::ScopedFailNth;
+using platform::testing::FaultSiteCalls;
+using platform::testing::FaultSweep;
+using platform::testing::SweepFaultSite;
 
 namespace {
 
@@ -46,27 +49,24 @@ TEST(ClipSpanFaults, ARefusedAllocationLeavesRectanglesOutAndGivesEveryBlockBack
   DrawingDevice device;  // the core heap
   const std::vector<RECTL> region = TwoColumns();
   const LONG all = LONG(region.size());
-  int calls;
-  {
-    ClipSpanBuilder builder(450);
-    ScopedFailNth counting(FaultSite::CoreHeapAllocation, 0);
-    builder.AddRects(region.data(), all);
-    calls = counting.Calls();
-    ASSERT_EQ(KeptRectangles(builder, region), all);
-    ASSERT_EQ(builder.Count(), 2);
-  }
-  const LONG blocks = pdlHeapBlocksInUse();
-  for (int failing = 1; failing <= calls; ++failing) {
-    SCOPED_TRACE(failing);
-    {
-      ClipSpanBuilder builder(450);
-      ScopedFailNth fault(FaultSite::CoreHeapAllocation, failing);
-      builder.AddRects(region.data(), all);
-      EXPECT_GE(fault.Calls(), failing);
-      EXPECT_LT(KeptRectangles(builder, region), all);
-    }
+  std::optional<ClipSpanBuilder> builder;
+  LONG blocks = 0;
+  FaultSweep sweep;
+  sweep.setup = [&] { builder.emplace(450); };
+  sweep.job = [&] { builder->AddRects(region.data(), all); };
+  sweep.counted = [&](int) {
+    ASSERT_EQ(KeptRectangles(*builder, region), all);
+    ASSERT_EQ(builder->Count(), 2);
+    builder.reset();
+    blocks = pdlHeapBlocksInUse();
+  };
+  sweep.check = [&](int failing) {
+    EXPECT_GE(FaultSiteCalls(FaultSite::CoreHeapAllocation), failing);
+    EXPECT_LT(KeptRectangles(*builder, region), all);
+    builder.reset();
     EXPECT_EQ(pdlHeapBlocksInUse(), blocks);
-  }
+  };
+  SweepFaultSite(FaultSite::CoreHeapAllocation, sweep);
 }
 
 }  // namespace

@@ -20,4 +20,32 @@ void DisarmFaultSite(FaultSite site) { armedFaultSites.fetch_and(~FaultSiteBit(s
 
 int FaultSiteCalls(FaultSite site) { return StateOf(site).calls.load(); }
 
+const char* FaultSiteName(FaultSite site) {
+  static const char* const kNames[] = {
+      "HeapAllocation",
+      "GlobalAllocation",
+      "LocalAllocation",
+      "EngineAllocation",
+      "CoreHeapAllocation",
+      "PrinterWrite",
+      "RegistryWrite",
+      "VirtualCommit",
+      "WindowCreation",
+      "ClassRegistration",
+      "GdiObjectCreation",
+      "UICoreHeapGrowth",
+      "ControlStateAllocation",
+      "ProcessCreation",
+      "FileCreation",
+      "FileWrite",
+      "FileMove",
+      "ProfileWrite",
+      "TempFileName",
+      "ModuleLoad",
+  };
+  static_assert(sizeof kNames / sizeof kNames[0] == kFaultSiteCount);
+  unsigned index = static_cast<unsigned>(site);
+  return index < kFaultSiteCount ? kNames[index] : "(no such site)";
+}
+
 }  // namespace platform::testing

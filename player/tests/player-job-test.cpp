@@ -1,7 +1,9 @@
 // The player's whole run on the tests' printer, WinMain's work in this process: the escapes,
 // resets and pages the printer sees for each kind of plan, the pages at the port, the prompt of
-// manual duplex, and the start's failures.
+// manual duplex, the start's failures, and the job with each of its writes and allocations failed.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
 
 #include <cstring>
 #include <string>
@@ -321,6 +323,79 @@ TEST_F(PlayerJobTest, AWindowClosedDuringPlayStopsTheJobAndEndsCleanly) {
   ClearPrinterOutput();
   EXPECT_EQ(PlayTestJournal(PagesAtNaturalSize(2)), 0);
   EXPECT_EQ(PrintedPages().size(), 2u);
+}
+
+// The printer's jobs in the queue's order, each with its status bits.
+std::vector<DWORD> JobStatuses() {
+  std::vector<DWORD> statuses;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)) return statuses;
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer, 0, 0xFFFF, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> block(needed);
+  if (needed && EnumJobsW(printer, 0, 0xFFFF, 1, block.data(), needed, &needed, &count))
+    for (DWORD i = 0; i < count; ++i)
+      statuses.push_back(reinterpret_cast<const JOB_INFO_1W*>(block.data())[i].Status);
+  ClosePrinter(printer);
+  return statuses;
+}
+
+// The player's job with each of its printer writes and allocations failed in turn. A play that
+// ends 0 printed the whole job, as a play without faults does. One that fails ends with
+// kPlayFailed and abandons its job: the queue keeps nothing of it, the job is not printed, and
+// the port holds at most what the spooler had sent of it before the failure (it prints as the
+// job is spooled), never other bytes.
+TEST_F(PlayerJobTest, EachFailedWriteOrAllocationOfTheJobIsReportedAndAbandonsIt) {
+  using platform::testing::FaultSite;
+  // Three sides, the second on other paper: the DC is reset between the first two.
+  TestJournal journal = PagesAtNaturalSize(3);
+  journal.pages[1].paper = journal.pages[2].paper = DMPAPER_LETTER;
+  journal.pages[1].newDevmode = true;
+  // The first play makes the modules' first-use state; the second's port is the whole job.
+  ASSERT_EQ(PlayTestJournal(journal), 0);
+  ClearPrinterOutput();
+  ASSERT_EQ(PlayTestJournal(journal), 0);
+  const std::string whole = PortBytes();
+  ASSERT_EQ(PrintedPages().size(), 3u);
+  size_t jobsBefore = 0;
+  int result = 0;
+  platform::testing::FaultSweep sweep;
+  sweep.setup = [&] {
+    ClearPrinterOutput();
+    jobsBefore = JobStatuses().size();
+  };
+  sweep.job = [&] { result = PlayTestJournal(journal); };
+  sweep.counted = [&](int) {
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(PortBytes() == whole);
+  };
+  sweep.check = [&](int) {
+    const std::vector<DWORD> jobs = JobStatuses();
+    const std::string port = PortBytes();
+    if (result == 0) {
+      EXPECT_TRUE(port == whole) << port.size() << " bytes at the port";
+      ASSERT_GT(jobs.size(), jobsBefore);
+      EXPECT_NE(jobs.back() & JOB_STATUS_PRINTED, 0u);
+    } else {
+      EXPECT_EQ(result, player::kPlayFailed);
+      // A play that failed before its job started made none.
+      if (jobs.size() > jobsBefore) {
+        EXPECT_EQ(jobs.back() & JOB_STATUS_PRINTED, 0u) << jobs.back();
+        EXPECT_NE(jobs.back() & JOB_STATUS_DELETED, 0u) << jobs.back();
+      }
+      EXPECT_EQ(whole.compare(0, port.size(), port), 0) << port.size() << " bytes at the port";
+    }
+    for (DWORD status : jobs)
+      EXPECT_NE(status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED), 0u) << "a job left queued";
+    EXPECT_EQ(FindWindowW(u"VelmarQ", nullptr), nullptr);
+  };
+  int swept = 0;
+  for (FaultSite site :
+       {FaultSite::PrinterWrite, FaultSite::EngineAllocation, FaultSite::GdiObjectCreation,
+        FaultSite::HeapAllocation, FaultSite::GlobalAllocation, FaultSite::LocalAllocation})
+    swept += platform::testing::SweepFaultSite(site, sweep);
+  // Its pages' and its end's writes, its devices' memory and its DCs at the least.
+  EXPECT_GT(swept, 10);
 }
 
 struct StartCase {

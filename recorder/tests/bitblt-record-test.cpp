@@ -8,6 +8,7 @@
 #include <platform/testing.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -285,7 +286,8 @@ TEST_F(BitBltDocument, WithoutRoomInTheSurfaceTableNothingIsWritten) {
 namespace {
 
 using platform::testing::FaultSite;
-using platform::testing::ScopedFailNth;
+using platform::testing::FaultSweep;
+using platform::testing::SweepFaultSite;
 
 // Two pages of bitmaps: an indexed source with its palette on each page, and a masked stretch.
 // Each call's result in `results`; true when every call of the document succeeded.
@@ -337,39 +339,35 @@ TEST(BitBltFaults, AFailedWriteOrAllocationLeavesOutWhatFailedAndNothingElse) {
   };
   for (const auto& site : kSites) {
     SCOPED_TRACE(site.name);
-    int calls;
-    {
-      JournalDevice device;
-      device.SetJournalPath(u"C:\\TEMP\\FAULT.TMP");
-      ScopedFailNth counting(site.site, 0);
-      ASSERT_TRUE(PrintBitmaps(device, &results));
-      calls = counting.Calls();
-    }
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      JournalDevice device;  // its end checks that every heap block came back
-      device.SetJournalPath(u"C:\\TEMP\\FAULT.TMP");
-      bool printed;
-      {
-        ScopedFailNth fault(site.site, failing);
-        printed = PrintBitmaps(device, &results);
-      }
-      std::string written = device.TakeWritten();
+    std::optional<JournalDevice> device;  // its end checks that every heap block came back
+    bool printed;
+    FaultSweep sweep;
+    sweep.setup = [&] { device.emplace().SetJournalPath(u"C:\\TEMP\\FAULT.TMP"); };
+    sweep.job = [&] { printed = PrintBitmaps(*device, &results); };
+    sweep.counted = [&](int) {
+      ASSERT_TRUE(printed);
+      device.reset();
+    };
+    sweep.check = [&](int) {
+      std::string written = device->TakeWritten();
       Journal journal;
       bool whole = ReadJournal(written, &journal) && journal.hasTrailer;
       if (printed) {
         EXPECT_TRUE(whole);
       }
-      // A whole journal holds exactly the bitmaps whose calls succeeded.
+      // A whole journal holds exactly the bitmaps whose calls
+      // succeeded.
       if (whole) {
         size_t succeeded = 0;
         for (bool result : results) succeeded += result;
         EXPECT_EQ(journal.bitBlts.size(), succeeded);
       }
       // The failure belonged to its document alone.
-      EXPECT_TRUE(PrintBitmaps(device, &results));
-      EXPECT_TRUE(device.Written() == reference);
-    }
+      EXPECT_TRUE(PrintBitmaps(*device, &results));
+      EXPECT_TRUE(device->Written() == reference);
+      device.reset();
+    };
+    SweepFaultSite(site.site, sweep);
   }
 }
 

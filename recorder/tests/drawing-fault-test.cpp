@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ using platform::engine::PathObject;
 using platform::engine::StringDescription;
 using platform::engine::StringObject;
 using platform::testing::FaultSite;
-using platform::testing::ScopedFailNth;
+using platform::testing::FaultSweep;
+using platform::testing::SweepFaultSite;
 
 constexpr char16_t kJournalPath[] = u"C:\\WINDOWS\\TEMP\\JF0005.TMP";
 
@@ -130,29 +132,21 @@ TEST(DrawingFaults, AFailedWriteOrAllocationLeavesAJournalThatReadsAsFarAsItGoes
   };
   for (const auto& site : sites) {
     SCOPED_TRACE(site.name);
-    int calls;
-    {
-      JournalDevice device;
-      device.SetJournalPath(kJournalPath);
-      ScopedFailNth counting(site.site, 0);
-      ASSERT_TRUE(PrintDocument(device, objects));
-      calls = counting.Calls();
-    }
-    printf("[ sweep    ] %s: %d calls\n", site.name, calls);
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      JournalDevice device;  // its end checks that every heap block came back
-      device.SetJournalPath(kJournalPath);
-      bool printed;
-      {
-        ScopedFailNth fault(site.site, failing);
-        printed = PrintDocument(device, objects);
-      }
-      std::string written = device.TakeWritten();
+    std::optional<JournalDevice> device;  // its end checks that every heap block came back
+    bool printed;
+    FaultSweep sweep;
+    sweep.setup = [&] { device.emplace().SetJournalPath(kJournalPath); };
+    sweep.job = [&] { printed = PrintDocument(*device, objects); };
+    sweep.counted = [&](int) {
+      ASSERT_TRUE(printed);
+      device.reset();
+    };
+    sweep.check = [&](int) {
+      std::string written = device->TakeWritten();
       Journal journal;
       if (printed) {
-        // Every drawing recorded; an object the tables had no room for is written again where it
-        // is used next.
+        // Every drawing recorded; an object the tables had no room for is written again
+        // where it is used next.
         ASSERT_TRUE(ReadJournal(written, &journal));
         EXPECT_TRUE(journal.hasTrailer);
         EXPECT_EQ(DrawingRecords(journal), DrawingRecords(referenceJournal));
@@ -160,9 +154,12 @@ TEST(DrawingFaults, AFailedWriteOrAllocationLeavesAJournalThatReadsAsFarAsItGoes
         // Whole or cut short after a whole record, never a record without its body.
         EXPECT_TRUE(ReadJournal(written, &journal)) << written.size();
       }
-      EXPECT_TRUE(PrintDocument(device, objects));
-      EXPECT_TRUE(ReadJournal(device.Written(), &journal) && journal.hasTrailer);
-    }
+      EXPECT_TRUE(PrintDocument(*device, objects));
+      EXPECT_TRUE(ReadJournal(device->Written(), &journal) && journal.hasTrailer);
+      device.reset();
+    };
+    int calls = SweepFaultSite(site.site, sweep);
+    printf("[ sweep    ] %s: %d calls\n", site.name, calls);
   }
 }
 

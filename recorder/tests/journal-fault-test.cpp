@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <platform/testing.h>
@@ -22,7 +23,8 @@ using journal_tests::Journal;
 using journal_tests::JournalDevice;
 using journal_tests::ReadJournal;
 using platform::testing::FaultSite;
-using platform::testing::ScopedFailNth;
+using platform::testing::FaultSweep;
+using platform::testing::SweepFaultSite;
 
 constexpr char16_t kJournalPath[] = u"C:\\WINDOWS\\TEMP\\JF0002.TMP";
 
@@ -78,35 +80,30 @@ TEST(JournalFaults, AFailedWriteOrAllocationNeverLeavesAJournalThatReadsWhole) {
   };
   for (const auto& site : sites) {
     SCOPED_TRACE(site.name);
-    int calls;
-    {
-      JournalDevice device;
-      device.SetJournalPath(kJournalPath);
-      ScopedFailNth counting(site.site, 0);
-      ASSERT_TRUE(PrintDocument(device));
-      calls = counting.Calls();
-      EXPECT_EQ(device.Written(), reference);
-    }
-    printf("[ sweep    ] %s: %d calls\n", site.name, calls);
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      JournalDevice device;  // its end checks that every heap block came back
-      device.SetJournalPath(kJournalPath);
-      bool printed;
-      {
-        ScopedFailNth fault(site.site, failing);
-        printed = PrintDocument(device);
-      }
-      std::string written = device.TakeWritten();
+    std::optional<JournalDevice> device;  // its end checks that every heap block came back
+    bool printed;
+    FaultSweep sweep;
+    sweep.setup = [&] { device.emplace().SetJournalPath(kJournalPath); };
+    sweep.job = [&] { printed = PrintDocument(*device); };
+    sweep.counted = [&](int) {
+      ASSERT_TRUE(printed);
+      EXPECT_EQ(device->Written(), reference);
+      device.reset();
+    };
+    sweep.check = [&](int) {
+      std::string written = device->TakeWritten();
       if (printed) {
         EXPECT_TRUE(written == reference);
       } else {
         EXPECT_FALSE(IsWholeJournal(written));
       }
       // The failure belonged to its document alone.
-      EXPECT_TRUE(PrintDocument(device));
-      EXPECT_TRUE(device.Written() == reference);
-    }
+      EXPECT_TRUE(PrintDocument(*device));
+      EXPECT_TRUE(device->Written() == reference);
+      device.reset();
+    };
+    int calls = SweepFaultSite(site.site, sweep);
+    printf("[ sweep    ] %s: %d calls\n", site.name, calls);
   }
 }
 

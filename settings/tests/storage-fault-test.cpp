@@ -11,7 +11,8 @@
 
 using namespace storage_tests;
 using platform::testing::FaultSite;
-using platform::testing::ScopedFailNth;
+using platform::testing::FaultSweep;
+using platform::testing::SweepFaultSite;
 
 namespace {
 
@@ -43,31 +44,27 @@ TEST_F(PrinterDataFaults, AFailedRewriteKeepsTheOldBlobWhole) {
       SCOPED_TRACE(rewrite.oldSize);
       const std::vector<BYTE> old = PatternBlob(rewrite.oldSize, 1);
       const std::vector<BYTE> fresh = PatternBlob(rewrite.newSize, 2);
-      int calls;
-      {
+      BOOL written;
+      FaultSweep sweep;
+      sweep.setup = [&] {
         ASSERT_TRUE(WriteChunkedPrinterData(printer_, old.data(), rewrite.oldSize));
-        ScopedFailNth counting(site.site, 0);
-        ASSERT_TRUE(WriteChunkedPrinterData(printer_, fresh.data(), rewrite.newSize));
-        calls = counting.Calls();
-      }
-      printf("[ sweep    ] %s, %u to %u bytes: %d calls\n", site.what, rewrite.oldSize,
-             rewrite.newSize, calls);
-      for (int failing = 1; failing <= calls; ++failing) {
-        SCOPED_TRACE(failing);
-        ASSERT_TRUE(WriteChunkedPrinterData(printer_, old.data(), rewrite.oldSize));
-        BOOL written;
         SetLastError(ERROR_SUCCESS);
-        {
-          ScopedFailNth fault(site.site, failing);
-          written = WriteChunkedPrinterData(printer_, fresh.data(), rewrite.newSize);
-        }
+      };
+      sweep.job = [&] {
+        written = WriteChunkedPrinterData(printer_, fresh.data(), rewrite.newSize);
+      };
+      sweep.counted = [&](int) { ASSERT_TRUE(written); };
+      sweep.check = [&](int) {
         if (written) {
           EXPECT_TRUE(StoredBlob() == fresh);
         } else {
           EXPECT_EQ(GetLastError(), site.error);
           EXPECT_TRUE(StoredBlob() == old);
         }
-      }
+      };
+      int calls = SweepFaultSite(site.site, sweep);
+      printf("[ sweep    ] %s, %u to %u bytes: %d calls\n", site.what, rewrite.oldSize,
+             rewrite.newSize, calls);
     }
   }
 }

@@ -141,6 +141,42 @@ TEST(PnmImage, BecomesABottomUpDibWithPaddedRows) {
   EXPECT_EQ(dib.bits, (std::vector<uint8_t>{77, 0, 0, 0}));
 }
 
+// Read straight into a DIB, an image gives the DIB that ToDib makes of it read, reduced or not;
+// one refused is refused with the same message, also when it fails after rows were made.
+TEST(PnmImage, ReadIntoADibGivesTheDibOfTheImageRead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int maxWidth = 0, maxHeight = 0;
+  };
+  const Case cases[] = {
+      {"plain bitmap of an odd width", "P1 10 2 1000000001 0100000000"},
+      {"raw bitmap reduced", "P4 12 4\n\x80\x10\x00\x00\x00\x00\x00\x01"s, 5, 5},
+      {"raw greymap of two-byte samples", "P5 2 1 65535\n\xFF\xFF\x80\x00"s},
+      {"greymap reduced, uneven boxes", "P2 3 2 255 0 90 180 30 60 250", 2, 1},
+      {"pixmap", "P3 2 1 255 1 2 3 4 5 6"},
+      {"pixmap reduced", "P6 3 1 255\n\x01\x02\x03\x04\x05\x06\x07\x08\x09"s, 1, 1},
+      {"no magic number", "GIF89a"},
+      {"a bad sample after the first row", "P2 2 2 15 1 2 3 99"},
+      {"too few samples after the first row", "P3 1 2 255 1 2 3 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PnmImage image;
+    std::string imageError, dibError;
+    bool read = tools::ReadPnmImage(c.bytes, &image, &imageError, c.maxWidth, c.maxHeight);
+    tools::DibImage dib;
+    EXPECT_EQ(tools::ReadPnmDib(c.bytes, &dib, &dibError, c.maxWidth, c.maxHeight), read);
+    EXPECT_EQ(dibError, imageError);
+    if (!read) continue;
+    tools::DibImage expected = tools::ToDib(image);
+    EXPECT_EQ(dib.width, image.width);
+    EXPECT_EQ(dib.height, image.height);
+    EXPECT_EQ(dib.info, expected.info);
+    EXPECT_EQ(dib.bits, expected.bits);
+  }
+}
+
 // An image larger than the bounds is reduced as it is read: each box of pixels becomes one, a
 // bitmap's black where any of its box is, a greymap's and a pixmap's the box's mean.
 TEST(PnmImage, ALargerImageIsReducedToTheBoundsAsItIsRead) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ TEST(PrintCommand, EachFailedFileCallLeavesOutWholeOrAbsent) {
   const std::string root = platform::RootDirectory();
   WriteFile(root + "/scribble.pbm", Pbm(37, 11, Scribble));
   const std::string output = root + "/swept.prn";
-  const std::string jobOutputs = platform::testing::HostPathOf(u"C:\WINDOWS\Temp");
+  const std::string jobOutputs = platform::testing::HostPathOf(u"C:\\WINDOWS\\Temp");
   const std::vector<std::string> arguments = {root + "/scribble.pbm", "--root", root, "-o", output};
   std::string errors;
   // The first run installs the driver set; the runs after it print alone.
@@ -160,6 +161,43 @@ TEST(PrintCommand, PrintsABitmapWiderThanThePageScaledDownToIt) {
   EXPECT_FALSE(page.Black(100, 80));
   EXPECT_GT(page.BlackCount(), 1100 * 55);
   EXPECT_LT(page.BlackCount(), 1250 * 62);
+}
+
+// A 20000 x 20000 bitmap (50 MB), a frame one pixel wide and a square in its lower right quarter,
+// on a Letter page at 600 dots an inch (a printable area 4800 dots wide): reduced to 4800 x 4800
+// dots as it is read, each frame line stays one dot wide and the square lands on dots 2400 to
+// 3599 both ways.
+TEST(PrintCommand, PrintsATwentyThousandPixelBitmapReducedToThePage) {
+  const int side = 20000;
+  const size_t rowBytes = side / 8;
+  std::string bytes = "P4\n20000 20000\n";
+  const size_t header = bytes.size();
+  bytes.append(rowBytes * side, '\0');
+  char* bits = bytes.data() + header;
+  for (size_t x = 0; x < rowBytes; ++x) bits[x] = bits[(side - 1) * rowBytes + x] = '\xFF';
+  for (int y = 0; y < side; ++y) {
+    bits[y * rowBytes] |= '\x80';
+    bits[y * rowBytes + rowBytes - 1] |= '\x01';
+    if (y >= side / 2 && y < side * 3 / 4)
+      memset(bits + y * rowBytes + rowBytes / 2, 0xFF, rowBytes / 4);
+  }
+  const std::string root = platform::RootDirectory();
+  WriteFile(root + "/large.pbm", bytes);
+  bytes = std::string();
+  const std::string output = root + "/large.prn";
+  std::string errors;
+  ASSERT_EQ(RunPrint({root + "/large.pbm", "--root", root, "-o", output, "--paper", "Letter",
+                      "--resolution", "600"},
+                     &errors),
+            0)
+      << errors;
+  RasterPage page(6000, 6000);
+  ExpectPclJob(ReadHostFile(output), &page);
+  const int kept = 4800;
+  ExpectImage(page, kept, kept, [&](int x, int y) {
+    return x == 0 || y == 0 || x == kept - 1 || y == kept - 1 ||
+           (x >= 2400 && x < 3600 && y >= 2400 && y < 3600);
+  });
 }
 
 TEST(PrintCommand, RefusesABadCommandLineWithAMessage) {

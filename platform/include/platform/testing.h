@@ -88,6 +88,30 @@ class ScopedFailNth {
   FaultSite site_;
 };
 
+// A site's name as the tests' messages give it ("HeapAllocation").
+const char* FaultSiteName(FaultSite site);
+
+// A sweep of one job at one site. Each run calls setup with the site unarmed, then the job with
+// it armed, then counted or check with it unarmed again; what a run keeps (a device, the job's
+// result) lives in the test, captured by the functions. Setup and counted may be empty, the job
+// and the check not.
+struct FaultSweep {
+  std::function<void()> setup;  // makes the fresh state the job starts from
+  std::function<void()> job;    // what the sweep fails the calls of
+  // After the first run, which failed none: what a run without a fault leaves. `calls`: the
+  // calls the job made at the site, each failed by one run after it.
+  std::function<void(int calls)> counted;
+  // After the run that failed the job's `failing`th call at the site (from 1): what it left.
+  std::function<void(int failing)> check;
+};
+
+// Runs the sweep at `site`: the count run, then a run for each call it counted, that call
+// failed, and gives the count. Each failure a run reports names the site and the run
+// ("RegistryWrite: call 3 of 7 failed", "RegistryWrite: the count run") and where the sweep was
+// called; a fatal one (an ASSERT that failed) ends the sweep.
+int SweepFaultSite(FaultSite site, const FaultSweep& sweep, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE());
+
 }  // namespace platform::testing
 #endif  // RC_INVOKED
 
