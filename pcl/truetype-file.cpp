@@ -145,17 +145,33 @@ USHORT Format4Value(const Format4& table, ULONG array, ULONG segment) {
 USHORT EndCode(const Format4& table, ULONG segment) { return Format4Value(table, 0, segment); }
 USHORT StartCode(const Format4& table, ULONG segment) { return Format4Value(table, 1, segment); }
 
+// One segment's fields, read once for all the codes it maps.
+struct Format4Segment {
+  ULONG start;
+  ULONG end;
+  USHORT delta;
+  USHORT rangeOffset;
+  ULONG rangeOffsetAt;  // where the range offset lies: its glyph index array entries count from it
+};
+
+Format4Segment ReadFormat4Segment(const Format4& table, ULONG segment) {
+  return {StartCode(table, segment), EndCode(table, segment), Format4Value(table, 2, segment),
+          Format4Value(table, 3, segment),
+          kFormat4EndCodes + 2 + 3 * 2 * table.segments + segment * 2};
+}
+
 // The glyph of a code inside a segment; 0 when none or when the glyph index array entry lies
 // outside the subtable.
-ULONG Format4Glyph(const Format4& table, ULONG segment, ULONG code) {
-  USHORT delta = Format4Value(table, 2, segment);
-  USHORT rangeOffset = Format4Value(table, 3, segment);
-  if (rangeOffset == 0) return (code + delta) & 0xFFFF;
-  ULONG rangeOffsetAt = kFormat4EndCodes + 2 + 3 * 2 * table.segments + segment * 2;
-  ULONG at = rangeOffsetAt + rangeOffset + 2 * (code - StartCode(table, segment));
+ULONG Format4SegmentGlyph(const Format4& table, const Format4Segment& segment, ULONG code) {
+  if (segment.rangeOffset == 0) return (code + segment.delta) & 0xFFFF;
+  ULONG at = segment.rangeOffsetAt + segment.rangeOffset + 2 * (code - segment.start);
   USHORT glyph;
   if (!ReadTrueTypeU16(table.subtable, at, &glyph) || glyph == 0) return 0;
-  return (glyph + delta) & 0xFFFF;
+  return (glyph + segment.delta) & 0xFFFF;
+}
+
+ULONG Format4Glyph(const Format4& table, ULONG segment, ULONG code) {
+  return Format4SegmentGlyph(table, ReadFormat4Segment(table, segment), code);
 }
 
 // The first segment whose end code is not below the code; `segments` when none.
@@ -524,9 +540,9 @@ BOOL WalkTrueTypeCodes(const TrueTypeFont* font, ULONG defaultCode, ULONG breakC
     return TRUE;
   };
   for (ULONG segment = 0; segment < table.segments; ++segment) {
-    ULONG start = StartCode(table, segment), end = EndCode(table, segment);
-    for (ULONG code = start > next ? start : next; code <= end; ++code) {
-      if (!visit(code, Format4Glyph(table, segment, code))) return FALSE;
+    Format4Segment fields = ReadFormat4Segment(table, segment);
+    for (ULONG code = fields.start > next ? fields.start : next; code <= fields.end; ++code) {
+      if (!visit(code, Format4SegmentGlyph(table, fields, code))) return FALSE;
     }
   }
   for (; nextSpecial < specialCount; ++nextSpecial) {

@@ -297,15 +297,10 @@ bool PlayEndOfPage(PlayerContext* context) {
 void EndPlayerDoc(PlayerContext* context) {
   if (!context->printerDC) return;
   EndCurrentCell(context);
-  // A play that failed (a page the spooler did not take, memory that ran out, a journal that
-  // broke off) abandons its job: ended, the sheets made so far would print as though they were
-  // the whole document, half a booklet or the first sheets of a set. A job the user cancelled, or
-  // one a close stopped, ends as it stands. An end the spooler refuses fails the play, so that
-  // the exit code never reports a job that did not print as printed.
-  if (context->error == kPlayFailed)
-    AbortDoc(context->printerDC);
-  else if (EndDoc(context->printerDC) <= 0 && !context->error &&
-           PlayerAbortProc(context->printerDC, 0))
+  // The job ends with what was printed so far, also after a failed play; the exit code tells the
+  // failure. An end the spooler refuses fails a play that had not failed, so that the exit code
+  // never reports a job that did not print as printed.
+  if (EndDoc(context->printerDC) <= 0 && !context->error && PlayerAbortProc(context->printerDC, 0))
     FailWithLastError(context);
   DeleteRealizedObjects(context);
   if (context->cellClip) {

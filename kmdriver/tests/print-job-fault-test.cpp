@@ -27,8 +27,9 @@
 namespace {
 
 using platform::testing::FaultSite;
+using platform::testing::FaultSweep;
 using platform::testing::ReadHostFile;
-using platform::testing::ScopedFailNth;
+using platform::testing::SweepFaultSite;
 
 constexpr char16_t kPrinter[] = u"Fault Desk";
 constexpr char16_t kSpoolDirectory[] = u"C:\\WINDOWS\\system32\\spool\\PRINTERS";
@@ -163,22 +164,14 @@ TEST_F(PrintJobFaults, EachFailingCallAbortsTheJobAndLeavesNothingHalfDone) {
 
   for (const Site& site : kSites) {
     SCOPED_TRACE(site.name);
-    int calls;
-    {
-      ScopedFailNth counting(site.site, 0);
-      JobRun counted = PrintSmallJob();
-      calls = counting.Calls();
-      ASSERT_TRUE(counted.succeeded);
-      ASSERT_TRUE(counted.port == reference.port);
-    }
-    printf("[ sweep    ] %s: %d calls\n", site.name, calls);
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      JobRun run;
-      {
-        ScopedFailNth fault(site.site, failing);
-        run = PrintSmallJob();
-      }
+    JobRun run;
+    FaultSweep sweep;
+    sweep.job = [&] { run = PrintSmallJob(); };
+    sweep.counted = [&](int) {
+      ASSERT_TRUE(run.succeeded);
+      ASSERT_TRUE(run.port == reference.port);
+    };
+    sweep.check = [&](int) {
       EXPECT_TRUE(SpoolFiles().empty());
       EXPECT_EQ(run.queuedJobs, 0u);
       EXPECT_EQ(PoolBlocksByTag(), pool);
@@ -188,7 +181,7 @@ TEST_F(PrintJobFaults, EachFailingCallAbortsTheJobAndLeavesNothingHalfDone) {
         if (site.sameBytesUnlessFailed) {
           EXPECT_TRUE(run.port == reference.port) << run.port.size() << " bytes printed";
         }
-        continue;
+        return;
       }
       EXPECT_NE(run.error, DWORD(ERROR_SUCCESS)) << run.failedCall;
       if (run.jobId) {
@@ -198,7 +191,9 @@ TEST_F(PrintJobFaults, EachFailingCallAbortsTheJobAndLeavesNothingHalfDone) {
         EXPECT_TRUE(reference.port.compare(0, run.port.size(), run.port) == 0)
             << run.failedCall << ": " << run.port.size() << " bytes reached the port";
       }
-    }
+    };
+    int calls = SweepFaultSite(site.site, sweep);
+    printf("[ sweep    ] %s: %d calls\n", site.name, calls);
   }
 }
 

@@ -30,6 +30,7 @@ void UseDeviceFonts(DriverInstance*, CompleteDevmode* settings) { settings->fUse
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  KeepInstanceModulesLoaded();
   job_tests::JobDevice job(0, nullptr, false, UseDeviceFonts);
   if (!job.core()) return 0;
   std::vector<uint8_t> list(data + 1, data + size);
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pdlFontManagement(job.surface(), &font, kSendInstalledFont, sizeof destination, &destination, 0,
                       nullptr);
   }
-  std::vector<uint8_t> file(64 * 1024);
+  // Only written to, so one buffer serves every input.
+  static std::vector<uint8_t> file(64 * 1024);
   pdlFontManagement(job.surface(), nullptr, kGetFontFile, 0, nullptr,
                     static_cast<ULONG>(file.size()), file.data());
   return 0;

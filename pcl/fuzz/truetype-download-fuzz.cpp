@@ -124,6 +124,7 @@ void BuildFontFile(job_tests::JobDevice& job, const Choices& choices, FONTOBJ* f
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPrefixBytes) return 0;
+  KeepInstanceModulesLoaded();
   Choices choices{};
   choices.bitmaps = data[0] & 1;
   choices.bound = data[0] & 2;

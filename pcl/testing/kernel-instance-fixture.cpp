@@ -98,6 +98,13 @@ void KernelInstance::StoreNoPrinterPart() {
   partStored = false;
 }
 
+void KeepInstanceModulesLoaded() {
+  // The references are never given back: the modules stay loaded until the process ends.
+  static const bool kept = EngLoadModule(const_cast<LPWSTR>(kVelmarL)) &&
+                           EngLoadModule(const_cast<LPWSTR>(kVelmarX));
+  (void)kept;
+}
+
 std::unique_ptr<ModelDescriptor> CopyOfDescriptor(int modelIndex) {
   return std::make_unique<ModelDescriptor>(*kModelTable[modelIndex].descriptor);
 }

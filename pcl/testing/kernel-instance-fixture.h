@@ -41,6 +41,11 @@ class KernelInstance {
   HANDLE fontResources_ = nullptr;
 };
 
+// For a process that makes one instance after another (a fuzz target): the language module and
+// the font resource module loaded once for the rest of the process, so that every instance
+// shares them instead of reading their resources from their files again.
+void KeepInstanceModulesLoaded();
+
 // A descriptor that tests may change: a copy of a model's own.
 std::unique_ptr<ModelDescriptor> CopyOfDescriptor(int modelIndex);
 

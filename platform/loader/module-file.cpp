@@ -69,10 +69,14 @@ ElfReadResult FindElfSection(const std::string& hostPath, const char* name, ElfS
   Elf64_Ehdr header;
   if (!file.Read(0, &header, sizeof header) || !IsNativeElf(header)) return ElfReadResult::NotElf;
 
-  std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (header.e_shnum == 0 || header.e_shstrndx >= header.e_shnum ||
-      !file.Read(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr)))
+  // The section table must lie inside the file before room is made for it: its count is the
+  // file's word, up to 65,535 entries of 64 bytes.
+  uint64_t tableSize = uint64_t(header.e_shnum) * sizeof(Elf64_Shdr);
+  if (header.e_shnum == 0 || header.e_shstrndx >= header.e_shnum || header.e_shoff > file.Size() ||
+      tableSize > file.Size() - header.e_shoff)
     return ElfReadResult::NotElf;
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  if (!file.Read(header.e_shoff, sections.data(), tableSize)) return ElfReadResult::NotElf;
   const Elf64_Shdr& names = sections[header.e_shstrndx];
   // The name table's size is the file's word: it must lie inside the file before it is read.
   if (names.sh_offset > file.Size() || names.sh_size > file.Size() - names.sh_offset)

@@ -129,6 +129,10 @@ const ResourceEntry* ResourceIndex::Find(const ResourceId& type, const ResourceI
     SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
     return nullptr;
   }
+  // One entry is the answer in any language, and a neutral one comes first: the user's
+  // language is read from the root only when the choice depends on it.
+  if (named.size() == 1) return named.front();
+  if (const ResourceEntry* entry = inLanguage(LANG_NEUTRAL)) return entry;
   for (WORD wanted : DefaultLanguages())
     if (const ResourceEntry* entry = inLanguage(wanted)) return entry;
   return named.front();

@@ -533,7 +533,8 @@ TEST_F(DrawingObjectsTest, AFontThePlayerInstallsIsFoundByTheNextRequestForIt) {
 // name, and the play goes on), and neither file is left in the temporary directory.
 TEST_F(DrawingObjectsTest, EachFailedWriteOfAnEmbeddedFontLeavesNoFileAndTheFaceUninstalled) {
   using platform::testing::FaultSite;
-  using platform::testing::ScopedFailNth;
+  using platform::testing::FaultSweep;
+  using platform::testing::SweepFaultSite;
   TrueTypeOptions options;
   options.names.family = u"Short";
   options.names.fullName = u"Short Regular";
@@ -582,20 +583,15 @@ TEST_F(DrawingObjectsTest, EachFailedWriteOfAnEmbeddedFontLeavesNoFileAndTheFace
   int swept = 0;
   for (FaultSite site : {FaultSite::TempFileName, FaultSite::FileCreation, FaultSite::FileWrite}) {
     SCOPED_TRACE(static_cast<int>(site));
-    int calls;
-    {
-      ScopedFailNth count(site, 0);
-      ASSERT_TRUE(play());
-      calls = count.Calls();
-    }
-    swept += calls;
-    for (int failing = 1; failing <= calls; ++failing) {
-      {
-        ScopedFailNth fault(site, failing);
-        EXPECT_FALSE(play()) << failing;
-      }
-      EXPECT_EQ(madeFiles(), std::vector<std::string>()) << failing;
-    }
+    bool installed;
+    FaultSweep sweep;
+    sweep.job = [&] { installed = play(); };
+    sweep.counted = [&](int) { ASSERT_TRUE(installed); };
+    sweep.check = [&](int) {
+      EXPECT_FALSE(installed);
+      EXPECT_EQ(madeFiles(), std::vector<std::string>());
+    };
+    swept += SweepFaultSite(site, sweep);
   }
   EXPECT_GE(swept, 3);
 }

@@ -342,10 +342,9 @@ std::vector<DWORD> JobStatuses() {
 
 // The player's job with each of its printer writes and allocations failed in turn. A play that
 // ends 0 printed the whole job, as a play without faults does. One that fails ends with
-// kPlayFailed and abandons its job: the queue keeps nothing of it, the job is not printed, and
-// the port holds at most what the spooler had sent of it before the failure (it prints as the
-// job is spooled), never other bytes.
-TEST_F(PlayerJobTest, EachFailedWriteOrAllocationOfTheJobIsReportedAndAbandonsIt) {
+// kPlayFailed and ends its job with the pages printed before the failure: the queue keeps
+// nothing of it, and the port holds the whole job's first pages, never other bytes.
+TEST_F(PlayerJobTest, EachFailedWriteOrAllocationOfTheJobIsReportedAndEndsItWithWhatPrinted) {
   using platform::testing::FaultSite;
   // Three sides, the second on other paper: the DC is reset between the first two.
   TestJournal journal = PagesAtNaturalSize(3);
@@ -357,6 +356,8 @@ TEST_F(PlayerJobTest, EachFailedWriteOrAllocationOfTheJobIsReportedAndAbandonsIt
   ASSERT_EQ(PlayTestJournal(journal), 0);
   const std::string whole = PortBytes();
   ASSERT_EQ(PrintedPages().size(), 3u);
+  const std::string kEndOfJob = "EOJ\n";
+  ASSERT_EQ(whole.compare(whole.size() - kEndOfJob.size(), kEndOfJob.size(), kEndOfJob), 0);
   size_t jobsBefore = 0;
   int result = 0;
   platform::testing::FaultSweep sweep;
@@ -378,12 +379,13 @@ TEST_F(PlayerJobTest, EachFailedWriteOrAllocationOfTheJobIsReportedAndAbandonsIt
       EXPECT_NE(jobs.back() & JOB_STATUS_PRINTED, 0u);
     } else {
       EXPECT_EQ(result, player::kPlayFailed);
-      // A play that failed before its job started made none.
-      if (jobs.size() > jobsBefore) {
-        EXPECT_EQ(jobs.back() & JOB_STATUS_PRINTED, 0u) << jobs.back();
-        EXPECT_NE(jobs.back() & JOB_STATUS_DELETED, 0u) << jobs.back();
-      }
-      EXPECT_EQ(whole.compare(0, port.size(), port), 0) << port.size() << " bytes at the port";
+      // The job ends with the pages printed before the failure and, when the printer's end was
+      // written, its last line.
+      std::string pages = port;
+      if (pages.size() >= kEndOfJob.size() &&
+          pages.compare(pages.size() - kEndOfJob.size(), kEndOfJob.size(), kEndOfJob) == 0)
+        pages.resize(pages.size() - kEndOfJob.size());
+      EXPECT_EQ(whole.compare(0, pages.size(), pages), 0) << port.size() << " bytes at the port";
     }
     for (DWORD status : jobs)
       EXPECT_NE(status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED), 0u) << "a job left queued";

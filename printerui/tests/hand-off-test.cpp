@@ -326,7 +326,8 @@ TEST_F(HandOff, ImportSetsShipRightAndGivesTheSettingsFileResult) {
 // for byte as it was, the other printers' sections and this one's keys with it.
 TEST_F(HandOff, EachFailedWriteOfTheFileIsReportedAndLeavesItAsItWas) {
   using platform::testing::FaultSite;
-  using platform::testing::ScopedFailNth;
+  using platform::testing::FaultSweep;
+  using platform::testing::SweepFaultSite;
   std::string host = platform::testing::HostPathOf(kHandOffFile);
   auto seed = [&] {
     DeleteFileW(kHandOffFile.c_str());
@@ -344,24 +345,16 @@ TEST_F(HandOff, EachFailedWriteOfTheFileIsReportedAndLeavesItAsItWas) {
   int swept = 0;
   for (FaultSite site : sites) {
     SCOPED_TRACE(static_cast<int>(site));
-    int calls;
-    {
-      seed();
-      ScopedFailNth count(site, 0);
-      ASSERT_EQ(Read(TRUE), 1);
-      calls = count.Calls();
-    }
-    swept += calls;
-    for (int failing = 1; failing <= calls; ++failing) {
-      seed();
-      LONG result;
-      {
-        ScopedFailNth fault(site, failing);
-        result = Read(TRUE);
-      }
-      EXPECT_EQ(result, 0) << failing;
-      EXPECT_EQ(platform::testing::ReadHostFile(host), result ? after : before) << failing;
-    }
+    LONG result;
+    FaultSweep sweep;
+    sweep.setup = seed;
+    sweep.job = [&] { result = Read(TRUE); };
+    sweep.counted = [&](int) { ASSERT_EQ(result, 1); };
+    sweep.check = [&](int) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(platform::testing::ReadHostFile(host), result ? after : before);
+    };
+    swept += SweepFaultSite(site, sweep);
   }
   // The emptying writes through at least the profile site.
   EXPECT_GT(swept, 0);

@@ -268,38 +268,33 @@ TEST_F(JournalHandOff, WithoutAPlayerTheJournalStaysAndTheEndOfTheDocumentFails)
 // the port; one that succeeds has its journal, which the abort then removes.
 TEST_F(JournalHandOff, EachFailedCallOfTheJournalsStartLeavesNoJournalBehind) {
   using platform::testing::FaultSite;
-  using platform::testing::ScopedFailNth;
+  using platform::testing::FaultSweep;
+  using platform::testing::SweepFaultSite;
   DOCINFOW document{sizeof(DOCINFOW), u"Quarterly report", nullptr, nullptr, 0};
   const FaultSite sites[] = {FaultSite::TempFileName, FaultSite::FileCreation, FaultSite::FileWrite,
                              FaultSite::GlobalAllocation};
   int swept = 0;
   for (FaultSite site : sites) {
     SCOPED_TRACE(static_cast<int>(site));
-    int calls;
-    {
-      HDC dc = NewDc(true);
+    HDC dc;
+    int started;
+    DWORD error;
+    FaultSweep sweep;
+    sweep.setup = [&] {
+      dc = NewDc(true);
       ASSERT_NE(dc, nullptr);
-      {
-        ScopedFailNth count(site, 0);
-        ASSERT_GT(StartDocW(dc, &document), 0) << GetLastError();
-        calls = count.Calls();
-      }
+    };
+    sweep.job = [&] {
+      started = StartDocW(dc, &document);
+      error = GetLastError();
+    };
+    sweep.counted = [&](int) {
+      ASSERT_GT(started, 0) << error;
       EXPECT_EQ(JournalFiles().size(), 1u);
       EXPECT_GT(AbortDoc(dc), 0);
       EXPECT_TRUE(DeleteDC(dc));
-    }
-    swept += calls;
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      HDC dc = NewDc(true);
-      ASSERT_NE(dc, nullptr);
-      int started;
-      DWORD error;
-      {
-        ScopedFailNth fault(site, failing);
-        started = StartDocW(dc, &document);
-        error = GetLastError();
-      }
+    };
+    sweep.check = [&](int) {
       if (started > 0) {
         EXPECT_EQ(JournalFiles().size(), 1u);
         EXPECT_GT(AbortDoc(dc), 0);
@@ -311,7 +306,8 @@ TEST_F(JournalHandOff, EachFailedCallOfTheJournalsStartLeavesNoJournalBehind) {
       EXPECT_TRUE(DeleteDC(dc));
       EXPECT_TRUE(JournalFiles().empty());
       EXPECT_EQ(platform::testing::ReadHostFile(driver_tests::ModelPortFile()), "");
-    }
+    };
+    swept += SweepFaultSite(site, sweep);
   }
   EXPECT_FALSE(PlayerStarted());
   // The journal's name is a temporary name, and the file is made.

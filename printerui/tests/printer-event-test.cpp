@@ -194,7 +194,8 @@ TEST_F(PrinterEvents, AnUpgradeCarriesTheStoredPrinterPartOver) {
 // could not be read.
 TEST_F(PrinterEvents, EachFailedCallOfAnUpgradeIsReportedAndLeavesTheStoredPartWhole) {
   using platform::testing::FaultSite;
-  using platform::testing::ScopedFailNth;
+  using platform::testing::FaultSweep;
+  using platform::testing::SweepFaultSite;
   std::vector<BYTE> stored(100);
   for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 7 + 1);
   std::vector<BYTE> upgraded = DefaultPart();
@@ -212,25 +213,19 @@ TEST_F(PrinterEvents, EachFailedCallOfAnUpgradeIsReportedAndLeavesTheStoredPartW
   int swept = 0;
   for (FaultSite site : sites) {
     SCOPED_TRACE(static_cast<int>(site));
-    int calls;
-    seed();
-    {
-      ScopedFailNth count(site, 0);
-      ASSERT_TRUE(Upgrade(1));
-      calls = count.Calls();
-    }
-    ASSERT_EQ(StoredPart(), upgraded);
-    swept += calls;
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      seed();
-      BOOL result;
-      DWORD error;
-      {
-        ScopedFailNth fault(site, failing);
-        result = Upgrade(1);
-        error = GetLastError();
-      }
+    BOOL result;
+    DWORD error;
+    FaultSweep sweep;
+    sweep.setup = seed;
+    sweep.job = [&] {
+      result = Upgrade(1);
+      error = GetLastError();
+    };
+    sweep.counted = [&](int) {
+      ASSERT_TRUE(result);
+      ASSERT_EQ(StoredPart(), upgraded);
+    };
+    sweep.check = [&](int) {
       std::vector<BYTE> part = StoredPart();
       std::u16string module = TextValue(u"SPLUserModePrinterDriver");
       if (result) {
@@ -242,7 +237,8 @@ TEST_F(PrinterEvents, EachFailedCallOfAnUpgradeIsReportedAndLeavesTheStoredPartW
         EXPECT_TRUE(module == oldModule || module == u"VelmarS.DLL");
         EXPECT_FALSE(part == upgraded && module == u"VelmarS.DLL");
       }
-    }
+    };
+    swept += SweepFaultSite(site, sweep);
   }
   // The part's chunks and the module's name are written through the registry site.
   EXPECT_GT(swept, 1);

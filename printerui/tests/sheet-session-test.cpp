@@ -22,7 +22,9 @@
 namespace {
 
 using platform::testing::FaultSite;
+using platform::testing::FaultSweep;
 using platform::testing::ScopedFailNth;
+using platform::testing::SweepFaultSite;
 
 constexpr char16_t kPrinter[] = u"Sheet Printer";
 const HANDLE kHostHandle = reinterpret_cast<HANDLE>(0x5150);
@@ -399,49 +401,50 @@ TEST_F(SheetSessions, EachFailedCallOfAPrinterSheetsStoreIsReportedAndKeepsThePa
   std::vector<BYTE> after;
   WCHAR changed =
       WCHAR(reinterpret_cast<const PrinterSettings*>(before.data())->szDefaultDir[0] ^ 1);
-  // A session whose sheet changes the part; `ends` (OK) or not (Apply) under the fault.
+  // A session whose sheet changes the part; `ends` (OK) or not (Apply) under the fault. The
+  // session starts in the sweep's setup and ends in `finish`, which reads the stored part first.
   struct Outcome {
     LONG answer;
     DWORD error;
     std::vector<BYTE> part;  // stored right after the Apply or the end
   };
-  auto run = [&](bool ends, FaultSite site, int failing) {
+  Outcome outcome;
+  auto start = [&](bool ends) {
     EXPECT_TRUE(WriteChunkedPrinterData(printer_, before.data(), DWORD(before.size())));
     EXPECT_EQ(Device(PROPSHEETUI_REASON_INIT), 1);
     Open();
     SheetSession* session = creation.session;
     PrinterPartOf(instance_, Table().getSheetSettings(session))->szDefaultDir[0] = changed;
-    Outcome outcome{};
+    outcome = {};
     if (ends) Table().setSheetResult(session, 1);
-    {
-      ScopedFailNth fault(site, failing);
-      SetLastError(ERROR_SUCCESS);
-      outcome.answer = ends ? Close() : Apply();
-      outcome.error = GetLastError();
-    }
+    SetLastError(ERROR_SUCCESS);
+  };
+  auto finish = [&](bool ends) {
     outcome.part = stored();
     if (!ends) Close();
     EXPECT_EQ(Device(PROPSHEETUI_REASON_DESTROY, 1), 1);
-    return outcome;
   };
   const FaultSite sites[] = {FaultSite::RegistryWrite, FaultSite::GlobalAllocation,
                              FaultSite::HeapAllocation};
   int swept = 0;
   for (bool ends : {false, true}) {
     for (FaultSite site : sites) {
-      SCOPED_TRACE(testing::Message()
-                   << (ends ? "OK" : "Apply") << ", site " << static_cast<int>(site));
-      Outcome counted = run(ends, site, 0);
-      ASSERT_EQ(counted.answer, 1);
-      // The calls of the Apply or the end alone, counted while the site was armed to fail none.
-      int calls = platform::testing::FaultSiteCalls(site);
-      if (after.empty()) after = counted.part;
-      ASSERT_NE(after, before);
-      ASSERT_EQ(counted.part, after);
-      swept += calls;
-      for (int failing = 1; failing <= calls; ++failing) {
-        SCOPED_TRACE(failing);
-        Outcome outcome = run(ends, site, failing);
+      SCOPED_TRACE(ends ? "OK" : "Apply");
+      FaultSweep sweep;
+      sweep.setup = [&] { start(ends); };
+      sweep.job = [&] {
+        outcome.answer = ends ? Close() : Apply();
+        outcome.error = GetLastError();
+      };
+      sweep.counted = [&](int) {
+        finish(ends);
+        ASSERT_EQ(outcome.answer, 1);
+        if (after.empty()) after = outcome.part;
+        ASSERT_NE(after, before);
+        ASSERT_EQ(outcome.part, after);
+      };
+      sweep.check = [&](int) {
+        finish(ends);
         if (outcome.answer == 1) {
           EXPECT_EQ(outcome.part, after);
         } else {
@@ -449,7 +452,8 @@ TEST_F(SheetSessions, EachFailedCallOfAPrinterSheetsStoreIsReportedAndKeepsThePa
           EXPECT_NE(outcome.error, DWORD(ERROR_SUCCESS));
           EXPECT_EQ(outcome.part, before);
         }
-      }
+      };
+      swept += SweepFaultSite(site, sweep);
     }
   }
   EXPECT_GT(swept, 1);

@@ -92,19 +92,15 @@ TEST(PrintCommand, EachFailedFileCallLeavesOutWholeOrAbsent) {
   int swept = 0;
   for (FaultSite site : {FaultSite::FileCreation, FaultSite::FileWrite, FaultSite::FileMove}) {
     SCOPED_TRACE(static_cast<int>(site));
-    unlink(output.c_str());
-    platform::testing::FailNth(site, 0);
-    ASSERT_EQ(RunPrint(arguments, &errors), 0) << errors;
-    platform::testing::DisarmFaultSite(site);
-    int calls = platform::testing::FaultSiteCalls(site);
-    EXPECT_EQ(ReadHostFile(output), whole);
-    swept += calls;
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      unlink(output.c_str());
-      platform::testing::FailNth(site, failing);
-      int status = RunPrint(arguments, &errors);
-      platform::testing::DisarmFaultSite(site);
+    int status;
+    platform::testing::FaultSweep sweep;
+    sweep.setup = [&] { unlink(output.c_str()); };
+    sweep.job = [&] { status = RunPrint(arguments, &errors); };
+    sweep.counted = [&](int) {
+      ASSERT_EQ(status, 0) << errors;
+      EXPECT_EQ(ReadHostFile(output), whole);
+    };
+    sweep.check = [&](int) {
       if (status == 0) {
         EXPECT_EQ(ReadHostFile(output), whole);
       } else {
@@ -114,7 +110,8 @@ TEST(PrintCommand, EachFailedFileCallLeavesOutWholeOrAbsent) {
       }
       EXPECT_TRUE(print_tests::NamesStartingWith(root, ".swept.prn.").empty());
       EXPECT_TRUE(print_tests::NamesStartingWith(jobOutputs, "velmar-print-").empty());
-    }
+    };
+    swept += platform::testing::SweepFaultSite(site, sweep);
   }
   // OUT's staging file, its opening, its write and its rename at the least.
   EXPECT_GE(swept, 4);

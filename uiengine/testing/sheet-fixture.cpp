@@ -12,17 +12,6 @@ INT_PTR CALLBACK SampleDialogProc(HWND, UINT message, WPARAM, LPARAM) {
 
 }  // namespace
 
-UIControlRecord MakeRecord(LONG_PTR type, LONG_PTR controlId, LONG_PTR eventId) {
-  UIControlRecord record{};
-  record.iType = type;
-  record.iCtrlId = controlId;
-  record.iEventId = eventId;
-  record.iDisabledValue = -1;
-  record.iHiddenValue = -1;
-  record.iValueOffset = -1;
-  return record;
-}
-
 void SheetTest::SetUp() {
   ASSERT_TRUE(AttachUICoreProcess(nullptr));
   language_ = LoadLibraryW(kTestLanguageModule);

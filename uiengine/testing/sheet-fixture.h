@@ -11,14 +11,12 @@
 
 #include "shared/ui-page.h"
 #include "uiengine/sheet/sheet-state-internal.h"
+#include "uiengine/testing/control-records.h"
 #include "uiengine/testing/host-double.h"
 #include "uiengine/testing/fixtures/ui-test-resources.h"
 
 constexpr char16_t kTestLanguageModule[] = u"C:\\WINDOWS\\system32\\UITestLanguage.DLL";
 constexpr char16_t kTestDriverModule[] = u"C:\\WINDOWS\\system32\\UITestDriver.DLL";
-
-// A control record with the fields tests set most; everything else 0, and no value.
-UIControlRecord MakeRecord(LONG_PTR type, LONG_PTR controlId, LONG_PTR eventId = 0);
 
 class SheetTest : public ::testing::Test {
  protected:

@@ -82,12 +82,7 @@ LONG_PTR CopyingRefresh(HWND page, const UIControlRecord* record, UISheetState* 
 }  // namespace
 
 UIControlRecord CheckBoxRecord(LONG_PTR controlId, LONG valueOffset, LONG_PTR eventId) {
-  UIControlRecord record{};
-  record.iType = kCheckBoxType;
-  record.iCtrlId = controlId;
-  record.iEventId = eventId;
-  record.iDisabledValue = -1;
-  record.iHiddenValue = -1;
+  UIControlRecord record = MakeRecord(kCheckBoxType, controlId, eventId);
   record.iValueOffset = valueOffset;
   record.fHasValue = valueOffset != -1;
   record.iLength = 1;

@@ -17,6 +17,7 @@
 
 #include "shared/rule-stream.h"
 #include "shared/ui-page.h"
+#include "uiengine/testing/control-records.h"
 #include "uiengine/testing/host-double.h"
 
 constexpr char16_t kSheetLanguagePath[] = u"C:\\WINDOWS\\system32\\UITestSheetLanguage.DLL";

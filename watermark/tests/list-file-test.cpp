@@ -291,7 +291,8 @@ TEST_F(WatermarkListFile, WithoutAFileNameNothingIsReadOrWritten) {
 // reports success has written all it was asked to.
 TEST_F(WatermarkListFile, EachFailedWriteIsReportedAndLeavesTheFileAsItWas) {
   using platform::testing::FaultSite;
-  using platform::testing::ScopedFailNth;
+  using platform::testing::FaultSweep;
+  using platform::testing::SweepFaultSite;
   struct Operation {
     const char* name;
     bool seeded;  // the built-in entries are there first; else there is no file yet
@@ -334,32 +335,25 @@ TEST_F(WatermarkListFile, EachFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     ASSERT_NE(after, before);
     for (FaultSite site : sites) {
       SCOPED_TRACE(static_cast<int>(site));
-      int calls;
-      {
-        start(operation.seeded);
-        ScopedFailNth count(site, 0);
-        ASSERT_TRUE(operation.run());
-        calls = count.Calls();
-      }
+      BOOL result;
       int reported = 0;
-      for (int failing = 1; failing <= calls; ++failing) {
-        start(operation.seeded);
-        BOOL result;
-        {
-          ScopedFailNth fault(site, failing);
-          result = operation.run();
-        }
+      FaultSweep sweep;
+      sweep.setup = [&] { start(operation.seeded); };
+      sweep.job = [&] { result = operation.run(); };
+      sweep.counted = [&](int) { ASSERT_TRUE(result); };
+      sweep.check = [&](int) {
         if (result) {
-          EXPECT_EQ(FileBytes(), after) << failing;
+          EXPECT_EQ(FileBytes(), after);
         } else {
           ++reported;
           if (operation.seeded) {
-            EXPECT_EQ(FileBytes(), before) << failing;
+            EXPECT_EQ(FileBytes(), before);
           } else {
-            EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES) << failing;
+            EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES);
           }
         }
-      }
+      };
+      int calls = SweepFaultSite(site, sweep);
       // Each site the operation writes through fails it when it fails.
       EXPECT_EQ(reported, calls);
     }

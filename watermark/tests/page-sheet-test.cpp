@@ -754,17 +754,11 @@ TEST_F(WatermarkPreview, APaintWhoseGdiObjectsFailDrawsWhatItCan) {
                   state->definition.green = state->definition.blue = 0;
                   HWND preview = GetDlgItem(page, kPreviewControl);
                   HDC dc = GetDC(preview);
-                  {
-                    platform::testing::ScopedFailNth count(
-                        platform::testing::FaultSite::GdiObjectCreation, 0);
-                    PaintWatermarkPreview(dc, preview, state);
-                    objects = count.Calls();
-                  }
-                  for (int n = 1; n <= objects; ++n, ++sweeps) {
-                    platform::testing::ScopedFailNth failing(
-                        platform::testing::FaultSite::GdiObjectCreation, n);
-                    PaintWatermarkPreview(dc, preview, state);
-                  }
+                  platform::testing::FaultSweep sweep;
+                  sweep.job = [&] { PaintWatermarkPreview(dc, preview, state); };
+                  sweep.check = [&](int) { ++sweeps; };
+                  objects = platform::testing::SweepFaultSite(
+                      platform::testing::FaultSite::GdiObjectCreation, sweep);
                   ReleaseDC(preview, dc);
                   after = PaintPreview(page, RGB(255, 0, 0));
                 }),

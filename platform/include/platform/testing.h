@@ -35,6 +35,10 @@ std::string HostPathOf(std::u16string_view windowsPath);
 // The bytes of the host file at `path`, all of them (empty when it cannot be read).
 std::string ReadHostFile(const std::string& path);
 
+// Puts a new file of `bytes` at the host path `path` in place of any there (a new file, not the
+// old one rewritten); false when it cannot be written.
+bool WriteHostFile(const std::string& path, std::string_view bytes);
+
 // The bytes a file port of the root has written: its host file (empty when there is no such port
 // or it has written nothing).
 std::string ReadPort(std::u16string_view portName);

@@ -5,7 +5,6 @@
 // The input: a byte whose bit 0 wraps the rest as the resource section (".rsrc") of a minimal
 // module file, so that the fuzzer works on the resource records themselves; else the rest is
 // the whole file.
-#include <unistd.h>
 #include <windows.h>
 #include <winddi.h>
 #include <winver.h>
@@ -13,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,10 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string file = (data[0] & 1) ? module_file_writer::ModuleFile(rest) : std::string(rest);
-  std::string host = platform::testing::HostPathOf(kModuleFile);
-  unlink(host.c_str());
-  std::ofstream(host, std::ios::binary)
-      .write(file.data(), static_cast<std::streamsize>(file.size()));
+  static const std::string host = platform::testing::HostPathOf(kModuleFile);
+  platform::testing::WriteHostFile(host, file);
 
   if (HMODULE module = LoadLibraryExW(kModuleFile, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
     ReadResources(module);

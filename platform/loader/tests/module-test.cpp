@@ -5,8 +5,10 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -286,7 +288,7 @@ TEST(ModuleDataFile, OnlyModulesAreDataFilesButTheEngineMapsAnyFile) {
   EXPECT_EQ(EngLoadModule(missing), nullptr);
 }
 
-TEST(ModuleDataFile, ANameTableOutsideTheFileIsNoModule) {
+TEST(ModuleDataFile, ASectionOrNameTableOutsideTheFileIsNoModule) {
   const struct {
     const char* what;
     uint64_t offset, size;
@@ -304,6 +306,16 @@ TEST(ModuleDataFile, ANameTableOutsideTheFileIsNoModule) {
     EXPECT_EQ(LoadLibraryExW(u"damaged.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
   }
+  // A section count past the file's end: the table is not there to read.
+  std::string file = module_file_writer::ModuleFile("");
+  uint16_t sections = 0xFFFF;
+  memcpy(file.data() + offsetof(Elf64_Ehdr, e_shnum), &sections, sizeof sections);
+  std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\damaged.dll"),
+                std::ios::binary | std::ios::trunc)
+      << file;
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryExW(u"damaged.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
   // The same file with its name table in place is a module of no resources.
   std::ofstream(platform::testing::HostPathOf(u"C:\\WINDOWS\\system32\\whole.dll"),
                 std::ios::binary | std::ios::trunc)

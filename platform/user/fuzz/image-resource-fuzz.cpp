@@ -1,13 +1,12 @@
 // Bitmaps, icons and cursors as a module's resources give them: the input is the resource
 // section (the 32-bit .res format) of a module file loaded as a data file, whose bitmaps, icon
 // groups and cursor groups named 1 to 4 are loaded at the sizes a program asks for, drawn once
-// and destroyed. The loads are not shared, so that nothing of one input's module outlives it.
-#include <unistd.h>
+// on a memory DC and destroyed. The loads are not shared, so that nothing of one input's module
+// outlives it.
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -50,16 +49,19 @@ void DrawBitmap(HDC dc, HBITMAP bitmap) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string file =
       module_file_writer::ModuleFile(std::string_view(reinterpret_cast<const char*>(data), size));
-  std::string host = platform::testing::HostPathOf(kModuleFile);
-  unlink(host.c_str());
-  std::ofstream(host, std::ios::binary)
-      .write(file.data(), static_cast<std::streamsize>(file.size()));
+  static const std::string host = platform::testing::HostPathOf(kModuleFile);
+  platform::testing::WriteHostFile(host, file);
   HMODULE module = LoadLibraryExW(kModuleFile, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return 0;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP canvas = CreateCompatibleBitmap(screen, 64, 64);
-  HGDIOBJ old = SelectObject(dc, canvas);
+  // The canvas is made once for the process: what an input draws on it changes nothing of how
+  // the next input's images load and draw.
+  static HDC dc = [] {
+    HDC screen = GetDC(nullptr);
+    HDC canvas = CreateCompatibleDC(screen);
+    SelectObject(canvas, CreateCompatibleBitmap(screen, 64, 64));
+    ReleaseDC(nullptr, screen);
+    return canvas;
+  }();
   for (WORD id = 1; id <= 4; ++id) {
     LPCWSTR name = MAKEINTRESOURCEW(id);
     if (HBITMAP bitmap = LoadBitmapW(module, name)) {
@@ -84,10 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  SelectObject(dc, old);
-  DeleteObject(canvas);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   FreeLibrary(module);
   return 0;
 }

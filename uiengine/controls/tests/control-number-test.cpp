@@ -17,6 +17,7 @@
 
 #include "uiengine/controls/control-number-private.h"
 #include "uiengine/controls/tests/control-page-fixture.h"
+#include "uiengine/testing/control-records.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ constexpr LONG kHeightValue = 0x8114;
 constexpr LONG kCopiesValue = 0x8118;
 constexpr LONG kSetsValue = 0x811C;
 constexpr LONG kPagesValue = 0x8120;
-
-UIControlRecord ValueRecord(LONG_PTR type, LONG_PTR id, LONG offset, LONG_PTR eventId = 0) {
-  UIControlRecord record = MakeRecord(type, id, eventId);
-  record.iValueOffset = offset;
-  record.fHasValue = 1;
-  return record;
-}
 
 class NumberControlTest : public ControlPageTest {
  protected:

@@ -13,6 +13,7 @@
 #include "uiengine/core/process-state-internal.h"
 #include "uiengine/sheet/right-to-left-internal.h"
 #include "uiengine/sheet/sheet-frame-internal.h"
+#include "uiengine/testing/control-records.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ constexpr LONG kScaleValue = 0x8134;
 constexpr LONG kDarknessValue = 0x8138;
 constexpr LONG kTicksValue = 0x813C;
 constexpr LONG kVerticalValue = 0x8140;
-
-UIControlRecord ValueRecord(LONG_PTR type, LONG_PTR id, LONG offset, LONG_PTR eventId = 0) {
-  UIControlRecord record = MakeRecord(type, id, eventId);
-  record.iValueOffset = offset;
-  record.fHasValue = 1;
-  return record;
-}
 
 // The trackbar messages a control was sent, by a subclass in front of it.
 std::vector<UINT> trackbarMessages;

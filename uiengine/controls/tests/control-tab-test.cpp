@@ -17,6 +17,7 @@
 #include "uiengine/controls/control-type-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/sheet/value-store-internal.h"
+#include "uiengine/testing/control-records.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
@@ -26,18 +27,6 @@ constexpr LONG kTabValue = 0x8150;
 constexpr LONG kStapleGroupValue = 0x8158;
 constexpr LONG kBookletGroupValue = 0x815C;
 constexpr LONG kNameGroupValue = 0x8160;
-
-UIControlRecord Record(LONG_PTR type, LONG_PTR id, LONG value, LONG_PTR words) {
-  UIControlRecord record{};
-  record.iType = type;
-  record.iCtrlId = id;
-  record.iDisabledValue = -1;
-  record.iHiddenValue = -1;
-  record.fHasValue = 1;
-  record.iLength = words;
-  record.iValueOffset = value;
-  return record;
-}
 
 // Which kind of tab control a case runs on: its page and its control.
 struct TabKind {
@@ -53,10 +42,10 @@ class TabTypeTest : public SheetRunTest, public ::testing::WithParamInterface<Ta
  protected:
   void SetUp() override {
     SheetRunTest::SetUp();
-    finishingGroup_ = {Record(7, kGroupStapleBox, kStapleGroupValue, 1)};
-    nameGroup_ = {Record(7, kGroupNameEdit, kNameGroupValue, 8)};
+    finishingGroup_ = {SizedValueRecord(7, kGroupStapleBox, kStapleGroupValue, 1)};
+    nameGroup_ = {SizedValueRecord(7, kGroupNameEdit, kNameGroupValue, 8)};
     nameGroup_[0].iType = 8;
-    layoutGroup_ = {Record(7, kGroupBookletBox, kBookletGroupValue, 1)};
+    layoutGroup_ = {SizedValueRecord(7, kGroupBookletBox, kBookletGroupValue, 1)};
     groups_ = {
         {kFinishingGroupTemplate, 0, 0, 0, 0, 0, 1, finishingGroup_.data()},
         {kNameGroupTemplate, 0, 0, 0, 0, 0, 1, nameGroup_.data()},
@@ -76,7 +65,7 @@ class TabTypeTest : public SheetRunTest, public ::testing::WithParamInterface<Ta
   void OnPage(
       std::function<void(HWND page, UISheetState* state, HWND tabs, const UIControlRecord* record)>
           look) {
-    tabRecords_ = {Record(36, GetParam().controlId, kTabValue, 1)};
+    tabRecords_ = {SizedValueRecord(36, GetParam().controlId, kTabValue, 1)};
     tabRecords_[0].nEntries = static_cast<LONG_PTR>(entries_.size());
     tabRecords_[0].pEntries = entries_.data();
     pages_.assign(1, PageDescriptor{});

@@ -16,7 +16,9 @@
 namespace {
 
 using platform::testing::FaultSite;
+using platform::testing::FaultSweep;
 using platform::testing::ScopedFailNth;
+using platform::testing::SweepFaultSite;
 
 constexpr size_t k256K = 0x40000;
 
@@ -208,38 +210,40 @@ TEST_F(CoreHeapTest, AFailedCommitLeavesTheHeapAsItWas) {
   // Each commit of a growth in turn: a first region, then more pages of the same region.
   for (size_t existing : {size_t{0}, size_t{100}}) {
     SCOPED_TRACE(existing);
-    Start({k256K, kCoreHeapMaxRegions});
-    void* before = existing ? CoreHeapAlloc(&heap_, existing) : nullptr;
-    int commits;
-    {
-      ScopedFailNth count(FaultSite::VirtualCommit, 0);
-      void* probe = CoreHeapAlloc(&heap_, 0x18000);
-      ASSERT_NE(probe, nullptr);
-      commits = count.Calls();
-      CoreHeapFree(&heap_, probe);
-    }
-    ASSERT_GT(commits, 1);
-    EndCoreHeap(&heap_);
-    for (int failing = 1; failing <= commits; ++failing) {
-      SCOPED_TRACE(failing);
-      InitCoreHeap(&heap_, {k256K, kCoreHeapMaxRegions});
+    void* before = nullptr;
+    void* grown = nullptr;
+    CoreHeapCounts counts{};
+    int regions = 0;
+    auto end = [&] {
+      EndCoreHeap(&heap_);
+      started_ = false;
+    };
+    FaultSweep sweep;
+    sweep.setup = [&] {
+      Start({k256K, kCoreHeapMaxRegions});
       before = existing ? CoreHeapAlloc(&heap_, existing) : nullptr;
-      CoreHeapCounts counts = CountCoreHeap(&heap_);
-      int regions = heap_.regionCount;
-      {
-        ScopedFailNth fault(FaultSite::VirtualCommit, failing);
-        EXPECT_EQ(CoreHeapAlloc(&heap_, 0x18000), nullptr);
-      }
+      counts = CountCoreHeap(&heap_);
+      regions = heap_.regionCount;
+    };
+    sweep.job = [&] { grown = CoreHeapAlloc(&heap_, 0x18000); };
+    sweep.counted = [&](int commits) {
+      ASSERT_NE(grown, nullptr);
+      ASSERT_GT(commits, 1);
+      end();
+    };
+    sweep.check = [&](int) {
+      EXPECT_EQ(grown, nullptr);
       CoreHeapCounts after = CountCoreHeap(&heap_);
       EXPECT_EQ(heap_.regionCount, regions);
       EXPECT_EQ(after.committedBytes, counts.committedBytes);
       EXPECT_EQ(after.freeBytes, counts.freeBytes);
       ExpectSound();
-      EXPECT_NE(CoreHeapAlloc(&heap_, 0x18000), nullptr);  // and the next try succeeds
+      EXPECT_NE(CoreHeapAlloc(&heap_, 0x18000),
+                nullptr);  // and the next try succeeds
       CoreHeapFree(&heap_, before);
-      EndCoreHeap(&heap_);
-    }
-    started_ = false;
+      end();
+    };
+    SweepFaultSite(FaultSite::VirtualCommit, sweep);
   }
 }
 

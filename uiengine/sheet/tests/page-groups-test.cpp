@@ -16,6 +16,7 @@
 #include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
+#include "uiengine/testing/control-records.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
@@ -24,18 +25,6 @@ namespace {
 constexpr LONG kStapleGroupValue = 0x8170;
 constexpr LONG kBookletGroupValue = 0x8174;
 constexpr LONG kNameGroupValue = 0x8180;
-
-UIControlRecord GroupRecord(LONG_PTR type, LONG_PTR id, LONG value, LONG_PTR words) {
-  UIControlRecord record{};
-  record.iType = type;
-  record.iCtrlId = id;
-  record.iDisabledValue = -1;
-  record.iHiddenValue = -1;
-  record.fHasValue = 1;
-  record.iLength = words;
-  record.iValueOffset = value;
-  return record;
-}
 
 std::u16string TextOf(HWND window) {
   WCHAR text[128] = {};
@@ -47,9 +36,9 @@ class PageGroupsTest : public SheetRunTest {
  protected:
   void SetUp() override {
     SheetRunTest::SetUp();
-    finishingGroup_ = {GroupRecord(7, kGroupStapleBox, kStapleGroupValue, 1)};
-    nameGroup_ = {GroupRecord(8, kGroupNameEdit, kNameGroupValue, 8)};
-    layoutGroup_ = {GroupRecord(7, kGroupBookletBox, kBookletGroupValue, 1)};
+    finishingGroup_ = {SizedValueRecord(7, kGroupStapleBox, kStapleGroupValue, 1)};
+    nameGroup_ = {SizedValueRecord(8, kGroupNameEdit, kNameGroupValue, 8)};
+    layoutGroup_ = {SizedValueRecord(7, kGroupBookletBox, kBookletGroupValue, 1)};
     groups_ = {
         {kFinishingGroupTemplate, 0, 0, 0, 0, 0, 1, finishingGroup_.data()},
         {kNameGroupTemplate, 0, 0, 0, 0, 0, 1, nameGroup_.data()},

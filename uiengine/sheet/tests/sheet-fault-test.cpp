@@ -31,7 +31,8 @@ namespace {
 
 using platform::HandleKind;
 using platform::testing::FaultSite;
-using platform::testing::ScopedFailNth;
+using platform::testing::FaultSweep;
+using platform::testing::SweepFaultSite;
 
 constexpr unsigned kHandleKinds = static_cast<unsigned>(HandleKind::Test) + 1;
 
@@ -167,25 +168,17 @@ void SheetFaultTest::Sweep(std::vector<SweptSite> sites) {
 
   for (const SweptSite& site : sites) {
     SCOPED_TRACE(site.name);
-    int calls;
-    {
-      ScopedFailNth count(site.site, 0);
-      OpenAndClose(&attached);
-      calls = count.Calls();
-    }
-    RecordProperty(site.name, calls);  // how many calls the sweep failed, one run each
-    calls_[site.name] = calls;
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      Holdings held;
-      {
-        ScopedFailNth fault(site.site, failing);
-        held = OpenAndClose(&attached);
-      }
+    Holdings held;
+    FaultSweep sweep;
+    sweep.job = [&] { held = OpenAndClose(&attached); };
+    sweep.check = [&](int) {
       const Holdings& expected = attached ? afterRun : afterFailedAttach;
       EXPECT_FALSE(HoldsMore(held, expected))
           << "left: " << Describe(held) << "\nexpected: " << Describe(expected);
-    }
+    };
+    int calls = SweepFaultSite(site.site, sweep);
+    RecordProperty(site.name, calls);  // how many calls the sweep failed, one run each
+    calls_[site.name] = calls;
   }
   // The fixture's tear-down finds the UI core attached as its set-up left it.
   OpenAndClose(&attached);

@@ -22,6 +22,7 @@
 #include "uiengine/sheet/sheet-frame-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
 #include "uiengine/sheet/value-store-internal.h"
+#include "uiengine/testing/control-records.h"
 #include "uiengine/testing/fixtures/ui-test-resources.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
@@ -318,14 +319,7 @@ TEST_F(SheetRunTest, AnOptionListsBuildLeavesTheChangedFlagAsItWas) {
        0, 0, 0},
       {2, kCopiesStrings, kCopies, notTwo, nullptr, 0, 0, nullptr, 0, 0, 0},
   };
-  UIControlRecord list{};
-  list.iType = 35;
-  list.iCtrlId = kOptionsTree;
-  list.iDisabledValue = -1;
-  list.iHiddenValue = -1;
-  list.fHasValue = 1;
-  list.iLength = 1;
-  list.iValueOffset = kChosen;
+  UIControlRecord list = SizedValueRecord(35, kOptionsTree, kChosen, 1);
   list.nEntries = 3;
   list.pEntries = options;
   UseModulePages({kOptionsPage});

@@ -96,33 +96,30 @@ TEST_F(SheetStateTest, TheLockedControlSetGrowsInSteps) {
 
 TEST_F(SheetStateTest, AFailedAllocationMakesNoStateAndLeavesNothingBehind) {
   using platform::testing::FaultSite;
+  using platform::testing::FaultSweep;
   using platform::testing::ScopedFailNth;
+  using platform::testing::SweepFaultSite;
   OpenSheet();
   DestroySheetState(dialog_);
   for (FaultSite site : {FaultSite::GlobalAllocation, FaultSite::HeapAllocation}) {
-    int calls;
-    {
-      ScopedFailNth count(site, 0);
-      ASSERT_NE(GetSheetState(dialog_, &entry_), nullptr);
+    UISheetState* state;
+    FaultSweep sweep;
+    sweep.job = [&] { state = GetSheetState(dialog_, &entry_); };
+    sweep.counted = [&](int) {
+      ASSERT_NE(state, nullptr);
       ReleaseSheetState(dialog_);
-      calls = count.Calls();
-    }
-    DestroySheetState(dialog_);
-    for (int failing = 1; failing <= calls; ++failing) {
-      SCOPED_TRACE(failing);
-      UISheetState* state;
-      {
-        ScopedFailNth fault(site, failing);
-        state = GetSheetState(dialog_, &entry_);
-      }
+      DestroySheetState(dialog_);
+    };
+    sweep.check = [&](int) {
       if (state) {
         ReleaseSheetState(dialog_);
         DestroySheetState(dialog_);
-        continue;
+        return;
       }
       EXPECT_EQ(GetPropW(dialog_, u"KR_UI_PS"), nullptr);
       EXPECT_EQ(RegisteredHandleCount(), 0);
-    }
+    };
+    SweepFaultSite(site, sweep);
   }
   // Growing the locked-control set fails without losing what it held.
   ASSERT_NE(GetSheetState(dialog_, &entry_), nullptr);

@@ -22,6 +22,7 @@
 #include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
+#include "uiengine/testing/control-records.h"
 #include "uiengine/testing/fixtures/ui-test-sheet-resources.h"
 #include "uiengine/testing/sheet-run-fixture.h"
 
@@ -210,13 +211,7 @@ TEST_F(SheetTooltipTest, ADependentDialogsRecordsAndItsGroupsRecordsGiveTheTip) 
   host_.dialogList.groupCount = groups.size();
   host_.dialogList.groups = groups.data();
   const UIListEntry tabEntries[] = {{kTabSizeText, -1}, {kTabFinishingText, -1}};
-  UIControlRecord tabs{};
-  tabs.iType = 36;
-  tabs.iCtrlId = kTabsControl;
-  tabs.iDisabledValue = tabs.iHiddenValue = -1;
-  tabs.fHasValue = 1;
-  tabs.iLength = 1;
-  tabs.iValueOffset = 0x8150;
+  UIControlRecord tabs = SizedValueRecord(36, kTabsControl, 0x8150, 1);
   tabs.nEntries = 2;
   tabs.pEntries = tabEntries;
   PageDescriptor dialog{};
