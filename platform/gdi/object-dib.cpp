@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "gdi/gdi-private.h"
 
@@ -182,6 +183,8 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
   DibFormat read;
   read.width = header.biWidth;
   read.topDown = header.biHeight < 0;
+  // The most negative height has no positive one to stand for: no bitmap has it.
+  if (header.biHeight == std::numeric_limits<LONG>::min()) return Refuse();
   read.height = read.topDown ? -header.biHeight : header.biHeight;
   read.bitCount = header.biBitCount;
   read.compression = header.biCompression;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -145,6 +146,19 @@ std::vector<BYTE> CoreInfo(const Info& info) {
 
 // A core header draws as its 40-byte twin at every depth it has; a core header of a depth it
 // does not know, or with more than one plane, draws nothing.
+TEST(Dib, AHeightOfNoSizeIsRefused) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  BYTE bits[64]{};
+  for (LONG height : {LONG{0}, std::numeric_limits<LONG>::min()}) {
+    SCOPED_TRACE(height);
+    Info info = MakeInfo(32, height, BI_RGB);
+    void* pixels = nullptr;
+    EXPECT_EQ(CreateDIBSection(dc, info.get(), DIB_RGB_COLORS, &pixels, nullptr, 0), nullptr);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 2, 0, 0, 0, 2, bits, info.get(), DIB_RGB_COLORS), 0);
+  }
+  DeleteDC(dc);
+}
+
 TEST(Dib, CoreHeaderDibsDrawAsTheirInfoHeaderTwins) {
   struct Case {
     const char* name;
