@@ -2,6 +2,8 @@
 // temporary files, and the deletion of the journal and of the spooler's shadow file of its job.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "player/player-private.h"
 
@@ -26,6 +28,70 @@ bool AppendBounded(std::u16string* text, std::u16string_view part) {
   return true;
 }
 
+// The bytes read ahead of a journal opened for reading: its records are read a few bytes at a
+// time, and each read of the file would be a call of the system. The reads take what they ask
+// from here and move the handle's file pointer past it as a read of the file would, so that a
+// look at the pointer or a seek finds it where the records left it. Nothing writes the journal
+// while it is open for reading (it is shared for reading only).
+struct ReadAhead {
+  std::mutex lock;
+  HANDLE file = INVALID_HANDLE_VALUE;  // the handle read ahead of; none when invalid
+  DWORD start = 0;                     // the file offset of bytes[0]
+  std::vector<BYTE> bytes;
+};
+
+ReadAhead& Ahead() {
+  static ReadAhead* ahead = new ReadAhead;  // used by exit-time code
+  return *ahead;
+}
+
+constexpr DWORD kReadAheadBytes = 64 * 1024;
+
+void ForgetReadAhead(HANDLE file) {
+  ReadAhead& ahead = Ahead();
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  if (file != INVALID_HANDLE_VALUE && ahead.file != file) return;
+  ahead.file = INVALID_HANDLE_VALUE;
+  ahead.bytes.clear();
+}
+
+// A read of the journal read ahead of; false when `file` is none, the read too large or the
+// pointer unknown, for the file to be read directly.
+bool ReadAheadOf(HANDLE file, void* buffer, DWORD count, bool* read) {
+  ReadAhead& ahead = Ahead();
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  if (file == INVALID_HANDLE_VALUE || file != ahead.file || count > kReadAheadBytes) return false;
+  // The pointer moves past the read at once; where the read starts follows from where it lands.
+  SetLastError(ERROR_SUCCESS);
+  DWORD past = SetFilePointer(file, LONG(count), nullptr, FILE_CURRENT);
+  if (past == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return false;
+  DWORD at = past - count;
+  if (at >= ahead.start && at - ahead.start <= ahead.bytes.size() &&
+      ahead.bytes.size() - (at - ahead.start) >= count) {
+    if (count) memcpy(buffer, ahead.bytes.data() + (at - ahead.start), count);
+    *read = true;
+    return true;
+  }
+  // What is kept does not hold the read: the next bytes from where it starts are read.
+  SetFilePointer(file, LONG(at), nullptr, FILE_BEGIN);
+  ahead.bytes.resize(kReadAheadBytes);
+  DWORD done = 0;
+  if (!ReadFile(file, ahead.bytes.data(), kReadAheadBytes, &done, nullptr)) {
+    ahead.bytes.clear();
+    SetFilePointer(file, LONG(at), nullptr, FILE_BEGIN);
+    *read = false;
+    return true;
+  }
+  ahead.bytes.resize(done);
+  ahead.start = at;
+  // A read past the end gives what there is, as the file's read would.
+  DWORD given = std::min(count, done);
+  if (given) memcpy(buffer, ahead.bytes.data(), given);
+  SetFilePointer(file, LONG(at + given), nullptr, FILE_BEGIN);
+  *read = given == count;
+  return true;
+}
+
 }  // namespace
 
 HANDLE OpenJournalFile(PlayerContext* context, const char16_t* path, bool writable) {
@@ -33,11 +99,22 @@ HANDLE OpenJournalFile(PlayerContext* context, const char16_t* path, bool writab
                                        FILE_FLAG_RANDOM_ACCESS, nullptr)
                          : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_RANDOM_ACCESS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) context->error = kPlayFailed;
+  if (file == INVALID_HANDLE_VALUE) {
+    context->error = kPlayFailed;
+    return file;
+  }
+  if (!writable) {
+    ReadAhead& ahead = Ahead();
+    std::lock_guard<std::mutex> guard(ahead.lock);
+    ahead.file = file;
+    ahead.bytes.clear();
+  }
   return file;
 }
 
 bool ReadJournal(HANDLE file, void* buffer, DWORD count) {
+  bool read = false;
+  if (ReadAheadOf(file, buffer, count, &read)) return read;
   DWORD done = 0;
   return ReadFile(file, buffer, count, &done, nullptr) && done == count;
 }
@@ -68,7 +145,10 @@ bool DeleteFileIfPresent(const char16_t* path) {
 }
 
 void CloseFileHandle(HANDLE file) {
-  if (file && file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (file && file != INVALID_HANDLE_VALUE) {
+    ForgetReadAhead(file);
+    CloseHandle(file);
+  }
 }
 
 bool MakeTempFileName(const char* prefix, std::string* path) {

@@ -3,6 +3,7 @@
 #include "base/root-database-internal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,11 @@ constexpr const char* kSchema[] = {
     // The spooler's print jobs (platform/spooler/job*.cpp): ids never reused, byte counts of
     // what was spooled and what reached the port, status as JOB_STATUS_* bits.
     "CREATE TABLE IF NOT EXISTS spool_jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL, lookup_printer TEXT NOT NULL, document TEXT NOT NULL, datatype TEXT NOT NULL, user_name TEXT NOT NULL, machine TEXT NOT NULL, status INTEGER NOT NULL, pages INTEGER NOT NULL DEFAULT 0, pages_printed INTEGER NOT NULL DEFAULT 0, bytes_spooled INTEGER NOT NULL DEFAULT 0, bytes_printed INTEGER NOT NULL DEFAULT 0, submitted INTEGER NOT NULL)",
+    // The jobs neither printed nor deleted (JOB_STATUS_PRINTED | JOB_STATUS_DELETED is 384), by
+    // printer: printed jobs stay listed, so a printer's count of its active jobs reads these
+    // alone, however many the root printed before.
+    "CREATE INDEX IF NOT EXISTS spool_jobs_active ON spool_jobs (lookup_printer) "
+    "WHERE (status & 384) = 0",
 };
 
 struct Connection {
@@ -117,6 +123,20 @@ void CountCommit(const Connection& connection) {
 // The serial of the next connection opened.
 uint64_t nextSerial = 1;
 
+// This process's id, asked of the system once and again after a fork: every use of the
+// database looks whether its connection is this process's own.
+pid_t ProcessId() {
+  static std::atomic<pid_t> id{0};
+  static const bool forkHandled =
+      pthread_atfork(nullptr, nullptr, [] { id.store(0, std::memory_order_relaxed); }) == 0;
+  (void)forkHandled;
+  pid_t known = id.load(std::memory_order_relaxed);
+  if (known) return known;
+  known = getpid();
+  id.store(known, std::memory_order_relaxed);
+  return known;
+}
+
 Connection& ProcessConnection() {
   static Connection* connection = new Connection;  // never destroyed: used by exit-time code
   return *connection;
@@ -129,7 +149,7 @@ bool Execute(sqlite3* db, const char* sql) {
 void Close(Connection& connection) {
   // A forked child must not use or close its parent's connection; it leaves the inherited one
   // alone and opens its own.
-  if (connection.db && connection.owner == getpid()) {
+  if (connection.db && connection.owner == ProcessId()) {
     for (const auto& [sql, kept] : connection.kept) sqlite3_finalize(kept.statement);
     sqlite3_close_v2(connection.db);
   }
@@ -142,7 +162,7 @@ void Close(Connection& connection) {
 
 // The schema's version, kept in the database's user_version once the schema is made. Raise it
 // when kSchema changes, so that roots made before are brought up to it.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 int StoredSchemaVersion(sqlite3* db) {
   sqlite3_stmt* statement = nullptr;
@@ -179,7 +199,7 @@ bool Open(Connection& connection) {
   std::string root = RootDirectory();
   if (root.empty()) return false;
   std::string path = root + "/" + kRootDatabaseName;
-  if (connection.db && connection.owner == getpid() && connection.path == path) return true;
+  if (connection.db && connection.owner == ProcessId() && connection.path == path) return true;
   Close(connection);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -199,7 +219,7 @@ bool Open(Connection& connection) {
     return false;
   }
   connection.db = db;
-  connection.owner = getpid();
+  connection.owner = ProcessId();
   connection.path = path;
   connection.serial = nextSerial++;
   connection.commits = 0;

@@ -121,15 +121,11 @@ bool Job::IsCancelled() {
   return cancelled_;
 }
 
-// Counted by the database: a printer's printed jobs stay listed, so its rows are many.
 DWORD ActiveJobCount(std::u16string_view printerName) {
   DWORD count = 0;
   InRootRead([&](sqlite3* db) {
-    Statement query(db,
-                    "SELECT count(*) FROM spool_jobs WHERE lookup_printer = ?1 AND "
-                    "(status & ?2) = 0");
+    Statement query(db, kActiveJobCountQuery);
     query.Bind(1, LookupName(printerName));
-    query.Bind(2, static_cast<sqlite3_int64>(JOB_STATUS_PRINTED | JOB_STATUS_DELETED));
     if (query.Step() == SQLITE_ROW) count = static_cast<DWORD>(query.Number(0));
     return true;
   });

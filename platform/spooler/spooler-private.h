@@ -286,6 +286,11 @@ class PrinterHandle final : public HandleObject {
 void EndOpenDocument(PrinterHandle& printer);
 // The jobs of a printer that are spooling or printing, in every process on the root.
 DWORD ActiveJobCount(std::u16string_view printerName);
+// Its query: the status test is written as the root's index of active jobs has it, so that the
+// count reads that index alone, not every job the printer ever printed.
+inline constexpr char kActiveJobCountQuery[] =
+    "SELECT count(*) FROM spool_jobs WHERE lookup_printer = ?1 AND (status & 384) = 0";
+static_assert((JOB_STATUS_PRINTED | JOB_STATUS_DELETED) == 384);
 
 // The printer behind a handle; null with the last error ERROR_INVALID_HANDLE when it is none.
 std::shared_ptr<PrinterHandle> ResolvePrinter(HANDLE handle);

@@ -90,4 +90,12 @@ TEST(RootSettings, ASettingWrittenInATransactionReadsAsItHasItAndGoesWithItsRoll
   EXPECT_EQ(GetRootSetting("UserName"), u"Kept");
 }
 
+TEST(RootSettings, ASettingReadBeforeIsReadAgainOnceWrittenOrReset) {
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
+  ASSERT_TRUE(SetRootSetting("UserName", u"Ann"));
+  EXPECT_EQ(GetRootSetting("UserName"), u"Ann");
+  ASSERT_TRUE(platform::ResetRootSetting("UserName"));
+  EXPECT_EQ(GetRootSetting("UserName"), u"User");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <platform/testing-spooler.h>
 
+#include "base/root-database-internal.h"
 #include "spooler/spooler-private.h"
 
 using namespace spooler_tests;
@@ -124,6 +125,25 @@ TEST_F(Jobs, ThePrintersJobCountLeavesOutPrintedJobs) {
   EXPECT_EQ(jobCount(), 1u);
   ASSERT_TRUE(EndDocPrinter(printer_));
   EXPECT_EQ(jobCount(), 0u);
+  // An aborted job is no longer active either.
+  ASSERT_NE(Start(), 0u);
+  ASSERT_TRUE(Write("aborted"));
+  EXPECT_EQ(jobCount(), 1u);
+  ASSERT_TRUE(AbortPrinter(printer_));
+  EXPECT_EQ(jobCount(), 0u);
+}
+
+// A printer's jobs stay listed once printed, so the count must not read through them all.
+TEST_F(Jobs, ThePrintersJobCountReadsTheIndexOfActiveJobs) {
+  std::string plan;
+  platform::WithRootDatabase([&](sqlite3* db) {
+    platform::Statement explain(
+        db, (std::string("EXPLAIN QUERY PLAN ") + platform::spooler::kActiveJobCountQuery).c_str());
+    explain.Bind(1, std::string("JOB PRINTER"));
+    while (explain.Step() == SQLITE_ROW) plan += explain.Text(3) + "\n";
+    return true;
+  });
+  EXPECT_NE(plan.find("spool_jobs_active"), std::string::npos) << plan;
 }
 
 TEST_F(Jobs, CancelFromAnotherProcessStopsTheJob) {
