@@ -1,5 +1,7 @@
 #include "uiengine/testing/control-records.h"
 
+#include "uiengine/sheet/page-builder-internal.h"
+
 UIControlRecord MakeRecord(LONG_PTR type, LONG_PTR controlId, LONG_PTR eventId) {
   UIControlRecord record{};
   record.iType = type;
@@ -23,4 +25,18 @@ UIControlRecord SizedValueRecord(LONG_PTR type, LONG_PTR controlId, LONG valueOf
   UIControlRecord record = ValueRecord(type, controlId, valueOffset);
   record.iLength = words;
   return record;
+}
+
+PageDescriptor DependentDialog(LONG_PTR templateId, const ModelRuleStream* condition,
+                               const UIControlRecord* controls, LONG_PTR controlCount,
+                               LONG_PTR eventId) {
+  PageDescriptor dialog{};
+  dialog.condition = reinterpret_cast<LONG_PTR>(condition);
+  dialog.page.templateId = templateId;
+  dialog.page.flags = kShowModeDialog;
+  dialog.page.helpContext = -1;
+  dialog.page.pageEventId = eventId;
+  dialog.page.controlCount = controlCount;
+  dialog.page.controls = controls;
+  return dialog;
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "shared/rule-stream.h"
 #include "shared/ui-page.h"
 
 // A record without a value.
@@ -18,5 +19,12 @@ UIControlRecord ValueRecord(LONG_PTR type, LONG_PTR controlId, LONG valueOffset,
 // group's check box (1) or text field (its characters' words).
 UIControlRecord SizedValueRecord(LONG_PTR type, LONG_PTR controlId, LONG valueOffset,
                                  LONG_PTR words);
+
+// A dependent dialog of the host's dialog list: the template `templateId`, offered while the
+// rule `condition` holds, with its `controlCount` records; an `eventId` above 0 sends its page
+// events to the host. It has no help context.
+PageDescriptor DependentDialog(LONG_PTR templateId, const ModelRuleStream* condition,
+                               const UIControlRecord* controls, LONG_PTR controlCount,
+                               LONG_PTR eventId = 0);
 
 #endif

@@ -15,7 +15,6 @@
 #include <platform/testing.h>
 
 #include "uiengine/core/core-heap-internal.h"
-#include "uiengine/sheet/page-builder-internal.h"
 #include "uiengine/sheet/page-groups-internal.h"
 #include "uiengine/sheet/page-procedure-internal.h"
 #include "uiengine/sheet/sheet-state-internal.h"
@@ -315,14 +314,7 @@ TEST_F(PageGroupsTest, ADependentDialogsGroupsComeAndGoWithIt) {
   tabs.iValueOffset = 0x8150;
   tabs.nEntries = 3;
   tabs.pEntries = tabEntries;
-  PageDescriptor dialog{};
-  dialog.condition = reinterpret_cast<LONG_PTR>(kDuplexOnRule);
-  dialog.page.templateId = kTabsPage;
-  dialog.page.flags = kShowModeDialog;
-  dialog.page.helpContext = -1;
-  dialog.page.pageEventId = kDialogEvent;
-  dialog.page.controlCount = 1;
-  dialog.page.controls = &tabs;
+  PageDescriptor dialog = DependentDialog(kTabsPage, kDuplexOnRule, &tabs, 1, kDialogEvent);
   host_.dialogList.count = 1;
   host_.dialogList.dialogs = &dialog;
 

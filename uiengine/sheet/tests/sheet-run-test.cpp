@@ -249,13 +249,7 @@ TEST_F(SheetRunTest, ADependentDialogsCancelGoesBackToItsSavePoint) {
       {"OK keeps the values", "click 1001\nclick 3001\nclick 1\nsheet ok\n", 1},
   };
   std::vector<UIControlRecord> dialogRecords = {CheckBoxRecord(kStapleCountBox, kCoverValue)};
-  PageDescriptor dialog{};
-  dialog.condition = reinterpret_cast<LONG_PTR>(kDuplexOnRule);
-  dialog.page.templateId = kStaplesDialog;
-  dialog.page.flags = kShowModeDialog;
-  dialog.page.helpContext = -1;
-  dialog.page.controlCount = 1;
-  dialog.page.controls = dialogRecords.data();
+  PageDescriptor dialog = DependentDialog(kStaplesDialog, kDuplexOnRule, dialogRecords.data(), 1);
   for (const Case& c : cases) {
     SetSessionValue(kDuplexValue, 0);
     SetSessionValue(kCoverValue, 0);

@@ -216,13 +216,7 @@ TEST_F(SheetTooltipTest, ADependentDialogsRecordsAndItsGroupsRecordsGiveTheTip) 
   UIControlRecord tabs = SizedValueRecord(36, kTabsControl, 0x8150, 1);
   tabs.nEntries = 2;
   tabs.pEntries = tabEntries;
-  PageDescriptor dialog{};
-  dialog.condition = reinterpret_cast<LONG_PTR>(kDuplexOnRule);
-  dialog.page.templateId = kTabsPage;
-  dialog.page.flags = kShowModeDialog;
-  dialog.page.helpContext = -1;
-  dialog.page.controlCount = 1;
-  dialog.page.controls = &tabs;
+  PageDescriptor dialog = DependentDialog(kTabsPage, kDuplexOnRule, &tabs, 1);
   host_.dialogList.count = 1;
   host_.dialogList.dialogs = &dialog;
   struct Asked {
