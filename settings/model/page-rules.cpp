@@ -78,9 +78,15 @@ extern constexpr ModelRuleStream kNoPunchRule[] = {IS(P(OptFinisherAFE), 1),
                                                    IS(D(iPaperMode), 4),
                                                    kRuleOr,
                                                    kRuleEnd};
-// Which punch list shows: the two-and-four-hole unit's, or the other one's.
-extern constexpr ModelRuleStream kFourHolePunchRule[] = {IS(P(PunchUnit), 2), kRuleEnd};
-extern constexpr ModelRuleStream kNotFourHolePunchRule[] = {ISNT(P(PunchUnit), 2), kRuleEnd};
+// The holes the installed units punch, each a group of the punch values (left, top and right
+// edge): two holes with the two-and-three-hole unit (1) or the two-and-four-hole unit (2), three
+// with the first, four with the second or the four-hole unit (5), and the multiple punch unit's.
+extern constexpr ModelRuleStream kTwoHolePunchRule[] = {IS(P(PunchUnit), 1), IS(P(PunchUnit), 2),
+                                                        kRuleOr, kRuleEnd};
+extern constexpr ModelRuleStream kThreeHolePunchRule[] = {IS(P(PunchUnit), 1), kRuleEnd};
+extern constexpr ModelRuleStream kFourHolePunchRule[] = {IS(P(PunchUnit), 2), IS(P(PunchUnit), 5),
+                                                         kRuleOr, kRuleEnd};
+extern constexpr ModelRuleStream kMultiplePunchRule[] = {IS(P(OptGBCPunchUnit), 1), kRuleEnd};
 // Z-folding needs its unit.
 extern constexpr ModelRuleStream kNoZFoldRule[] = {ISNT(P(OptZFolding), 1), kRuleEnd};
 // The sets between separators mean nothing without separators.

@@ -2,8 +2,9 @@
 // command's matching option does: the sheet answered by a script through the properties tool,
 // its DEVMODE saved and printed with --devmode, the port bytes compared with those of the print
 // with the option. The job type and the watermark, which the sheet alone or the list file give,
-// are checked in what reaches the port. The sheet's first page in its picture: nothing drawn at
-// its origin, where the template keeps the controls that only the model's rules show.
+// are checked in what reaches the port, and so are the finishing choices with the finisher and
+// punch unit the printer's stored options name. The sheet's first page in its picture: nothing
+// drawn at its origin, where the template keeps the controls that only the model's rules show.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,10 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <winspool.h>
+
 #include <platform/root.h>
 #include <platform/testing-png.h>
 #include <platform/testing.h>
 
+#include "settings/settings-field-list.h"
+#include "settings/storage.h"
+#include "shared/complete-devmode.h"
 #include "tools/driver-set.h"
 #include "tools/tests/print-run.h"
 
@@ -192,6 +198,64 @@ TEST_F(SheetPrint, TheSettingsPageShowsNothingOfItsHiddenControlsAtItsOrigin) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const RECT origin = {10, 46, 40, 60};
   EXPECT_EQ(page.Count(origin, face), (origin.right - origin.left) * (origin.bottom - origin.top));
+}
+
+// The finishing lists store what the printer is told: the punch list offers the holes of the
+// punch unit the printer has, each on three edges, and prints the punch command with the unit's
+// hole kind; the staple list's two staples on the left are the printer's. Each prints as the
+// print command's --set of the same choice does.
+TEST_F(SheetPrint, FinishingChoicesPrintWhatTheyName) {
+  const struct {
+    const char* name;
+    LONG unit;
+    int list;
+    const char* setting;
+    const char* choice;
+    const char* printed;
+  } cases[] = {
+      {"ThreeHoles", 1, 1059, "iPunch", "3 fori a sinistra",
+       "@PJL SET PUNCH=LEFTPORT\r\n@PJL SET PUNCHHOLE=US3\r\n"},
+      {"TwoHolesOfTheSameUnit", 1, 1059, "iPunch", "2 fori a destra",
+       "@PJL SET PUNCH=RIGHTPORT\r\n@PJL SET PUNCHHOLE=US2\r\n"},
+      {"FourHoles", 2, 1059, "iPunch", "4 fori a destra",
+       "@PJL SET PUNCH=RIGHTPORT\r\n@PJL SET PUNCHHOLE=EU4\r\n"},
+      {"TwoHoles", 2, 1059, "iPunch", "2 fori in alto",
+       "@PJL SET PUNCH=TOPPORT\r\n@PJL SET PUNCHHOLE=JP2\r\n"},
+      {"FourHoleUnit", 5, 1059, "iPunch", "4 fori in alto",
+       "@PJL SET PUNCH=TOPPORT\r\n@PJL SET PUNCHHOLE=NEU4\r\n"},
+      {"TwoStaples", 0, 1054, "iStaple", "Due punti a sinistra", "@PJL SET STAPLE=LEFT2PORT\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    // The printer's finisher with the punch unit, in its stored printer part.
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(tools::kModelNames[0]), &printer, &access));
+    std::vector<BYTE> part(kDefaultPrinterPart.begin(), kDefaultPrinterPart.end());
+    DWORD size = 0;
+    if (ReadChunkedPrinterData(printer, &size, nullptr, 0) && size >= part.size()) {
+      part.resize(size);
+      ASSERT_TRUE(ReadChunkedPrinterData(printer, nullptr, part.data(), size));
+    }
+    auto* options = reinterpret_cast<PrinterSettings*>(part.data());
+    options->OptFinisherAFE = 1;
+    options->PunchUnit = test.unit;
+    ASSERT_TRUE(WriteChunkedPrinterData(printer, part.data(), DWORD(part.size())));
+    ClosePrinter(printer);
+
+    SaveSheetDevmode(test.name,
+                     "select " + std::to_string(test.list) + " \"" + test.choice + "\"\n");
+    std::string errors, sheet = std::string(test.name) + "-sheet";
+    ASSERT_EQ(Print(sheet, {"--devmode", root_ + "/" + test.name + ".dm"}, &errors), 0) << errors;
+    ASSERT_EQ(Print(test.name, {"--set", std::string(test.setting) + "=" + test.choice}, &errors),
+              0)
+        << errors;
+    const std::string printed = ReadHostFile(Port(sheet));
+    EXPECT_EQ(Count(printed, test.printed), 1u);
+    EXPECT_EQ(Count(printed, "@PJL SET PUNCHHOLE="), test.unit ? 1u : 0u);
+    EXPECT_TRUE(printed == ReadHostFile(Port(test.name)))
+        << "the sheet's print differs from the print with the choice set";
+  }
 }
 
 // Fields set by name in the DEVMODE the sheet is given come back through its OK as the sheet's

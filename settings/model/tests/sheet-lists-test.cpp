@@ -417,9 +417,23 @@ TEST(SheetLists, DialogsOpenOnTheirButtonsPress) {
   EXPECT_EQ(Holds(condition(7500), &working, &reference), 0);
 }
 
-// A list offers every value the settings it shows take: the punch unit the printer's automatic
-// configuration reports (a unit of four holes is 5), and the cover sources, whose bypass tray is
-// 10 (the value the duplex lock and the finishing rules test for a cover from the bypass).
+// The values a list offers over `values`, with their strings in *texts.
+std::vector<int> Offered(const UIControlRecord* record, Values* values,
+                         std::vector<LONG_PTR>* texts) {
+  std::vector<int> offered;
+  auto entries = static_cast<const UIListEntry*>(record->pEntries);
+  for (int i = 0; i < record->nEntries; ++i)
+    if (Holds(entries[i].condition, values)) {
+      offered.push_back(i);
+      texts->push_back(entries[i].stringId);
+    }
+  return offered;
+}
+
+// A list offers every value the settings it shows take, by the value the printer is told: the
+// staples, the punch unit the printer's automatic configuration reports (a unit of four holes is
+// 5), and the cover sources, whose bypass tray is 10 (the value the duplex lock and the finishing
+// rules test for a cover from the bypass).
 TEST(SheetLists, ListsOfferEveryValueTheirSettingTakes) {
   const struct {
     LONG_PTR page, control;
@@ -427,6 +441,8 @@ TEST(SheetLists, ListsOfferEveryValueTheirSettingTakes) {
     std::vector<LONG_PTR> texts;  // the values' strings
   } cases[] = {
       {4000, 4034, {0, 1, 2, 5}, {7603, 7604, 7605, 7606}},
+      // Two staples on the left are the printer's staple value 6.
+      {1000, 1054, {0, 1, 2, 6}, {7074, 7075, 7076, 7077}},
       {2000,
        2157,
        {0, 1, 2, 3, 4, 5, 6, 7, 8, 10},
@@ -440,17 +456,42 @@ TEST(SheetLists, ListsOfferEveryValueTheirSettingTakes) {
     const UIControlRecord* record = Record(test.page, test.control);
     ASSERT_NE(record, nullptr) << test.control;
     Values values;
-    std::vector<int> offered;
     std::vector<LONG_PTR> texts;
-    auto entries = static_cast<const UIListEntry*>(record->pEntries);
-    for (int i = 0; i < record->nEntries; ++i)
-      if (Holds(entries[i].condition, &values)) {
-        offered.push_back(i);
-        texts.push_back(entries[i].stringId);
-      }
-    EXPECT_EQ(offered, test.values) << test.control;
+    EXPECT_EQ(Offered(record, &values, &texts), test.values) << test.control;
     EXPECT_EQ(texts, test.texts) << test.control;
   }
+}
+
+// The punch list offers, beside none, the groups of punch values the installed units punch (two
+// holes on the left, top and right edge 1-3, three holes 4-6, four holes 7-9, the multiple punch
+// unit's 10-12), each choice named by its holes and edge; the template's second list holds no
+// value.
+TEST(SheetLists, ThePunchListOffersTheHolesOfTheInstalledUnits) {
+  const UIControlRecord* record = Record(1000, 1059);
+  ASSERT_NE(record, nullptr);
+  const struct {
+    LONG unit, multiple;
+    std::vector<int> values;
+  } cases[] = {
+      {0, 0, {0}},
+      {1, 0, {0, 1, 2, 3, 4, 5, 6}},
+      {2, 0, {0, 1, 2, 3, 7, 8, 9}},
+      {5, 0, {0, 7, 8, 9}},
+      {1, 1, {0, 1, 2, 3, 4, 5, 6, 10, 11, 12}},
+  };
+  for (const auto& test : cases) {
+    Values values;
+    values.printer()->PunchUnit = test.unit;
+    values.printer()->OptGBCPunchUnit = test.multiple;
+    std::vector<LONG_PTR> texts, expectedTexts;
+    for (int value : test.values) expectedTexts.push_back(7054 + value);
+    EXPECT_EQ(Offered(record, &values, &texts), test.values) << test.unit << test.multiple;
+    EXPECT_EQ(texts, expectedTexts) << test.unit << test.multiple;
+  }
+  const UIControlRecord* second = Record(1000, 1063);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->fHasValue, 0);
+  EXPECT_EQ(second->iHideCond, -1);
 }
 
 TEST(SheetLists, TheJobChecksFollowTheInvalidFlags) {
