@@ -10,6 +10,7 @@
 #include <platform/text.h>
 
 #include "settings/model/model-data.h"
+#include "shared/rule-stream.h"
 #include "shared/ui-page.h"
 
 namespace tools {
@@ -220,6 +221,17 @@ std::vector<std::string> NearestSettingsFieldNames(std::string_view name,
   return nearest;
 }
 
+namespace {
+
+// A list entry's condition that never holds: the rule that gives 0 whatever the settings.
+bool NeverOffered(LONG_PTR condition) {
+  if (condition == 0 || condition == -1) return false;
+  const auto* rule = reinterpret_cast<const ModelRuleStream*>(condition);
+  return rule[0] == 0 && rule[1] == kRuleEnd;
+}
+
+}  // namespace
+
 std::vector<SettingChoice> SettingsFieldChoices(const SettingsFieldDefinition& field,
                                                 HMODULE language, HMODULE driver) {
   std::vector<SettingChoice> choices;
@@ -234,6 +246,8 @@ std::vector<SettingChoice> SettingsFieldChoices(const SettingsFieldDefinition& f
   if (!longest) return choices;
   const auto* entries = static_cast<const UIListEntry*>(longest->pEntries);
   for (LONG_PTR k = 0; k < longest->nEntries; ++k) {
+    // A value the list keeps a place for but never offers is no choice.
+    if (NeverOffered(entries[k].condition)) continue;
     WCHAR text[256] = {};
     UINT id = static_cast<UINT>(entries[k].stringId);
     if ((!language || LoadStringW(language, id, text, 256) <= 0) && driver)

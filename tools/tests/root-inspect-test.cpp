@@ -189,6 +189,13 @@ TEST(RootInspect, ListsAPrintersStoredSettingsByField) {
             std::string::npos)
       << fields;
   EXPECT_NE(fields.find(Line("UserCode", "\"AB12\"") + "text of up to "), std::string::npos);
+  // A value a list keeps a place for but never offers is no choice: the covers' bypass is 10.
+  EXPECT_NE(fields.find(Line("PaperSource2", "0") +
+                        "one of 0 \"Selezione automatica\", 1 \"Vassoio 1\", 2 \"Vassoio 2\", "
+                        "3 \"Vassoio 3\", 4 \"Vassoio 4\", 5 \"Vassoio 5\", 6 \"Vassoio 6\", "
+                        "7 \"Vassoio 7\", 8 \"Alta capacità\", 10 \"Vassoio bypass\")\n"),
+            std::string::npos)
+      << fields;
 
   EXPECT_NE(printerPart.find(Line("HWCollator", "0")), std::string::npos) << printerPart;
   EXPECT_NE(printerPart.find(Line("szDefaultDir", "\"C:\\PAGEOVER\"")), std::string::npos);
