@@ -307,7 +307,12 @@ bool HeaderIsValid(const SettingsExportFile& file) {
 
 constexpr UINT kPaperNames[] = {7424, 7425, 7426, 7427, 7428, 7429, 7430, 7431, 7432, 7433,
                                 7434, 7435, 7436, 7437, 7438, 7439, 7440, 7441, 7447, 0};
-constexpr UINT kSourceNames[] = {7367, 7368, 7369, 7370, 7371, 7372, 7373, 7374, 7380, 7381};
+// A source by its value, named as the paper page's lists name it: the paper modes' lists
+// (automatic, trays 1-7, the large-capacity tray, the bypass), and the covers' lists, which give
+// the bypass 10 and 9 to nothing.
+constexpr UINT kSourceNames[] = {7367, 7368, 7369, 7370, 7371, 7372, 7373, 7374, 7377, 7375};
+constexpr UINT kCoverSourceNames[] = {7367, 7368, 7369, 7370, 7371, 7372,
+                                      7373, 7374, 7377, 0,    7375};
 constexpr UINT kMediaNames[] = {7285, 7286, 7287, 7288, 7292, 7297, 7298, 7300, 7301,
                                 7302, 7303, 7305, 7304, 7311, 7306, 7312, 7314, 7315,
                                 7316, 7317, 7318, 7319, 7320, 7321, 7322};
@@ -352,11 +357,11 @@ void FillSummary(HWND list, const DriverInstance* instance, CompleteDevmode* set
   }
   auto cover = [&] {
     summary.Label(7095);
-    summary.Value(kSourceNames, s.PaperSource2 + 1);
+    summary.Value(kCoverSourceNames, s.PaperSource2);
   };
   auto backCover = [&] {
     summary.Label(7097);
-    summary.Value(kSourceNames, s.PaperSource3 + 1);
+    summary.Value(kCoverSourceNames, s.PaperSource3);
   };
   auto body = [&] {
     summary.Label(7101);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,24 @@ class SettingsButtons : public driver_tests::DriverInstances {
     BuildSettingsExport(instance_, settings(), file.data());
     return file;
   }
+  // The summary list filled from the working settings, and its lines.
+  std::vector<std::u16string> FilledSummary() {
+    HWND list = GetDlgItem(page_, 1002);
+    if (!list) list = Child(u"ListBox", 1002);
+    UIHostEvent fill{};
+    fill.eventId = 101;
+    fill.window = list;
+    fill.code = UIEV_FILL;
+    EXPECT_EQ(ModelUIDispatch(&fill, instance_, settings()), 0);
+    std::vector<std::u16string> lines;
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      WCHAR text[300] = {};
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+      lines.push_back(text);
+    }
+    return lines;
+  }
 
   HWND frame_ = nullptr, page_ = nullptr, save_ = nullptr, load_ = nullptr, name_ = nullptr;
 };
@@ -489,16 +508,6 @@ TEST_F(SettingsButtons, LoadTakesAGoodFileAndRefusesOthersWithTheirBoxes) {
 
 TEST_F(SettingsButtons, TheSummaryListsThePaperSourcesMediaOutputAndWatermark) {
   HWND list = Child(u"ListBox", 1002);
-  auto lines = [&] {
-    std::vector<std::u16string> result;
-    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      WCHAR text[300] = {};
-      SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
-      result.push_back(text);
-    }
-    return result;
-  };
   auto value = [&](UINT id) { return u" " + String(id); };
   CompleteDevmode& s = *settings();
   s.iPaperSize = 8;
@@ -507,16 +516,11 @@ TEST_F(SettingsButtons, TheSummaryListsThePaperSourcesMediaOutputAndWatermark) {
   s.iPaperSource = 2;
   s.MediaType = 1;
   s.iPaperDest = 11;
-  UIHostEvent fill{};
-  fill.eventId = 101;
-  fill.window = list;
-  fill.code = UIEV_FILL;
   SendMessageW(list, LB_ADDSTRING, 0, LPARAM(u"vecchia"));
-  EXPECT_EQ(ModelUIDispatch(&fill, instance_, settings()), 0);
-  EXPECT_EQ(lines(),
+  EXPECT_EQ(FilledSummary(),
             (std::vector<std::u16string>{String(7091), value(7432), String(7093), value(7369),
                                          value(7286), String(7094), value(7421), String(7106)}));
-  // A cover source one past the table shows no name; the same paper on both sides shows two.
+  // A cover source that no list offers shows no name; the same paper on both sides shows two.
   s.iPaperMode = 1;
   s.PaperSource2 = 9;
   s.PaperSource2B = 0;
@@ -524,15 +528,64 @@ TEST_F(SettingsButtons, TheSummaryListsThePaperSourcesMediaOutputAndWatermark) {
   s.iPaperDest = 12;
   s.fPrintOn = 1;
   s.iMultiPaperInd = 19;
-  EXPECT_EQ(ModelUIDispatch(&fill, instance_, settings()), 0);
-  EXPECT_EQ(lines(), (std::vector<std::u16string>{String(7091), value(7432), String(7092),
-                                                  String(7095), String(7101), value(7367),
-                                                  value(7322), String(7094), String(7106)}));
-  UIHostEvent change = fill;
+  EXPECT_EQ(FilledSummary(),
+            (std::vector<std::u16string>{String(7091), value(7432), String(7092), String(7095),
+                                         String(7101), value(7367), value(7322), String(7094),
+                                         String(7106)}));
+  UIHostEvent change{};
+  change.eventId = 101;
+  change.window = list;
   change.code = UIEV_CHANGED;
   change.value = 1;
   EXPECT_EQ(ModelUIDispatch(&change, instance_, settings()), 1);
   EXPECT_EQ(RuntimePartOf(instance_, settings())->SummaryListBox, -1);
+}
+
+// Each source is named as the paper page's list of its field names its value: the paper modes'
+// lists end with the large-capacity tray (8) and the bypass (9), the covers' lists take 10 for
+// the bypass.
+TEST_F(SettingsButtons, TheSummaryNamesEachSourceAsItsListDoes) {
+  CompleteDevmode& s = *settings();
+  s.iPaperSize = 8;
+  s.fPrintOn = 0;
+  s.iPaperDest = 0;
+  s.MediaType = s.MediaType2B = 1;
+  const struct {
+    const char* name;
+    LONG mode, source, cover, backCover, otherPages;
+    std::vector<UINT> lines;  // the summary's lines between the paper's and the output tray's
+  } cases[] = {
+      {"large-capacity tray", 0, 8, 0, 0, 0, {7093, 7377, 7286}},
+      {"bypass", 0, 9, 0, 0, 0, {7093, 7375, 7286}},
+      {"covers automatic and from the bypass",
+       3,
+       0,
+       0,
+       10,
+       9,
+       {7095, 7367, 7097, 7375, 7101, 7375, 7286}},
+      {"covers from tray 1 and the large-capacity tray",
+       3,
+       0,
+       1,
+       8,
+       8,
+       {7095, 7368, 7097, 7377, 7101, 7377, 7286}},
+      {"front cover from tray 7", 1, 0, 7, 0, 1, {7095, 7374, 7101, 7368, 7286}},
+  };
+  const std::set<UINT> labels = {7093, 7095, 7097, 7101};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.iPaperMode = c.mode;
+    s.iPaperSource = c.source;
+    s.PaperSource2 = c.cover;
+    s.PaperSource3 = c.backCover;
+    s.PaperSource2B = c.otherPages;
+    std::vector<std::u16string> expected = {String(7091), u" " + String(7432)};
+    for (UINT id : c.lines) expected.push_back(labels.count(id) ? String(id) : u" " + String(id));
+    expected.insert(expected.end(), {String(7094), u" " + String(7400), String(7106)});
+    EXPECT_EQ(FilledSummary(), expected);
+  }
 }
 
 }  // namespace
