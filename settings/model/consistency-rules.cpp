@@ -55,12 +55,14 @@ struct FieldTest {
 
 // A condition on the paper mode's sources: any of the first tests, and all of the last ones.
 struct SourceCondition {
-  FieldTest anyOf[4];
+  FieldTest anyOf[6];
   FieldTest allOf[1];
 };
 
 // Per paper mode, when duplex, when staple and punch, and when folding cannot be done with the
-// sources the mode uses.
+// sources the mode uses. Each is a matter of the bypass: 9 in the paper modes' source lists, 10
+// in the covers'. Folding also takes a cover's 9 and the chapter pages' 10, which no list offers
+// (a cover's 9 was the bypass in records written before the covers' lists gave it 10).
 struct ModeFinishingConditions {
   SourceCondition duplex;
   SourceCondition stapleAndPunch;
@@ -86,29 +88,31 @@ constexpr ModeFinishingConditions kModeFinishing[kLastPaperMode + 1] = {
     // 1: front cover.
     {{{Is(kSource2B, 9)}},
      {{Is(kSource2, 10), Is(kSource2B, 9)}},
-     {{Is(kSource2, 9), Is(kSource2B, 9)}}},
+     {{Is(kSource2, 9), Is(kSource2, 10), Is(kSource2B, 9)}}},
     // 2: back cover.
     {},
     // 3: front and back cover.
     {{{Is(kSource2B, 9)}},
      {{Is(kSource2, 10), Is(kSource3, 10), Is(kSource2B, 9)}},
-     {{Is(kSource2, 9), Is(kSource3, 9), Is(kSource2B, 9)}}},
+     {{Is(kSource2, 9), Is(kSource2, 10), Is(kSource3, 9), Is(kSource3, 10), Is(kSource2B, 9)}}},
     // 4: slip sheets.
     {{{Is(kSource4, 11)}}, {{Is(kSource4, 11)}}, {{Is(kSource4, 11)}}},
     // 5: chapters.
     {{{Is(kSource6B, 9)}},
      {{Is(kSource6B, 9), IsNot(kChapterBypass, kTrayNotInUse)}},
-     {{Is(kSource6B, 10)}, {IsNot(kChapterBypass, kTrayNotInUse)}}},
+     {{Is(kSource6B, 9), Is(kSource6B, 10)}, {IsNot(kChapterBypass, kTrayNotInUse)}}},
     // 6: chapters with front cover.
     {{{Is(kSource6B, 9)}},
      {{Is(kSource2, 10), Is(kSource6B, 9), IsNot(kChapterBypass, kTrayNotInUse)}},
-     {{Is(kSource2, 9), Is(kSource6B, 10)}, {IsNot(kChapterBypass, kTrayNotInUse)}}},
+     {{Is(kSource2, 9), Is(kSource2, 10), Is(kSource6B, 9), Is(kSource6B, 10)},
+      {IsNot(kChapterBypass, kTrayNotInUse)}}},
     // 7: chapters with back cover.
     {},
     // 8: chapters with front and back cover.
     {{{Is(kSource6B, 9)}},
      {{Is(kSource2, 10), Is(kSource3, 10), Is(kSource6B, 9), IsNot(kChapterBypass, kTrayNotInUse)}},
-     {{Is(kSource2, 9), Is(kSource3, 9), Is(kSource6B, 10)},
+     {{Is(kSource2, 9), Is(kSource2, 10), Is(kSource3, 9), Is(kSource3, 10), Is(kSource6B, 9),
+       Is(kSource6B, 10)},
       {IsNot(kChapterBypass, kTrayNotInUse)}}},
     // 9: user-defined pages.
     {{{Is(kSource5B, 9), IsNot(kUserDefBypass, kTrayNotInUse)}},

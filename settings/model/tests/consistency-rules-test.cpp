@@ -29,10 +29,17 @@ TEST_F(ConsistencyRules, PaperModesAgainstFinishing) {
       {"booklet with front cover", 1, 3, 0, 0, 0, 0, 0, 0, 999, 0, 0, 999, 1, 3, 0, 0, 0, 0, 0},
       {"user-defined on the bypass", 9, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0, 999, 9, 0, 0, 1, 0, 0, 0},
       {"user-defined from the bypass", 9, 0, 1, 1, 0, 0, 0, 9, 1, 0, 0, 999, 9, 0, 0, 0, 0, 0, 0},
-      {"front cover from tray 10", 1, 0, 1, 1, 1, 0, 0, 0, 999, 10, 0, 999, 1, 0, 0, 1, 0, 0, 0},
-      {"front cover from tray 9", 1, 0, 1, 1, 0, 0, 0, 0, 999, 9, 0, 999, 1, 0, 1, 0, 0, 0, 0},
+      // A cover from the bypass (10 in the covers' lists) is neither stapled, punched nor
+      // folded; a cover's 9, the bypass of older records, is not folded.
+      {"cover from the bypass", 1, 0, 1, 1, 1, 0, 0, 0, 999, 10, 0, 999, 1, 0, 0, 0, 0, 0, 0},
+      {"cover from 9", 1, 0, 1, 1, 0, 0, 0, 0, 999, 9, 0, 999, 1, 0, 1, 0, 0, 0, 0},
       {"chapters on the bypass", 5, 1, 1, 1, 0, 0, 0, 0, 999, 0, 10, 1, 5, 1, 0, 0, 0, 0, 0},
       {"chapters elsewhere", 5, 1, 1, 1, 0, 0, 0, 0, 999, 0, 10, 999, 5, 1, 1, 1, 0, 0, 0},
+      // The other pages of chapters from the bypass (9): no folding when the chapter pages are
+      // on it too; a chapter mode's cover from the bypass neither.
+      {"all on the bypass", 5, 0, 0, 1, 0, 0, 0, 0, 999, 0, 9, 1, 5, 0, 0, 0, 0, 0, 0},
+      {"body from the bypass", 5, 0, 0, 1, 0, 0, 0, 0, 999, 0, 9, 999, 5, 0, 0, 1, 0, 0, 0},
+      {"chapter cover, bypass", 6, 0, 0, 1, 0, 0, 0, 0, 999, 10, 0, 1, 6, 0, 0, 0, 0, 0, 0},
       {"stored document", 3, 2, 0, 0, 0, 0, 8, 0, 999, 0, 0, 999, 0, 2, 0, 0, 0, 0, 8},
   };
   for (const Case& c : cases) {
