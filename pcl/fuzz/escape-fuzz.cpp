@@ -43,7 +43,8 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  job_tests::JobDevice job(0, nullptr, data[0] & 2, (data[0] & 1) ? UseDeviceFonts : nullptr);
+  job_tests::ReusedDriver driver;
+  job_tests::JobDevice job(driver.kernel(), data[0] & 2, (data[0] & 1) ? UseDeviceFonts : nullptr);
   if (!job.core()) return 0;
   Reader input{data + 1, data + size};
   for (int calls = 0; calls < 64 && input.More(5); ++calls) {
