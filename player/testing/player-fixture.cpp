@@ -61,8 +61,7 @@ std::string PortBytes() { return platform::testing::ReadHostFile(PortFile()); }
 
 void ClearPrinterOutput() {
   // Emptied in place, without a stream: a fuzzing run empties them behind every input.
-  for (const std::string& path :
-       {PortFile(), platform::MapWindowsPath(player_fixture::kPrinterLogPath).hostPath}) {
+  for (const std::string& path : {PortFile(), FixtureHostPath(player_fixture::kPrinterLogPath)}) {
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file >= 0) close(file);
   }
