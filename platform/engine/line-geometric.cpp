@@ -33,6 +33,9 @@ constexpr double kNarrowestLine = 1.0;
 constexpr double kWidestLine = 1 << 23;
 // The outline's 26.6 coordinates are held to this range; what lies beyond is beyond any device.
 constexpr double kFarthestOutlinePoint = double{1 << 30};
+// What a line's outline may reach past the width, joins and caps it is drawn with: the rounding
+// of its points to 26.6 and of the outline's to whole pixels, with room to spare.
+constexpr double kReachMargin = 4;
 
 // The linear part of the transform as a scale times a map of determinant +-1.
 struct StrokeSpace {
@@ -44,6 +47,9 @@ struct StrokeSpace {
     return {(d * p.x - b * p.y) / determinant, (-c * p.x + a * p.y) / determinant};
   }
   PointD ToDevice(double x, double y) const { return {a * x + b * y, c * x + d * y}; }
+  PointD ToDevice(const PointD& p) const { return ToDevice(p.x, p.y); }
+  // The most the map to the device lengthens a distance: its largest singular value.
+  double Stretch() const { return (std::hypot(a + d, c - b) + std::hypot(a - d, b + c)) / 2; }
 };
 
 StrokeSpace SpaceOf(XFORMOBJ* transform) {
@@ -141,12 +147,52 @@ Dashes DashesOf(const LINEATTRS& line, double scale) {
 
 class Stroker {
  public:
-  Stroker(FT_Stroker stroker, const StrokeSpace& space, std::vector<Outline>* outlines)
-      : stroker_(stroker), space_(space), outlines_(outlines) {}
+  // With `kept`, the device box outside which no line's outline reaches the drawn pixels.
+  Stroker(FT_Stroker stroker, const StrokeSpace& space, const BoxD* kept,
+          std::vector<Outline>* outlines)
+      : stroker_(stroker), space_(space), kept_(kept), outlines_(outlines) {}
 
-  // A flattened figure or a dash (stroke-space points). Points that meet in 26.6 are one point:
-  // FreeType's stroker is not safe with segments of no length, nor with a figure of one point.
+  // Whether the segment between two stroke-space points is outside the kept box: its outline,
+  // and the joins and caps at its ends, cannot reach a drawn pixel.
+  bool Hidden(const PointD& from, const PointD& to) const {
+    return kept_ && kept_->Misses({space_.ToDevice(from), space_.ToDevice(to)});
+  }
+
+  // A flattened figure or a dash (stroke-space points). Its hidden segments are left out: what
+  // is left is stroked as open lines, whose caps at the ends of a hidden segment are hidden too.
   void Polyline(const std::vector<PointD>& points, bool closed) {
+    size_t count = points.size();
+    if (!kept_ || count < 2) return Stroke(points, closed);
+    size_t segments = closed ? count : count - 1;
+    std::vector<bool> hidden(segments);
+    size_t hiddenCount = 0;
+    for (size_t at = 0; at < segments; ++at) {
+      hidden[at] = Hidden(points[at], points[(at + 1) % count]);
+      hiddenCount += hidden[at];
+    }
+    if (hiddenCount == 0) return Stroke(points, closed);
+    if (hiddenCount == segments) return;
+    // A closed figure's runs are taken from the segment after a hidden one, so none wraps.
+    size_t first = 0;
+    if (closed)
+      while (!hidden[first]) ++first;
+    std::vector<PointD> run;
+    for (size_t step = 0; step < segments; ++step) {
+      size_t at = closed ? (first + 1 + step) % segments : step;
+      if (hidden[at]) {
+        if (run.size() > 1) Stroke(run, false);
+        run.clear();
+        continue;
+      }
+      if (run.empty()) run.push_back(points[at]);
+      run.push_back(points[(at + 1) % count]);
+    }
+    if (run.size() > 1) Stroke(run, false);
+  }
+
+  // Points that meet in 26.6 are one point: FreeType's stroker is not safe with segments of no
+  // length, nor with a figure of one point.
+  void Stroke(const std::vector<PointD>& points, bool closed) {
     if (failed_) return;
     std::vector<FT_Vector> path;
     for (const PointD& point : points) {
@@ -205,6 +251,7 @@ class Stroker {
 
   FT_Stroker stroker_;
   StrokeSpace space_;
+  const BoxD* kept_;
   std::vector<Outline>* outlines_;
   bool failed_ = false;
 };
@@ -219,6 +266,19 @@ void DashFigure(std::vector<PointD> points, bool closed, Dashes* dashes, Stroker
   for (size_t at = 1; at < points.size(); ++at) {
     PointD from = points[at - 1], to = points[at];
     double length = std::hypot(to.x - from.x, to.y - from.y);
+    if (stroker->Hidden(from, to)) {
+      // No dash of a hidden segment shows: the pattern moves on by its length at once, and a
+      // dash that goes on past its end starts there.
+      dashes->Advance(length);
+      if (on) {
+        dash.push_back(to);
+        stroker->Polyline(dash, false);
+        dash.clear();
+      }
+      on = dashes->On();
+      if (on) dash.assign(1, to);
+      continue;
+    }
     double done = 0;
     while (done < length) {
       double step = std::min(dashes->Remaining(), length - done);
@@ -245,7 +305,7 @@ void DashFigure(std::vector<PointD> points, bool closed, Dashes* dashes, Stroker
 }  // namespace
 
 bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform, const LINEATTRS& line,
-                     std::vector<Outline>* outlines) {
+                     std::vector<Outline>* outlines, const RECTL* visible) {
   FT_Library library = FreeTypeLibrary();
   FT_Stroker ftStroker = nullptr;
   if (!library || FT_Stroker_New(library, &ftStroker)) {
@@ -261,11 +321,24 @@ bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform, co
   FT_Stroker_Set(ftStroker, static_cast<FT_Fixed>(std::lround(width * 32)), CapOf(line.iEndCap),
                  JoinOf(line.iJoin), static_cast<FT_Fixed>(std::min(miterLimit, 30000.0) * 65536));
 
-  Stroker stroker(ftStroker, space, outlines);
+  // The device box outside which the outline cannot reach the visible pixels: a round cap or
+  // join reaches half the width from the line, a square cap less than the width, a miter at
+  // most the miter limit times the half width and, cut at that limit, the half width more.
+  BoxD kept{};
+  if (visible) {
+    double factor = line.iJoin == JOIN_ROUND ? 2.0
+                                             : std::max(std::min(miterLimit, 30000.0) + 1, 2.0);
+    double reach = space.Stretch() * width / 2 * factor + kReachMargin;
+    kept = {visible->left - reach, visible->top - reach, visible->right + reach,
+            visible->bottom + reach};
+  }
+  Stroker stroker(ftStroker, space, visible ? &kept : nullptr, outlines);
   Dashes dashes = DashesOf(line, space.scale);
   for (const Figure& figure : figures) {
     if (figure.points.empty()) continue;
-    std::vector<PointD> points = FlattenFigure(figure, kCurveTolerance);
+    // A dashed line's curves are flattened whole: the dashes after them follow their length.
+    std::vector<PointD> points =
+        FlattenFigure(figure, kCurveTolerance, visible && !(dashes.total > 0) ? &kept : nullptr);
     for (PointD& point : points) point = space.ToStroke(point);
     if (dashes.total > 0) {
       if (figure.resetStyle) dashes.position = 0;

@@ -47,7 +47,7 @@ bool StrokeSpans(SURFOBJ* surface, const std::vector<Figure>& figures, CLIPOBJ* 
     return true;
   }
   std::vector<Outline> outlines;
-  if (!GeometricStroke(figures, transform, *line, &outlines)) return false;
+  if (!GeometricStroke(figures, transform, *line, &outlines, &area)) return false;
   for (const Outline& outline : outlines)
     if (!outline.Fill(area, true, spans)) return false;
   return true;

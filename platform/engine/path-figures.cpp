@@ -23,8 +23,8 @@ double DistanceFromChord(const PointD& point, const PointD& a, const PointD& b) 
 }
 
 void FlattenCubic(const PointD& p0, const PointD& p1, const PointD& p2, const PointD& p3,
-                  double tolerance, int depth, std::vector<PointD>* out) {
-  if (depth >= kMostSubdivisions ||
+                  double tolerance, int depth, const BoxD* kept, std::vector<PointD>* out) {
+  if (depth >= kMostSubdivisions || (kept && kept->Misses({p0, p1, p2, p3})) ||
       (DistanceFromChord(p1, p0, p3) <= tolerance && DistanceFromChord(p2, p0, p3) <= tolerance)) {
     out->push_back(p3);
     return;
@@ -35,11 +35,22 @@ void FlattenCubic(const PointD& p0, const PointD& p1, const PointD& p2, const Po
   PointD a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
   PointD d = mid(a, b), e = mid(b, c);
   PointD m = mid(d, e);
-  FlattenCubic(p0, a, d, m, tolerance, depth + 1, out);
-  FlattenCubic(m, e, c, p3, tolerance, depth + 1, out);
+  FlattenCubic(p0, a, d, m, tolerance, depth + 1, kept, out);
+  FlattenCubic(m, e, c, p3, tolerance, depth + 1, kept, out);
 }
 
 }  // namespace
+
+bool BoxD::Misses(std::initializer_list<PointD> points) const {
+  bool leftOf = true, rightOf = true, above = true, below = true;
+  for (const PointD& point : points) {
+    leftOf = leftOf && point.x < left;
+    rightOf = rightOf && point.x > right;
+    above = above && point.y < top;
+    below = below && point.y > bottom;
+  }
+  return leftOf || rightOf || above || below;
+}
 
 std::vector<Figure> ReadFigures(PATHOBJ* path) {
   std::vector<Figure> figures;
@@ -73,14 +84,14 @@ std::vector<Figure> ReadFigures(PATHOBJ* path) {
   return figures;
 }
 
-std::vector<PointD> FlattenFigure(const Figure& figure, double tolerance) {
+std::vector<PointD> FlattenFigure(const Figure& figure, double tolerance, const BoxD* kept) {
   std::vector<PointD> points;
   const std::vector<POINTFIX>& given = figure.points;
   for (size_t at = 0; at < given.size(); ++at) {
     if (at > 0 && figure.curve[at] && at + 2 < given.size() && figure.curve[at + 1] &&
         figure.curve[at + 2]) {
       FlattenCubic(Pixels(given[at - 1]), Pixels(given[at]), Pixels(given[at + 1]),
-                   Pixels(given[at + 2]), tolerance, 0, &points);
+                   Pixels(given[at + 2]), tolerance, 0, kept, &points);
       at += 2;
       continue;
     }

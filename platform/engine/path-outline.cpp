@@ -366,9 +366,11 @@ Outline Outline::CutToGuard(const RECTL& area) const {
   std::vector<Figure> figures;
   AppendFigures(&figures);
   Outline cut;
+  // The curves outside the box are taken as their chords: the pixels inside stay as they were.
+  const BoxD box{area.left - reach, area.top - reach, area.left + reach, area.top + reach};
   for (const Figure& figure : figures) {
-    std::vector<PointD> polygon = CutToBox(FlattenFigure(figure, kCutTolerance), area.left - reach,
-                                           area.top - reach, area.left + reach, area.top + reach);
+    std::vector<PointD> polygon = CutToBox(FlattenFigure(figure, kCutTolerance, &box), box.left,
+                                           box.top, box.right, box.bottom);
     if (polygon.size() < 3) continue;
     cut.BeginContour();
     for (const PointD& point : polygon)

@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -39,8 +40,23 @@ struct PointD {
   double y;
 };
 
+// A box of device pixels, its edges included.
+struct BoxD {
+  double left;
+  double top;
+  double right;
+  double bottom;
+  // Whether the bounding box of the points lies wholly outside.
+  bool Misses(std::initializer_list<PointD> points) const;
+};
+
 // A figure's points with its curves replaced by lines no farther than `tolerance` from them.
-std::vector<PointD> FlattenFigure(const Figure& figure, double tolerance);
+// With `kept`, a curve or part of a curve whose control points all lie outside that box is
+// replaced by its chord: the curve, the chord and what lies between them are all outside the
+// box, so the box's pixels of a fill or a stroke stay as they were, and a curve far off the
+// drawing costs a line instead of thousands.
+std::vector<PointD> FlattenFigure(const Figure& figure, double tolerance,
+                                  const BoxD* kept = nullptr);
 
 // Whether any figure has a Bezier curve.
 bool HasCurves(const std::vector<Figure>& figures);
@@ -130,9 +146,11 @@ void CosmeticStroke(const std::vector<Figure>& figures, LINEATTRS* line, StyleSt
 // The outlines of geometric wide lines along the figures (FreeType's stroker): width, joins,
 // caps, miter limit and dashes in world units, mapped to the device by the transform (null: the
 // identity). The lines cover what the union of the outlines covers, each filled by the winding
-// rule. False with the last error set when the lines cannot be outlined.
+// rule. With `visible`, the device pixels that are drawn, the parts of the lines whose outline
+// cannot reach them are left out. False with the last error set when the lines cannot be
+// outlined.
 bool GeometricStroke(const std::vector<Figure>& figures, XFORMOBJ* transform, const LINEATTRS& line,
-                     std::vector<Outline>* outlines);
+                     std::vector<Outline>* outlines, const RECTL* visible = nullptr);
 
 // The pixels the engine's own drawing of the figures covers inside the surface and the clip's
 // bounds (not yet cut by a complex clip): a fill by the rule of the fill options, a stroke by

@@ -536,4 +536,85 @@ TEST(GeometricLine, FiguresOfAlmostNoLengthAreStrokedAsTheirDots) {
   }
 }
 
+// The pixels of a geometric line in a `size` square area, stroked as the engine draws it (with
+// the area it shows in) and as a widening makes it (with no area): the two must agree. The
+// outline points of each are counted.
+struct Stroked {
+  std::string shown, whole;
+  size_t shownPoints = 0, wholePoints = 0;
+};
+Stroked StrokedBothWays(const Shape& shape, FLOATL width, ULONG join, ULONG cap, LONG size,
+                        std::vector<FLOAT_LONG> style = {}) {
+  PathObject path(shape.points, shape.types);
+  LINEATTRS line{};
+  line.fl = LA_GEOMETRIC | (style.empty() ? 0 : LA_STYLED);
+  line.iJoin = join;
+  line.iEndCap = cap;
+  line.elWidth.e = width;
+  line.eMiterLimit = 10;
+  line.cstyle = static_cast<ULONG>(style.size());
+  line.pstyle = style.empty() ? nullptr : style.data();
+  const RECTL area{0, 0, size, size};
+  Stroked stroked;
+  for (bool shown : {true, false}) {
+    std::vector<Outline> outlines;
+    EXPECT_TRUE(GeometricStroke(ReadFigures(path.Get()), nullptr, line, &outlines,
+                                shown ? &area : nullptr));
+    std::vector<Span> spans;
+    size_t points = 0;
+    for (const Outline& outline : outlines) {
+      EXPECT_TRUE(outline.Fill(area, true, &spans));
+      points += outline.Points();
+    }
+    (shown ? stroked.shown : stroked.whole) = Picture(spans, size, size);
+    (shown ? stroked.shownPoints : stroked.wholePoints) = points;
+  }
+  return stroked;
+}
+
+// A Bezier curve from the last point through two controls to (x, y), in whole pixels.
+Shape& Curve(Shape& shape, LONG x1, LONG y1, LONG x2, LONG y2, LONG x, LONG y) {
+  return shape.Add(Fix(x1, y1), PT_BEZIERTO)
+      .Add(Fix(x2, y2), PT_BEZIERTO)
+      .Add(Fix(x, y), PT_BEZIERTO);
+}
+
+TEST(GeometricLine, PartsFarOffTheAreaAreLeftOutWithoutChangingItsPixels) {
+  // Lines that cross a 12 pixel area and go on far beyond it, through curves a million pixels
+  // long; a dashed one whose first segment, far off, is a whole number of its patterns long,
+  // so that its dashes in the area start as they would there.
+  Shape crossing, excursion, dashed, twoFigures;
+  crossing.Move(-20, 6).Line(30, 6);
+  Curve(crossing, 900000, -900000, 900000, 900000, -900000, 6).Line(-20, 6);
+  excursion.Move(2, 2).Line(10, 2).Line(10, 10);
+  Curve(excursion, 1000000, 1000000, -1000000, 1000000, 2, 10).Close();
+  dashed.Move(-3000, -4000).Line(-3000, -1000).Line(12, 9);
+  twoFigures.Move(3, 3).Line(9, 9);
+  Curve(twoFigures.Move(-500000, -500000), 500000, -700000, 700000, 500000, -500000, -400000);
+  std::vector<FLOAT_LONG> pattern(2);
+  pattern[0].e = 2;
+  pattern[1].e = 1;  // the first segment, 3000 pixels, is 1000 patterns
+  struct Case {
+    const char* name;
+    Shape shape;
+    ULONG join, cap;
+    std::vector<FLOAT_LONG> style;
+  };
+  const Case kCases[] = {
+      {"a line crossing the area, then a far loop back", crossing, JOIN_MITER, ENDCAP_BUTT, {}},
+      {"a closed figure with a far curve", excursion, JOIN_ROUND, ENDCAP_ROUND, {}},
+      {"a closed figure with a far curve, bevelled", excursion, JOIN_BEVEL, ENDCAP_SQUARE, {}},
+      {"a dashed line from far off", dashed, JOIN_MITER, ENDCAP_BUTT, pattern},
+      {"a line and a far curve of its own", twoFigures, JOIN_ROUND, ENDCAP_BUTT, {}},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    Stroked stroked = StrokedBothWays(test.shape, 3, test.join, test.cap, 12, test.style);
+    EXPECT_EQ(stroked.shown, stroked.whole);
+    EXPECT_NE(stroked.shown, Picture({}, 12, 12));
+    // The far curves are not outlined point by point.
+    if (test.style.empty()) EXPECT_LT(stroked.shownPoints * 20, stroked.wholePoints);
+  }
+}
+
 }  // namespace
