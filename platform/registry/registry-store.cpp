@@ -488,7 +488,7 @@ LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* v
   if (at) {
     if (auto kept = Kept().Find(*at, &KeptRegistry::values, lookup)) {
       if (!*kept) return ERROR_FILE_NOT_FOUND;
-      *value = **kept;
+      *value = std::move(**kept);
       return ERROR_SUCCESS;
     }
   }
