@@ -17,6 +17,10 @@ std::u16string Latin1ToUtf16(std::string_view text);
 // <0, 0 or >0 comparing upper-case forms code unit by code unit.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 
+// Whether the root of this process (RootDirectory) is `directory`, asked without a copy of it:
+// every use of the root's database asks whether it still works on the root it opened.
+bool IsRootDirectory(std::string_view directory);
+
 }  // namespace platform
 
 #endif

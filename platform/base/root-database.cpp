@@ -16,6 +16,8 @@
 
 #include <platform/root.h>
 
+#include "base/base-internal.h"
+
 namespace platform {
 namespace {
 
@@ -73,6 +75,7 @@ struct Connection {
   std::recursive_mutex lock;
   sqlite3* db = nullptr;
   pid_t owner = 0;
+  std::string root;  // the root's directory
   std::string path;
   // The connection's prepared statements kept for reuse, by their SQL (the statement's own copy
   // of it). The same few statements run for every registry call, and preparing one costs more
@@ -155,6 +158,7 @@ void Close(Connection& connection) {
   }
   connection.kept.clear();
   connection.db = nullptr;
+  connection.root.clear();
   connection.path.clear();
   // A forked child's copy of its parent's mapping is its own to unmap.
   UnmapCommitCount(connection);
@@ -196,10 +200,12 @@ bool CreateSchema(sqlite3* db, const Connection& connection) {
 }
 
 bool Open(Connection& connection) {
+  // What nearly every use finds: this process's connection, on the root it still works on.
+  if (connection.db && connection.owner == ProcessId() && IsRootDirectory(connection.root))
+    return true;
   std::string root = RootDirectory();
   if (root.empty()) return false;
   std::string path = root + "/" + kRootDatabaseName;
-  if (connection.db && connection.owner == ProcessId() && connection.path == path) return true;
   Close(connection);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -220,6 +226,7 @@ bool Open(Connection& connection) {
   }
   connection.db = db;
   connection.owner = ProcessId();
+  connection.root = root;
   connection.path = path;
   connection.serial = nextSerial++;
   connection.commits = 0;

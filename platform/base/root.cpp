@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/base-internal.h"
+
 namespace platform {
 namespace {
 
@@ -192,14 +194,28 @@ bool OpenRoot(const std::string& hostDirectory, std::string* error) {
   return true;
 }
 
-std::string RootDirectory() {
-  std::lock_guard<std::mutex> guard(rootLock);
+namespace {
+
+// The root opened, else the one the variable names; called with rootLock held.
+const std::string& OpenedRootLocked() {
   if (openedRoot.empty()) {
     const char* fromParent = getenv(kRootVariable);
     char resolved[PATH_MAX];
     if (fromParent && *fromParent && realpath(fromParent, resolved)) openedRoot = resolved;
   }
   return openedRoot;
+}
+
+}  // namespace
+
+std::string RootDirectory() {
+  std::lock_guard<std::mutex> guard(rootLock);
+  return OpenedRootLocked();
+}
+
+bool IsRootDirectory(std::string_view directory) {
+  std::lock_guard<std::mutex> guard(rootLock);
+  return OpenedRootLocked() == directory;
 }
 
 }  // namespace platform

@@ -106,20 +106,27 @@ bool ResourceIndex::Build(const BYTE* image, size_t size) {
 
 const ResourceEntry* ResourceIndex::Find(const ResourceId& type, const ResourceId& name,
                                          WORD language) const {
+  // The entries of that type and name, in the index's order, are looked through again for each
+  // language asked for rather than gathered: strings are loaded at every conversion of settings.
   bool typeFound = false;
-  std::vector<const ResourceEntry*> named;
+  const ResourceEntry* first = nullptr;
+  size_t named = 0;
   for (const ResourceEntry& entry : entries_) {
     if (!entry.type.Matches(type)) continue;
     typeFound = true;
-    if (entry.name.Matches(name)) named.push_back(&entry);
+    if (entry.name.Matches(name)) {
+      if (!first) first = &entry;
+      ++named;
+    }
   }
-  if (named.empty()) {
+  if (!first) {
     SetLastError(typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
   auto inLanguage = [&](WORD wanted) -> const ResourceEntry* {
-    for (const ResourceEntry* entry : named)
-      if (entry->language == wanted) return entry;
+    for (const ResourceEntry& entry : entries_)
+      if (entry.language == wanted && entry.type.Matches(type) && entry.name.Matches(name))
+        return &entry;
     return nullptr;
   };
   if (language != LANG_NEUTRAL) {
@@ -132,11 +139,11 @@ const ResourceEntry* ResourceIndex::Find(const ResourceId& type, const ResourceI
   }
   // One entry is the answer in any language, and a neutral one comes first: the user's
   // language is read from the root only when the choice depends on it.
-  if (named.size() == 1) return named.front();
+  if (named == 1) return first;
   if (const ResourceEntry* entry = inLanguage(LANG_NEUTRAL)) return entry;
   for (WORD wanted : DefaultLanguages())
     if (const ResourceEntry* entry = inLanguage(wanted)) return entry;
-  return named.front();
+  return first;
 }
 
 bool ResourceIndex::Holds(const ResourceEntry* entry) const {

@@ -43,12 +43,12 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Res
   KeyId key = 0;
   bool created = false;
   LSTATUS result = WithOpenKey(hKey, 0, Transaction::Read, [&](sqlite3* db, KeyId base) {
-    LSTATUS split = SplitKeyPath(lpSubKey, &path);
-    return split ? split : FindKey(db, base, path, &key);
+    return FindPath(db, base, lpSubKey, &key);
   });
   if (result == ERROR_FILE_NOT_FOUND) {
     result = WithOpenKey(hKey, 0, Transaction::Write, [&](sqlite3* db, KeyId base) {
-      return CreateKey(db, base, path, keyClass, &key, &created);
+      LSTATUS split = SplitKeyPath(lpSubKey, &path);
+      return split ? split : CreateKey(db, base, path, keyClass, &key, &created);
     });
   }
   if (result) return result;

@@ -51,10 +51,23 @@ DWORD Utf16Length(const std::string& utf8) { return static_cast<DWORD>(Utf8ToUtf
 // This process's registry writes (see KeptMark), counted on both sides of each write.
 std::atomic<std::uint64_t> writesOfProcess{0};
 
+// What a write of this process changed of what the registry keeps (KeptRegistry), gathered
+// while the write runs: the values it set or deleted, the subkey names it created, the keys it
+// created or deleted.
+struct WriteTouched {
+  std::vector<std::pair<KeyId, std::string>> values;   // key, upper-case value name
+  std::vector<std::pair<KeyId, std::string>> subkeys;  // parent, upper-case key name
+  std::vector<KeyId> keys;
+};
+// The write under way on this thread outside a caller's transaction; null otherwise.
+thread_local WriteTouched* touching = nullptr;
+
 // What this process read of the registry, kept while the registry's mark stays where it was when
 // it was read: every printer-data call opens its printer's key by its path, a name at a time,
 // and reads its value, each a statement of the database. Only reads outside a caller's
 // transaction are kept or answered from here (a transaction's own writes may yet be undone).
+// A write of this process drops only what it changed (Carry); anything else that moves the
+// mark drops everything.
 class KeptRegistry {
  public:
   // The entry of `key` in `map` kept at `mark`; null when there is none. What was kept at
@@ -85,9 +98,66 @@ class KeptRegistry {
     }
     (this->*map)[key] = std::move(value);
   }
+  // After a write of this process that began at `before` and ended at `after`: when what is kept
+  // stood at `before`, and nothing but this write moved the mark (no other process committed,
+  // no other write of this process ran), what the write touched is dropped and the rest kept at
+  // `after`. Otherwise the next read finds the mark moved and drops everything.
+  void Carry(const KeptMark& before, const KeptMark& after, const WriteTouched& touched) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!(mark_ == before) || !after.known || after.connection != before.connection ||
+        after.dataVersion != before.dataVersion || after.ownWrites != before.ownWrites + 2)
+      return;
+    for (const auto& value : touched.values) {
+      values.erase(value);
+      keyValues.erase(value.first);
+    }
+    // A new subkey can be on any path kept as missing, a deleted key on any path kept as found.
+    if (!touched.subkeys.empty() || !touched.keys.empty()) paths.clear();
+    for (const auto& subkey : touched.subkeys) subkeys.erase(subkey);
+    for (KeyId key : touched.keys) {
+      existing.erase(key);
+      keyValues.erase(key);
+      values.erase(values.lower_bound(NameKey{key, std::string()}),
+                   values.lower_bound(NameKey{key + 1, std::string()}));
+      subkeys.erase(subkeys.lower_bound(NameKey{key, std::string()}),
+                    subkeys.lower_bound(NameKey{key + 1, std::string()}));
+      std::erase_if(subkeys, [key](const auto& entry) { return entry.second == key; });
+    }
+    mark_ = after;
+  }
+
+  // The key a path leads to from a key, or 0 for none: looked up by the path's upper-case
+  // form without a copy of it.
+  std::optional<KeyId> FindPath(const KeptMark& mark, KeyId base, std::u16string_view upper) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!(mark_ == mark)) {
+      Clear();
+      mark_ = mark;
+      return std::nullopt;
+    }
+    auto found = paths.find(PathView{base, upper});
+    if (found == paths.end()) return std::nullopt;
+    return found->second;
+  }
 
   using NameKey = std::pair<KeyId, std::string>;
-  std::map<NameKey, KeyId> subkeys;  // 0: no such subkey
+  struct PathKey {
+    KeyId base;
+    std::u16string upper;
+  };
+  struct PathView {
+    KeyId base;
+    std::u16string_view upper;
+  };
+  struct PathOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return a.base != b.base ? a.base < b.base : std::u16string_view(a.upper) < b.upper;
+    }
+  };
+  std::map<NameKey, KeyId> subkeys;           // 0: no such subkey
+  std::map<PathKey, KeyId, PathOrder> paths;  // by upper-case path; 0: none
   std::map<KeyId, bool> existing;
   std::map<NameKey, std::optional<StoredValue>> values;
   std::map<KeyId, std::vector<StoredValue>> keyValues;
@@ -96,6 +166,7 @@ class KeptRegistry {
   static constexpr size_t kMaxEntries = 4096;
   void Clear() {
     subkeys.clear();
+    paths.clear();
     existing.clear();
     values.clear();
     keyValues.clear();
@@ -167,6 +238,10 @@ LSTATUS InsertSubkey(sqlite3* db, KeyId parent, const StoredName& name, const st
   insert.Bind(1, parent).Bind(2, name.name).Bind(3, name.lookup).Bind(4, keyClass);
   if (!insert.Bind(5, FileTimeNow()).Run()) return ERROR_REGISTRY_IO_FAILED;
   *created = sqlite3_last_insert_rowid(db);
+  if (touching) {
+    touching->subkeys.emplace_back(parent, name.lookup);
+    touching->keys.push_back(*created);
+  }
   return TouchKey(db, parent);
 }
 
@@ -209,14 +284,25 @@ LSTATUS ReadRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
 
 LSTATUS WriteRegistry(const std::function<LSTATUS(sqlite3*)>& body) {
   LSTATUS result = ERROR_REGISTRY_IO_FAILED;
-  WritesCounted counted(writesOfProcess);
-  bool committed = InRootTransaction([&](sqlite3* db) {
-    result = body(db);
-    // An injected failure is a change the database does not commit.
-    if (result == ERROR_SUCCESS && platform::InjectedFault(platform::FaultSite::RegistryWrite))
-      result = ERROR_REGISTRY_IO_FAILED;
-    return result == ERROR_SUCCESS;
-  });
+  // Outside a caller's transaction the write gathers what it touches, so that what this process
+  // kept of the rest stays kept.
+  KeptMark before = MarkRootPart(writesOfProcess);
+  WriteTouched touched;
+  WriteTouched* outerTouching = touching;
+  touching = before.known ? &touched : nullptr;
+  bool committed = false;
+  {
+    WritesCounted counted(writesOfProcess);
+    committed = InRootTransaction([&](sqlite3* db) {
+      result = body(db);
+      // An injected failure is a change the database does not commit.
+      if (result == ERROR_SUCCESS && platform::InjectedFault(platform::FaultSite::RegistryWrite))
+        result = ERROR_REGISTRY_IO_FAILED;
+      return result == ERROR_SUCCESS;
+    });
+  }
+  touching = outerTouching;
+  if (before.known) Kept().Carry(before, MarkRootPart(writesOfProcess), touched);
   if (committed) return ERROR_SUCCESS;
   return result == ERROR_SUCCESS ? ERROR_REGISTRY_IO_FAILED : result;
 }
@@ -339,6 +425,7 @@ LSTATUS DeleteKey(sqlite3* db, KeyId key) {
 
   Statement values(db, "DELETE FROM registry_values WHERE key_id = ?1");
   Statement self(db, "DELETE FROM registry_keys WHERE id = ?1");
+  if (touching) touching->keys.push_back(key);
   if (!values.Bind(1, key).Run() || !self.Bind(1, key).Run()) return ERROR_REGISTRY_IO_FAILED;
   return TouchKey(db, parent);
 }
@@ -401,7 +488,7 @@ LSTATUS ReadValue(sqlite3* db, KeyId key, const StoredName& name, StoredValue* v
   if (at) {
     if (auto kept = Kept().Find(*at, &KeptRegistry::values, lookup)) {
       if (!*kept) return ERROR_FILE_NOT_FOUND;
-      *value = **kept;
+      *value = std::move(**kept);
       return ERROR_SUCCESS;
     }
   }
@@ -449,9 +536,26 @@ LSTATUS ValuesOfKey(sqlite3* db, KeyId key, std::vector<StoredValue>* values) {
 }
 
 LSTATUS FindPath(sqlite3* db, KeyId base, LPCWSTR path, KeyId* key) {
+  // A path read before is found by one look, not a name at a time.
+  const KeptMark* at = readingAt;
+  // The upper-case path, in a buffer the thread keeps, so that a path found costs no allocation.
+  thread_local std::u16string upper;
+  if (at) {
+    upper.clear();
+    for (LPCWSTR c = path; c && *c; ++c) upper.push_back(UpcaseChar(*c));
+    if (auto kept = Kept().FindPath(*at, base, upper)) {
+      if (!*kept) return ERROR_FILE_NOT_FOUND;
+      *key = *kept;
+      return ERROR_SUCCESS;
+    }
+  }
   std::vector<StoredName> names;
   LSTATUS result = SplitKeyPath(path, &names);
-  return result ? result : FindKey(db, base, names, key);
+  if (!result) result = FindKey(db, base, names, key);
+  if (at && (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND))
+    Kept().Keep(*at, &KeptRegistry::paths, KeptRegistry::PathKey{base, upper},
+                result == ERROR_SUCCESS ? *key : 0);
+  return result;
 }
 
 LSTATUS WriteValue(sqlite3* db, KeyId key, const StoredName& name, DWORD type, const void* data,
@@ -464,12 +568,14 @@ LSTATUS WriteValue(sqlite3* db, KeyId key, const StoredName& name, DWORD type, c
                    "DO UPDATE SET type = excluded.type, data = excluded.data");
   upsert.Bind(1, key).Bind(2, name.name).Bind(3, name.lookup);
   upsert.Bind(4, static_cast<sqlite3_int64>(type)).Bind(5, data, static_cast<int>(size));
+  if (touching) touching->values.emplace_back(key, name.lookup);
   if (!upsert.Run()) return ERROR_REGISTRY_IO_FAILED;
   return TouchKey(db, key);
 }
 
 LSTATUS DeleteValue(sqlite3* db, KeyId key, const StoredName& name) {
   Statement remove(db, "DELETE FROM registry_values WHERE key_id = ?1 AND lookup_name = ?2");
+  if (touching) touching->values.emplace_back(key, name.lookup);
   if (!remove.Bind(1, key).Bind(2, name.lookup).Run()) return ERROR_REGISTRY_IO_FAILED;
   if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
   return TouchKey(db, key);

@@ -1,6 +1,8 @@
 // Print jobs as rows of the root's database, so that every process on the root lists them with
 // their state and can cancel them.
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "base/base-internal.h"
 #include "base/root-database-internal.h"
@@ -34,6 +36,20 @@ JobRow RowOf(const Statement& query) {
   row.bytesPrinted = static_cast<ULONGLONG>(query.Number(10));
   row.submitted = static_cast<ULONGLONG>(query.Number(11));
   return row;
+}
+
+// The printers' counts of active jobs as last read, kept while nothing was committed on the root
+// since (the stamp stays where it was): a printer's information asks for its count at every call.
+struct KeptJobCounts {
+  std::mutex lock;
+  RootStamp stamp;
+  bool known = false;
+  std::map<std::string, DWORD> counts;  // by upper-case printer name
+};
+
+KeptJobCounts& KeptCounts() {
+  static auto* kept = new KeptJobCounts;  // never destroyed: used by exit-time code
+  return *kept;
 }
 
 }  // namespace
@@ -122,13 +138,38 @@ bool Job::IsCancelled() {
 }
 
 DWORD ActiveJobCount(std::u16string_view printerName) {
+  std::string lookup = LookupName(printerName);
+  // The stamp is read before the count, so that a commit under way shows in the next stamp.
+  RootStamp stamp;
+  bool stamped = ReadRootStamp(&stamp);
+  KeptJobCounts& kept = KeptCounts();
+  if (stamped) {
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (kept.known && kept.stamp == stamp) {
+      auto found = kept.counts.find(lookup);
+      if (found != kept.counts.end()) return found->second;
+    }
+  }
   DWORD count = 0;
+  bool read = false;
   InRootRead([&](sqlite3* db) {
     Statement query(db, kActiveJobCountQuery);
-    query.Bind(1, LookupName(printerName));
-    if (query.Step() == SQLITE_ROW) count = static_cast<DWORD>(query.Number(0));
+    query.Bind(1, lookup);
+    if (query.Step() == SQLITE_ROW) {
+      count = static_cast<DWORD>(query.Number(0));
+      read = true;
+    }
     return true;
   });
+  if (stamped && read) {
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (!kept.known || !(kept.stamp == stamp)) {
+      kept.counts.clear();
+      kept.stamp = stamp;
+      kept.known = true;
+    }
+    kept.counts[lookup] = count;
+  }
   return count;
 }
 

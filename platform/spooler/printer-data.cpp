@@ -21,9 +21,12 @@ DWORD OpenDataKey(HANDLE hPrinter, LPCWSTR subkey, REGSAM access, bool needsAdmi
   // A printer deleted since the handle was opened gets no new keys.
   RegistryKey printerKey;
   if (OpenPrinterKey(printer->name, &printerKey)) return ERROR_INVALID_PRINTER_NAME;
-  std::u16string path = PrinterDataKeyPath(printer->name);
-  if (subkey && *subkey) path.append(u"\\").append(subkey);
-  return access & KEY_SET_VALUE ? key->Create(path) : key->Open(path, access);
+  // The data key is found from the printer's key, open already.
+  std::u16string below;
+  if (subkey && *subkey) below = std::u16string(kPrinterDataKey) + u"\\" + subkey;
+  const char16_t* path = below.empty() ? kPrinterDataKey : below.c_str();
+  return access & KEY_SET_VALUE ? key->Create(printerKey, path)
+                                : key->Open(printerKey, path, access);
 }
 
 DWORD GetData(HANDLE hPrinter, LPCWSTR subkey, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,

@@ -3,6 +3,7 @@
 // and every process on the root sees it.
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -218,10 +219,11 @@ KeptRecords<DriverRecord>& KeptDrivers() {
 }  // namespace
 
 std::u16string PrinterKeyPath(std::u16string_view printerName) {
-  std::u16string name(printerName);
-  for (char16_t& c : name)
-    if (c == u'\\') c = u',';
-  return std::u16string(kPrintersKey) + u"\\" + name;
+  std::u16string path;
+  path.reserve(std::size(kPrintersKey) + printerName.size());
+  path.append(kPrintersKey).append(u"\\");
+  for (char16_t c : printerName) path.push_back(c == u'\\' ? u',' : c);
+  return path;
 }
 
 std::u16string PrinterDataKeyPath(std::u16string_view printerName) {

@@ -31,15 +31,22 @@ RegistryKey::~RegistryKey() {
   if (key_) RegCloseKey(key_);
 }
 
-LSTATUS RegistryKey::Open(std::u16string_view path, REGSAM access) {
-  std::u16string text(path);
-  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, text.c_str(), 0, access, &key_);
+LSTATUS RegistryKey::Open(const std::u16string& path, REGSAM access) {
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key_);
 }
 
-LSTATUS RegistryKey::Create(std::u16string_view path) {
-  std::u16string text(path);
-  return RegCreateKeyExW(HKEY_LOCAL_MACHINE, text.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+LSTATUS RegistryKey::Create(const std::u16string& path) {
+  return RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                          KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+}
+
+LSTATUS RegistryKey::Open(const RegistryKey& parent, const char16_t* subkey, REGSAM access) {
+  return RegOpenKeyExW(parent.key_, subkey, 0, access, &key_);
+}
+
+LSTATUS RegistryKey::Create(const RegistryKey& parent, const char16_t* subkey) {
+  return RegCreateKeyExW(parent.key_, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                         nullptr, &key_, nullptr);
 }
 
 bool RegistryKey::Bytes(const char16_t* name, std::string* bytes) const {
@@ -150,7 +157,7 @@ LSTATUS DeleteKeyTree(std::u16string_view path) {
   std::vector<std::u16string> subkeys;
   {
     RegistryKey key;
-    if (LSTATUS result = key.Open(path, KEY_ENUMERATE_SUB_KEYS)) return result;
+    if (LSTATUS result = key.Open(std::u16string(path), KEY_ENUMERATE_SUB_KEYS)) return result;
     subkeys = key.SubkeyNames();
   }
   std::u16string prefix = std::u16string(path) + u"\\";

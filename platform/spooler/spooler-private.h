@@ -48,8 +48,11 @@ class RegistryKey {
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
 
-  LSTATUS Open(std::u16string_view path, REGSAM access = KEY_READ);
-  LSTATUS Create(std::u16string_view path);
+  LSTATUS Open(const std::u16string& path, REGSAM access = KEY_READ);
+  LSTATUS Create(const std::u16string& path);
+  // A subkey of an open key, by its path from there.
+  LSTATUS Open(const RegistryKey& parent, const char16_t* subkey, REGSAM access);
+  LSTATUS Create(const RegistryKey& parent, const char16_t* subkey);
   HKEY get() const { return key_; }
 
   // A REG_SZ value without its terminator; empty when it is missing.

@@ -5,6 +5,9 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,6 +182,134 @@ TEST(RegistryProcesses, WhatAProcessReadReadsAgainAsAnotherProcessOrItselfChange
   EXPECT_EQ(RegDeleteKeyW(key, u"Later"), ERROR_SUCCESS);
   EXPECT_EQ(opens(u"SOFTWARE\\Watched\\Later"), ERROR_FILE_NOT_FOUND);
   RegCloseKey(doomed);
+  RegCloseKey(key);
+}
+
+// Each write of this process reads back at once, however much of the registry the process has
+// kept: what the write changed reads as it is now, and what it left alone reads as before.
+TEST(RegistryProcesses, WhatThisProcessKeptReadsAgainAsEachOfItsOwnWritesChangedIt) {
+  HKEY key = CreateKey(u"SOFTWARE\\Own");
+  HKEY sub = CreateKey(u"SOFTWARE\\Own\\Sub");
+  HKEY other = CreateKey(u"SOFTWARE\\Other");
+  ASSERT_TRUE(key && sub && other);
+  ASSERT_EQ(SetDword(key, u"A", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, u"B", 2), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(sub, u"S", 5), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(other, u"O", 7), ERROR_SUCCESS);
+
+  // Everything a write below may change, as one line: values by name (a missing one as "-", a
+  // deleted key's as "gone"), the key's values in order, and paths opened (1) or missing (0).
+  auto seen = [&] {
+    std::string line;
+    auto dword = [&](HKEY from, const char16_t* name) {
+      DWORD value = 0;
+      LSTATUS result = GetDword(from, name, &value);
+      line += result == ERROR_SUCCESS          ? std::to_string(value)
+              : result == ERROR_KEY_DELETED    ? std::string("gone")
+              : result == ERROR_FILE_NOT_FOUND ? std::string("-")
+                                               : "error " + std::to_string(result);
+      line += ' ';
+    };
+    dword(key, u"A");
+    dword(key, u"b");
+    dword(key, u"C");
+    dword(sub, u"S");
+    dword(other, u"O");
+    std::vector<platform::registry::StoredValue> values;
+    EXPECT_EQ(platform::registry::ReadKeyValues(key, nullptr, &values), ERROR_SUCCESS);
+    line += '[';
+    for (const auto& value : values) line += std::string(value.name.begin(), value.name.end());
+    line += "] ";
+    for (const char16_t* path :
+         {u"SOFTWARE\\Own\\Sub", u"software\\own\\NEW", u"Software\\Own\\New\\Deeper"}) {
+      HKEY opened = nullptr;
+      line += RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &opened) == ERROR_SUCCESS ? '1'
+                                                                                             : '0';
+      if (opened) RegCloseKey(opened);
+    }
+    return line;
+  };
+
+  HKEY created = nullptr;
+  struct Step {
+    const char* write;
+    std::function<LSTATUS()> run;
+    std::string after;
+  };
+  const Step steps[] = {
+      {"nothing", [] { return LSTATUS(ERROR_SUCCESS); }, "1 2 - 5 7 [AB] 100"},
+      {"a value changed", [&] { return SetDword(key, u"a", 10); }, "10 2 - 5 7 [AB] 100"},
+      {"a value added", [&] { return SetDword(key, u"C", 3); }, "10 2 3 5 7 [ABC] 100"},
+      {"a value deleted", [&] { return RegDeleteValueW(key, u"B"); }, "10 - 3 5 7 [AC] 100"},
+      {"a failed write",
+       [&] {
+         platform::testing::ScopedFailNth fault(platform::FaultSite::RegistryWrite, 1);
+         LSTATUS result = SetDword(key, u"A", 99);
+         return result == ERROR_REGISTRY_IO_FAILED ? LSTATUS(ERROR_SUCCESS) : result;
+       },
+       "10 - 3 5 7 [AC] 100"},
+      {"a path created",
+       [&] {
+         return RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Own\\New\\Deeper", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &created, nullptr);
+       },
+       "10 - 3 5 7 [AC] 111"},
+      {"a subkey's value changed", [&] { return SetDword(sub, u"S", 50); }, "10 - 3 50 7 [AC] 111"},
+      {"a key deleted", [&] { return RegDeleteKeyW(key, u"Sub"); }, "10 - 3 gone 7 [AC] 011"},
+      {"a deepest key deleted", [&] { return RegDeleteKeyW(key, u"New\\Deeper"); },
+       "10 - 3 gone 7 [AC] 010"},
+      {"a key made again",
+       [&] {
+         HKEY again = CreateKey(u"SOFTWARE\\Own\\Sub");
+         if (again) RegCloseKey(again);
+         return again ? LSTATUS(ERROR_SUCCESS) : LSTATUS(ERROR_FILE_NOT_FOUND);
+       },
+       "10 - 3 gone 7 [AC] 110"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.write);
+    seen();  // kept before the write
+    ASSERT_EQ(step.run(), ERROR_SUCCESS);
+    EXPECT_EQ(seen(), step.after);
+    EXPECT_EQ(seen(), step.after);  // and as kept after it
+  }
+  if (created) RegCloseKey(created);
+  RegCloseKey(other);
+  RegCloseKey(sub);
+  RegCloseKey(key);
+}
+
+// Threads of one process writing at once, each reading back what it wrote as it goes.
+TEST(RegistryProcesses, ThreadsOfOneProcessReadTheirOwnWritesWhileOthersWrite) {
+  constexpr int kThreads = 4;
+  constexpr int kWritesEach = 60;
+  HKEY key = CreateKey(u"SOFTWARE\\ReadBack");
+  ASSERT_NE(key, nullptr);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([key, t] {
+      std::u16string name = Numbered(u"t", t);
+      for (int i = 0; i < kWritesEach; ++i) {
+        ASSERT_EQ(SetDword(key, name, i), ERROR_SUCCESS);
+        DWORD value = 0;
+        ASSERT_EQ(GetDword(key, name, &value), ERROR_SUCCESS);
+        ASSERT_EQ(value, static_cast<DWORD>(i));
+        std::vector<platform::registry::StoredValue> values;
+        ASSERT_EQ(platform::registry::ReadKeyValues(key, nullptr, &values), ERROR_SUCCESS);
+        bool found = false;
+        for (const auto& stored : values)
+          if (stored.name == name) {
+            found = true;
+            DWORD kept = 0;
+            memcpy(&kept, stored.data.data(), std::min(stored.data.size(), sizeof kept));
+            EXPECT_EQ(kept, static_cast<DWORD>(i));
+          }
+        EXPECT_TRUE(found);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(ValueCount(key), static_cast<DWORD>(kThreads));
   RegCloseKey(key);
 }
 

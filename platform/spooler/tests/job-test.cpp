@@ -131,6 +131,17 @@ TEST_F(Jobs, ThePrintersJobCountLeavesOutPrintedJobs) {
   EXPECT_EQ(jobCount(), 1u);
   ASSERT_TRUE(AbortPrinter(printer_));
   EXPECT_EQ(jobCount(), 0u);
+  // A job another process starts counts at once, though this process read the count before.
+  EXPECT_EQ(jobCount(), 0u);
+  ASSERT_EQ(platform::testing::RunInChildProcess([] {
+              HANDLE printer = nullptr;
+              if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)) return 1;
+              DOC_INFO_1W document{const_cast<LPWSTR>(u"Left running"), nullptr,
+                                   const_cast<LPWSTR>(u"RAW")};
+              return StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&document)) ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(jobCount(), 1u);
 }
 
 // A printer's jobs stay listed once printed, so the count must not read through them all.
