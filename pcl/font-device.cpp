@@ -353,6 +353,7 @@ void FreeDeviceFonts(PclPdev* device) {
     DeviceFontEntry& entry = fonts.entries[i];
     if (entry.owned) pdlFree(const_cast<DeviceFontResource*>(entry.font));
     pdlFree(entry.glyphTree);
+    FreeTurnedAdvances(&entry);
   }
   pdlFree(fonts.entries);
   pdlFree(fonts.glyphSets);

@@ -22,6 +22,8 @@ inline bool RangeInside(ULONG size, ULONG offset, ULONGLONG length) {
 constexpr ULONG kDeviceFontUnscaled = 0x1;   // the record's metrics are used as they stand
 constexpr ULONG kDeviceFontInstalled = 0x2;  // an installed soft font: glyphs from its run table
 
+struct TurnedAdvances;
+
 // One device font; the engine's face index iFace is the entry's position plus one.
 struct DeviceFontEntry {
   const DeviceFontResource* font;  // in the resource module, a cartridge, or a private copy
@@ -30,6 +32,8 @@ struct DeviceFontEntry {
   ULONG glyphTreeSize;
   ULONG flags;                       // kDeviceFont*
   const GlyphSetResource* glyphSet;  // the glyph set bound to the font, or null
+  // The advances last asked at a turned transform, per glyph (font-query.cpp): null until then.
+  TurnedAdvances* turnedAdvances;
 };
 
 // The glyph set of the device whose masks are exactly (maskLow, maskHigh), merged from the
@@ -73,6 +77,8 @@ void DeviceFontMetricsAt(PclPdev* device, const DeviceFontEntry* entry, XFORMOBJ
                          BOOL withLeading, FD_DEVICEMETRICS* out);
 USHORT DeviceFontAdvanceWidth(PclPdev* device, const DeviceFontEntry* entry, FONTOBJ* font,
                               XFORMOBJ* transform, HGLYPH glyph);
+// Frees what the entry keeps of the advances of a turned transform.
+void FreeTurnedAdvances(DeviceFontEntry* entry);
 
 // Device enable, reset and disable (font-device.cpp, font-glyph-set.cpp).
 // The device's glyph sets and its default; FALSE when no default glyph set exists.

@@ -348,6 +348,56 @@ USHORT DeviceFontAdvanceWidth(PclPdev* device, const DeviceFontEntry* entry, FON
   return USHORT(Advance(entry, transform, width, nullptr));
 }
 
+// ----- Advances at a turned transform
+
+// The advances of a font's glyphs at one turned transform: a string drawn at an angle asks the
+// same glyphs' advances again and again, and each takes a square root there. A glyph's slot is
+// its handle modulo the slot count; a glyph meeting another's slot takes it over.
+constexpr ULONG kTurnedAdvanceSlots = 256;
+
+struct TurnedAdvances {
+  XFORML transform;  // notional to device, as the advances were worked out at
+  FLONG fontType;    // the font object's flFontType then (a two-byte font's widths follow it)
+  struct Slot {
+    HGLYPH glyph;
+    USHORT advance;
+    BOOL known;
+  } slots[kTurnedAdvanceSlots];
+};
+
+void FreeTurnedAdvances(DeviceFontEntry* entry) {
+  pdlFree(entry->turnedAdvances);
+  entry->turnedAdvances = nullptr;
+}
+
+namespace {
+
+// The entry's advances for `font` at `transform` when the transform turns the baseline off both
+// axes, made afresh when they were kept for another transform or font type; null for a baseline
+// along an axis (its advance takes no root) or when there is no memory (the advances are then
+// worked out each time).
+TurnedAdvances* TurnedAdvancesOf(DeviceFontEntry* entry, FONTOBJ* font, XFORMOBJ* transform) {
+  XFORML matrix;
+  if (XFORMOBJ_iGetXform(transform, &matrix) == DDI_ERROR || matrix.eM11 == 0 || matrix.eM12 == 0)
+    return nullptr;
+  matrix.eDx = matrix.eDy = 0;  // an advance is a vector: the offset moves none
+  TurnedAdvances* kept = entry->turnedAdvances;
+  if (kept && kept->fontType == font->flFontType &&
+      memcmp(&kept->transform, &matrix, sizeof matrix) == 0)
+    return kept;
+  if (!kept) {
+    kept = static_cast<TurnedAdvances*>(pdlAlloc(ULONG(sizeof(TurnedAdvances))));
+    if (!kept) return nullptr;
+    entry->turnedAdvances = kept;
+  }
+  memset(kept, 0, sizeof *kept);
+  kept->transform = matrix;
+  kept->fontType = font->flFontType;
+  return kept;
+}
+
+}  // namespace
+
 PIFIMETRICS pdlQueryFont(CorePdev* device, ULONG_PTR file, ULONG face, ULONG_PTR* id) {
   if (id) *id = 0;
   if (!pdlIsValidPdev(device)) {
@@ -421,9 +471,17 @@ BOOL pdlQueryAdvanceWidths(CorePdev* device, FONTOBJ* font, ULONG mode, HGLYPH* 
     return FALSE;
   }
   PclPdev* pcl = AsPclPdev(device);
+  TurnedAdvances* turned = TurnedAdvancesOf(entry, font, transform);
   auto* out = static_cast<BYTE*>(widths);
   for (ULONG i = 0; i < glyphCount; ++i) {
-    USHORT advance = DeviceFontAdvanceWidth(pcl, entry, font, transform, glyphs[i]);
+    TurnedAdvances::Slot* slot = turned ? &turned->slots[glyphs[i] % kTurnedAdvanceSlots] : nullptr;
+    USHORT advance;
+    if (slot && slot->known && slot->glyph == glyphs[i]) {
+      advance = slot->advance;
+    } else {
+      advance = DeviceFontAdvanceWidth(pcl, entry, font, transform, glyphs[i]);
+      if (slot) *slot = {glyphs[i], advance, TRUE};
+    }
     memcpy(out + i * sizeof advance, &advance, sizeof advance);
   }
   return TRUE;

@@ -312,6 +312,7 @@ void pdlCarryLoadedFonts(PclPdev* newDevice, PclPdev* oldDevice) {
     DeviceFontEntry& entry = fresh.entries[i];
     if (entry.owned) pdlFree(const_cast<DeviceFontResource*>(entry.font));
     pdlFree(entry.glyphTree);
+    FreeTurnedAdvances(&entry);
     entry = DeviceFontEntry{};
   }
   fresh.installedFontCount = 0;

@@ -5,6 +5,7 @@
 #include <winddi.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,67 @@ TEST_F(VelmarXFonts, CourierIsFixedPitch) {
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(DeviceFontAdvanceWidth(hand.get(), entry, &font, transform.Get(), HandleOf(tree, c)),
               1232);  // 1229 rounded to 77 pixels
+  }
+}
+
+// Advances asked at a turned transform are kept per glyph for that transform and font type:
+// every answer is the one worked out afresh, also for a font object at another transform (twice
+// the size here), with a simulation, at the first transform again, upright, and for two glyphs
+// of one slot asked in turn.
+TEST_F(VelmarXFonts, AdvancesAtATurnedTransformAreKeptForItAlone) {
+  ULONG face = FaceOf(u"Arial (W1)");
+  ASSERT_NE(face, 0u);
+  ULONG_PTR id = 0;
+  const IFIMETRICS* ifi = pdlQueryFont(hand.core(), 0, face, &id);
+  ASSERT_NE(ifi, nullptr);
+  auto* tree =
+      static_cast<const FD_GLYPHSET*>(pdlQueryFontTree(hand.core(), 0, face, QFT_GLYPHSET, &id));
+  ASSERT_NE(tree, nullptr);
+  // Two handles that share a slot (256 apart), beside A and the space.
+  std::vector<HGLYPH> all(tree->cGlyphsSupported);
+  for (ULONG r = 0, at = 0; r < tree->cRuns; ++r)
+    for (ULONG g = 0; g < tree->awcrun[r].cGlyphs; ++g) all[at++] = tree->awcrun[r].phg[g];
+  HGLYPH low = HGLYPH(-1), high = HGLYPH(-1);
+  for (HGLYPH a : all)
+    for (HGLYPH b : all)
+      if (b == a + 256 && low == HGLYPH(-1)) low = a, high = b;
+  ASSERT_NE(low, HGLYPH(-1));
+  HGLYPH glyphs[] = {
+      HandleOf(tree, u'A'), HandleOf(tree, u' '), low, HandleOf(tree, u'A'), high, low};
+  constexpr ULONG kCount = ULONG(std::size(glyphs));
+
+  const FLOATL c = 0.8f, s = 0.6f;  // a turn of about 37 degrees
+  struct Turn {
+    const char* name;
+    XFORML transform;
+    FLONG simulations;
+  } turns[] = {
+      {"turned", {c / 16, s / 16, -s / 16, c / 16, 0, 0}, 0},
+      {"turned, twice the size", {c / 8, s / 8, -s / 8, c / 8, 0, 0}, 0},
+      {"turned, bold", {c / 16, s / 16, -s / 16, c / 16, 0, 0}, FO_SIM_BOLD},
+      {"turned again", {c / 16, s / 16, -s / 16, c / 16, 0, 0}, 0},
+      {"upright", {1.0f / 16, 0, 0, 1.0f / 16, 0, 0}, 0},
+  };
+  DeviceFontEntry* entry = DeviceFontOfFace(hand.get(), face);
+  std::vector<USHORT> first;
+  for (const Turn& turn : turns) {
+    SCOPED_TRACE(turn.name);
+    platform::engine::FontRealization realization;
+    realization.transform = turn.transform;
+    realization.simulations = turn.simulations;
+    auto object = platform::engine::FontObject::DeviceFont(nullptr, face, ifi, realization);
+    ASSERT_NE(object, nullptr);
+    FONTOBJ* font = object->Get();
+    for (int round = 0; round < 2; ++round) {
+      USHORT widths[kCount] = {};
+      ASSERT_TRUE(pdlQueryAdvanceWidths(hand.core(), font, QAW_GETWIDTHS, glyphs, widths, kCount));
+      for (ULONG at = 0; at < kCount; ++at)
+        EXPECT_EQ(widths[at], DeviceFontAdvanceWidth(hand.get(), entry, font,
+                                                     FONTOBJ_pxoGetXform(font), glyphs[at]))
+            << "glyph " << glyphs[at] << ", round " << round;
+      if (first.empty()) first.assign(widths, widths + kCount);
+      if (turn.transform.eM11 == c / 8) EXPECT_NE(widths[0], first[0]);
+    }
   }
 }
 

@@ -80,29 +80,80 @@ size_t SkipZeros(const BYTE* bytes, size_t at, size_t count) {
   return at;
 }
 
-// Marks, along one line of pixels (`count` of them, `step` apart), the most covered pixel of
-// each thin run that no pixel of covers by half.
-void KeepThinRuns(const BYTE* coverage, BYTE* covered, size_t count, size_t step) {
+// The first of `count` bytes from `at` on that is 0, or `count`: eight bytes at a time through
+// what has none.
+size_t SkipNonZeros(const BYTE* bytes, size_t at, size_t count) {
+  constexpr uint64_t kLows = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  for (; at + 8 <= count; at += 8) {
+    uint64_t word;
+    memcpy(&word, bytes + at, sizeof word);
+    if ((word - kLows) & ~word & kHighs) break;  // a byte of the eight is 0
+  }
+  while (at < count && bytes[at]) ++at;
+  return at;
+}
+
+// Marks, along one row of `count` pixels, the most covered pixel of each thin run that no pixel
+// of covers by half.
+void KeepThinRuns(const BYTE* coverage, BYTE* covered, size_t count) {
   size_t at = 0;
   while (at < count) {
-    if (!coverage[at * step]) {
-      at = step == 1 ? SkipZeros(coverage, at, count) : at + 1;
+    if (!coverage[at]) {
+      at = SkipZeros(coverage, at, count);
       continue;
     }
     size_t begin = at;
-    while (at < count && coverage[at * step]) ++at;
+    at = SkipNonZeros(coverage, at, count);
     // A longer run is no thin part: only a short one is looked at closer.
     if (at - begin > kThinRun) continue;
     size_t most = begin;
     unsigned sum = 0;
     bool anyCovered = false;
     for (size_t in = begin; in < at; ++in) {
-      sum += coverage[in * step];
-      if (coverage[in * step] > coverage[most * step]) most = in;
-      anyCovered = anyCovered || covered[in * step];
+      sum += coverage[in];
+      if (coverage[in] > coverage[most]) most = in;
+      anyCovered = anyCovered || covered[in];
     }
-    if (!anyCovered && sum >= kHalfCoverage) covered[most * step] = 1;
+    if (!anyCovered && sum >= kHalfCoverage) covered[most] = 1;
   }
+}
+
+// The same down every column of a `width` x `height` coverage, the rows read in turn rather
+// than each column from top to bottom: each column's run of covered rows is counted as the rows
+// go by (up to one longer than a thin run) and looked at as it ends. A run's pixels all lie in
+// its own column, so the columns' marks are those of one column after another.
+void KeepThinColumns(const BYTE* coverage, BYTE* covered, size_t width, size_t height) {
+  std::vector<BYTE> lengths(width, 0);  // of each column's run that reaches the row before
+  auto close = [&](size_t x, size_t end) {
+    size_t length = lengths[x];
+    lengths[x] = 0;
+    if (length > size_t(kThinRun)) return;
+    size_t begin = end - length, most = begin;
+    unsigned sum = 0;
+    bool anyCovered = false;
+    for (size_t y = begin; y < end; ++y) {
+      BYTE value = coverage[y * width + x];
+      sum += value;
+      if (value > coverage[most * width + x]) most = y;
+      anyCovered = anyCovered || covered[y * width + x];
+    }
+    if (!anyCovered && sum >= kHalfCoverage) covered[most * width + x] = 1;
+  };
+  BYTE* runs = lengths.data();
+  for (size_t y = 0; y < height; ++y) {
+    const BYTE* row = coverage + y * width;
+    // A run ends in this row where the row has no coverage; only a thin one has to be looked at,
+    // and most rows end none.
+    BYTE ending = 0;
+    for (size_t x = 0; x < width; ++x) ending |= !row[x] & (BYTE(runs[x] - 1) < kThinRun);
+    if (ending)
+      for (size_t x = 0; x < width; ++x)
+        if (!row[x] && BYTE(runs[x] - 1) < kThinRun) close(x, y);
+    for (size_t x = 0; x < width; ++x)
+      runs[x] = row[x] ? BYTE(runs[x] + (runs[x] <= kThinRun)) : BYTE(0);
+  }
+  for (size_t x = 0; x < width; ++x)
+    if (lengths[x]) close(x, height);
 }
 
 // The part of a closed polygon on one side of a line x = limit (or y = limit): the side below
@@ -342,9 +393,8 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans,
   for (size_t at = 0; at < coverage.size(); ++at) covered[at] = coverage[at] >= kHalfCoverage;
   for (LONG y = 0; y < height; ++y)
     KeepThinRuns(&coverage[size_t(y) * size_t(width)], &covered[size_t(y) * size_t(width)],
-                 size_t(width), 1);
-  for (LONG x = 0; x < width; ++x)
-    KeepThinRuns(&coverage[size_t(x)], &covered[size_t(x)], size_t(height), size_t(width));
+                 size_t(width));
+  KeepThinColumns(coverage.data(), covered.data(), size_t(width), size_t(height));
   // Each row's runs of covered pixels, a span each.
   for (LONG y = 0; y < height; ++y) {
     const BYTE* row = &covered[size_t(y) * size_t(width)];
@@ -354,7 +404,7 @@ bool Outline::Fill(const RECTL& area, bool winding, std::vector<Span>* spans,
         continue;
       }
       LONG start = x;
-      while (x < width && row[x]) ++x;
+      x = static_cast<LONG>(SkipNonZeros(row, size_t(x), size_t(width)));
       AppendSpan(*spans, area.top + y, area.left + start, area.left + x);
     }
   }

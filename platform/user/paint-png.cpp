@@ -26,6 +26,10 @@ bool WriteRows(FILE* file, int width, int height, std::vector<png_bytep>& rows) 
   if (!writer.info) return false;
   if (setjmp(png_jmpbuf(writer.png))) return false;
   png_init_io(writer.png, file);
+  // Rows unfiltered and zlib's fastest level: a screenshot is looked at and compared by its
+  // pixels, and trying every filter on every row at the default level took most of its time.
+  png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(writer.png, 1);
   png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(writer.png, writer.info);
