@@ -74,7 +74,7 @@ bool ReadProfile(LPCWSTR fileName, ProfileFile* file) {
   int error = 0;
   if (ReadWholeFile(file->hostPath, &bytes, &error)) {
     file->exists = true;
-    file->text = DecodeProfile(bytes);
+    DecodeProfile(bytes, &file->text);
     return true;
   }
   if (error == ENOENT) return true;
@@ -172,13 +172,13 @@ bool EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
   return true;
 }
 
-std::optional<std::u16string> LookupValue(const ProfileText& text, std::u16string_view section,
-                                          std::u16string_view key) {
+std::optional<std::u16string_view> LookupValue(const ProfileText& text, std::u16string_view section,
+                                               std::u16string_view key) {
   std::optional<ProfileSection> found = FindProfileSection(text, TrimProfileText(section));
   if (!found) return std::nullopt;
   std::optional<size_t> entry = FindProfileEntry(text, *found, TrimProfileText(key));
   if (!entry) return std::nullopt;
-  return std::u16string(UnquoteProfileValue(ParseProfileLine(text.lines[*entry]).value));
+  return UnquoteProfileValue(ParseProfileLine(text.lines[*entry]).value);
 }
 
 // Copies one string, cut to the buffer: the number of characters copied.
@@ -192,10 +192,10 @@ DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD size) {
 
 // Copies strings each ending in a null, with a second null after the last. When they do not fit,
 // the last one that does is cut, followed by two nulls, and the result is size - 2.
-DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size) {
+DWORD CopyList(const std::vector<std::u16string_view>& items, LPWSTR buffer, DWORD size) {
   if (size == 0) return 0;
   std::u16string joined;
-  for (const std::u16string& item : items) {
+  for (std::u16string_view item : items) {
     joined += item;
     joined += u'\0';
   }
@@ -275,10 +275,11 @@ extern "C" DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKe
     std::optional<ProfileSection> section =
         FindProfileSection(file.text, TrimProfileText(lpAppName));
     if (!section) SetLastError(ERROR_FILE_NOT_FOUND);
-    return CopyList(section ? ProfileKeyNames(file.text, *section) : std::vector<std::u16string>(),
+    return CopyList(section ? ProfileKeyNames(file.text, *section)
+                            : std::vector<std::u16string_view>(),
                     lpReturnedString, nSize);
   }
-  std::optional<std::u16string> value = LookupValue(file.text, lpAppName, lpKeyName);
+  std::optional<std::u16string_view> value = LookupValue(file.text, lpAppName, lpKeyName);
   if (value) {
     SetLastError(ERROR_SUCCESS);
     return CopyString(*value, lpReturnedString, nSize);
@@ -297,7 +298,7 @@ extern "C" UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyNam
   if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
   ProfileFile file;
   ReadProfile(lpFileName, &file);
-  std::optional<std::u16string> value = LookupValue(file.text, lpAppName, lpKeyName);
+  std::optional<std::u16string_view> value = LookupValue(file.text, lpAppName, lpKeyName);
   if (!value || value->empty()) return static_cast<UINT>(nDefault);
   return ParseProfileInteger(*value);
 }
@@ -332,7 +333,8 @@ extern "C" DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpRe
   ProfileFile file;
   ReadProfile(lpFileName, &file);
   std::optional<ProfileSection> section = FindProfileSection(file.text, TrimProfileText(lpAppName));
-  return CopyList(section ? ProfileEntryLines(file.text, *section) : std::vector<std::u16string>(),
+  return CopyList(section ? ProfileEntryLines(file.text, *section)
+                          : std::vector<std::u16string_view>(),
                   lpReturnedString, nSize);
 }
 
