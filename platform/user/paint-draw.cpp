@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "user/paint-private.h"
 
@@ -72,8 +73,20 @@ BOOL DrawDiagonalEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
 struct Glyph {
   int width;
   int height;
-  const char* rows[9];
+  const char* rows[11];
 };
+
+// Whether a glyph has as many rows as its height, each as long as its width.
+constexpr bool WellFormed(const Glyph& glyph) {
+  if (glyph.height < 0 || glyph.height > int(std::size(glyph.rows))) return false;
+  for (int y = 0; y < glyph.height; ++y) {
+    if (!glyph.rows[y]) return false;
+    int length = 0;
+    while (glyph.rows[y][length]) ++length;
+    if (length != glyph.width) return false;
+  }
+  return true;
+}
 
 constexpr Glyph kCheckGlyph = {
     7, 7, {"......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X...."}};
@@ -102,7 +115,13 @@ constexpr Glyph kSizeGripGlyph = {11,
                                   11,
                                   {"..........X", ".........XX", "........X.X", ".......X..X",
                                    "......X..XX", ".....X..X.X", "....X..X..X", "...X..X..XX",
-                                   "..X..X..X.X"}};
+                                   "..X..X..X.X", ".X..X..X..X", "X..X..X..XX"}};
+static_assert(WellFormed(kCheckGlyph) && WellFormed(kCloseGlyph) && WellFormed(kHelpGlyph) &&
+              WellFormed(kMinimizeGlyph) && WellFormed(kMaximizeGlyph) &&
+              WellFormed(kRestoreGlyph) && WellFormed(kArrowUpGlyph) &&
+              WellFormed(kArrowDownGlyph) && WellFormed(kArrowLeftGlyph) &&
+              WellFormed(kArrowRightGlyph) && WellFormed(kBulletGlyph) &&
+              WellFormed(kSizeGripGlyph));
 
 void DrawGlyph(HDC dc, const RECT& area, const Glyph& glyph, COLORREF color, int shift) {
   int left = area.left + (area.right - area.left - glyph.width) / 2 + shift;

@@ -6,6 +6,7 @@
 // window's bitmap ("root coordinates") follows from the screen rectangles of the core.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -124,11 +125,15 @@ Region VisibleRegionLocked(const Window& window, const RECT& area, bool clipChil
   return region;
 }
 
-// The bitmap of a top-level window, made or remade to its size. Locked.
+// The bitmap of a top-level window, made or remade to its size. A window can be made far larger
+// than the screen (a pop-up's size is not held to the tracking size), yet no more of it than a
+// maximised window's rectangle can ever be seen: the bitmap holds its top left part of at most
+// that size, and drawing beyond it is clipped away. Locked.
 std::shared_ptr<BitmapObject> RootBitmapLocked(const Window& root) {
   PaintState* state = StateLocked(root.handle);
   if (!state) return nullptr;
-  LONG width = std::max<LONG>(Width(root.rect), 1), height = std::max<LONG>(Height(root.rect), 1);
+  LONG width = std::clamp<LONG>(Width(root.rect), 1, GetSystemMetrics(SM_CXMAXTRACK));
+  LONG height = std::clamp<LONG>(Height(root.rect), 1, GetSystemMetrics(SM_CYMAXTRACK));
   if (!state->bitmap || state->bitmap->Width() != width || state->bitmap->Height() != height) {
     state->bitmap = BitmapObject::Create(width, height, 32, {}, nullptr, true, nullptr);
     if (state->bitmap) {

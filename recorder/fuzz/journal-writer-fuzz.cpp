@@ -58,10 +58,12 @@
 #include <platform/engine-objects.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recorder/testing/journal-reader.h"
@@ -80,6 +82,51 @@ void Check(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+char Pattern(size_t i) { return char(i * 31 + 7); }
+
+// `bytes` grown to `size` with the pattern at the bytes' own offsets. The pattern's period is
+// 256: it is copied from one period, as the strings and records of 64 KB and more are filled
+// at every step.
+void AppendPattern(std::string* bytes, size_t size) {
+  static const auto period = [] {
+    std::array<char, 256> pattern;
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = Pattern(i);
+    return pattern;
+  }();
+  bytes->reserve(size);
+  while (bytes->size() < size) {
+    size_t phase = bytes->size() % period.size();
+    bytes->append(period.data() + phase, std::min(period.size() - phase, size - bytes->size()));
+  }
+}
+
+enum class Fill { kZero, kPattern };
+
+// Bytes of a step: the input's as far as it holds them, the rest a fill. Kept as where they are
+// in the input, not as a copy: the long strings and records are 16 to 128 KB.
+struct FilledBytes {
+  const char* given;
+  size_t givenBytes;
+  size_t size;
+  Fill fill;
+
+  // Into `out`, whose storage is kept from one use to the next.
+  void CopyTo(std::string* out) const {
+    out->assign(given, givenBytes);
+    if (fill == Fill::kPattern)
+      AppendPattern(out, size);
+    else
+      out->append(size - givenBytes, '\0');
+  }
+  // Whether the `size` bytes at `bytes` are these.
+  bool Matches(const char* bytes) const {
+    if (memcmp(bytes, given, givenBytes) != 0) return false;
+    for (size_t i = givenBytes; i < size; ++i)
+      if (bytes[i] != (fill == Fill::kPattern ? Pattern(i) : '\0')) return false;
+    return true;
+  }
+};
+
 struct Reader {
   const uint8_t* at;
   const uint8_t* end;
@@ -89,19 +136,15 @@ struct Reader {
     uint16_t low = Byte();
     return uint16_t(low | Byte() << 8);
   }
-  // `count` bytes: as many as the input holds (none when `fillOnly`), the rest from `fill`.
-  std::string Bytes(size_t count, char (*fill)(size_t), bool fillOnly = false) {
-    std::string bytes(count, '\0');
+  // `count` bytes: as many as the input holds (none when `fillOnly`), the rest zeros or the
+  // pattern.
+  FilledBytes Bytes(size_t count, Fill fill, bool fillOnly = false) {
     size_t given = fillOnly ? 0 : std::min<size_t>(count, size_t(end - at));
-    if (given) memcpy(bytes.data(), at, given);
+    FilledBytes bytes{reinterpret_cast<const char*>(at), given, count, fill};
     at += given;
-    for (size_t i = given; i < count; ++i) bytes[i] = fill(i);
     return bytes;
   }
 };
-
-char Zero(size_t) { return 0; }
-char Pattern(size_t i) { return char(i * 31 + 7); }
 
 // The settings a job's DEVMODE may change, public and private.
 struct SettingField {
@@ -349,7 +392,7 @@ std::u16string AsRecorded(const std::string& bytes) {
 
 struct RecordedEscape {
   WORD escape;
-  std::string data;
+  FilledBytes data;
 };
 
 // A bit-block record: its head's operation and what its surfaces must read back as, top line
@@ -398,15 +441,49 @@ constexpr size_t kDevmodeBufferBytes = 2 * 0xFFFF;
 // starts from: the model's defaults with a zoom that needs finishing.
 struct ModelFixture {
   explicit ModelFixture(int model) : recorder(model) {
-    size_t bytes = recorder.instance()->completeSize;
-    size_t buffer = std::max<size_t>(bytes, kDevmodeBufferBytes);
+    recordBytes = std::max<size_t>(recorder.instance()->completeSize, sizeof(CompleteDevmode));
+    size_t buffer = std::max<size_t>(recordBytes, kDevmodeBufferBytes);
     jobSettings.resize((buffer + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR));
-    memcpy(jobSettings.data(), recorder.FinishingSettings(), bytes);
+    memcpy(jobSettings.data(), recorder.FinishingSettings(), recorder.instance()->completeSize);
+    startSettings.assign(jobSettings.begin(), jobSettings.end());
+    // A device that stays enabled, as in a process that keeps a printer's DC: what the PCL core
+    // shares among its devices (the merged glyph sets) is built once, not at each input's first
+    // device.
+    keeper = recorder.Enable(&reinterpret_cast<CompleteDevmode*>(jobSettings.data())->dm);
+  }
+  // The job's settings as a run starts them. The changes of a run reach only the settings
+  // record, so only the record is copied back; the zeros after it stay.
+  std::vector<ULONG_PTR>& FreshJobSettings() {
+    memcpy(jobSettings.data(), startSettings.data(), recordBytes);
+    return jobSettings;
   }
   RecorderInstance recorder;
-  // Pointer-sized words, as the settings record is aligned; at least kDevmodeBufferBytes.
+  size_t recordBytes = 0;  // the settings record a run may change
+  // Pointer-sized words, as the settings record is aligned; at least kDevmodeBufferBytes: the
+  // settings a run changes, and those it starts from.
   std::vector<ULONG_PTR> jobSettings;
+  std::vector<ULONG_PTR> startSettings;
+  Enabled keeper;
 };
+
+// The strings a run keeps, made once for the process so that their storage is reused: a run's
+// strings of 64 KB and more, and its journal, are not allocated afresh at each input.
+struct RunBuffers {
+  // The job's strings as sent: journal path, output port, document name, device name.
+  std::string strings[4];
+  std::string scratch;  // bytes of one step
+  std::string spooled;  // the journal the spooler took
+  void Clear() {
+    for (std::string& text : strings) text.clear();
+    spooled.clear();
+  }
+};
+
+RunBuffers& Buffers() {
+  static RunBuffers* buffers = new RunBuffers;
+  buffers->Clear();
+  return *buffers;
+}
 
 ModelFixture& FixtureOf(int model) {
   static ModelFixture* fixtures[3] = {};
@@ -417,7 +494,11 @@ ModelFixture& FixtureOf(int model) {
 class Run {
  public:
   Run(int model, bool hostDecided)
-      : recorder_(FixtureOf(model).recorder), settings_(FixtureOf(model).jobSettings) {
+      : recorder_(FixtureOf(model).recorder),
+        settings_(FixtureOf(model).FreshJobSettings()),
+        buffers_(Buffers()),
+        strings_(buffers_.strings),
+        spooled_(buffers_.spooled) {
     recorder_.instance()->jobFinishingModelRecord = hostDecided ? HostDecidedDescription()
                                                                 : &kFinishingModel;
     recorder_.AnswerHostQueries(
@@ -511,17 +592,19 @@ class Run {
     uint8_t choice = input.Byte();
     bool longer = choice & 0x80;
     size_t size = input.Word() + (longer ? 0x10000 : 0);
-    std::string bytes = input.Bytes(size, longer ? Pattern : Zero, longer);
+    std::string& bytes = buffers_.scratch;
+    input.Bytes(size, longer ? Fill::kPattern : Fill::kZero, longer).CopyTo(&bytes);
     ULONG answer =
         jfEscape(surface(), kStringEscapes[choice & 3], ULONG(size), bytes.data(), 0, nullptr);
     Check(answer == size);
-    strings_[choice & 3] = bytes;
+    std::swap(strings_[choice & 3], bytes);
   }
 
   void ReadString(Reader& input) {
     int which = input.Byte() & 3;
     ULONG outSize = input.Word();
-    std::string out(outSize, '\0');
+    std::string& out = buffers_.scratch;
+    out.assign(outSize, '\0');
     ULONG answer = jfEscape(surface(), kStringEscapes[which] - 1, 0, nullptr, outSize,
                             outSize ? out.data() : nullptr);
     const std::string& stored = strings_[which];
@@ -598,13 +681,15 @@ class Run {
     WORD sizeWord = input.Word();
     bool longer = sizeWord & 0x8000;
     ULONG size = (sizeWord & 0x7FFF) + (longer ? kJournalBufferBytes : 0);
-    std::string data = input.Bytes(size, Pattern, longer);
+    FilledBytes data = input.Bytes(size, Fill::kPattern, longer);
     if (!document_.inProgress || !document_.started) return;
+    std::string& bytes = buffers_.scratch;
+    data.CopyTo(&bytes);
     CorePdev* device = device_.device;
     EscapeRecordHead head = {escape, size};
     LONG error = jfWriteRecordType(device, JR_ESCAPE);
     if (!error) error = jfWriteBytes(device, &head, sizeof head);
-    if (!error) error = jfWriteBytes(device, data.data(), size);
+    if (!error) error = jfWriteBytes(device, bytes.data(), size);
     Check(!error || !Healthy());
     OpenPage();
     document_.pages.back().escapes.push_back({escape, data});
@@ -678,7 +763,8 @@ class Run {
     if (!source.surface || !mask.surface) return;
     size_t rowBytes = (size_t(width) * bits + 7) / 8;
     for (LONG line = 0; line < height; ++line) {
-      std::string pixels = input.Bytes(rowBytes, Pattern);
+      std::string& pixels = buffers_.scratch;
+      input.Bytes(rowBytes, Fill::kPattern).CopyTo(&pixels);
       memcpy(source.Line(line), pixels.data(), rowBytes);
       for (size_t i = 0; i < (size_t(width) + 7) / 8; ++i)
         mask.Line(line)[i] = BYTE(Pattern(i + size_t(line) * 5));
@@ -896,12 +982,11 @@ class Run {
         continue;
       }
       const RecordedEscape& escape = recorded.escapes[escapes++];
-      Check(record.size == 1 + sizeof(EscapeRecordHead) + escape.data.size());
+      Check(record.size == 1 + sizeof(EscapeRecordHead) + escape.data.size);
       EscapeRecordHead head;
       memcpy(&head, spooled_.data() + record.offset + 1, sizeof head);
-      Check(head.wEscape == escape.escape && head.cbData == escape.data.size());
-      Check(spooled_.compare(record.offset + 1 + sizeof head, escape.data.size(), escape.data) ==
-            0);
+      Check(head.wEscape == escape.escape && head.cbData == escape.data.size);
+      Check(escape.data.Matches(spooled_.data() + record.offset + 1 + sizeof head));
     }
     Check(page.records.back().type == JR_ENDPAGE);
     Check(page.devmode.empty() == !recorded.hasDevmode);
@@ -950,13 +1035,14 @@ class Run {
 
   RecorderInstance& recorder_;
   HostScript host_;
-  std::vector<ULONG_PTR> settings_;  // the application's DEVMODE, changed at each reset
-  DEVMODEW recordLayout_{};          // the first device's settings: their DEVMODE sizes
+  std::vector<ULONG_PTR>& settings_;  // the application's DEVMODE, changed at each reset
+  DEVMODEW recordLayout_{};           // the first device's settings: their DEVMODE sizes
   Enabled device_;
+  RunBuffers& buffers_;
   // The job's strings as sent: journal path, output port, document name, device name.
-  std::string strings_[4];
+  std::string (&strings_)[4];
   Document document_;
-  std::string spooled_;
+  std::string& spooled_;
   bool refusing_ = false;
   size_t refusedWrites_ = 0;  // in the document in progress
   LONG heapBlocksAtStart_ = 0;

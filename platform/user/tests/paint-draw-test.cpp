@@ -149,4 +149,15 @@ TEST_F(PaintDraw, CaptionAndScrollButtonsAreRaisedFacesWithAGlyph) {
   EXPECT_FALSE(DrawFrameControl(dc, &arrow, 77, 0));
 }
 
+// The size grip's diagonal lines fill its whole 11 x 11 corner, down to the bottom row.
+TEST_F(PaintDraw, TheSizeGripDrawsItsLinesInTheBottomRightCorner) {
+  RECT rect{0, 0, 30, 30};
+  EXPECT_TRUE(DrawFrameControl(dc, &rect, DFC_SCROLL, DFCS_SCROLLSIZEGRIP));
+  COLORREF shadow = GetSysColor(COLOR_3DSHADOW);
+  EXPECT_EQ(Count(RECT{0, 0, 19, 30}, shadow), 0);
+  EXPECT_EQ(At(29, 19), shadow);
+  EXPECT_EQ(At(19, 29), shadow);
+  EXPECT_EQ(Count(RECT{19, 29, 30, 30}, shadow), 5);
+}
+
 }  // namespace

@@ -177,6 +177,31 @@ TEST_F(PaintWindow, AScreenshotShowsTheFrameCaptionClientAndChildren) {
   EXPECT_FALSE(platform::user::SavePng(reinterpret_cast<HWND>(0x7654), path));
 }
 
+// A pop-up far larger than the screen paints and shows what a screen can hold of it, its top
+// left part the size of a maximised window, with no bitmap of its whole size behind it.
+TEST_F(PaintWindow, AWindowLargerThanTheScreenShowsWhatTheScreenCanHold) {
+  HWND window = Frame(WS_POPUP | WS_VISIBLE, 30000, 25000);
+  RECT place;
+  GetWindowRect(window, &place);
+  EXPECT_EQ(place.right - place.left, 30000);
+  Red(window, 0, 0, 40, 20);
+  Red(window, 20000, 20000, 40, 20);
+  std::string path = Path("paint-huge.png");
+  ASSERT_TRUE(platform::user::SavePng(window, path));
+  PngImage image;
+  ASSERT_TRUE(ReadPng(path, &image));
+  EXPECT_EQ(image.width, GetSystemMetrics(SM_CXMAXTRACK));
+  EXPECT_EQ(image.height, GetSystemMetrics(SM_CYMAXTRACK));
+  EXPECT_EQ(image.Count(RECT{0, 0, image.width, image.height}, kRed), 40 * 20);
+  // Drawing beyond the part shown goes nowhere.
+  HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 30000, 25000, BLACKNESS));
+  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 29000, 24000), CLR_INVALID);
+  ReleaseDC(window, dc);
+}
+
 TEST_F(PaintWindow, TheDesktopScreenshotPlacesTheWindowsOnTheBackground) {
   HWND window = Frame(WS_POPUP | WS_VISIBLE, 50, 40);
   Red(window, 0, 0, 50, 40);
