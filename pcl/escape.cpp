@@ -2,6 +2,7 @@
 // private escapes (settings, cancel and page count, drawing override, font loading, page offset
 // and page control, comments, and the journal player's sheet, page and copy information).
 #include <cstring>
+#include <limits>
 
 #include "pcl/pcl-private.h"
 #include "pcl/soft-font-private.h"
@@ -255,6 +256,10 @@ LONG pdlPageOffsetHookB(PclPdev* device, LONG dx, LONG dy) { return 1; }
 LONG pdlSetPageOffset(PclPdev* device, LONG x, LONG y) {
   PclPageOffset& offset = device->pageOffset;
   if (offset.x == x && offset.y == y) return 0;
+  // An offset is taken back by its negation, which the least coordinate does not have: such an
+  // offset is refused and the stored one kept.
+  constexpr LONG kLeast = std::numeric_limits<LONG>::min();
+  if (x == kLeast || y == kLeast) return 0;
   LONG changed = 0;
   if (offset.active) {
     pdlPageOffsetHookB(device, -offset.x, -offset.y);

@@ -341,12 +341,14 @@ const GlyphSetResource* BuildMergedGlyphSet(PclPdev* device, DWORD maskLow, DWOR
   return shared;
 }
 
-// Frees the shared list; the caller holds the glyph-set semaphore.
-void FreeSharedGlyphSetsLocked() {
-  for (ULONG i = 0; i < sharedGlyphSetCount; ++i) pdlFree(sharedGlyphSets[i]);
+// Frees the shared list's sets after the first `kept`, and the list when none is kept; the
+// caller holds the glyph-set semaphore.
+void FreeSharedGlyphSetsLocked(ULONG kept = 0) {
+  for (ULONG i = kept; i < sharedGlyphSetCount; ++i) pdlFree(sharedGlyphSets[i]);
+  if (kept < sharedGlyphSetCount) sharedGlyphSetCount = kept;
+  if (sharedGlyphSetCount) return;
   pdlFree(sharedGlyphSets);
   sharedGlyphSets = nullptr;
-  sharedGlyphSetCount = 0;
 }
 
 }  // namespace
@@ -436,7 +438,12 @@ void CountEnabledDevice(LONG change) {
   if (enabledDeviceCount == 0) FreeSharedGlyphSetsLocked();
 }
 
-void FreeSharedGlyphSets() {
+void FreeSharedGlyphSets(ULONG kept) {
   GlyphSetListLock lock;
-  FreeSharedGlyphSetsLocked();
+  FreeSharedGlyphSetsLocked(kept);
+}
+
+ULONG SharedGlyphSetCount() {
+  GlyphSetListLock lock;
+  return sharedGlyphSetCount;
 }

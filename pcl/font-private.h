@@ -91,8 +91,12 @@ void FreeDeviceFonts(PclPdev* device);
 // disable, 0 after an enable that failed. When no device is left enabled the module's merged
 // glyph sets are freed (a failed enable may have built some).
 void CountEnabledDevice(LONG change);
-// Frees every merged glyph set of the module's shared list, and the list.
-void FreeSharedGlyphSets();
+// Frees the merged glyph sets of the module's shared list after its first `kept` (every set and
+// the list itself by default): those merged since the list held `kept` sets. No enabled device
+// may hold a set it frees.
+void FreeSharedGlyphSets(ULONG kept = 0);
+// The number of merged glyph sets on the module's shared list.
+ULONG SharedGlyphSetCount();
 
 // A font list (font file, font database, cartridge): calls `visit` for each usable font record
 // in list order. FALSE when the list is malformed (a bad tag, too short, an entry beyond the

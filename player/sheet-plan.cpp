@@ -2,6 +2,8 @@
 // prints (held-back instruction pages, covers, repeats, booklet signatures, N-up breaks, poster
 // tiles, duplex blanks and breaks, output order, uncollated and collated copies, manual duplex).
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "player/player-private.h"
@@ -34,9 +36,13 @@ const InsertEntry* FindInsert(const PlayerContext* context, LONG position) {
   return nullptr;
 }
 
-void AppendBlanks(PlayerContext* context, std::vector<LogicalPage*>* pages, size_t count) {
+// False, the play failed, when the blanks would take the plan past its bound: a journal's
+// cells per side are its own, up to 65535 x 65535.
+bool AppendBlanks(PlayerContext* context, std::vector<LogicalPage*>* pages, size_t count) {
+  if (Overfull(context, pages->size() + count)) return false;
   const LogicalPage* like = pages->empty() ? nullptr : pages->back();
   for (size_t i = 0; i < count; ++i) pages->push_back(NewBlankPage(context, like));
+  return true;
 }
 
 size_t RoundUp(size_t value, size_t unit) {
@@ -59,8 +65,7 @@ bool OrderBooklet(PlayerContext* context, std::vector<LogicalPage*>* pages) {
   }
   size_t unit = (finishing.wFlags & kFinishingSignatures) ? finishing.wBookletC : 4;
   size_t count = RoundUp(b, unit);
-  if (Overfull(context, count)) return false;
-  AppendBlanks(context, pages, count - b);
+  if (!AppendBlanks(context, pages, count - b)) return false;
   bool rightToLeft = finishing.wFlags & kFinishingRightToLeft;
   if (rightToLeft) std::reverse(pages->begin(), pages->end());
 
@@ -108,7 +113,7 @@ bool OrderBooklet(PlayerContext* context, std::vector<LogicalPage*>* pages) {
 }
 
 // Blank cells that start a new N-up side where the paper size or the orientation changes.
-void BreakSidesAtChanges(PlayerContext* context, std::vector<LogicalPage*>* pages) {
+bool BreakSidesAtChanges(PlayerContext* context, std::vector<LogicalPage*>* pages) {
   size_t cells = size_t(CellsPerSide(context));
   WORD change = context->finishing.wPageChange;
   std::vector<LogicalPage*> broken;
@@ -120,12 +125,15 @@ void BreakSidesAtChanges(PlayerContext* context, std::vector<LogicalPage*>* page
                    page->entry.sPaperSize != before->entry.sPaperSize;
       bool orientation = (change & kPageChangeSideOrientation) &&
                          page->entry.sOrientation != before->entry.sOrientation;
-      if (paper || orientation) AppendBlanks(context, &broken, cells - broken.size() % cells);
+      if ((paper || orientation) && !AppendBlanks(context, &broken, cells - broken.size() % cells))
+        return false;
     }
     broken.push_back(page);
   }
-  if (broken.size() % cells) AppendBlanks(context, &broken, cells - broken.size() % cells);
+  if (broken.size() % cells && !AppendBlanks(context, &broken, cells - broken.size() % cells))
+    return false;
   *pages = broken;
+  return true;
 }
 
 // Poster tiles across and down for one page: the count grows until the tiles, overlapping by
@@ -285,9 +293,10 @@ void LimitPlanEntries(size_t entries) { g_maxPlanEntries = std::min(g_maxPlanEnt
 int CellsPerSide(const PlayerContext* context) {
   const FinishingSettings& finishing = context->finishing;
   if (finishing.fBooklet == 1) return 2;
+  // Up to 65535 x 65535, past an int: held to the largest, which no plan's bound reaches.
   if (finishing.wFlags & kFinishingMultiplePages)
-    return std::max(1, int(finishing.wColumns ? finishing.wColumns : 1) *
-                           int(finishing.wRows ? finishing.wRows : 1));
+    return int(std::min<int64_t>(INT_MAX, int64_t(finishing.wColumns ? finishing.wColumns : 1) *
+                                              (finishing.wRows ? finishing.wRows : 1)));
   return 1;
 }
 
@@ -436,7 +445,7 @@ bool BuildPagePlan(PlayerContext* context, std::vector<LogicalPage*>* pages) {
       size_t cells = size_t(CellsPerSide(context)), sheet = 2 * cells;
       size_t frontCells = front ? (front->fBlankBack ? sheet : cells) : 0;
       size_t r = (frontCells + pages->size()) % sheet;
-      if (r) AppendBlanks(context, pages, sheet - r);
+      if (r && !AppendBlanks(context, pages, sheet - r)) return false;
     }
   }
 
@@ -457,8 +466,9 @@ bool BuildPagePlan(PlayerContext* context, std::vector<LogicalPage*>* pages) {
   if (finishing.fBooklet == 1 && !OrderBooklet(context, pages)) return false;
   bool multiple = finishing.fBooklet != 1 && (finishing.wFlags & kFinishingMultiplePages);
   if (multiple && CellsPerSide(context) > 1 &&
-      (finishing.wPageChange & (kPageChangeSidePaperSize | kPageChangeSideOrientation)))
-    BreakSidesAtChanges(context, pages);
+      (finishing.wPageChange & (kPageChangeSidePaperSize | kPageChangeSideOrientation)) &&
+      !BreakSidesAtChanges(context, pages))
+    return false;
   if (finishing.wJFMode == kJFModePoster && finishing.wScalePercent > 100 &&
       !CutPosterTiles(context, pages))
     return false;

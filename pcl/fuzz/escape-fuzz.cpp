@@ -13,7 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "pcl/testing/job-fixture.h"
 
@@ -26,6 +27,32 @@ constexpr ULONG kEscapes[] = {QUERYESCSUPPORT, SETCOPYCOUNT, PASSTHROUGH, GETTEC
                               15204,           15208,        15210};
 
 void UseDeviceFonts(DriverInstance*, CompleteDevmode* settings) { settings->fUseDeviceFonts = 1; }
+
+// A call's input or output buffer: exactly the size given, at the start of a block kept for the
+// process. What lies past its end (and, between calls, the whole block) is poisoned as a heap
+// block's redzone is, so that a read or write past the size, or a use after the call, is
+// reported; the bytes are zeroed again after the call, so that none an earlier call left shows.
+class CallBuffer {
+ public:
+  CallBuffer() { ASAN_POISON_MEMORY_REGION(storage_, sizeof storage_); }
+  uint8_t* Take(size_t size) {
+    used_ = size;
+    ASAN_UNPOISON_MEMORY_REGION(Block(), size);
+    return Block();
+  }
+  void Give() {
+    memset(Block(), 0, used_);
+    ASAN_POISON_MEMORY_REGION(Block(), used_);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kGuard = 64;  // poisoned for good, before the block
+  static constexpr size_t kLargest = 0xFFFF;
+  uint8_t* Block() { return storage_ + kGuard; }
+  alignas(kGuard) uint8_t storage_[kGuard + kLargest + kGuard] = {};
+  size_t used_ = 0;
+};
 
 struct Reader {
   const uint8_t* at;
@@ -43,7 +70,8 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  job_tests::JobDevice job(0, nullptr, data[0] & 2, (data[0] & 1) ? UseDeviceFonts : nullptr);
+  job_tests::ReusedDriver driver;
+  job_tests::JobDevice job(driver.kernel(), data[0] & 2, (data[0] & 1) ? UseDeviceFonts : nullptr);
   if (!job.core()) return 0;
   Reader input{data + 1, data + size};
   for (int calls = 0; calls < 64 && input.More(5); ++calls) {
@@ -54,13 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t inWord = input.Word();
     ULONG inSize = inWord & 0x7FFF;
     ULONG outSize = input.Word();
-    std::vector<uint8_t> in(inSize);
+    // Both blocks are zero-filled, as the fresh buffers of a call would be.
+    static CallBuffer inBuffer, outBuffer;
+    uint8_t* in = inBuffer.Take(inSize);
     size_t given = std::min<size_t>(inSize, input.end - input.at);
-    if (given) memcpy(in.data(), input.at, given);
+    if (given) memcpy(in, input.at, given);
     input.at += given;
-    std::vector<uint8_t> out(outSize);
-    pdlEscape(job.surface(), escape, inSize, (inWord & 0x8000) ? nullptr : in.data(), outSize,
-              outSize ? out.data() : nullptr);
+    uint8_t* out = outBuffer.Take(outSize);
+    pdlEscape(job.surface(), escape, inSize, (inWord & 0x8000) ? nullptr : in, outSize,
+              outSize ? out : nullptr);
+    inBuffer.Give();
+    outBuffer.Give();
     job.TakeWritten();
   }
   return 0;

@@ -30,8 +30,8 @@ void UseDeviceFonts(DriverInstance*, CompleteDevmode* settings) { settings->fUse
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  KeepInstanceModulesLoaded();
-  job_tests::JobDevice job(0, nullptr, false, UseDeviceFonts);
+  job_tests::ReusedDriver driver;
+  job_tests::JobDevice job(driver.kernel(), false, UseDeviceFonts);
   if (!job.core()) return 0;
   std::vector<uint8_t> list(data + 1, data + size);
   ULONG escape = (data[0] & 1) ? kLoadFontDatabase : kLoadSoftFont;
@@ -39,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   PclFontState& fonts = job.device()->fonts;
   ULONG faces = fonts.deviceFontCount + fonts.installedFontCount;
-  for (ULONG face = 1; face <= faces; ++face) {
+  // The printer's own fonts come first and are the same in every input (a list only adds fonts
+  // after them): the first input asks for them too, the others only for the fonts of their list.
+  static bool printerFontsAsked = false;
+  ULONG first = printerFontsAsked ? fonts.deviceFontCount + 1 : 1;
+  printerFontsAsked = true;
+  for (ULONG face = first; face <= faces; ++face) {
     ULONG_PTR id = 0;
     pdlQueryFont(job.core(), 0, face, &id);
     pdlQueryFontTree(job.core(), 0, face, QFT_GLYPHSET, &id);

@@ -124,7 +124,6 @@ void BuildFontFile(job_tests::JobDevice& job, const Choices& choices, FONTOBJ* f
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPrefixBytes) return 0;
-  KeepInstanceModulesLoaded();
   Choices choices{};
   choices.bitmaps = data[0] & 1;
   choices.bound = data[0] & 2;
@@ -156,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     font = FontObject::TrueTypeFontOfImage(data + at, size - at, 0, Realization(choices));
   if (!font) return 0;
 
-  job_tests::JobDevice job;
+  job_tests::ReusedDriver driver;
+  job_tests::JobDevice job(driver.kernel(), false);
   if (!job.core()) return 0;
   CompleteDevmode* settings = job.settings();
   settings->dm.dmTTOption = choices.bitmaps ? DMTT_DOWNLOAD : DMTT_DOWNLOAD_OUTLINE;

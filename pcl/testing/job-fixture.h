@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class JobDevice {
   using PrepareSettings = void (*)(DriverInstance* instance, CompleteDevmode* settings);
   explicit JobDevice(int model = 0, const ModelDescriptor* descriptor = nullptr,
                      bool tagged = false, PrepareSettings prepare = nullptr);
+  // A device of an instance the caller keeps (ReusedKernelInstance, say), which outlives it.
+  JobDevice(KernelInstance& kernel, bool tagged, PrepareSettings prepare = nullptr);
   ~JobDevice();
   JobDevice(const JobDevice&) = delete;
   JobDevice& operator=(const JobDevice&) = delete;
@@ -34,7 +37,7 @@ class JobDevice {
   PclPdev* device() { return AsPclPdev(core_); }
   CorePdev* core() { return core_; }
   SURFOBJ* surface() { return &surface_; }
-  DriverInstance* instance() { return kernel_.instance(); }
+  DriverInstance* instance() { return kernel_->instance(); }
   CompleteDevmode* settings() { return core_->pSettings; }
 
   // Everything the spooler received, and forgets it.
@@ -44,9 +47,33 @@ class JobDevice {
   bool failWrites = false;
 
  private:
-  KernelInstance kernel_;
+  void Enable(bool tagged, PrepareSettings prepare);
+
+  std::optional<KernelInstance> owned_;
+  KernelInstance* kernel_;
   CorePdev* core_ = nullptr;
   SURFOBJ surface_{};
+};
+
+// For a process that runs one job after another (a fuzz target): the driver set up once for the
+// process, the jobs of its scope run on it. The reused instance (ReusedKernelInstance), and a
+// device that stays enabled on it for the rest of the process, as a second DC on the printer
+// would: the module's merged glyph sets live while a device does, so the sets of the default and
+// of the printer's fonts are merged once, not at every job's enable. When the scope ends (after its
+// jobs' devices are disabled), the merged sets its jobs added are freed, so that the next scope
+// starts as this one did.
+class ReusedDriver {
+ public:
+  ReusedDriver();
+  ~ReusedDriver();
+  ReusedDriver(const ReusedDriver&) = delete;
+  ReusedDriver& operator=(const ReusedDriver&) = delete;
+
+  KernelInstance& kernel() { return kernel_; }
+
+ private:
+  KernelInstance& kernel_;
+  ULONG sharedGlyphSets_;
 };
 
 }  // namespace job_tests

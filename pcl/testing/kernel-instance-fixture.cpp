@@ -67,6 +67,15 @@ KernelInstance::KernelInstance(int modelIndex, const ModelDescriptor* descriptor
   InitDefaultSettings(instance_, modelIndex);
   InitModelSettings(instance_, instance_->defaultSettings);
   StoreNoPrinterPart();
+  made_ = block_;
+}
+
+void KernelInstance::Reset() {
+  // The resource module may have been replaced since: the header keeps the one in use.
+  HMODULE resources = instance_->resourceModule;
+  memcpy(block_.data(), made_.data(), block_.size() * sizeof(ULONG_PTR));
+  instance_->resourceModule = resources;
+  StoreNoPrinterPart();
 }
 
 KernelInstance::~KernelInstance() {
@@ -103,6 +112,13 @@ void KeepInstanceModulesLoaded() {
   static const bool kept = EngLoadModule(const_cast<LPWSTR>(kVelmarL)) &&
                            EngLoadModule(const_cast<LPWSTR>(kVelmarX));
   (void)kept;
+}
+
+KernelInstance& ReusedKernelInstance() {
+  // Never destroyed: its modules stay loaded for the rest of the process.
+  static KernelInstance* const kept = new KernelInstance(0);
+  kept->Reset();
+  return *kept;
 }
 
 std::unique_ptr<ModelDescriptor> CopyOfDescriptor(int modelIndex) {

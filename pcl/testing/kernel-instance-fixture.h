@@ -32,9 +32,13 @@ class KernelInstance {
   // Replaces the font resource module by `module` (an engine module the instance then owns;
   // null for none).
   void UseFontResources(HANDLE module);
+  // Puts the header and the default record back as the constructor made them, and forgets the
+  // stored printer part: what a job on the instance may have changed.
+  void Reset();
 
  private:
   std::vector<ULONG_PTR> block_;
+  std::vector<ULONG_PTR> made_;
   std::vector<std::vector<ULONG_PTR>> records_;
   DriverInstance* instance_ = nullptr;
   HANDLE language_ = nullptr;
@@ -45,6 +49,10 @@ class KernelInstance {
 // the font resource module loaded once for the rest of the process, so that every instance
 // shares them instead of reading their resources from their files again.
 void KeepInstanceModulesLoaded();
+
+// For a process that runs one job after another (a fuzz target): the instance of the first model,
+// made at the first call and kept until the process ends, reset at every call.
+KernelInstance& ReusedKernelInstance();
 
 // A descriptor that tests may change: a copy of a model's own.
 std::unique_ptr<ModelDescriptor> CopyOfDescriptor(int modelIndex);

@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,26 @@ TEST(Escape, PageOffset) {
   EXPECT_EQ(EscapeWith(job, 15020, origin), 1u);
   EXPECT_FALSE(job.device()->pageOffset.active);
   EXPECT_EQ(job.device()->pageOffset.x, 0);
+}
+
+// An offset with a coordinate that has no negation could never be taken back: it is refused and
+// the active offset stays, to be taken back as usual.
+TEST(Escape, APageOffsetWithoutANegationIsRefused) {
+  JobDevice job;
+  LONG moved[2] = {30, -12};
+  ASSERT_EQ(EscapeWith(job, 15020, moved), 1u);
+  constexpr LONG kLeast = std::numeric_limits<LONG>::min();
+  for (auto hostile : {std::array<LONG, 2>{kLeast, 5}, std::array<LONG, 2>{5, kLeast},
+                       std::array<LONG, 2>{kLeast, kLeast}}) {
+    SCOPED_TRACE(hostile[0]);
+    EXPECT_EQ(EscapeWith(job, 15020, hostile), 0u);
+    EXPECT_TRUE(job.device()->pageOffset.active);
+    EXPECT_EQ(job.device()->pageOffset.x, 30);
+    EXPECT_EQ(job.device()->pageOffset.y, -12);
+  }
+  LONG origin[2] = {0, 0};
+  EXPECT_EQ(EscapeWith(job, 15020, origin), 1u);
+  EXPECT_FALSE(job.device()->pageOffset.active);
 }
 
 TEST(Escape, CommentDropsQuotesAndControlBytes) {

@@ -106,6 +106,46 @@ TEST_F(TwoLatinSets, AFontWhoseMasksCannotBeMergedIsLeftOut) {
   EXPECT_FALSE(owned);
 }
 
+// The shared list cut back to what it held before: the later merges are freed, the earlier one
+// is kept, and a set freed so is merged anew when asked for again.
+TEST(GlyphSets, FreeingTheSetsMergedSinceACountKeepsTheEarlierOnes) {
+  std::vector<BYTE> first = SingleByteGlyphSet("0N", 14, 0x1, 0, {{0x41, 0x41}});
+  std::vector<BYTE> second = SingleByteGlyphSet("8U", 277, 0x2, 0, {{0x42, 0x42}});
+  std::vector<BYTE> third = SingleByteGlyphSet("0U", 21, 0x4, 0, {{0x43, 0x43}});
+  KernelInstance kernel{0};
+  const GlyphSetResource* kept = nullptr;
+  {
+    HandDevice hand{kernel};
+    hand.SetGlyphSets({&first, &second, &third});
+    kept = FindGlyphSet(hand.get(), 0x3, 0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(SharedGlyphSetCount(), 1u);
+    ASSERT_NE(FindGlyphSet(hand.get(), 0x6, 0), nullptr);
+    ASSERT_NE(FindGlyphSet(hand.get(), 0x5, 0), nullptr);
+    EXPECT_EQ(SharedGlyphSetCount(), 3u);
+  }
+  FreeSharedGlyphSets(1);
+  EXPECT_EQ(SharedGlyphSetCount(), 1u);
+  // A count at or past the list's frees nothing.
+  FreeSharedGlyphSets(5);
+  EXPECT_EQ(SharedGlyphSetCount(), 1u);
+  {
+    // A device made now is given the kept set again, and merges the others anew.
+    HandDevice hand{kernel};
+    hand.SetGlyphSets({&first, &second, &third});
+    EXPECT_EQ(FindGlyphSet(hand.get(), 0x3, 0), kept);
+    EXPECT_EQ(kept->maskLow, 0x3u);
+    EXPECT_EQ(SharedGlyphSetCount(), 1u);
+    const GlyphSetResource* again = FindGlyphSet(hand.get(), 0x6, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->maskLow, 0x6u);
+    EXPECT_EQ(again->glyphCount, 2);
+    EXPECT_EQ(SharedGlyphSetCount(), 2u);
+  }
+  FreeSharedGlyphSets();
+  EXPECT_EQ(SharedGlyphSetCount(), 0u);
+}
+
 TEST(GlyphSets, TheDefaultMarkAndTheAllLatinMasksAskForTheDefaultSet) {
   std::vector<BYTE> defaults = SingleByteGlyphSet("0N", 14, kDefaultSymbolSetMaskLow,
                                                   kDefaultSymbolSetMaskHigh, {{0x41, 0x41}});

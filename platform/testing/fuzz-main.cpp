@@ -18,6 +18,13 @@ void RemoveRoot() {
 
 }  // namespace
 
+// AddressSanitizer keeps what a fuzzing process frees poisoned, so that a later use shows, for the
+// next 32 MB of frees rather than its 256 MB: far more than one input frees (a finding must show
+// from its own input alone), while cycling through 256 MB puts every allocation on memory the
+// process has not touched for thousands of inputs, whose page faults then cost more than the
+// input's own work.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   platform::KeepFreedModulesMapped();
   std::string error;

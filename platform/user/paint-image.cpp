@@ -4,6 +4,7 @@
 // library's own resources); DrawIconEx.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -41,15 +42,36 @@ HBITMAP Insert(const std::shared_ptr<BitmapObject>& bitmap) {
 }
 
 // A copy of the rows [top, top + height) of a bitmap: 1-bit stays 1-bit, the rest becomes 32-bit.
+// Rows whose pixels keep their values (1-bit) or whose fields are the copy's own (32-bit with 8-8-8
+// fields) are copied whole, less what lies past the width (padding bits) or outside the fields.
 std::shared_ptr<BitmapObject> CopyRows(const BitmapObject& source, LONG top, LONG height) {
   bool mono = source.bitCount == 1;
-  auto copy = mono ? NewMask(source.Width(), height) : NewColorBitmap(source.Width(), height);
+  LONG width = source.Width();
+  auto copy = mono ? NewMask(width, height) : NewColorBitmap(width, height);
   if (!copy) return nullptr;
-  for (LONG y = 0; y < height; ++y)
-    for (LONG x = 0; x < source.Width(); ++x) {
+  bool sameFields = source.bitCount == 32 &&
+                    std::equal(source.masks, source.masks + 3, copy->masks, copy->masks + 3);
+  DWORD fields = copy->masks[0] | copy->masks[1] | copy->masks[2];
+  for (LONG y = 0; y < height; ++y) {
+    const BYTE* from = source.Row(top + y);
+    BYTE* to = copy->Row(y);
+    LONG x = 0;
+    if (mono) {
+      memcpy(to, from, size_t(width / 8));
+      x = width / 8 * 8;
+    } else if (sameFields) {
+      for (; x < width; ++x) {
+        DWORD pixel;
+        memcpy(&pixel, from + 4 * x, 4);
+        pixel &= fields;
+        memcpy(to + 4 * x, &pixel, 4);
+      }
+    }
+    for (; x < width; ++x) {
       ULONG pixel = source.GetPixelValue(x, top + y);
       copy->SetPixelValue(x, y, mono ? pixel : copy->PixelOf(source.PixelColor(pixel)));
     }
+  }
   return copy;
 }
 

@@ -125,6 +125,21 @@ Region VisibleRegionLocked(const Window& window, const RECT& area, bool clipChil
   return region;
 }
 
+// The bitmap the last top-level window to go (or to be resized) left, kept for the next one of its
+// size: a dialog closed and opened again, or windows made one after the other, paint into memory
+// already touched rather than allocating and faulting in up to a screen's worth of pixels each
+// time. Guarded by LockUser().
+std::shared_ptr<BitmapObject>& SpareBitmapLocked() {
+  static auto* spare = new std::shared_ptr<BitmapObject>;  // never destroyed: exit-time windows
+  return *spare;
+}
+
+// Keeps a bitmap a window let go of as the spare, unless something else still holds it (a DC on
+// the window outlives it): its pixels are then not the next window's to paint over.
+void KeepSpareLocked(std::shared_ptr<BitmapObject> bitmap) {
+  if (bitmap && bitmap.use_count() == 1) SpareBitmapLocked() = std::move(bitmap);
+}
+
 // The bitmap of a top-level window, made or remade to its size. A window can be made far larger
 // than the screen (a pop-up's size is not held to the tracking size), yet no more of it than a
 // maximised window's rectangle can ever be seen: the bitmap holds its top left part of at most
@@ -135,7 +150,15 @@ std::shared_ptr<BitmapObject> RootBitmapLocked(const Window& root) {
   LONG width = std::clamp<LONG>(Width(root.rect), 1, GetSystemMetrics(SM_CXMAXTRACK));
   LONG height = std::clamp<LONG>(Height(root.rect), 1, GetSystemMetrics(SM_CYMAXTRACK));
   if (!state->bitmap || state->bitmap->Width() != width || state->bitmap->Height() != height) {
-    state->bitmap = BitmapObject::Create(width, height, 32, {}, nullptr, true, nullptr);
+    std::shared_ptr<BitmapObject> old = std::move(state->bitmap);
+    std::shared_ptr<BitmapObject>& spare = SpareBitmapLocked();
+    if (spare && spare->Width() == width && spare->Height() == height && spare.use_count() == 1) {
+      state->bitmap = std::move(spare);
+      ++state->bitmap->surface->iUniq;  // its pixels are new ones
+    } else {
+      state->bitmap = BitmapObject::Create(width, height, 32, {}, nullptr, true, nullptr);
+    }
+    KeepSpareLocked(std::move(old));
     if (state->bitmap) {
       // A new bitmap starts in the window colour, as an unpainted window shows: its first row
       // set pixel by pixel, the others copied from it.
@@ -472,6 +495,7 @@ void PaintWindowDestroyed(HWND handle) {
   {
     WindowPtr window = FindWindowObject(handle);
     auto lock = LockUser();
+    if (PaintState* state = StateLocked(handle)) KeepSpareLocked(std::move(state->bitmap));
     States().erase(handle);
     if (window && (window->style & WS_CHILD) && (window->style & WS_VISIBLE)) {
       parent = window->parent;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <winspool.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -57,9 +60,11 @@ void InstallPrinter() {
 std::string PortBytes() { return platform::testing::ReadHostFile(PortFile()); }
 
 void ClearPrinterOutput() {
-  std::ofstream(PortFile(), std::ios::binary | std::ios::trunc);
-  std::ofstream(platform::MapWindowsPath(player_fixture::kPrinterLogPath).hostPath,
-                std::ios::trunc);
+  // Emptied in place, without a stream: a fuzzing run empties them behind every input.
+  for (const std::string& path : {PortFile(), FixtureHostPath(player_fixture::kPrinterLogPath)}) {
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file >= 0) close(file);
+  }
 }
 
 std::vector<BYTE> JournalDevmode(const std::u16string& device, SHORT paper, SHORT orientation,

@@ -215,5 +215,31 @@ TEST_F(SheetTotalsTest, MalformedJournalsFailThePlan) {
   EXPECT_EQ(tooMany.context.error, player::kPlayFailed);
 }
 
+// The blank cells that end an N-up side at a paper change, or fill the last side, are as many
+// as a journal's cells per side ask for: past the plan's bound the plan fails, before memory is
+// exhausted.
+TEST_F(SheetTotalsTest, BlankCellsPastTheBoundFailThePlan) {
+  struct {
+    WORD columns, rows;
+    bool paperChange;
+  } cases[] = {{20480, 19456, true}, {65535, 65535, true}, {1000, 1000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    TestJournal journal = PagesAtNaturalSize(3);
+    Multiple(&journal, c.columns, c.rows);
+    journal.finishing.wPageChange |= kPageChangeSidePaperSize;
+    if (c.paperChange) {
+      journal.pages[1].paper = journal.pages[2].paper = DMPAPER_LETTER;
+      journal.pages[1].newDevmode = true;
+    } else {
+      // No change: only the last side is filled.
+      journal.finishing.wPageChange |= kPageChangeSideOrientation;
+    }
+    OpenContext open(journal);
+    EXPECT_FALSE(open.Plan());
+    EXPECT_EQ(open.context.error, player::kPlayFailed);
+  }
+}
+
 }  // namespace
 }  // namespace player_tests

@@ -18,6 +18,10 @@ void RecordFixtureEvent(const char* event);
 // log of a fixture module.
 void AppendFixtureLine(const char16_t* windowsPath, const char* line);
 
+// The host path of the file at `windowsPath` on the root, mapped once for each root: a fixture's
+// files sit at fixed paths that a test makes and removes only by those paths.
+std::string FixtureHostPath(const char16_t* windowsPath);
+
 // The events recorded so far, in order.
 std::vector<std::string> FixtureEvents();
 

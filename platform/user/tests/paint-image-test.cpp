@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <platform/handle-table.h>
 #include <platform/module.h>
@@ -63,6 +64,61 @@ TEST_F(PaintImage, AnIconIsDrawnThroughItsMaskAtAnySize) {
   EXPECT_EQ(At(40 + 16, 15), RGB(255, 255, 255));
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+}
+
+// A copy (CopyImage, GetIconInfo) keeps each pixel: a 1-bit bitmap its values, whatever its width,
+// any other its colours at 32 bits, without what lies outside a 32-bit pixel's colour fields.
+TEST_F(PaintImage, ACopiedBitmapKeepsEveryPixel) {
+  struct Case {
+    UINT bitCount;
+    int width;
+  };
+  for (const Case& c :
+       {Case{1, 13}, Case{1, 16}, Case{1, 3}, Case{32, 5}, Case{16, 7}, Case{8, 6}, Case{24, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.width << " wide");
+    constexpr int kRows = 4;
+    size_t stride = (size_t(c.width) * c.bitCount + 15) / 16 * 2;
+    std::string bits(stride * kRows, '\0');
+    for (size_t at = 0; at < bits.size(); ++at) bits[at] = char(0x5A ^ (at * 37));  // and padding
+    HBITMAP source = CreateBitmap(c.width, kRows, 1, c.bitCount, bits.data());
+    ASSERT_NE(source, nullptr);
+    auto copy = static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(copy, nullptr);
+    BITMAP shape{};
+    GetObjectW(copy, sizeof shape, &shape);
+    EXPECT_EQ(shape.bmBitsPixel, c.bitCount == 1 ? 1 : 32);
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = SelectObject(from, source), oldTo = SelectObject(to, copy);
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < c.width; ++x)
+        ASSERT_EQ(GetPixel(to, x, y), GetPixel(from, x, y)) << x << "," << y;
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    // The copy's own bits: nothing outside a 32-bit pixel's colour fields.
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.width, -kRows, 1, 0, BI_RGB};
+    ASSERT_NE(GetDIBits(to, copy, 0, kRows, nullptr, &info, DIB_RGB_COLORS), 0);
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colors[2];
+    } described{};
+    described.header = info.bmiHeader;
+    described.header.biHeight = -kRows;
+    std::vector<BYTE> read(described.header.biSizeImage);
+    ASSERT_EQ(GetDIBits(to, copy, 0, kRows, read.data(), reinterpret_cast<BITMAPINFO*>(&described),
+                        DIB_RGB_COLORS),
+              kRows);
+    size_t readStride = read.size() / kRows;
+    for (int y = 0; y < kRows; ++y) {
+      const BYTE* row = read.data() + y * readStride;
+      if (c.bitCount != 1)
+        for (int x = 0; x < c.width; ++x) EXPECT_EQ(row[4 * x + 3], 0) << x << "," << y;
+    }
+    DeleteDC(from);
+    DeleteDC(to);
+    DeleteObject(copy);
+    DeleteObject(source);
+  }
 }
 
 TEST_F(PaintImage, AnIconOrCursorWhoseHeaderIsShorterThanItsKindIsRefused) {

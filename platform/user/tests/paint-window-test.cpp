@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,64 @@ TEST_F(PaintWindow, AWindowLargerThanTheScreenShowsWhatTheScreenCanHold) {
   EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(dc, 29000, 24000), CLR_INVALID);
   ReleaseDC(window, dc);
+}
+
+// A top-level window's pixels are its own from the start: in the window colour, whatever a window
+// of its size that went before it drew (its memory may be the one that window left), and apart
+// from those of a window gone while a DC on it is still open.
+TEST_F(PaintWindow, ATopLevelWindowStartsInTheWindowColourWhateverWentBefore) {
+  auto drawnIn = [](HDC dc, int width, int height) {
+    std::vector<COLORREF> colors;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (std::find(colors.begin(), colors.end(), GetPixel(dc, x, y)) == colors.end())
+          colors.push_back(GetPixel(dc, x, y));
+    return colors;
+  };
+  const std::vector<COLORREF> kUnpainted{GetSysColor(COLOR_WINDOW)};
+  // The pop-ups have no frame, and no class brush: nothing but a DC draws on them.
+  auto bare = [this](int width, int height) {
+    HWND window = CreateWindowExW(0, u"PaintTestBare", u"", WS_POPUP | WS_VISIBLE, 30, 40, width,
+                                  height, nullptr, nullptr, nullptr, nullptr);
+    windows.push_back(window);
+    return window;
+  };
+  WNDCLASSEXW plain{};
+  plain.cbSize = sizeof plain;
+  plain.lpfnWndProc = DefWindowProcW;
+  plain.lpszClassName = u"PaintTestBare";
+  ASSERT_NE(RegisterClassExW(&plain), 0);
+
+  HWND first = bare(60, 40);
+  HDC dc = GetDC(first);
+  EXPECT_EQ(drawnIn(dc, 60, 40), kUnpainted);
+  PatBlt(dc, 0, 0, 60, 40, BLACKNESS);
+  ReleaseDC(first, dc);
+  DestroyWindow(first);
+  // The next of its size starts unpainted, and so does one of another size.
+  for (SIZE size : {SIZE{60, 40}, SIZE{60, 40}, SIZE{61, 40}, SIZE{60, 40}}) {
+    SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+    HWND next = bare(size.cx, size.cy);
+    dc = GetDC(next);
+    EXPECT_EQ(drawnIn(dc, size.cx, size.cy), kUnpainted);
+    PatBlt(dc, 0, 0, size.cx, size.cy, BLACKNESS);
+    ReleaseDC(next, dc);
+    DestroyWindow(next);
+  }
+  // A DC that outlives its window keeps what it drew, while a new window of the size draws its own.
+  HWND gone = bare(60, 40);
+  HDC kept = GetDC(gone);
+  PatBlt(kept, 0, 0, 60, 40, BLACKNESS);
+  DestroyWindow(gone);
+  HWND next = bare(60, 40);
+  dc = GetDC(next);
+  EXPECT_EQ(drawnIn(dc, 60, 40), kUnpainted);
+  PatBlt(dc, 0, 0, 60, 40, WHITENESS);
+  EXPECT_EQ(drawnIn(kept, 60, 40), std::vector<COLORREF>{RGB(0, 0, 0)});
+  ReleaseDC(next, dc);
+  ReleaseDC(gone, kept);
+  DestroyWindow(next);
+  UnregisterClassW(u"PaintTestBare", nullptr);
 }
 
 TEST_F(PaintWindow, TheDesktopScreenshotPlacesTheWindowsOnTheBackground) {
