@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +13,29 @@
 
 namespace platform {
 
+// The lines are views of the file's text as decoded, or of lines an edit made, which the text
+// keeps: a read decodes the whole file into one string rather than one string a line. The views
+// point into the text itself, so it is neither copied nor moved.
 struct ProfileText {
-  std::vector<std::u16string> lines;
+  ProfileText() = default;
+  ProfileText(const ProfileText&) = delete;
+  ProfileText& operator=(const ProfileText&) = delete;
+
+  std::vector<std::u16string_view> lines;
   bool unicode = false;  // UTF-16 LE with a byte-order mark, else the ANSI code page
+
+  // Holds the file's text as decoded, which the lines read are views of: its view.
+  std::u16string_view HoldDecoded(std::u16string decoded);
+  // Keeps a line an edit made for as long as the text: its view, to put among the lines.
+  std::u16string_view Keep(std::u16string line);
+
+ private:
+  std::u16string decoded_;
+  std::list<std::u16string> made_;  // a list, whose elements stay where they are
 };
 
 // Reads a file's bytes: UTF-16 LE when they start with its byte-order mark, else ANSI.
-ProfileText DecodeProfile(std::string_view bytes);
+void DecodeProfile(std::string_view bytes, ProfileText* text);
 // The file's bytes, lines ended by CR LF. Text the ANSI code page cannot hold turns the file
 // into UTF-16 LE, so that nothing written is lost.
 std::string EncodeProfile(ProfileText& text);
@@ -49,11 +66,13 @@ std::optional<ProfileSection> FindProfileSection(const ProfileText& text, std::u
 // The line of the first entry of the key in the section.
 std::optional<size_t> FindProfileEntry(const ProfileText& text, const ProfileSection& section,
                                        std::u16string_view key);
-std::vector<std::u16string> ProfileSectionNames(const ProfileText& text);
+// Names, keys and lines are views of the text's lines.
+std::vector<std::u16string_view> ProfileSectionNames(const ProfileText& text);
 // The entry lines of a section: keys, or whole lines ("key=value").
-std::vector<std::u16string> ProfileKeyNames(const ProfileText& text, const ProfileSection& section);
-std::vector<std::u16string> ProfileEntryLines(const ProfileText& text,
-                                              const ProfileSection& section);
+std::vector<std::u16string_view> ProfileKeyNames(const ProfileText& text,
+                                                 const ProfileSection& section);
+std::vector<std::u16string_view> ProfileEntryLines(const ProfileText& text,
+                                                   const ProfileSection& section);
 
 // Edits; each returns whether the text changed.
 bool SetProfileValue(ProfileText& text, std::u16string_view section, std::u16string_view key,

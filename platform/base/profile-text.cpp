@@ -2,44 +2,58 @@
 // the profile services make to it.
 #include "base/profile-private.h"
 
+#include <algorithm>
+
 #include "base/base-internal.h"
 
 namespace platform {
 namespace {
 
-// Profile files without a byte-order mark are in the ANSI code page.
+// Profile files without a byte-order mark are in the ANSI code page. No code page makes more
+// characters than bytes, so one conversion into a buffer of the bytes' size does; the count is
+// asked first only should one ever do.
 std::u16string AnsiToUnicode(std::string_view bytes) {
   if (bytes.empty()) return {};
-  int count =
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::u16string text(count > 0 ? count : 0, u'\0');
-  if (count > 0)
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                        count);
+  UINT codePage = GetACP();
+  int size = static_cast<int>(bytes.size());
+  std::u16string text(bytes.size(), u'\0');
+  int count = MultiByteToWideChar(codePage, 0, bytes.data(), size, text.data(), size);
+  if (count <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    count = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+    text.assign(count > 0 ? count : 0, u'\0');
+    if (count > 0) count = MultiByteToWideChar(codePage, 0, bytes.data(), size, text.data(), count);
+  }
+  text.resize(count > 0 ? count : 0);
   return text;
 }
 
-// The line in the ANSI code page, or false when the code page cannot hold one of its characters.
-bool UnicodeToAnsi(std::u16string_view line, std::string& bytes) {
-  if (line.empty()) return true;
+// The text in the ANSI code page, or false when the code page cannot hold one of its characters.
+bool UnicodeToAnsi(std::u16string_view text, std::string& bytes) {
+  if (text.empty()) return true;
+  UINT codePage = GetACP();
   BOOL usedDefault = FALSE;
-  int size = static_cast<int>(line.size());
-  int count = WideCharToMultiByte(CP_ACP, 0, line.data(), size, nullptr, 0, nullptr, &usedDefault);
+  int size = static_cast<int>(text.size());
+  int count =
+      WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, &usedDefault);
   if (count <= 0 || usedDefault) return false;
   size_t start = bytes.size();
   bytes.resize(start + count);
-  WideCharToMultiByte(CP_ACP, 0, line.data(), size, bytes.data() + start, count, nullptr, nullptr);
+  WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data() + start, count, nullptr,
+                      nullptr);
   return true;
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-void SplitLines(std::u16string_view text, std::vector<std::u16string>& lines) {
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
+  size_t breaks = 0;
+  for (char16_t c : text) breaks += c == u'\n' || c == u'\r';
+  lines.reserve(breaks + 1);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of(u"\r\n", start);
     if (end == std::u16string_view::npos) end = text.size();
-    lines.emplace_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start, end - start));
     if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
       ++end;
     start = end + 1;
@@ -71,43 +85,57 @@ std::u16string HeaderLine(std::u16string_view section) {
 
 }  // namespace
 
-ProfileText DecodeProfile(std::string_view bytes) {
-  ProfileText text;
+std::u16string_view ProfileText::HoldDecoded(std::u16string decoded) {
+  decoded_ = std::move(decoded);
+  return decoded_;
+}
+
+std::u16string_view ProfileText::Keep(std::u16string line) {
+  made_.push_back(std::move(line));
+  return made_.back();
+}
+
+void DecodeProfile(std::string_view bytes, ProfileText* text) {
   std::u16string decoded;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    text.unicode = true;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      decoded += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text->unicode = true;
+    decoded.resize((bytes.size() - 2) / 2);
+    for (size_t i = 0; i < decoded.size(); ++i)
+      decoded[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
+                                         (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
   } else {
     decoded = AnsiToUnicode(bytes);
   }
-  SplitLines(decoded, text.lines);
-  return text;
+  SplitLines(text->HoldDecoded(std::move(decoded)), text->lines);
+}
+
+// The lines joined, each ended by CR LF.
+std::u16string JoinedLines(const ProfileText& text) {
+  size_t size = 0;
+  for (std::u16string_view line : text.lines) size += line.size() + 2;
+  std::u16string joined;
+  joined.reserve(size);
+  for (std::u16string_view line : text.lines) {
+    joined += line;
+    joined += u"\r\n";
+  }
+  return joined;
 }
 
 std::string EncodeProfile(ProfileText& text) {
+  std::u16string joined = JoinedLines(text);
   if (!text.unicode) {
     std::string bytes;
-    for (const std::u16string& line : text.lines) {
-      if (!UnicodeToAnsi(line, bytes)) {
-        text.unicode = true;
-        break;
-      }
-      bytes += "\r\n";
-    }
-    if (!text.unicode) return bytes;
+    if (UnicodeToAnsi(joined, bytes)) return bytes;
+    text.unicode = true;
   }
-  std::string bytes = "\xFF\xFE";
-  auto put = [&](char16_t c) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  };
-  for (const std::u16string& line : text.lines) {
-    for (char16_t c : line) put(c);
-    put(u'\r');
-    put(u'\n');
+  std::string bytes(2 + 2 * joined.size(), '\0');
+  bytes[0] = '\xFF';
+  bytes[1] = '\xFE';
+  for (size_t i = 0; i < joined.size(); ++i) {
+    bytes[2 + 2 * i] = static_cast<char>(joined[i] & 0xFF);
+    bytes[3 + 2 * i] = static_cast<char>(joined[i] >> 8);
   }
   return bytes;
 }
@@ -169,18 +197,18 @@ std::optional<size_t> FindProfileEntry(const ProfileText& text, const ProfileSec
   return std::nullopt;
 }
 
-std::vector<std::u16string> ProfileSectionNames(const ProfileText& text) {
-  std::vector<std::u16string> names;
-  for (const std::u16string& raw : text.lines) {
+std::vector<std::u16string_view> ProfileSectionNames(const ProfileText& text) {
+  std::vector<std::u16string_view> names;
+  for (std::u16string_view raw : text.lines) {
     ProfileLine line = ParseProfileLine(raw);
     if (line.kind == ProfileLineKind::Section) names.emplace_back(line.name);
   }
   return names;
 }
 
-std::vector<std::u16string> ProfileKeyNames(const ProfileText& text,
-                                            const ProfileSection& section) {
-  std::vector<std::u16string> keys;
+std::vector<std::u16string_view> ProfileKeyNames(const ProfileText& text,
+                                                 const ProfileSection& section) {
+  std::vector<std::u16string_view> keys;
   for (size_t i = section.header + 1; i < section.end; ++i) {
     ProfileLine line = ParseProfileLine(text.lines[i]);
     if (line.kind == ProfileLineKind::Entry) keys.emplace_back(line.name);
@@ -188,9 +216,9 @@ std::vector<std::u16string> ProfileKeyNames(const ProfileText& text,
   return keys;
 }
 
-std::vector<std::u16string> ProfileEntryLines(const ProfileText& text,
-                                              const ProfileSection& section) {
-  std::vector<std::u16string> entries;
+std::vector<std::u16string_view> ProfileEntryLines(const ProfileText& text,
+                                                   const ProfileSection& section) {
+  std::vector<std::u16string_view> entries;
   for (size_t i = section.header + 1; i < section.end; ++i) {
     ProfileLine line = ParseProfileLine(text.lines[i]);
     if (line.kind == ProfileLineKind::Entry) entries.emplace_back(line.text);
@@ -202,19 +230,20 @@ bool SetProfileValue(ProfileText& text, std::u16string_view section, std::u16str
                      std::u16string_view value) {
   std::optional<ProfileSection> found = FindProfileSection(text, section);
   if (!found) {
-    text.lines.push_back(HeaderLine(section));
-    text.lines.push_back(EntryLine(key, value));
+    text.lines.push_back(text.Keep(HeaderLine(section)));
+    text.lines.push_back(text.Keep(EntryLine(key, value)));
     return true;
   }
   std::optional<size_t> entry = FindProfileEntry(text, *found, key);
   if (!entry) {
-    text.lines.insert(text.lines.begin() + LastUsedLine(text, *found) + 1, EntryLine(key, value));
+    text.lines.insert(text.lines.begin() + LastUsedLine(text, *found) + 1,
+                      text.Keep(EntryLine(key, value)));
     return true;
   }
   // The entry keeps its place and the key its spelling in the file.
   std::u16string line = EntryLine(ParseProfileLine(text.lines[*entry]).name, value);
   if (line == text.lines[*entry]) return false;
-  text.lines[*entry] = std::move(line);
+  text.lines[*entry] = text.Keep(std::move(line));
   return true;
 }
 
@@ -243,16 +272,24 @@ bool DeleteProfileSection(ProfileText& text, std::u16string_view section) {
 bool ReplaceProfileSection(ProfileText& text, std::u16string_view section,
                            const std::vector<std::u16string>& lines) {
   std::optional<ProfileSection> found = FindProfileSection(text, section);
+  auto kept = [&] {
+    std::vector<std::u16string_view> views;
+    views.reserve(lines.size());
+    for (const std::u16string& line : lines) views.push_back(text.Keep(line));
+    return views;
+  };
   if (!found) {
-    text.lines.push_back(HeaderLine(section));
-    text.lines.insert(text.lines.end(), lines.begin(), lines.end());
+    text.lines.push_back(text.Keep(HeaderLine(section)));
+    std::vector<std::u16string_view> views = kept();
+    text.lines.insert(text.lines.end(), views.begin(), views.end());
     return true;
   }
   auto first = text.lines.begin() + found->header + 1;
   auto last = text.lines.begin() + LastUsedLine(text, *found) + 1;
-  if (std::vector<std::u16string>(first, last) == lines) return false;
+  if (std::equal(first, last, lines.begin(), lines.end())) return false;
+  std::vector<std::u16string_view> views = kept();
   first = text.lines.erase(first, last);
-  text.lines.insert(first, lines.begin(), lines.end());
+  text.lines.insert(first, views.begin(), views.end());
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include <platform/fault-injection.h>
 
@@ -36,7 +38,7 @@ std::u16string ProfilePath(LPCWSTR fileName) {
 struct ProfileFile {
   std::string hostPath;
   bool exists = false;
-  ProfileText text;
+  std::string bytes;
 };
 
 bool ReadWholeFile(const std::string& hostPath, std::string* bytes, int* error) {
@@ -45,9 +47,14 @@ bool ReadWholeFile(const std::string& hostPath, std::string* bytes, int* error) 
     *error = errno;
     return false;
   }
-  char chunk[16384];
+  // Sized once from the file's size; a file that grows meanwhile is read on to its end.
+  struct stat info;
+  size_t size = fstat(descriptor, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
+  bytes->resize(size + 1);
+  size_t done = 0;
   for (;;) {
-    ssize_t got = read(descriptor, chunk, sizeof chunk);
+    if (done == bytes->size()) bytes->resize(2 * bytes->size());
+    ssize_t got = read(descriptor, bytes->data() + done, bytes->size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       *error = errno;
@@ -55,31 +62,116 @@ bool ReadWholeFile(const std::string& hostPath, std::string* bytes, int* error) 
       return false;
     }
     if (got == 0) break;
-    bytes->append(chunk, static_cast<size_t>(got));
+    done += static_cast<size_t>(got);
   }
+  bytes->resize(done);
   close(descriptor);
   return true;
 }
 
-// Reads a profile file; a missing file reads as an empty one. False with the last error set
-// when the name does not map or the file cannot be read.
+// Reads a profile file's bytes; a missing file reads as an empty one. False with the last error
+// set when the name does not map or the file cannot be read.
 bool ReadProfile(LPCWSTR fileName, ProfileFile* file) {
   MappedPath mapped = MapWindowsPath(ProfilePath(fileName));
   if (mapped.error != ERROR_SUCCESS) {
     SetLastError(mapped.error);
     return false;
   }
-  file->hostPath = mapped.hostPath;
-  std::string bytes;
+  file->hostPath = std::move(mapped.hostPath);
   int error = 0;
-  if (ReadWholeFile(file->hostPath, &bytes, &error)) {
+  if (ReadWholeFile(file->hostPath, &file->bytes, &error)) {
     file->exists = true;
-    file->text = DecodeProfile(bytes);
     return true;
   }
+  file->bytes.clear();
   if (error == ENOENT) return true;
   SetLastError(LookupError(file->hostPath, error));
   return false;
+}
+
+// The text of the last few profile files this process read, by host path, with the bytes it was
+// decoded from and the ANSI code page it was decoded in. A read that finds the file's bytes and
+// the code page as they were shares that text instead of decoding the file again: callers read
+// one file a key at a time (the watermark list an entry each, the hand-off file a field each).
+// Comparing the bytes, not the file's times, keeps a file rewritten in place within one tick of
+// the clock from reading as it was before.
+class KeptProfiles {
+ public:
+  std::shared_ptr<const ProfileText> Find(const std::string& hostPath, const std::string& bytes,
+                                          UINT codePage) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (Kept& kept : kept_) {
+      if (!kept.text || kept.hostPath != hostPath) continue;
+      if (kept.bytes != bytes || kept.codePage != codePage) return nullptr;
+      kept.lastUse = ++uses_;
+      return kept.text;
+    }
+    return nullptr;
+  }
+
+  void Keep(const std::string& hostPath, std::string bytes, UINT codePage,
+            std::shared_ptr<const ProfileText> text) {
+    if (bytes.size() > kLargestKept) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    Kept* slot = &kept_[0];
+    for (Kept& kept : kept_) {
+      if (kept.hostPath == hostPath) {
+        slot = &kept;
+        break;
+      }
+      if (kept.lastUse < slot->lastUse) slot = &kept;
+    }
+    slot->hostPath = hostPath;
+    slot->bytes = std::move(bytes);
+    slot->codePage = codePage;
+    slot->text = std::move(text);
+    slot->lastUse = ++uses_;
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (Kept& kept : kept_) kept = Kept{};
+  }
+
+ private:
+  // Larger files are decoded at each read rather than held.
+  static constexpr size_t kLargestKept = 256 * 1024;
+  struct Kept {
+    std::string hostPath;
+    std::string bytes;
+    UINT codePage = 0;
+    std::shared_ptr<const ProfileText> text;
+    uint64_t lastUse = 0;
+  };
+  std::mutex lock_;
+  Kept kept_[4];
+  uint64_t uses_ = 0;
+};
+
+KeptProfiles& KeptTexts() {
+  static auto* kept = new KeptProfiles;  // never destroyed: profiles may be read at exit
+  return *kept;
+}
+
+// A profile file's text for reading, shared with other reads of the same bytes; a missing file
+// or one that cannot be read has none. `readable` tells whether the file could be read.
+std::shared_ptr<const ProfileText> ReadProfileText(LPCWSTR fileName, bool* readable) {
+  ProfileFile file;
+  *readable = ReadProfile(fileName, &file);
+  if (!file.exists) {
+    static auto* empty = new std::shared_ptr<const ProfileText>(std::make_shared<ProfileText>());
+    return *empty;
+  }
+  // The code page matters to a file without the UTF-16 byte-order mark only.
+  bool unicode = file.bytes.size() >= 2 && static_cast<unsigned char>(file.bytes[0]) == 0xFF &&
+                 static_cast<unsigned char>(file.bytes[1]) == 0xFE;
+  UINT codePage = unicode ? 0 : GetACP();
+  KeptProfiles& kept = KeptTexts();
+  if (auto text = kept.Find(file.hostPath, file.bytes, codePage)) return text;
+  auto text = std::make_shared<ProfileText>();
+  DecodeProfile(file.bytes, text.get());
+  kept.Keep(file.hostPath, std::move(file.bytes), codePage, text);
+  return text;
 }
 
 // The root's lock for profile writes, shared by every process on the root.
@@ -157,7 +249,9 @@ bool EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
   }
   ProfileFile file;
   if (!ReadProfile(fileName, &file)) return false;
-  if (!edit(file.text)) return true;
+  ProfileText text;
+  DecodeProfile(file.bytes, &text);
+  if (!edit(text)) return true;
   if (file.exists) {
     FileInformation info;
     DWORD error;
@@ -167,18 +261,18 @@ bool EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
       return false;
     }
   }
-  if (!ReplaceProfileFile(file, EncodeProfile(file.text))) return false;
+  if (!ReplaceProfileFile(file, EncodeProfile(text))) return false;
   if (!file.exists) RecordNewFile(file.hostPath, FILE_ATTRIBUTE_ARCHIVE, CurrentFileTime());
   return true;
 }
 
-std::optional<std::u16string> LookupValue(const ProfileText& text, std::u16string_view section,
-                                          std::u16string_view key) {
+std::optional<std::u16string_view> LookupValue(const ProfileText& text, std::u16string_view section,
+                                               std::u16string_view key) {
   std::optional<ProfileSection> found = FindProfileSection(text, TrimProfileText(section));
   if (!found) return std::nullopt;
   std::optional<size_t> entry = FindProfileEntry(text, *found, TrimProfileText(key));
   if (!entry) return std::nullopt;
-  return std::u16string(UnquoteProfileValue(ParseProfileLine(text.lines[*entry]).value));
+  return UnquoteProfileValue(ParseProfileLine(text.lines[*entry]).value);
 }
 
 // Copies one string, cut to the buffer: the number of characters copied.
@@ -192,10 +286,10 @@ DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD size) {
 
 // Copies strings each ending in a null, with a second null after the last. When they do not fit,
 // the last one that does is cut, followed by two nulls, and the result is size - 2.
-DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size) {
+DWORD CopyList(const std::vector<std::u16string_view>& items, LPWSTR buffer, DWORD size) {
   if (size == 0) return 0;
   std::u16string joined;
-  for (const std::u16string& item : items) {
+  for (std::u16string_view item : items) {
     joined += item;
     joined += u'\0';
   }
@@ -268,17 +362,16 @@ extern "C" DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKe
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  ProfileFile file;
-  bool readable = ReadProfile(lpFileName, &file);
-  if (!lpAppName) return CopyList(ProfileSectionNames(file.text), lpReturnedString, nSize);
+  bool readable;
+  std::shared_ptr<const ProfileText> text = ReadProfileText(lpFileName, &readable);
+  if (!lpAppName) return CopyList(ProfileSectionNames(*text), lpReturnedString, nSize);
   if (!lpKeyName) {
-    std::optional<ProfileSection> section =
-        FindProfileSection(file.text, TrimProfileText(lpAppName));
+    std::optional<ProfileSection> section = FindProfileSection(*text, TrimProfileText(lpAppName));
     if (!section) SetLastError(ERROR_FILE_NOT_FOUND);
-    return CopyList(section ? ProfileKeyNames(file.text, *section) : std::vector<std::u16string>(),
+    return CopyList(section ? ProfileKeyNames(*text, *section) : std::vector<std::u16string_view>(),
                     lpReturnedString, nSize);
   }
-  std::optional<std::u16string> value = LookupValue(file.text, lpAppName, lpKeyName);
+  std::optional<std::u16string_view> value = LookupValue(*text, lpAppName, lpKeyName);
   if (value) {
     SetLastError(ERROR_SUCCESS);
     return CopyString(*value, lpReturnedString, nSize);
@@ -295,9 +388,9 @@ extern "C" UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyNam
                                              LPCWSTR lpFileName) {
   using namespace platform;
   if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
-  ProfileFile file;
-  ReadProfile(lpFileName, &file);
-  std::optional<std::u16string> value = LookupValue(file.text, lpAppName, lpKeyName);
+  bool readable;
+  std::shared_ptr<const ProfileText> text = ReadProfileText(lpFileName, &readable);
+  std::optional<std::u16string_view> value = LookupValue(*text, lpAppName, lpKeyName);
   if (!value || value->empty()) return static_cast<UINT>(nDefault);
   return ParseProfileInteger(*value);
 }
@@ -306,8 +399,10 @@ extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpK
                                                   LPCWSTR lpString, LPCWSTR lpFileName) {
   using namespace platform;
   if (!lpAppName) {
-    // All null asks to flush a cache of profile files; the platform keeps none.
-    return !lpKeyName && !lpString ? TRUE : FailWithError(ERROR_INVALID_PARAMETER);
+    // All null asks to flush the cache of profile files: the texts this process keeps.
+    if (lpKeyName || lpString) return FailWithError(ERROR_INVALID_PARAMETER);
+    KeptTexts().Clear();
+    return TRUE;
   }
   std::u16string_view section = TrimProfileText(lpAppName);
   std::u16string_view key = lpKeyName ? TrimProfileText(lpKeyName) : std::u16string_view();
@@ -329,10 +424,10 @@ extern "C" DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpRe
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  ProfileFile file;
-  ReadProfile(lpFileName, &file);
-  std::optional<ProfileSection> section = FindProfileSection(file.text, TrimProfileText(lpAppName));
-  return CopyList(section ? ProfileEntryLines(file.text, *section) : std::vector<std::u16string>(),
+  bool readable;
+  std::shared_ptr<const ProfileText> text = ReadProfileText(lpFileName, &readable);
+  std::optional<ProfileSection> section = FindProfileSection(*text, TrimProfileText(lpAppName));
+  return CopyList(section ? ProfileEntryLines(*text, *section) : std::vector<std::u16string_view>(),
                   lpReturnedString, nSize);
 }
 

@@ -2,9 +2,11 @@
 // path onto the host's files with case-insensitive component lookup.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -85,26 +87,128 @@ bool IsValidFileNameChar(char16_t c) {
   }
 }
 
+// A name as case-insensitive lookups compare it: each character in upper case.
+std::u16string UpcaseName(std::u16string_view name) {
+  std::u16string upper(name);
+  for (char16_t& c : upper) c = UpcaseChar(c);
+  return upper;
+}
+
+// The names of a directory by their upper case, each with the lowest host name of that case
+// (strcmp), so that the choice among several is stable. False when it cannot be read.
+using DirectoryNames = std::map<std::u16string, std::string, std::less<>>;
+bool ListDirectory(const std::string& directory, DirectoryNames* names) {
+  DIR* listing = opendir(directory.c_str());
+  if (!listing) return false;
+  while (dirent* entry = readdir(listing)) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    auto [at, made] = names->try_emplace(UpcaseName(Utf8ToUtf16(entry->d_name)), entry->d_name);
+    if (!made && strcmp(entry->d_name, at->second.c_str()) < 0) at->second = entry->d_name;
+  }
+  closedir(listing);
+  return true;
+}
+
+// The names of the last few directories listed, each kept while its directory stays as it was,
+// so that looking up a name that is not there (a module searched for in several directories, a
+// file about to be made) reads the directory once rather than at every look. Every name made,
+// removed or renamed in a directory moves its change time, which the file system takes from the
+// coarse clock: only a directory whose change time was two seconds past when it was listed is
+// kept, so that a change in the same tick of that clock as the listing cannot leave the time as
+// it was.
+class KeptListings {
+ public:
+  // The host name in `directory` whose upper case is `upper`; false when none is there or the
+  // directory cannot be read.
+  bool Find(const std::string& directory, std::u16string_view upper, std::string* found) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    struct stat info;
+    bool known = stat(directory.c_str(), &info) == 0;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (Listing& kept : kept_)
+        if (known && kept.directory == directory && IsAsListed(kept, info)) {
+          kept.lastUse = ++uses_;
+          return Lookup(kept.names, upper, found);
+        }
+    }
+    DirectoryNames names;
+    if (!ListDirectory(directory, &names)) return false;
+    bool matched = Lookup(names, upper, found);
+    if (known && info.st_ctim.tv_sec + kSettledSeconds < now.tv_sec &&
+        names.size() <= kLargestKept) {
+      std::lock_guard<std::mutex> guard(lock_);
+      Listing* slot = &kept_[0];
+      for (Listing& kept : kept_) {
+        if (kept.directory == directory) {
+          slot = &kept;
+          break;
+        }
+        if (kept.lastUse < slot->lastUse) slot = &kept;
+      }
+      slot->directory = directory;
+      slot->device = info.st_dev;
+      slot->inode = info.st_ino;
+      slot->changed = info.st_ctim;
+      slot->modified = info.st_mtim;
+      slot->names = std::move(names);
+      slot->lastUse = ++uses_;
+    }
+    return matched;
+  }
+
+ private:
+  static constexpr time_t kSettledSeconds = 2;
+  // Larger directories are listed at each look rather than held.
+  static constexpr size_t kLargestKept = 4096;
+
+  struct Listing {
+    std::string directory;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+    timespec modified{};
+    DirectoryNames names;
+    uint64_t lastUse = 0;
+  };
+
+  static bool Same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+  static bool IsAsListed(const Listing& kept, const struct stat& info) {
+    return kept.device == info.st_dev && kept.inode == info.st_ino &&
+           Same(kept.changed, info.st_ctim) && Same(kept.modified, info.st_mtim);
+  }
+  static bool Lookup(const DirectoryNames& names, std::u16string_view upper, std::string* found) {
+    auto at = names.find(upper);
+    if (at == names.end()) return false;
+    *found = at->second;
+    return true;
+  }
+
+  std::mutex lock_;
+  Listing kept_[8];
+  uint64_t uses_ = 0;
+};
+
+KeptListings& Listings() {
+  static auto* listings = new KeptListings;  // never destroyed: paths are mapped at exit
+  return *listings;
+}
+
 // Finds `name` in host directory `directory` case-insensitively; the exact name wins, and among
-// several case-insensitive matches the lowest host name, so the choice is stable.
-bool FindComponent(const std::string& directory, const std::u16string& name, std::string* found) {
+// several case-insensitive matches the lowest host name, so the choice is stable. `exactMissing`
+// tells that the caller looked for the exact name already.
+bool FindComponent(const std::string& directory, const std::u16string& name, std::string* found,
+                   bool exactMissing = false) {
   std::string exact = Utf16ToUtf8(name);
   struct stat info;
-  if (lstat((directory + "/" + exact).c_str(), &info) == 0) {
+  if (!exactMissing && lstat((directory + "/" + exact).c_str(), &info) == 0) {
     *found = exact;
     return true;
   }
-  DIR* listing = opendir(directory.c_str());
-  if (!listing) return false;
-  bool matched = false;
-  while (dirent* entry = readdir(listing)) {
-    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-    if (!EqualNoCase(Utf8ToUtf16(entry->d_name), name)) continue;
-    if (!matched || strcmp(entry->d_name, found->c_str()) < 0) *found = entry->d_name;
-    matched = true;
-  }
-  closedir(listing);
-  return matched;
+  return Listings().Find(directory, UpcaseName(name), found);
 }
 
 }  // namespace
@@ -216,7 +320,7 @@ MappedPath MapWindowsPath(std::u16string_view path) {
   if (!components.empty() && parentEnd > host.size() &&
       stat(exact.substr(0, parentEnd).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     std::string name;
-    if (FindComponent(exact.substr(0, parentEnd), components.back(), &name))
+    if (FindComponent(exact.substr(0, parentEnd), components.back(), &name, true))
       exact.replace(parentEnd + 1, std::string::npos, name);
     mapped.hostPath = std::move(exact);
     return mapped;

@@ -2,14 +2,13 @@
 // keep flag (bit 0), the rest is the file in the system directory, read into a copy of the
 // default record of a printer of the second model. Only the hand-off's fields may change, each
 // text ended within its area; a read that reports the section emptied leaves the section without
-// keys. The file is removed behind each input.
+// keys. Each input puts a new file in place of the last one's.
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,9 +52,8 @@ bool Ended(const LONG* area, size_t areaBytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 14)) return 0;
   DriverInstance* instance = Instance();
-  std::string host = platform::testing::HostPathOf(kHandOffFile);
-  std::ofstream(host, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  static const std::string host = platform::testing::HostPathOf(kHandOffFile);
+  platform::testing::WriteHostFile(host, {reinterpret_cast<const char*>(data + 1), size - 1});
 
   const auto* defaults = reinterpret_cast<const BYTE*>(instance->defaultSettings);
   std::vector<BYTE> record(defaults, defaults + instance->completeSize);
@@ -79,6 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WCHAR lines[8] = {};
     if (GetPrivateProfileSectionW(kPrinter, lines, 8, kHandOffFile.c_str()) != 0) abort();
   }
-  DeleteFileW(kHandOffFile.c_str());
   return 0;
 }

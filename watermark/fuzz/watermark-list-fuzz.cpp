@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include <platform/testing.h>
@@ -51,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sum += ParseAndRewrite(value.c_str(), LONG(data[1]) * 4);
     return sum == size_t(-1) ? 1 : 0;
   }
-  std::ofstream(platform::testing::HostPathOf(kListFile), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  static const std::string host = platform::testing::HostPathOf(kListFile);
+  platform::testing::WriteHostFile(host, {reinterpret_cast<const char*>(data + 1), size - 1});
   static ModelTableRow row = [] {
     ModelTableRow made{};
     memcpy(made.name, kModel, sizeof kModel);

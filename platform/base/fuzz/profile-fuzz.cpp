@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,8 @@ std::vector<std::u16string> Strings(const WCHAR* list, DWORD length) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   DWORD capacity = data[0] + 2;
-  std::ofstream(platform::testing::HostPathOf(kProfile), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  static const std::string host = platform::testing::HostPathOf(kProfile);
+  platform::testing::WriteHostFile(host, {reinterpret_cast<const char*>(data + 1), size - 1});
 
   std::vector<WCHAR> buffer(capacity);
   DWORD length = GetPrivateProfileStringW(nullptr, nullptr, u"", buffer.data(), capacity, kProfile);

@@ -1,13 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <platform/root-settings.h>
 #include <platform/testing.h>
 
 namespace {
@@ -165,6 +170,64 @@ TEST(ProfileRead, Integers) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(GetPrivateProfileIntW(u"N", c.key, 99, kIni), c.value) << Narrow(c.key);
+}
+
+// A read shares the text of an earlier read of the same file only while the file's bytes and
+// the code page are as they were, however the file changed: rewritten in place with its size
+// and times kept, replaced, removed, or read under another code page.
+TEST(ProfileRead, EveryChangeOfAFileReadsAtOnce) {
+  std::string host = platform::testing::HostPathOf(kIni);
+  auto rewriteKeepingTimes = [&](const std::string& bytes) {
+    struct stat before;
+    ASSERT_EQ(stat(host.c_str(), &before), 0);
+    WriteBytes(kIni, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char16_t* value;
+  } steps[] = {
+      {"first read", [] { WriteBytes(kIni, "[s]\r\nk=one\r\n"); }, u"one"},
+      {"in place, size and times kept", [&] { rewriteKeepingTimes("[s]\r\nk=two\r\n"); }, u"two"},
+      {"written through the services",
+       [] { ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"three", kIni)); }, u"three"},
+      {"replaced by another file",
+       [&] {
+         std::string other = host + ".new";
+         std::ofstream(other, std::ios::binary) << "[s]\r\nk=four\r\n";
+         ASSERT_EQ(rename(other.c_str(), host.c_str()), 0);
+       },
+       u"four"},
+      {"removed", [] { ASSERT_TRUE(DeleteFileW(kIni)); }, u"<default>"},
+      {"back, in the ANSI code page", [] { WriteBytes(kIni, "[s]\r\nk=\x80\r\n"); }, u"\u20AC"},
+      {"read under another code page",
+       [] { ASSERT_TRUE(platform::SetRootSettingNumber("AnsiCodePage", 850)); }, u"\u00C7"},
+      {"in UTF-16, which no code page changes",
+       [] {
+         constexpr char kUnicode[] = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xAC\x20";
+         WriteBytes(kIni, std::string(kUnicode, sizeof kUnicode - 1));
+       },
+       u"\u20AC"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(Get(u"s", u"k", u"<default>"), step.value) << step.what;
+    EXPECT_EQ(Get(u"s", u"k", u"<default>"), step.value) << step.what << ", read again";
+  }
+}
+
+// Several files read in turn each read as their own, more of them than a process keeps.
+TEST(ProfileRead, FilesReadInTurnKeepTheirOwnText) {
+  constexpr int kFiles = 9;
+  auto name = [](int n) { return u"C:\\turn" + std::u16string(1, char16_t(u'0' + n)) + u".ini"; };
+  for (int n = 0; n < kFiles; ++n)
+    WriteBytes(name(n).c_str(), "[s]\r\nk=" + std::to_string(n) + "\r\n");
+  for (int round = 0; round < 3; ++round)
+    for (int n = 0; n < kFiles; ++n)
+      EXPECT_EQ(Get(u"s", u"k", u"", name(n).c_str()), std::u16string(1, char16_t(u'0' + n)))
+          << "round " << round << ", file " << n;
 }
 
 TEST(ProfileWrite, EditsKeepCommentsOrderAndPlaces) {

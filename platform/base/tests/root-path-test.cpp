@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <platform/root.h>
 
@@ -130,6 +134,86 @@ TEST(PathMapping, SetCurrentDirectoryNeedsAnExistingDirectory) {
   std::ofstream(platform::RootDirectory() + "/drive_c/plain.txt") << "x";
   EXPECT_FALSE(SetCurrentDirectoryW(u"C:\\plain.txt"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+// A name looked up in any case finds what its directory holds at the time of the look, however
+// the directory changed since the last look: directories left alone long enough for their
+// listing to be kept, and one changed as it is looked in.
+TEST(PathMapping, ANameMadeRemovedOrRenamedInADirectoryIsSeenAtOnce) {
+  std::string drive = platform::RootDirectory() + "/drive_c/";
+  auto make = [&](const std::string& path) { std::ofstream(drive + path) << "x"; };
+  auto makeAt = [](const std::string& hostPath) { std::ofstream(hostPath) << "x"; };
+  auto host = [](const char16_t* path) { return platform::MapWindowsPath(path).hostPath; };
+  struct Step {
+    const char* directory;
+    std::vector<std::string> files;  // there before
+    const char16_t* looked;          // looked up before and after the change
+    std::function<void(const std::string&)> change;
+    const char* before;  // the host name found, under the directory
+    const char* after;
+  } steps[] = {
+      {"made",
+       {"Old.txt"},
+       u"C:\\made\\NEW.TXT",
+       [&](auto dir) { makeAt(dir + "/New.txt"); },
+       "NEW.TXT",
+       "New.txt"},
+      {"removed",
+       {"Old.txt"},
+       u"C:\\removed\\OLD.TXT",
+       [&](auto dir) { ASSERT_EQ(unlink((dir + "/Old.txt").c_str()), 0); },
+       "Old.txt",
+       "OLD.TXT"},
+      {"renamed",
+       {"Old.txt"},
+       u"C:\\renamed\\renamed.TXT",
+       [&](auto dir) {
+         ASSERT_EQ(rename((dir + "/Old.txt").c_str(), (dir + "/Renamed.txt").c_str()), 0);
+       },
+       "renamed.TXT",
+       "Renamed.txt"},
+      // Of two names of one case, the lowest host name is found.
+      {"second case",
+       {"b.txt"},
+       u"C:\\second case\\b.TXT",
+       [&](auto dir) { makeAt(dir + "/B.txt"); },
+       "b.txt",
+       "B.txt"},
+      {"replaced",
+       {"Gone.txt"},
+       u"C:\\replaced\\HERE.TXT",
+       [&](auto dir) {
+         ASSERT_EQ(rename(dir.c_str(), (dir + " before").c_str()), 0);
+         ASSERT_EQ(rename((dir + " after").c_str(), dir.c_str()), 0);
+       },
+       "HERE.TXT",
+       "Here.txt"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(mkdir((drive + step.directory).c_str(), 0755), 0);
+    for (const std::string& file : step.files) make(step.directory + ("/" + file));
+  }
+  ASSERT_EQ(mkdir((drive + "replaced after").c_str(), 0755), 0);
+  make("replaced after/Here.txt");
+  // Past two seconds: listings of the directories are kept from now on.
+  sleep(3);
+  for (const Step& step : steps) {
+    std::string directory = drive + step.directory;
+    EXPECT_EQ(host(step.looked), directory + "/" + step.before) << step.directory;
+    EXPECT_EQ(host(step.looked), directory + "/" + step.before) << step.directory << ", again";
+    step.change(directory);
+    EXPECT_EQ(host(step.looked), directory + "/" + step.after) << step.directory << ", changed";
+  }
+
+  // A directory changed just now, looked in and changed again at once.
+  ASSERT_EQ(mkdir((drive + "busy").c_str(), 0755), 0);
+  for (int n = 0; n < 20; ++n) {
+    std::string name = "File" + std::to_string(n) + ".txt";
+    std::u16string looked = u"C:\\BUSY\\FILE" + std::u16string(name.begin() + 4, name.end());
+    EXPECT_EQ(platform::MapWindowsPath(looked).hostPath, drive + "busy/FILE" + name.substr(4));
+    make("busy/" + name);
+    EXPECT_EQ(platform::MapWindowsPath(looked).hostPath, drive + "busy/" + name);
+  }
 }
 
 TEST(PathMapping, HostPathsInsideTheRootMapBack) {
