@@ -394,9 +394,10 @@ TEST(CosmeticLine, PixelsBeyondTheAreaAreSteppedOverForTheStyle) {
   }
 }
 
-std::string Wide(const Shape& shape, FLOATL width, ULONG join, ULONG cap, LONG size,
-                 XFORMOBJ* transform = nullptr, std::vector<FLOAT_LONG> style = {}) {
-  PathObject path(shape.points, shape.types);
+// A geometric line's attributes: its width, join and cap, and a dash pattern if it has one (the
+// pattern is referred to, not copied).
+LINEATTRS GeometricLineAttributes(FLOATL width, ULONG join, ULONG cap,
+                                  std::vector<FLOAT_LONG>& style) {
   LINEATTRS line{};
   line.fl = LA_GEOMETRIC | (style.empty() ? 0 : LA_STYLED);
   line.iJoin = join;
@@ -405,6 +406,13 @@ std::string Wide(const Shape& shape, FLOATL width, ULONG join, ULONG cap, LONG s
   line.eMiterLimit = 10;
   line.cstyle = static_cast<ULONG>(style.size());
   line.pstyle = style.empty() ? nullptr : style.data();
+  return line;
+}
+
+std::string Wide(const Shape& shape, FLOATL width, ULONG join, ULONG cap, LONG size,
+                 XFORMOBJ* transform = nullptr, std::vector<FLOAT_LONG> style = {}) {
+  PathObject path(shape.points, shape.types);
+  LINEATTRS line = GeometricLineAttributes(width, join, cap, style);
   std::vector<Outline> outlines;
   EXPECT_TRUE(GeometricStroke(ReadFigures(path.Get()), transform, line, &outlines));
   std::vector<Span> spans;
@@ -546,14 +554,7 @@ struct Stroked {
 Stroked StrokedBothWays(const Shape& shape, FLOATL width, ULONG join, ULONG cap, LONG size,
                         std::vector<FLOAT_LONG> style = {}) {
   PathObject path(shape.points, shape.types);
-  LINEATTRS line{};
-  line.fl = LA_GEOMETRIC | (style.empty() ? 0 : LA_STYLED);
-  line.iJoin = join;
-  line.iEndCap = cap;
-  line.elWidth.e = width;
-  line.eMiterLimit = 10;
-  line.cstyle = static_cast<ULONG>(style.size());
-  line.pstyle = style.empty() ? nullptr : style.data();
+  LINEATTRS line = GeometricLineAttributes(width, join, cap, style);
   const RECTL area{0, 0, size, size};
   Stroked stroked;
   for (bool shown : {true, false}) {
